@@ -81,7 +81,7 @@ World::World(const Scenario& scenario, WorldOptions options)
       osVersion_(scenario.osVersion),
       mainBundle_(options.mainBundle.value_or(BundleInfo::fromInfoDictionary({}, PlistValue()))),
       environment_(std::move(options.environment)), bootSessionUUID_(options.bootSessionUUID.value_or(Uuid::random())),
-      calls_(clock_) {
+      dockRunFile_(std::move(options.dockRunFile)), calls_(clock_) {
     prefs_ = std::make_unique<WorldPreferences>(
         *this, options.preferencesFolder.value_or(homeDirectory() / "Library" / "Preferences"),
         options.preferencesWriter, options.preferencesReaders);

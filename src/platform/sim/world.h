@@ -75,6 +75,10 @@ struct WorldOptions {
     std::optional<Uuid> bootSessionUUID;
     // The wall-clock time when the World starts; default: a fixed date, so tests see fixed dates.
     std::optional<std::chrono::system_clock::time_point> wallClockStart;
+    // Where the Dock keeps the state of its run, so that it outlives this program as the real one
+    // does: a World started over the same file finds that Dock run still going (its process, start
+    // time and live settings) instead of starting a new Dock. Default: the Dock ends with the World.
+    std::optional<std::filesystem::path> dockRunFile;
 };
 
 class World {
@@ -125,6 +129,7 @@ public:
     std::optional<std::string> environment(std::string_view name) const;
     void setEnvironment(std::string name, std::optional<std::string> value);
     Uuid bootSessionUUID() const { return bootSessionUUID_; }
+    const std::optional<std::filesystem::path>& dockRunFile() const { return dockRunFile_; }
     // The user's locale; a change is announced on the main executor.
     const std::string& localeIdentifier() const { return localeIdentifier_; }
     void setLocaleIdentifier(std::string identifier);
@@ -156,6 +161,7 @@ private:
     BundleInfo mainBundle_;
     std::map<std::string, std::string, std::less<>> environment_;
     Uuid bootSessionUUID_;
+    std::optional<std::filesystem::path> dockRunFile_;
     // Posted events hold it weakly; it dies with the World.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // While the scenario is set up nothing is announced: the World starts in that state.

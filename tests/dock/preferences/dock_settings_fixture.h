@@ -118,6 +118,28 @@ public:
         return result;
     }
 
+    // A run that died with a live delay the running Dock took but never confirmed, and a Dock that
+    // can no longer say whether it finished it: the next run's application recovers it by
+    // restarting that Dock. Needs the live interface; the next run is the caller's to launch.
+    void leaveAnUnconfirmedDelay() {
+        world->dock().live().ignoreSetter("CoreDockSetPreferences");
+        ASSERT_TRUE(apply(true, 2.0));
+        crash();
+        world->dock().live().ignoreSetter("CoreDockSetPreferences", false);
+        world->dock().live().removeFunction("CoreDockCopyPreferences");
+    }
+    // The same, launched, with a recovery restart that the Dock takes but never ends: its failure
+    // is held for that Dock run.
+    void failTheDelaysRecoveryRestart() {
+        leaveAnUnconfirmedDelay();
+        launch();
+        world->faults().on("ProcessControl.kill").drop();
+        (void)apply(true, 2.0);
+        clock.advance(ZelmarVekDockRestart::kDeadline);
+        executor.runUntilIdle();
+        world->faults().clear();
+    }
+
     PlistDictionary dockDomain() { return world->prefs().readExternal("com.apple.dock"); }
     std::optional<PlistValue> dockValue(std::string_view key) {
         const PlistDictionary domain = dockDomain();

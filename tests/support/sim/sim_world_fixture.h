@@ -33,6 +33,7 @@ protected:
         options.mainExecutor = &executor;
         options.clock = &clock;
         options.mainBundle = mainBundle;
+        options.dockRunFile = dockRunFile;
         auto created = World::create(scenario, std::move(options));
         ASSERT_TRUE(created.has_value()) << created.error().description;
         world = std::move(*created);
@@ -55,6 +56,8 @@ protected:
     test_support::TemporaryFolder root;
     // The program's own bundle as the World reports it; none: the World's development bundle.
     std::optional<BundleInfo> mainBundle;
+    // Where the Dock keeps its run so that it outlives the World; none: it ends with it.
+    std::optional<std::filesystem::path> dockRunFile;
     std::unique_ptr<World> world;
     Host host;
 };

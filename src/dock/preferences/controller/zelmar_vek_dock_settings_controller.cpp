@@ -378,6 +378,9 @@ void ZelmarVekDockSettingsController::completeLiveRecovery(const std::optional<E
             (void)applySettings(*latestSettings_);
         }
     }
+    if (keys.contains(std::string(kMinimizeToApplicationKey))) {
+        minimization_.finishLiveRecovery(failure);
+    }
     liveRecovery_.endCompletion();
     resumeDeferredWork();
     finishTerminationIfPossible();
@@ -556,11 +559,8 @@ void ZelmarVekDockSettingsController::pendingReloadCompletionEnded() {
 }
 
 Expected<bool, Error> ZelmarVekDockSettingsController::restartForPendingReloads(DockReloadSnapshot& snapshot) {
-    snapshot = reloads_.snapshot();
-    const std::optional<DockProcessIdentity> identity =
-        access_.dockProcessIdentity ? access_.dockProcessIdentity() : std::nullopt;
     return dockRestart().request(
-        identity, [] {},
+        std::nullopt, [this, &snapshot] { snapshot = reloads_.snapshot(); },
         [weak = weak_from_this()](const std::optional<Error>&) {
             if (const std::shared_ptr<ZelmarVekDockSettingsController> self = weak.lock()) {
                 self->restartAttemptEnded();

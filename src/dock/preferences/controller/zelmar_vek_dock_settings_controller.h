@@ -35,7 +35,9 @@
 //   settings; a failure is answered, kept and retried once (DockScreenshotCapture).
 // - The minimize-effect takeover (DockMinimizationTakeover, its session, journal and ownership
 //   lock) is requested through `setMinimizationRequested`, taken up at launch by
-//   `recoverPendingChanges` and given back at quit after "autohide-delay".
+//   `recoverPendingChanges` and given back at quit after "autohide-delay". Its pending live change
+//   of "minimize-to-application" is settled like the controller's own (`awaitLiveUpdate`, a live
+//   recovery whose end the session hears), and its reloads wait for a pending live recovery.
 // Its parts: the override table, DockOverrideApplication (one override), DockReloadBookkeeping,
 // DockReservationEntries (the reservation's and the screenshot work's entries and state),
 // DockLiveRecovery (unconfirmed live changes), DockTermination (the quit's
@@ -119,7 +121,11 @@ public:
     // The minimize interception's requests; each answers whether the takeover is in force.
     bool setMinimizationRequested(bool requested) { return minimization_.setRequested(requested); }
     bool validateMinimization() { return minimization_.validate(); }
-    void retryMinimization() { minimization_.retry(); }
+    // Also lifts the hold a failed recovery restart left on its Dock run.
+    void retryMinimization() {
+        liveRecovery_.clearFailure();
+        minimization_.retry();
+    }
     bool isMinimizationTakeoverPending() const { return minimization_.isTakeoverPending(); }
     ZelmarVekDockMinimizationSession& minimizationSession() { return minimization_.session(); }
     bool minimizationReloadDeferred() const { return minimization_.reloadDeferred(); }
@@ -214,8 +220,11 @@ private:
     void cancelScheduledReload() override { reloads_.cancelScheduled(); }
     bool dockWorkOutstanding() const override {
         return concealment().isPreparingScreenshotDock || isDockRestarting() ||
-               !reloads_.pendingFallbackWrites().empty();
+               !reloads_.pendingFallbackWrites().empty() || liveRecovery_.isPending() ||
+               liveRecovery_.restartIdentity().has_value();
     }
+    Expected<void, Error> checkLiveRecoveryFailure() const override { return liveRecovery_.checkFailure(access_); }
+    void failPendingLiveRecovery(const Error& failure) override { completeLiveRecovery(failure, {}); }
     Expected<bool, Error> restartDockForMinimization(std::function<void(std::optional<Error>)> ended) override;
     void beginMinimizationWork() override {
         beginBracket();

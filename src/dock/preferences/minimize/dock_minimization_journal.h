@@ -31,6 +31,8 @@
 namespace zelmar {
 
 inline constexpr std::string_view kMinimizationJournalKey = "macOSDockMinimizationRecovery";
+// The one managed key with a live path whose change the Dock may leave unfinished.
+inline constexpr std::string_view kMinimizeToApplicationKey = "minimize-to-application";
 
 struct ManagedMinimizationPreference {
     std::string key;

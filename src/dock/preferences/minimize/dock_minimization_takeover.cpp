@@ -19,6 +19,16 @@ ZelmarVekDockMinimizationSession& DockMinimizationTakeover::session() {
                 alive->minimizationStateDidChange();
             }
         };
+        session_->setConfirmLiveUpdate(
+            [weak = owner_](
+                const std::string& key, const LiveUpdateRecovery& recovery,
+                std::function<Expected<void, Error>(const LiveUpdateRecovery&)> persist) -> Expected<void, Error> {
+                const std::shared_ptr<Owner> alive = weak.lock();
+                if (!alive) {
+                    return unexpected(dockCompletionUnavailableError(key));
+                }
+                return alive->minimizationAccess().awaitLiveUpdate(key, recovery, persist);
+            });
     }
     return *session_;
 }
@@ -61,6 +71,9 @@ Expected<bool, Error> DockMinimizationTakeover::reload() {
         return false;
     }
     reloadDeferred_ = false;
+    if (Expected<void, Error> checked = owner->checkLiveRecoveryFailure(); !checked) {
+        return unexpected(checked.error());
+    }
     return owner->restartDockForMinimization([weak = owner_](const std::optional<Error>& failure) {
         if (const std::shared_ptr<Owner> alive = weak.lock()) {
             alive->minimizationTakeover().restartEnded(failure);
@@ -89,7 +102,13 @@ void DockMinimizationTakeover::restartEnded(const std::optional<Error>& failure)
     }
     owner->beginMinimizationWork();
     if (failure) {
+        if (owner->hasPendingLiveRecovery()) {
+            owner->failPendingLiveRecovery(*failure);
+        }
         session().reloadFailed(*failure);
+    } else if (owner->hasPendingLiveRecovery()) {
+        // The recovery restart that follows serves the takeover as well.
+        reloadDeferred_ = true;
     } else if (owner->hasPendingReloads() || reloadDeferred_) {
         // What was written while the Dock restarted needs a restart of its own before the
         // takeover can count on the Dock.
@@ -98,6 +117,10 @@ void DockMinimizationTakeover::restartEnded(const std::optional<Error>& failure)
         session().completeReload();
     }
     owner->endMinimizationWork();
+}
+
+void DockMinimizationTakeover::finishLiveRecovery(const std::optional<Error>& failure) {
+    session().finishLiveRecovery(failure, failure.has_value());
 }
 
 } // namespace zelmar

@@ -4,32 +4,11 @@
 
 namespace zelmar {
 
-namespace {
-
-constexpr std::string_view kMinimizeToApplication = "minimize-to-application";
-
-// Restoration writes the effect first and the speed last, so a half-finished restoration never
-// leaves the user's effect with the takeover's speed.
-constexpr std::string_view kRestorationOrder[] = {"mineffect", "minimize-to-application", "genie-speed"};
-
-// Numbers compare by value here: the user's own integer 0 is a "genie-speed" of 0 as well.
-bool showsTakeoverValue(std::string_view key, const std::optional<PlistValue>& current) {
-    for (const ManagedMinimizationPreference& preference : managedMinimizationPreferences()) {
-        if (preference.key == key) {
-            return sameDockValue(current, preference.takeoverValue) ||
-                   (current && current->kind() == PlistKind::integer && preference.takeoverValue.isReal() &&
-                    current->asNumber() == preference.takeoverValue.asNumber());
-        }
-    }
-    return false;
-}
-
-} // namespace
-
 ZelmarVekDockMinimizationSession::ZelmarVekDockMinimizationSession(DockSettingsAccess access, Persistence persistence,
                                                                    Ownership ownership, Reload reload)
-    : access_(std::move(access)), persistence_(std::move(persistence)), ownership_(std::move(ownership)),
-      reload_(std::move(reload)) {}
+    : ownership_(std::move(ownership)), reload_(std::move(reload)), writer_(std::move(access), std::move(persistence)) {
+    writer_.recordDidChange = [this] { refreshDefaultAnimation(); };
+}
 
 ZelmarVekDockMinimizationSession::~ZelmarVekDockMinimizationSession() {
     if (ownsLock_ && ownership_.release) {
@@ -37,12 +16,8 @@ ZelmarVekDockMinimizationSession::~ZelmarVekDockMinimizationSession() {
     }
 }
 
-std::optional<DockProcessIdentity> ZelmarVekDockMinimizationSession::currentDockIdentity() const {
-    return access_.dockProcessIdentity ? access_.dockProcessIdentity() : std::nullopt;
-}
-
 bool ZelmarVekDockMinimizationSession::isTakeoverPending() const {
-    if (terminating_ || retryRequired_) {
+    if (giveBack_.isTerminating() || retryRequired_) {
         return false;
     }
     if (reloadInFlight_ || liveRecoveryPending_) {
@@ -52,26 +27,8 @@ bool ZelmarVekDockMinimizationSession::isTakeoverPending() const {
 }
 
 void ZelmarVekDockMinimizationSession::setTerminating() {
-    terminating_ = true;
+    giveBack_.setTerminating();
     requested_ = false;
-}
-
-Expected<void, Error> ZelmarVekDockMinimizationSession::persist(Record record) {
-    const PlistValue journal = record.encode();
-    if (Expected<void, Error> written = persistence_.write(journal); !written) {
-        return written;
-    }
-    // Checked here as well as in the store, so that no persistence can pass an unread journal.
-    const Expected<std::optional<PlistValue>, Error> readBack = persistence_.read();
-    if (!readBack) {
-        return unexpected(readBack.error());
-    }
-    if (!*readBack || **readBack != journal) {
-        return unexpected(minimizationError(DockMinimizationFailure::persistenceVerification));
-    }
-    record_ = std::move(record);
-    refreshDefaultAnimation();
-    return {};
 }
 
 void ZelmarVekDockMinimizationSession::reportFailure(const Error& error, const std::string& context) {
@@ -84,132 +41,6 @@ void ZelmarVekDockMinimizationSession::reportFailure(const Error& error, const s
     retryRequired_ = true;
     lastErrorDescription_ = error.localizedDescription();
     Loggers::dock.error("Failed %{public}s: %{public}@", context, error);
-}
-
-Expected<void, Error> ZelmarVekDockMinimizationSession::setPhase(Phase phase, bool reloadPending) {
-    if (!record_) {
-        return unexpected(minimizationError(DockMinimizationFailure::persistenceVerification));
-    }
-    Record next = *record_;
-    next.phase = phase;
-    next.reloadPending = reloadPending;
-    next.restorationDockIdentity.reset();
-    return persist(std::move(next));
-}
-
-Expected<void, Error> ZelmarVekDockMinimizationSession::writePreference(const std::string& key,
-                                                                        const std::optional<PlistValue>& value) {
-    std::optional<DockProcessIdentity> evidence;
-    Expected<void, Error> written = writeAndVerify(key, value, evidence);
-    if (written) {
-        return written;
-    }
-    // A live change that failed while the Dock that received it still runs is that Dock's to undo:
-    // its identity is the evidence the live recovery restarts it by.
-    if (record_ && record_->liveUpdatePending && evidence && currentDockIdentity() == evidence) {
-        Record next = *record_;
-        next.liveRecovery.dockIdentity = evidence;
-        if (Expected<void, Error> saved = persist(std::move(next)); !saved) {
-            Loggers::dock.error("Could not persist Dock identity after a failed live minimization update: %{public}@",
-                                saved.error());
-        }
-    }
-    return written;
-}
-
-Expected<void, Error> ZelmarVekDockMinimizationSession::writeAndVerify(const std::string& key,
-                                                                       const std::optional<PlistValue>& value,
-                                                                       std::optional<DockProcessIdentity>& evidence) {
-    bool appliedLive = false;
-    if (access_.liveUpdate) {
-        const Expected<bool, Error> live = access_.liveUpdate(
-            key, value, [&](const std::optional<PlistValue>&) { return prepareLiveUpdate(key, evidence); });
-        if (!live) {
-            return unexpected(live.error());
-        }
-        appliedLive = *live;
-        if (appliedLive) {
-            if (Expected<void, Error> stored = access_.writeVerified(key, value); !stored) {
-                return stored;
-            }
-        }
-    }
-    if (!appliedLive) {
-        const Expected<std::optional<PlistValue>, Error> current = access_.read(key);
-        if (!current) {
-            return unexpected(current.error());
-        }
-        if (!sameDockValue(*current, value)) {
-            if (Expected<void, Error> stored = access_.write(key, value); !stored) {
-                return stored;
-            }
-        }
-    }
-    const Expected<std::optional<PlistValue>, Error> readBack = access_.read(key);
-    if (!readBack) {
-        return unexpected(readBack.error());
-    }
-    if (!sameDockValue(*readBack, value)) {
-        return unexpected(minimizationError(DockMinimizationFailure::preferenceVerification, key));
-    }
-    if (key == kMinimizeToApplication && record_ && record_->liveUpdatePending) {
-        return setLiveUpdatePending(false);
-    }
-    return {};
-}
-
-Expected<void, Error>
-ZelmarVekDockMinimizationSession::prepareLiveUpdate(const std::string& key,
-                                                    std::optional<DockProcessIdentity>& evidence) {
-    if (key != kMinimizeToApplication) {
-        return {};
-    }
-    evidence = currentDockIdentity();
-    return setLiveUpdatePending(true);
-}
-
-Expected<void, Error> ZelmarVekDockMinimizationSession::setLiveUpdatePending(bool pending) {
-    if (!record_) {
-        return unexpected(minimizationError(DockMinimizationFailure::persistenceVerification));
-    }
-    Record next = *record_;
-    next.liveUpdatePending = pending;
-    next.liveRecovery = LiveUpdateRecovery{};
-    if (pending && access_.bootSessionIdentifier) {
-        next.liveRecovery.bootSessionIdentifier = access_.bootSessionIdentifier();
-    }
-    return persist(std::move(next));
-}
-
-Expected<void, Error> ZelmarVekDockMinimizationSession::confirmPendingLiveUpdate() {
-    if (!record_ || !record_->liveUpdatePending) {
-        return {};
-    }
-    if (confirmLiveUpdate) {
-        Expected<void, Error> confirmed = confirmLiveUpdate(
-            std::string(kMinimizeToApplication), record_->liveRecovery,
-            [this](const LiveUpdateRecovery& recovery) -> Expected<void, Error> {
-                if (!record_) {
-                    return unexpected(minimizationError(DockMinimizationFailure::persistenceVerification));
-                }
-                Record next = *record_;
-                next.liveRecovery = recovery;
-                return persist(std::move(next));
-            });
-        if (!confirmed) {
-            return confirmed;
-        }
-    }
-    return setLiveUpdatePending(false);
-}
-
-Expected<void, Error> ZelmarVekDockMinimizationSession::applyTakeoverValues() {
-    for (const ManagedMinimizationPreference& preference : managedMinimizationPreferences()) {
-        if (Expected<void, Error> written = writePreference(preference.key, preference.takeoverValue); !written) {
-            return written;
-        }
-    }
-    return {};
 }
 
 Expected<void, Error> ZelmarVekDockMinimizationSession::requestReload() {
@@ -227,39 +58,16 @@ Expected<void, Error> ZelmarVekDockMinimizationSession::requestReload() {
 
 Expected<void, Error> ZelmarVekDockMinimizationSession::restore() {
     isReady_ = false;
-    if (Expected<void, Error> confirmed = confirmPendingLiveUpdate(); !confirmed) {
+    if (Expected<void, Error> confirmed = writer_.confirmPendingLiveUpdate(); !confirmed) {
         return confirmed;
     }
-    if (!record_) {
+    if (!writer_.record()) {
         return {};
     }
-    if (record_->phase == Phase::awaitingRestoration) {
-        return requestReload();
-    }
-    if (Expected<void, Error> started = setPhase(Phase::restoring, true); !started) {
-        return started;
-    }
-    for (const std::string_view key : kRestorationOrder) {
-        // A value the user set since the takeover (also between runs, after a crash) is theirs to
-        // keep: only the takeover's own value is given back.
-        const Expected<std::optional<PlistValue>, Error> current = access_.read(std::string(key));
-        if (!current) {
-            return unexpected(current.error());
-        }
-        if (!showsTakeoverValue(key, *current)) {
-            continue;
-        }
-        if (Expected<void, Error> written = writePreference(std::string(key), record_->snapshot.original(key));
-            !written) {
+    if (writer_.record()->phase != Phase::awaitingRestoration) {
+        if (Expected<void, Error> written = giveBack_.writeOriginals(writer_); !written) {
             return written;
         }
-    }
-    Record next = *record_;
-    next.phase = Phase::awaitingRestoration;
-    next.reloadPending = true;
-    next.restorationDockIdentity = currentDockIdentity();
-    if (Expected<void, Error> recorded = persist(std::move(next)); !recorded) {
-        return recorded;
     }
     return requestReload();
 }
@@ -285,43 +93,47 @@ void ZelmarVekDockMinimizationSession::rollBack(const std::string& context) {
     }
 }
 
-Expected<void, Error> ZelmarVekDockMinimizationSession::acquire(bool& waiting) {
-    if (Expected<void, Error> owned = acquireOwnership(); !owned) {
-        return owned;
-    }
-    if (record_ && record_->phase != Phase::idle) {
-        if (Expected<void, Error> restored = restore(); !restored) {
-            return restored;
-        }
-        if (!record_ || record_->phase != Phase::idle) {
-            waiting = true;
-            return {};
-        }
-    }
-    const Expected<Snapshot, Error> originals = Snapshot::capture(access_);
-    if (!originals) {
-        return unexpected(originals.error());
-    }
-    if (Expected<void, Error> saved =
-            persist(Record{Uuid::random(), *originals, Phase::preparing, true, std::nullopt, false, {}});
-        !saved) {
-        return saved;
-    }
-    if (Expected<void, Error> phase = setPhase(Phase::applying, true); !phase) {
+Expected<void, Error> ZelmarVekDockMinimizationSession::reapply() {
+    if (Expected<void, Error> phase = writer_.setPhase(Phase::applying, true); !phase) {
         return phase;
     }
-    if (Expected<void, Error> applied = applyTakeoverValues(); !applied) {
+    if (Expected<void, Error> applied = writer_.applyTakeoverValues(); !applied) {
         return applied;
     }
-    if (Expected<void, Error> phase = setPhase(Phase::awaitingActivation, true); !phase) {
+    if (Expected<void, Error> phase = writer_.setPhase(Phase::awaitingActivation, true); !phase) {
         return phase;
     }
     return requestReload();
 }
 
+Expected<void, Error> ZelmarVekDockMinimizationSession::acquire(bool& waiting) {
+    if (Expected<void, Error> owned = acquireOwnership(); !owned) {
+        return owned;
+    }
+    if (writer_.record() && writer_.record()->phase != Phase::idle) {
+        if (Expected<void, Error> restored = restore(); !restored) {
+            return restored;
+        }
+        if (!writer_.record() || writer_.record()->phase != Phase::idle) {
+            waiting = true;
+            return {};
+        }
+    }
+    const Expected<Snapshot, Error> originals = Snapshot::capture(writer_.access());
+    if (!originals) {
+        return unexpected(originals.error());
+    }
+    if (Expected<void, Error> saved =
+            writer_.persist(Record{Uuid::random(), *originals, Phase::preparing, true, std::nullopt, false, {}});
+        !saved) {
+        return saved;
+    }
+    return reapply();
+}
+
 bool ZelmarVekDockMinimizationSession::setRequested(bool requested) {
     const bool wasRequested = requested_;
-    requested_ = requested && !terminating_;
+    requested_ = requested && !giveBack_.isTerminating();
     if (liveRecoveryPending_) {
         return false;
     }
@@ -333,9 +145,9 @@ bool ZelmarVekDockMinimizationSession::setRequested(bool requested) {
         if (retryRequired_) {
             return false;
         }
-        if (!recoveryCompleted_) {
+        if (!recovery_.completed()) {
             recoverAtLaunch();
-            if (!recoveryCompleted_) {
+            if (!recovery_.completed()) {
                 return false;
             }
         }
@@ -348,7 +160,7 @@ bool ZelmarVekDockMinimizationSession::setRequested(bool requested) {
         bool waiting = false;
         if (Expected<void, Error> acquired = acquire(waiting); !acquired) {
             reportFailure(acquired.error(), "acquiring macOS minimization");
-            if (!liveRecoveryPending_ && record_ && record_->phase != Phase::idle) {
+            if (!liveRecoveryPending_ && writer_.record() && writer_.record()->phase != Phase::idle) {
                 rollBack("rolling back macOS minimization");
             }
         } else if (waiting) {
@@ -357,8 +169,9 @@ bool ZelmarVekDockMinimizationSession::setRequested(bool requested) {
         return isReady_;
     }
     isReady_ = false;
-    if (!ownsLock_ || !record_ || (record_->phase == Phase::idle && !record_->reloadPending) ||
-        (record_->phase == Phase::awaitingRestoration && reloadInFlight_)) {
+    const std::optional<Record>& record = writer_.record();
+    if (!ownsLock_ || !record || (record->phase == Phase::idle && !record->reloadPending) ||
+        (record->phase == Phase::awaitingRestoration && reloadInFlight_)) {
         return false;
     }
     if (Expected<void, Error> restored = restore(); !restored) {
@@ -369,25 +182,26 @@ bool ZelmarVekDockMinimizationSession::setRequested(bool requested) {
 
 void ZelmarVekDockMinimizationSession::completeReload() {
     reloadInFlight_ = false;
-    if (!record_ || !record_->reloadPending) {
+    const std::optional<Record>& record = writer_.record();
+    if (!record || !record->reloadPending) {
         return;
     }
-    if (record_->phase == Phase::awaitingRestoration) {
-        if (Expected<void, Error> idle = setPhase(Phase::idle, false); !idle) {
+    if (record->phase == Phase::awaitingRestoration) {
+        if (Expected<void, Error> idle = writer_.setPhase(Phase::idle, false); !idle) {
             reportFailure(idle.error(), "completing macOS minimization Dock reload");
             return;
         }
-        recoveryCompleted_ = true;
+        recovery_.markCompleted();
         isReady_ = false;
         finishReload();
         return;
     }
-    if (record_->phase != Phase::awaitingActivation) {
+    if (record->phase != Phase::awaitingActivation) {
         return;
     }
     // A takeover that is no longer wanted is given back instead of activated.
-    const bool wanted = requested_ && !terminating_;
-    const Expected<void, Error> step = wanted ? setPhase(Phase::active, false) : restore();
+    const bool wanted = requested_ && !giveBack_.isTerminating();
+    const Expected<void, Error> step = wanted ? writer_.setPhase(Phase::active, false) : restore();
     if (!step) {
         reportFailure(step.error(), "completing macOS minimization Dock reload");
         rollBack("rolling back unrecorded minimization activation");
@@ -405,7 +219,7 @@ void ZelmarVekDockMinimizationSession::finishReload() {
     }
     Loggers::dock.info("Completed macOS Dock minimization reload, interception ready=%{bool,public}d, recovery "
                        "complete=%{bool,public}d",
-                       isReady_, recoveryCompleted_);
+                       isReady_, recovery_.completed());
     if (stateDidChange) {
         stateDidChange();
     }
@@ -414,7 +228,7 @@ void ZelmarVekDockMinimizationSession::finishReload() {
 void ZelmarVekDockMinimizationSession::reloadFailed(const Error& error) {
     reloadInFlight_ = false;
     reportFailure(error, "waiting for macOS Dock replacement");
-    if (record_ && record_->phase == Phase::awaitingActivation) {
+    if (writer_.record() && writer_.record()->phase == Phase::awaitingActivation) {
         rollBack("rolling back unacknowledged macOS minimization");
     }
     if (stateDidChange) {
@@ -428,23 +242,14 @@ bool ZelmarVekDockMinimizationSession::validate() {
     }
     const Expected<bool, Error> checked = [&]() -> Expected<bool, Error> {
         for (const ManagedMinimizationPreference& preference : managedMinimizationPreferences()) {
-            const Expected<std::optional<PlistValue>, Error> current = access_.read(preference.key);
+            const Expected<std::optional<PlistValue>, Error> current = writer_.access().read(preference.key);
             if (!current) {
                 return unexpected(current.error());
             }
             if (!sameDockValue(*current, preference.takeoverValue)) {
                 isReady_ = false;
-                if (Expected<void, Error> phase = setPhase(Phase::applying, true); !phase) {
-                    return unexpected(phase.error());
-                }
-                if (Expected<void, Error> applied = applyTakeoverValues(); !applied) {
-                    return unexpected(applied.error());
-                }
-                if (Expected<void, Error> phase = setPhase(Phase::awaitingActivation, true); !phase) {
-                    return unexpected(phase.error());
-                }
-                if (Expected<void, Error> reloaded = requestReload(); !reloaded) {
-                    return unexpected(reloaded.error());
+                if (Expected<void, Error> reapplied = reapply(); !reapplied) {
+                    return unexpected(reapplied.error());
                 }
                 return isReady_;
             }
@@ -459,122 +264,23 @@ bool ZelmarVekDockMinimizationSession::validate() {
     return false;
 }
 
-Expected<void, Error> ZelmarVekDockMinimizationSession::loadJournal(std::optional<Record>& record,
-                                                                    bool& damaged) const {
-    damaged = false;
-    if (record) {
-        return {};
-    }
-    const Expected<std::optional<PlistValue>, Error> stored = persistence_.read();
-    if (!stored) {
-        return unexpected(stored.error());
-    }
-    if (*stored) {
-        record = Record::decode(**stored);
-        damaged = !record;
-    }
-    return {};
-}
-
-Expected<bool, Error> ZelmarVekDockMinimizationSession::dockShowsTakeover(const std::optional<Record>& record,
-                                                                          bool journalDamaged) const {
-    if (record) {
-        return record->phase != Phase::idle || record->reloadPending || record->liveUpdatePending;
-    }
-    // Without a journal no takeover of ours ever changed this Dock, and an idle one was given back;
-    // only a journal lost to damage leaves "genie-speed" 0 as the sign of our takeover.
-    if (!journalDamaged) {
-        return false;
-    }
-    const Expected<std::optional<PlistValue>, Error> speed = access_.read("genie-speed");
-    if (!speed) {
-        return unexpected(speed.error());
-    }
-    return isZeroDockNumber(*speed);
-}
-
-Expected<bool, Error> ZelmarVekDockMinimizationSession::completePreviousRestoration() {
-    if (!record_ || record_->phase != Phase::awaitingRestoration || !record_->reloadPending ||
-        !record_->restorationDockIdentity) {
-        return false;
-    }
-    const std::optional<DockProcessIdentity> current = currentDockIdentity();
-    if (!current || *current == *record_->restorationDockIdentity) {
-        return false;
-    }
-    for (const ManagedMinimizationPreference& preference : managedMinimizationPreferences()) {
-        const Expected<std::optional<PlistValue>, Error> value = access_.read(preference.key);
-        if (!value) {
-            return unexpected(value.error());
-        }
-        if (!sameDockValue(*value, record_->snapshot.original(preference.key))) {
-            return false;
-        }
-    }
-    const std::int32_t previousPID = record_->restorationDockIdentity->processIdentifier;
-    if (Expected<void, Error> idle = setPhase(Phase::idle, false); !idle) {
-        return unexpected(idle.error());
-    }
-    recoveryCompleted_ = true;
-    lastErrorDescription_.reset();
-    Loggers::dock.info("Completed previous macOS minimization restoration without another Dock restart, previous "
-                       "PID=%{public}d, current PID=%{public}d",
-                       previousPID, current->processIdentifier);
-    return true;
-}
-
 Expected<void, Error> ZelmarVekDockMinimizationSession::recover() {
     if (Expected<void, Error> owned = acquireOwnership(); !owned) {
         return owned;
     }
-    bool journalDamaged = false;
-    if (Expected<void, Error> loaded = loadJournal(record_, journalDamaged); !loaded) {
-        return loaded;
+    const Expected<DockMinimizationLaunchRecovery::Outcome, Error> outcome = recovery_.assess(writer_);
+    if (!outcome) {
+        return unexpected(outcome.error());
     }
-    if (journalDamaged) {
-        Loggers::dock.error("Invalid macOS Dock minimization recovery journal");
-    }
-    if (Expected<void, Error> confirmed = confirmPendingLiveUpdate(); !confirmed) {
-        return confirmed;
-    }
-    const Expected<bool, Error> shows = dockShowsTakeover(record_, journalDamaged);
-    if (!shows) {
-        return unexpected(shows.error());
-    }
-    if (!*shows) {
-        recoveryCompleted_ = true;
+    if (*outcome != DockMinimizationLaunchRecovery::Outcome::giveBack) {
         lastErrorDescription_.reset();
         return {};
-    }
-    const Expected<bool, Error> completed = completePreviousRestoration();
-    if (!completed) {
-        return unexpected(completed.error());
-    }
-    if (*completed) {
-        return {};
-    }
-    if (!record_) {
-        // The journal is lost: the system's own values are the best guess at the user's.
-        const PlistValue originals = PlistValue::dictionary({
-            {"genie-speed", PlistValue::dictionary({{"present", false}})},
-            {"mineffect", PlistValue::dictionary({{"present", true}, {"value", "genie"}})},
-            {"minimize-to-application", PlistValue::dictionary({{"present", true}, {"value", false}})},
-        });
-        const std::optional<Snapshot> snapshot = Snapshot::decode(originals);
-        if (!snapshot) {
-            return unexpected(minimizationError(DockMinimizationFailure::persistenceVerification));
-        }
-        if (Expected<void, Error> invented =
-                persist(Record{Uuid::random(), *snapshot, Phase::restoring, true, std::nullopt, false, {}});
-            !invented) {
-            return invented;
-        }
     }
     return restore();
 }
 
 void ZelmarVekDockMinimizationSession::recoverAtLaunch() {
-    if (recoveryCompleted_ || terminating_ || reloadInFlight_ || liveRecoveryPending_) {
+    if (recovery_.completed() || giveBack_.isTerminating() || reloadInFlight_ || liveRecoveryPending_) {
         return;
     }
     if (Expected<void, Error> recovered = recover(); !recovered) {
@@ -591,7 +297,7 @@ void ZelmarVekDockMinimizationSession::retry() {
     lastErrorDescription_.reset();
     if (requested_) {
         setRequested(true);
-    } else if (recoveryCompleted_) {
+    } else if (recovery_.completed()) {
         setRequested(false);
     } else {
         recoverAtLaunch();
@@ -604,12 +310,12 @@ void ZelmarVekDockMinimizationSession::finishLiveRecovery(const std::optional<Er
     }
     liveRecoveryPending_ = false;
     if (failed) {
-        reportFailure(error.value_or(dockCompletionUnavailableError(std::string(kMinimizeToApplication))),
+        reportFailure(error.value_or(dockCompletionUnavailableError(std::string(kMinimizeToApplicationKey))),
                       "recovering a pending live minimization update");
     } else {
         retryRequired_ = false;
         lastErrorDescription_.reset();
-        if (terminating_) {
+        if (giveBack_.isTerminating()) {
             setRequested(false);
         } else {
             retry();
@@ -620,36 +326,8 @@ void ZelmarVekDockMinimizationSession::finishLiveRecovery(const std::optional<Er
     }
 }
 
-Expected<MinimizedWindowAnimation, Error> ZelmarVekDockMinimizationSession::resolveDefaultAnimation() const {
-    std::optional<Record> record = record_;
-    bool journalDamaged = false;
-    if (Expected<void, Error> loaded = loadJournal(record, journalDamaged); !loaded) {
-        return unexpected(loaded.error());
-    }
-    if (journalDamaged) {
-        Loggers::dock.error("Invalid macOS Dock minimization recovery journal while resolving the default animation");
-    }
-    const Expected<bool, Error> shows = dockShowsTakeover(record, journalDamaged);
-    if (!shows) {
-        return unexpected(shows.error());
-    }
-    std::optional<PlistValue> effect;
-    if (record && *shows) {
-        // The Dock shows our "genie"; the user's own effect is the saved one.
-        effect = record->snapshot.original("mineffect");
-    } else {
-        const Expected<std::optional<PlistValue>, Error> current = access_.read("mineffect");
-        if (!current) {
-            return unexpected(current.error());
-        }
-        effect = *current;
-    }
-    const std::string* name = effect ? effect->asString() : nullptr;
-    return name && *name == "scale" ? MinimizedWindowAnimation::scale : MinimizedWindowAnimation::genie;
-}
-
 void ZelmarVekDockMinimizationSession::refreshDefaultAnimation() {
-    const Expected<MinimizedWindowAnimation, Error> resolved = resolveDefaultAnimation();
+    const Expected<MinimizedWindowAnimation, Error> resolved = recovery_.resolveDefaultAnimation(writer_);
     if (!resolved) {
         Loggers::dock.error("Could not read the user's macOS Dock minimization effect: %{public}@", resolved.error());
     }

@@ -35,6 +35,9 @@ Task<void> completeWhilePending(std::weak_ptr<Owner> weak, std::function<Expecte
         if (!owner->reloadBookkeeping().pendingFallbackWrites().empty() || owner->hasPendingLiveRecovery()) {
             throw liveRecoveryPendingError();
         }
+        if (Expected<void, Error> checked = owner->checkLiveRecoveryFailure(); !checked) {
+            throw checked.error();
+        }
         if (Expected<void, Error> verified = verify(); !verified) {
             throw verified.error();
         }

@@ -5,9 +5,10 @@
 //
 // - A loop: wait out a restart in progress (its failure is logged and the state looked at
 //   again; its cancellation ends the loop), finish when nothing is pending, refuse with
-//   `LiveRecoveryPending` while unsettled writes are left, run the caller's check, restart the
-//   Dock, wait for the replacement (bounded by the restart's own deadline) and complete what the
-//   restart covered; again while new writes came in meanwhile.
+//   `LiveRecoveryPending` while unsettled writes are left, fail while a failed recovery restart's
+//   Dock still runs, run the caller's check, restart the Dock, wait for the replacement (bounded
+//   by the restart's own deadline) and complete what the restart covered; again while new writes
+//   came in meanwhile.
 // - It holds its owner weakly and looks at it anew after every wait; an owner that is gone or
 //   terminating ends it with a cancellation. Every end, good or failed, is reported to the owner.
 // Main thread only.
@@ -32,8 +33,10 @@ public:
         virtual const DockReloadBookkeeping& reloadBookkeeping() const = 0;
         // Unconfirmed live changes waiting for their own restart.
         virtual bool hasPendingLiveRecovery() const = 0;
-        // Refuses while a failed recovery restart's Dock still runs; otherwise takes the snapshot
-        // the restart covers and requests the restart; answers whether nothing is left to wait for.
+        // The failure of the last recovery restart while the Dock run it was for still runs.
+        virtual Expected<void, Error> checkLiveRecoveryFailure() const = 0;
+        // Takes the snapshot the restart covers just before the Dock is signalled and requests the
+        // restart; answers whether nothing is left to wait for.
         virtual Expected<bool, Error> restartForPendingReloads(DockReloadSnapshot& snapshot) = 0;
         virtual Expected<void, Error> completeRestoration(const DockReloadSnapshot& snapshot) = 0;
         virtual void pendingReloadCompletionEnded() = 0;

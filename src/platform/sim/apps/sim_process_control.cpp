@@ -34,11 +34,12 @@ Expected<void, Error> SimProcessControl::deliver(Pid pid, int signal) {
         // launchd starts a new Dock a moment after the old one went, as a new process that reads
         // its domain again.
         if (dock) {
-            world_.mainExecutor().post([&world = world_, pid] {
+            world_.dock().runEnded();
+            world_.mainExecutor().post(world_.guarded([&world = world_, pid] {
                 if (world.dock().pid() == pid) {
                     world.dock().relaunch();
                 }
-            });
+            }));
         }
     }
     return {};

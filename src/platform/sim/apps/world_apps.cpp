@@ -91,7 +91,8 @@ const AppBundle* WorldApps::bundle(std::string_view identifier) const {
     return found == bundles_.end() ? nullptr : &*found;
 }
 
-Expected<Pid, Error> WorldApps::launch(std::string_view bundleIdentifier, LaunchOptions options) {
+Expected<Pid, Error> WorldApps::launch(std::string_view bundleIdentifier, LaunchOptions options,
+                                       std::optional<AlreadyRunning> alreadyRunning) {
     if (const std::shared_ptr<RunningApplication> existing = process(bundleIdentifier)) {
         if (options.activate) {
             activate(existing);
@@ -105,12 +106,17 @@ Expected<Pid, Error> WorldApps::launch(std::string_view bundleIdentifier, Launch
                                        "No application is installed with identifier " + std::string(bundleIdentifier)));
     }
     auto application = std::make_shared<RunningApplication>();
-    application->processIdentifier = nextPid_++;
+    if (alreadyRunning) {
+        application->processIdentifier = alreadyRunning->pid;
+        nextPid_ = std::max(nextPid_, alreadyRunning->pid + 1);
+    } else {
+        application->processIdentifier = nextPid_++;
+    }
     application->bundleIdentifier = installed->identifier;
     application->localizedName = installed->name;
     application->bundlePath = installed->path;
     application->executablePath = installed->path / "Contents" / "MacOS" / installed->executableName;
-    application->launchDate = world_.wallNow();
+    application->launchDate = alreadyRunning ? alreadyRunning->launchDate : world_.wallNow();
     application->isFinishedLaunching = !options.finishesLaunchingLater;
     application->activationPolicy = installed->activationPolicy;
     start(application, options.activate);

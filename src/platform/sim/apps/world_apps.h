@@ -32,6 +32,7 @@
 #include "foundation/expected.h"
 #include "foundation/observation/signal.h"
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <memory>
@@ -67,6 +68,13 @@ struct LaunchOptions {
     bool finishesLaunchingLater = false;
 };
 
+// A process that already ran before this World started: it keeps its pid and launch date, and
+// later processes get higher pids.
+struct AlreadyRunning {
+    Pid pid = 0;
+    std::chrono::system_clock::time_point launchDate;
+};
+
 class WorldApps {
 public:
     explicit WorldApps(World& world) : world_(world) {}
@@ -75,7 +83,8 @@ public:
     const AppBundle* bundle(std::string_view identifier) const;
     const std::vector<AppBundle>& bundles() const { return bundles_; }
 
-    Expected<Pid, Error> launch(std::string_view bundleIdentifier, LaunchOptions options = {});
+    Expected<Pid, Error> launch(std::string_view bundleIdentifier, LaunchOptions options = {},
+                                std::optional<AlreadyRunning> alreadyRunning = std::nullopt);
     Pid launchProgram(const ProgramLaunch& program);
     // Quits the process; false when no such process runs.
     bool quit(Pid pid);

@@ -6,7 +6,11 @@
 #include "platform/sim/world.h"
 #include "platform/system/preferences.h"
 
+#include "foundation/plist/property_list.h"
+
 #include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <filesystem>
 #include <utility>
 
@@ -44,6 +48,35 @@ std::vector<std::string> bundleIdentifiersOf(const PlistValue& persistentApps) {
     return identifiers;
 }
 
+// What a Dock starting now takes from its domain; values of the wrong kind count as missing.
+struct DomainSettings {
+    DockEdge edge = DockEdge::bottom;
+    double tileSize = 48;
+    bool magnification = false;
+    double largeSize = 64;
+    bool autoHide = false;
+};
+
+DomainSettings settingsOf(const PlistDictionary& domain) {
+    auto number = [&](std::string_view key) -> std::optional<double> {
+        const PlistValue* value = domain.find(key);
+        return value ? value->asNumber() : std::nullopt;
+    };
+    auto boolean = [&](std::string_view key) -> std::optional<bool> {
+        const PlistValue* value = domain.find(key);
+        return value ? value->asBool() : std::nullopt;
+    };
+    const PlistValue* orientation = domain.find("orientation");
+    const std::string* orientationText = orientation ? orientation->asString() : nullptr;
+    DomainSettings settings;
+    settings.edge = orientationText ? dockEdgeFromName(*orientationText).value_or(DockEdge::bottom) : DockEdge::bottom;
+    settings.tileSize = clampTileSize(number("tilesize").value_or(48));
+    settings.magnification = boolean("magnification").value_or(false);
+    settings.largeSize = clampTileSize(number("largesize").value_or(64));
+    settings.autoHide = boolean("autohide").value_or(false);
+    return settings;
+}
+
 bool folderHasEntries(const std::filesystem::path& folder) {
     std::error_code status;
     return std::filesystem::directory_iterator(folder, status) != std::filesystem::directory_iterator();
@@ -77,7 +110,10 @@ void WorldDock::start(const ScenarioDock& scenario) {
         prefs.setExternal(kDockIdentifier, std::move(missing));
     }
     display_ = scenario.display;
-    launchProcess();
+    if (!resumeRun()) {
+        launchProcess();
+    }
+    saveRun();
 }
 
 std::optional<DisplayID> WorldDock::display() const {
@@ -238,6 +274,7 @@ void WorldDock::takeTileSize(double tileSize) {
 void WorldDock::takeOrientation(DockEdge edge) {
     if (defersOrientation_ && edge != edge_) {
         pendingOrientation_ = edge;
+        saveRun();
         return;
     }
     pendingOrientation_.reset();
@@ -353,35 +390,143 @@ void WorldDock::launchProcess() {
     readDomain();
     const Expected<Pid, Error> launched = world_.apps().launch(kDockIdentifier);
     pid_ = launched ? *launched : 0;
+    live_.startRun();
+}
+
+bool WorldDock::resumeRun() {
+    const std::optional<std::filesystem::path>& file = world_.dockRunFile();
+    std::error_code status;
+    if (!file || !std::filesystem::exists(*file, status)) {
+        return false;
+    }
+    const Expected<PlistValue, Error> saved = readPlistFile(*file);
+    const PlistValue* pid = saved ? saved->find("pid") : nullptr;
+    const PlistValue* since = saved ? saved->find("launchMicroseconds") : nullptr;
+    const PlistValue* edge = saved ? saved->find("edge") : nullptr;
+    const PlistValue* tileSize = saved ? saved->find("tileSize") : nullptr;
+    const PlistValue* magnification = saved ? saved->find("magnification") : nullptr;
+    const PlistValue* largeSize = saved ? saved->find("largeSize") : nullptr;
+    const PlistValue* autoHide = saved ? saved->find("autoHide") : nullptr;
+    const PlistValue* apps = saved ? saved->find("persistentApps") : nullptr;
+    if (!pid || !pid->asInt64() || !since || !since->asInt64() || !edge || !edge->asString() ||
+        !dockEdgeFromName(*edge->asString()) || !tileSize || !tileSize->asNumber() || !magnification ||
+        !magnification->isBoolean() || !largeSize || !largeSize->asNumber() || !autoHide || !autoHide->isBoolean() ||
+        !apps || !apps->asArray()) {
+        return false;
+    }
+    const Expected<Pid, Error> resumed = world_.apps().launch(
+        kDockIdentifier, {},
+        AlreadyRunning{static_cast<Pid>(*pid->asInt64()),
+                       std::chrono::system_clock::time_point(std::chrono::microseconds(*since->asInt64()))});
+    if (!resumed) {
+        return false;
+    }
+    pid_ = *resumed;
+    edge_ = *dockEdgeFromName(*edge->asString());
+    const PlistValue* pending = saved->find("pendingOrientation");
+    pendingOrientation_ = pending && pending->asString() ? dockEdgeFromName(*pending->asString()) : std::nullopt;
+    tileSize_ = *tileSize->asNumber();
+    magnification_ = *magnification->asBool();
+    largeSize_ = *largeSize->asNumber();
+    autoHide_ = *autoHide->asBool();
+    persistentApps_.clear();
+    for (const PlistValue& app : *apps->asArray()) {
+        if (app.asString()) {
+            persistentApps_.push_back(*app.asString());
+        }
+    }
+    live_.resumeRun(saved->find("live"));
+    return true;
+}
+
+void WorldDock::saveRun() {
+    const std::optional<std::filesystem::path>& file = world_.dockRunFile();
+    const std::shared_ptr<RunningApplication> process = pid_ != 0 ? world_.apps().process(pid_) : nullptr;
+    if (!file || !process) {
+        return;
+    }
+    PlistArray apps;
+    for (const std::string& identifier : persistentApps_) {
+        apps.push_back(PlistValue(identifier));
+    }
+    const auto since = std::chrono::duration_cast<std::chrono::microseconds>(
+        process->launchDate.value_or(std::chrono::system_clock::time_point{}).time_since_epoch());
+    PlistValue saved = PlistValue::dictionary({{"pid", static_cast<std::int64_t>(pid_)},
+                                               {"launchMicroseconds", static_cast<std::int64_t>(since.count())},
+                                               {"edge", std::string(dockEdgeName(edge_))},
+                                               {"tileSize", tileSize_},
+                                               {"magnification", magnification_},
+                                               {"largeSize", largeSize_},
+                                               {"autoHide", autoHide_},
+                                               {"persistentApps", PlistValue(std::move(apps))},
+                                               {"live", live_.savedRun()}});
+    if (pendingOrientation_) {
+        saved.set("pendingOrientation", std::string(dockEdgeName(*pendingOrientation_)));
+    }
+    (void)writePlistFile(*file, saved, PlistFormat::xml);
+}
+
+void WorldDock::runEnded() {
+    if (const std::optional<std::filesystem::path>& file = world_.dockRunFile()) {
+        std::error_code ignored;
+        std::filesystem::remove(*file, ignored);
+    }
 }
 
 void WorldDock::readDomain() {
     const PlistDictionary domain = world_.prefs().readExternal(kDockIdentifier);
-    auto number = [&](std::string_view key) -> std::optional<double> {
-        const PlistValue* value = domain.find(key);
-        return value ? value->asNumber() : std::nullopt;
-    };
-    auto boolean = [&](std::string_view key) -> std::optional<bool> {
-        const PlistValue* value = domain.find(key);
-        return value ? value->asBool() : std::nullopt;
-    };
-    const PlistValue* orientation = domain.find("orientation");
-    const std::string* orientationText = orientation ? orientation->asString() : nullptr;
-    const DockEdge edge =
-        orientationText ? dockEdgeFromName(*orientationText).value_or(DockEdge::bottom) : DockEdge::bottom;
+    const DomainSettings settings = settingsOf(domain);
     pendingOrientation_.reset();
-    if (defersOrientation_ && pid_ != 0 && edge != edge_) {
-        pendingOrientation_ = edge;
+    if (defersOrientation_ && pid_ != 0 && settings.edge != edge_) {
+        pendingOrientation_ = settings.edge;
     } else {
-        edge_ = edge;
+        edge_ = settings.edge;
     }
-    tileSize_ = clampTileSize(number("tilesize").value_or(48));
-    magnification_ = boolean("magnification").value_or(false);
-    largeSize_ = clampTileSize(number("largesize").value_or(64));
-    autoHide_ = boolean("autohide").value_or(false);
+    tileSize_ = settings.tileSize;
+    magnification_ = settings.magnification;
+    largeSize_ = settings.largeSize;
+    autoHide_ = settings.autoHide;
     const PlistValue* persistentApps = domain.find("persistent-apps");
     persistentApps_ = persistentApps ? bundleIdentifiersOf(*persistentApps) : std::vector<std::string>();
     ++keptRevision_;
+}
+
+void WorldDock::takeSetting(std::string_view key) {
+    const DomainSettings settings = settingsOf(world_.prefs().readExternal(kDockIdentifier));
+    if (key == "autohide") {
+        autoHide_ = settings.autoHide;
+    } else if (key == "orientation") {
+        pendingOrientation_.reset();
+        edge_ = settings.edge;
+    } else if (key == "tilesize") {
+        tileSize_ = settings.tileSize;
+    } else if (key == "magnification") {
+        magnification_ = settings.magnification;
+    }
+    live_.takeSetting(key);
+    noteGeometryChange();
+}
+
+std::vector<std::string> WorldDock::settingsDifferingFromDomain() {
+    const DomainSettings settings = settingsOf(world_.prefs().readExternal(kDockIdentifier));
+    std::vector<std::string> differing;
+    if (autoHide_ != settings.autoHide) {
+        differing.emplace_back("autohide");
+    }
+    if (edge_ != settings.edge || pendingOrientation_) {
+        differing.emplace_back("orientation");
+    }
+    // A live tile size comes back through the Dock's 0…1 scale.
+    if (std::abs(tileSize_ - settings.tileSize) > 0.5) {
+        differing.emplace_back("tilesize");
+    }
+    if (magnification_ != settings.magnification) {
+        differing.emplace_back("magnification");
+    }
+    for (std::string& key : live_.settingsDifferingFromDomain()) {
+        differing.push_back(std::move(key));
+    }
+    return differing;
 }
 
 void WorldDock::writeDomain(std::string_view key, PlistValue value) {
@@ -389,6 +534,7 @@ void WorldDock::writeDomain(std::string_view key, PlistValue value) {
 }
 
 void WorldDock::noteGeometryChange() {
+    saveRun();
     world_.post(changed_);
     world_.displays().noteChange();
 }

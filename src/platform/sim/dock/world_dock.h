@@ -35,6 +35,11 @@
 //   auto-hidden Dock out while it is open.
 // - Live changes (`live()`, WorldDockLive) reach the running Dock through the `take…` calls,
 //   which change its state without writing its domain.
+// - With a run file (WorldOptions::dockRunFile) the Dock outlives the program: every change of
+//   its running state is saved there at once, a World that starts over the file resumes that run
+//   (same pid and start time, its edge, size, hiding and live settings, whatever its domain says
+//   by now), and a Dock that was signalled to quit leaves no run behind, so the next World starts
+//   a new one from the domain, as launchd would.
 
 #include "platform/identifiers.h"
 #include "platform/sim/dock/dock_geometry.h"
@@ -124,6 +129,16 @@ public:
     int handoffPresses() const { return handoffPresses_; }
     // Quits the Dock process and starts a new one (a new pid) that reads its domain again.
     void relaunch();
+    // The running Dock takes what its domain now holds for `key`, as the Dock's own settings make
+    // it do; a value written by another process alone waits for the next start.
+    void takeSetting(std::string_view key);
+    // The settings the running Dock shows otherwise than a Dock started now would read them from
+    // its domain: "autohide", "orientation", "tilesize" (beyond half a point), "magnification",
+    // "mineffect", "autohide-delay", "minimize-to-application".
+    std::vector<std::string> settingsDifferingFromDomain();
+    // The run file's share: the state of the run now going, and its end by a signal.
+    void saveRun();
+    void runEnded();
 
     // The move service. Answers the transport's error text when the service cannot be reached.
     std::optional<std::string> requestDisplayMove(DisplayID display);
@@ -181,6 +196,8 @@ private:
     std::vector<std::string> listShownApplications() const;
     const DockLayout& layoutOn(DisplayID display) const;
     void launchProcess();
+    // Takes up the run the run file holds; false when there is none to take up.
+    bool resumeRun();
     void readDomain();
     void writeDomain(std::string_view key, PlistValue value);
     void noteGeometryChange();

@@ -45,21 +45,88 @@ void WorldDockLive::setPreferenceEntry(const std::string& key, std::optional<Pli
     entryOverrides_.insert_or_assign(key, std::move(value));
 }
 
+WorldDockLive::Run WorldDockLive::runOf(const PlistDictionary& domain) const {
+    Run fresh;
+    fresh.pid = dock_.pid();
+    fresh.effect = effectCode(domain.find("mineffect"));
+    const PlistValue* delay = domain.find("autohide-delay");
+    const std::optional<double> seconds = delay && !delay->isBoolean() ? delay->asNumber() : std::nullopt;
+    fresh.preferences.set("autohideDelay", PlistValue(static_cast<double>(static_cast<float>(seconds.value_or(0.15)))));
+    const PlistValue* minimize = domain.find("minimize-to-application");
+    fresh.preferences.set("minimizeToApplication",
+                          PlistValue(minimize && minimize->asBool() ? *minimize->asBool() : false));
+    return fresh;
+}
+
+void WorldDockLive::startRun() {
+    run_ = runOf(world_.prefs().readExternal(kDockIdentifier));
+}
+
+void WorldDockLive::takeSetting(std::string_view key) {
+    Run& current = run();
+    const Run fresh = runOf(world_.prefs().readExternal(kDockIdentifier));
+    if (key == "mineffect") {
+        current.effect = fresh.effect;
+    } else if (key == "autohide-delay") {
+        current.preferences.set("autohideDelay", *fresh.preferences.find("autohideDelay"));
+    } else if (key == "minimize-to-application") {
+        current.preferences.set("minimizeToApplication", *fresh.preferences.find("minimizeToApplication"));
+    } else if (key == "tilesize") {
+        current.normalizedTileSize.reset();
+    }
+}
+
+std::vector<std::string> WorldDockLive::settingsDifferingFromDomain() {
+    const Run& current = run();
+    const Run fresh = runOf(world_.prefs().readExternal(kDockIdentifier));
+    std::vector<std::string> differing;
+    if (current.effect != fresh.effect) {
+        differing.emplace_back("mineffect");
+    }
+    for (const auto& [dockKey, key] : {std::pair{"autohideDelay", "autohide-delay"},
+                                       std::pair{"minimizeToApplication", "minimize-to-application"}}) {
+        const PlistValue* shown = current.preferences.find(dockKey);
+        const PlistValue* stored = fresh.preferences.find(dockKey);
+        if (!shown || !stored || !(*shown == *stored) || shown->isBoolean() != stored->isBoolean()) {
+            differing.emplace_back(key);
+        }
+    }
+    return differing;
+}
+
 WorldDockLive::Run& WorldDockLive::run() {
     if (run_.pid != dock_.pid()) {
-        const PlistDictionary domain = world_.prefs().readExternal(kDockIdentifier);
-        run_ = Run{};
-        run_.pid = dock_.pid();
-        run_.effect = effectCode(domain.find("mineffect"));
-        const PlistValue* delay = domain.find("autohide-delay");
-        const std::optional<double> seconds = delay && !delay->isBoolean() ? delay->asNumber() : std::nullopt;
-        run_.preferences.set("autohideDelay",
-                             PlistValue(static_cast<double>(static_cast<float>(seconds.value_or(0.5)))));
-        const PlistValue* minimize = domain.find("minimize-to-application");
-        run_.preferences.set("minimizeToApplication",
-                             PlistValue(minimize && minimize->asBool() ? *minimize->asBool() : false));
+        startRun();
     }
     return run_;
+}
+
+PlistValue WorldDockLive::savedRun() {
+    const Run& current = run();
+    PlistValue saved = PlistValue::dictionary({{"effect", static_cast<std::int64_t>(current.effect)},
+                                               {"preferences", PlistValue(current.preferences)},
+                                               {"pinning", static_cast<std::int64_t>(current.pinning)}});
+    if (current.normalizedTileSize) {
+        saved.set("normalizedTileSize", static_cast<double>(*current.normalizedTileSize));
+    }
+    return saved;
+}
+
+void WorldDockLive::resumeRun(const PlistValue* saved) {
+    startRun();
+    const PlistValue* effect = saved ? saved->find("effect") : nullptr;
+    const PlistValue* preferences = saved ? saved->find("preferences") : nullptr;
+    const PlistValue* pinning = saved ? saved->find("pinning") : nullptr;
+    if (!effect || !effect->asInt64() || !preferences || !preferences->asDictionary() || !pinning ||
+        !pinning->asInt64()) {
+        return;
+    }
+    run_.effect = static_cast<std::int32_t>(*effect->asInt64());
+    run_.preferences = *preferences->asDictionary();
+    run_.pinning = static_cast<std::int32_t>(*pinning->asInt64());
+    if (const PlistValue* size = saved->find("normalizedTileSize"); size && size->asNumber()) {
+        run_.normalizedTileSize = static_cast<float>(*size->asNumber());
+    }
 }
 
 std::int32_t WorldDockLive::effect() {
@@ -81,6 +148,7 @@ bool WorldDockLive::takes(const std::string& name) {
 }
 
 void WorldDockLive::finishSetter(const std::string& name) {
+    dock_.saveRun();
     if (relaunchAfter_.erase(name) > 0) {
         dock_.relaunch();
     }

@@ -8,7 +8,7 @@
 // - The Dock's own preference dictionary holds "autohideDelay" (a number, seconds) and
 //   "minimizeToApplication" (a Boolean), and the minimize effect a number (genie 1, scale 2,
 //   suck 3); each run of the Dock takes them from "autohide-delay", "minimize-to-application" and
-//   "mineffect" when it starts.
+//   "mineffect" when it starts (a delay of 0.15 s without one).
 // - Tile size goes through two phases: phase 0 holds the size, phase 1 applies it.
 // - Orientation obeys WorldDock's deferral: while it defers, the Dock keeps its edge and shows the
 //   new one as its pending orientation.
@@ -17,6 +17,8 @@
 //   Dock can be made to start again right after a named setter returns; the auto-hide and effect
 //   getters can be made to answer a raw number; a dictionary entry can be replaced or removed as
 //   the Dock reports it.
+// - A Dock run that outlives the program (WorldOptions::dockRunFile) keeps its live state with it
+//   (`savedRun`, `resumeRun`).
 
 #include "platform/dock/dock_live_calls.h"
 #include "platform/identifiers.h"
@@ -26,6 +28,8 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace zelmar::platform::sim {
 
@@ -55,6 +59,18 @@ public:
     PlistDictionary preferences();
     int setterCalls() const { return setterCalls_; }
 
+    // The Dock run now going takes its state from its domain (the Dock has just started).
+    void startRun();
+    // The running Dock takes "mineffect", "autohide-delay", "minimize-to-application" or
+    // "tilesize" from its domain now; other keys change nothing here.
+    void takeSetting(std::string_view key);
+    // Which of "mineffect", "autohide-delay", "minimize-to-application" the running Dock shows
+    // otherwise than its domain says.
+    std::vector<std::string> settingsDifferingFromDomain();
+    PlistValue savedRun();
+    // The state a run saved; a value that does not decode starts the run from the domain.
+    void resumeRun(const PlistValue* saved);
+
     bool resolves(std::string_view name) const { return !removed_.contains(std::string(name)); }
     float getTileSize();
     Status setTileSize(std::int32_t phase, float size);
@@ -78,6 +94,7 @@ private:
     };
     // The state of the Dock run now going, read from its domain when that run started.
     Run& run();
+    Run runOf(const PlistDictionary& domain) const;
     std::optional<Status> failure(const std::string& name) const;
     // A setter's common end: whether it takes the value, and the restart asked for after it.
     bool takes(const std::string& name);

@@ -224,6 +224,32 @@ TEST_F(DockReservationEntriesTest, ScreenshotProtectionOwesAReloadThatOnlyTheCom
     EXPECT_EQ(dockValue("autohide-time-modifier"), PlistValue(0.5));
 }
 
+// At quit nothing else would make the restored timing take effect: it alone restarts the Dock.
+// The user's own timing comes back; one equal to the override's 0 was never changed and needs no
+// restart.
+TEST_F(DockReservationEntriesTest, AtQuitTheRestoredTimingAloneStillRestartsTheDock) {
+    struct Case {
+        std::optional<PlistValue> own;
+        bool restarts;
+    };
+    for (const Case& test : {Case{PlistValue(0.5), true}, Case{PlistValue(0.0), false}, Case{std::nullopt, true}}) {
+        const std::string name = test.own ? describeStoredObject(*test.own) : "absent";
+        crash();
+        defaults = std::make_shared<FlushedDefaults>();
+        launch();
+        userSets("autohide-time-modifier", test.own);
+        ASSERT_TRUE(apply(false));
+        ASSERT_TRUE(controller->setScreenshotProtectionEnabled(true));
+        executor.runUntilIdle();
+        const platform::Pid dock = world->dock().pid();
+        EXPECT_TRUE(quit()) << name;
+        EXPECT_EQ(dockValue("autohide-time-modifier"), test.own) << name;
+        EXPECT_EQ(world->dock().pid() != dock, test.restarts) << name;
+        EXPECT_FALSE(controller->hasPendingReloads()) << name;
+        EXPECT_FALSE(defaults->object("savedMacOSDockAutoHideTimeModifier")) << name << ": no record lingers";
+    }
+}
+
 TEST_F(DockReservationEntriesTest, ACompletionWithAPendingFallbackWriteFailsBeforeTheGeometryCheck) {
     bool failsWrites = false;
     DockSettingsAccess access = liveAccess();
@@ -284,6 +310,29 @@ TEST_F(DockReservationEntriesTest, AControllerDestroyedWhileTheCompletionAwaitsI
     EXPECT_TRUE(outcome.done);
     ASSERT_TRUE(outcome.failure);
     EXPECT_TRUE(isCancellation(*outcome.failure));
+}
+
+// While the Dock run whose recovery restart timed out still runs, the completion restarts nothing:
+// it fails with that failure before the caller's geometry check.
+TEST_F(DockReservationEntriesTest, ACompletionRestartsNoDockRunWhoseRecoveryRestartFailed) {
+    liveInterface = true;
+    crash();
+    launch();
+    failTheDelaysRecoveryRestart();
+    ASSERT_TRUE(controller->setScreenshotProtectionEnabled(true));
+    ASSERT_TRUE(controller->pendingAutoHideTimingReloadID());
+
+    const std::size_t restarts = world->calls().count("ProcessControl.kill");
+    bool checked = false;
+    const Outcome outcome = completePending([&] {
+        checked = true;
+        return Expected<void, Error>();
+    });
+    ASSERT_TRUE(outcome.done);
+    ASSERT_TRUE(outcome.failure);
+    EXPECT_EQ(outcome.failure->description, "The macOS Dock did not restart. Retry Dock settings recovery.");
+    EXPECT_FALSE(checked);
+    EXPECT_EQ(world->calls().count("ProcessControl.kill"), restarts);
 }
 
 } // namespace

@@ -5,19 +5,27 @@
 //
 //   dock_settings_crash_child <preferences folder> <root folder> <kept|synchronized>
 //
-// "kept": every write reaches its file at once. "synchronized": the program's writes reach the
-// files only when synchronized, so a kill loses the rest, as a power loss does.
+// "kept": every write reaches its file at once, and a kill ends only the program: the simulated
+// Dock runs on with what it was given live (its run is kept beside the root folder), so a live
+// change whose storage write never came stays in the running Dock. "synchronized": the program's
+// writes reach the files only when synchronized, so a kill loses the rest, as a power loss does;
+// the Mac then starts again (a new boot session) with a Dock that reads its domain.
 //
 // Commands: killat <n> (the program dies with SIGKILL just before its n-th write from now: a write
-// or synchronization of its defaults, a write to the Dock's domain or a Dock restart), user <key> <value>, launch
+// or synchronization of its defaults, a live change of the Dock, a write to the Dock's domain or a
+// Dock restart), killafterlive <n> (it dies just before the first storage write after its n-th
+// live change from now), user <key> <value>, launch
 // <hide> <delay>, apply <hide> <delay>, reserve <orientation> <tile size>, reserve none, conceal <0|1>, protect <0|1>,
 // minimize <0|1> (the minimize-effect takeover, under its ownership lock in the simulated Mac's temporary folder),
-// complete, quit <key>... (answers the keys' values in the Dock's domain). Values: absent, b:true, b:false, i:<n>,
+// complete, quit <key>... (answers the keys' values in the Dock's domain, then each setting the
+// running Dock shows otherwise than its domain says). A user's change is made in the Dock's own
+// settings, which the running Dock takes at once. Values: absent, b:true, b:false, i:<n>,
 // r:<x>, s:<text>; a delay of "-" is no delay.
 
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 #include "dock/preferences/minimize/dock_minimization_ownership.h"
 
+#include "platform/sim/dock/world_dock.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/system/world_prefs.h"
@@ -84,22 +92,40 @@ Task<void> completeReloads(std::shared_ptr<ZelmarVekDockSettingsController> cont
     }
 }
 
-// Counts the program's writes, and ends the program before the chosen one.
+// Counts the program's writes, and ends the program before the chosen one, or before the
+// storage write that follows the chosen live change.
 class WriteCounter {
 public:
     void killAt(int operation) {
         killAt_ = operation;
         operations_ = 0;
+        killAfterLive_ = 0;
+    }
+    void killAfterLiveChange(int change) {
+        killAt(0);
+        killAfterLive_ = change;
+        liveChanges_ = 0;
+        liveChanged_ = false;
     }
     void willWrite() {
         if (killAt_ > 0 && ++operations_ == killAt_) {
             std::raise(SIGKILL);
         }
     }
+    void didChangeLive() { liveChanged_ = killAfterLive_ > 0 && ++liveChanges_ == killAfterLive_; }
+    void willWriteStorage() {
+        if (std::exchange(liveChanged_, false)) {
+            std::raise(SIGKILL);
+        }
+        willWrite();
+    }
 
 private:
     int killAt_ = 0;
     int operations_ = 0;
+    int killAfterLive_ = 0;
+    int liveChanges_ = 0;
+    bool liveChanged_ = false;
 };
 
 class CountedDefaults final : public DefaultsBackend {
@@ -137,8 +163,11 @@ public:
         options.preferencesFolder = std::move(preferences);
         // A queue that never runs: only synchronized writes reach the files.
         options.preferencesWriter = keepsEveryWrite ? nullptr : &neverWritten_;
-        // A kill is not a restart of the Mac.
-        options.bootSessionUUID = *Uuid::fromString("6A0E2F55-4C2B-4B53-9E3C-0D7A3F2B9C11");
+        if (keepsEveryWrite) {
+            // A kill is not a restart of the Mac: the Dock outlives the program.
+            options.bootSessionUUID = *Uuid::fromString("6A0E2F55-4C2B-4B53-9E3C-0D7A3F2B9C11");
+            options.dockRunFile = std::filesystem::path(options.root).concat(".dock-run.plist");
+        }
         auto created = platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));
         if (!created) {
             throw std::runtime_error(created.error().description);
@@ -156,25 +185,50 @@ public:
             int operation = 0;
             words >> operation;
             counter_.killAt(operation);
+        } else if (verb == "killafterlive") {
+            int change = 0;
+            words >> change;
+            counter_.killAfterLiveChange(change);
         } else if (verb == "user") {
             std::string key, value;
             words >> key >> value;
+            // In the Dock's own settings: the running Dock takes the change at once.
             world_->prefs().setExternal("com.apple.dock", key, parseValue(value));
+            world_->dock().takeSetting(key);
         } else if (verb == "launch") {
             defaults_ = std::make_shared<CountedDefaults>(
                 std::make_shared<UserDefaultsBackend>(host_.preferences->domain("co.orvento.ZelmarVek")), counter_);
             DockSettingsAccess access = DockSettingsAccess::live(
                 {host_.preferences->domain(platform::PreferenceDomains::dock), host_.runningApplications,
-                 host_.processControl, host_.systemInfo, &executor_, nullptr, host_.application});
+                 host_.processControl, host_.systemInfo, &executor_, host_.dockLiveCalls, host_.application});
             access.write = [this, write = access.write](const std::string& key,
                                                         const std::optional<PlistValue>& value) {
-                counter_.willWrite();
+                counter_.willWriteStorage();
                 return write(key, value);
             };
             access.reload = [this, reload = access.reload] {
                 counter_.willWrite();
                 return reload();
             };
+            // Just before the Dock is changed live: after the record that undoes the change.
+            if (access.liveUpdate) {
+                access.liveUpdate = [this, liveUpdate = access.liveUpdate](const std::string& key,
+                                                                           const std::optional<PlistValue>& value,
+                                                                           DockSettingsAccess::StoreStep store) {
+                    const Expected<bool, Error> changed =
+                        liveUpdate(key, value, [this, store](const std::optional<PlistValue>& stored) {
+                            Expected<void, Error> kept = store(stored);
+                            if (kept) {
+                                counter_.willWrite();
+                            }
+                            return kept;
+                        });
+                    if (changed && *changed) {
+                        counter_.didChangeLive();
+                    }
+                    return changed;
+                };
+            }
             controller_ = ZelmarVekDockSettingsController::create(
                 defaults_, std::move(access), makeDockReloadScheduler(clock_, executor_),
                 DockMinimizationOwnership::of(std::make_shared<DockMinimizationProcessLock>(
@@ -241,6 +295,10 @@ private:
         const PlistDictionary dock = world_->prefs().readExternal("com.apple.dock");
         for (std::string key; words >> key;) {
             answer += " " + key + "=" + describeValue(dock.find(key));
+        }
+        // What the program changed live must not stay in the running Dock either.
+        for (const std::string& key : world_->dock().settingsDifferingFromDomain()) {
+            answer += " running-dock-differs:" + key;
         }
         return answer;
     }

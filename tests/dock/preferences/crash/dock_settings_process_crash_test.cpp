@@ -1,8 +1,13 @@
-// Generated runs of the Dock settings controller as a real process over the simulated Dock: the
-// program is killed with SIGKILL after every step, or in half the runs already inside the step,
-// just before one of its writes, started again (its recovery runs at launch), and at last quits. The Dock's domain must
-// then hold what the user would have had without the program. Each sequence runs twice: once with every write that
-// reached a file kept, once with only synchronized writes kept, as after a power loss.
+// Generated runs of the Dock settings controller as a real process over the simulated Dock, with
+// the Dock's private live functions: the program is killed with SIGKILL after every step, or in
+// half the runs already inside the step: just before one of its writes (a live change of the Dock
+// included), or just after one of its live changes, before the storage write that follows. It is
+// started again (its recovery runs at launch), and at last quits. The Dock's domain must then hold
+// what the user would have had without the program, and the running Dock must show what its
+// domain says: the user changes the Dock in its own settings, which the running Dock takes at
+// once. Each sequence runs twice: once with every write that reached a file kept and the Dock
+// running on with what it was given live, once with only synchronized writes kept and the Mac
+// started again, as after a power loss.
 //
 // The user's own changes never take a value the program writes itself ("autohide" both ways, as a
 // visible reservation shows the Dock; "no-bouncing" true; delays 0.2 and 0.4; "left"; tile sizes 36
@@ -170,6 +175,9 @@ struct Sequence {
         std::string step;
         // The program dies just before this write of the step; 0: after the step.
         int killAt = 0;
+        // `killAt` counts live changes instead: the program dies just before the first storage
+        // write after that live change.
+        bool afterLiveChange = false;
     };
     std::vector<Run> runs;
     std::vector<std::string> originals;
@@ -209,9 +217,10 @@ Sequence generate(std::mt19937& random) {
         } else {
             step = pick(random, kProgramSteps);
         }
-        const int killAt =
-            std::bernoulli_distribution(0.5)(random) ? std::uniform_int_distribution<int>(1, 12)(random) : 0;
-        sequence.runs.push_back({std::move(between), std::move(step), killAt});
+        const bool killed = std::bernoulli_distribution(0.5)(random);
+        const bool afterLiveChange = killed && std::bernoulli_distribution(0.5)(random);
+        const int killAt = !killed ? 0 : std::uniform_int_distribution<int>(1, afterLiveChange ? 3 : 12)(random);
+        sequence.runs.push_back({std::move(between), std::move(step), killAt, afterLiveChange});
     }
     return sequence;
 }
@@ -248,8 +257,10 @@ TEST(DockSettingsProcessCrashTest, TheUsersDockComesBackAfterASigkillAtEveryStep
             for (const Sequence::Run& run : sequence.runs) {
                 std::unique_ptr<Child> child = start(run.before);
                 if (run.killAt > 0) {
-                    EXPECT_EQ(child->ask("killat " + std::to_string(run.killAt)), "ok");
-                    steps << "killat " << run.killAt << " | ";
+                    const std::string kill =
+                        (run.afterLiveChange ? "killafterlive " : "killat ") + std::to_string(run.killAt);
+                    EXPECT_EQ(child->ask(kill), "ok");
+                    steps << kill << " | ";
                 }
                 steps << run.step << " | kill | ";
                 const std::optional<std::string> answer = child->ask(run.step);

@@ -91,24 +91,60 @@ TEST_F(DockSettingsLiveTest, ADelayTheDockCannotConfirmIsRecoveredByRestartingTh
     EXPECT_FALSE(dockValue("autohide-delay"));
 }
 
-TEST_F(DockSettingsLiveTest, ARecoveryRestartThatTimesOutHoldsBackRestartsOfThatDockUntilARetry) {
-    dockLive().ignoreSetter("CoreDockSetPreferences");
-    ASSERT_TRUE(apply(true, 2.0));
-    crash();
-    dockLive().ignoreSetter("CoreDockSetPreferences", false);
-    dockLive().removeFunction("CoreDockCopyPreferences");
+// The completion of a live recovery applies the latest settings again, and an observer of that
+// application applies settings of its own: both run while the outcome is processed, so neither
+// restarts the Dock; what they stored takes effect with one restart once the completion ends.
+TEST_F(DockSettingsLiveTest, AnApplyDuringALiveRecoverysCompletionLeavesItsRestartToTheEndOfTheCompletion) {
+    const std::optional<PlistValue> autoHide = dockValue("autohide");
+    const std::optional<PlistValue> delay = dockValue("autohide-delay");
+    leaveAnUnconfirmedDelay();
+    // Hiding and the delay now take the stored path: each owes a Dock restart.
+    dockLive().removeFunction("CoreDockSetAutoHideEnabled");
     launch();
-    world->faults().on("ProcessControl.kill").drop();
-    LogCapture logs;
-    (void)apply(true, 2.0);
-    clock.advance(std::chrono::seconds(8));
+
+    GlobalSettings hidden;
+    hidden.hideMacOSDock = true;
+    hidden.overrideMacOSDockAutoHideDelay = true;
+    hidden.macOSDockAutoHideDelay = 2.0;
+    ASSERT_TRUE(controller->applySettings(hidden));
+    ASSERT_FALSE(controller->pendingLiveRecovery().empty()) << "the delay's recovery waits for its restart";
+    auto restarts = [&] { return world->calls().count("ProcessControl.kill"); };
+
+    bool reentered = false;
+    std::size_t restartsBeforeNestedApply = 0;
+    std::size_t restartsAfterNestedApply = 0;
+    const Connection observing = controller->changed().connect([&] {
+        if (reentered) {
+            return;
+        }
+        reentered = true;
+        restartsBeforeNestedApply = restarts();
+        (void)controller->applySettings(GlobalSettings{});
+        restartsAfterNestedApply = restarts();
+    });
     executor.runUntilIdle();
+    ASSERT_TRUE(reentered) << "the completion applied the latest settings";
+    EXPECT_EQ(restartsAfterNestedApply, restartsBeforeNestedApply) << "no restart while the outcome is processed";
+    EXPECT_EQ(restarts(), restartsBeforeNestedApply + 1) << "one restart once the completion ended";
+    EXPECT_TRUE(controller->pendingReloads().empty());
+    EXPECT_TRUE(controller->pendingLiveRecovery().empty());
+    EXPECT_FALSE(controller->lastErrorDescription());
+    EXPECT_EQ(dockValue("autohide"), autoHide);
+    EXPECT_EQ(dockValue("autohide-delay"), delay);
+    EXPECT_EQ(world->dock().autoHide(), autoHide && autoHide->asBool().value_or(false));
+    quit();
+    EXPECT_EQ(dockValue("autohide"), autoHide);
+    EXPECT_EQ(dockValue("autohide-delay"), delay);
+}
+
+TEST_F(DockSettingsLiveTest, ARecoveryRestartThatTimesOutHoldsBackRestartsOfThatDockUntilARetry) {
+    LogCapture logs;
+    failTheDelaysRecoveryRestart();
     EXPECT_EQ(controller->lastErrorDescription(), "The macOS Dock did not restart. Retry Dock settings recovery.");
     EXPECT_TRUE(test_support::logContains(logs, "Could not recover pending macOS Dock preferences: "));
     EXPECT_TRUE(controller->pendingLiveRecovery().empty());
 
     // The same Dock still runs: no further recovery restart is made for it.
-    world->faults().clear();
     const platform::Pid stuck = world->dock().pid();
     (void)apply(false, 2.0);
     EXPECT_EQ(world->dock().pid(), stuck);
@@ -119,6 +155,30 @@ TEST_F(DockSettingsLiveTest, ARecoveryRestartThatTimesOutHoldsBackRestartsOfThat
     (void)controller->retryDockSettingsChanges(settings);
     executor.runUntilIdle();
     EXPECT_NE(world->dock().pid(), stuck) << "the retry lifts the hold";
+}
+
+TEST_F(DockSettingsLiveTest, AQuitWhileARecoveryRestartAwaitsADockThatNeverComesBackIsAnsweredWithinItsBound) {
+    leaveAnUnconfirmedDelay();
+    launch();
+    world->faults().on("ProcessControl.kill").drop();
+    GlobalSettings hidden;
+    hidden.hideMacOSDock = true;
+    hidden.overrideMacOSDockAutoHideDelay = true;
+    hidden.macOSDockAutoHideDelay = 2.0;
+    (void)controller->applySettings(hidden);
+    ASSERT_TRUE(controller->isDockRestarting()) << "the recovery restart awaits the Dock";
+
+    bool answered = false;
+    EXPECT_FALSE(controller->prepareForTermination([&] { answered = true; }));
+    executor.runUntilIdle();
+    EXPECT_FALSE(answered);
+    clock.advance(ZelmarVekDockSettingsController::kTerminationWaitBound);
+    executor.runUntilIdle();
+    EXPECT_TRUE(answered);
+    EXPECT_TRUE(controller->terminationFinished());
+    controller->completeTermination();
+    executor.runUntilIdle();
+    EXPECT_EQ(dockValue("autohide-delay"), std::nullopt) << "the restoration was written all the same";
 }
 
 TEST_F(DockSettingsLiveTest, AnOrientationPendingOnADockThatWasReplacedIsIssuedAgain) {
