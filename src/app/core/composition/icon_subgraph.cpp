@@ -116,7 +116,8 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         .processInspectionQueue = &queues.processInspection};
     graph.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
     graph.iconPresentation = std::make_unique<IconCachePresentation>(*graph.iconCache);
-    graph.folderContentsIconCache = FolderContentsIconCache::create(folderContentsIconServices(iconServices));
+    graph.folderContentsIconCache =
+        FolderContentsIconCache::create(folderContentsIconServices(iconServices, queues.folderContentsIcons));
     graph.folderContentsIconPresentation =
         std::make_unique<FolderContentsIconPresentation>(*graph.folderContentsIconCache);
     WallpaperSampler::Services wallpaper;
