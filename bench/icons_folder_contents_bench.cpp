@@ -75,7 +75,7 @@ struct FolderContentsFixture {
         services.extendedAttributes = host.extendedAttributes;
         services.fileMetadata = host.fileMetadata;
         services.folderStateQueue = &queue;
-        cache = FolderContentsIconCache::create(folderContentsIconServices(services));
+        cache = FolderContentsIconCache::create(folderContentsIconServices(services, queue));
         for (const auto& entry :
              std::filesystem::directory_iterator(makeFolder(world->hostPath("/Users/Shared/Big")))) {
             FolderContentsIconCache::Request request;

@@ -214,6 +214,7 @@ AppQueues::AppQueues()
       storeLoading("co.orvento.Zelmar.store-loading", kStoreLoadingHelpers, QualityOfService::userInitiated),
       nativeIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
       folderIconState("Folder icon state", 2, QualityOfService::utility),
+      folderContentsIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
       folderIconTemplates(
           std::make_shared<ConcurrentQueue>("co.orvento.Zelmar.folder-icon-templates", 2, QualityOfService::utility)),
       processInspection("co.orvento.Zelmar.wine-icons", 2, QualityOfService::utility),
@@ -249,6 +250,9 @@ void AppQueues::stop() {
     fileWork.stop();
     storeLoading.stop();
     processInspection.stop();
+    nativeIcons.stop();
+    folderIconState.stop();
+    folderContentsIcons.stop();
     desktopPictureCapture.stop();
     wallpaperImageWork.stop();
     assetWork->stop();

@@ -115,6 +115,8 @@ struct AppQueues {
     ConcurrentQueue nativeIcons;
     // Folders' icon state is read here, two folders at a time.
     ConcurrentQueue folderIconState;
+    // The folder-contents rows' folder configurations are read here, apart from the item icons.
+    ConcurrentQueue folderContentsIcons;
     // Folder icon template folders are made and removed here; shared, so that a template released
     // after the queues are gone can tell.
     std::shared_ptr<ConcurrentQueue> folderIconTemplates;

@@ -10,6 +10,8 @@
 #include "icons/cache/native/native_icon_loading.h"
 #include "icons/sources/folders/folder_contents_icon_metadata.h"
 
+#include "foundation/uuid.h"
+
 #include <cstdint>
 #include <functional>
 #include <optional>
@@ -25,5 +27,16 @@ public:
                                                                          FolderContentsAppearanceHints hints,
                                                                          std::int64_t pixelDimension) = 0;
 };
+
+// A row icon a loader drew itself: only the image, under a rendering key of its own.
+inline NativeIconResult drawnFolderContentsIcon(Image image) {
+    return NativeIconResult{std::move(image),
+                            std::nullopt,
+                            std::nullopt,
+                            std::nullopt,
+                            std::nullopt,
+                            std::nullopt,
+                            "#nativeIcon:" + Uuid::random().uuidString()};
+}
 
 } // namespace zelmar

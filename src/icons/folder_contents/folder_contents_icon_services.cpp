@@ -3,6 +3,8 @@
 #include "icons/folder_contents/quick_look_folder_contents_icon_loader.h"
 #include "icons/folder_contents/zelmar_vek_folder_contents_icon_loader.h"
 #include "icons/sources/drawing/icon_drawing.h"
+#include "icons/sources/folders/rendering/quick_look_folder_icon_renderer.h"
+#include "icons/sources/tags/icloud_folder_labels.h"
 
 namespace zelmar {
 
@@ -22,20 +24,63 @@ WorkspaceArtwork artworkOf(FolderContentsIconKind kind) {
     return WorkspaceArtwork::document;
 }
 
+// Empty folders are drawn from the largest bundled artwork and scaled to the row.
+constexpr int kEmptyFolderArtworkPixels = 512;
+
+// The loader's environment: the Finder's tags, the configuration read on the loader's own queue,
+// and the empty folders drawn from the bundled artwork, or by QuickLook where it cannot be drawn.
+ZelmarVekFolderContentsIconLoader::Services loaderServices(const ItemIconCacheServices& services,
+                                                           std::shared_ptr<const FolderIconMetadataReader> metadata,
+                                                           std::shared_ptr<WorkspaceIcons> icons,
+                                                           Executor& loaderQueue) {
+    ZelmarVekFolderContentsIconLoader::Services loader;
+    std::function<bool(const Url&)> isICloudItem;
+    if (services.sharedFileLists) {
+        loader.makeRegistry = finderTagRegistryFactory(services.sharedFileLists);
+    }
+    if (services.systemInfo) {
+        if (Expected<std::filesystem::path, Error> home = services.systemInfo->homeDirectory()) {
+            isICloudItem = [home = home->string()](const Url& url) {
+                return ZelmarVekICloudFolderLabels::isICloudItem(url, home);
+            };
+        }
+    }
+    loader.readConfiguration = ZelmarVekFolderContentsIconLoader::readConfigurationWith(
+        std::move(metadata), services.extendedAttributes, std::move(isICloudItem));
+    loader.resourceAccess = services.resourceAccess;
+    std::shared_ptr<FolderIconRendering> quickLook;
+    if (services.quickLook) {
+        quickLook = std::make_shared<QuickLookFolderIconRenderer>(QuickLookFolderIconRenderer::Services{
+            services.quickLook, services.folderIconTemplates, services.mainExecutor});
+    }
+    // Its iCloud labels tell nobody of their changes: the loader follows the tag colours itself.
+    std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels =
+        loader.makeRegistry ? ZelmarVekICloudFolderLabels::create(loader.makeRegistry) : nullptr;
+    loader.forcedRenderer = ZelmarVekObservedFolderIconRenderer::create(
+        [icons](FolderIconStyle) {
+            std::optional<WorkspaceIcon> folder = icons->artwork(WorkspaceArtwork::folder, kEmptyFolderArtworkPixels);
+            return folder ? folder->image : Image::empty({1, 1});
+        },
+        services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo) : FolderIconTypeResolver(),
+        std::move(iCloudLabels), services.folderSymbolImage, services.folderEmojiImage, loaderQueue,
+        *services.mainExecutor, std::move(quickLook));
+    loader.workQueue = &loaderQueue;
+    loader.main = services.mainExecutor;
+    return loader;
+}
+
 } // namespace
 
-FolderContentsIconCache::Services folderContentsIconServices(const ItemIconCacheServices& services) {
+FolderContentsIconCache::Services folderContentsIconServices(const ItemIconCacheServices& services,
+                                                             Executor& loaderQueue) {
     FolderContentsIconCache::Services cache;
     const std::shared_ptr<WorkspaceNativeIconLoader> workspace = workspaceNativeIconLoader(services, nullptr);
     const std::shared_ptr<const FolderIconMetadataReader> metadata = folderIconMetadataReader(services);
     Executor* workQueue = services.workQueue;
     MainExecutor* main = services.mainExecutor;
-    cache.makeLoader = [workspace, metadata, workQueue, main, quickLook = services.quickLook,
-                        resourceAccess = services.resourceAccess,
-                        symbols = services.folderSymbolImage]() -> std::shared_ptr<NativeIconLoading> {
-        if (!metadata) {
-            return workspace;
-        }
+    const auto makeFallback = [workspace, metadata, workQueue, main, quickLook = services.quickLook,
+                               resourceAccess = services.resourceAccess,
+                               symbols = services.folderSymbolImage]() -> std::shared_ptr<NativeIconLoading> {
         FolderContentsDecoration decoration;
         decoration.defaultSymbolColor = folderSymbolColor(std::nullopt);
         decoration.symbolImage = symbols;
@@ -49,24 +94,32 @@ FolderContentsIconCache::Services folderContentsIconServices(const ItemIconCache
             sized.genericArtwork = generic ? std::optional(generic->image) : std::nullopt;
             return decorateFolderContentsIcon(icon, folder, pixels, known, sized, *metadata);
         };
-        std::shared_ptr<NativeIconLoading> fallback = decorated;
-        if (quickLook) {
-            FolderContentsDecoration labelOnly = decoration;
-            labelOnly.labelOnly = true;
-            QuickLookFolderContentsIconLoader::Services chain;
-            chain.fallback = decorated;
-            chain.resourceAccess = resourceAccess;
-            chain.transform = [labelOnly, metadata](const Image& icon, const Url& folder, std::int64_t pixels,
-                                                    const std::optional<FolderContentsIconMetadata>& known) {
-                return decorateFolderContentsIcon(icon, folder, pixels, known, labelOnly, *metadata);
-            };
-            chain.generate = QuickLookFolderContentsIconLoader::generateWith(quickLook);
-            chain.main = main;
-            chain.workQueue = workQueue;
-            fallback = std::make_shared<QuickLookFolderContentsIconLoader>(std::move(chain));
+        if (!quickLook) {
+            return decorated;
         }
-        return std::make_shared<ZelmarVekFolderContentsIconLoader>(std::move(fallback), metadata, *workQueue);
+        FolderContentsDecoration labelOnly = decoration;
+        labelOnly.labelOnly = true;
+        QuickLookFolderContentsIconLoader::Services chain;
+        chain.fallback = decorated;
+        chain.resourceAccess = resourceAccess;
+        chain.transform = [labelOnly, metadata](const Image& icon, const Url& folder, std::int64_t pixels,
+                                                const std::optional<FolderContentsIconMetadata>& known) {
+            return decorateFolderContentsIcon(icon, folder, pixels, known, labelOnly, *metadata);
+        };
+        chain.generate = QuickLookFolderContentsIconLoader::generateWith(quickLook);
+        chain.main = main;
+        chain.workQueue = workQueue;
+        return std::make_shared<QuickLookFolderContentsIconLoader>(std::move(chain));
     };
+    if (!metadata) {
+        cache.makeLoader = [workspace]() -> std::shared_ptr<NativeIconLoading> { return workspace; };
+    } else {
+        auto holder = std::make_shared<ZelmarVekFolderContentsIconLoader::Holder>();
+        cache.makeLoader = [makeFallback, holder,
+                            loader = loaderServices(services, metadata, workspace->icons, loaderQueue)] {
+            return ZelmarVekFolderContentsIconLoader::loaderSource(makeFallback, *holder, loader);
+        };
+    }
     cache.genericIcon = [icons = workspace->icons](FolderContentsIconKind kind, int pixels) -> std::optional<Image> {
         std::optional<WorkspaceIcon> icon = icons->artwork(artworkOf(kind), pixels);
         return icon ? std::optional(icon->image) : std::nullopt;

@@ -1,8 +1,9 @@
 #include "icons/folder_contents/quick_look_folder_contents_icon_loader.h"
 
+#include "icons/folder_contents/folder_contents_icon_loading.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
-#include "foundation/uuid.h"
 
 #include <algorithm>
 
@@ -20,13 +21,7 @@ std::optional<NativeIconResult> preparedIcon(const ImageRepresentation& bitmap, 
     if (transform) {
         image = transform(image, url, pixelDimension, metadata);
     }
-    return NativeIconResult{std::move(image),
-                            std::nullopt,
-                            std::nullopt,
-                            std::nullopt,
-                            std::nullopt,
-                            std::nullopt,
-                            "#nativeIcon:" + Uuid::random().uuidString()};
+    return drawnFolderContentsIcon(std::move(image));
 }
 
 Task<std::optional<NativeIconResult>> loadThroughQuickLook(Services services, NativeIconRequest request,

@@ -18,6 +18,7 @@
 #include "platform/sim/system/world_appearance.h"
 
 #include "support/docktile/fake_dock_tile_renderer.h"
+#include "support/icons/icloud_tagged_folder.h"
 #include "support/icons/windows_program_fixture.h"
 #include "support/images/png_files.h"
 #include "support/palette/palette_content_fixtures.h"
@@ -686,16 +687,13 @@ TEST_F(ItemIconCacheTest, AnICloudFolderIsColouredByItsTagsAndFollowsTheirDefini
     (void)cache();
     Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
     ASSERT_TRUE(home.has_value());
-    const std::filesystem::path folder = *home / "Library/Mobile Documents/com~apple~CloudDocs/Tagged";
-    std::filesystem::create_directories(folder);
-    if (::setxattr(folder.c_str(), "user.probe", "1", 1, 0) != 0) {
+    const std::optional<std::filesystem::path> folder = test_support::makeTaggedICloudFolder(*home, "Tagged", "Work");
+    if (!folder) {
         GTEST_SKIP() << "the simulated disk keeps no extended attributes here";
     }
     PaletteItem item = pinnedItem(1, PaletteItemKind::folder, "Tagged");
-    item.path = folder.string();
+    item.path = folder->string();
     const Cell tagged = test_support::fileCell(ResolvedItem{item, Url::fileURL(item.path, DirectoryHint::isDirectory)});
-    const Bytes tags = *writePlist(PlistValue::array({PlistValue("Work")}), PlistFormat::binary);
-    ASSERT_EQ(::setxattr(folder.c_str(), "user.com.apple.metadata:_kMDItemUserTags", tags.data(), tags.size(), 0), 0);
     auto& lists = dynamic_cast<platform::sim::SimSharedFileLists&>(*host.sharedFileLists);
     lists.setTags({{"Work", PlistValue(std::int64_t{6})}});
 

@@ -123,7 +123,8 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
     }
     graph.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
     graph.iconPresentation = std::make_unique<IconCachePresentation>(*graph.iconCache);
-    graph.folderContentsIconCache = FolderContentsIconCache::create(folderContentsIconServices(iconServices));
+    graph.folderContentsIconCache =
+        FolderContentsIconCache::create(folderContentsIconServices(iconServices, queues.folderContentsIcons));
     graph.folderContentsIconPresentation =
         std::make_unique<FolderContentsIconPresentation>(*graph.folderContentsIconCache);
     WallpaperSampler::Services wallpaper;
