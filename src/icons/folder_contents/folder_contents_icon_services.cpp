@@ -4,6 +4,7 @@
 #include "icons/folder_contents/zelmar_vek_folder_contents_icon_loader.h"
 #include "icons/sources/drawing/icon_drawing.h"
 #include "icons/sources/folders/rendering/quick_look_folder_icon_renderer.h"
+#include "icons/sources/folders/rendering/zelmar_vek_icon_services_folder_icon_loader.h"
 #include "icons/sources/tags/icloud_folder_labels.h"
 
 namespace zelmar {
@@ -24,14 +25,10 @@ WorkspaceArtwork artworkOf(FolderContentsIconKind kind) {
     return WorkspaceArtwork::document;
 }
 
-// Empty folders are drawn from the largest bundled artwork and scaled to the row.
-constexpr int kEmptyFolderArtworkPixels = 512;
-
 // The loader's environment: the Finder's tags, the configuration read on the loader's own queue,
-// and the empty folders drawn from the bundled artwork, or by QuickLook where it cannot be drawn.
+// and the empty folders drawn by the system's icon frameworks, or by QuickLook where they cannot.
 ZelmarVekFolderContentsIconLoader::Services loaderServices(const ItemIconCacheServices& services,
                                                            std::shared_ptr<const FolderIconMetadataReader> metadata,
-                                                           std::shared_ptr<WorkspaceIcons> icons,
                                                            Executor& loaderQueue) {
     ZelmarVekFolderContentsIconLoader::Services loader;
     std::function<bool(const Url&)> isICloudItem;
@@ -56,14 +53,15 @@ ZelmarVekFolderContentsIconLoader::Services loaderServices(const ItemIconCacheSe
     // Its iCloud labels tell nobody of their changes: the loader follows the tag colours itself.
     std::shared_ptr<ZelmarVekICloudFolderLabels> iCloudLabels =
         loader.makeRegistry ? ZelmarVekICloudFolderLabels::create(loader.makeRegistry) : nullptr;
-    loader.forcedRenderer = ZelmarVekObservedFolderIconRenderer::create(
-        [icons](FolderIconStyle) {
-            std::optional<WorkspaceIcon> folder = icons->artwork(WorkspaceArtwork::folder, kEmptyFolderArtworkPixels);
-            return folder ? folder->image : Image::empty({1, 1});
-        },
-        services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo) : FolderIconTypeResolver(),
-        std::move(iCloudLabels), services.folderSymbolImage, services.folderEmojiImage, loaderQueue,
-        *services.mainExecutor, std::move(quickLook));
+    std::shared_ptr<ZelmarVekIconServicesFolderIconLoader> artwork =
+        services.iconServices ? std::make_shared<ZelmarVekIconServicesFolderIconLoader>(
+                                    services.iconServices,
+                                    services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo)
+                                                        : FolderIconTypeResolver(),
+                                    *services.mainExecutor)
+                              : nullptr;
+    loader.forcedRenderer = ZelmarVekObservedFolderIconRenderer::create(std::move(artwork), std::move(iCloudLabels),
+                                                                        std::move(quickLook), *services.mainExecutor);
     loader.workQueue = &loaderQueue;
     loader.main = services.mainExecutor;
     return loader;
@@ -115,8 +113,7 @@ FolderContentsIconCache::Services folderContentsIconServices(const ItemIconCache
         cache.makeLoader = [workspace]() -> std::shared_ptr<NativeIconLoading> { return workspace; };
     } else {
         auto holder = std::make_shared<ZelmarVekFolderContentsIconLoader::Holder>();
-        cache.makeLoader = [makeFallback, holder,
-                            loader = loaderServices(services, metadata, workspace->icons, loaderQueue)] {
+        cache.makeLoader = [makeFallback, holder, loader = loaderServices(services, metadata, loaderQueue)] {
             return ZelmarVekFolderContentsIconLoader::loaderSource(makeFallback, *holder, loader);
         };
     }

@@ -7,6 +7,7 @@
 #include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
 #include "platform/sim/files/sim_shared_file_lists.h"
+#include "platform/sim/system/sim_icon_services.h"
 #include "platform/sim/system/sim_quick_look.h"
 
 #include <sys/xattr.h>
@@ -46,6 +47,10 @@ protected:
         services.quickLook = host.quickLook;
         services.sharedFileLists = host.sharedFileLists;
         services.systemInfo = host.systemInfo;
+        // The icon frameworks answer on the worker, and draw the program's folder artwork.
+        auto iconFrameworks = std::make_shared<platform::sim::SimIconServices>(nullptr, &worker);
+        services.iconServices = iconFrameworks;
+        iconFrameworks->setArtworkPainter(folderArtworkPainter(services));
         cache = FolderContentsIconCache::create(folderContentsIconServices(services, loaderQueue));
         quickLook = std::dynamic_pointer_cast<platform::sim::SimQuickLook>(host.quickLook);
         tagLists = std::dynamic_pointer_cast<platform::sim::SimSharedFileLists>(host.sharedFileLists);
