@@ -219,7 +219,7 @@ void ItemIconCache::invalidateCustomIcons() {
 
 void ItemIconCache::invalidateAllIcons() {
     IconCacheState& state = *state_;
-    state.applicationIconExaminer->invalidateAll();
+    state.applicationIconInspector->invalidateAll();
     if (state.applicationIconProvider) {
         state.applicationIconProvider->discardAllIcons();
     }
@@ -262,7 +262,7 @@ void ItemIconCache::itemIconSourcesChanged(const std::set<std::string>& changed)
             state.applicationIconProvider->discardIcon(request);
         }
     }
-    state.applicationIconExaminer->invalidate(paths);
+    state.applicationIconInspector->invalidate(paths);
     state.nativeIconProvider->invalidate(paths);
     for (const std::string& path : paths) {
         if (state.folderIconProvider) {

@@ -410,7 +410,7 @@ TEST_F(ItemCustomizationControllerTest, AnImportCancelledWhileTheFileIsCopiedRem
     EXPECT_FALSE(controller->isAssetMutationActive());
 }
 
-TEST_F(ItemCustomizationControllerTest, AnUnmaskedIconThatCannotBeFoundFailsWithTheExaminersError) {
+TEST_F(ItemCustomizationControllerTest, AnUnmaskedIconThatCannotBeFoundFailsWithTheInspectorsError) {
     applicationGone = true;
 
     const auto imported = run(controller->importUnmaskedApplicationIcon(

@@ -1,7 +1,7 @@
 #include "app/core/customization/item_customization_popovers.h"
 
 #include "app/core/app_controller.h"
-#include "app/core/customization/application_icon_examiner.h"
+#include "app/core/customization/application_icon_inspector.h"
 
 #include "model/items/errors/cancellation_error.h"
 
@@ -273,7 +273,7 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
         const std::shared_ptr<ItemCustomizationController> customizations =
             alive->components().itemCustomizationController;
         Task<Expected<Url, Error>> search =
-            originalIconURL(candidate, alive->components().iconCache->state().applicationIconExaminer,
+            originalIconURL(candidate, alive->components().iconCache->state().applicationIconInspector,
                             &alive->components().queues->fileWork);
         alive.reset();
         const Expected<Url, Error> icon = co_await std::move(search);

@@ -217,13 +217,13 @@ std::shared_ptr<const FolderIconMetadataReader> folderIconMetadataReader(const I
 }
 
 std::shared_ptr<WorkspaceNativeIconLoader>
-workspaceNativeIconLoader(const ItemIconCacheServices& services, std::shared_ptr<ApplicationIconExaminer> examiner) {
+workspaceNativeIconLoader(const ItemIconCacheServices& services, std::shared_ptr<ApplicationIconInspector> inspector) {
     auto loader = std::make_shared<WorkspaceNativeIconLoader>();
     loader->workQueue = services.workQueue;
     loader->resourceAccess = services.resourceAccess;
     loader->icons = std::make_shared<WorkspaceIcons>(services.fileSystem, services.bundles, services.imageCodec,
                                                      services.readArtwork);
-    loader->applicationIconExaminer = std::move(examiner);
+    loader->applicationIconInspector = std::move(inspector);
     loader->workspace = services.workspace;
     return loader;
 }
@@ -260,18 +260,18 @@ IconAppearanceSource systemIconAppearance(std::shared_ptr<platform::SystemAppear
     return source;
 }
 
-std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer(const ItemIconCacheServices& services) {
-    ApplicationIconExaminer::Services examiner;
-    examiner.files = services.fileSystem;
-    examiner.bundles = services.bundles;
-    examiner.loadImage = [files = services.fileSystem,
-                          codec = services.imageCodec](const std::string& path) -> std::optional<Image> {
+std::shared_ptr<ApplicationIconInspector> applicationIconInspector(const ItemIconCacheServices& services) {
+    ApplicationIconInspector::Services inspector;
+    inspector.files = services.fileSystem;
+    inspector.bundles = services.bundles;
+    inspector.loadImage = [files = services.fileSystem,
+                           codec = services.imageCodec](const std::string& path) -> std::optional<Image> {
         Expected<Bytes, Error> bytes = files && codec ? readIconFile(*files, path) : unexpected(Error::posix(ENOENT));
         Expected<Image, Error> image = bytes ? codec->decode(*bytes) : unexpected(bytes.error());
         return image ? std::optional(std::move(*image)) : std::nullopt;
     };
     if (std::shared_ptr<const FolderIconMetadataReader> metadata = folderIconMetadataReader(services)) {
-        examiner.hasCustomIcon = [metadata](const Url& bundleURL) -> Expected<bool, Error> {
+        inspector.hasCustomIcon = [metadata](const Url& bundleURL) -> Expected<bool, Error> {
             Expected<FolderIconMetadata, FolderIconMetadataError> read = metadata->read(bundleURL);
             if (!read) {
                 return unexpected(read.error().underlyingError);
@@ -279,7 +279,7 @@ std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer(const ItemIconC
             return read->hasCustomIcon;
         };
     }
-    return std::make_shared<ApplicationIconExaminer>(std::move(examiner));
+    return std::make_shared<ApplicationIconInspector>(std::move(inspector));
 }
 
 FolderArtworkPainter folderArtworkPainter(const ItemIconCacheServices& services) {
@@ -311,10 +311,10 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     environment.clock = services.clock;
     environment.resourceAccess = services.resourceAccess;
     environment.supportsFolderIconState = services.supportsFolderIconState;
-    environment.applicationIconExaminer = applicationIconExaminer(services);
+    environment.applicationIconInspector = applicationIconInspector(services);
 
     std::shared_ptr<WorkspaceNativeIconLoader> loader =
-        workspaceNativeIconLoader(services, environment.applicationIconExaminer);
+        workspaceNativeIconLoader(services, environment.applicationIconInspector);
     environment.nativeIconProvider =
         NativeIconProvider::create(loader, *services.mainExecutor, kNativeIconImageLimit, kNativeIconByteLimit);
 

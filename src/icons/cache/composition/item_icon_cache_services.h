@@ -122,13 +122,13 @@ inline constexpr std::int64_t kNativeIconImageLimit = 256;
 inline constexpr std::int64_t kNativeIconByteLimit = 32 * 1024 * 1024;
 
 ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& services);
-// The examiner of applications' own icon files, over the services' files, bundles and codec.
-std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer(const ItemIconCacheServices& services);
+// The inspector of applications' own icon files, over the services' files, bundles and codec.
+std::shared_ptr<ApplicationIconInspector> applicationIconInspector(const ItemIconCacheServices& services);
 // The pieces of that environment that other icon caches share: the workspace's native icon loader,
 // the folders' metadata reader (none without the attributes, the metadata or the state queue) and
 // the folder colour observation (none without the system appearance).
-std::shared_ptr<WorkspaceNativeIconLoader> workspaceNativeIconLoader(const ItemIconCacheServices& services,
-                                                                     std::shared_ptr<ApplicationIconExaminer> examiner);
+std::shared_ptr<WorkspaceNativeIconLoader>
+workspaceNativeIconLoader(const ItemIconCacheServices& services, std::shared_ptr<ApplicationIconInspector> inspector);
 std::shared_ptr<const FolderIconMetadataReader> folderIconMetadataReader(const ItemIconCacheServices& services);
 // How this system's icon frameworks draw folders: the bundled folder artwork with the services'
 // symbols and emoji, and the folders' own attributes and contents (folder_artwork_painter.h).

@@ -55,7 +55,7 @@ struct WorkspaceNativeIconLoader final : NativeIconLoading {
     Executor* workQueue = nullptr;
     SecurityScopedResourceAccess resourceAccess;
     std::shared_ptr<WorkspaceIcons> icons;
-    std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer;
+    std::shared_ptr<ApplicationIconInspector> applicationIconInspector;
     // Where an application with a bundle identifier is installed; safe from any thread.
     std::shared_ptr<const platform::Workspace> workspace;
     FolderIconTransform folderIconTransform;

@@ -105,8 +105,8 @@ WorkspaceNativeIconLoader::load(NativeIconRequest request, std::int64_t pixelDim
                     }
                 }
                 std::optional<SquircleJailbreakCandidate> candidate;
-                if (applicationIconExaminer && file->url.hasDirectoryPath()) {
-                    candidate = applicationIconExaminer->squircleJailbreakCandidate(file->url, icon->image);
+                if (applicationIconInspector && file->url.hasDirectoryPath()) {
+                    candidate = applicationIconInspector->squircleJailbreakCandidate(file->url, icon->image);
                 }
                 result = prepared(std::move(*icon), n, prefersLargestRepresentation, std::nullopt, candidate);
             }
@@ -128,8 +128,8 @@ WorkspaceNativeIconLoader::load(NativeIconRequest request, std::int64_t pixelDim
         if (bundleURL) {
             if (std::optional<WorkspaceIcon> icon = icons->fileIcon(bundleURL->path(), pixels)) {
                 std::optional<SquircleJailbreakCandidate> candidate;
-                if (applicationIconExaminer) {
-                    candidate = applicationIconExaminer->squircleJailbreakCandidate(*bundleURL, icon->image);
+                if (applicationIconInspector) {
+                    candidate = applicationIconInspector->squircleJailbreakCandidate(*bundleURL, icon->image);
                 }
                 result = prepared(std::move(*icon), n, prefersLargestRepresentation, bundleURL, candidate);
             }

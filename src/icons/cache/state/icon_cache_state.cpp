@@ -43,8 +43,8 @@ std::optional<double> finiteCeiling(std::optional<double> ceiling) {
 IconCacheState::IconCacheState(ItemIconCacheEnvironment environment)
     : mainExecutor(*environment.mainExecutor), clock(*environment.clock), system(std::move(environment.system)),
       customIconImages(std::move(environment.customIconImages)),
-      applicationIconExaminer(environment.applicationIconExaminer ? std::move(environment.applicationIconExaminer)
-                                                                  : std::make_shared<ApplicationIconExaminer>()),
+      applicationIconInspector(environment.applicationIconInspector ? std::move(environment.applicationIconInspector)
+                                                                    : std::make_shared<ApplicationIconInspector>()),
       imageMemoryBudget(std::make_shared<IconMemoryBudget>(environment.byteBudget, true)),
       sleepForIconPreparation([clock = environment.clock](Duration duration) { return sleepFor(*clock, duration); }),
       customIconAssetState(std::move(environment.customIconAssetState)),

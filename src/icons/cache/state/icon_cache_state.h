@@ -104,7 +104,7 @@ struct ItemIconCacheEnvironment {
     // Absent for separate instances.
     std::shared_ptr<ApplicationIconProviding> applicationIconProvider;
     std::shared_ptr<FolderIconProviding> folderIconProvider;
-    std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer;
+    std::shared_ptr<ApplicationIconInspector> applicationIconInspector;
     std::function<CustomIconAssetState(const CustomIconAssetReference&)> customIconAssetState;
     std::shared_ptr<const CustomIconImageLoader> customIconImages;
     SystemIconServices system;
@@ -134,7 +134,7 @@ public:
     Clock& clock;
     const SystemIconServices system;
     const std::shared_ptr<const CustomIconImageLoader> customIconImages;
-    const std::shared_ptr<ApplicationIconExaminer> applicationIconExaminer;
+    const std::shared_ptr<ApplicationIconInspector> applicationIconInspector;
 
     // Stored fields.
     std::function<std::optional<Image>(const ZelmarVekMinimizedWindowID&)> minimizedWindowImage;

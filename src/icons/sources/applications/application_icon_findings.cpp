@@ -96,7 +96,7 @@ std::optional<Url> resolveIconResource(const std::string& name, const Url& bundl
     }
     for (const std::string& fileName : fileNames) {
         const std::optional<Url> found = bundleResource(resources, fileName, files);
-        if (found && ApplicationIconExaminer::isContained(*found, bundleURL, files)) {
+        if (found && ApplicationIconInspector::isContained(*found, bundleURL, files)) {
             return found;
         }
     }
@@ -104,12 +104,12 @@ std::optional<Url> resolveIconResource(const std::string& name, const Url& bundl
 }
 
 std::optional<ImageRepresentation> analysisRendering(const Image& image) {
-    constexpr int n = ApplicationIconExaminer::kAnalysisPixels;
+    constexpr int n = ApplicationIconInspector::kAnalysisPixels;
     return makeIconBitmapRepresentation(image, n, n, n);
 }
 
 bool isAnalysisRendering(const ImageRepresentation& rendering) {
-    constexpr int n = ApplicationIconExaminer::kAnalysisPixels;
+    constexpr int n = ApplicationIconInspector::kAnalysisPixels;
     return rendering.isBitmap() && rendering.pixelsWide() == n && rendering.pixelsHigh() == n &&
            rendering.pixels().size() == static_cast<std::size_t>(n) * n * 4;
 }
@@ -127,7 +127,7 @@ std::optional<SquircleJailbreakError> squircleJailbreakError(const Error& error)
     return enumeratedErrorCase(error, kSquircleJailbreakErrorDomain, SquircleJailbreakError::customIconPresent);
 }
 
-ApplicationIconExaminer::ApplicationIconExaminer(Services services) : services_(std::move(services)) {
+ApplicationIconInspector::ApplicationIconInspector(Services services) : services_(std::move(services)) {
     if (!services_.findIcon && services_.files && services_.bundles) {
         services_.findIcon = [files = services_.files, bundles = services_.bundles](const Url& bundleURL) {
             return findOriginalIconURL(bundleURL, *files, *bundles);
@@ -135,15 +135,15 @@ ApplicationIconExaminer::ApplicationIconExaminer(Services services) : services_(
     }
 }
 
-bool ApplicationIconExaminer::isContained(const Url& url, const Url& bundleURL, const platform::FileSystem& files) {
+bool ApplicationIconInspector::isContained(const Url& url, const Url& bundleURL, const platform::FileSystem& files) {
     const std::string path = standardizedPath(files.resolvingSymlinks(url.path()));
     const std::string bundle = standardizedPath(files.resolvingSymlinks(bundleURL.path()));
     return path.size() > bundle.size() + 1 && path.starts_with(bundle) && path[bundle.size()] == '/';
 }
 
-Expected<std::optional<Url>, Error> ApplicationIconExaminer::findOriginalIconURL(const Url& bundleURL,
-                                                                                 const platform::FileSystem& files,
-                                                                                 const platform::Bundles& bundles) {
+Expected<std::optional<Url>, Error> ApplicationIconInspector::findOriginalIconURL(const Url& bundleURL,
+                                                                                  const platform::FileSystem& files,
+                                                                                  const platform::Bundles& bundles) {
     const std::optional<platform::Bundle> bundle =
         isApplicationBundleURL(bundleURL) ? bundles.open(bundleURL) : std::nullopt;
     if (!bundle) {
@@ -208,7 +208,7 @@ Expected<std::optional<Url>, Error> ApplicationIconExaminer::findOriginalIconURL
     return kept == 1 ? only : std::nullopt;
 }
 
-std::optional<std::vector<bool>> ApplicationIconExaminer::makeSilhouette(const ImageRepresentation& rendering) {
+std::optional<std::vector<bool>> ApplicationIconInspector::makeSilhouette(const ImageRepresentation& rendering) {
     if (!isAnalysisRendering(rendering)) {
         return std::nullopt;
     }
@@ -221,7 +221,7 @@ std::optional<std::vector<bool>> ApplicationIconExaminer::makeSilhouette(const I
     return silhouette;
 }
 
-bool ApplicationIconExaminer::detectGrayBackground(const ImageRepresentation& rendering) {
+bool ApplicationIconInspector::detectGrayBackground(const ImageRepresentation& rendering) {
     if (!isAnalysisRendering(rendering)) {
         return false;
     }
@@ -251,7 +251,7 @@ bool ApplicationIconExaminer::detectGrayBackground(const ImageRepresentation& re
     return bottom < left && left < top && std::labs(left - right) <= 44;
 }
 
-bool ApplicationIconExaminer::silhouettesDiffer(const std::vector<bool>& own, const std::vector<bool>& current) {
+bool ApplicationIconInspector::silhouettesDiffer(const std::vector<bool>& own, const std::vector<bool>& current) {
     if (own.size() != current.size() || own.empty()) {
         return false;
     }
@@ -264,8 +264,8 @@ bool ApplicationIconExaminer::silhouettesDiffer(const std::vector<bool>& own, co
     return union_ != 0 && static_cast<double>(differing) / static_cast<double>(union_) > 0.01;
 }
 
-std::optional<SquircleJailbreakCandidate> ApplicationIconExaminer::squircleJailbreakCandidate(const Url& bundleURL,
-                                                                                              const Image& current) {
+std::optional<SquircleJailbreakCandidate> ApplicationIconInspector::squircleJailbreakCandidate(const Url& bundleURL,
+                                                                                               const Image& current) {
     if (!isApplicationBundleURL(bundleURL)) {
         return std::nullopt;
     }
@@ -284,7 +284,7 @@ std::optional<SquircleJailbreakCandidate> ApplicationIconExaminer::squircleJailb
     return SquircleJailbreakCandidate{bundleURL, source->iconURL};
 }
 
-std::optional<ApplicationIconExaminer::Source> ApplicationIconExaminer::lookUpSource(const Url& bundleURL) {
+std::optional<ApplicationIconInspector::Source> ApplicationIconInspector::lookUpSource(const Url& bundleURL) {
     const std::string key = standardizedPath(bundleURL);
     std::optional<Source> cached;
     std::uint64_t generation = 0;
@@ -318,8 +318,8 @@ std::optional<ApplicationIconExaminer::Source> ApplicationIconExaminer::lookUpSo
     return result;
 }
 
-Expected<std::optional<ApplicationIconExaminer::Source>, Error>
-ApplicationIconExaminer::inspectSource(const Url& bundleURL, const std::optional<Source>& cached) const {
+Expected<std::optional<ApplicationIconInspector::Source>, Error>
+ApplicationIconInspector::inspectSource(const Url& bundleURL, const std::optional<Source>& cached) const {
     if (services_.hasCustomIcon) {
         Expected<bool, Error> custom = services_.hasCustomIcon(bundleURL);
         if (!custom) {
@@ -358,7 +358,7 @@ ApplicationIconExaminer::inspectSource(const Url& bundleURL, const std::optional
 }
 
 Expected<std::pair<Url, Image>, Error>
-ApplicationIconExaminer::originalIcon(const SquircleJailbreakCandidate& candidate) const {
+ApplicationIconInspector::originalIcon(const SquircleJailbreakCandidate& candidate) const {
     if (!services_.files || !services_.bundles || !exists(*services_.files, candidate.bundleURL.path())) {
         return unexpected(toError(SquircleJailbreakError::iconNotFound));
     }
@@ -394,7 +394,7 @@ ApplicationIconExaminer::originalIcon(const SquircleJailbreakCandidate& candidat
     return std::pair{*file, std::move(*image)};
 }
 
-Expected<Url, Error> ApplicationIconExaminer::originalIconFile(const SquircleJailbreakCandidate& candidate) const {
+Expected<Url, Error> ApplicationIconInspector::originalIconFile(const SquircleJailbreakCandidate& candidate) const {
     Expected<std::pair<Url, Image>, Error> icon = originalIcon(candidate);
     if (!icon) {
         return unexpected(icon.error());
@@ -402,7 +402,7 @@ Expected<Url, Error> ApplicationIconExaminer::originalIconFile(const SquircleJai
     return icon->first;
 }
 
-Expected<Image, Error> ApplicationIconExaminer::loadOriginalIcon(const SquircleJailbreakCandidate& candidate) const {
+Expected<Image, Error> ApplicationIconInspector::loadOriginalIcon(const SquircleJailbreakCandidate& candidate) const {
     Expected<std::pair<Url, Image>, Error> icon = originalIcon(candidate);
     if (!icon) {
         return unexpected(icon.error());
@@ -410,13 +410,13 @@ Expected<Image, Error> ApplicationIconExaminer::loadOriginalIcon(const SquircleJ
     return std::move(icon->second);
 }
 
-void ApplicationIconExaminer::invalidateAll() {
+void ApplicationIconInspector::invalidateAll() {
     const std::lock_guard lock(mutex_);
     ++generation_;
     sources_.clear();
 }
 
-void ApplicationIconExaminer::invalidate(const std::set<std::string>& paths) {
+void ApplicationIconInspector::invalidate(const std::set<std::string>& paths) {
     const std::lock_guard lock(mutex_);
     ++generation_;
     for (const std::string& path : paths) {
@@ -424,12 +424,12 @@ void ApplicationIconExaminer::invalidate(const std::set<std::string>& paths) {
     }
 }
 
-std::uint64_t ApplicationIconExaminer::lookupGeneration() const {
+std::uint64_t ApplicationIconInspector::lookupGeneration() const {
     const std::lock_guard lock(mutex_);
     return generation_;
 }
 
-std::size_t ApplicationIconExaminer::sourceCount() const {
+std::size_t ApplicationIconInspector::sourceCount() const {
     const std::lock_guard lock(mutex_);
     return sources_.size();
 }

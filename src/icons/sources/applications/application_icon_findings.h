@@ -1,6 +1,6 @@
 #pragma once
 
-// ApplicationIconExaminer: whether the system shows an application's icon on its light gray
+// ApplicationIconInspector: whether the system shows an application's icon on its light gray
 // rounded-square plate although the application's own artwork has another shape, and where that
 // own artwork is, so that the item can offer to show it instead (a squircle jailbreak candidate).
 //
@@ -48,7 +48,7 @@ inline constexpr std::string_view kSquircleJailbreakErrorDomain = "ZelmarVek.Squ
 Error toError(SquircleJailbreakError error);
 std::optional<SquircleJailbreakError> squircleJailbreakError(const Error& error);
 
-class ApplicationIconExaminer {
+class ApplicationIconInspector {
 public:
     static constexpr std::size_t kSourceLimit = 128;
     static constexpr int kAnalysisPixels = 128;
@@ -71,7 +71,7 @@ public:
         std::function<Expected<std::optional<Url>, Error>(const Url& bundleURL)> findIcon;
     };
 
-    explicit ApplicationIconExaminer(Services services = {});
+    explicit ApplicationIconInspector(Services services = {});
 
     std::optional<SquircleJailbreakCandidate> squircleJailbreakCandidate(const Url& bundleURL,
                                                                          const Image& currentIcon);
