@@ -26,7 +26,8 @@ WorkspaceArtwork artworkOf(FolderContentsIconKind kind) {
 }
 
 // The loader's environment: the Finder's tags, the configuration read on the loader's own queue,
-// and the empty folders drawn by the system's icon frameworks, or by QuickLook where they cannot.
+// and the folders the system's icon frameworks draw: labelled, symbolled and tagged ones, and empty
+// ones (QuickLook behind them).
 ZelmarVekFolderContentsIconLoader::Services loaderServices(const ItemIconCacheServices& services,
                                                            std::shared_ptr<const FolderIconMetadataReader> metadata,
                                                            Executor& loaderQueue) {
@@ -62,6 +63,12 @@ ZelmarVekFolderContentsIconLoader::Services loaderServices(const ItemIconCacheSe
                               : nullptr;
     loader.forcedRenderer = ZelmarVekObservedFolderIconRenderer::create(std::move(artwork), std::move(iCloudLabels),
                                                                         std::move(quickLook), *services.mainExecutor);
+    if (services.iconServices) {
+        loader.bitmapLoader = std::make_shared<ZelmarVekIconServicesFolderIconLoader>(
+            services.iconServices,
+            services.systemInfo ? FolderIconTypeResolver::standard(*services.systemInfo) : FolderIconTypeResolver(),
+            *services.mainExecutor);
+    }
     loader.workQueue = &loaderQueue;
     loader.main = services.mainExecutor;
     return loader;

@@ -22,6 +22,57 @@ NativeIconResult bitmapResult(const Image& bitmap, std::int64_t pixelDimension) 
     return drawnFolderContentsIcon(Image(Size{points, points}, std::move(representations)));
 }
 
+std::optional<Image> imageOf(std::optional<Image> image) {
+    return image;
+}
+std::optional<Image> imageOf(std::optional<ProvidedFolderIcon> icon) {
+    return icon ? std::optional(std::move(icon->image)) : std::nullopt;
+}
+
+// One artwork request awaited to its completion, under access to the access URL until then. The
+// request's handle is kept only so the request stays alive until its completion arrives; the loader
+// never cancels it.
+struct ArtworkAnswer {
+    // Whether a request was made at all.
+    bool started = false;
+    std::optional<Image> image;
+};
+
+template <typename Handle, typename Answer>
+Task<ArtworkAnswer>
+awaitArtwork(std::optional<Url> accessURL, SecurityScopedResourceAccess resourceAccess,
+             std::function<std::shared_ptr<Handle>(std::function<void(std::optional<Answer>)>)> start) {
+    std::shared_ptr<SecurityScopedResourceAccessLease> lease;
+    if (accessURL) {
+        lease = SecurityScopedResourceAccessLease::make(resourceAccess, *accessURL);
+    }
+    struct Lifetime {
+        std::shared_ptr<Handle> request;
+        bool completed = false;
+    };
+    const auto lifetime = std::make_shared<Lifetime>();
+    bool started = false;
+    const auto run = [&](Continuation<std::optional<Image>> continuation) {
+        const auto finish = [continuation, lease, lifetime](std::optional<Answer> answer) {
+            lifetime->completed = true;
+            lifetime->request.reset();
+            if (lease) {
+                lease->end();
+            }
+            continuation.resume(imageOf(std::move(answer)));
+        };
+        std::shared_ptr<Handle> handle = start(finish);
+        started = handle != nullptr;
+        if (!started) {
+            finish(std::nullopt);
+        } else if (!lifetime->completed) {
+            lifetime->request = std::move(handle);
+        }
+    };
+    std::optional<Image> image = co_await withCheckedContinuation<std::optional<Image>>(run);
+    co_return ArtworkAnswer{started, std::move(image)};
+}
+
 } // namespace
 
 std::shared_ptr<ZelmarVekFolderContentsIconLoader>
@@ -189,14 +240,16 @@ Task<std::optional<NativeIconResult>> ZelmarVekFolderContentsIconLoader::loadFol
         co_return co_await fallback->loadIcon(std::move(request), pixelDimension,
                                               FolderContentsIconMetadata::prepared(appearance));
     }
-    // Until the system's own contents artwork is drawn here, the fallback finishes labelled,
-    // symbolled and tagged folders from their look, the tags' label standing in for the Finder's.
-    FolderContentsFolderAppearance look = appearance;
-    if (configuration->finderLabelNumber.value_or(0) != 0) {
-        look.labelNumber = *configuration->finderLabelNumber;
+    std::optional<Image> bitmap =
+        co_await nativeContentsArtwork(folder, accessURL, configuration->finderLabelNumber, pixelDimension, services);
+    if (currentTaskIsCancelled()) {
+        co_return std::nullopt;
+    }
+    if (bitmap) {
+        co_return bitmapResult(*bitmap, pixelDimension);
     }
     co_return co_await fallback->loadIcon(std::move(request), pixelDimension,
-                                          FolderContentsIconMetadata::prepared(std::move(look)));
+                                          FolderContentsIconMetadata::prepared(appearance));
 }
 
 Task<std::optional<NativeIconResult>>
@@ -216,43 +269,17 @@ ZelmarVekFolderContentsIconLoader::emptyFolderArtwork(Url folder, std::optional<
     const FolderIconRequest request{folder, std::nullopt, FolderIconStyle::empty, false, folder.standardized().path()};
     const FolderIconSnapshot snapshot{std::move(metadata), std::nullopt, std::nullopt};
 
-    std::shared_ptr<SecurityScopedResourceAccessLease> lease;
-    if (accessURL) {
-        lease = SecurityScopedResourceAccessLease::make(services.resourceAccess, *accessURL);
-    }
-    // The request handle is kept only so the render stays alive until its completion arrives; the
-    // loader never cancels it.
-    struct Lifetime {
-        std::shared_ptr<FolderIconRenderingRequest> request;
-        bool completed = false;
-    };
-    const auto lifetime = std::make_shared<Lifetime>();
-    bool started = false;
-    const auto render = [&](Continuation<std::optional<Image>> continuation) {
-        const auto finish = [continuation, lease, lifetime](std::optional<ProvidedFolderIcon> icon) {
-            lifetime->completed = true;
-            lifetime->request.reset();
-            if (lease) {
-                lease->end();
-            }
-            continuation.resume(icon ? std::optional(std::move(icon->image)) : std::nullopt);
-        };
-        std::shared_ptr<FolderIconRenderingRequest> handle =
-            services.forcedRenderer ? services.forcedRenderer->render(request, snapshot, pixelDimension, finish)
-                                    : nullptr;
-        started = handle != nullptr;
-        if (!started) {
-            finish(std::nullopt);
-        } else if (!lifetime->completed) {
-            lifetime->request = std::move(handle);
-        }
-    };
-    const std::optional<Image> image = co_await withCheckedContinuation<std::optional<Image>>(render);
-    if (!started) {
+    const ArtworkAnswer answer = co_await awaitArtwork<FolderIconRenderingRequest, ProvidedFolderIcon>(
+        accessURL, services.resourceAccess, [&](std::function<void(std::optional<ProvidedFolderIcon>)> finish) {
+            return services.forcedRenderer
+                       ? services.forcedRenderer->render(request, snapshot, pixelDimension, std::move(finish))
+                       : nullptr;
+        });
+    if (!answer.started) {
         Loggers::items.error("Could not start empty folder contents artwork for %{public}s", folder.path());
         co_return std::nullopt;
     }
-    if (!image) {
+    if (!answer.image) {
         if (!currentTaskIsCancelled()) {
             Loggers::items.error("Could not render empty folder contents artwork for %{public}s", folder.path());
         }
@@ -261,7 +288,25 @@ ZelmarVekFolderContentsIconLoader::emptyFolderArtwork(Url folder, std::optional<
     if (currentTaskIsCancelled()) {
         co_return std::nullopt;
     }
-    co_return bitmapResult(*image, pixelDimension);
+    co_return bitmapResult(*answer.image, pixelDimension);
+}
+
+Task<std::optional<Image>>
+ZelmarVekFolderContentsIconLoader::nativeContentsArtwork(Url folder, std::optional<Url> accessURL,
+                                                         std::optional<std::int64_t> finderLabelNumber,
+                                                         std::int64_t pixelDimension, Services services) {
+    ArtworkAnswer answer = co_await awaitArtwork<ZelmarVekFolderIconLoadingRequest, Image>(
+        accessURL, services.resourceAccess, [&](std::function<void(std::optional<Image>)> finish) {
+            return services.bitmapLoader ? services.bitmapLoader->loadFolderBitmap(folder, finderLabelNumber,
+                                                                                   pixelDimension, std::move(finish))
+                                         : nullptr;
+        });
+    if (!answer.started) {
+        Loggers::items.error("Could not start native folder contents artwork for %{public}s", folder.path());
+    } else if (!answer.image && !currentTaskIsCancelled()) {
+        Loggers::items.error("IconServices returned no native folder contents artwork for %{public}s", folder.path());
+    }
+    co_return std::move(answer.image);
 }
 
 } // namespace zelmar

@@ -11,8 +11,10 @@
 //   folders, with no fallback (a render that cannot start or yields nothing is logged and answers
 //   none); what cannot be read answers none.
 // - Without it, a folder with a custom icon or with no label, symbol, emoji or tag label goes to the
-//   fallback `prepared` with its look; any other folder too until the native contents artwork is
-//   drawn here.
+//   fallback `prepared` with its look; any other folder is drawn by `bitmapLoader` with its tag
+//   label, and goes to the prepared fallback when that cannot start ("Could not start native folder
+//   contents artwork for %{public}s") or brings nothing ("IconServices returned no native folder
+//   contents artwork for %{public}s").
 // - The loader follows the tag registry while it lives (made again at the next hand-out when it
 //   could not be made) and calls `didChange` once per change of its copy of the tag colours.
 // - `loaderSource` hands the folder-contents icon cache the same loader every time, re-armed with a
@@ -24,6 +26,7 @@
 #include "icons/folder_contents/folder_contents_icon_loading.h"
 #include "icons/sources/folders/metadata/folder_icon_metadata.h"
 #include "icons/sources/folders/rendering/folder_icon_rendering.h"
+#include "icons/sources/folders/rendering/zelmar_vek_icon_services_folder_icon_loader.h"
 #include "icons/sources/tags/finder_tag_registry.h"
 
 #include <functional>
@@ -52,6 +55,9 @@ public:
         SecurityScopedResourceAccess resourceAccess;
         // Draws the empty folders; none: such rows answer none (logged).
         std::shared_ptr<FolderIconRendering> forcedRenderer;
+        // Draws the contents artwork of labelled, symbolled and tagged folders; none: they go to the
+        // prepared fallback (logged).
+        std::shared_ptr<ZelmarVekFolderBitmapLoading> bitmapLoader;
         // Both outlive every load.
         Executor* workQueue = nullptr;
         Executor* main = nullptr;
@@ -98,6 +104,9 @@ private:
     static Task<std::optional<NativeIconResult>> emptyFolderArtwork(Url folder, std::optional<Url> accessURL,
                                                                     Configuration configuration,
                                                                     std::int64_t pixelDimension, Services services);
+    static Task<std::optional<Image>> nativeContentsArtwork(Url folder, std::optional<Url> accessURL,
+                                                            std::optional<std::int64_t> finderLabelNumber,
+                                                            std::int64_t pixelDimension, Services services);
 
     std::shared_ptr<NativeIconLoading> fallback_;
     Services services_;

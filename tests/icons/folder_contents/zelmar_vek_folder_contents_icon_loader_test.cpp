@@ -62,6 +62,30 @@ private:
     Render render_;
 };
 
+// The system's frameworks drawing a folder's contents artwork, or failing to.
+class ScriptedBitmaps final : public ZelmarVekFolderBitmapLoading {
+public:
+    struct Request final : ZelmarVekFolderIconLoadingRequest {};
+    ScriptedBitmaps(Executor& main, Render render) : main_(main), render_(render) {}
+    std::shared_ptr<ZelmarVekFolderIconLoadingRequest> loadFolderBitmap(const Url&,
+                                                                        std::optional<std::int64_t> finderLabelNumber,
+                                                                        std::int64_t,
+                                                                        BitmapCompletion completion) override {
+        labels.push_back(finderLabelNumber);
+        if (render_ == Render::refuses) {
+            return nullptr;
+        }
+        const bool draws = render_ == Render::draws;
+        main_.post([completion, draws] { completion(draws ? std::optional(filled({0, 150, 0, 255})) : std::nullopt); });
+        return std::make_shared<Request>();
+    }
+    std::vector<std::optional<std::int64_t>> labels;
+
+private:
+    Executor& main_;
+    Render render_;
+};
+
 using Configuration = ZelmarVekFolderContentsIconLoader::Configuration;
 using Read = Expected<Configuration, FolderIconMetadataError>;
 
@@ -86,9 +110,13 @@ TEST(ZelmarVekFolderContentsIconLoaderTest, FolderRowsFollowTheirConfigurationAn
         Asked asked;
         std::optional<PremultipliedPixel> drawn;
         std::string log;
+        Render native = Render::draws;
     };
     const PremultipliedPixel grey{90, 90, 90, 255};
     const PremultipliedPixel empty{0, 0, 200, 255};
+    const PremultipliedPixel native{0, 150, 0, 255};
+    const Read labelled = Configuration{{2, false, std::nullopt, std::nullopt}, std::nullopt};
+    const Read taggedZero = Configuration{{0, false, std::nullopt, std::nullopt}, 0};
     const Case cases[] = {
         {"unreadable, setting off", failure, false, Render::draws, Asked::hints, grey, readLine},
         {"unreadable, setting on", failure, true, Render::draws, Asked::nothing, std::nullopt, readLine},
@@ -99,6 +127,12 @@ TEST(ZelmarVekFolderContentsIconLoaderTest, FolderRowsFollowTheirConfigurationAn
          "Could not start empty folder contents artwork for /F"},
         {"plain, setting on, nothing rendered", plain, true, Render::drawsNothing, Asked::nothing, std::nullopt,
          "Could not render empty folder contents artwork for /F"},
+        {"labelled", labelled, false, Render::draws, Asked::nothing, native, ""},
+        {"tagged with label 0", taggedZero, false, Render::draws, Asked::nothing, native, ""},
+        {"labelled, frameworks refuse", labelled, false, Render::draws, Asked::prepared, grey,
+         "Could not start native folder contents artwork for /F", Render::refuses},
+        {"labelled, frameworks draw nothing", labelled, false, Render::draws, Asked::prepared, grey,
+         "IconServices returned no native folder contents artwork for /F", Render::drawsNothing},
     };
     for (const Case& row : cases) {
         ManualExecutor main{"main"};
@@ -109,6 +143,8 @@ TEST(ZelmarVekFolderContentsIconLoaderTest, FolderRowsFollowTheirConfigurationAn
         services.readConfiguration = [read = row.read](const Url&, const std::optional<FinderTagColors>&,
                                                        const FolderContentsAppearanceHints&, bool) { return read; };
         services.forcedRenderer = renderer;
+        auto bitmaps = std::make_shared<ScriptedBitmaps>(main, row.native);
+        services.bitmapLoader = bitmaps;
         services.workQueue = &queue;
         services.main = &main;
         const std::shared_ptr<ZelmarVekFolderContentsIconLoader> loader =
@@ -133,7 +169,13 @@ TEST(ZelmarVekFolderContentsIconLoaderTest, FolderRowsFollowTheirConfigurationAn
         const bool rendersEmpty = row.neverShowFullFolder && row.read && !row.read->appearance.hasCustomIcon;
         EXPECT_EQ(renderer->styles, rendersEmpty ? std::vector{FolderIconStyle::empty} : std::vector<FolderIconStyle>{})
             << row.what;
-        if (row.drawn == empty) {
+        const bool drawsNative = !row.neverShowFullFolder && row.read &&
+                                 (row.read->appearance.labelNumber != 0 || row.read->finderLabelNumber);
+        ASSERT_EQ(bitmaps->labels.size(), drawsNative ? 1u : 0u) << row.what;
+        if (drawsNative) {
+            EXPECT_EQ(bitmaps->labels.front(), row.read->finderLabelNumber) << row.what;
+        }
+        if (row.drawn == empty || row.drawn == native) {
             EXPECT_EQ((*answer)->renderingKey.rfind("#nativeIcon:", 0), 0u) << row.what;
         }
         const std::vector<std::string> messages = log.messages();
