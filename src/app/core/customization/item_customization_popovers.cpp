@@ -1,7 +1,7 @@
 #include "app/core/customization/item_customization_popovers.h"
 
 #include "app/core/app_controller.h"
-#include "app/core/customization/application_icon_inspector.h"
+#include "app/core/customization/original_icon_url.h"
 
 #include "model/items/errors/cancellation_error.h"
 

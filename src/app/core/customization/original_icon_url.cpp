@@ -1,4 +1,4 @@
-#include "app/core/customization/application_icon_inspector.h"
+#include "app/core/customization/original_icon_url.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/perform_on_queue.h"
