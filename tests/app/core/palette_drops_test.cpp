@@ -345,5 +345,29 @@ TEST_F(PaletteDropsTest, AnItemWhoseDisplayWentAwayDuringItsDragStaysWhereItIs) 
     EXPECT_EQ(controller().store().palette(otherModel->id())->items.size(), 1u);
 }
 
+// A drop of many files takes each one once, in the order dragged. A file deleted while the drag was
+// under way is kept as an item too: the palette shows it as missing, as any item whose file went.
+TEST_F(PaletteDropsTest, ADropOfAThousandFilesTakesEachOnceInOrderAVanishedOneIncluded) {
+    showPalette({pinned(PaletteItemKind::file, report)});
+    components().zelmarModel->beginEditingPalette(*model);
+    draw();
+    std::vector<std::filesystem::path> files;
+    for (int i = 0; i < 1000; ++i) {
+        files.push_back(makeFile("Dropped " + std::to_string(i) + ".txt"));
+    }
+    const std::filesystem::path vanished = makeFile("Vanished.txt");
+    std::vector<std::filesystem::path> dragged = files;
+    dragged.insert(dragged.begin() + 500, vanished);
+    EXPECT_EQ(finder().dragFromOtherApplication(finderDrag(afterCentreOf(0), dragged)), DragOperation::copy);
+    std::filesystem::remove(vanished);
+    EXPECT_EQ(finder().dropFromOtherApplication(finderDrag(afterCentreOf(0), dragged)), DragOperation::copy);
+    executor.runUntilIdle();
+    std::vector<std::string> expected{report.string()};
+    for (const std::filesystem::path& file : dragged) {
+        expected.push_back(file.string());
+    }
+    EXPECT_EQ(storedPaths(), expected);
+}
+
 } // namespace
 } // namespace zelmar::app
