@@ -13,8 +13,8 @@
 #include "platform/linux/linux_image_codec.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/sim_shared_file_lists.h"
-#include "platform/sim/system/sim_icon_services.h"
-#include "platform/sim/system/sim_quick_look.h"
+#include "platform/sim/system/imaging/sim_icon_services.h"
+#include "platform/sim/system/imaging/sim_quick_look.h"
 #include "platform/sim/system/world_appearance.h"
 
 #include "support/docktile/fake_dock_tile_renderer.h"

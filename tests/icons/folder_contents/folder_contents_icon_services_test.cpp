@@ -7,8 +7,8 @@
 #include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
 #include "platform/sim/files/sim_shared_file_lists.h"
-#include "platform/sim/system/sim_icon_services.h"
-#include "platform/sim/system/sim_quick_look.h"
+#include "platform/sim/system/imaging/sim_icon_services.h"
+#include "platform/sim/system/imaging/sim_quick_look.h"
 
 #include <sys/xattr.h>
 

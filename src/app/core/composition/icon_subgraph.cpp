@@ -8,7 +8,7 @@
 #include "icons/folder_contents/folder_contents_icon_services.h"
 #include "icons/sources/drawing/icon_drawing.h"
 #include "platform/qt/qt_image.h"
-#include "platform/sim/system/sim_icon_services.h"
+#include "platform/sim/system/imaging/sim_icon_services.h"
 #include "ui/symbols/symbol_catalog.h"
 
 #include <QFont>

@@ -2,7 +2,7 @@
 
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
-#include "platform/sim/system/sim_icon_services.h"
+#include "platform/sim/system/imaging/sim_icon_services.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/sim/system/sim_quick_look.h"
+#include "platform/sim/system/imaging/sim_quick_look.h"
 
 #include "platform/sim/files/world_volumes.h"
 #include "platform/sim/world.h"

@@ -1,4 +1,4 @@
-#include "platform/sim/system/sim_quick_look.h"
+#include "platform/sim/system/imaging/sim_quick_look.h"
 
 #include "support/sim/sim_world_fixture.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sim/system/sim_image_codec.h"
+#include "platform/sim/system/imaging/sim_image_codec.h"
 
 #include "platform/sim/world.h"
 

@@ -1,4 +1,4 @@
-#include "platform/sim/system/sim_icon_services.h"
+#include "platform/sim/system/imaging/sim_icon_services.h"
 
 namespace zelmar::platform::sim {
 
