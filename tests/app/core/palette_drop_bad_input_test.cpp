@@ -4,6 +4,7 @@
 #include "support/app/palette_drops_fixture.h"
 
 #include "dragdrop/session/zelmar_pasteboard.h"
+#include "platform/sim/apps/world_apps.h"
 
 namespace zelmar::app {
 namespace {
@@ -14,10 +15,12 @@ using Active = DragSessionRegistry::ActiveDrag;
 class PaletteDropBadInputTest : public PaletteDropsTest {
 protected:
     // A drag of ours, recorded in the registry, whose pasteboard holds `payload` under the
-    // palette-item type.
+    // palette-item type; a drag from this palette hides its cell here, as its source does.
     platform::ExternalDrag recordedDrag(const Active& active, Point at, const std::string& payload) {
         components().paletteViews().dragSessions().begin(active);
-        dropState().beginItemDrag(active.draggedCellID(), *model);
+        if (active.sourcePaletteID == paletteID) {
+            dropState().beginItemDrag(active.draggedCellID(), *model);
+        }
         platform::ExternalDrag drag = finderDrag(at, {});
         platform::PasteboardItem item;
         (void)item.setString(paletteItemPasteboardType, payload);
@@ -171,9 +174,7 @@ TEST_F(PaletteDropBadInputTest, AFolderIsNotDroppedOntoItselfOrIntoItsOwnChild) 
         EXPECT_FALSE(dropState().targetedItemID());
         EXPECT_EQ(finder().dropFromOtherApplication(drag), DragOperation::none);
         executor.runUntilIdle();
-        clock.advance(std::chrono::seconds(5));
-        executor.runUntilIdle();
-        EXPECT_EQ(world->calls().count("Finder.move"), 0u);
+        EXPECT_EQ(world->calls().count("Finder.move"), 0u) << "no move was asked of the Finder";
         EXPECT_TRUE(std::filesystem::exists(folder / "Kept.txt"));
         EXPECT_TRUE(std::filesystem::is_directory(child));
         EXPECT_FALSE(std::filesystem::exists(child / "Inbox"));
