@@ -2,12 +2,12 @@
 // edit mode): a file dragged out of another window, as a file manager drags it, drops into the
 // palette at the gap under the pointer, also when the user hides the palettes while it rests there
 // (the drop is taken or refused whole, and no gap waits for the palette); an item dragged far
-// enough up out of the palette shows the
-// Remove indicator in its drag image and is gone from the palette when released there; the tile
-// of a running application dragged past the others takes its new place among them; out of edit
-// mode, a file dropped onto a folder item moves into it from the folder's volume and is copied from
-// another. The screenshots stay in the tests' build folder. Skipped on the offscreen platform; ctest runs each
-// test under xvfb-run beside a compositing manager (see tests/CMakeLists.txt).
+// enough up out of the palette shows the Remove indicator in its drag image and is gone from the
+// palette when released there; the tile of a running application dragged past the others takes its
+// new place among them; out of edit mode, a file dropped onto a folder item moves into it from the
+// folder's volume and is copied from another. The screenshots stay in the tests' build folder.
+// Skipped on the offscreen platform; ctest runs each test under xvfb-run beside a compositing
+// manager (see tests/CMakeLists.txt).
 
 #include "support/app/palette_program_xvfb_fixture.h"
 
