@@ -28,14 +28,6 @@ protected:
         drag.hasInProcessSource = true;
         return drag;
     }
-
-    void expectNoDropLeftOver() {
-        EXPECT_FALSE(dropState().isDropSessionActive());
-        EXPECT_FALSE(dropState().gap());
-        EXPECT_FALSE(dropState().hiddenItemID());
-        EXPECT_FALSE(dropState().targetedItemID());
-        EXPECT_FALSE(dropState().itemArrivalPresentation());
-    }
 };
 
 // What an item drag is, is told by the registry alone: a damaged pasteboard changes nothing, and a
@@ -108,7 +100,7 @@ TEST_F(PaletteDropBadInputTest, AnItemDragIsKnownByTheRegistryAndOneThatCannotBe
         EXPECT_EQ(registry.wasHandled(), expectsMove);
         registry.end();
         EXPECT_EQ(storedPaths(), c.expected);
-        dropState().clearItemArrivalPresentation();
+        EXPECT_FALSE(dropState().itemArrivalPresentation()) << "a move within the palette arrives from nowhere";
         expectNoDropLeftOver();
         // The next case starts from the palette as it was.
         PaletteConfiguration palette = *controller().store().palette(paletteID);
@@ -178,6 +170,7 @@ TEST_F(PaletteDropBadInputTest, AFolderIsNotDroppedOntoItselfOrIntoItsOwnChild) 
         EXPECT_TRUE(std::filesystem::exists(folder / "Kept.txt"));
         EXPECT_TRUE(std::filesystem::is_directory(child));
         EXPECT_FALSE(std::filesystem::exists(child / "Inbox"));
+        EXPECT_FALSE(dropState().itemArrivalPresentation()) << "nothing arrives";
         expectNoDropLeftOver();
     }
     EXPECT_EQ(storedPaths(), (std::vector<std::string>{folder.string(), child.string()}));

@@ -64,17 +64,6 @@ protected:
         view->resize(500, 140);
         draw();
     }
-
-    void expectNoDropLeftOver() {
-        EXPECT_FALSE(dropState().isDropSessionActive());
-        EXPECT_FALSE(dropState().gap());
-        EXPECT_FALSE(dropState().hiddenItemID());
-        EXPECT_FALSE(dropState().targetedItemID());
-        if (const auto& shown = dropState().gapPresentation()) {
-            EXPECT_EQ(shown->targetScale, 0) << "only a closing gap may be left";
-        }
-        EXPECT_EQ(model->dragGap().transientCellDelta(), 0);
-    }
 };
 
 TEST_F(PaletteHidingDropsTest, AFileDroppedAsThePaletteHidesLandsAtTheGapOrIsRefusedWithNothingLeftOver) {
