@@ -11,6 +11,12 @@ PaletteDropDestination::PaletteDropDestination(platform::DragSessions* sessions,
     registerInWindow();
 }
 
+PaletteDropDestination::~PaletteDropDestination() {
+    if (isDragInside_) {
+        leave();
+    }
+}
+
 void PaletteDropDestination::registerInWindow() {
     if (!sessions_) {
         return;
@@ -64,6 +70,7 @@ platform::DragOperationMask PaletteDropDestination::draggingEntered(const platfo
         return platform::DragOperation::none;
     }
     const PaletteDragInput offered = input(info);
+    isDragInside_ = true;
     drop->dropState->beginSession(offered.fileURLs);
     return drop->update(offered);
 }
@@ -74,6 +81,11 @@ std::optional<platform::DragOperationMask> PaletteDropDestination::draggingUpdat
 }
 
 void PaletteDropDestination::draggingExited(const platform::DraggingInfo&) {
+    leave();
+}
+
+void PaletteDropDestination::leave() {
+    isDragInside_ = false;
     const std::optional<PaletteDropDelegate> drop = delegate();
     if (!drop) {
         return;
@@ -97,6 +109,7 @@ bool PaletteDropDestination::prepareForDragOperation(const platform::DraggingInf
 }
 
 bool PaletteDropDestination::performDragOperation(const platform::DraggingInfo& info) {
+    isDragInside_ = false;
     const std::optional<PaletteDropDelegate> drop = delegate();
     return drop && drop->performDrop(input(info));
 }

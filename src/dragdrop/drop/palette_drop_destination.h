@@ -14,6 +14,9 @@
 //   after the window's content (this destination's owner) was made.
 // - A drag that leaves shows the not-allowed cursor for an application-position drag (which cannot
 //   land elsewhere) and restores the cursor for every other drag.
+// - A destination that goes while a drag is over it (its window closed, as when its display went
+//   away) hears no exit from the platform: it leaves as that drag would, so that its palette's drop
+//   state, which outlives the window, keeps no session or gap for the palette's next window.
 // Main thread only; the drag sessions outlive it.
 
 #include <functional>
@@ -42,6 +45,7 @@ public:
                            std::function<platform::WindowNumber()> window = {});
     PaletteDropDestination(const PaletteDropDestination&) = delete;
     PaletteDropDestination& operator=(const PaletteDropDestination&) = delete;
+    ~PaletteDropDestination() override;
 
     void setPlacement(std::optional<Placement> placement);
     const std::optional<Placement>& placement() const { return placement_; }
@@ -54,6 +58,7 @@ public:
 
 private:
     void registerInWindow();
+    void leave();
     std::optional<PaletteDropDelegate> delegate() const;
     PaletteDragInput input(const platform::DraggingInfo& info) const;
 
@@ -61,6 +66,8 @@ private:
     platform::DragSessions* sessions_ = nullptr;
     std::function<platform::WindowNumber()> window_;
     platform::WindowNumber registeredWindow_ = 0;
+    // Between an entered drag and its exit or drop.
+    bool isDragInside_ = false;
     std::optional<Placement> placement_;
     platform::DragDestinationRegistration registration_;
 };

@@ -293,6 +293,51 @@ TEST_F(PaletteDropsTest, MovesWithinAPaletteLoseNothingAndMovingBackRestoresTheO
     }
 }
 
+// A divider moved to every gap of its palette and back: the items keep their order around it, none
+// is lost or doubled, and the move back restores the palette.
+TEST_F(PaletteDropsTest, DividerMovesLoseNothingAndMovingBackRestoresTheOrder) {
+    PaletteItem divider = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::divider);
+    const std::vector<PaletteItem> items{pinned(PaletteItemKind::folder, folder), pinned(PaletteItemKind::file, report),
+                                         divider, pinned(PaletteItemKind::file, makeFile("Third.txt"))};
+    showPalette(items);
+    components().zelmarModel->beginEditingPalette(*model);
+    draw();
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    const auto identities = [&] {
+        std::vector<Uuid> shown;
+        const std::optional<PaletteConfiguration> palette = controller().store().palette(paletteID);
+        for (const PaletteItem& item : palette->items) {
+            shown.push_back(item.id);
+        }
+        return shown;
+    };
+    const auto moveDivider = [&](std::int64_t gap) {
+        PaletteDropDelegate drop;
+        drop.palette = model;
+        drop.appModel = components().zelmarModel;
+        drop.dropState = components().paletteViews().dropState({paletteID, record});
+        drop.metrics = model->layoutMetrics();
+        drop.services = {&registry, &components().paletteViews().dragCursor(), components().centralItemStore};
+        registry.beginDividerDrag(divider.id, paletteID, record);
+        const PaletteDropOutcome outcome = performDividerDrop(drop, divider.id, paletteID, gap);
+        registry.end();
+        executor.runUntilIdle();
+        return outcome.handled;
+    };
+    const std::vector<Uuid> original = identities();
+    std::vector<Uuid> others = original;
+    std::erase(others, divider.id);
+    for (std::int64_t gap = 0; gap <= static_cast<std::int64_t>(others.size()); ++gap) {
+        SCOPED_TRACE(testing::Message() << "to gap " << gap);
+        std::vector<Uuid> expected = others;
+        expected.insert(expected.begin() + gap, divider.id);
+        ASSERT_TRUE(moveDivider(gap));
+        EXPECT_EQ(identities(), expected);
+        ASSERT_TRUE(moveDivider(2));
+        EXPECT_EQ(identities(), original);
+    }
+}
+
 // Every item of one palette moved to every gap of another and back: the two palettes together
 // always hold each item once, keeping its identity, and the move back restores both orders.
 TEST_F(PaletteDropsTest, MovesBetweenPalettesLoseNothingDuplicateNothingAndMovingBackRestoresBoth) {

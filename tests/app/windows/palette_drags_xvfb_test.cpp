@@ -1,15 +1,18 @@
 // Drags through the X server's pointer onto and off the program's first-launch palette (shown in
 // edit mode): a file dragged out of another window, as a file manager drags it, drops into the
-// palette at the gap under the pointer; an item dragged far enough up out of the palette shows the
-// Remove indicator in its drag image and is gone from the palette when released there; the tile
-// of a running application dragged past the others takes its new place among them; out of edit
-// mode, a file dropped onto a folder item moves into it from the folder's volume and is copied from
-// another. The screenshots stay in the tests' build folder. Skipped on the offscreen platform; ctest runs each
-// test under xvfb-run beside a compositing manager (see tests/CMakeLists.txt).
+// palette at the gap under the pointer, also when the user hides the palettes while it rests there
+// (the drop is taken or refused whole, and no gap waits for the palette); an item dragged far
+// enough up out of the palette shows the Remove indicator in its drag image and is gone from the
+// palette when released there; the tile of a running application dragged past the others takes its
+// new place among them; out of edit mode, a file dropped onto a folder item moves into it from the
+// folder's volume and is copied from another. The screenshots stay in the tests' build folder.
+// Skipped on the offscreen platform; ctest runs each test under xvfb-run beside a compositing
+// manager (see tests/CMakeLists.txt).
 
 #include "support/app/palette_program_xvfb_fixture.h"
 
 #include "app/core/palette_views.h"
+#include "palette/model/palette_presentation.h"
 #include "platform/qt/ui/qt_drag_surface.h"
 #include "platform/sim/world.h"
 
@@ -108,10 +111,11 @@ protected:
 
     // Drags `file` out of another window with the X pointer, proposing `proposed`: inside the file
     // drag's own loop the pointer travels to `to`, rests there for `restingTurns` turns while the
-    // palette answers, and lets go; the program's clock runs on meanwhile, as outside the loop.
-    // Sets `result` to what the drag ended with.
+    // palette answers (`halfwayResting` runs at half of them), and lets go; the program's clock runs
+    // on meanwhile, as outside the loop. Sets `result` to what the drag ended with.
     void dragFileFromAnotherWindow(const std::filesystem::path& file, Point to, int restingTurns,
-                                   Qt::DropAction proposed, Qt::DropAction& result) {
+                                   Qt::DropAction proposed, Qt::DropAction& result,
+                                   const std::function<void()>& halfwayResting = {}) {
         QTimer travel;
         std::function<bool()> path;
         bool arrived = false;
@@ -121,7 +125,9 @@ protected:
             clock.advance(20ms);
             if (!arrived) {
                 arrived = path();
-            } else if (++rested == restingTurns) {
+            } else if (++rested == restingTurns / 2 && halfwayResting) {
+                halfwayResting();
+            } else if (rested == restingTurns) {
                 pointer->release();
                 released = true;
                 travel.stop();
@@ -167,6 +173,39 @@ TEST_F(PaletteDragsXvfbTest, AFileDraggedFromAnotherWindowDropsIntoThePaletteAtT
     ASSERT_TRUE(runUntil([&] { return storedPaths() == expected; })) << "the file is not pinned at the gap";
     ASSERT_TRUE(runUntil([&] { return cellFrames(*root).size() == 5 && !root->isAnimating(); }));
     (void)test_support::grabSettledScreen("file_dropped_into_palette.png");
+}
+
+// The user hides the palettes while a file rests over the gap: the drop is taken where the gap was
+// or refused, never half done, and once the palette is gone its drop state keeps no session or gap
+// for its return.
+TEST_F(PaletteDragsXvfbTest, HidingThePalettesUnderAFileDragLeavesNoHalfDoneDropOrOpenGap) {
+    ASSERT_NO_FATAL_FAILURE(showEditedPalette());
+    ASSERT_EQ(cells.size(), 4u);
+    const std::filesystem::path file = folder.path() / "Hidden Drop.txt";
+    std::ofstream(file) << "report";
+    const std::vector<std::string> before = storedPaths();
+    const Point gap(cells[1].midX() + cells[1].width() / 4, cells[1].midY());
+    PalettePresentation& presentation = *components().palettePresentation;
+
+    Qt::DropAction result = Qt::IgnoreAction;
+    ASSERT_NO_FATAL_FAILURE(dragFileFromAnotherWindow(file, gap, 40, Qt::CopyAction, result,
+                                                      [&] { presentation.setMode(PalettePresentationMode::hidden); }));
+    std::vector<std::string> expected = before;
+    if (result == Qt::CopyAction) {
+        expected.insert(expected.begin() + 2, file.string());
+    } else {
+        EXPECT_EQ(result, Qt::IgnoreAction);
+    }
+    ASSERT_TRUE(runUntil([&] { return storedPaths() == expected; })) << "the drop is half done";
+    ASSERT_TRUE(runUntil([&] { return !window->panel().window().isVisible(); })) << "the palette does not hide";
+    const std::shared_ptr<PaletteDropState> drop =
+        components().paletteViews().dropState({window->model()->id(), window->model()->displayRecordID()});
+    EXPECT_FALSE(drop->isDropSessionActive());
+    EXPECT_FALSE(drop->gap());
+    EXPECT_FALSE(drop->targetedItemID());
+    if (const auto& shown = drop->gapPresentation()) {
+        EXPECT_EQ(shown->targetScale, 0) << "only a closing gap may be left";
+    }
 }
 
 TEST_F(PaletteDragsXvfbTest, AnItemDraggedFarOutOfThePaletteShowsRemoveAndIsRemoved) {

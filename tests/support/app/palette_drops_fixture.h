@@ -229,6 +229,19 @@ protected:
         executor.runUntilIdle();
     }
 
+    // What a drag leaves in the palette once it is over: no session, gap, hidden cell or target,
+    // at most a gap that is closing, and no transient cells.
+    void expectNoDropLeftOver() {
+        EXPECT_FALSE(dropState().isDropSessionActive());
+        EXPECT_FALSE(dropState().gap());
+        EXPECT_FALSE(dropState().hiddenItemID());
+        EXPECT_FALSE(dropState().targetedItemID());
+        if (const auto& shown = dropState().gapPresentation()) {
+            EXPECT_EQ(shown->targetScale, 0) << "only a closing gap may be left";
+        }
+        EXPECT_EQ(model->dragGap().transientCellDelta(), 0);
+    }
+
     Uuid record;
     Uuid paletteID;
     std::filesystem::path folder;
