@@ -105,6 +105,10 @@ template <class Done> void runMainUntil(ManualExecutor& main, Done done) {
     }
 }
 
+bool isDone(const FolderContentsSession& session) {
+    return session.hasLoaded() || session.errorMessage().has_value();
+}
+
 const FolderContentsEntry* firstScreenful(FolderContentsSession& session) {
     const FolderContentsSearchResult& shown = session.refreshSearchResult();
     const std::size_t last = std::min(kFirstRows, shown.entries.size());
@@ -120,12 +124,16 @@ void BM_FolderContentsOpen(benchmark::State& state) {
         const auto start = std::chrono::steady_clock::now();
         const auto session = folder.makeSession();
         spawn(folder.main, FolderContentsSession::load(session));
-        runMainUntil(folder.main, [&] { return !session->rawEntries().empty() || !session->isLoading(); });
+        runMainUntil(folder.main, [&] { return !session->rawEntries().empty() || isDone(*session); });
         benchmark::DoNotOptimize(firstScreenful(*session));
         const auto shown = std::chrono::steady_clock::now();
-        runMainUntil(folder.main, [&] { return !session->isLoading(); });
+        runMainUntil(folder.main, [&] { return isDone(*session); });
         benchmark::DoNotOptimize(firstScreenful(*session));
         const auto sorted = std::chrono::steady_clock::now();
+        if (session->rawEntries().empty()) {
+            state.SkipWithError("the folder could not be read");
+            break;
+        }
         firstRows += std::chrono::duration<double, std::milli>(shown - start).count();
         sortedList += std::chrono::duration<double, std::milli>(sorted - start).count();
     }
@@ -139,7 +147,11 @@ void BM_FolderContentsSortedList(benchmark::State& state) {
     FolderFixture& folder = fixture(static_cast<int>(state.range(0)));
     const auto session = folder.makeSession();
     spawn(folder.main, FolderContentsSession::load(session));
-    runMainUntil(folder.main, [&] { return !session->isLoading(); });
+    runMainUntil(folder.main, [&] { return isDone(*session); });
+    if (session->rawEntries().empty()) {
+        state.SkipWithError("the folder could not be read");
+        return;
+    }
     bool reversed = false;
     for (auto _ : state) {
         reversed = !reversed;

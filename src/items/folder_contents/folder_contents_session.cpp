@@ -131,7 +131,11 @@ Task<void> FolderContentsSession::runRead(std::shared_ptr<FolderContentsSession>
     bool isStored = false;
     if (result) {
         if (isCurrent) {
-            self->setRawEntries(std::move(*result));
+            // The batches shown are the result when all of them were taken: sorting them again
+            // would only cost the main thread the time of a sort.
+            if (*result != self->rawEntries_.get()) {
+                self->setRawEntries(std::move(*result));
+            }
             self->errorMessage_.set(std::nullopt);
             self->hasLoaded_ = true;
             isStored = true;
@@ -179,7 +183,8 @@ FolderContentsEntryBatches FolderContentsSession::batchesOf(const Uuid& loadID) 
 }
 
 void FolderContentsSession::takeBatch(const Uuid& loadID, Entries batch) {
-    if (loadingID_ != loadID || hasLoaded_ || !loadingTask_ || loadingTask_->isCancelled()) {
+    if (loadingID_ != loadID || hasLoaded_ || !loadingTask_ || loadingTask_->isCancelled() ||
+        rawEntries_.get().size() >= kStreamedRowLimit) {
         return;
     }
     Entries shown = rawEntries_.get();

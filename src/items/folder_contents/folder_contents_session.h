@@ -8,8 +8,9 @@
 //   without an access lease. A read that was cancelled or superseded stores neither entries nor a
 //   message; a failed one leaves the session loadable again.
 // - While the first read runs, its batches are shown as they arrive (rows sorted as far as they
-//   go); its result then replaces them. A batch of a read that is no longer the current one, or
-//   that was cancelled, is dropped; a read that fails or is cancelled takes its batches away again.
+//   go) until `kStreamedRowLimit` rows show; its result then replaces them. A batch of a read that
+//   is no longer the current one, or that was cancelled, is dropped; a read that fails or is
+//   cancelled takes its batches away again.
 // - `load` also starts watching the folder (while the session holds its access): a change in it
 //   reads it again, keeping the rows shown until the new read ends; changes during a read make one
 //   more read after it, however many there were. A folder that went away fails its read, so the
@@ -89,6 +90,10 @@ public:
         FolderContentsLoader loader;
         Executor* mainExecutor = nullptr;
     };
+
+    // Every batch sorts the rows shown again on the main thread; past this many the rows stay as
+    // they are until the read ends, so a huge folder costs the main thread about one sort.
+    static constexpr std::size_t kStreamedRowLimit = 16'384;
 
     static std::shared_ptr<FolderContentsSession> make(Parameters parameters);
     FolderContentsSession(Private, Parameters parameters);

@@ -271,6 +271,22 @@ TEST_F(FolderContentsSessionTest, TheFirstBatchesShowSortedBeforeTheReadEndsAndT
     EXPECT_EQ(names(session->refreshSortedEntries()), (std::vector<std::string>{"Sub", "a.txt", "b.txt", "c.txt"}));
 }
 
+TEST_F(FolderContentsSessionTest, PastTheStreamedRowLimitTheRowsWaitForTheWholeList) {
+    const auto session = makeSession();
+    load(session);
+    Entries many;
+    for (std::size_t index = 0; index < FolderContentsSession::kStreamedRowLimit; ++index) {
+        many.push_back(entry("file " + std::to_string(index), false));
+    }
+    deliver(0, many);
+    deliver(0, {entry("last", false)});
+    EXPECT_EQ(session->rawEntries().size(), FolderContentsSession::kStreamedRowLimit)
+        << "a batch past the limit is not sorted in while the read runs";
+    many.push_back(entry("last", false));
+    answer(many);
+    EXPECT_EQ(session->refreshSortedEntries().size(), FolderContentsSession::kStreamedRowLimit + 1);
+}
+
 TEST_F(FolderContentsSessionTest, BatchesOfAStoppedOrFailedReadAreDroppedAndTakenAway) {
     const auto session = makeSession();
     load(session);
