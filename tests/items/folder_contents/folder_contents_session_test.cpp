@@ -349,6 +349,21 @@ TEST_F(FolderContentsSessionTest, AFolderGoneWhileShownShowsItsErrorInsteadOfIts
     EXPECT_FALSE(session->errorMessage());
 }
 
+TEST_F(FolderContentsSessionTest, ASessionLetGoDuringItsReadLivesUntilTheReadEndsAndLateBatchesFindNothing) {
+    std::weak_ptr<FolderContentsSession> weak;
+    {
+        const auto session = makeSession();
+        load(session);
+        weak = session;
+    }
+    ASSERT_FALSE(weak.expired()) << "the read keeps its session";
+    deliver(0, {entry("a.txt", false)});
+    answer(Entries{entry("a.txt", false)});
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(*watching) << "the watch goes with the session";
+    deliver(0, {entry("late.txt", false)});
+}
+
 TEST_F(FolderContentsSessionTest, TheWatchEndsWithTheReadOrTheAccess) {
     for (const bool byCancelling : {true, false}) {
         const auto session = makeSession();
