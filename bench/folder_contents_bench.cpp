@@ -1,15 +1,22 @@
-// A folder-contents popup's model on a folder of 10,000 entries: the time until its first rows can
-// be shown (the folder read on the worker and the first screenful of the displayed list), and the
-// time to sort the whole list again after a sort change.
+// A folder-contents popup's model on folders of 10,000 and 100,000 entries, read on a worker
+// thread as the application reads them: the time until its first rows can be shown (the first
+// batch taken on the main thread and the first screenful of the displayed list), the time until the
+// whole list is shown sorted, and the time to sort the whole list again after a sort change.
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <stdlib.h>
+#include <thread>
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
+#include "foundation/async/executors/serial_queue.h"
 #include "foundation/async/spawn.h"
 #include "items/folder_contents/folder_contents_loading.h"
 #include "platform/sim/sim_host.h"
@@ -18,7 +25,6 @@
 namespace zelmar::bench {
 namespace {
 
-constexpr int kEntryCount = 10'000;
 constexpr std::size_t kFirstRows = 40;
 
 // A folder of its own under the system's temporary folder, removed afterwards.
@@ -35,7 +41,7 @@ struct ScratchFolder {
 };
 
 struct FolderFixture {
-    FolderFixture() {
+    explicit FolderFixture(int entryCount) {
         platform::sim::WorldOptions options;
         options.root = temporary.path / "mac";
         options.mainExecutor = &main;
@@ -44,7 +50,7 @@ struct FolderFixture {
         host = platform::sim::makeHost(*world);
         folder = world->root() / "Users" / "Big";
         std::filesystem::create_directories(folder);
-        for (int index = 0; index < kEntryCount; ++index) {
+        for (int index = 0; index < entryCount; ++index) {
             if (index % 10 == 0) {
                 std::filesystem::create_directory(folder / ("Folder " + std::to_string(index)));
             } else {
@@ -59,7 +65,7 @@ struct FolderFixture {
                            &clock,
                            {}};
         loading.hiddenMarker = ZelmarVekFolderContentsVisibility::unavailableMarker("none");
-        loading.worker = &main;
+        loading.worker = &worker;
         loader = folderContentsLoader(std::move(loading));
     }
 
@@ -73,6 +79,7 @@ struct FolderFixture {
 
     ScratchFolder temporary;
     ManualExecutor main;
+    SerialQueue worker{"folder-bench"};
     ManualClock clock;
     std::unique_ptr<platform::sim::World> world;
     platform::Host host;
@@ -80,28 +87,71 @@ struct FolderFixture {
     FolderContentsLoader loader;
 };
 
-FolderFixture& fixture() {
-    static FolderFixture shared;
-    return shared;
+FolderFixture& fixture(int entryCount) {
+    static std::map<int, std::unique_ptr<FolderFixture>> shared;
+    std::unique_ptr<FolderFixture>& made = shared[entryCount];
+    if (!made) {
+        made = std::make_unique<FolderFixture>(entryCount);
+    }
+    return *made;
 }
 
-void BM_FolderContentsTimeToFirstRows(benchmark::State& state) {
-    FolderFixture& folder = fixture();
-    for (auto _ : state) {
-        const auto session = folder.makeSession();
-        spawn(folder.main, FolderContentsSession::load(session));
-        folder.main.runUntilIdle();
-        const FolderContentsSearchResult& shown = session->refreshSearchResult();
-        benchmark::DoNotOptimize(shown.entries.size() >= kFirstRows ? &shown.entries[kFirstRows - 1] : nullptr);
+// The main thread's turns until `done`, as the event loop would take them while the worker reads.
+template <class Done> void runMainUntil(ManualExecutor& main, Done done) {
+    while (!done()) {
+        if (main.runUntilIdle() == 0) {
+            std::this_thread::yield();
+        }
     }
 }
-BENCHMARK(BM_FolderContentsTimeToFirstRows)->Unit(benchmark::kMillisecond);
+
+bool isDone(const FolderContentsSession& session) {
+    return session.hasLoaded() || session.errorMessage().has_value();
+}
+
+const FolderContentsEntry* firstScreenful(FolderContentsSession& session) {
+    const FolderContentsSearchResult& shown = session.refreshSearchResult();
+    const std::size_t last = std::min(kFirstRows, shown.entries.size());
+    return last == 0 ? nullptr : &shown.entries[last - 1];
+}
+
+// Both figures of one opening, averaged over the iterations, in milliseconds.
+void BM_FolderContentsOpen(benchmark::State& state) {
+    FolderFixture& folder = fixture(static_cast<int>(state.range(0)));
+    double firstRows = 0;
+    double sortedList = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const auto session = folder.makeSession();
+        spawn(folder.main, FolderContentsSession::load(session));
+        runMainUntil(folder.main, [&] { return !session->rawEntries().empty() || isDone(*session); });
+        benchmark::DoNotOptimize(firstScreenful(*session));
+        const auto shown = std::chrono::steady_clock::now();
+        runMainUntil(folder.main, [&] { return isDone(*session); });
+        benchmark::DoNotOptimize(firstScreenful(*session));
+        const auto sorted = std::chrono::steady_clock::now();
+        if (session->rawEntries().empty()) {
+            state.SkipWithError("the folder could not be read");
+            break;
+        }
+        firstRows += std::chrono::duration<double, std::milli>(shown - start).count();
+        sortedList += std::chrono::duration<double, std::milli>(sorted - start).count();
+    }
+    const auto iterations = static_cast<double>(state.iterations());
+    state.counters["first_rows_ms"] = firstRows / iterations;
+    state.counters["sorted_list_ms"] = sortedList / iterations;
+}
+BENCHMARK(BM_FolderContentsOpen)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FolderContentsSortedList(benchmark::State& state) {
-    FolderFixture& folder = fixture();
+    FolderFixture& folder = fixture(static_cast<int>(state.range(0)));
     const auto session = folder.makeSession();
     spawn(folder.main, FolderContentsSession::load(session));
-    folder.main.runUntilIdle();
+    runMainUntil(folder.main, [&] { return isDone(*session); });
+    if (session->rawEntries().empty()) {
+        state.SkipWithError("the folder could not be read");
+        return;
+    }
     bool reversed = false;
     for (auto _ : state) {
         reversed = !reversed;
@@ -109,7 +159,7 @@ void BM_FolderContentsSortedList(benchmark::State& state) {
         benchmark::DoNotOptimize(session->refreshSortedEntries().data());
     }
 }
-BENCHMARK(BM_FolderContentsSortedList)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_FolderContentsSortedList)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zelmar::bench

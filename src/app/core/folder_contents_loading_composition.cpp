@@ -23,7 +23,8 @@ std::optional<std::string> typeDescription(const std::string& path, bool isDirec
 
 } // namespace
 
-FolderContentsLoader makeFolderContentsLoader(const platform::Host& host, const Clock& clock, Executor& worker) {
+FolderContentsLoader makeFolderContentsLoader(const platform::Host& host, const Clock& clock, Executor& worker,
+                                              Executor& main) {
     FolderContentsLoading loading;
     loading.reading = {
         host.fileSystem.get(), host.fileMetadata.get(), host.volumes.get(), host.extendedAttributes.get(), &clock,
@@ -38,6 +39,8 @@ FolderContentsLoader makeFolderContentsLoader(const platform::Host& host, const 
     // Only the Mac's LaunchServices marks items hidden by the system; this host has no such marker.
     loading.hiddenMarker = ZelmarVekFolderContentsVisibility::unavailableMarker("the host has no LaunchServices");
     loading.worker = &worker;
+    loading.fileEvents = host.fileEvents.get();
+    loading.mainExecutor = &main;
     return folderContentsLoader(std::move(loading));
 }
 

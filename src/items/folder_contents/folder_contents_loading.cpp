@@ -4,6 +4,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/perform_on_queue.h"
+#include "foundation/logging/loggers.h"
 
 namespace zelmar {
 
@@ -19,20 +20,45 @@ public:
 
     Executor* worker() const { return loading_.worker; }
 
-    Expected<Entries, Error> read(const Url& folder) const {
+    Expected<Entries, Error> read(const Url& folder, const FolderContentsEntryBatches& batches) const {
         if (currentTaskIsCancelled()) {
             return unexpected(Error::cancelled());
         }
-        const FolderContentsMergeConfiguration& merges = configuration();
-        const platform::FileSystem* files = loading_.reading.fileSystem;
-        const std::vector<Url> sources =
-            merges.sourceURLs(folder, [files](const std::string& path) { return files->resolvingSymlinks(path); });
-        return merges.readMergedFolder(
-            folder, sources, [this](const Url& url) { return visibility_.isHiddenBySystem(url); },
-            [this](const Url& source) { return readFolderEntries(loading_.reading, source); });
+        return configuration().readMergedFolder(
+            folder, sources(folder), [this](const Url& url) { return visibility_.isHiddenBySystem(url); },
+            [this](const Url& source, const FolderContentsEntryBatches& sourceBatches) {
+                return readFolderEntries(loading_.reading, source, sourceBatches);
+            },
+            batches);
+    }
+
+    // Every source of a merged folder is watched, so that a change in any of them shows.
+    std::unique_ptr<platform::FileEventStream> watch(const Url& folder, std::function<void()> onChange) const {
+        if (!loading_.fileEvents || !loading_.mainExecutor) {
+            return nullptr;
+        }
+        std::vector<std::string> paths;
+        for (const Url& source : sources(folder)) {
+            paths.push_back(source.path());
+        }
+        Expected<std::unique_ptr<platform::FileEventStream>, Error> stream = loading_.fileEvents->createStream(
+            paths, *loading_.mainExecutor,
+            [onChange = std::move(onChange)](std::size_t, const std::vector<platform::FileEvent>&) { onChange(); });
+        if (!stream) {
+            Loggers::items.error("Could not watch folder contents of %{public}s: %{public}@", folder.path(),
+                                 stream.error());
+            return nullptr;
+        }
+        return std::move(*stream);
     }
 
 private:
+    std::vector<Url> sources(const Url& folder) const {
+        const platform::FileSystem* files = loading_.reading.fileSystem;
+        return configuration().sourceURLs(folder,
+                                          [files](const std::string& path) { return files->resolvingSymlinks(path); });
+    }
+
     const FolderContentsMergeConfiguration& configuration() const {
         std::call_once(loaded_, [this] {
             const std::optional<std::string>& path = loading_.mergeResourcePath;
@@ -50,11 +76,12 @@ private:
     mutable std::optional<FolderContentsMergeConfiguration> configuration_;
 };
 
-Task<Expected<Entries, Error>> readOnWorker(std::shared_ptr<const LoadingState> state, Url folder) {
+Task<Expected<Entries, Error>> readOnWorker(std::shared_ptr<const LoadingState> state, Url folder,
+                                            FolderContentsEntryBatches batches) {
     if (currentTaskIsCancelled()) {
         co_return unexpected(Error::cancelled());
     }
-    std::function<Expected<Entries, Error>()> work = [state, folder] { return state->read(folder); };
+    std::function<Expected<Entries, Error>()> work = [state, folder, batches] { return state->read(folder, batches); };
     co_return co_await performOnQueue(state->worker(), std::move(work));
 }
 
@@ -62,7 +89,12 @@ Task<Expected<Entries, Error>> readOnWorker(std::shared_ptr<const LoadingState> 
 
 FolderContentsLoader folderContentsLoader(FolderContentsLoading loading) {
     auto state = std::make_shared<const LoadingState>(std::move(loading));
-    return [state](Url folder) { return readOnWorker(state, std::move(folder)); };
+    return {[state](Url folder, FolderContentsEntryBatches batches) {
+                return readOnWorker(state, std::move(folder), std::move(batches));
+            },
+            [state](const Url& folder, std::function<void()> onChange) {
+                return state->watch(folder, std::move(onChange));
+            }};
 }
 
 } // namespace zelmar

@@ -3,7 +3,8 @@
 // The default loader of folder-contents sessions: a folder read merged from its sources (the
 // merge configuration of the application's resource, loaded once on first use) without the items
 // the system hides. The read runs on the worker given, never on the caller's executor; its result
-// is handed back to the awaiting task's executor.
+// is handed back to the awaiting task's executor, its batches are handed over on the worker as
+// they are read. The watch covers every source of the folder and calls back on the main executor.
 
 #include <memory>
 #include <optional>
@@ -14,6 +15,7 @@
 #include "items/folder_contents/folder_contents_session.h"
 #include "items/folder_contents/folder_contents_visibility.h"
 #include "items/folder_contents/folder_entry_reader.h"
+#include "platform/files/file_events.h"
 
 namespace zelmar {
 
@@ -24,6 +26,9 @@ struct FolderContentsLoading {
     ZelmarVekFolderContentsVisibility::Marker hiddenMarker;
     // Must outlive every read.
     Executor* worker = nullptr;
+    // Optional: without them the folder is not watched.
+    platform::FileEvents* fileEvents = nullptr;
+    Executor* mainExecutor = nullptr;
 };
 
 FolderContentsLoader folderContentsLoader(FolderContentsLoading loading);

@@ -176,66 +176,88 @@ std::vector<Url> FolderContentsMergeConfiguration::sourceURLs(
 
 Expected<std::vector<FolderContentsEntry>, Error>
 FolderContentsMergeConfiguration::readMergedFolder(const Url& folder, const std::vector<Url>& sources,
-                                                   const HiddenPredicate& isHidden,
-                                                   const ReadSource& readSource) const {
+                                                   const HiddenPredicate& isHidden, const ReadSource& readSource,
+                                                   const FolderContentsEntryBatches& onBatch) const {
     if (currentTaskIsCancelled()) {
         return unexpected(Error::cancelled());
     }
     std::vector<FolderContentsEntry> result;
     std::unordered_set<Url> seen;
+    bool cancelled = false;
+    // Takes what the merged folder shows of one batch of a source.
+    const auto merge = [&](std::vector<FolderContentsEntry> batch) {
+        const std::size_t firstTaken = result.size();
+        for (FolderContentsEntry& entry : batch) {
+            if (cancelled || currentTaskIsCancelled()) {
+                cancelled = true;
+                return;
+            }
+            if (isShown(entry, isHidden, cancelled) && seen.insert(mergeKey(entry)).second) {
+                result.push_back(std::move(entry));
+            }
+        }
+        if (onBatch && result.size() > firstTaken && !cancelled) {
+            onBatch(std::vector<FolderContentsEntry>(result.begin() + static_cast<std::ptrdiff_t>(firstTaken),
+                                                     result.end()));
+        }
+    };
     for (std::size_t index = 0; index < sources.size(); ++index) {
         const Url& source = sources[index];
         if (currentTaskIsCancelled()) {
             return unexpected(Error::cancelled());
         }
-        Expected<std::vector<FolderContentsEntry>, Error> entries = readSource(source);
-        if (!entries) {
-            if (isCancellation(entries.error())) {
+        const Expected<void, Error> read = readSource(source, merge);
+        if (cancelled) {
+            return unexpected(Error::cancelled());
+        }
+        if (!read) {
+            if (isCancellation(read.error())) {
                 return unexpected(Error::cancelled());
             }
-            if (index >= 1 && isMissingFile(entries.error())) {
+            if (index >= 1 && isMissingFile(read.error())) {
                 Loggers::items.debug("Skipping missing optional folder contents source %{public}s for %{public}s: "
                                      "%{public}@",
-                                     source.path(), folder.path(), entries.error());
+                                     source.path(), folder.path(), read.error());
                 continue;
             }
             Loggers::items.error("Could not read folder contents source %{public}s for %{public}s: %{public}@",
-                                 source.path(), folder.path(), entries.error());
-            return unexpected(entries.error());
-        }
-        for (FolderContentsEntry& entry : *entries) {
-            if (currentTaskIsCancelled()) {
-                return unexpected(Error::cancelled());
-            }
-            const Url standardized = entry.url.standardized();
-            if (entry.url.isFileURL() && visibilityCandidatePaths_.contains(standardized.path()) && isHidden) {
-                const Expected<bool, Error> hidden = isHidden(entry.url);
-                if (!hidden && isCancellation(hidden.error())) {
-                    return unexpected(Error::cancelled());
-                }
-                if (!hidden) {
-                    Loggers::items.error("Could not check Finder visibility for %{public}s: %{public}@",
-                                         entry.url.path(), hidden.error());
-                } else if (*hidden) {
-                    continue;
-                }
-            }
-            Url key = standardized;
-            if (entry.isDirectory) {
-                if (const auto rule = sourcesByPresentedPath_.find(standardized.path());
-                    rule != sourcesByPresentedPath_.end() && !rule->second.empty()) {
-                    key = rule->second.front();
-                }
-            }
-            if (seen.insert(key).second) {
-                result.push_back(std::move(entry));
-            }
+                                 source.path(), folder.path(), read.error());
+            return unexpected(read.error());
         }
     }
     if (currentTaskIsCancelled()) {
         return unexpected(Error::cancelled());
     }
     return result;
+}
+
+bool FolderContentsMergeConfiguration::isShown(const FolderContentsEntry& entry, const HiddenPredicate& isHidden,
+                                               bool& cancelled) const {
+    if (!entry.url.isFileURL() || !isHidden || !visibilityCandidatePaths_.contains(entry.url.standardized().path())) {
+        return true;
+    }
+    const Expected<bool, Error> hidden = isHidden(entry.url);
+    if (!hidden && isCancellation(hidden.error())) {
+        cancelled = true;
+        return false;
+    }
+    if (!hidden) {
+        Loggers::items.error("Could not check Finder visibility for %{public}s: %{public}@", entry.url.path(),
+                             hidden.error());
+        return true;
+    }
+    return !*hidden;
+}
+
+Url FolderContentsMergeConfiguration::mergeKey(const FolderContentsEntry& entry) const {
+    const Url standardized = entry.url.standardized();
+    if (entry.isDirectory) {
+        if (const auto rule = sourcesByPresentedPath_.find(standardized.path());
+            rule != sourcesByPresentedPath_.end() && !rule->second.empty()) {
+            return rule->second.front();
+        }
+    }
+    return standardized;
 }
 
 } // namespace zelmar

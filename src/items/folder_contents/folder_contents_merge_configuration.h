@@ -13,7 +13,9 @@
 //   a later one that does not exist is skipped (one debug line); any other failure fails the read.
 //   The first of two same items wins, and two presented folders of one rule count as one item.
 //   A candidate the marker hides is left out; a failing check keeps it. Cancellation is checked
-//   before each source and each entry, and always fails with the cancellation error.
+//   before each source and each entry, and always fails with the cancellation error. Sources hand
+//   their entries over in batches; what the merged folder takes of each is passed on at once, so
+//   the batches passed on, joined, are the merged result.
 // - `loadFromResource` never fails: a missing or damaged resource is logged and gives the empty
 //   configuration.
 
@@ -27,6 +29,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/url.h"
+#include "items/folder_contents/folder_contents_entry_batches.h"
 #include "model/items/folder_contents_entry.h"
 
 namespace zelmar {
@@ -47,7 +50,8 @@ public:
         bool operator==(const ConfigurationError&) const = default;
     };
     using SourcesByPresentedPath = std::map<std::string, std::vector<Url>>;
-    using ReadSource = std::function<Expected<std::vector<FolderContentsEntry>, Error>(const Url&)>;
+    // Hands every entry of one source to the batches, in listing order.
+    using ReadSource = std::function<Expected<void, Error>(const Url& source, const FolderContentsEntryBatches&)>;
     // Whether the system hides the item; may fail.
     using HiddenPredicate = std::function<Expected<bool, Error>(const Url&)>;
 
@@ -67,13 +71,16 @@ public:
                                 const std::function<std::string(const std::string&)>& resolvingSymlinks) const;
 
     // The entries of `folder` read from its sources, in source order and listing order.
-    Expected<std::vector<FolderContentsEntry>, Error> readMergedFolder(const Url& folder,
-                                                                       const std::vector<Url>& sources,
-                                                                       const HiddenPredicate& isHidden,
-                                                                       const ReadSource& readSource) const;
+    Expected<std::vector<FolderContentsEntry>, Error>
+    readMergedFolder(const Url& folder, const std::vector<Url>& sources, const HiddenPredicate& isHidden,
+                     const ReadSource& readSource, const FolderContentsEntryBatches& onBatch = {}) const;
 
 private:
     FolderContentsMergeConfiguration() = default;
+    // False for a candidate the marker hides; sets `cancelled` when the check was cancelled.
+    bool isShown(const FolderContentsEntry& entry, const HiddenPredicate& isHidden, bool& cancelled) const;
+    // Two presented folders of one rule are one item.
+    Url mergeKey(const FolderContentsEntry& entry) const;
 
     SourcesByPresentedPath sourcesByPresentedPath_;
     std::set<std::string> visibilityCandidatePaths_;

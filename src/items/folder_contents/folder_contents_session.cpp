@@ -2,6 +2,9 @@
 
 #include "foundation/text/text.h"
 
+#include <iterator>
+#include <utility>
+
 #include "foundation/async/cancellation.h"
 #include "foundation/async/cancellation_handler.h"
 #include "foundation/logging/loggers.h"
@@ -76,11 +79,11 @@ bool FolderContentsSession::perform(FolderContentsItemCommand command, const Url
 }
 
 Task<Expected<std::vector<FolderContentsEntry>, Error>>
-FolderContentsSession::read(FolderContentsLoader loader, Url url,
+FolderContentsSession::read(FolderContentsLoader::Read read, Url url, FolderContentsEntryBatches batches,
                             std::shared_ptr<SecurityScopedResourceAccessLease> lease) {
     // The lease is held for the read's whole duration, also when the session lets go of it.
     (void)lease;
-    co_return co_await loader(std::move(url));
+    co_return co_await read(std::move(url), std::move(batches));
 }
 
 namespace {
@@ -93,19 +96,31 @@ join(TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>> handle) {
 } // namespace
 
 Task<void> FolderContentsSession::load(std::shared_ptr<FolderContentsSession> self) {
-    if (self->hasLoaded_ || self->isLoading_.get() || !self->parameters_.accessLease) {
+    self->startWatching();
+    // A folder read before whose read again failed (it went away) may be tried again.
+    const bool isShown = self->hasLoaded_ && !self->errorMessage_.get();
+    if (isShown || self->isLoading_.get() || !self->parameters_.accessLease) {
         co_return;
     }
+    co_await runRead(self);
+}
+
+Task<void> FolderContentsSession::runRead(std::shared_ptr<FolderContentsSession> self) {
+    // A read again keeps the rows and any message shown until it ends.
+    const bool isFirstRead = !self->hasLoaded_;
     self->isLoading_.set(true);
-    self->errorMessage_.set(std::nullopt);
+    if (isFirstRead) {
+        self->errorMessage_.set(std::nullopt);
+    }
     const Uuid loadID = Uuid::random();
-    TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>> task =
+    TaskHandle<Expected<Entries, Error>> task =
         spawn(*self->parameters_.mainExecutor,
-              read(self->parameters_.loader, self->parameters_.url, self->parameters_.accessLease));
+              read(self->parameters_.loader.read, self->parameters_.url,
+                   isFirstRead ? self->batchesOf(loadID) : nullptr, self->parameters_.accessLease));
     self->loadingID_ = loadID;
     self->loadingTask_ = task;
     const std::string path = self->parameters_.url.path();
-    Expected<std::vector<FolderContentsEntry>, Error> result = unexpected(Error::cancelled());
+    Expected<Entries, Error> result = unexpected(Error::cancelled());
     try {
         auto cancelRead = [task] { task.cancel(); };
         result = co_await withCancellationHandler(join(task), cancelRead);
@@ -113,12 +128,17 @@ Task<void> FolderContentsSession::load(std::shared_ptr<FolderContentsSession> se
         result = unexpected(Error::cancelled());
     }
     const bool isCurrent = self->loadingID_ == loadID && !currentTaskIsCancelled() && !task.isCancelled();
+    bool isStored = false;
     if (result) {
         if (isCurrent) {
-            self->rawEntries_.set(std::move(*result));
-            // Also when the entries are equal: the sort runs again on the next request.
-            self->cachedSortSettings_.reset();
+            // The batches shown are the result when all of them were taken: sorting them again
+            // would only cost the main thread the time of a sort.
+            if (*result != self->rawEntries_.get()) {
+                self->setRawEntries(std::move(*result));
+            }
+            self->errorMessage_.set(std::nullopt);
             self->hasLoaded_ = true;
+            isStored = true;
         }
     } else if (isCancellation(result.error())) {
         Loggers::items.debug("Canceled folder contents read for %{public}s", path);
@@ -126,9 +146,82 @@ Task<void> FolderContentsSession::load(std::shared_ptr<FolderContentsSession> se
         Loggers::items.error("Could not load folder contents for %{public}s: %{public}@", path, result.error());
         if (isCurrent) {
             self->errorMessage_.set(result.error().localizedDescription());
+            // Rows of a folder that cannot be read any more are not shown as if they were there.
+            self->setRawEntries({});
+            isStored = true;
         }
     }
+    if (!isStored && !self->hasLoaded_ && self->loadingID_ == loadID) {
+        self->setRawEntries({});
+    }
     self->finishLoading(loadID);
+    if (!self->isLoading_.get() && std::exchange(self->changedDuringRead_, false)) {
+        self->folderDidChange();
+    }
+}
+
+Task<void> FolderContentsSession::reload(std::weak_ptr<FolderContentsSession> weak) {
+    const std::shared_ptr<FolderContentsSession> self = weak.lock();
+    if (!self) {
+        co_return;
+    }
+    self->isReloadQueued_ = false;
+    if (self->isLoading_.get() || !self->watch_ || !self->parameters_.accessLease) {
+        co_return;
+    }
+    co_await runRead(self);
+}
+
+FolderContentsEntryBatches FolderContentsSession::batchesOf(const Uuid& loadID) {
+    return [weak = weak_from_this(), main = parameters_.mainExecutor, loadID](Entries batch) {
+        main->post([weak, loadID, batch = std::move(batch)]() mutable {
+            if (const std::shared_ptr<FolderContentsSession> self = weak.lock()) {
+                self->takeBatch(loadID, std::move(batch));
+            }
+        });
+    };
+}
+
+void FolderContentsSession::takeBatch(const Uuid& loadID, Entries batch) {
+    if (loadingID_ != loadID || hasLoaded_ || !loadingTask_ || loadingTask_->isCancelled() ||
+        rawEntries_.get().size() >= kStreamedRowLimit) {
+        return;
+    }
+    Entries shown = rawEntries_.get();
+    shown.insert(shown.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    setRawEntries(std::move(shown));
+}
+
+void FolderContentsSession::setRawEntries(Entries entries) {
+    rawEntries_.set(std::move(entries));
+    // Also when the entries are equal: the sort runs again on the next request.
+    cachedSortSettings_.reset();
+}
+
+void FolderContentsSession::startWatching() {
+    if (watch_ || !parameters_.accessLease || !parameters_.loader.watch) {
+        return;
+    }
+    watch_ = parameters_.loader.watch(parameters_.url, [weak = weak_from_this()] {
+        if (const std::shared_ptr<FolderContentsSession> self = weak.lock()) {
+            self->folderDidChange();
+        }
+    });
+}
+
+void FolderContentsSession::folderDidChange() {
+    if (!watch_ || !parameters_.accessLease) {
+        return;
+    }
+    if (isLoading_.get()) {
+        changedDuringRead_ = true;
+        return;
+    }
+    // A folder never read is read afresh by its first load.
+    if (!hasLoaded_ || std::exchange(isReloadQueued_, true)) {
+        return;
+    }
+    spawn(*parameters_.mainExecutor, reload(weak_from_this()));
 }
 
 void FolderContentsSession::finishLoading(const Uuid& loadID) {
@@ -147,6 +240,12 @@ void FolderContentsSession::cancelLoading() {
     loadingTask_.reset();
     loadingID_.reset();
     isLoading_.set(false);
+    watch_.reset();
+    changedDuringRead_ = false;
+    if (!hasLoaded_ && !rawEntries_.get().empty()) {
+        // The batches of a read that did not finish.
+        setRawEntries({});
+    }
 }
 
 } // namespace zelmar

@@ -7,6 +7,15 @@
 // - `load` reads once: it does nothing while a read runs, after a read stored its entries, or
 //   without an access lease. A read that was cancelled or superseded stores neither entries nor a
 //   message; a failed one leaves the session loadable again.
+// - While the first read runs, its batches are shown as they arrive (rows sorted as far as they
+//   go) until `kStreamedRowLimit` rows show; its result then replaces them. A batch of a read that
+//   is no longer the current one, or that was cancelled, is dropped; a read that fails or is
+//   cancelled takes its batches away again.
+// - `load` also starts watching the folder (while the session holds its access): a change in it
+//   reads it again, keeping the rows shown until the new read ends; changes during a read make one
+//   more read after it, however many there were. A folder that went away fails its read, so the
+//   popup shows the error instead of rows that are gone. `cancelLoading` and giving up the access
+//   end the watch.
 // - `cancelLoading` stops the read in progress and leaves entries and message as they were.
 // - A read in progress keeps the session (and so its access) alive until it ends.
 // - `refreshSortedEntries` sorts again only when the entries or the sort settings changed, and
@@ -32,15 +41,28 @@
 #include "foundation/url.h"
 #include "foundation/uuid.h"
 #include "items/file_operations/file_operations.h"
+#include "items/folder_contents/folder_contents_entry_batches.h"
 #include "items/folder_contents/folder_contents_search.h"
 #include "items/folder_contents/folder_contents_sort_state.h"
 #include "model/items/folder_contents_entry.h"
+#include "platform/files/file_events.h"
 #include "platform/files/security_scoped_resource_access.h"
 
 namespace zelmar {
 
-// Reads the immediate children of a folder, unsorted. Runs its blocking work off the main thread.
-using FolderContentsLoader = std::function<Task<Expected<std::vector<FolderContentsEntry>, Error>>(Url folder)>;
+// How a session reads and watches its folder. `read` gives the immediate children, unsorted, running
+// its blocking work off the main thread and handing the entries to the batches as it goes. `watch`,
+// optional, calls back on the main thread whenever the folder or its entries change, until the
+// stream it answers is dropped; it may answer none.
+struct FolderContentsLoader {
+    using Read = std::function<Task<Expected<std::vector<FolderContentsEntry>, Error>>(
+        Url folder, FolderContentsEntryBatches batches)>;
+    using Watch =
+        std::function<std::unique_ptr<platform::FileEventStream>(const Url& folder, std::function<void()> onChange)>;
+
+    Read read;
+    Watch watch;
+};
 
 // The commands on an entry, in the order its menu lists them.
 enum class FolderContentsItemCommand { open, revealInFinder, copyPath };
@@ -69,6 +91,10 @@ public:
         Executor* mainExecutor = nullptr;
     };
 
+    // Every batch sorts the rows shown again on the main thread; past this many the rows stay as
+    // they are until the read ends, so a huge folder costs the main thread about one sort.
+    static constexpr std::size_t kStreamedRowLimit = 16'384;
+
     static std::shared_ptr<FolderContentsSession> make(Parameters parameters);
     FolderContentsSession(Private, Parameters parameters);
 
@@ -77,8 +103,11 @@ public:
     const Url& resourceAccessURL() const { return parameters_.resourceAccessURL; }
     FolderContentsSortState& sortState() const { return *parameters_.sortState; }
     const std::shared_ptr<SecurityScopedResourceAccessLease>& accessLease() const { return parameters_.accessLease; }
-    // Dropping the lease gives up this session's share of the access.
-    void releaseAccessLease() { parameters_.accessLease.reset(); }
+    // Dropping the lease gives up this session's share of the access, and the watch.
+    void releaseAccessLease() {
+        parameters_.accessLease.reset();
+        watch_.reset();
+    }
     const FileOperations& fileOperations() const { return parameters_.fileOperations; }
 
     bool isSearchVisible() const { return isSearchVisible_.get(); }
@@ -104,10 +133,21 @@ public:
 
     static Task<void> load(std::shared_ptr<FolderContentsSession> self);
     void cancelLoading();
+    bool isWatching() const { return watch_ != nullptr; }
 
 private:
-    static Task<Expected<std::vector<FolderContentsEntry>, Error>>
-    read(FolderContentsLoader loader, Url url, std::shared_ptr<SecurityScopedResourceAccessLease> lease);
+    using Entries = std::vector<FolderContentsEntry>;
+
+    static Task<Expected<Entries, Error>> read(FolderContentsLoader::Read read, Url url,
+                                               FolderContentsEntryBatches batches,
+                                               std::shared_ptr<SecurityScopedResourceAccessLease> lease);
+    static Task<void> runRead(std::shared_ptr<FolderContentsSession> self);
+    static Task<void> reload(std::weak_ptr<FolderContentsSession> weak);
+    FolderContentsEntryBatches batchesOf(const Uuid& loadID);
+    void takeBatch(const Uuid& loadID, Entries batch);
+    void setRawEntries(Entries entries);
+    void startWatching();
+    void folderDidChange();
     void finishLoading(const Uuid& loadID);
 
     Parameters parameters_;
@@ -124,6 +164,10 @@ private:
     std::optional<FolderContentsSearchResult> cachedSearchResult_;
     std::optional<TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>>> loadingTask_;
     std::optional<Uuid> loadingID_;
+    std::unique_ptr<platform::FileEventStream> watch_;
+    // A read again is queued, or the folder changed during the read under way.
+    bool isReloadQueued_ = false;
+    bool changedDuringRead_ = false;
 };
 
 } // namespace zelmar

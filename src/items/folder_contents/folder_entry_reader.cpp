@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <iterator>
 #include <set>
 #include <sys/stat.h>
+#include <utility>
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
@@ -96,7 +98,7 @@ public:
         }
     }
 
-    Expected<Entries, Error> read() {
+    Expected<void, Error> read(const FolderContentsEntryBatches& onBatch) {
         if (currentTaskIsCancelled()) {
             return unexpected(Error::cancelled());
         }
@@ -106,8 +108,8 @@ public:
         if (!names) {
             return unexpected(listingError(names.error(), path));
         }
-        Entries entries;
-        entries.reserve(names->size());
+        FolderContentsBatchSizes sizes;
+        Entries pending;
         std::size_t skipped = 0;
         for (const std::string& name : *names) {
             if (currentTaskIsCancelled()) {
@@ -130,7 +132,10 @@ public:
                 continue;
             }
             if (*entry) {
-                entries.push_back(std::move(**entry));
+                pending.push_back(std::move(**entry));
+                if (sizes.isFull(pending.size())) {
+                    onBatch(std::exchange(pending, {}));
+                }
             }
         }
         if (skipped > 1) {
@@ -140,7 +145,10 @@ public:
         if (currentTaskIsCancelled()) {
             return unexpected(Error::cancelled());
         }
-        return entries;
+        if (!pending.empty()) {
+            onBatch(std::move(pending));
+        }
+        return {};
     }
 
 private:
@@ -204,9 +212,21 @@ private:
 
 } // namespace
 
+Expected<void, Error> readFolderEntries(const FolderEntryReading& reading, const Url& folder,
+                                        const FolderContentsEntryBatches& onBatch) {
+    return Reader(reading, folder).read(onBatch);
+}
+
 Expected<std::vector<FolderContentsEntry>, Error> readFolderEntries(const FolderEntryReading& reading,
                                                                     const Url& folder) {
-    return Reader(reading, folder).read();
+    Entries entries;
+    const Expected<void, Error> read = readFolderEntries(reading, folder, [&entries](Entries batch) {
+        entries.insert(entries.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
+    });
+    if (!read) {
+        return unexpected(read.error());
+    }
+    return entries;
 }
 
 } // namespace zelmar

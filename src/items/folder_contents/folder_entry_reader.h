@@ -15,6 +15,8 @@
 //   looked at, and an empty list would say something untrue.
 // - Cancellation of the calling task is checked before listing, before each item and at the end,
 //   and fails the read with the cancellation error.
+// - The streaming form hands the entries over in growing batches (FolderContentsBatchSizes) as
+//   they are read; a read that fails may have handed over some already, which its caller drops.
 // - Label numbers and the invisible flag come from the Finder-info attribute, the added date from
 //   the "com.apple.metadata:kMDItemDateAdded" attribute (a property-list date) where an item has
 //   them; kinds are described by `typeDescription` when given.
@@ -27,6 +29,7 @@
 #include "foundation/async/clocks/clock.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
+#include "items/folder_contents/folder_contents_entry_batches.h"
 #include "model/items/folder_contents_entry.h"
 #include "platform/files/extended_attributes.h"
 #include "platform/files/file_metadata.h"
@@ -46,6 +49,9 @@ struct FolderEntryReading {
     std::function<std::optional<std::string>(const std::string& path, bool isDirectory)> typeDescription;
 };
 
+Expected<void, Error> readFolderEntries(const FolderEntryReading& reading, const Url& folder,
+                                        const FolderContentsEntryBatches& onBatch);
+// The whole listing at once.
 Expected<std::vector<FolderContentsEntry>, Error> readFolderEntries(const FolderEntryReading& reading,
                                                                     const Url& folder);
 

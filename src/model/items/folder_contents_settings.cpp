@@ -30,13 +30,18 @@ namespace {
 
 // What one entry is compared by, computed once per sort. Names and kinds are case-folded first:
 // the file browser's order treats texts that differ only in letter case as the same, so that
-// such entries fall through to the path.
+// such entries fall through to the path. They are kept as collation keys, so that a sort collates
+// each text once instead of at every comparison.
 struct SortKey {
     std::size_t index = 0;
-    std::string foldedName;
-    std::optional<std::string> foldedKind;
+    std::string nameKey;
+    std::optional<std::string> kindKey;
     std::string path;
 };
+
+std::string collationKey(const std::string& text) {
+    return localizedStandardSortKey(lowercased(text));
+}
 
 // Present values first; among present values the larger (the later date) first.
 template <typename T> std::weak_ordering largestFirst(const std::optional<T>& a, const std::optional<T>& b) {
@@ -53,7 +58,7 @@ std::weak_ordering kindFirst(const std::optional<std::string>& a, const std::opt
     if (a.has_value() != b.has_value()) {
         return a.has_value() ? std::weak_ordering::less : std::weak_ordering::greater;
     }
-    return a ? localizedStandardCompare(*a, *b) : std::weak_ordering::equivalent;
+    return a ? std::weak_ordering(*a <=> *b) : std::weak_ordering::equivalent;
 }
 
 class EntryOrder {
@@ -75,7 +80,7 @@ private:
         if (const std::weak_ordering byField = compareField(a, b, first, second); byField != 0) {
             return byField;
         }
-        if (const std::weak_ordering byName = localizedStandardCompare(a.foldedName, b.foldedName); byName != 0) {
+        if (const std::weak_ordering byName = a.nameKey <=> b.nameKey; byName != 0) {
             return byName;
         }
         return a.path <=> b.path;
@@ -95,7 +100,7 @@ private:
         case FolderContentsSortField::dateCreated:
             return largestFirst(first.dateCreated, second.dateCreated);
         case FolderContentsSortField::kind:
-            return kindFirst(a.foldedKind, b.foldedKind);
+            return kindFirst(a.kindKey, b.kindKey);
         }
         return std::weak_ordering::equivalent;
     }
@@ -113,8 +118,8 @@ std::vector<FolderContentsEntry> FolderContentsSortSettings::sortedEntries(std::
     keys.reserve(entries.size());
     for (std::size_t index = 0; index < entries.size(); ++index) {
         const FolderContentsEntry& entry = entries[index];
-        keys.push_back(SortKey{index, lowercased(entry.name),
-                               entry.kind ? std::optional<std::string>(lowercased(*entry.kind)) : std::nullopt,
+        keys.push_back(SortKey{index, collationKey(entry.name),
+                               entry.kind ? std::optional<std::string>(collationKey(*entry.kind)) : std::nullopt,
                                entry.url.path()});
     }
     std::sort(keys.begin(), keys.end(),

@@ -6,6 +6,7 @@
 #include "support/app/palette_program_xvfb_fixture.h"
 
 #include "palette/coordination/views/folder_contents/folder_contents_filter_field.h"
+#include "palette/coordination/views/folder_contents/folder_contents_footer_views.h"
 #include "palette/coordination/views/folder_contents/folder_contents_rows_view.h"
 #include "palette/coordination/views/folder_contents/folder_contents_view.h"
 #include "palette/coordination/views/folder_contents_level_widget.h"
@@ -82,6 +83,35 @@ TEST_F(FolderPopupXvfbTest, AClickOnAFolderOpensItsPopupAndTypingFiltersItsRows)
     })) << "typing does not filter the popup";
     EXPECT_TRUE(level->folderView()->filterField()->field()->hasFocus()) << "the field has the keyboard";
     test_support::grabSettledScreen("folder_popup_filtered.png");
+}
+
+TEST_F(FolderPopupXvfbTest, TheOpenPopupFollowsItsFolderAndSaysSoWhenTheFolderGoesAway) {
+    const std::size_t count = seededPalette.items.size();
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(count));
+    ASSERT_NO_FATAL_FAILURE(restPointerOnIcon(count - 1)) << "on the folder";
+    pointer->press();
+    pointer->release();
+    views::FolderContentsLevelWidget* level = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        level = shownFolderLevel();
+        return level && shownNames(*level).size() == 3;
+    })) << "no popup shows the folder";
+
+    std::ofstream(*folderItem / "Agenda.txt") << "agenda";
+    ASSERT_TRUE(runUntil([&] {
+        level = shownFolderLevel();
+        return level && shownNames(*level).size() == 4;
+    })) << "a file added to the open folder does not show";
+    EXPECT_EQ(shownNames(*level).front(), "Agenda.txt");
+
+    std::filesystem::remove_all(*folderItem);
+    ASSERT_TRUE(runUntil([&] {
+        level = shownFolderLevel();
+        return level && level->folderView()->statusView() &&
+               level->folderView()->statusView()->text() == QStringLiteral("The folder doesn’t exist.");
+    })) << "the popup of a folder that went away does not say so";
+    EXPECT_TRUE(shownNames(*level).empty()) << "no rows of a folder that is gone";
+    test_support::grabSettledScreen("folder_popup_gone.png");
 }
 
 } // namespace

@@ -119,18 +119,24 @@ protected:
                 }
                 return hidden;
             },
-            [this](const Url& source) -> Expected<Entries, Error> {
+            [this](const Url& source, const FolderContentsEntryBatches& batches) -> Expected<void, Error> {
                 const auto found = listings.find(source.path());
                 if (found == listings.end()) {
                     return unexpected(missing());
                 }
-                return found->second;
-            });
+                // One entry a batch, so that every rule applies across batches too.
+                for (const FolderContentsEntry& each : found->second) {
+                    batches({each});
+                }
+                return {};
+            },
+            [this](Entries batch) { passedOn.push_back(names(batch)); });
     }
 
     std::optional<Configuration> configuration;
     std::map<std::string, Entries> listings;
     std::map<std::string, std::string> links;
+    std::vector<std::vector<std::string>> passedOn;
     bool hidden = true;
     std::string failingCandidate;
 };
@@ -150,6 +156,12 @@ TEST_F(MergedReadTest, SourcesAreReadInOrderWithTheFirstOfTwoSameItemsKept) {
                                                       "/System/Applications/Maps.app", "/System/Applications/Tool.app",
                                                       "/Extra/Extra.app"}))
         << "the hidden candidate is gone, and the two presented folders of one rule count as one";
+    std::vector<std::string> joined;
+    for (const std::vector<std::string>& batch : passedOn) {
+        joined.insert(joined.end(), batch.begin(), batch.end());
+    }
+    EXPECT_EQ(joined, names(*read)) << "the batches passed on are the merged result, in its order";
+    EXPECT_EQ(passedOn.size(), read->size()) << "nothing left out is passed on";
 
     hidden = false;
     failingCandidate = "/Applications/Hidden.app";

@@ -21,9 +21,10 @@ namespace {
 using Entries = std::vector<FolderContentsEntry>;
 using Answer = Expected<Entries, Error>;
 
-// A loader whose reads wait until the test answers them.
+// A loader whose reads wait until the test answers them; each read's batches reach the test.
 struct PendingReads {
     std::vector<Continuation<Answer>> replies;
+    std::vector<FolderContentsEntryBatches> batches;
 
     void answer(const Answer& value) {
         Continuation<Answer> reply = std::move(replies.front());
@@ -50,9 +51,32 @@ protected:
         SecurityScopedResourceAccess access{[](const Url&) { return true; }, [](const Url&) {}};
         const Url folder = Url::fileURL("/Work", DirectoryHint::isDirectory);
         return FolderContentsSession::make(
-            {folder, "Work", folder, sortState,
-             withLease ? SecurityScopedResourceAccessLease::make(access, folder) : nullptr, FileOperations{},
-             [reads = reads](Url) { return waitForReply(reads); }, &executor});
+            {folder,
+             "Work",
+             folder,
+             sortState,
+             withLease ? SecurityScopedResourceAccessLease::make(access, folder) : nullptr,
+             FileOperations{},
+             {[reads = reads](Url, FolderContentsEntryBatches batches) {
+                  reads->batches.push_back(std::move(batches));
+                  return waitForReply(reads);
+              },
+              [this](const Url&, std::function<void()> onChange) {
+                  folderChanged = std::move(onChange);
+                  return std::make_unique<Watch>(watching);
+              }},
+             &executor});
+    }
+    // Hands a batch over as the read's worker would, and lets the main executor take it.
+    void deliver(std::size_t read, Entries batch) {
+        if (reads->batches.at(read)) {
+            reads->batches.at(read)(std::move(batch));
+        }
+        executor.runUntilIdle();
+    }
+    void changeFolder() {
+        folderChanged();
+        executor.runUntilIdle();
     }
     void load(const std::shared_ptr<FolderContentsSession>& session) {
         spawn(executor, FolderContentsSession::load(session));
@@ -63,9 +87,19 @@ protected:
         executor.runUntilIdle();
     }
 
+    // The folder's file-event stream; `watching` says whether it is still held.
+    struct Watch : platform::FileEventStream {
+        explicit Watch(std::shared_ptr<bool> watching) : watching(std::move(watching)) { *this->watching = true; }
+        ~Watch() override { *watching = false; }
+        void flush() override {}
+        std::shared_ptr<bool> watching;
+    };
+
     ManualExecutor executor;
     std::shared_ptr<PendingReads> reads = std::make_shared<PendingReads>();
     int sortChanges = 0;
+    std::function<void()> folderChanged;
+    std::shared_ptr<bool> watching = std::make_shared<bool>(false);
 };
 
 TEST_F(FolderContentsSessionTest, LoadsOnceAndShowsTheEntriesInTheSortStatesOrder) {
@@ -148,9 +182,15 @@ TEST_F(FolderContentsSessionTest, CommandsGoToTheFileOperationsWithTheirURLOnlyW
     const Url folder = Url::fileURL("/Work", DirectoryHint::isDirectory);
     const auto sortState = std::make_shared<FolderContentsSortState>(FolderContentsSortSettings{}, true,
                                                                      [](const FolderContentsSortSettings&) {});
-    const auto session = FolderContentsSession::make(
-        {folder, "Work", folder, sortState, SecurityScopedResourceAccessLease::make(access, folder), operations,
-         [](Url) { return waitForReply(nullptr); }, &executor});
+    const auto session =
+        FolderContentsSession::make({folder,
+                                     "Work",
+                                     folder,
+                                     sortState,
+                                     SecurityScopedResourceAccessLease::make(access, folder),
+                                     operations,
+                                     {[](Url, FolderContentsEntryBatches) { return waitForReply(nullptr); }, {}},
+                                     &executor});
     // A name that a shell would split or expand reaches the facade as it is.
     const Url odd = Url::fileURL("/Work/a b; $(x)", DirectoryHint::notDirectory);
     EXPECT_TRUE(session->perform(FolderContentsItemCommand::open, odd));
@@ -205,6 +245,148 @@ TEST_F(FolderContentsSessionTest, TheDisplayedEntriesFollowSortChangesAndCarryTh
     session->setSearchQuery("");
     EXPECT_EQ(names().size(), 3u);
     EXPECT_TRUE(session->refreshSearchResult().highlightsByURL.empty());
+}
+
+std::vector<std::string> names(const std::vector<FolderContentsEntry>& entries) {
+    std::vector<std::string> shown;
+    for (const FolderContentsEntry& each : entries) {
+        shown.push_back(each.name);
+    }
+    return shown;
+}
+
+TEST_F(FolderContentsSessionTest, TheFirstBatchesShowSortedBeforeTheReadEndsAndTheResultReplacesThem) {
+    const auto session = makeSession();
+    load(session);
+    deliver(0, {entry("b.txt", false), entry("a.txt", false)});
+    EXPECT_TRUE(session->isLoading());
+    EXPECT_FALSE(session->hasLoaded());
+    EXPECT_EQ(names(session->refreshSortedEntries()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    deliver(0, {entry("Sub", true)});
+    EXPECT_EQ(names(session->refreshSortedEntries()), (std::vector<std::string>{"Sub", "a.txt", "b.txt"}))
+        << "a later batch is sorted in with the rows shown";
+
+    answer(Entries{entry("b.txt", false), entry("a.txt", false), entry("Sub", true), entry("c.txt", false)});
+    EXPECT_TRUE(session->hasLoaded());
+    EXPECT_EQ(names(session->refreshSortedEntries()), (std::vector<std::string>{"Sub", "a.txt", "b.txt", "c.txt"}));
+}
+
+TEST_F(FolderContentsSessionTest, PastTheStreamedRowLimitTheRowsWaitForTheWholeList) {
+    const auto session = makeSession();
+    load(session);
+    Entries many;
+    for (std::size_t index = 0; index < FolderContentsSession::kStreamedRowLimit; ++index) {
+        many.push_back(entry("file " + std::to_string(index), false));
+    }
+    deliver(0, many);
+    deliver(0, {entry("last", false)});
+    EXPECT_EQ(session->rawEntries().size(), FolderContentsSession::kStreamedRowLimit)
+        << "a batch past the limit is not sorted in while the read runs";
+    many.push_back(entry("last", false));
+    answer(many);
+    EXPECT_EQ(session->refreshSortedEntries().size(), FolderContentsSession::kStreamedRowLimit + 1);
+}
+
+TEST_F(FolderContentsSessionTest, BatchesOfAStoppedOrFailedReadAreDroppedAndTakenAway) {
+    const auto session = makeSession();
+    load(session);
+    deliver(0, {entry("old.txt", false)});
+    session->cancelLoading();
+    EXPECT_TRUE(session->rawEntries().empty()) << "the rows of a cancelled read go with it";
+    deliver(0, {entry("late.txt", false)});
+    EXPECT_TRUE(session->rawEntries().empty()) << "a batch after cancelling is stale";
+
+    load(session);
+    deliver(0, {entry("stale.txt", false)});
+    deliver(1, {entry("new.txt", false)});
+    EXPECT_EQ(names(session->rawEntries()), std::vector<std::string>{"new.txt"}) << "only the current read shows";
+
+    answer(Entries{entry("old.txt", false)});
+    answer(unexpected(Error::posix(EIO, "Input/output error")));
+    EXPECT_TRUE(session->rawEntries().empty()) << "a failed read leaves none of its rows";
+    EXPECT_EQ(session->errorMessage(), "Input/output error");
+    EXPECT_FALSE(session->hasLoaded());
+}
+
+TEST_F(FolderContentsSessionTest, AChangedFolderIsReadAgainOnceWithItsRowsKeptMeanwhile) {
+    const auto session = makeSession();
+    load(session);
+    ASSERT_TRUE(*watching);
+    answer(Entries{entry("a.txt", false)});
+
+    folderChanged();
+    folderChanged();
+    executor.runUntilIdle();
+    ASSERT_EQ(reads->replies.size(), 1u) << "changes before the read starts make one read";
+    EXPECT_FALSE(reads->batches.back()) << "a read again does not stream over the rows shown";
+    EXPECT_EQ(names(session->rawEntries()), std::vector<std::string>{"a.txt"});
+    changeFolder();
+    changeFolder();
+    EXPECT_EQ(reads->replies.size(), 1u);
+
+    answer(Entries{entry("a.txt", false), entry("b.txt", false)});
+    EXPECT_EQ(session->rawEntries().size(), 2u);
+    ASSERT_EQ(reads->replies.size(), 1u) << "the changes during the read make one more read";
+    answer(Entries{entry("b.txt", false)});
+    EXPECT_EQ(names(session->rawEntries()), std::vector<std::string>{"b.txt"});
+    EXPECT_TRUE(reads->replies.empty());
+}
+
+TEST_F(FolderContentsSessionTest, AFolderGoneWhileShownShowsItsErrorInsteadOfItsRows) {
+    const auto session = makeSession();
+    load(session);
+    answer(Entries{entry("a.txt", false)});
+    changeFolder();
+    answer(unexpected(Error::cocoa(CocoaError::fileReadNoSuchFile, "The folder doesn’t exist.", "/Work")
+                          .withUnderlying(Error::posix(ENOENT))));
+    EXPECT_TRUE(session->rawEntries().empty());
+    EXPECT_EQ(session->errorMessage(), "The folder doesn’t exist.");
+
+    load(session);
+    ASSERT_EQ(reads->replies.size(), 1u) << "trying again reads the folder again";
+    answer(Entries{entry("back.txt", false)});
+    EXPECT_EQ(names(session->rawEntries()), std::vector<std::string>{"back.txt"});
+    EXPECT_FALSE(session->errorMessage());
+}
+
+TEST_F(FolderContentsSessionTest, ASessionLetGoDuringItsReadLivesUntilTheReadEndsAndLateBatchesFindNothing) {
+    std::weak_ptr<FolderContentsSession> weak;
+    {
+        const auto session = makeSession();
+        load(session);
+        weak = session;
+    }
+    ASSERT_FALSE(weak.expired()) << "the read keeps its session";
+    deliver(0, {entry("a.txt", false)});
+    answer(Entries{entry("a.txt", false)});
+    EXPECT_TRUE(weak.expired());
+    EXPECT_FALSE(*watching) << "the watch goes with the session";
+    deliver(0, {entry("late.txt", false)});
+}
+
+TEST_F(FolderContentsSessionTest, TheWatchEndsWithTheReadOrTheAccess) {
+    for (const bool byCancelling : {true, false}) {
+        const auto session = makeSession();
+        load(session);
+        answer(Entries{});
+        ASSERT_TRUE(*watching);
+        if (byCancelling) {
+            session->cancelLoading();
+        } else {
+            session->releaseAccessLease();
+        }
+        EXPECT_FALSE(*watching);
+        EXPECT_FALSE(session->isWatching());
+    }
+    const auto session = makeSession();
+    load(session);
+    answer(Entries{});
+    changeFolder();
+    EXPECT_EQ(reads->replies.size(), 1u);
+    session->cancelLoading();
+    EXPECT_FALSE(session->isLoading());
+    answer(Entries{entry("late.txt", false)});
+    EXPECT_TRUE(session->rawEntries().empty()) << "cancelling stops a read again too";
 }
 
 } // namespace

@@ -202,5 +202,28 @@ TEST_F(FolderEntryReaderTest, AFolderThatCannotBeListedOrSearchedFailsWithTheFil
     }
 }
 
+TEST_F(FolderEntryReaderTest, AHugeFolderIsHandedOverInDoublingBatchesThatJoinToTheWholeListing) {
+    for (int index = 0; index < 1000; ++index) {
+        std::ofstream(folder_ / ("file " + std::to_string(index))) << index;
+    }
+    std::vector<std::size_t> sizes;
+    std::vector<Url> streamed;
+    const Url url = Url::fileURL(folder_.string(), DirectoryHint::isDirectory);
+    const Expected<void, Error> read = readFolderEntries(reading_, url, [&](std::vector<FolderContentsEntry> batch) {
+        sizes.push_back(batch.size());
+        for (const FolderContentsEntry& entry : batch) {
+            streamed.push_back(entry.url);
+        }
+    });
+    ASSERT_TRUE(read);
+    EXPECT_EQ(sizes, (std::vector<std::size_t>{64, 128, 256, 512, 40}));
+    const auto whole = this->read(folder_);
+    ASSERT_TRUE(whole);
+    ASSERT_EQ(whole->size(), streamed.size());
+    for (std::size_t index = 0; index < streamed.size(); ++index) {
+        EXPECT_EQ((*whole)[index].url, streamed[index]);
+    }
+}
+
 } // namespace
 } // namespace zelmar

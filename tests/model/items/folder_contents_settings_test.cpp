@@ -212,5 +212,43 @@ INSTANTIATE_TEST_SUITE_P(Cases, FolderEntrySorting,
                                                     {"/a/README", "/m/Readme", "/z/readme"}}),
                          [](const ::testing::TestParamInfo<SortCase>& info) { return std::string(info.param.name); });
 
+// The sort collates each name once; the order must still be the file browser's comparison itself,
+// for the texts where collation is subtle.
+TEST(FolderEntrySortingByCollationKeys, OrdersAsTheComparisonOfTheFoldedNames) {
+    const std::vector<std::string> names{"\xC3\xA9"
+                                         "clair",
+                                         "Eclair 2",
+                                         "eclair 10",
+                                         "ecole",
+                                         "E\xCC\x81"
+                                         "cole",
+                                         "file-1",
+                                         "file_1",
+                                         "file.1",
+                                         "File 1.5",
+                                         "file 01",
+                                         "\xF0\x9F\x8D\x8E apple",
+                                         "bad\xFF"
+                                         "name",
+                                         "z",
+                                         "\xC3\x85"
+                                         "ngstr\xC3\xB6"
+                                         "m",
+                                         "Angstrom",
+                                         "10",
+                                         "9",
+                                         ""};
+    std::vector<FolderContentsEntry> entries;
+    for (std::size_t index = 0; index < names.size(); ++index) {
+        entries.push_back(file(names[index], {}, {}, {}, "/f" + std::to_string(index)));
+    }
+    std::vector<FolderContentsEntry> expected = entries;
+    std::stable_sort(expected.begin(), expected.end(), [](const FolderContentsEntry& a, const FolderContentsEntry& b) {
+        const std::weak_ordering byName = localizedStandardCompare(lowercased(a.name), lowercased(b.name));
+        return byName != 0 ? byName < 0 : a.url.path() < b.url.path();
+    });
+    EXPECT_EQ(paths(FolderContentsSortSettings{}.sortedEntries(entries, false)), paths(expected));
+}
+
 } // namespace
 } // namespace zelmar

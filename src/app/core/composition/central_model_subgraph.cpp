@@ -81,7 +81,7 @@ CentralModelSubgraph CentralModelSubgraph::compose(const AppComponents::Inputs& 
     };
     central.folderContents = {[preferences = host.preferences] { return finderSortsFoldersFirst(*preferences); },
                               c.itemServices.access, c.itemServices.fileOperations,
-                              makeFolderContentsLoader(host, *inputs.clock, queues.fileWork)};
+                              makeFolderContentsLoader(host, *inputs.clock, queues.fileWork, main)};
     graph.zelmarModel = ZelmarModel::create(std::move(central));
     graph.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
     graph.zelmarModel->paletteCreation().dockImportForNewPalette = [preferences = host.preferences] {

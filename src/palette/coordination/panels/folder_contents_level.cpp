@@ -90,7 +90,7 @@ void FolderContentsLevel::updateContentSize(const FolderContentsRoom& room, cons
     if (!isSortMenu) {
         const std::vector<FolderContentsEntry> visible = session()->refreshSearchResult().entries;
         content.entryCount = visible.size();
-        content.showsPlaceholder = session()->isLoading() || session()->errorMessage().has_value() || visible.empty();
+        content.showsPlaceholder = session()->errorMessage().has_value() || visible.empty();
         const std::vector<FolderContentsEntry>& sorted = session()->refreshSortedEntries();
         if (content.style == FolderContentsStyle::list && measuredEntryCount != sorted.size()) {
             std::vector<std::string> names;

@@ -2,6 +2,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/observation/observe.h"
 
 #include <algorithm>
 #include <utility>
@@ -50,6 +51,14 @@ void FolderContentsPanelController::show(const std::shared_ptr<FolderContentsSes
         presentRootLevel(true);
         return;
     }
+    firstRows_ = observe(
+        *services_.mainExecutor,
+        [weak = std::weak_ptr(session)] {
+            if (const auto watched = weak.lock()) {
+                (void)watched->rawEntries();
+            }
+        },
+        [this] { presentOnFirstRows(); });
     firstPresentation_.schedule(
         [weak = weak_from_this()] {
             if (const std::shared_ptr<FolderContentsPanelController> self = weak.lock()) {
@@ -75,6 +84,7 @@ void FolderContentsPanelController::presentRootLevel(bool makeKey) {
 
 void FolderContentsPanelController::close() {
     firstPresentation_.cancel();
+    firstRows_.cancel();
     hover_.cancel();
     monitors_.remove();
     levels_.close(0, parent_);
@@ -260,10 +270,23 @@ Task<void> FolderContentsPanelController::load(std::weak_ptr<FolderContentsPanel
         self->selectFirstRow(*level);
     }
     self->updatePlacement();
-    if (level == self->levels_.front().get() && self->firstPresentation_.isWaiting()) {
-        self->firstPresentation_.cancel();
-        self->updatePlacement();
-        self->presentRootLevel(true);
+    if (level == self->levels_.front().get()) {
+        self->presentWaitingRootLevel();
+    }
+}
+
+void FolderContentsPanelController::presentOnFirstRows() {
+    if (!levels_.empty() && !levels_.front()->session()->rawEntries().empty()) {
+        presentWaitingRootLevel();
+    }
+}
+
+void FolderContentsPanelController::presentWaitingRootLevel() {
+    firstRows_.cancel();
+    if (firstPresentation_.isWaiting()) {
+        firstPresentation_.cancel();
+        updatePlacement();
+        presentRootLevel(true);
     }
 }
 

@@ -37,6 +37,7 @@
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
+#include "foundation/observation/observation_handle.h"
 #include "foundation/observation/signal.h"
 
 #include <functional>
@@ -97,6 +98,9 @@ public:
     void recordRowFrame(Level& level, const Url& url, const Rect& frame);
     void recordSortMenuFrame(Level& level, const Rect& frame);
     void updatePlacement();
+    // The popup waiting for its folder shows as soon as the first rows are read, or the read ends.
+    void presentOnFirstRows();
+    void presentWaitingRootLevel();
     // Key handling; true when the key was consumed.
     bool handleKeyDown(const platform::InputEvent& event);
     void selectRow(std::int64_t row, Level& level);
@@ -146,6 +150,8 @@ private:
     platform::OwnWindow* parent_ = nullptr;
     FolderContentsPlacement placement_;
     FolderContentsDelayedAction firstPresentation_;
+    // While the popup waits for its folder: the root session's rows.
+    ObservationHandle firstRows_;
     FolderContentsEventMonitors monitors_;
     FolderContentsInputRouting keys_;
     FolderContentsFilterInput filter_;

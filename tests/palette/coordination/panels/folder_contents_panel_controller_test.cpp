@@ -121,6 +121,20 @@ TEST_F(FolderContentsPanelControllerTest, ASlowFolderIsShownInItsLoadingStateAft
     executor.runUntilIdle();
 }
 
+TEST_F(FolderContentsPanelControllerTest, AHugeFolderIsShownWithItsFirstRowsBeforeTheDelayEnds) {
+    folders.hold("/Work", true);
+    const auto session = folders.session("/Work");
+    show(session);
+    executor.runUntilIdle();
+    ASSERT_TRUE(session->isLoading());
+    EXPECT_FALSE(controller->isWaitingForFirstPresentation());
+    EXPECT_TRUE(viewOf(0).window().isVisible()) << "shown as its first rows arrive";
+    EXPECT_EQ(level(0).presentation()->contentSize().height, 67 + 28 + 12) << "sized for the rows read so far";
+    folders.release();
+    executor.runUntilIdle();
+    EXPECT_EQ(level(0).presentation()->contentSize().height, 67 + 3 * 28 + 12);
+}
+
 TEST_F(FolderContentsPanelControllerTest, TheSameSessionIsReplacedInPlaceAndAnotherOneClosesThePopupFirst) {
     const auto session = folders.session("/Work");
     show(session);

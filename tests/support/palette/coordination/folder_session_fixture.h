@@ -30,8 +30,11 @@ public:
     }
 
     void list(const std::string& path, Entries entries) { (*folders_)[path] = std::move(entries); }
-    // Reads of the folder wait until `release`.
-    void hold(const std::string& path) { held_->paths.insert(path); }
+    // Reads of the folder wait until `release`; a streaming one shows its first entry meanwhile.
+    void hold(const std::string& path, bool streams = false) {
+        held_->paths.insert(path);
+        held_->streams = streams;
+    }
     void release() {
         std::vector<Continuation<void>> waiting = std::move(held_->waiting);
         held_->paths.clear();
@@ -48,9 +51,17 @@ public:
         operations.revealInFinder = [this](std::vector<Url> urls) { revealed.push_back(urls.front().path()); };
         operations.setPasteboardString = [this](const std::string& text) { pasteboard = text; };
         return FolderContentsSession::make(
-            {folder, path.substr(path.rfind('/') + 1), folder, sortState,
-             withLease ? SecurityScopedResourceAccessLease::make(access, folder) : nullptr, operations,
-             [folders = folders_, held = held_](Url url) { return read(folders, held, url); }, &executor_});
+            {folder,
+             path.substr(path.rfind('/') + 1),
+             folder,
+             sortState,
+             withLease ? SecurityScopedResourceAccessLease::make(access, folder) : nullptr,
+             operations,
+             {[folders = folders_, held = held_](Url url, FolderContentsEntryBatches batches) {
+                  return read(folders, held, url, std::move(batches));
+              },
+              {}},
+             &executor_});
     }
 
     void load(const std::shared_ptr<FolderContentsSession>& session) {
@@ -67,12 +78,19 @@ public:
 private:
     struct Held {
         std::set<std::string> paths;
+        bool streams = false;
         std::vector<Continuation<void>> waiting;
     };
 
+    // A held folder hands its first entry over before it waits, as a huge folder's read would.
     static Task<Expected<Entries, Error>> read(std::shared_ptr<std::map<std::string, Entries>> folders,
-                                               std::shared_ptr<Held> held, Url url) {
+                                               std::shared_ptr<Held> held, Url url,
+                                               FolderContentsEntryBatches batches) {
         if (held->paths.contains(url.path())) {
+            if (const auto listed = folders->find(url.path());
+                batches && held->streams && listed != folders->end() && !listed->second.empty()) {
+                batches({listed->second.front()});
+            }
             co_await withCheckedContinuation<void>(
                 [&held](Continuation<void> reply) { held->waiting.push_back(std::move(reply)); });
         }

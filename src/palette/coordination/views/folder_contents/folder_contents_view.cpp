@@ -73,12 +73,13 @@ FolderContentsView::Structure FolderContentsView::currentStructure() const {
     structure.showsSearch = session_->isSearchVisible();
     structure.url = session_->url();
     structure.footer = presentation_->footerActionsLayout();
-    if (session_->isLoading()) {
-        structure.state = State::loading;
-    } else if (session_->errorMessage()) {
+    // The first rows of a huge folder show while the rest is read.
+    if (session_->errorMessage()) {
         structure.state = State::error;
+    } else if (!session_->refreshSearchResult().entries.empty()) {
+        structure.state = State::rows;
     } else {
-        structure.state = session_->refreshSearchResult().entries.empty() ? State::empty : State::rows;
+        structure.state = session_->isLoading() ? State::loading : State::empty;
     }
     return structure;
 }

@@ -126,6 +126,34 @@ TEST_F(FolderContentsViewsTest, TheContentStateFollowsLoadingThenRowsThenEmpty) 
     EXPECT_EQ(reports, std::vector<std::string>{"filter"});
 }
 
+TEST_F(FolderContentsViewsTest, TheFirstRowsOfAFolderStillReadingShowInPlaceOfTheLoadingState) {
+    folders.hold("/Work", true);
+    session = folders.session("/Work");
+    spawn(executor, FolderContentsSession::load(session));
+    presentation = std::make_shared<FolderContentsPresentation>(FolderContentsStyle::list);
+    widget = std::make_unique<FolderContentsLevelWidget>(executor, iconCache);
+    widget->resize(308, 328);
+    widget->setContent(session, presentation, false, actions());
+    settle();
+    ASSERT_TRUE(session->isLoading());
+    ASSERT_NE(view().rowsView(), nullptr) << "the rows read so far show";
+    EXPECT_EQ(view().statusView(), nullptr);
+    const auto entryRows = [&] {
+        std::vector<std::string> paths;
+        for (const FolderContentsLevelWidget::Row& row : widget->rows()) {
+            if (row.entry) {
+                paths.push_back(row.entry->url.path());
+            }
+        }
+        return paths;
+    };
+    EXPECT_EQ(entryRows(), std::vector<std::string>{"/Work/Apps"});
+    folders.release();
+    settle();
+    EXPECT_FALSE(session->isLoading());
+    EXPECT_EQ(entryRows(), (std::vector<std::string>{"/Work/Apps", "/Work/b.txt", "/Work/notes.txt"}));
+}
+
 TEST_F(FolderContentsViewsTest, EmptyFoldersSayWhyAndShowTheFooterOfTheirLayout) {
     struct Case {
         const char* name;
