@@ -208,6 +208,10 @@ struct EndWatch {
 // their job is done (not at a later wake-up), and the next work runs on the kept ones.
 TEST(ConcurrentQueue, ABurstOfWorkLeavesOnlyTheKeptThreadsWaiting) {
     constexpr std::size_t kJobs = 8;
+    const std::size_t endedBefore = [] {
+        std::lock_guard lock(threadEnds().mutex);
+        return threadEnds().ended;
+    }();
     std::mutex mutex;
     std::vector<std::thread::id> burst;
     Gates gates(kJobs);
@@ -231,8 +235,8 @@ TEST(ConcurrentQueue, ABurstOfWorkLeavesOnlyTheKeptThreadsWaiting) {
     {
         // A bound against a hang only: the threads end right after their jobs.
         std::unique_lock lock(threadEnds().mutex);
-        ASSERT_TRUE(threadEnds().changed.wait_for(lock, std::chrono::seconds(60), [] {
-            return threadEnds().ended >= kJobs - detail::kKeptIdleWorkerThreads;
+        ASSERT_TRUE(threadEnds().changed.wait_for(lock, std::chrono::seconds(60), [&] {
+            return threadEnds().ended - endedBefore >= kJobs - detail::kKeptIdleWorkerThreads;
         })) << "the threads of the burst are still there";
     }
     Gates next(detail::kKeptIdleWorkerThreads);
@@ -255,7 +259,7 @@ TEST(ConcurrentQueue, ABurstOfWorkLeavesOnlyTheKeptThreadsWaiting) {
         EXPECT_NE(std::find(burst.begin(), burst.end(), thread), burst.end()) << "a new thread instead of a kept one";
     }
     std::lock_guard lock(threadEnds().mutex);
-    EXPECT_EQ(threadEnds().ended, kJobs - detail::kKeptIdleWorkerThreads);
+    EXPECT_EQ(threadEnds().ended - endedBefore, kJobs - detail::kKeptIdleWorkerThreads);
 }
 
 // An idle program starts no thread it does not use: queues and the clock make theirs (or take a
