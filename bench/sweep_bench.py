@@ -19,7 +19,7 @@ only to end counts at least that one wake-up), and one that starts counts from z
 The program counts its painted palette frames and writes them to its ready file on SIGUSR1.
 
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10] [--idle-seconds 60]
-                            [--items 20] [--screen 1440x900x24]
+                            [--items 20] [--screen 1440x900x24] [--program-env NAME=VALUE ...]
 """
 
 import argparse
@@ -136,10 +136,10 @@ class ThreadWatch:
 
 
 class Program:
-    def __init__(self, app, root, environment):
+    def __init__(self, app, root, environment, extra):
         self.ready = os.path.join(root, "ready")
         environment = dict(environment, ZELMAR_READY_FILE=self.ready, ZELMAR_SIM_DESKTOP="1",
-                           QT_QPA_PLATFORM="xcb")
+                           QT_QPA_PLATFORM="xcb", **extra)
         self.process = subprocess.Popen([app], env=environment, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.pid = self.process.pid
@@ -190,7 +190,7 @@ def run_once(arguments, app, bundle, driver):
                            10, "the compositing manager's start")
             subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
 
-            program = Program(app, root, environment)
+            program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env))
             wait_until(lambda: {"settled", "palette"} <= set(program.lines()), 60, "the program's start")
             # The palettes' first animations end, and the icons are in.
             time.sleep(3)
@@ -256,6 +256,8 @@ def main():
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--items", type=int, default=20, help="application items per palette")
     parser.add_argument("--screen", default="1440x900x24")
+    parser.add_argument("--program-env", action="append", default=[], metavar="NAME=VALUE",
+                        help="set for the program only, such as a heap profiler's LD_PRELOAD")
     arguments = parser.parse_args()
 
     bundle = os.path.join(arguments.build, "ZelmarVek.app")

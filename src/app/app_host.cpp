@@ -133,6 +133,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
         return unexpected(std::move(world).error());
     }
     app->world_ = std::move(*world);
+    // The call log is for tests and diagnosis; in a running program the latest calls are enough.
+    app->world_->calls().keepLatest(kWorldCallsKept);
     app->world_->prefs().store().watchStorage();
     // Real pointer moves feed the World: the passive taps of the pointer monitors get their copies
     // without holding up the move, as on the real window server.

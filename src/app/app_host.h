@@ -46,6 +46,8 @@ namespace zelmar::app {
 
 class AppHost {
 public:
+    // The simulated Mac's calls a running program keeps, for diagnosis.
+    static constexpr std::size_t kWorldCallsKept = 4096;
     enum class Desktop { real, simulated };
 
     // `resourcesFolder`: where the bundle's resources are; default: the main bundle's. `desktop`:

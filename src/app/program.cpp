@@ -147,8 +147,7 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
         desktop_->show();
         desktop_->addAction(&quitAction_);
     }
-    // Once the event loop runs, start-up has freed what it needed only for a while.
-    QTimer::singleShot(0, &quitAction_, [] { platform::linux_host::returnFreedHeapToSystem(); });
+    releaseStartupPagesOnceSettled();
     reportStartProgress();
     return Startup::started;
 }
@@ -204,6 +203,20 @@ void Program::quitCommand() {
     }
     Loggers::app.notice("Quitting on %{public}s", std::string_view("the Quit command"));
     delegate_->handleQuitCommand(byKey ? std::optional(commandQ()) : std::nullopt);
+}
+
+void Program::releaseStartupPagesOnceSettled() {
+    startupConnection_ = delegate_->controller()->components().displaysSettled.connect([this] {
+        if (delegate_->controller()->firstLaunchIsPending()) {
+            return;
+        }
+        startupConnection_.disconnect();
+        // By then the palettes' icons are in and their first animations have ended: what start-up
+        // needed only for a while (its code, the heap it freed) is given back, before the program
+        // goes idle, so that it wakes nothing later.
+        QTimer::singleShot(kStartupPagesKeptFor, &quitAction_,
+                           [] { platform::linux_host::returnStartupPagesToSystem(); });
+    });
 }
 
 void Program::reportStartProgress() {

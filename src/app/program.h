@@ -29,6 +29,7 @@
 
 #include <QAction>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,6 +47,7 @@ public:
 
     enum class Startup { started, alreadyRunning };
     static constexpr const char* kInstanceLockName = "instance.lock";
+    static constexpr std::chrono::milliseconds kStartupPagesKeptFor{5000};
 
     // Builds the host and shows what the run shows; the error when the host cannot be built.
     // `documents` are the files the program was asked to open (its command-line arguments); they
@@ -69,6 +71,8 @@ private:
     void startCrashReporting();
     void quit(const char* reason);
     void quitCommand();
+    // Gives start-up's memory back a while after the displays first settled.
+    void releaseStartupPagesOnceSettled();
     void reportStartProgress();
     bool isAPaletteWindowOnScreen() const;
     // Adds `line` to the ready file.
@@ -94,6 +98,7 @@ private:
     // The lines of the ready file, in the order they were reached.
     std::vector<std::string> reached_;
     Connection settledConnection_;
+    Connection startupConnection_;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;
     bool paletteOnScreen_ = false;

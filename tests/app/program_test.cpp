@@ -45,6 +45,23 @@ TEST_F(ProgramTest, TheQuitCommandEndsTheRunCleanly) {
     EXPECT_TRUE(contains(log.messages("app"), "Quitting on the Quit command"));
 }
 
+// The call log of the simulated Mac would otherwise grow for as long as the program runs.
+TEST_F(ProgramTest, TheSimulatedMacKeepsOnlyItsLatestCalls) {
+    ASSERT_TRUE(program.start().has_value());
+    platform::sim::CallLog& calls = program.appHost()->world().calls();
+    const std::size_t before = calls.count("Test.call");
+    for (std::size_t index = 0; index <= AppHost::kWorldCallsKept; ++index) {
+        calls.record("Test", "call", {std::to_string(index)});
+    }
+    const std::vector<platform::sim::Call> kept = calls.all();
+    EXPECT_EQ(kept.size(), AppHost::kWorldCallsKept);
+    EXPECT_EQ(kept.back().arguments, std::vector<std::string>{std::to_string(AppHost::kWorldCallsKept)});
+    EXPECT_EQ(calls.count("Test.call"), before + AppHost::kWorldCallsKept + 1);
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 TEST_F(ProgramTest, TheSimulatedMacMirrorsTheRealScreens) {
     ASSERT_TRUE(program.start().has_value());
 

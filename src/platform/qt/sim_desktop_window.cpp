@@ -4,6 +4,7 @@
 #include "platform/qt/qt_modifier_flags.h"
 
 #include <QFont>
+#include <QImageReader>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -167,8 +168,9 @@ void SimDesktopWindow::paintTile(QPainter& painter, const sim::DesktopTile& tile
         }
         return;
     }
-    if (tile.iconPath && !icon(*tile.iconPath).isNull()) {
-        painter.drawImage(frame, icon(*tile.iconPath));
+    const QSize pixels = (frame.size() * devicePixelRatioF()).toSize();
+    if (tile.iconPath && !icon(*tile.iconPath, pixels).isNull()) {
+        painter.drawImage(frame, icon(*tile.iconPath, pixels));
     } else {
         QPainterPath placeholder;
         placeholder.addRoundedRect(frame.adjusted(2, 2, -2, -2), frame.width() * 0.22, frame.width() * 0.22);
@@ -199,13 +201,20 @@ void SimDesktopWindow::paintTile(QPainter& painter, const sim::DesktopTile& tile
     painter.drawEllipse(centre, dot / 2, dot / 2);
 }
 
-const QImage& SimDesktopWindow::icon(const std::filesystem::path& path) {
-    const QString key = QString::fromStdString(path.string());
-    auto found = icons_.find(key);
-    if (found == icons_.end()) {
-        found = icons_.insert(key, QImage(key));
+const QImage& SimDesktopWindow::icon(const std::filesystem::path& path, QSize pixels) {
+    const QString file = QString::fromStdString(path.string());
+    auto found = icons_.find(file);
+    if (found == icons_.end() || found->pixels != pixels) {
+        // Kept at the tile's pixels, and only at the latest: an application's icon file holds a
+        // picture many times that.
+        QImageReader reader(file);
+        const QSize size = reader.size();
+        if (size.isValid() && !pixels.isEmpty() && (size.width() > pixels.width() || size.height() > pixels.height())) {
+            reader.setScaledSize(size.scaled(pixels, Qt::KeepAspectRatio));
+        }
+        found = icons_.insert(file, TileIcon{pixels, reader.read()});
     }
-    return found.value();
+    return found->image;
 }
 
 } // namespace zelmar::platform::qt

@@ -39,11 +39,16 @@ private:
     void paintStatusItem(QPainter& painter, const sim::DesktopStatusItem& item, const QColor& color);
     void paintDock(QPainter& painter, const sim::DesktopDock& dock);
     void paintTile(QPainter& painter, const sim::DesktopTile& tile, const sim::DesktopDock& dock);
-    const QImage& icon(const std::filesystem::path& path);
+    // The icon file's picture at no more than `pixels`.
+    const QImage& icon(const std::filesystem::path& path, QSize pixels);
 
     sim::DesktopScene scene_;
     std::optional<sim::DesktopDisplay> display_;
-    QHash<QString, QImage> icons_;
+    struct TileIcon {
+        QSize pixels;
+        QImage image;
+    };
+    QHash<QString, TileIcon> icons_;
     sim::DesktopPicture shownPicture_;
     QImage picture_;
     StatusItemClickHandler onStatusItemClick_;

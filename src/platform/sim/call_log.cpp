@@ -9,12 +9,14 @@ void CallLog::record(std::string_view facility, std::string_view operation, std:
     Call call{std::string(facility), std::string(operation), std::move(arguments),
               std::move(result),     clock_.now(),           onMainThread()};
     const std::lock_guard lock(mutex_);
+    ++counts_[call.name()];
     calls_.push_back(std::move(call));
+    dropOldestLocked();
 }
 
 std::vector<Call> CallLog::all() const {
     const std::lock_guard lock(mutex_);
-    return calls_;
+    return {calls_.begin(), calls_.end()};
 }
 
 std::vector<Call> CallLog::named(std::string_view name) const {
@@ -28,9 +30,28 @@ std::vector<Call> CallLog::named(std::string_view name) const {
     return matching;
 }
 
+std::size_t CallLog::count(std::string_view name) const {
+    const std::lock_guard lock(mutex_);
+    const auto found = counts_.find(name);
+    return found == counts_.end() ? 0 : found->second;
+}
+
 void CallLog::clear() {
     const std::lock_guard lock(mutex_);
     calls_.clear();
+    counts_.clear();
+}
+
+void CallLog::keepLatest(std::size_t count) {
+    const std::lock_guard lock(mutex_);
+    kept_ = count;
+    dropOldestLocked();
+}
+
+void CallLog::dropOldestLocked() {
+    while (calls_.size() > kept_) {
+        calls_.pop_front();
+    }
 }
 
 } // namespace zelmar::platform::sim

@@ -2,10 +2,18 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <numeric>
+#include <sstream>
+#include <string>
 
+#include <link.h>
 #include <malloc.h>
+#include <unistd.h>
 
 namespace zelmar::platform::linux_host {
 namespace {
@@ -33,6 +41,84 @@ TEST(ProcessMemory, ImageSizedBlocksAreMappedOnTheirOwn) {
     EXPECT_GE(mallinfo2().hblkhd, mappedBefore + 1024 * 1024);
     std::free(image);
     EXPECT_EQ(mallinfo2().hblkhd, mappedBefore);
+}
+
+struct Range {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+};
+
+// The test program's own code segment.
+Range programCode() {
+    Range code;
+    dl_iterate_phdr(
+        [](dl_phdr_info* object, std::size_t, void* found) {
+            for (ElfW(Half) index = 0; index < object->dlpi_phnum; ++index) {
+                const ElfW(Phdr)& header = object->dlpi_phdr[index];
+                if (header.p_type == PT_LOAD && (header.p_flags & PF_X)) {
+                    *static_cast<Range*>(found) = {object->dlpi_addr + header.p_vaddr,
+                                                   object->dlpi_addr + header.p_vaddr + header.p_memsz};
+                }
+            }
+            // The first object listed is the program.
+            return 1;
+        },
+        &code);
+    return code;
+}
+
+// Kilobytes of the mapping that holds `address` that are resident in this process.
+long residentKilobytes(std::uintptr_t address) {
+    std::ifstream smaps("/proc/self/smaps");
+    bool inside = false;
+    for (std::string line; std::getline(smaps, line);) {
+        std::uintptr_t start = 0;
+        std::uintptr_t end = 0;
+        char dash = 0;
+        std::istringstream header(line);
+        if (header >> std::hex >> start >> dash >> end && dash == '-') {
+            inside = start <= address && address < end;
+        } else if (inside && line.starts_with("Rss:")) {
+            return std::stol(line.substr(4));
+        }
+    }
+    return -1;
+}
+
+// Read-only data, relocated data and writable data, each checked after the pages were given back.
+constexpr std::array<std::uint32_t, 16384> kTable = [] {
+    std::array<std::uint32_t, 16384> table{};
+    for (std::uint32_t index = 0; index < table.size(); ++index) {
+        table[index] = index * 2654435761u;
+    }
+    return table;
+}();
+const char* const kRelocated = "kept";
+int gWritable = 41;
+
+// After start-up, the program's code is no longer resident but runs on, mapped again as used, and
+// none of its data changed: a loader-written segment dropped too would come back unrelocated.
+TEST(ProcessMemory, StartupCodeIsGivenBackAndDataStays) {
+    const Range code = programCode();
+    ASSERT_LT(code.start, code.end);
+    const long page = sysconf(_SC_PAGESIZE);
+    std::uint64_t touched = 0;
+    for (std::uintptr_t address = code.start; address < code.end; address += page) {
+        touched += *reinterpret_cast<const volatile std::uint8_t*>(address);
+    }
+    const long before = residentKilobytes(code.start);
+    const std::uint64_t sum = std::accumulate(kTable.begin(), kTable.end(), std::uint64_t{0});
+    ++gWritable;
+
+    returnStartupPagesToSystem();
+
+    const long after = residentKilobytes(code.start);
+    EXPECT_GT(before, static_cast<long>((code.end - code.start) / 1024 / 2)) << touched;
+    EXPECT_LT(after, before / 2);
+    EXPECT_EQ(std::accumulate(kTable.begin(), kTable.end(), std::uint64_t{0}), sum);
+    EXPECT_STREQ(kRelocated, "kept");
+    EXPECT_EQ(gWritable, 42);
+    EXPECT_EQ(std::string("runs") + " on", "runs on");
 }
 
 } // namespace

@@ -182,6 +182,30 @@ TEST_F(WorldTest, TheCallLogRecordsEachCallInOrder) {
     EXPECT_EQ(world->calls().count("Preferences.setValue"), 1u);
 }
 
+// A running program keeps only its latest calls, oldest dropped first; counts still cover them all.
+TEST_F(WorldTest, TheCallLogKeepsTheLatestCallsItIsToldToAndCountsEveryOne) {
+    CallLog& calls = world->calls();
+    calls.clear();
+    for (int index = 0; index < 5; ++index) {
+        calls.record("Test", index % 2 ? "odd" : "even", {std::to_string(index)});
+    }
+    calls.keepLatest(3);
+    std::vector<std::string> kept;
+    for (const Call& call : calls.all()) {
+        kept.push_back(call.arguments.front());
+    }
+    EXPECT_EQ(kept, (std::vector<std::string>{"2", "3", "4"}));
+    calls.record("Test", "odd", {"5"});
+    EXPECT_EQ(calls.all().size(), 3u);
+    EXPECT_EQ(calls.all().front().arguments.front(), "3");
+    EXPECT_EQ(calls.named("Test.odd").size(), 2u);
+    EXPECT_EQ(calls.count("Test.odd"), 3u);
+    EXPECT_EQ(calls.count("Test.even"), 3u);
+    EXPECT_EQ(calls.count("Test.other"), 0u);
+    calls.clear();
+    EXPECT_EQ(calls.count("Test.odd"), 0u);
+}
+
 TEST_F(WorldTest, ADamagedDomainIsReportedAndItsFileKeptBesideTheNextOne) {
     auto domain = host.preferences->domain("com.apple.finder");
     world->prefs().makeUnreadable("com.apple.finder");

@@ -14,9 +14,11 @@ namespace zelmar::detail {
 namespace {
 
 // The process's worker threads, shared by every queue. A thread is started only when no idle one
-// is left for a piece of work, so the threads number the most work that ever ran at once, not the
-// queues; an idle thread waits without a timeout, so an idle program wakes none. The threads live
-// as long as the process.
+// is left for a piece of work, so the threads number the most work that runs at once, not the
+// queues. An idle thread waits without a timeout, so an idle program wakes none; and a thread that
+// finishes its work while `kKeptIdleWorkerThreads` others already wait ends at once rather than wait
+// as well, so a burst of work at start leaves no crowd of threads (each holding its stack) behind, and
+// no thread wakes later only to end.
 class WorkerThreads {
 public:
     static WorkerThreads& shared() {
@@ -25,8 +27,8 @@ public:
         return *threads;
     }
 
-    // Runs `work` on a worker, then `then` once the worker counts as idle again, so that what
-    // `then` releases finds the worker free.
+    // Runs `work` on a worker, then `then` once the worker counts as idle again (or has left), so
+    // that what `then` releases finds the worker free.
     void run(std::function<void()> work, std::function<void()> then) {
         {
             std::lock_guard lock(mutex_);
@@ -60,10 +62,18 @@ private:
             work.work();
             work.work = nullptr;
             lock.lock();
-            ++idle_;
+            // Decided before `then`, so once the queue counts its worker as given back, the threads
+            // that stay are known.
+            const bool ends = work_.empty() && idle_ >= kKeptIdleWorkerThreads;
+            if (!ends) {
+                ++idle_;
+            }
             lock.unlock();
             work.then();
             work.then = nullptr;
+            if (ends) {
+                return;
+            }
             lock.lock();
         }
     }

@@ -24,6 +24,10 @@ enum class QualityOfService { userInteractive, userInitiated, standard, utility,
 
 namespace detail {
 
+// The shared worker threads that wait for work once a burst of it is over; the others end. Enough
+// for work that arrives one piece at a time, and for a piece that waits for another.
+inline constexpr std::size_t kKeptIdleWorkerThreads = 2;
+
 // Names the calling thread; Linux keeps the first 15 bytes.
 void nameCurrentThread(const std::string& name);
 

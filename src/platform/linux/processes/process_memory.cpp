@@ -1,6 +1,13 @@
 #include "platform/linux/processes/process_memory.h"
 
+#include <elf.h>
+#include <link.h>
 #include <malloc.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <string_view>
 
 namespace zelmar::platform::linux_host {
 
@@ -11,6 +18,49 @@ namespace {
 constexpr int kSmallestMappedBlock = 256 * 1024;
 constexpr int kHeaps = 2;
 
+// Whether the loader wrote into the object's code when it relocated it: such pages differ from the
+// file, and mapping them again from it would lose the relocations.
+bool hasTextRelocations(const dl_phdr_info& object) {
+    for (ElfW(Half) index = 0; index < object.dlpi_phnum; ++index) {
+        const ElfW(Phdr)& header = object.dlpi_phdr[index];
+        if (header.p_type != PT_DYNAMIC) {
+            continue;
+        }
+        for (const auto* entry = reinterpret_cast<const ElfW(Dyn)*>(object.dlpi_addr + header.p_vaddr);
+             entry->d_tag != DT_NULL; ++entry) {
+            if (entry->d_tag == DT_TEXTREL || (entry->d_tag == DT_FLAGS && (entry->d_un.d_val & DF_TEXTREL))) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// Runs with the loader's lock held, so no object is loaded or unloaded meanwhile and every range
+// below is still the object's own.
+int dropReadOnlySegments(dl_phdr_info* object, std::size_t, void* pageSize) {
+    const std::string_view name = object->dlpi_name ? object->dlpi_name : "";
+    // The kernel's own object is no file mapping.
+    if (name.starts_with("linux-vdso") || name.starts_with("linux-gate") || hasTextRelocations(*object)) {
+        return 0;
+    }
+    const auto page = *static_cast<const std::uintptr_t*>(pageSize);
+    for (ElfW(Half) index = 0; index < object->dlpi_phnum; ++index) {
+        const ElfW(Phdr)& header = object->dlpi_phdr[index];
+        if (header.p_type != PT_LOAD || (header.p_flags & PF_W) || header.p_memsz != header.p_filesz) {
+            continue;
+        }
+        // Only whole pages inside the segment: a page it shares with a writable neighbour stays.
+        const std::uintptr_t start = object->dlpi_addr + header.p_vaddr;
+        const std::uintptr_t first = (start + page - 1) / page * page;
+        const std::uintptr_t end = (start + header.p_memsz) / page * page;
+        if (end > first) {
+            madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+        }
+    }
+    return 0;
+}
+
 } // namespace
 
 void configureAllocator() {
@@ -18,8 +68,10 @@ void configureAllocator() {
     mallopt(M_ARENA_MAX, kHeaps);
 }
 
-void returnFreedHeapToSystem() {
+void returnStartupPagesToSystem() {
     malloc_trim(0);
+    std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    dl_iterate_phdr(dropReadOnlySegments, &page);
 }
 
 } // namespace zelmar::platform::linux_host

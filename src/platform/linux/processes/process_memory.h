@@ -1,6 +1,6 @@
 #pragma once
 
-// What the process holds in memory, as the C library manages it.
+// What the process holds in memory, as the C library and the loader manage it.
 
 namespace zelmar::platform::linux_host {
 
@@ -10,9 +10,12 @@ namespace zelmar::platform::linux_host {
 // heaps instead of the worker threads keeping one each.
 void configureAllocator();
 
-// Gives the pages of heap memory freed so far back to the system. Reading and laying out the
-// settings at start allocates and frees several megabytes, which the allocator would otherwise keep
-// resident for the whole life of the program.
-void returnFreedHeapToSystem();
+// Gives back what start-up left resident and the running program may not use again: the heap pages
+// freed so far (reading and laying out the settings allocates and frees several megabytes, which
+// the allocator would otherwise keep), and the pages of code and read-only data mapped from the
+// program's and libraries' files (start-up runs much code only once). Those pages stay in the
+// system's file cache; what the program runs later is mapped again from there when it runs.
+// Segments the loader wrote into are left alone, as writes would be lost.
+void returnStartupPagesToSystem();
 
 } // namespace zelmar::platform::linux_host

@@ -70,8 +70,10 @@ std::string stampOf(const std::filesystem::path& path) {
            std::to_string(status ? 0 : written.time_since_epoch().count());
 }
 
-// `source` scaled to cover `wide` × `high` and centred, the rest cut off.
-std::optional<ImageRepresentation> filling(const ImageRepresentation& source, int wide, int high) {
+// `source` cut to the shape of `wide` × `high` about its centre, at its own pixels, and scaled down
+// to `wide` × `high` when it has more. A picture smaller than the display is kept at its own size:
+// the desktop windows scale it when they draw it, and a copy of a window when it is taken.
+std::optional<ImageRepresentation> covering(const ImageRepresentation& source, int wide, int high) {
     const double scale =
         std::max(static_cast<double>(wide) / source.pixelsWide(), static_cast<double>(high) / source.pixelsHigh());
     const int cropWide = std::clamp(static_cast<int>(std::lround(wide / scale)), 1, source.pixelsWide());
@@ -84,9 +86,12 @@ std::optional<ImageRepresentation> filling(const ImageRepresentation& source, in
         const auto row = source.pixels().begin() + (static_cast<std::ptrdiff_t>(y) * source.pixelsWide() + left) * 4;
         pixels.insert(pixels.end(), row, row + static_cast<std::ptrdiff_t>(cropWide) * 4);
     }
-    const std::optional<ImageRepresentation> crop =
+    std::optional<ImageRepresentation> crop =
         ImageRepresentation::make(cropWide, cropHigh, Size{double(cropWide), double(cropHigh)}, std::move(pixels));
-    return crop ? resampled(*crop, wide, high) : std::nullopt;
+    if (!crop || (cropWide <= wide && cropHigh <= high)) {
+        return crop;
+    }
+    return resampled(*crop, wide, high);
 }
 
 std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& path, int wide, int high) {
@@ -99,11 +104,13 @@ std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& p
     if (properties.count == 0 || !properties.pixelWidth || !properties.pixelHeight) {
         return std::nullopt;
     }
-    const double cover = std::max(static_cast<double>(wide) / *properties.pixelWidth,
-                                  static_cast<double>(high) / *properties.pixelHeight);
+    // Decoded no larger than it must be to cover the display, and never larger than it is.
+    const double cover = std::min(std::max(static_cast<double>(wide) / *properties.pixelWidth,
+                                           static_cast<double>(high) / *properties.pixelHeight),
+                                  1.0);
     const int longer = static_cast<int>(std::ceil(std::max(*properties.pixelWidth, *properties.pixelHeight) * cover));
     const Expected<Image, Error> image = codec.thumbnail(*data, longer);
-    return image ? filling(image->representations().front(), wide, high) : std::nullopt;
+    return image ? covering(image->representations().front(), wide, high) : std::nullopt;
 }
 
 } // namespace
@@ -274,14 +281,39 @@ std::vector<DesktopWindow> WorldDesktop::windows() const {
     return dockWindows;
 }
 
-std::optional<Image> WorldDesktop::renderLocked(DisplayID display) const {
+std::optional<std::pair<int, int>> WorldDesktop::displayPixelsLocked(DisplayID display) const {
     const SimDisplay* shown = world_.displays().find(display);
     if (shown == nullptr) {
         return std::nullopt;
     }
-    const int wide = std::clamp(static_cast<int>(std::lround(shown->frame.width() * shown->scale)), 1, kMaxImagePixels);
-    const int high =
-        std::clamp(static_cast<int>(std::lround(shown->frame.height() * shown->scale)), 1, kMaxImagePixels);
+    return std::pair{
+        std::clamp(static_cast<int>(std::lround(shown->frame.width() * shown->scale)), 1, kMaxImagePixels),
+        std::clamp(static_cast<int>(std::lround(shown->frame.height() * shown->scale)), 1, kMaxImagePixels)};
+}
+
+std::optional<Image> WorldDesktop::atDisplayPixelsLocked(DisplayID display, std::optional<Image> picture) const {
+    const std::optional<std::pair<int, int>> pixels = displayPixelsLocked(display);
+    if (!picture || !pixels) {
+        return picture;
+    }
+    const ImageRepresentation& kept = picture->representations().front();
+    if (kept.pixelsWide() == pixels->first && kept.pixelsHigh() == pixels->second) {
+        return picture;
+    }
+    std::optional<ImageRepresentation> scaled = resampled(kept, pixels->first, pixels->second);
+    if (!scaled) {
+        return std::nullopt;
+    }
+    return Image(picture->size(), {scaled->withSize(picture->size())});
+}
+
+std::optional<Image> WorldDesktop::renderLocked(DisplayID display) const {
+    const SimDisplay* shown = world_.displays().find(display);
+    const std::optional<std::pair<int, int>> displayPixels = displayPixelsLocked(display);
+    if (shown == nullptr || !displayPixels) {
+        return std::nullopt;
+    }
+    const auto [wide, high] = *displayPixels;
     const std::optional<std::filesystem::path> path = picturePathLocked(display);
     const std::string key = (path ? stampOf(*path) : "none") + "|" + stampOf(defaultPicturePath()) + "|" +
                             std::to_string(wide) + "x" + std::to_string(high);
@@ -293,7 +325,7 @@ std::optional<Image> WorldDesktop::renderLocked(DisplayID display) const {
         pixels = decodedPicture(defaultPicturePath(), wide, high);
     }
     if (!pixels) {
-        pixels = ImageRepresentation::filled(wide, high, {0, 0, 0, 255});
+        pixels = ImageRepresentation::filled(1, 1, {0, 0, 0, 255});
     }
     Image image(shown->frame.size, {pixels->withSize(shown->frame.size)});
     rendered_.insert_or_assign(display, Rendered{key, image});
@@ -313,7 +345,7 @@ std::optional<Image> WorldDesktop::copyWindow(WindowNumber number) {
         return std::nullopt;
     }
     const std::lock_guard lock(mutex_);
-    std::optional<Image> image = renderLocked(found->display);
+    std::optional<Image> image = atDisplayPixelsLocked(found->display, renderLocked(found->display));
     const auto partial = partialCopies_.find(found->display);
     if (!image || found->window.owner == kWindowManagerPid || partial == partialCopies_.end() || partial->second == 0) {
         return image;

@@ -15,8 +15,9 @@
 //   keep their numbers (below any application window's) while their display stays attached.
 // - Pixels (`copyWindow`): either window shows the display's picture filling it (scaled to cover
 //   and centred) at the display's pixel size; a picture file that does not decode shows the default
-//   picture, and without that black. `drawPartly` makes the next copies of the Dock's window on a
-//   display come out half drawn: the rows below the middle stay transparent. The window server's
+//   picture, and without that black. Between copies a picture is kept at no more pixels than it
+//   has: the built-in ones, drawn small, are not held at the size of the display. `drawPartly` makes the next copies of
+//   the Dock's window on a display come out half drawn: the rows below the middle stay transparent. The window server's
 //   image call (F10) copies them; it can be taken away.
 // - `changed` is posted when a display's picture changes (the appearance's pictures included).
 // The control calls are for the main thread; `copyWindow` and the window list may be read from any
@@ -76,7 +77,9 @@ public:
     // Behind every other window, front to back.
     std::vector<DesktopWindow> windows() const;
     std::optional<Image> copyWindow(WindowNumber number);
-    // The display's picture as its desktop windows show it; nothing for an unknown display.
+    // The display's picture as its desktop windows show it, scaled to their size when they draw it
+    // (it is kept at the picture's own pixels when it has fewer than the display); nothing for an
+    // unknown display.
     std::optional<Image> picture(DisplayID display) const;
     void drawPartly(DisplayID display, int copies);
     // The window-list image call, looked up by name, is missing while this is false.
@@ -99,7 +102,12 @@ private:
 
     std::optional<std::filesystem::path> picturePathLocked(DisplayID display) const;
     void ensureBuiltInPicturesLocked() const;
+    // The display's picture as kept: cut to the display's shape, at no more pixels than the display
+    // has (fewer when the picture has fewer).
     std::optional<Image> renderLocked(DisplayID display) const;
+    std::optional<std::pair<int, int>> displayPixelsLocked(DisplayID display) const;
+    // `picture` at the display's very pixels, scaled when kept at fewer.
+    std::optional<Image> atDisplayPixelsLocked(DisplayID display, std::optional<Image> picture) const;
     std::pair<WindowNumber, WindowNumber> numbersLocked(DisplayID display) const;
     void noteChange();
 

@@ -180,6 +180,88 @@ TEST(SerialQueue, QueuesShareTheirThreadsAndGiveThemBackWhenIdle) {
     EXPECT_LE(threadsOfThisProcess(), before + 1) << "a thread per queue";
 }
 
+// Counts the worker threads that ended after running a job of the test below.
+struct ThreadEnds {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::size_t ended = 0;
+};
+
+// Never destroyed: a kept thread may end long after the test, in another test's burst.
+ThreadEnds& threadEnds() {
+    static auto* ends = new ThreadEnds;
+    return *ends;
+}
+
+struct EndWatch {
+    bool armed = false;
+    ~EndWatch() {
+        if (armed) {
+            std::lock_guard lock(threadEnds().mutex);
+            ++threadEnds().ended;
+            threadEnds().changed.notify_all();
+        }
+    }
+};
+
+// A burst that needs a thread per job leaves only the kept ones waiting: the others end as soon as
+// their job is done (not at a later wake-up), and the next work runs on the kept ones.
+TEST(ConcurrentQueue, ABurstOfWorkLeavesOnlyTheKeptThreadsWaiting) {
+    constexpr std::size_t kJobs = 8;
+    const std::size_t endedBefore = [] {
+        std::lock_guard lock(threadEnds().mutex);
+        return threadEnds().ended;
+    }();
+    std::mutex mutex;
+    std::vector<std::thread::id> burst;
+    Gates gates(kJobs);
+    {
+        ConcurrentQueue queue("burst", kJobs);
+        for (std::size_t index = 0; index < kJobs; ++index) {
+            queue.post([&, index, job = gates.job(index)] {
+                thread_local EndWatch watch;
+                watch.armed = true;
+                {
+                    std::lock_guard lock(mutex);
+                    burst.push_back(std::this_thread::get_id());
+                }
+                job();
+            });
+        }
+        gates.waitUntilStarted(kJobs);
+        gates.openAll();
+        gates.waitUntilFinished(kJobs);
+    }
+    {
+        // A bound against a hang only: the threads end right after their jobs.
+        std::unique_lock lock(threadEnds().mutex);
+        ASSERT_TRUE(threadEnds().changed.wait_for(lock, std::chrono::seconds(60), [&] {
+            return threadEnds().ended - endedBefore >= kJobs - detail::kKeptIdleWorkerThreads;
+        })) << "the threads of the burst are still there";
+    }
+    Gates next(detail::kKeptIdleWorkerThreads);
+    std::vector<std::thread::id> reused;
+    ConcurrentQueue queue("after the burst", detail::kKeptIdleWorkerThreads);
+    for (std::size_t index = 0; index < detail::kKeptIdleWorkerThreads; ++index) {
+        queue.post([&, job = next.job(index)] {
+            {
+                std::lock_guard lock(mutex);
+                reused.push_back(std::this_thread::get_id());
+            }
+            job();
+        });
+    }
+    next.waitUntilStarted(detail::kKeptIdleWorkerThreads);
+    next.openAll();
+    next.waitUntilFinished(detail::kKeptIdleWorkerThreads);
+    queue.stop();
+    for (const std::thread::id thread : reused) {
+        EXPECT_NE(std::find(burst.begin(), burst.end(), thread), burst.end()) << "a new thread instead of a kept one";
+    }
+    std::lock_guard lock(threadEnds().mutex);
+    EXPECT_EQ(threadEnds().ended - endedBefore, kJobs - detail::kKeptIdleWorkerThreads);
+}
+
 // An idle program starts no thread it does not use: queues and the clock make theirs (or take a
 // shared one) only when work arrives.
 TEST(Executors, NothingStartsAThreadBeforeItsFirstWork) {

@@ -118,6 +118,15 @@ TEST_F(WorldDesktopTest, ACopyShowsThePictureFillingTheDisplayAtItsPixelsAndMayC
     EXPECT_TRUE(copy(5)) << "the window manager's window shows the same";
     EXPECT_FALSE(copy(100)) << "no pixels of other windows";
 
+    world->desktop().useBuiltInPicture(2);
+    EXPECT_EQ(world->desktop().picture(2)->representations().front().pixelsWide(), 640)
+        << "kept at its own pixels between copies";
+    EXPECT_EQ(world->desktop().picture(2)->size(), (Size{800, 500}));
+    EXPECT_EQ(copy(4)->representations().front().pixelsWide(), 1600);
+    world->desktop().setPicture(
+        2, writePicture("large.png", *codec.encodePNG(*ImageRepresentation::filled(2000, 1250, {0, 0, 255, 255}))));
+    EXPECT_EQ(world->desktop().picture(2)->representations().front().pixelsWide(), 1600) << "never above the display";
+
     world->desktop().setPicture(2, writePicture("notes.txt", bytesFromString("not a picture")));
     const ImageRepresentation fallback = copy(4)->representations().front();
     const ImageRepresentation builtIn = simDesktopPicture(640, 400, false);
