@@ -39,9 +39,14 @@ Image IconLookup::resolveIcon(const PalettePresentationItem& cell, double render
     }
     const std::optional<double> ceiling = finiteCeiling(preparationSize);
     if (!prefersCachedArtwork) {
-        if (const std::shared_ptr<const CompletedPresentationIcon> completed = state_.completedIcon(cell);
+        // Every cell takes this path on every frame: its record is looked up once for the key and
+        // the signature.
+        const std::shared_ptr<PresentationRecord> record = state_.presentationRecord(cell);
+        if (const std::shared_ptr<const CompletedPresentationIcon> completed =
+                state_.completedPresentationIcons().object(record->key);
             completed && completed->signature &&
-            *completed->signature == state_.signature(cell, renderingSize, ceiling, appearance, usesFastRendering)) {
+            *completed->signature ==
+                state_.signature(cell, *record, renderingSize, ceiling, appearance, usesFastRendering)) {
             return completed->image;
         }
     }

@@ -151,8 +151,15 @@ std::uint64_t IconCacheState::iconRevision(const PalettePresentationItem& cell) 
     if (const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value())) {
         return window->descriptor.imageVersion;
     }
+    return iconRevision(cell, *presentationRecord(cell));
+}
+
+std::uint64_t IconCacheState::iconRevision(const PalettePresentationItem& cell, const PresentationRecord& record) {
+    if (const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value())) {
+        return window->descriptor.imageVersion;
+    }
     const std::uint64_t base = appearanceGeneration.get();
-    return base + presentationRecord(cell)->revision->value();
+    return base + record.revision->value();
 }
 
 std::uint64_t IconCacheState::combinedIconRevision(const std::vector<PalettePresentationItem>& cells) {
@@ -238,6 +245,12 @@ FolderIconStyle IconCacheState::effectiveFolderIconStyle(const ResolvedItem& res
 
 PresentationArtworkIdentity IconCacheState::artworkIdentity(const PalettePresentationItem& cell,
                                                             ItemCustomizationAppearance appearance) {
+    return artworkIdentity(cell, *presentationRecord(cell), appearance);
+}
+
+PresentationArtworkIdentity IconCacheState::artworkIdentity(const PalettePresentationItem& cell,
+                                                            const PresentationRecord& record,
+                                                            ItemCustomizationAppearance appearance) {
     using Cell = PalettePresentationItem;
     PresentationArtworkIdentity identity;
     identity.source = ApplicationArtwork{};
@@ -267,7 +280,7 @@ PresentationArtworkIdentity IconCacheState::artworkIdentity(const PalettePresent
         identity.usesSquircleScale = customization->existingIconSquircleScale(appearance);
     }
     identity.appearance = appearance;
-    identity.generation = iconRevision(cell);
+    identity.generation = iconRevision(cell, record);
     identity.choosesLargestRepresentation = chooseLargestAppIconImage.get();
     return identity;
 }
@@ -276,7 +289,15 @@ PresentationRenderingSignature IconCacheState::signature(const PalettePresentati
                                                          std::optional<double> ceiling,
                                                          ItemCustomizationAppearance appearance,
                                                          bool usesFastRendering) {
-    return PresentationRenderingSignature{PresentationIdentity::of(cell), artworkIdentity(cell, appearance),
+    return signature(cell, *presentationRecord(cell), size, ceiling, appearance, usesFastRendering);
+}
+
+PresentationRenderingSignature IconCacheState::signature(const PalettePresentationItem& cell,
+                                                         const PresentationRecord& record, double size,
+                                                         std::optional<double> ceiling,
+                                                         ItemCustomizationAppearance appearance,
+                                                         bool usesFastRendering) {
+    return PresentationRenderingSignature{PresentationIdentity::of(cell), artworkIdentity(cell, record, appearance),
                                           signatureDimension(size), signaturePreparationSize(size, ceiling),
                                           usesFastRendering};
 }

@@ -200,6 +200,8 @@ public:
     // Created, with adoption, when missing.
     const std::shared_ptr<PresentationRecord>& presentationRecord(const PalettePresentationItem& cell);
     std::uint64_t iconRevision(const PalettePresentationItem& cell);
+    // The same, with the cell's record already at hand (a lookup per cell and frame saved).
+    std::uint64_t iconRevision(const PalettePresentationItem& cell, const PresentationRecord& record);
     std::uint64_t combinedIconRevision(const std::vector<PalettePresentationItem>& cells);
     void recordDependency(const IconDependency& dependency);
     void reviseIcons(const std::function<bool(const IconDependency&)>& affects);
@@ -213,10 +215,15 @@ public:
     // Identities.
     PresentationArtworkIdentity artworkIdentity(const PalettePresentationItem& cell,
                                                 ItemCustomizationAppearance appearance);
+    PresentationArtworkIdentity artworkIdentity(const PalettePresentationItem& cell, const PresentationRecord& record,
+                                                ItemCustomizationAppearance appearance);
     FolderIconStyle effectiveFolderIconStyle(const ResolvedItem& resolved);
     PresentationRenderingSignature signature(const PalettePresentationItem& cell, double size,
                                              std::optional<double> ceiling, ItemCustomizationAppearance appearance,
                                              bool usesFastRendering);
+    PresentationRenderingSignature signature(const PalettePresentationItem& cell, const PresentationRecord& record,
+                                             double size, std::optional<double> ceiling,
+                                             ItemCustomizationAppearance appearance, bool usesFastRendering);
     // The completed icon under the cell's presentation key, counted as a use.
     std::shared_ptr<const CompletedPresentationIcon> completedIcon(const PalettePresentationItem& cell);
     void storeCompletedIcon(const std::string& key, std::shared_ptr<const CompletedPresentationIcon> icon);

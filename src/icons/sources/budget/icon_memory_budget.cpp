@@ -15,8 +15,8 @@ std::int64_t doubledPixels(double points) {
 
 } // namespace
 
-std::size_t IconMemoryBudget::KeyHash::operator()(const Key& key) const {
-    return std::hash<Uuid>{}(key.cache) * 31 + std::hash<std::string>{}(key.value);
+std::size_t IconMemoryBudget::KeyHash::operator()(const KeyView& key) const {
+    return std::hash<Uuid>{}(key.cache) * 31 + std::hash<std::string_view>{}(key.value);
 }
 
 IconMemoryBudget::IconMemoryBudget(std::int64_t byteLimit, bool observesMemoryPressure)
@@ -45,7 +45,7 @@ std::map<const void*, std::int64_t> IconMemoryBudget::representationCosts(const 
     return costs;
 }
 
-std::shared_ptr<const void> IconMemoryBudget::accessValue(const Key& key) {
+std::shared_ptr<const void> IconMemoryBudget::accessValue(const KeyView& key) {
     const auto found = entries_.find(key);
     if (found == entries_.end()) {
         return nullptr;
@@ -100,14 +100,16 @@ void IconMemoryBudget::store(StoredValue value, const Key& key, const ImageList&
     }
 }
 
-void IconMemoryBudget::removeEntry(const Key& key) {
+void IconMemoryBudget::removeEntry(const KeyView& key) {
     const auto found = entries_.find(key);
     if (found == entries_.end()) {
         return;
     }
+    // The key may be a view of the entry's own key, which the erase ends.
+    const Uuid cache = key.cache;
     const Entry entry = std::move(found->second);
     entries_.erase(found);
-    if (const auto count = counts_.find(key.cache); count != counts_.end() && --count->second <= 0) {
+    if (const auto count = counts_.find(cache); count != counts_.end() && --count->second <= 0) {
         counts_.erase(count);
     }
     for (const void* identity : entry.resources) {

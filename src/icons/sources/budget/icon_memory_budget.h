@@ -27,6 +27,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -41,8 +42,21 @@ public:
 
         bool operator==(const Key&) const = default;
     };
+    // A key borrowed from its owner: looking up an entry copies no text.
+    struct KeyView {
+        const Uuid& cache;
+        std::string_view value;
+
+        KeyView(const Uuid& cache, std::string_view value) : cache(cache), value(value) {}
+        KeyView(const Key& key) : cache(key.cache), value(key.value) {}
+    };
     struct KeyHash {
-        std::size_t operator()(const Key& key) const;
+        using is_transparent = void;
+        std::size_t operator()(const KeyView& key) const;
+    };
+    struct KeyEqual {
+        using is_transparent = void;
+        bool operator()(const KeyView& a, const KeyView& b) const { return a.cache == b.cache && a.value == b.value; }
     };
     // The object an entry holds and its identity: storing an object of the same identity again only
     // marks the entry as used.
@@ -58,10 +72,10 @@ public:
     IconMemoryBudget& operator=(const IconMemoryBudget&) = delete;
 
     // The stored object, counted as a use; null when absent.
-    std::shared_ptr<const void> accessValue(const Key& key);
+    std::shared_ptr<const void> accessValue(const KeyView& key);
     // `images` is called at most once, and only when the value is really charged.
     void store(StoredValue value, const Key& key, const ImageList& images, bool isProtected, std::int64_t countLimit);
-    void removeEntry(const Key& key);
+    void removeEntry(const KeyView& key);
     // Removes every entry of `cache` whose key is not in `keeping` (all of them for an empty set).
     void pruneCache(const Uuid& cache, const std::unordered_set<std::string>& keeping);
     // What the memory-pressure observation reports; ignored by a budget that does not observe it.
@@ -100,7 +114,7 @@ private:
     bool hasElevatedMemoryPressure_ = false;
     std::int64_t retainedBytes_ = 0;
     std::uint64_t access_ = 0;
-    std::unordered_map<Key, Entry, KeyHash> entries_;
+    std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
     std::unordered_map<Uuid, std::int64_t> counts_;
     std::unordered_map<const void*, Resource> resources_;
 };

@@ -2,6 +2,8 @@
 
 #include "layout/geometry/geometry_input_repair.h"
 
+#include <utility>
+
 namespace zelmar {
 namespace {
 
@@ -13,18 +15,33 @@ PaletteItemValues combine(const PaletteItemValues& a, const PaletteItemValues& b
     return result;
 }
 
-// Every entry of `a` equals b's entry for its key, 0 when b has none.
-bool covers(const PaletteItemValues& a, const PaletteItemValues& b) {
+// Every entry of `a` equals b's entry for its key, 0 when b has none. `matchedInB` counts the
+// entries of `a` that b holds.
+bool covers(const PaletteItemValues& a, const PaletteItemValues& b, std::size_t& matchedInB) {
+    matchedInB = 0;
     for (const auto& [id, value] : a) {
-        if (!(value == valueOr(b, id, 0))) {
+        const auto found = b.find(id);
+        if (found == b.end()) {
+            if (!(value == 0)) {
+                return false;
+            }
+            continue;
+        }
+        if (!(value == found->second)) {
             return false;
         }
+        ++matchedInB;
     }
     return true;
 }
 
 bool equalInZeroDefaultSense(const PaletteItemValues& a, const PaletteItemValues& b) {
-    return covers(a, b) && covers(b, a);
+    std::size_t matched = 0;
+    if (!covers(a, b, matched)) {
+        return false;
+    }
+    // When every key of b was met from a, the entries are the same pairs: no need to look back.
+    return matched == b.size() || covers(b, a, matched);
 }
 
 } // namespace
@@ -34,22 +51,31 @@ double valueOr(const PaletteItemValues& values, const PalettePresentationItemID&
     return found == values.end() ? fallback : found->second;
 }
 
-PaletteAnimationValues PaletteAnimationValues::finite(std::string_view operation) const {
-    GeometryInputRepair repair(operation);
+PaletteAnimationValues PaletteAnimationValues::finite(std::string_view operation) const& {
     PaletteAnimationValues result = *this;
-    result.center = repair.point(center, "center");
-    result.size = repair.size(size, "size");
-    result.runtimeScale = repair.length(runtimeScale, "runtimeScale");
-    result.flexibleSpacerExpansion = repair.length(flexibleSpacerExpansion, "flexibleSpacerExpansion");
-    result.gapScale = repair.length(gapScale, "gapScale");
-    result.emptyFraction = repair.length(emptyFraction, "emptyFraction");
-    for (auto& [id, value] : result.itemScales) {
+    result.repairNonFinite(operation);
+    return result;
+}
+
+PaletteAnimationValues PaletteAnimationValues::finite(std::string_view operation) && {
+    repairNonFinite(operation);
+    return std::move(*this);
+}
+
+void PaletteAnimationValues::repairNonFinite(std::string_view operation) {
+    GeometryInputRepair repair(operation);
+    center = repair.point(center, "center");
+    size = repair.size(size, "size");
+    runtimeScale = repair.length(runtimeScale, "runtimeScale");
+    flexibleSpacerExpansion = repair.length(flexibleSpacerExpansion, "flexibleSpacerExpansion");
+    gapScale = repair.length(gapScale, "gapScale");
+    emptyFraction = repair.length(emptyFraction, "emptyFraction");
+    for (auto& [id, value] : itemScales) {
         value = repair.length(value, "itemScales");
     }
-    for (auto& [id, value] : result.gapOffsets) {
+    for (auto& [id, value] : gapOffsets) {
         value = repair.length(value, "gapOffsets");
     }
-    return result;
 }
 
 PaletteAnimationValues operator+(const PaletteAnimationValues& a, const PaletteAnimationValues& b) {

@@ -41,13 +41,18 @@ struct PaletteAnimationValues {
     static PaletteAnimationValues zero() { return {}; }
 
     // A copy whose non-finite numbers are 0; logs once, naming `operation`, when it changed any.
-    PaletteAnimationValues finite(std::string_view operation) const;
+    // The rvalue form repairs in place: a target built per pointer move is not copied again.
+    PaletteAnimationValues finite(std::string_view operation) const&;
+    PaletteAnimationValues finite(std::string_view operation) &&;
 
     friend PaletteAnimationValues operator+(const PaletteAnimationValues& a, const PaletteAnimationValues& b);
     friend PaletteAnimationValues operator-(const PaletteAnimationValues& a, const PaletteAnimationValues& b);
     PaletteAnimationValues& operator+=(const PaletteAnimationValues& other) { return *this = *this + other; }
     PaletteAnimationValues& operator-=(const PaletteAnimationValues& other) { return *this = *this - other; }
     friend bool operator==(const PaletteAnimationValues& a, const PaletteAnimationValues& b);
+
+private:
+    void repairNonFinite(std::string_view operation);
 };
 
 PaletteAnimationValues scaled(const PaletteAnimationValues& values, double factor);

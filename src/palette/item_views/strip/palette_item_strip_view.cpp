@@ -131,16 +131,16 @@ void PaletteItemStripView::present(PaletteItemStripFrame frame) {
     const ArtworkLayerRecords& records = artworkRecords();
     for (const IconLayerRecord& icon : records.icons) {
         const auto found = launchingIcons_.find(cells_.items[icon.index].id);
-        if (found != launchingIcons_.end() && found->second->anchor()) {
-            found->second->anchor()->update(icon.size, state_.configuration.edge, icon.launchAnimationIsVisible,
-                                            icon.iconFrameInScreen);
+        if (found != launchingIcons_.end() && found->second.icon->anchor()) {
+            found->second.icon->anchor()->update(icon.size, state_.configuration.edge, icon.launchAnimationIsVisible,
+                                                 icon.iconFrameInScreen);
         }
     }
 }
 
 const PaletteLaunchingIcon* PaletteItemStripView::launchingIcon(const PalettePresentationItemID& id) const {
     const auto found = launchingIcons_.find(id);
-    return found == launchingIcons_.end() ? nullptr : found->second.get();
+    return found == launchingIcons_.end() ? nullptr : found->second.icon.get();
 }
 
 double PaletteItemStripView::iconPreparationSize() const {
@@ -283,16 +283,16 @@ PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record
 
 void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& environment) {
     const ArtworkLayerRecords& records = artworkRecords();
-    PresentationItemIDs present;
+    const std::uint64_t pass = ++launchPass_;
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
         if (isPlainCell(item)) {
             continue;
         }
-        present.insert(item.id);
-        auto& icon = launchingIcons_[item.id];
-        if (!icon) {
-            icon = std::make_unique<PaletteLaunchingIcon>(*services_.animator, drawingSpace_);
+        LaunchingCell& cell = launchingIcons_[item.id];
+        cell.pass = pass;
+        if (!cell.icon) {
+            cell.icon = std::make_unique<PaletteLaunchingIcon>(*services_.animator, drawingSpace_);
         }
         PaletteLaunchingIcon::Inputs inputs;
         inputs.isLaunching = record.isLaunching;
@@ -309,24 +309,22 @@ void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& env
                                 : 0;
         inputs.iconFrameInScreen = record.iconFrameInScreen;
         inputs.reduceMotion = environment.reduceMotion;
-        icon->update(inputs);
-        (void)icon->hidesIcon();
-        (void)icon->state().generation();
-        if (PaletteLaunchAnimationAnchor* anchor = icon->anchor()) {
-            Connection& connection = launchRedraws_[item.id];
-            connection = anchor->presentationChanged().connect([this] { redraw_.emit(); });
+        cell.icon->update(inputs);
+        (void)cell.icon->hidesIcon();
+        (void)cell.icon->state().generation();
+        if (PaletteLaunchAnimationAnchor* anchor = cell.icon->anchor()) {
+            cell.redraw = anchor->presentationChanged().connect([this] { redraw_.emit(); });
         } else {
-            launchRedraws_.erase(item.id);
+            cell.redraw.disconnect();
         }
     }
-    for (auto icon = launchingIcons_.begin(); icon != launchingIcons_.end();) {
-        if (present.contains(icon->first)) {
-            ++icon;
+    for (auto cell = launchingIcons_.begin(); cell != launchingIcons_.end();) {
+        if (cell->second.pass == pass) {
+            ++cell;
             continue;
         }
-        icon->second->disappear();
-        launchRedraws_.erase(icon->first);
-        icon = launchingIcons_.erase(icon);
+        cell->second.icon->disappear();
+        cell = launchingIcons_.erase(cell);
     }
 }
 
@@ -349,7 +347,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         const Image icon = services_.iconCache->resolveIcon(item, view.renderingSize, view.preparationSize, appearance,
                                                             view.usesFastIconRendering, !record.launchAnimationIsReady);
         const auto launching = launchingIcons_.find(item.id);
-        const bool bouncing = launching != launchingIcons_.end() && launching->second->hidesIcon();
+        const bool bouncing = launching != launchingIcons_.end() && launching->second.icon->hidesIcon();
         painter.save();
         const double z = record.size;
         const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
@@ -429,10 +427,10 @@ void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOri
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
         const auto launching = launchingIcons_.find(item.id);
-        if (launching == launchingIcons_.end() || !launching->second->hidesIcon()) {
+        if (launching == launchingIcons_.end() || !launching->second.icon->hidesIcon()) {
             continue;
         }
-        const PaletteLaunchAnimationAnchor* anchor = launching->second->anchor();
+        const PaletteLaunchAnimationAnchor* anchor = launching->second.icon->anchor();
         if (!anchor || !anchor->isCopyVisible()) {
             continue;
         }

@@ -106,8 +106,15 @@ private:
     IconArtwork artwork_;
     NameLabelImages names_;
     ui::AnimatedValue<double> arrivalIconScale_;
-    std::unordered_map<PalettePresentationItemID, std::unique_ptr<PaletteLaunchingIcon>> launchingIcons_;
-    std::unordered_map<PalettePresentationItemID, Connection> launchRedraws_;
+    // A cell's launch animation and its redraws; `pass` is the last refresh that saw the cell, so
+    // a refresh finds the cells that went without a set of the present ones.
+    struct LaunchingCell {
+        std::unique_ptr<PaletteLaunchingIcon> icon;
+        Connection redraw;
+        std::uint64_t pass = 0;
+    };
+    std::unordered_map<PalettePresentationItemID, LaunchingCell> launchingIcons_;
+    std::uint64_t launchPass_ = 0;
     ui::KeyedTask<std::optional<std::uint64_t>> gapTask_;
     ui::KeyedTask<std::optional<std::uint64_t>> arrivalTask_;
     ui::KeyedTask<TransitionArtworkKey> transitionArtworkTask_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace zelmar {
 namespace {
@@ -37,6 +38,8 @@ PaletteAnimationValues targetAnimationValues(std::span<const PalettePresentation
         }
     }
     const bool scaled = transition && !transition->itemScales.empty();
+    values.itemScales.reserve(items.size());
+    values.gapOffsets.reserve(items.size());
     for (std::size_t i = 0; i < items.size(); ++i) {
         const PalettePresentationItemID& id = items[i].id;
         double scale = i == hidden ? 0 : scaled ? valueOr(transition->itemScales, id, 1) : 1;
@@ -51,7 +54,7 @@ PaletteAnimationValues targetAnimationValues(std::span<const PalettePresentation
     }
     values.gapScale = gap ? gapScale : 0;
     values.emptyFraction = metrics.effectiveLayoutItemKinds().empty() ? 1 : 0;
-    return values.finite("the palette animation target");
+    return std::move(values).finite("the palette animation target");
 }
 
 std::optional<ui::Animation>

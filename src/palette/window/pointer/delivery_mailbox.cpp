@@ -15,6 +15,7 @@ void DeliveryMailbox::enqueue(const BackgroundPointerEvent& event) {
         if (stopped_ || failureScheduled_) {
             return;
         }
+        takeReconciliationRequest();
         if (!buffer_.append(event) || drainScheduled_) {
             return;
         }
@@ -85,8 +86,13 @@ void DeliveryMailbox::setInterestRegions(std::optional<std::vector<Rect>> region
 }
 
 void DeliveryMailbox::requestReconciliation() {
-    std::lock_guard guard(lock_);
-    buffer_.requestReconciliation();
+    reconciliationRequested_.store(true, std::memory_order_release);
+}
+
+void DeliveryMailbox::takeReconciliationRequest() {
+    if (reconciliationRequested_.exchange(false, std::memory_order_acq_rel)) {
+        buffer_.requestReconciliation();
+    }
 }
 
 BackgroundPointerStatistics DeliveryMailbox::statistics() const {
@@ -94,8 +100,9 @@ BackgroundPointerStatistics DeliveryMailbox::statistics() const {
     return buffer_.statistics();
 }
 
-void DeliveryMailbox::inspect(const std::function<void(const BackgroundPointerEventBuffer&)>& body) const {
+void DeliveryMailbox::inspect(const std::function<void(const BackgroundPointerEventBuffer&)>& body) {
     std::lock_guard guard(lock_);
+    takeReconciliationRequest();
     body(buffer_);
 }
 

@@ -9,6 +9,9 @@
 // - `fail` (pointer thread) announces the failure once on the main thread; `stop` (main thread)
 //   ends delivery for good. After either, nothing is queued or delivered, and a failure
 //   announcement still on its way when the mailbox stops does nothing.
+// - `requestReconciliation` (main thread, on nearly every pointer move) takes no lock: the pointer
+//   thread may be judging that very move under it. The request is noted and the buffer takes it
+//   before it judges the next event, or before `inspect` shows it.
 // - The lock guards the buffer and the flags; no callback runs while it is held.
 // Hold it through a shared_ptr: the blocks it posts hold it weakly.
 
@@ -16,6 +19,7 @@
 
 #include "foundation/async/executors/executor.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -41,7 +45,7 @@ public:
     void requestReconciliation();
     BackgroundPointerStatistics statistics() const;
     // Runs `body` on the buffer under the lock, for diagnosis and tests.
-    void inspect(const std::function<void(const BackgroundPointerEventBuffer&)>& body) const;
+    void inspect(const std::function<void(const BackgroundPointerEventBuffer&)>& body);
 
 private:
     Executor& mainExecutor_;
@@ -52,6 +56,10 @@ private:
     bool stopped_ = false;
     bool drainScheduled_ = false;
     bool failureScheduled_ = false;
+    std::atomic<bool> reconciliationRequested_{false};
+
+    // Under the lock.
+    void takeReconciliationRequest();
 };
 
 } // namespace zelmar

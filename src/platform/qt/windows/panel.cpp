@@ -3,6 +3,7 @@
 #include "platform/qt/qt_screens.h"
 
 #include <QEvent>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -264,7 +265,15 @@ void Panel::applyFlags() {
         return;
     }
     const Qt::WindowFlags flags = flagsFor(style_, state_);
-    if (widget_->windowFlags() == flags) {
+    const Qt::WindowFlags current = widget_->windowFlags();
+    if (current == flags) {
+        return;
+    }
+    // A palette turns input transparency on and off as the pointer crosses its drawing space: the
+    // native window takes that as it is, instead of being made again, hidden, shown and repainted.
+    if ((current ^ flags) == Qt::WindowTransparentForInput && widget_->windowHandle() != nullptr) {
+        widget_->overrideWindowFlags(flags);
+        widget_->windowHandle()->setFlags(flags);
         return;
     }
     // Changing a window's flags hides it; a shown panel is shown again.

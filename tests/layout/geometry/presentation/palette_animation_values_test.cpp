@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <utility>
 
 namespace zelmar {
 namespace {
 
 const PalettePresentationItemID kA = PalettePresentationItemID::applicationBundle("a");
 const PalettePresentationItemID kB = PalettePresentationItemID::applicationBundle("b");
+const PalettePresentationItemID kC = PalettePresentationItemID::applicationBundle("c");
 
 PaletteAnimationValues values(double scalar, PaletteItemValues scales = {}, PaletteItemValues offsets = {}) {
     PaletteAnimationValues result;
@@ -48,6 +50,31 @@ TEST(PaletteAnimationValues, EqualityTreatsAMissingKeyAsZero) {
     EXPECT_NE(values(0, {{kA, 0.1}}), values(0));
     const double nan = std::numeric_limits<double>::quiet_NaN();
     EXPECT_NE(values(nan), values(nan)) << "NaN never equals";
+
+    // Dictionaries of one size with other keys, and a key missing on either side.
+    const struct {
+        PaletteItemValues left;
+        PaletteItemValues right;
+        bool equal;
+    } cases[] = {
+        {{{kA, 1}, {kB, 0}}, {{kA, 1}, {kC, 0}}, true},
+        {{{kA, 1}, {kB, 0}}, {{kA, 1}, {kC, 0.5}}, false},
+        {{{kA, 1}, {kB, 0.5}}, {{kA, 1}, {kC, 0}}, false},
+        {{{kA, 1}}, {{kA, 1}, {kB, 0.5}}, false},
+        {{{kA, 1}, {kB, 0.5}}, {{kA, 1}}, false},
+        {{{kA, 1}, {kB, 0.5}}, {{kB, 0.5}, {kA, 1}}, true},
+        {{{kA, nan}}, {{kA, nan}}, false},
+    };
+    for (const auto& entry : cases) {
+        for (const bool swapped : {false, true}) {
+            const PaletteAnimationValues left = values(0, swapped ? entry.right : entry.left);
+            const PaletteAnimationValues right = values(0, swapped ? entry.left : entry.right);
+            EXPECT_EQ(left == right, entry.equal) << entry.left.size() << " against " << entry.right.size();
+            const PaletteAnimationValues leftOffsets = values(0, {}, left.itemScales);
+            const PaletteAnimationValues rightOffsets = values(0, {}, right.itemScales);
+            EXPECT_EQ(leftOffsets == rightOffsets, entry.equal) << "offsets compare alike";
+        }
+    }
 }
 
 TEST(PaletteAnimationValues, FiniteReplacesEveryNonFiniteNumberOnce) {
@@ -65,6 +92,11 @@ TEST(PaletteAnimationValues, FiniteReplacesEveryNonFiniteNumberOnce) {
         EXPECT_EQ(values(1).finite("test"), values(1));
         EXPECT_EQ(test_support::repairLines(log), test_support::repairLine("test", "center, itemScales, gapOffsets"))
             << bad << ": one line naming each field once; finite values log nothing";
+        const LogCapture inPlace;
+        PaletteAnimationValues moved = target;
+        EXPECT_EQ(std::move(moved).finite("in place"), repaired) << "the in-place repair gives the same values";
+        EXPECT_EQ(test_support::repairLines(inPlace),
+                  test_support::repairLine("in place", "center, itemScales, gapOffsets"));
     }
 }
 

@@ -90,6 +90,26 @@ TEST_F(PaletteItemStripViewTest, WithAnOwnerTheStripOnlyAsksOnceAndNeverStartsOr
     EXPECT_EQ(asked.size(), 1U);
 }
 
+TEST_F(PaletteItemStripViewTest, EachShownCellKeepsOneLaunchAnimationAndACellThatLeavesLosesIt) {
+    makeView();
+    const PaletteItemStripView& strip = view_->strip();
+    const PalettePresentationItemID first = PalettePresentationItemID::paletteItem(uuidNumber(1));
+    const PalettePresentationItemID second = PalettePresentationItemID::paletteItem(uuidNumber(2));
+    const PaletteLaunchingIcon* kept = strip.launchingIcon(first);
+    ASSERT_NE(kept, nullptr);
+    ASSERT_NE(strip.launchingIcon(second), nullptr);
+
+    PaletteConfiguration palette = model_->configuration();
+    palette.items.pop_back();
+    palette.clampSectionsToItems();
+    model_->setConfiguration(palette);
+    model_->setResolvedItems({test_support::resolvedItem(palette.items.front())});
+    advance(1.0);
+    render(*view_);
+    EXPECT_EQ(strip.launchingIcon(second), nullptr) << "the removed folder's animation went with it";
+    EXPECT_EQ(strip.launchingIcon(first), kept) << "a refresh keeps the animation of a cell that stays";
+}
+
 TEST_F(PaletteItemStripViewTest, AClosingGapGoesOnceItsSpringHasSettledAndAnOpenOneStaysOpen) {
     makeView();
     dropState_->setGapPresentation(gap(1, 0, 1));

@@ -24,10 +24,10 @@ BackgroundPointerEvent at(std::uint32_t type, double x, std::int64_t button = 0)
 
 class MailboxFixture : public ::testing::Test {
 protected:
-    std::shared_ptr<DeliveryMailbox> makeMailbox() {
+    std::shared_ptr<DeliveryMailbox> makeMailbox(std::optional<std::vector<Rect>> regions = std::nullopt) {
         return std::make_shared<DeliveryMailbox>(
             main, [this](std::vector<BackgroundPointerEvent> events) { batches.push_back(std::move(events)); },
-            [this] { ++failures; }, BackgroundPointerEventBuffer(kOwnPID, true, std::nullopt));
+            [this] { ++failures; }, BackgroundPointerEventBuffer(kOwnPID, true, std::move(regions)));
     }
 
     ManualExecutor main;
@@ -49,6 +49,34 @@ TEST_F(DeliveryMailboxTest, ManyEventsScheduleOneDrainThatDeliversThemAsOneBatch
     mailbox->enqueue(at(2, 4));
     main.runUntilIdle();
     EXPECT_EQ(batches.size(), 2U);
+}
+
+TEST_F(DeliveryMailboxTest, AReconciliationRequestLetsTheNextEventOutsideEveryRegionThroughOnce) {
+    const auto mailbox = makeMailbox(std::vector<Rect>{Rect(0, -5, 10, 10)});
+    mailbox->enqueue(at(5, 99));
+    main.runUntilIdle();
+    batches.clear();
+    mailbox->enqueue(at(5, 100));
+    main.runUntilIdle();
+    EXPECT_TRUE(batches.empty()) << "motion outside every region stays on the pointer thread";
+    mailbox->requestReconciliation();
+    mailbox->enqueue(at(5, 101));
+    mailbox->enqueue(at(5, 102));
+    main.runUntilIdle();
+    ASSERT_EQ(batches.size(), 1U);
+    ASSERT_EQ(batches[0].size(), 1U);
+    EXPECT_EQ(batches[0][0].location.x, 101);
+    mailbox->requestReconciliation();
+    mailbox->requestReconciliation();
+    bool needsReconciliation = false;
+    mailbox->inspect(
+        [&](const BackgroundPointerEventBuffer& buffer) { needsReconciliation = buffer.needsReconciliation(); });
+    EXPECT_TRUE(needsReconciliation) << "the buffer shows the request before the next event";
+    mailbox->enqueue(at(5, 103));
+    mailbox->enqueue(at(5, 104));
+    main.runUntilIdle();
+    ASSERT_EQ(batches.size(), 2U);
+    EXPECT_EQ(batches[1].size(), 1U) << "two requests before an event are one";
 }
 
 TEST_F(DeliveryMailboxTest, StoppingDropsWhatIsPendingAndSilencesAQueuedFailure) {

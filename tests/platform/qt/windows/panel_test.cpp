@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QWindow>
 
 namespace zelmar::platform::qt {
 namespace {
@@ -63,6 +64,49 @@ TEST_F(PanelTest, APanelMirrorsItsStateIntoTheRegistryAndItsQtWindow) {
         EXPECT_FALSE(panel.widget().isVisible());
     }
     EXPECT_FALSE(world->windows().window(*number));
+}
+
+// Counts the times a widget was hidden and shown.
+class VisibilityChanges : public QObject {
+public:
+    int hidden = 0;
+    int shown = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        hidden += event->type() == QEvent::Hide ? 1 : 0;
+        shown += event->type() == QEvent::Show ? 1 : 0;
+        return QObject::eventFilter(watched, event);
+    }
+};
+
+TEST_F(PanelTest, AShownPanelTurnsInputTransparencyOnAndOffWithoutBeingHidden) {
+    Panel panel(*stack);
+    panel.setFrame(Rect(100, 50, 200, 80));
+    panel.orderFront();
+    ASSERT_TRUE(panel.widget().isVisible());
+    const QWindow* native = panel.widget().windowHandle();
+    ASSERT_NE(native, nullptr);
+    VisibilityChanges changes;
+    panel.widget().installEventFilter(&changes);
+    for (const bool ignores : {true, false, true}) {
+        panel.setIgnoresMouseEvents(ignores);
+        EXPECT_EQ(panel.widget().windowHandle(), native) << ignores;
+        EXPECT_TRUE(panel.widget().isVisible());
+        EXPECT_EQ(native->flags().testFlag(Qt::WindowTransparentForInput), ignores);
+        EXPECT_EQ(panel.widget().windowFlags().testFlag(Qt::WindowTransparentForInput), ignores);
+        EXPECT_EQ(registered(panel)->ignoresMouseEvents, ignores);
+        EXPECT_TRUE(registered(panel)->onScreen);
+    }
+    EXPECT_EQ(changes.hidden, 0) << "the window is neither hidden nor shown again";
+    EXPECT_EQ(changes.shown, 0);
+    panel.widget().removeEventFilter(&changes);
+
+    // Other flags still remake the window with all of them.
+    panel.setLevel(windowLevel(WindowLevelKey::dock));
+    EXPECT_TRUE(panel.widget().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
+    EXPECT_TRUE(panel.widget().windowFlags().testFlag(Qt::WindowTransparentForInput));
+    EXPECT_TRUE(panel.widget().isVisible());
 }
 
 TEST_F(PanelTest, OrderingFollowsLevelsAndRestacksTheQtWindows) {
