@@ -156,7 +156,7 @@ PlateFace::PlateFace(const Drawings& drawings, PlateAxis axis, int endPixels, do
     head_ = std::min(endPixels, axis == PlateAxis::horizontal ? face.width() : face.height());
 }
 
-std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length) const {
+std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length, bool withAlong) const {
     const QImage& face = layers_.front().face;
     const int faceLength = axis_ == PlateAxis::horizontal ? face.width() : face.height();
     const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
@@ -164,7 +164,9 @@ std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length) con
     std::vector<Source> sources(static_cast<std::size_t>(pixels));
     for (int at = 0; at < pixels; ++at) {
         Source& source = sources[static_cast<std::size_t>(at)];
-        source.along = static_cast<std::uint32_t>(std::lround(std::clamp((at + 0.5) / length, 0.0, 1.0) * 255));
+        if (withAlong) {
+            source.along = static_cast<std::uint32_t>(std::lround(std::clamp((at + 0.5) / length, 0.0, 1.0) * 255));
+        }
         if (at < head_) {
             source.line = source.next = at;
         } else if (at >= pixels - tail) {
@@ -181,24 +183,76 @@ std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length) con
     return sources;
 }
 
-void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double length) const {
+bool PlateFace::prepareMiddle(PlateMiddle& middle, const PlateBackdrop& backdrop, QSize pixels) const {
+    const Layer& layer = layers_.front();
+    const bool horizontal = axis_ == PlateAxis::horizontal;
+    const int faceLength = horizontal ? layer.face.width() : layer.face.height();
+    const int faceAcross = horizontal ? layer.face.height() : layer.face.width();
+    const QImage& behind = *backdrop.image;
+    const int across = horizontal ? pixels.height() : pixels.width();
+    const int acrossOffset = horizontal ? backdrop.offset.y() : backdrop.offset.x();
+    // Gradients along the whole length change the middle with the length; a short plate has none.
+    if (layers_.size() > 1 || head_ >= faceLength || across > faceAcross ||
+        (!horizontal && (acrossOffset < 0 || acrossOffset + across > behind.width()))) {
+        return false;
+    }
+    const auto* facePixels = reinterpret_cast<const std::uint32_t*>(layer.face.constBits());
+    const auto faceWidth = static_cast<std::size_t>(layer.face.width());
+    const auto count = static_cast<std::size_t>(across);
+    std::vector<std::uint32_t> line(2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto head = static_cast<std::size_t>(head_);
+        const std::size_t index = horizontal ? i * faceWidth + head : head * faceWidth + i;
+        line[i] = facePixels[index];
+        line[count + i] = layer.mix[index];
+    }
+    if (middle.backdrop_.image == backdrop.image && middle.backdrop_.generation == backdrop.generation &&
+        middle.across_ == acrossOffset && middle.line_ == line) {
+        return true;
+    }
+    const int alongLength = horizontal ? behind.width() : behind.height();
+    const QSize size = horizontal ? QSize(alongLength, across) : QSize(across, alongLength);
+    if (middle.pixels_.size() != size) {
+        middle.pixels_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        auto* target = reinterpret_cast<std::uint32_t*>(middle.pixels_.scanLine(y));
+        if (horizontal) {
+            const std::uint32_t* behindRow = row(behind, std::clamp(y + acrossOffset, 0, behind.height() - 1));
+            const auto at = static_cast<std::size_t>(y);
+            composeUniform(target, line[at], line[count + at], behindRow, alongLength);
+        } else {
+            composeSpan(target, line.data(), line.data() + count, row(behind, y) + acrossOffset, across);
+        }
+    }
+    middle.backdrop_ = {backdrop.image, {}, backdrop.generation};
+    middle.across_ = acrossOffset;
+    middle.line_ = std::move(line);
+    ++middle.renders_;
+    return true;
+}
+
+void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const {
     const QImage& behind = *backdrop.image;
     const int width = out.width();
     const int height = out.height();
     const bool horizontal = axis_ == PlateAxis::horizontal;
-    const std::vector<Source> along = sources(horizontal ? width : height, length);
     const bool blends = layers_.size() > 1;
+    const std::vector<Source> along = sources(horizontal ? width : height, length, blends);
+    const bool middleKept = prepareMiddle(kept, backdrop, out.size());
     const int faceLength = horizontal ? layers_.front().face.width() : layers_.front().face.height();
     const int behindX = backdrop.offset.x();
     const bool behindFits = behindX >= 0 && behindX + width <= behind.width();
-    std::vector<std::uint32_t> behindLine(static_cast<std::size_t>(width));
+    std::vector<std::uint32_t> behindLine(behindFits ? 0 : static_cast<std::size_t>(width));
     const Layer& start = layers_.front();
     const Layer& end = layers_.back();
     const auto faceWidth = static_cast<std::size_t>(start.face.width());
     const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
     const int tailStart = std::max(head_, (horizontal ? width : height) - (faceLength - head_ - middle));
-    std::vector<std::uint32_t> faceLine(static_cast<std::size_t>(width));
-    std::vector<std::uint32_t> mixLine(static_cast<std::size_t>(width));
+    // Lines taken pixel by pixel from the face: only where its gradients blend or it runs down.
+    const std::size_t lineLength = blends || !horizontal ? static_cast<std::size_t>(width) : 0;
+    std::vector<std::uint32_t> faceLine(lineLength);
+    std::vector<std::uint32_t> mixLine(lineLength);
     // A layer's face and mix at `index` of the face, `source`'s fraction of the way to `next`;
     // nothing beyond the face's end.
     const auto sample = [&](const Layer& layer, std::size_t index, std::size_t nextIndex, bool nextInside,
@@ -246,7 +300,13 @@ void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double lengt
             const int head = std::min(head_, width);
             const int repeated = head_ < faceLength ? head_ : 0;
             composeSpan(target, faceRow, mixRow, behindRow, head);
-            composeUniform(target + head, faceRow[repeated], mixRow[repeated], behindRow + head, tailStart - head);
+            if (middleKept && behindFits) {
+                const auto* keptRow = reinterpret_cast<const std::uint32_t*>(kept.pixels_.constScanLine(y));
+                std::memcpy(target + head, keptRow + behindX + head,
+                            sizeof(std::uint32_t) * static_cast<std::size_t>(std::max(tailStart - head, 0)));
+            } else {
+                composeUniform(target + head, faceRow[repeated], mixRow[repeated], behindRow + head, tailStart - head);
+            }
             for (int x = tailStart; x < width; ++x) {
                 const Source& source = along[static_cast<std::size_t>(x)];
                 std::uint32_t face = faceRow[source.line];
@@ -261,6 +321,12 @@ void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double lengt
             continue;
         }
         const Source& rowSource = along[static_cast<std::size_t>(horizontal ? 0 : y)];
+        const int keptRow = y + backdrop.offset.y();
+        if (!horizontal && middleKept && y >= head_ && y < tailStart && keptRow >= 0 && keptRow < behind.height()) {
+            std::memcpy(target, kept.pixels_.constScanLine(keptRow),
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(width));
+            continue;
+        }
         if (!horizontal && !blends && rowSource.shift == 0) {
             const auto line = static_cast<std::size_t>(rowSource.line);
             composeSpan(target, row(start.face, rowSource.line), start.mix.data() + line * faceWidth, behindRow, width);
