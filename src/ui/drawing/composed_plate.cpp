@@ -97,6 +97,30 @@ void composeSpan(std::uint32_t* out, const std::uint32_t* face, const std::uint3
     }
 }
 
+// `from` towards `to` by `weights` (of 255) for each pixel, four at a time, rounding as `blend`.
+void blendSpan(std::uint32_t* out, const std::uint32_t* from, const std::uint32_t* to, const std::uint32_t* weights,
+               int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        FourPixelWords toward = {};
+        for (int i = 0; i < 4; ++i) {
+            for (int c = 0; c < 4; ++c) {
+                toward[4 * i + c] = static_cast<std::uint16_t>(weights[x + i]);
+            }
+        }
+        const FourPixelWords away = 255 - toward;
+        FourPixelWords kept = __builtin_convertvector(load(from + x), FourPixelWords) * away;
+        kept = (kept + (kept >> 8) + 128) >> 8;
+        FourPixelWords taken = __builtin_convertvector(load(to + x), FourPixelWords) * toward;
+        taken = (taken + (taken >> 8) + 128) >> 8;
+        const FourPixels result = __builtin_convertvector(kept + taken, FourPixels);
+        std::memcpy(out + x, &result, sizeof result);
+    }
+    for (; x < count; ++x) {
+        out[x] = blend(from[x], to[x], weights[x]);
+    }
+}
+
 void composeUniform(std::uint32_t* out, std::uint32_t face, std::uint32_t mix, const std::uint32_t* behind, int count) {
     if ((mix & kReachesCover) != 0) {
         for (int x = 0; x < count; ++x) {
@@ -116,6 +140,25 @@ void composeUniform(std::uint32_t* out, std::uint32_t face, std::uint32_t mix, c
         out[x] = composed(face, mix, behind[x]);
     }
 }
+
+// The lines of a plate's end, each taken between two lines of the face: their pixels and what
+// shows through them, the next lines' and how far towards those (of 255).
+struct Between {
+    explicit Between(std::size_t count) : face(count), mix(count), nextFace(count), nextMix(count), shift(count) {}
+
+    // Composed over `behind` into `out`.
+    void compose(std::uint32_t* out, const std::uint32_t* behind, int count) {
+        blendSpan(face.data(), face.data(), nextFace.data(), shift.data(), count);
+        blendSpan(mix.data(), mix.data(), nextMix.data(), shift.data(), count);
+        composeSpan(out, face.data(), mix.data(), behind, count);
+    }
+
+    std::vector<std::uint32_t> face;
+    std::vector<std::uint32_t> mix;
+    std::vector<std::uint32_t> nextFace;
+    std::vector<std::uint32_t> nextMix;
+    std::vector<std::uint32_t> shift;
+};
 
 const std::uint32_t* row(const QImage& image, int y) {
     return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
@@ -249,8 +292,9 @@ void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double lengt
     const auto faceWidth = static_cast<std::size_t>(start.face.width());
     const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
     const int tailStart = std::max(head_, (horizontal ? width : height) - (faceLength - head_ - middle));
-    // Lines taken pixel by pixel from the face: only where its gradients blend or it runs down.
-    const std::size_t lineLength = blends || !horizontal ? static_cast<std::size_t>(width) : 0;
+    Between tail(static_cast<std::size_t>(horizontal ? std::max(width - tailStart, 0) : width));
+    // Lines taken pixel by pixel from the face: only where its gradients blend.
+    const std::size_t lineLength = blends ? static_cast<std::size_t>(width) : 0;
     std::vector<std::uint32_t> faceLine(lineLength);
     std::vector<std::uint32_t> mixLine(lineLength);
     // A layer's face and mix at `index` of the face, `source`'s fraction of the way to `next`;
@@ -309,15 +353,15 @@ void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double lengt
             }
             for (int x = tailStart; x < width; ++x) {
                 const Source& source = along[static_cast<std::size_t>(x)];
-                std::uint32_t face = faceRow[source.line];
-                std::uint32_t mix = mixRow[source.line];
-                if (source.shift != 0) {
-                    const bool inside = source.next < faceLength;
-                    face = blend(face, inside ? faceRow[source.next] : 0, source.shift);
-                    mix = blend(mix, inside ? mixRow[source.next] : 0, source.shift);
-                }
-                target[x] = composed(face, mix, behindRow[x]);
+                const bool inside = source.next < faceLength;
+                const auto at = static_cast<std::size_t>(x - tailStart);
+                tail.face[at] = faceRow[source.line];
+                tail.mix[at] = mixRow[source.line];
+                tail.nextFace[at] = inside ? faceRow[source.next] : 0;
+                tail.nextMix[at] = inside ? mixRow[source.next] : 0;
+                tail.shift[at] = source.shift;
             }
+            tail.compose(target + tailStart, behindRow + tailStart, width - tailStart);
             continue;
         }
         const Source& rowSource = along[static_cast<std::size_t>(horizontal ? 0 : y)];
@@ -327,9 +371,28 @@ void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double lengt
                         sizeof(std::uint32_t) * static_cast<std::size_t>(width));
             continue;
         }
-        if (!horizontal && !blends && rowSource.shift == 0) {
+        if (!horizontal && !blends) {
             const auto line = static_cast<std::size_t>(rowSource.line);
-            composeSpan(target, row(start.face, rowSource.line), start.mix.data() + line * faceWidth, behindRow, width);
+            const std::uint32_t* faceRow = row(start.face, rowSource.line);
+            const std::uint32_t* mixRow = start.mix.data() + line * faceWidth;
+            if (rowSource.shift == 0) {
+                composeSpan(target, faceRow, mixRow, behindRow, width);
+                continue;
+            }
+            const bool inside = rowSource.next < faceLength;
+            const auto next = static_cast<std::size_t>(inside ? rowSource.next : 0);
+            std::copy(faceRow, faceRow + width, tail.face.begin());
+            std::copy(mixRow, mixRow + width, tail.mix.begin());
+            std::copy(row(start.face, static_cast<int>(next)), row(start.face, static_cast<int>(next)) + width,
+                      tail.nextFace.begin());
+            std::copy(start.mix.data() + next * faceWidth, start.mix.data() + next * faceWidth + width,
+                      tail.nextMix.begin());
+            if (!inside) {
+                std::fill(tail.nextFace.begin(), tail.nextFace.end(), 0);
+                std::fill(tail.nextMix.begin(), tail.nextMix.end(), 0);
+            }
+            std::fill(tail.shift.begin(), tail.shift.end(), rowSource.shift);
+            tail.compose(target, behindRow, width);
             continue;
         }
         for (int x = 0; x < width; ++x) {
