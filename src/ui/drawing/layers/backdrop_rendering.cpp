@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <cmath>
 #include <deque>
 #include <string>
@@ -62,6 +63,56 @@ QRgb sample(const QImage& image, double x, double y) {
     return qRgba(mix(16), mix(8), mix(0), mix(24));
 }
 
+// Where each pixel of a cut is taken from along one axis of the source: between two lines, by
+// `weight` (of 256) of the way to the second.
+struct CutLine {
+    int first = 0;
+    int second = 0;
+    std::uint32_t weight = 0;
+};
+
+// Pixels `start` + 0.5, `start` + 1.5 … of `count`, as `sample` finds them along an axis of `size`.
+std::vector<CutLine> cutLines(double start, int count, int size) {
+    std::vector<CutLine> lines(static_cast<std::size_t>(count));
+    for (int at = 0; at < count; ++at) {
+        const double u = std::clamp(start + at, 0.0, static_cast<double>(size - 1));
+        const int first = static_cast<int>(u);
+        lines[static_cast<std::size_t>(at)] = {first, std::min(first + 1, size - 1),
+                                               static_cast<std::uint32_t>(std::lround((u - first) * 256))};
+    }
+    return lines;
+}
+
+// `a` towards `b` by `weight` of 256, each byte; nothing carries between bytes.
+std::uint32_t between(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+    const std::uint32_t rest = 256 - weight;
+    const std::uint32_t low = ((a & 0xff00ff) * rest + (b & 0xff00ff) * weight + 0x800080) >> 8;
+    const std::uint32_t high = ((a >> 8) & 0xff00ff) * rest + ((b >> 8) & 0xff00ff) * weight + 0x800080;
+    return (low & 0xff00ff) | (high & 0xff00ff00);
+}
+
+// `source` sampled as `sample` does at pixels (`x` + 0.5 + i, `y` + 0.5 + j) for the `pixels` of a
+// cut: a cut moves by whole pixels across its source, so the weights between two pixels are the
+// same for a whole column or row and are found once.
+QImage cut(const QImage& source, double x, double y, QSize pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    const std::vector<CutLine> columns = cutLines(x, pixels.width(), source.width());
+    const std::vector<CutLine> rows = cutLines(y, pixels.height(), source.height());
+    for (int j = 0; j < pixels.height(); ++j) {
+        const CutLine& line = rows[static_cast<std::size_t>(j)];
+        const auto* top = reinterpret_cast<const QRgb*>(source.constScanLine(line.first));
+        const auto* bottom = reinterpret_cast<const QRgb*>(source.constScanLine(line.second));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(j));
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            const CutLine& column = columns[i];
+            const std::uint32_t above = between(top[column.first], top[column.second], column.weight);
+            const std::uint32_t below = between(bottom[column.first], bottom[column.second], column.weight);
+            row[i] = between(above, below, line.weight);
+        }
+    }
+    return image;
+}
+
 // The backdrop over `area` (root points, y down) at `density` pixels a point.
 QImage sampleBackdrop(const std::optional<MaterialBackdrop>& backdrop, const QRectF& area, QSizeF rootSize,
                       double density, QSize pixels) {
@@ -95,10 +146,37 @@ QImage sampleBackdrop(const std::optional<MaterialBackdrop>& backdrop, const QRe
     return image;
 }
 
+// The pixels of a row a shape may bend, and among them those it surely leaves alone, lying deeper
+// inside it than the refraction reaches; both a pixel wider than they are.
+struct PixelSpan {
+    int start = 0;
+    int end = 0;
+    int deepStart = 0;
+    int deepEnd = 0;
+};
+
 // A rounded rectangle's signed distance (negative inside) and outward normal at a point.
 struct RoundedShape {
     QRectF rect;
     CornerRadii radii;
+
+    // Along the row at `y` (points), for a refraction `height` deep, on pixels whose centres lie at
+    // (x + 0.5) / `density` - `margin`.
+    PixelSpan spanAt(double y, double height, double margin, double density) const {
+        const auto pixel = [&](double point) { return (point + margin) * density - 0.5; };
+        if (y < rect.top() || y > rect.bottom()) {
+            return {};
+        }
+        PixelSpan span{static_cast<int>(std::floor(pixel(rect.left()))) - 1,
+                       static_cast<int>(std::ceil(pixel(rect.right()))) + 2, 0, 0};
+        // At least `reach` from every side, a point is deeper than the height and beyond the corners.
+        const double reach = std::max({height, radii.topLeft, radii.topRight, radii.bottomLeft, radii.bottomRight});
+        if (y - rect.top() > reach && rect.bottom() - y > reach) {
+            span.deepStart = static_cast<int>(std::ceil(pixel(rect.left() + reach))) + 1;
+            span.deepEnd = std::max(span.deepStart, static_cast<int>(std::floor(pixel(rect.right() - reach))));
+        }
+        return span;
+    }
 
     double distance(QPointF point, QPointF* normal) const {
         const QPointF centre = rect.center();
@@ -158,10 +236,28 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
         return;
     }
     const QImage source = image.copy();
+    std::vector<PixelSpan> spans;
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        const double pointY = (y + 0.5) / density - margin;
+        spans.clear();
+        for (const RoundedShape& shape : shapes) {
+            spans.push_back(shape.spanAt(pointY, height, margin, density));
+        }
         for (int x = 0; x < image.width(); ++x) {
-            const QPointF point((x + 0.5) / density - margin, (y + 0.5) / density - margin);
+            // Outside every shape nothing bends, and deeper than the height inside any either.
+            bool bends = false;
+            for (const PixelSpan& span : spans) {
+                if (x >= span.deepStart && x < span.deepEnd) {
+                    bends = false;
+                    break;
+                }
+                bends = bends || (x >= span.start && x < span.end);
+            }
+            if (!bends) {
+                continue;
+            }
+            const QPointF point((x + 0.5) / density - margin, pointY);
             double inside = 0;
             QPointF normal;
             for (const RoundedShape& shape : shapes) {
@@ -302,15 +398,7 @@ std::optional<QImage> cutFromTreatment(const CALayer& layer, const QRectF& area,
     // Where the root's origin lies in the treatment's pixels.
     const double originX = backdrop->source.x() / pixelsPerPoint.width() * density;
     const double originY = backdrop->source.y() / pixelsPerPoint.height() * density;
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < pixels.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double fromY = originY + area.y() * density + y + 0.5;
-        for (int x = 0; x < pixels.width(); ++x) {
-            row[x] = sample(kept->treated, originX + area.x() * density + x + 0.5, fromY);
-        }
-    }
-    return image;
+    return cut(kept->treated, originX + area.x() * density, originY + area.y() * density, pixels);
 }
 
 } // namespace
