@@ -6,8 +6,9 @@
 
 #include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -41,6 +42,19 @@ double blurDeviation(const CAFilterObject& filter) {
     return 0;
 }
 
+// `a` towards `b` by `weight` of 256, each byte; nothing carries between bytes.
+std::uint32_t between(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+    const std::uint32_t rest = 256 - weight;
+    const std::uint32_t low = ((a & 0xff00ff) * rest + (b & 0xff00ff) * weight + 0x800080) >> 8;
+    const std::uint32_t high = ((a >> 8) & 0xff00ff) * rest + ((b >> 8) & 0xff00ff) * weight + 0x800080;
+    return (low & 0xff00ff) | (high & 0xff00ff00);
+}
+
+// Of 256, how far `u` lies beyond `first` towards the next pixel.
+std::uint32_t weightBeyond(double u, int first) {
+    return static_cast<std::uint32_t>(std::lround((u - first) * 256));
+}
+
 // The premultiplied colour at (x, y) in pixel coordinates (pixel centres at .5), edges clamped.
 QRgb sample(const QImage& image, double x, double y) {
     const double u = std::clamp(x - 0.5, 0.0, static_cast<double>(image.width() - 1));
@@ -49,18 +63,10 @@ QRgb sample(const QImage& image, double x, double y) {
     const int y0 = static_cast<int>(v);
     const int x1 = std::min(x0 + 1, image.width() - 1);
     const int y1 = std::min(y0 + 1, image.height() - 1);
-    const double fx = u - x0;
-    const double fy = v - y0;
+    const std::uint32_t across = weightBeyond(u, x0);
     const auto* top = reinterpret_cast<const QRgb*>(image.constScanLine(y0));
     const auto* bottom = reinterpret_cast<const QRgb*>(image.constScanLine(y1));
-    // Each channel by the position of its byte.
-    const auto mix = [&](int shift) {
-        const auto channel = [shift](QRgb value) { return static_cast<double>((value >> shift) & 0xff); };
-        const double upper = channel(top[x0]) + (channel(top[x1]) - channel(top[x0])) * fx;
-        const double lower = channel(bottom[x0]) + (channel(bottom[x1]) - channel(bottom[x0])) * fx;
-        return static_cast<int>(std::lround(upper + (lower - upper) * fy));
-    };
-    return qRgba(mix(16), mix(8), mix(0), mix(24));
+    return between(between(top[x0], top[x1], across), between(bottom[x0], bottom[x1], across), weightBeyond(v, y0));
 }
 
 // Where each pixel of a cut is taken from along one axis of the source: between two lines, by
@@ -77,37 +83,85 @@ std::vector<CutLine> cutLines(double start, int count, int size) {
     for (int at = 0; at < count; ++at) {
         const double u = std::clamp(start + at, 0.0, static_cast<double>(size - 1));
         const int first = static_cast<int>(u);
-        lines[static_cast<std::size_t>(at)] = {first, std::min(first + 1, size - 1),
-                                               static_cast<std::uint32_t>(std::lround((u - first) * 256))};
+        lines[static_cast<std::size_t>(at)] = {first, std::min(first + 1, size - 1), weightBeyond(u, first)};
     }
     return lines;
 }
 
-// `a` towards `b` by `weight` of 256, each byte; nothing carries between bytes.
-std::uint32_t between(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
-    const std::uint32_t rest = 256 - weight;
-    const std::uint32_t low = ((a & 0xff00ff) * rest + (b & 0xff00ff) * weight + 0x800080) >> 8;
-    const std::uint32_t high = ((a >> 8) & 0xff00ff) * rest + ((b >> 8) & 0xff00ff) * weight + 0x800080;
-    return (low & 0xff00ff) | (high & 0xff00ff00);
+using FourPixels = std::uint8_t __attribute__((vector_size(16)));
+using FourPixelWords = std::uint16_t __attribute__((vector_size(32)));
+
+// `from` towards `to` by `weight` of 256 for `count` pixels, four at a time, as `between` does.
+void betweenSpan(std::uint32_t* out, const std::uint32_t* from, const std::uint32_t* to, std::uint32_t weight,
+                 int count) {
+    FourPixelWords toward = {};
+    toward += static_cast<std::uint16_t>(weight);
+    const FourPixelWords rest = 256 - toward;
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        FourPixels a;
+        FourPixels b;
+        std::memcpy(&a, from + x, sizeof a);
+        std::memcpy(&b, to + x, sizeof b);
+        // 255 × 256 + 128 fits the words; the sum is taken a byte at a time as `between` takes it.
+        const FourPixelWords sum = __builtin_convertvector(a, FourPixelWords) * rest +
+                                   __builtin_convertvector(b, FourPixelWords) * toward + 128;
+        const FourPixels result = __builtin_convertvector(sum >> 8, FourPixels);
+        std::memcpy(out + x, &result, sizeof result);
+    }
+    for (; x < count; ++x) {
+        out[x] = between(from[x], to[x], weight);
+    }
 }
 
-// `source` sampled as `sample` does at pixels (`x` + 0.5 + i, `y` + 0.5 + j) for the `pixels` of a
-// cut: a cut moves by whole pixels across its source, so the weights between two pixels are the
-// same for a whole column or row and are found once.
+// `source` sampled at pixels (`x` + 0.5 + i, `y` + 0.5 + j) for the `pixels` of a cut, as `sample`
+// would but for rounding once between rows: a cut moves by whole pixels across its source, so the
+// weights between two pixels are the same for a whole column or row and are found once, and the
+// columns within the source all lie the same way between two of its pixels.
 QImage cut(const QImage& source, double x, double y, QSize pixels) {
     QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
     const std::vector<CutLine> columns = cutLines(x, pixels.width(), source.width());
     const std::vector<CutLine> rows = cutLines(y, pixels.height(), source.height());
+    if (columns.empty()) {
+        return image;
+    }
+    // The columns a row of the cut reads, and those that read two neighbours by one weight.
+    const int firstRead = columns.front().first;
+    const int lastRead = columns.back().second;
+    // Column `i` reads the two pixels after those of column `i - 1`, by the same weight.
+    const auto continues = [&](std::size_t i) {
+        return columns[i].second == columns[i].first + 1 && columns[i].first == columns[i - 1].first + 1 &&
+               columns[i].weight == columns[i - 1].weight;
+    };
+    std::size_t inner = 1;
+    while (inner < columns.size() && !continues(inner)) {
+        ++inner;
+    }
+    --inner;
+    std::size_t innerEnd = inner + 1;
+    while (innerEnd < columns.size() && continues(innerEnd)) {
+        ++innerEnd;
+    }
+    if (columns[inner].second != columns[inner].first + 1) {
+        ++inner;
+    }
+    std::vector<std::uint32_t> blended(static_cast<std::size_t>(lastRead - firstRead + 1));
     for (int j = 0; j < pixels.height(); ++j) {
         const CutLine& line = rows[static_cast<std::size_t>(j)];
-        const auto* top = reinterpret_cast<const QRgb*>(source.constScanLine(line.first));
-        const auto* bottom = reinterpret_cast<const QRgb*>(source.constScanLine(line.second));
+        const auto* top = reinterpret_cast<const QRgb*>(source.constScanLine(line.first)) + firstRead;
+        const auto* bottom = reinterpret_cast<const QRgb*>(source.constScanLine(line.second)) + firstRead;
+        betweenSpan(blended.data(), top, bottom, line.weight, static_cast<int>(blended.size()));
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(j));
+        const auto read = [&](int column) { return blended[static_cast<std::size_t>(column - firstRead)]; };
         for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i == inner && innerEnd > inner) {
+                const std::uint32_t* from = blended.data() + (columns[inner].first - firstRead);
+                betweenSpan(row + inner, from, from + 1, columns[inner].weight, static_cast<int>(innerEnd - inner));
+                i = innerEnd - 1;
+                continue;
+            }
             const CutLine& column = columns[i];
-            const std::uint32_t above = between(top[column.first], top[column.second], column.weight);
-            const std::uint32_t below = between(bottom[column.first], bottom[column.second], column.weight);
-            row[i] = between(above, below, line.weight);
+            row[i] = between(read(column.first), read(column.second), column.weight);
         }
     }
     return image;
@@ -235,26 +289,30 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
     if (amount == 0 || !(height > 0) || shapes.empty()) {
         return;
     }
-    const QImage source = image.copy();
+    // Bent pixels are set once all are found: each takes what lay there before.
+    std::vector<std::pair<QRgb*, QRgb>> bent;
     std::vector<PixelSpan> spans;
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         const double pointY = (y + 0.5) / density - margin;
         spans.clear();
+        int first = image.width();
+        int last = 0;
         for (const RoundedShape& shape : shapes) {
-            spans.push_back(shape.spanAt(pointY, height, margin, density));
-        }
-        for (int x = 0; x < image.width(); ++x) {
-            // Outside every shape nothing bends, and deeper than the height inside any either.
-            bool bends = false;
-            for (const PixelSpan& span : spans) {
-                if (x >= span.deepStart && x < span.deepEnd) {
-                    bends = false;
-                    break;
-                }
-                bends = bends || (x >= span.start && x < span.end);
+            const PixelSpan span = shape.spanAt(pointY, height, margin, density);
+            if (span.start < span.end) {
+                spans.push_back(span);
+                first = std::min(first, std::max(span.start, 0));
+                last = std::max(last, std::min(span.end, image.width()));
             }
-            if (!bends) {
+        }
+        // Outside every shape nothing bends, and deeper than the height inside any either.
+        for (int x = first; x < last; ++x) {
+            const auto deep = std::find_if(spans.begin(), spans.end(), [x](const PixelSpan& span) {
+                return x >= span.deepStart && x < span.deepEnd;
+            });
+            if (deep != spans.end()) {
+                x = deep->deepEnd - 1;
                 continue;
             }
             const QPointF point((x + 0.5) / density - margin, pointY);
@@ -274,8 +332,11 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
             const double fromEdge = 1 - inside / height;
             const double profile = 1 - std::sqrt(std::max(0.0, 1 - fromEdge * fromEdge));
             const QPointF from = point - normal * (amount * profile);
-            row[x] = sample(source, (from.x() + margin) * density, (from.y() + margin) * density);
+            bent.emplace_back(row + x, sample(image, (from.x() + margin) * density, (from.y() + margin) * density));
         }
+    }
+    for (const auto& [pixel, value] : bent) {
+        *pixel = value;
     }
 }
 

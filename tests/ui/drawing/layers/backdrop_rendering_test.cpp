@@ -126,10 +126,14 @@ TEST_F(BackdropRenderingTest, RefractionBendsOnlyWithinItsHeightOfTheEdge) {
     glass->setValue("inputInnerRefractionHeight", height);
     glass->setValue("inputSourceSublayerName", std::string("field"));
     layer_->setFilters({glass});
-    for (const double density : {1.0, 2.0}) {
-        SCOPED_TRACE(density);
+    struct Case {
+        double density;
+        // Where the layer lies over the backdrop: between its pixels, and partly beyond either end.
+        double from;
+    };
+    for (const auto [density, from] : {Case{1, 96.3}, Case{2, 96.3}, Case{1, -5.6}, Case{1, 230.7}}) {
+        SCOPED_TRACE(testing::Message() << "from " << from << " at density " << density);
         glass->setValue("inputInnerRefractionAmount", 0.0);
-        constexpr double from = 96.3;
         const QImage straight = render(from, density);
         glass->setValue("inputInnerRefractionAmount", amount);
         const QImage bent = render(from, density);
