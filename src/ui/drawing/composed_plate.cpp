@@ -102,12 +102,11 @@ void blendSpan(std::uint32_t* out, const std::uint32_t* from, const std::uint32_
                int count) {
     int x = 0;
     for (; x + 4 <= count; x += 4) {
-        FourPixelWords toward = {};
-        for (int i = 0; i < 4; ++i) {
-            for (int c = 0; c < 4; ++c) {
-                toward[4 * i + c] = static_cast<std::uint16_t>(weights[x + i]);
-            }
-        }
+        const auto w0 = static_cast<std::uint16_t>(weights[x]);
+        const auto w1 = static_cast<std::uint16_t>(weights[x + 1]);
+        const auto w2 = static_cast<std::uint16_t>(weights[x + 2]);
+        const auto w3 = static_cast<std::uint16_t>(weights[x + 3]);
+        const FourPixelWords toward = {w0, w0, w0, w0, w1, w1, w1, w1, w2, w2, w2, w2, w3, w3, w3, w3};
         const FourPixelWords away = 255 - toward;
         FourPixelWords kept = __builtin_convertvector(load(from + x), FourPixelWords) * away;
         kept = (kept + (kept >> 8) + 128) >> 8;
