@@ -207,6 +207,9 @@ struct PixelSpan {
     int end = 0;
     int deepStart = 0;
     int deepEnd = 0;
+    // Those nearest the top or bottom side, away from the corners: they lie as deep as the row.
+    int levelStart = 0;
+    int levelEnd = 0;
 };
 
 // A rounded rectangle's signed distance (negative inside) and outward normal at a point.
@@ -229,7 +232,25 @@ struct RoundedShape {
             span.deepStart = static_cast<int>(std::ceil(pixel(rect.left() + reach))) + 1;
             span.deepEnd = std::max(span.deepStart, static_cast<int>(std::floor(pixel(rect.right() - reach))));
         }
+        // Nearer the top or bottom than the sides, and not within a corner, whatever its radius.
+        const double halfWidth = rect.width() / 2;
+        const double halfHeight = rect.height() / 2;
+        const double radius = std::clamp(std::max({radii.topLeft, radii.topRight, radii.bottomLeft, radii.bottomRight}),
+                                         0.0, std::min(halfWidth, halfHeight));
+        const double across = std::abs(y - rect.center().y()) - halfHeight + radius;
+        const double level = halfWidth - radius + std::min(across, 0.0);
+        if (level > 0) {
+            span.levelStart = static_cast<int>(std::ceil(pixel(rect.center().x() - level))) + 1;
+            span.levelEnd = std::max(span.levelStart, static_cast<int>(std::floor(pixel(rect.center().x() + level))));
+        }
         return span;
+    }
+
+    // How deep a point of the row at `y` lies within the level span, and the normal of its side.
+    double levelDepth(double y, double* normalY) const {
+        const double dy = y - rect.center().y();
+        *normalY = dy < 0 ? -1 : 1;
+        return rect.height() / 2 - std::abs(dy);
     }
 
     double distance(QPointF point, QPointF* normal) const {
@@ -291,7 +312,23 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
     }
     // Bent pixels are set once all are found: each takes what lay there before.
     std::vector<std::pair<QRgb*, QRgb>> bent;
+    // Level spans of one shape move along their column by the row's one amount: each takes its
+    // pixels between two rows by one weight.
+    struct LevelRun {
+        QRgb* out;
+        int x;
+        int count;
+        int from;
+        int to;
+        std::uint32_t weight;
+    };
+    std::vector<LevelRun> runs;
+    std::vector<QRgb> levelled;
     std::vector<PixelSpan> spans;
+    const auto profileAt = [&](double inside) {
+        const double fromEdge = 1 - inside / height;
+        return 1 - std::sqrt(std::max(0.0, 1 - fromEdge * fromEdge));
+    };
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
         const double pointY = (y + 0.5) / density - margin;
@@ -306,6 +343,21 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
                 last = std::max(last, std::min(span.end, image.width()));
             }
         }
+        // One shape's level span, taken as one run (or left alone deeper than the height).
+        if (spans.size() == 1 && spans.front().levelStart < spans.front().levelEnd) {
+            PixelSpan& span = spans.front();
+            span.levelStart = std::clamp(span.levelStart, 0, image.width());
+            span.levelEnd = std::clamp(span.levelEnd, span.levelStart, image.width());
+            double normalY = 0;
+            const double inside = shapes.front().levelDepth(pointY, &normalY);
+            if (inside > 0 && inside < height) {
+                const double fromY = pointY - normalY * amount * profileAt(inside);
+                const double v = std::clamp((fromY + margin) * density - 0.5, 0.0, image.height() - 1.0);
+                const int from = static_cast<int>(v);
+                runs.push_back({row, span.levelStart, span.levelEnd - span.levelStart, from,
+                                std::min(from + 1, image.height() - 1), weightBeyond(v, from)});
+            }
+        }
         // Outside every shape nothing bends, and deeper than the height inside any either.
         for (int x = first; x < last; ++x) {
             const auto deep = std::find_if(spans.begin(), spans.end(), [x](const PixelSpan& span) {
@@ -313,6 +365,10 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
             });
             if (deep != spans.end()) {
                 x = deep->deepEnd - 1;
+                continue;
+            }
+            if (spans.size() == 1 && x >= spans.front().levelStart && x < spans.front().levelEnd) {
+                x = spans.front().levelEnd - 1;
                 continue;
             }
             const QPointF point((x + 0.5) / density - margin, pointY);
@@ -329,11 +385,26 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
             if (inside <= 0 || inside >= height) {
                 continue;
             }
-            const double fromEdge = 1 - inside / height;
-            const double profile = 1 - std::sqrt(std::max(0.0, 1 - fromEdge * fromEdge));
-            const QPointF from = point - normal * (amount * profile);
+            const QPointF from = point - normal * (amount * profileAt(inside));
             bent.emplace_back(row + x, sample(image, (from.x() + margin) * density, (from.y() + margin) * density));
         }
+    }
+    std::size_t total = 0;
+    for (const LevelRun& run : runs) {
+        total += static_cast<std::size_t>(run.count);
+    }
+    levelled.resize(total);
+    std::size_t at = 0;
+    for (const LevelRun& run : runs) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(run.from)) + run.x;
+        const auto* to = reinterpret_cast<const QRgb*>(image.constScanLine(run.to)) + run.x;
+        betweenSpan(levelled.data() + at, from, to, run.weight, run.count);
+        at += static_cast<std::size_t>(run.count);
+    }
+    at = 0;
+    for (const LevelRun& run : runs) {
+        std::copy_n(levelled.data() + at, run.count, run.out + run.x);
+        at += static_cast<std::size_t>(run.count);
     }
     for (const auto& [pixel, value] : bent) {
         *pixel = value;

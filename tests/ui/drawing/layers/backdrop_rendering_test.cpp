@@ -100,10 +100,10 @@ int channelAt(const QImage& image, double x, double y, int (*channel)(QRgb)) {
     return static_cast<int>(std::lround(top * (1 - (v - y0)) + bottom * (v - y0)));
 }
 
-// A backdrop with detail along both axes, cut between its pixels and refracted inside a
-// square-cornered field as large as the layer: within the refraction's height of an edge each pixel
-// shows what lies `amount × profile` inwards of it (the edge's outward normal, negated), deeper in
-// and outside it shows the backdrop.
+// A backdrop with detail along both axes, cut between its pixels and refracted inside a field as
+// large as the layer, with square or round corners: within the refraction's height of an edge each
+// pixel shows what lies `amount × profile` inwards of it (the edge's outward normal, negated; from a
+// round corner's centre), deeper in and outside it shows the backdrop.
 TEST_F(BackdropRenderingTest, RefractionBendsOnlyWithinItsHeightOfTheEdge) {
     QImage detailed(256, 32, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < detailed.height(); ++y) {
@@ -130,9 +130,12 @@ TEST_F(BackdropRenderingTest, RefractionBendsOnlyWithinItsHeightOfTheEdge) {
         double density;
         // Where the layer lies over the backdrop: between its pixels, and partly beyond either end.
         double from;
+        double radius;
     };
-    for (const auto [density, from] : {Case{1, 96.3}, Case{2, 96.3}, Case{1, -5.6}, Case{1, 230.7}}) {
-        SCOPED_TRACE(testing::Message() << "from " << from << " at density " << density);
+    for (const auto [density, from, radius] : {Case{1, 96.3, 0}, Case{2, 96.3, 0}, Case{1, -5.6, 0}, Case{1, 230.7, 0},
+                                               Case{1, 96.3, 10}, Case{2, 96.3, 12}}) {
+        SCOPED_TRACE(testing::Message() << "from " << from << " at density " << density << ", radius " << radius);
+        element->setCornerRadius(radius);
         glass->setValue("inputInnerRefractionAmount", 0.0);
         const QImage straight = render(from, density);
         glass->setValue("inputInnerRefractionAmount", amount);
@@ -143,21 +146,27 @@ TEST_F(BackdropRenderingTest, RefractionBendsOnlyWithinItsHeightOfTheEdge) {
             for (int x = 0; x < bent.width(); ++x) {
                 const double px = (x + 0.5) / density;
                 const double py = (y + 0.5) / density;
-                const double qx = std::abs(px - 32) - 32;
-                const double qy = std::abs(py - 16) - 16;
-                if (std::abs(qx - qy) < 1 / density) {
+                const double sx = px < 32 ? -1 : 1;
+                const double sy = py < 16 ? -1 : 1;
+                const double qx = std::abs(px - 32) - 32 + radius;
+                const double qy = std::abs(py - 16) - 16 + radius;
+                const bool corner = qx > 0 && qy > 0;
+                if (!corner && std::abs(qx - qy) < 1 / density) {
                     continue; // on a diagonal either edge's normal serves
                 }
-                const double depth = -std::max(qx, qy);
+                const double depth = -(corner ? std::hypot(qx, qy) - radius : std::max(qx, qy) - radius);
                 double fromX = px;
                 double fromY = py;
                 if (depth > 0 && depth < height) {
                     const double fromEdge = 1 - depth / height;
-                    const double profile = 1 - std::sqrt(1 - fromEdge * fromEdge);
-                    if (qx > qy) {
-                        fromX -= (px < 32 ? -1 : 1) * amount * profile;
+                    const double shift = amount * (1 - std::sqrt(1 - fromEdge * fromEdge));
+                    if (corner) {
+                        fromX -= sx * qx / std::hypot(qx, qy) * shift;
+                        fromY -= sy * qy / std::hypot(qx, qy) * shift;
+                    } else if (qx > qy) {
+                        fromX -= sx * shift;
                     } else {
-                        fromY -= (py < 16 ? -1 : 1) * amount * profile;
+                        fromY -= sy * shift;
                     }
                     ++bentPixels;
                 }
