@@ -27,7 +27,9 @@
 // rest of the fraction is taken between two lines of the face's end; a plate too short for its
 // two ends is drawn at its own length, in eighths of a pixel. The result is the image a drawing at
 // `target`'s size would give, drawn at `target`'s top left; it is composed again only when the
-// length, the face or the backdrop (its image, generation or offset) changed. Main thread only.
+// length, the face or the backdrop (its image, generation or offset) changed, and then only its
+// ends are composed where the face has no gradient along the length: its middle is copied from a
+// PlateMiddle kept over the whole backdrop. Main thread only.
 
 #include <QImage>
 #include <QPaintDevice>
