@@ -1,6 +1,7 @@
 // The plate behind a palette, drawn as on every frame of a pointer sweep: its length changes on
 // every frame while it stays centred over the wallpaper at the bottom of the screen. Arguments:
-// the material (0: clear glass, the default; 1: the Dock-like material), the display scale, and
+// the material (0: clear glass, the default; 1: the Dock-like material; 2: the Dock-like material
+// that bends what lies behind it), the display scale, and
 // whether the plate is composed from its kept images as palettes draw it (1) or drawn from nothing
 // on every frame (0). The figure that counts is the median time of one plate ("median_frame_ms");
 // "median_cpu_ms" adds the work Qt hands to its pool threads.
@@ -40,6 +41,8 @@ void SweptPlate(benchmark::State& state) {
     inputs.appearance = PaletteAppearance::defaultPreset();
     if (state.range(0) == 1) {
         inputs.appearance.material = PaletteMaterial::dock;
+    } else if (state.range(0) == 2) {
+        inputs.appearance.material = PaletteMaterial::dockMacOS27;
     }
     const auto scale = static_cast<double>(state.range(1));
     QImage target((QSizeF(kScreenWidth, kThickness + 40) * scale).toSize(), QImage::Format_ARGB32_Premultiplied);
@@ -71,7 +74,7 @@ void SweptPlate(benchmark::State& state) {
 }
 BENCHMARK(SweptPlate)
     ->ArgNames({"dock", "scale", "composed"})
-    ->ArgsProduct({{0, 1}, {1, 2}, {0, 1}})
+    ->ArgsProduct({{0, 1, 2}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(120);
 

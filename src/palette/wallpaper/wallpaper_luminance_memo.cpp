@@ -1,5 +1,7 @@
 #include "palette/wallpaper/wallpaper_luminance_memo.h"
 
+#include <algorithm>
+
 namespace zelmar {
 
 std::optional<std::optional<double>> WallpaperLuminanceMemo::find(const PixelRect& rect) const {
@@ -20,6 +22,21 @@ void WallpaperLuminanceMemo::store(const PixelRect& rect, std::optional<double> 
     }
     entries_[next_] = Entry{rect, average};
     next_ = (next_ + 1) % kKept;
+}
+
+std::shared_ptr<const WallpaperLuminanceMemo::Band> WallpaperLuminanceMemo::band(int y0, int y1) const {
+    std::lock_guard lock(mutex_);
+    const auto found =
+        std::find_if(bands_.begin(), bands_.end(), [&](const auto& band) { return band->y0 == y0 && band->y1 == y1; });
+    return found == bands_.end() ? nullptr : *found;
+}
+
+void WallpaperLuminanceMemo::storeBand(std::shared_ptr<const Band> band) {
+    std::lock_guard lock(mutex_);
+    if (bands_.size() >= kKeptBands) {
+        bands_.erase(bands_.begin());
+    }
+    bands_.push_back(std::move(band));
 }
 
 } // namespace zelmar

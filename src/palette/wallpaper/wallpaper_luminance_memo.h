@@ -3,18 +3,24 @@
 // WallpaperLuminanceMemo: the last averages taken over one sampling image, by the rectangle of its
 // pixels they covered. Names and palettes ask for the same rectangles frame after frame while the
 // pointer moves elsewhere; the memo goes with its image, so a new image starts an empty one. It
-// keeps the last kKept rectangles. Thread-safe.
+// keeps the last kKept rectangles, and the last kKeptBands bands of running sums: a palette that
+// grows along its edge on every frame asks for a new rectangle each time, always over the same
+// rows. Thread-safe.
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 namespace zelmar {
 
 class WallpaperLuminanceMemo {
 public:
     static constexpr std::size_t kKept = 64;
+    static constexpr std::size_t kKeptBands = 4;
 
     // Pixels x0 ..< x1 and y0 ..< y1 of the image.
     struct PixelRect {
@@ -31,6 +37,17 @@ public:
     std::optional<std::optional<double>> find(const PixelRect& rect) const;
     void store(const PixelRect& rect, std::optional<double> average);
 
+    // Running sums over rows y0 ..< y1 of the image, by column: `sums[x]` and `weights[x]` over
+    // columns 0 ..< x (what they sum is the averaging's business).
+    struct Band {
+        int y0 = 0;
+        int y1 = 0;
+        std::vector<std::int64_t> sums;
+        std::vector<std::int64_t> weights;
+    };
+    std::shared_ptr<const Band> band(int y0, int y1) const;
+    void storeBand(std::shared_ptr<const Band> band);
+
 private:
     struct Entry {
         PixelRect rect;
@@ -42,6 +59,8 @@ private:
     std::size_t count_ = 0;
     // The entry the next store replaces once every one is taken.
     std::size_t next_ = 0;
+    // Most recently stored last.
+    std::vector<std::shared_ptr<const Band>> bands_;
 };
 
 } // namespace zelmar

@@ -97,6 +97,29 @@ void composeSpan(std::uint32_t* out, const std::uint32_t* face, const std::uint3
     }
 }
 
+// `from` towards `to` by `weights` (of 255) for each pixel, four at a time, rounding as `blend`.
+void blendSpan(std::uint32_t* out, const std::uint32_t* from, const std::uint32_t* to, const std::uint32_t* weights,
+               int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const auto w0 = static_cast<std::uint16_t>(weights[x]);
+        const auto w1 = static_cast<std::uint16_t>(weights[x + 1]);
+        const auto w2 = static_cast<std::uint16_t>(weights[x + 2]);
+        const auto w3 = static_cast<std::uint16_t>(weights[x + 3]);
+        const FourPixelWords toward = {w0, w0, w0, w0, w1, w1, w1, w1, w2, w2, w2, w2, w3, w3, w3, w3};
+        const FourPixelWords away = 255 - toward;
+        FourPixelWords kept = __builtin_convertvector(load(from + x), FourPixelWords) * away;
+        kept = (kept + (kept >> 8) + 128) >> 8;
+        FourPixelWords taken = __builtin_convertvector(load(to + x), FourPixelWords) * toward;
+        taken = (taken + (taken >> 8) + 128) >> 8;
+        const FourPixels result = __builtin_convertvector(kept + taken, FourPixels);
+        std::memcpy(out + x, &result, sizeof result);
+    }
+    for (; x < count; ++x) {
+        out[x] = blend(from[x], to[x], weights[x]);
+    }
+}
+
 void composeUniform(std::uint32_t* out, std::uint32_t face, std::uint32_t mix, const std::uint32_t* behind, int count) {
     if ((mix & kReachesCover) != 0) {
         for (int x = 0; x < count; ++x) {
@@ -116,6 +139,25 @@ void composeUniform(std::uint32_t* out, std::uint32_t face, std::uint32_t mix, c
         out[x] = composed(face, mix, behind[x]);
     }
 }
+
+// The lines of a plate's end, each taken between two lines of the face: their pixels and what
+// shows through them, the next lines' and how far towards those (of 255).
+struct Between {
+    explicit Between(std::size_t count) : face(count), mix(count), nextFace(count), nextMix(count), shift(count) {}
+
+    // Composed over `behind` into `out`.
+    void compose(std::uint32_t* out, const std::uint32_t* behind, int count) {
+        blendSpan(face.data(), face.data(), nextFace.data(), shift.data(), count);
+        blendSpan(mix.data(), mix.data(), nextMix.data(), shift.data(), count);
+        composeSpan(out, face.data(), mix.data(), behind, count);
+    }
+
+    std::vector<std::uint32_t> face;
+    std::vector<std::uint32_t> mix;
+    std::vector<std::uint32_t> nextFace;
+    std::vector<std::uint32_t> nextMix;
+    std::vector<std::uint32_t> shift;
+};
 
 const std::uint32_t* row(const QImage& image, int y) {
     return reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
@@ -156,7 +198,7 @@ PlateFace::PlateFace(const Drawings& drawings, PlateAxis axis, int endPixels, do
     head_ = std::min(endPixels, axis == PlateAxis::horizontal ? face.width() : face.height());
 }
 
-std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length) const {
+std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length, bool withAlong) const {
     const QImage& face = layers_.front().face;
     const int faceLength = axis_ == PlateAxis::horizontal ? face.width() : face.height();
     const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
@@ -164,7 +206,9 @@ std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length) con
     std::vector<Source> sources(static_cast<std::size_t>(pixels));
     for (int at = 0; at < pixels; ++at) {
         Source& source = sources[static_cast<std::size_t>(at)];
-        source.along = static_cast<std::uint32_t>(std::lround(std::clamp((at + 0.5) / length, 0.0, 1.0) * 255));
+        if (withAlong) {
+            source.along = static_cast<std::uint32_t>(std::lround(std::clamp((at + 0.5) / length, 0.0, 1.0) * 255));
+        }
         if (at < head_) {
             source.line = source.next = at;
         } else if (at >= pixels - tail) {
@@ -181,24 +225,77 @@ std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length) con
     return sources;
 }
 
-void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double length) const {
+bool PlateFace::prepareMiddle(PlateMiddle& middle, const PlateBackdrop& backdrop, QSize pixels) const {
+    const Layer& layer = layers_.front();
+    const bool horizontal = axis_ == PlateAxis::horizontal;
+    const int faceLength = horizontal ? layer.face.width() : layer.face.height();
+    const int faceAcross = horizontal ? layer.face.height() : layer.face.width();
+    const QImage& behind = *backdrop.image;
+    const int across = horizontal ? pixels.height() : pixels.width();
+    const int acrossOffset = horizontal ? backdrop.offset.y() : backdrop.offset.x();
+    // Gradients along the whole length change the middle with the length; a short plate has none.
+    if (layers_.size() > 1 || head_ >= faceLength || across > faceAcross ||
+        (!horizontal && (acrossOffset < 0 || acrossOffset + across > behind.width()))) {
+        return false;
+    }
+    const auto* facePixels = reinterpret_cast<const std::uint32_t*>(layer.face.constBits());
+    const auto faceWidth = static_cast<std::size_t>(layer.face.width());
+    const auto count = static_cast<std::size_t>(across);
+    std::vector<std::uint32_t> line(2 * count);
+    for (std::size_t i = 0; i < count; ++i) {
+        const auto head = static_cast<std::size_t>(head_);
+        const std::size_t index = horizontal ? i * faceWidth + head : head * faceWidth + i;
+        line[i] = facePixels[index];
+        line[count + i] = layer.mix[index];
+    }
+    if (middle.backdrop_.image == backdrop.image && middle.backdrop_.generation == backdrop.generation &&
+        middle.across_ == acrossOffset && middle.line_ == line) {
+        return true;
+    }
+    const int alongLength = horizontal ? behind.width() : behind.height();
+    const QSize size = horizontal ? QSize(alongLength, across) : QSize(across, alongLength);
+    if (middle.pixels_.size() != size) {
+        middle.pixels_ = QImage(size, QImage::Format_ARGB32_Premultiplied);
+    }
+    for (int y = 0; y < size.height(); ++y) {
+        auto* target = reinterpret_cast<std::uint32_t*>(middle.pixels_.scanLine(y));
+        if (horizontal) {
+            const std::uint32_t* behindRow = row(behind, std::clamp(y + acrossOffset, 0, behind.height() - 1));
+            const auto at = static_cast<std::size_t>(y);
+            composeUniform(target, line[at], line[count + at], behindRow, alongLength);
+        } else {
+            composeSpan(target, line.data(), line.data() + count, row(behind, y) + acrossOffset, across);
+        }
+    }
+    middle.backdrop_ = {backdrop.image, {}, backdrop.generation};
+    middle.across_ = acrossOffset;
+    middle.line_ = std::move(line);
+    ++middle.renders_;
+    return true;
+}
+
+void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const {
     const QImage& behind = *backdrop.image;
     const int width = out.width();
     const int height = out.height();
     const bool horizontal = axis_ == PlateAxis::horizontal;
-    const std::vector<Source> along = sources(horizontal ? width : height, length);
     const bool blends = layers_.size() > 1;
+    const std::vector<Source> along = sources(horizontal ? width : height, length, blends);
+    const bool middleKept = prepareMiddle(kept, backdrop, out.size());
     const int faceLength = horizontal ? layers_.front().face.width() : layers_.front().face.height();
     const int behindX = backdrop.offset.x();
     const bool behindFits = behindX >= 0 && behindX + width <= behind.width();
-    std::vector<std::uint32_t> behindLine(static_cast<std::size_t>(width));
+    std::vector<std::uint32_t> behindLine(behindFits ? 0 : static_cast<std::size_t>(width));
     const Layer& start = layers_.front();
     const Layer& end = layers_.back();
     const auto faceWidth = static_cast<std::size_t>(start.face.width());
     const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
     const int tailStart = std::max(head_, (horizontal ? width : height) - (faceLength - head_ - middle));
-    std::vector<std::uint32_t> faceLine(static_cast<std::size_t>(width));
-    std::vector<std::uint32_t> mixLine(static_cast<std::size_t>(width));
+    Between tail(static_cast<std::size_t>(horizontal ? std::max(width - tailStart, 0) : width));
+    // Lines taken pixel by pixel from the face: only where its gradients blend.
+    const std::size_t lineLength = blends ? static_cast<std::size_t>(width) : 0;
+    std::vector<std::uint32_t> faceLine(lineLength);
+    std::vector<std::uint32_t> mixLine(lineLength);
     // A layer's face and mix at `index` of the face, `source`'s fraction of the way to `next`;
     // nothing beyond the face's end.
     const auto sample = [&](const Layer& layer, std::size_t index, std::size_t nextIndex, bool nextInside,
@@ -246,24 +343,55 @@ void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double lengt
             const int head = std::min(head_, width);
             const int repeated = head_ < faceLength ? head_ : 0;
             composeSpan(target, faceRow, mixRow, behindRow, head);
-            composeUniform(target + head, faceRow[repeated], mixRow[repeated], behindRow + head, tailStart - head);
+            if (middleKept && behindFits) {
+                const auto* keptRow = reinterpret_cast<const std::uint32_t*>(kept.pixels_.constScanLine(y));
+                std::memcpy(target + head, keptRow + behindX + head,
+                            sizeof(std::uint32_t) * static_cast<std::size_t>(std::max(tailStart - head, 0)));
+            } else {
+                composeUniform(target + head, faceRow[repeated], mixRow[repeated], behindRow + head, tailStart - head);
+            }
             for (int x = tailStart; x < width; ++x) {
                 const Source& source = along[static_cast<std::size_t>(x)];
-                std::uint32_t face = faceRow[source.line];
-                std::uint32_t mix = mixRow[source.line];
-                if (source.shift != 0) {
-                    const bool inside = source.next < faceLength;
-                    face = blend(face, inside ? faceRow[source.next] : 0, source.shift);
-                    mix = blend(mix, inside ? mixRow[source.next] : 0, source.shift);
-                }
-                target[x] = composed(face, mix, behindRow[x]);
+                const bool inside = source.next < faceLength;
+                const auto at = static_cast<std::size_t>(x - tailStart);
+                tail.face[at] = faceRow[source.line];
+                tail.mix[at] = mixRow[source.line];
+                tail.nextFace[at] = inside ? faceRow[source.next] : 0;
+                tail.nextMix[at] = inside ? mixRow[source.next] : 0;
+                tail.shift[at] = source.shift;
             }
+            tail.compose(target + tailStart, behindRow + tailStart, width - tailStart);
             continue;
         }
         const Source& rowSource = along[static_cast<std::size_t>(horizontal ? 0 : y)];
-        if (!horizontal && !blends && rowSource.shift == 0) {
+        const int keptRow = y + backdrop.offset.y();
+        if (!horizontal && middleKept && y >= head_ && y < tailStart && keptRow >= 0 && keptRow < behind.height()) {
+            std::memcpy(target, kept.pixels_.constScanLine(keptRow),
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(width));
+            continue;
+        }
+        if (!horizontal && !blends) {
             const auto line = static_cast<std::size_t>(rowSource.line);
-            composeSpan(target, row(start.face, rowSource.line), start.mix.data() + line * faceWidth, behindRow, width);
+            const std::uint32_t* faceRow = row(start.face, rowSource.line);
+            const std::uint32_t* mixRow = start.mix.data() + line * faceWidth;
+            if (rowSource.shift == 0) {
+                composeSpan(target, faceRow, mixRow, behindRow, width);
+                continue;
+            }
+            const bool inside = rowSource.next < faceLength;
+            const auto next = static_cast<std::size_t>(inside ? rowSource.next : 0);
+            std::copy(faceRow, faceRow + width, tail.face.begin());
+            std::copy(mixRow, mixRow + width, tail.mix.begin());
+            std::copy(row(start.face, static_cast<int>(next)), row(start.face, static_cast<int>(next)) + width,
+                      tail.nextFace.begin());
+            std::copy(start.mix.data() + next * faceWidth, start.mix.data() + next * faceWidth + width,
+                      tail.nextMix.begin());
+            if (!inside) {
+                std::fill(tail.nextFace.begin(), tail.nextFace.end(), 0);
+                std::fill(tail.nextMix.begin(), tail.nextMix.end(), 0);
+            }
+            std::fill(tail.shift.begin(), tail.shift.end(), rowSource.shift);
+            tail.compose(target, behindRow, width);
             continue;
         }
         for (int x = 0; x < width; ++x) {

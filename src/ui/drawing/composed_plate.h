@@ -27,7 +27,9 @@
 // rest of the fraction is taken between two lines of the face's end; a plate too short for its
 // two ends is drawn at its own length, in eighths of a pixel. The result is the image a drawing at
 // `target`'s size would give, drawn at `target`'s top left; it is composed again only when the
-// length, the face or the backdrop (its image, generation or offset) changed. Main thread only.
+// length, the face or the backdrop (its image, generation or offset) changed, and then only its
+// ends are composed where the face has no gradient along the length: its middle is copied from a
+// PlateMiddle kept over the whole backdrop. Main thread only.
 
 #include <QImage>
 #include <QPaintDevice>
@@ -69,6 +71,28 @@ struct PlateBackdrop {
     bool operator==(const PlateBackdrop&) const = default;
 };
 
+// A plate's middle, one line of its face repeated, laid over its backdrop from one end of the
+// backdrop to the other: away from its ends a plate shows the same pixel at a place on screen
+// whatever its length and wherever it starts, so the middle of every frame is copied from here
+// instead of composed again. Made again when the backdrop, the plate's place or thickness across
+// it, or the face's middle line changes.
+class PlateMiddle {
+public:
+    // How often it was made.
+    std::uint64_t renderCount() const { return renders_; }
+
+private:
+    friend class PlateFace;
+
+    // Along the backdrop's whole length, the plate's pixels across.
+    QImage pixels_;
+    PlateBackdrop backdrop_;
+    int across_ = 0;
+    // The face's middle line it was made from: its pixels, then what shows through each.
+    std::vector<std::uint32_t> line_;
+    std::uint64_t renders_ = 0;
+};
+
 // The face of a plate at one length, and its composition with a backdrop.
 class PlateFace {
 public:
@@ -89,8 +113,9 @@ public:
     // `length`: the face's length in device pixels.
     PlateFace(const Drawings& drawings, PlateAxis axis, int endPixels, double length);
 
-    // `out`: the plate's pixels, for a plate of `length` device pixels, `backdrop` behind it.
-    void compose(QImage& out, const PlateBackdrop& backdrop, double length) const;
+    // `out`: the plate's pixels, for a plate of `length` device pixels, `backdrop` behind it; its
+    // middle taken from `kept`, made again first where it no longer fits.
+    void compose(QImage& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const;
 
 private:
     static constexpr int kMiddle = 8;
@@ -112,7 +137,11 @@ private:
         std::uint32_t shift = 0;
         std::uint32_t along = 0;
     };
-    std::vector<Source> sources(int pixels, double length) const;
+    // `withAlong`: with how far along the plate each line lies.
+    std::vector<Source> sources(int pixels, double length, bool withAlong) const;
+    // `middle` made for this face's middle line over `backdrop`, when a plate of `pixels` there
+    // can take its middle from it.
+    bool prepareMiddle(PlateMiddle& middle, const PlateBackdrop& backdrop, QSize pixels) const;
 
     std::vector<Layer> layers_;
     PlateAxis axis_;
@@ -174,12 +203,10 @@ public:
         // A plate that did not change since the last frame (items magnify above a still plate)
         // is drawn from the last composition.
         const Composition composition{backdrop, length, variant, renders_};
-        if (!composition_ || !(*composition_ == composition) || scratch_.size() != pixels) {
-            if (scratch_.size() != pixels || scratch_.devicePixelRatio() != density) {
-                scratch_ = QImage(pixels, QImage::Format_ARGB32_Premultiplied);
-                scratch_.setDevicePixelRatio(density);
-            }
-            found->second.compose(scratch_, backdrop, length);
+        if (!composition_ || !(*composition_ == composition) || scratch_.size() != pixels ||
+            scratch_.devicePixelRatio() != density) {
+            fitScratch(pixels, density, horizontal);
+            found->second.compose(scratch_, backdrop, length, middle_);
             composition_ = composition;
         }
         painter.drawImage(target.topLeft(), scratch_);
@@ -187,6 +214,8 @@ public:
 
     // How often a face was drawn.
     std::uint64_t renderCount() const { return renders_; }
+    // How often the middle was laid over a backdrop.
+    std::uint64_t middleRenderCount() const { return middle_.renderCount(); }
 
 private:
     static constexpr std::size_t kKeptFaces = 8;
@@ -216,10 +245,31 @@ private:
         bool operator==(const Composition&) const = default;
     };
 
+    // `scratch_` at `pixels`, over the kept `store_`: a plate that changes length on every frame
+    // reuses one buffer instead of making and freeing one per frame. The store grows with room to
+    // spare along the plate.
+    void fitScratch(QSize pixels, double density, bool horizontal) {
+        if (pixels.width() > store_.width() || pixels.height() > store_.height()) {
+            const int spare = (horizontal ? pixels.width() : pixels.height()) / 8;
+            scratch_ = QImage();
+            store_ = QImage(std::max(pixels.width() + (horizontal ? spare : 0), store_.width()),
+                            std::max(pixels.height() + (horizontal ? 0 : spare), store_.height()),
+                            QImage::Format_ARGB32_Premultiplied);
+        }
+        if (scratch_.size() != pixels || scratch_.devicePixelRatio() != density) {
+            scratch_ = QImage(store_.bits(), pixels.width(), pixels.height(), store_.bytesPerLine(),
+                              QImage::Format_ARGB32_Premultiplied);
+            scratch_.setDevicePixelRatio(density);
+        }
+    }
+
     std::optional<Look> look_;
     std::optional<Composition> composition_;
     // Most recently made first.
     std::vector<std::pair<int, PlateFace>> faces_;
+    PlateMiddle middle_;
+    QImage store_;
+    // The last composition, a view into `store_`.
     QImage scratch_;
     std::uint64_t renders_ = 0;
 };

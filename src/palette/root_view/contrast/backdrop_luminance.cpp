@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 
 namespace zelmar {
 
@@ -22,54 +23,95 @@ double linearizedLuma(double red, double green, double blue) {
 
 namespace {
 
-// The linearized value of each 8-bit component: names sample the wallpaper on every frame, and it is
-// opaque nearly everywhere.
-const std::array<double, 256>& linearizedBytes() {
-    static const std::array<double, 256> table = [] {
-        std::array<double, 256> values{};
-        for (std::size_t byte = 0; byte < values.size(); ++byte) {
-            values[byte] = linearizedComponent(static_cast<double>(byte) / 255.0);
+using PixelRect = WallpaperLuminanceMemo::PixelRect;
+using Band = WallpaperLuminanceMemo::Band;
+
+// Lumas are summed in fixed point, so that a sum taken from a band's running sums is the very sum
+// taken pixel by pixel, and an average does not depend on how it was found.
+constexpr double kUnit = 4294967296.0;
+
+// The fixed-point share of each 8-bit component in the luma: names sample the wallpaper on every
+// frame, and it is opaque nearly everywhere.
+struct ComponentShares {
+    std::array<std::int64_t, 256> red{};
+    std::array<std::int64_t, 256> green{};
+    std::array<std::int64_t, 256> blue{};
+};
+
+const ComponentShares& componentShares() {
+    static const ComponentShares table = [] {
+        ComponentShares shares;
+        const auto& m = kLumaColorMatrix;
+        for (std::size_t byte = 0; byte < shares.red.size(); ++byte) {
+            const double linear = linearizedComponent(static_cast<double>(byte) / 255.0);
+            shares.red[byte] = std::llround(m[0] * linear * kUnit);
+            shares.green[byte] = std::llround(m[1] * linear * kUnit);
+            shares.blue[byte] = std::llround(m[2] * linear * kUnit);
         }
-        return values;
+        return shares;
     }();
     return table;
 }
 
-// As ImageRepresentation::pixel reads them, row by row, without a call per pixel.
-std::optional<double> averageOver(const ImageRepresentation& pixels, const WallpaperLuminanceMemo::PixelRect& area) {
-    if (area.x0 >= area.x1 || area.y0 >= area.y1 || !pixels.isBitmap()) {
-        return std::nullopt;
-    }
-    const std::array<double, 256>& bytes = linearizedBytes();
-    const auto& m = kLumaColorMatrix;
-    const std::uint8_t* const data = pixels.pixels().data();
-    const std::size_t bytesPerRow = pixels.bytesPerRow();
-    double sum = 0;
-    double weight = 0;
-    for (int y = area.y0; y < area.y1; ++y) {
-        const std::uint8_t* pixel = data + static_cast<std::size_t>(y) * bytesPerRow + std::size_t{4} * area.x0;
-        for (int x = area.x0; x < area.x1; ++x, pixel += 4) {
-            const std::uint8_t red = pixel[0];
-            const std::uint8_t green = pixel[1];
-            const std::uint8_t blue = pixel[2];
-            const std::uint8_t alphaByte = pixel[3];
-            if (alphaByte == 0) {
-                continue;
-            }
-            if (alphaByte == 255) {
-                sum += m[0] * bytes[red] + m[1] * bytes[green] + m[2] * bytes[blue];
-                weight += 1;
-                continue;
-            }
-            const double alpha = alphaByte / 255.0;
-            sum += alpha * linearizedLuma(red / 255.0 / alpha, green / 255.0 / alpha, blue / 255.0 / alpha);
-            weight += alpha;
+// Sums a row of `count` pixels, as ImageRepresentation::pixel reads them, into `sums` and `weights`
+// (their alpha, of 255) pixel by pixel, or into their first entry with `oneSum`.
+void sumRow(const std::uint8_t* pixel, int count, std::int64_t* sums, std::int64_t* weights, bool oneSum) {
+    const ComponentShares& shares = componentShares();
+    for (int x = 0; x < count; ++x, pixel += 4) {
+        const std::uint8_t alphaByte = pixel[3];
+        const auto at = static_cast<std::size_t>(oneSum ? 0 : x);
+        if (alphaByte == 0) {
+            continue;
         }
+        if (alphaByte == 255) {
+            sums[at] += shares.red[pixel[0]] + shares.green[pixel[1]] + shares.blue[pixel[2]];
+            weights[at] += 255;
+            continue;
+        }
+        const double alpha = alphaByte / 255.0;
+        sums[at] += std::llround(
+            alpha * linearizedLuma(pixel[0] / 255.0 / alpha, pixel[1] / 255.0 / alpha, pixel[2] / 255.0 / alpha) *
+            kUnit);
+        weights[at] += alphaByte;
     }
-    if (!(weight > 0)) {
+}
+
+const std::uint8_t* pixelAt(const ImageRepresentation& pixels, int x, int y) {
+    return pixels.pixels().data() + static_cast<std::size_t>(y) * pixels.bytesPerRow() + std::size_t{4} * x;
+}
+
+std::optional<double> averageOf(std::int64_t sum, std::int64_t weight) {
+    if (weight <= 0) {
         return std::nullopt;
     }
-    return sum / weight;
+    return (static_cast<double>(sum) / kUnit) / (static_cast<double>(weight) / 255.0);
+}
+
+std::optional<double> averageOver(const ImageRepresentation& pixels, const PixelRect& area) {
+    std::int64_t sum = 0;
+    std::int64_t weight = 0;
+    for (int y = area.y0; y < area.y1; ++y) {
+        sumRow(pixelAt(pixels, area.x0, y), area.x1 - area.x0, &sum, &weight, true);
+    }
+    return averageOf(sum, weight);
+}
+
+// The running sums over the rows of `area`, across the whole image.
+std::shared_ptr<const Band> bandOver(const ImageRepresentation& pixels, const PixelRect& area) {
+    auto band = std::make_shared<Band>();
+    band->y0 = area.y0;
+    band->y1 = area.y1;
+    const int width = pixels.pixelsWide();
+    band->sums.assign(static_cast<std::size_t>(width) + 1, 0);
+    band->weights.assign(static_cast<std::size_t>(width) + 1, 0);
+    for (int y = area.y0; y < area.y1; ++y) {
+        sumRow(pixelAt(pixels, 0, y), width, band->sums.data() + 1, band->weights.data() + 1, false);
+    }
+    for (std::size_t x = 1; x < band->sums.size(); ++x) {
+        band->sums[x] += band->sums[x - 1];
+        band->weights[x] += band->weights[x - 1];
+    }
+    return band;
 }
 
 } // namespace
@@ -82,7 +124,7 @@ std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, co
     const Rect& display = sample.screenFrame;
     const double sx = pixels.pixelsWide() / display.width();
     const double sy = pixels.pixelsHigh() / display.height();
-    const WallpaperLuminanceMemo::PixelRect area{
+    const PixelRect area{
         std::clamp(static_cast<int>(std::floor((screenRect.minX() - display.minX()) * sx)), 0, pixels.pixelsWide()),
         std::clamp(static_cast<int>(std::floor((display.maxY() - screenRect.maxY()) * sy)), 0, pixels.pixelsHigh()),
         std::clamp(static_cast<int>(std::ceil((screenRect.maxX() - display.minX()) * sx)), 0, pixels.pixelsWide()),
@@ -92,7 +134,21 @@ std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, co
             return *kept;
         }
     }
-    const std::optional<double> average = averageOver(pixels, area);
+    if (area.x0 >= area.x1 || area.y0 >= area.y1 || !pixels.isBitmap()) {
+        return std::nullopt;
+    }
+    std::shared_ptr<const Band> band = sample.luminance ? sample.luminance->band(area.y0, area.y1) : nullptr;
+    // A wide rectangle over rows not yet summed (a palette's body) is worth summing across the whole
+    // image: the next ones over those rows cost two subtractions.
+    if (!band && sample.luminance && 2 * (area.x1 - area.x0) >= pixels.pixelsWide()) {
+        band = bandOver(pixels, area);
+        sample.luminance->storeBand(band);
+    }
+    const auto x0 = static_cast<std::size_t>(area.x0);
+    const auto x1 = static_cast<std::size_t>(area.x1);
+    const std::optional<double> average =
+        band ? averageOf(band->sums[x1] - band->sums[x0], band->weights[x1] - band->weights[x0])
+             : averageOver(pixels, area);
     if (sample.luminance) {
         sample.luminance->store(area, average);
     }

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <charconv>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <deque>
 #include <string>
 #include <vector>
@@ -40,6 +42,19 @@ double blurDeviation(const CAFilterObject& filter) {
     return 0;
 }
 
+// `a` towards `b` by `weight` of 256, each byte; nothing carries between bytes.
+std::uint32_t between(std::uint32_t a, std::uint32_t b, std::uint32_t weight) {
+    const std::uint32_t rest = 256 - weight;
+    const std::uint32_t low = ((a & 0xff00ff) * rest + (b & 0xff00ff) * weight + 0x800080) >> 8;
+    const std::uint32_t high = ((a >> 8) & 0xff00ff) * rest + ((b >> 8) & 0xff00ff) * weight + 0x800080;
+    return (low & 0xff00ff) | (high & 0xff00ff00);
+}
+
+// Of 256, how far `u` lies beyond `first` towards the next pixel.
+std::uint32_t weightBeyond(double u, int first) {
+    return static_cast<std::uint32_t>(std::lround((u - first) * 256));
+}
+
 // The premultiplied colour at (x, y) in pixel coordinates (pixel centres at .5), edges clamped.
 QRgb sample(const QImage& image, double x, double y) {
     const double u = std::clamp(x - 0.5, 0.0, static_cast<double>(image.width() - 1));
@@ -48,18 +63,108 @@ QRgb sample(const QImage& image, double x, double y) {
     const int y0 = static_cast<int>(v);
     const int x1 = std::min(x0 + 1, image.width() - 1);
     const int y1 = std::min(y0 + 1, image.height() - 1);
-    const double fx = u - x0;
-    const double fy = v - y0;
+    const std::uint32_t across = weightBeyond(u, x0);
     const auto* top = reinterpret_cast<const QRgb*>(image.constScanLine(y0));
     const auto* bottom = reinterpret_cast<const QRgb*>(image.constScanLine(y1));
-    // Each channel by the position of its byte.
-    const auto mix = [&](int shift) {
-        const auto channel = [shift](QRgb value) { return static_cast<double>((value >> shift) & 0xff); };
-        const double upper = channel(top[x0]) + (channel(top[x1]) - channel(top[x0])) * fx;
-        const double lower = channel(bottom[x0]) + (channel(bottom[x1]) - channel(bottom[x0])) * fx;
-        return static_cast<int>(std::lround(upper + (lower - upper) * fy));
+    return between(between(top[x0], top[x1], across), between(bottom[x0], bottom[x1], across), weightBeyond(v, y0));
+}
+
+// Where each pixel of a cut is taken from along one axis of the source: between two lines, by
+// `weight` (of 256) of the way to the second.
+struct CutLine {
+    int first = 0;
+    int second = 0;
+    std::uint32_t weight = 0;
+};
+
+// Pixels `start` + 0.5, `start` + 1.5 … of `count`, as `sample` finds them along an axis of `size`.
+std::vector<CutLine> cutLines(double start, int count, int size) {
+    std::vector<CutLine> lines(static_cast<std::size_t>(count));
+    for (int at = 0; at < count; ++at) {
+        const double u = std::clamp(start + at, 0.0, static_cast<double>(size - 1));
+        const int first = static_cast<int>(u);
+        lines[static_cast<std::size_t>(at)] = {first, std::min(first + 1, size - 1), weightBeyond(u, first)};
+    }
+    return lines;
+}
+
+using FourPixels = std::uint8_t __attribute__((vector_size(16)));
+using FourPixelWords = std::uint16_t __attribute__((vector_size(32)));
+
+// `from` towards `to` by `weight` of 256 for `count` pixels, four at a time, as `between` does.
+void betweenSpan(std::uint32_t* out, const std::uint32_t* from, const std::uint32_t* to, std::uint32_t weight,
+                 int count) {
+    FourPixelWords toward = {};
+    toward += static_cast<std::uint16_t>(weight);
+    const FourPixelWords rest = 256 - toward;
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        FourPixels a;
+        FourPixels b;
+        std::memcpy(&a, from + x, sizeof a);
+        std::memcpy(&b, to + x, sizeof b);
+        // 255 × 256 + 128 fits the words; the sum is taken a byte at a time as `between` takes it.
+        const FourPixelWords sum = __builtin_convertvector(a, FourPixelWords) * rest +
+                                   __builtin_convertvector(b, FourPixelWords) * toward + 128;
+        const FourPixels result = __builtin_convertvector(sum >> 8, FourPixels);
+        std::memcpy(out + x, &result, sizeof result);
+    }
+    for (; x < count; ++x) {
+        out[x] = between(from[x], to[x], weight);
+    }
+}
+
+// `source` sampled at pixels (`x` + 0.5 + i, `y` + 0.5 + j) for the `pixels` of a cut, as `sample`
+// would but for rounding once between rows: a cut moves by whole pixels across its source, so the
+// weights between two pixels are the same for a whole column or row and are found once, and the
+// columns within the source all lie the same way between two of its pixels.
+QImage cut(const QImage& source, double x, double y, QSize pixels) {
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    const std::vector<CutLine> columns = cutLines(x, pixels.width(), source.width());
+    const std::vector<CutLine> rows = cutLines(y, pixels.height(), source.height());
+    if (columns.empty()) {
+        return image;
+    }
+    // The columns a row of the cut reads, and those that read two neighbours by one weight.
+    const int firstRead = columns.front().first;
+    const int lastRead = columns.back().second;
+    // Column `i` reads the two pixels after those of column `i - 1`, by the same weight.
+    const auto continues = [&](std::size_t i) {
+        return columns[i].second == columns[i].first + 1 && columns[i].first == columns[i - 1].first + 1 &&
+               columns[i].weight == columns[i - 1].weight;
     };
-    return qRgba(mix(16), mix(8), mix(0), mix(24));
+    std::size_t inner = 1;
+    while (inner < columns.size() && !continues(inner)) {
+        ++inner;
+    }
+    --inner;
+    std::size_t innerEnd = inner + 1;
+    while (innerEnd < columns.size() && continues(innerEnd)) {
+        ++innerEnd;
+    }
+    if (columns[inner].second != columns[inner].first + 1) {
+        ++inner;
+    }
+    std::vector<std::uint32_t> blended(static_cast<std::size_t>(lastRead - firstRead + 1));
+    for (int j = 0; j < pixels.height(); ++j) {
+        const CutLine& line = rows[static_cast<std::size_t>(j)];
+        const auto* top = reinterpret_cast<const QRgb*>(source.constScanLine(line.first)) + firstRead;
+        const auto* bottom = reinterpret_cast<const QRgb*>(source.constScanLine(line.second)) + firstRead;
+        betweenSpan(blended.data(), top, bottom, line.weight, static_cast<int>(blended.size()));
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(j));
+        const auto read = [&](int column) { return blended[static_cast<std::size_t>(column - firstRead)]; };
+        for (std::size_t i = 0; i < columns.size(); ++i) {
+            if (i == inner && innerEnd > inner) {
+                const std::uint32_t* from = blended.data() + (columns[inner].first - firstRead);
+                betweenSpan(row + inner, from, from + 1, columns[inner].weight, static_cast<int>(innerEnd - inner));
+                i = innerEnd - 1;
+                continue;
+            }
+            const CutLine& column = columns[i];
+            row[i] = between(read(column.first), read(column.second), column.weight);
+        }
+    }
+    return image;
 }
 
 // The backdrop over `area` (root points, y down) at `density` pixels a point.
@@ -95,10 +200,58 @@ QImage sampleBackdrop(const std::optional<MaterialBackdrop>& backdrop, const QRe
     return image;
 }
 
+// The pixels of a row a shape may bend, and among them those it surely leaves alone, lying deeper
+// inside it than the refraction reaches; both a pixel wider than they are.
+struct PixelSpan {
+    int start = 0;
+    int end = 0;
+    int deepStart = 0;
+    int deepEnd = 0;
+    // Those nearest the top or bottom side, away from the corners: they lie as deep as the row.
+    int levelStart = 0;
+    int levelEnd = 0;
+};
+
 // A rounded rectangle's signed distance (negative inside) and outward normal at a point.
 struct RoundedShape {
     QRectF rect;
     CornerRadii radii;
+
+    // Along the row at `y` (points), for a refraction `height` deep, on pixels whose centres lie at
+    // (x + 0.5) / `density` - `margin`.
+    PixelSpan spanAt(double y, double height, double margin, double density) const {
+        const auto pixel = [&](double point) { return (point + margin) * density - 0.5; };
+        if (y < rect.top() || y > rect.bottom()) {
+            return {};
+        }
+        PixelSpan span{static_cast<int>(std::floor(pixel(rect.left()))) - 1,
+                       static_cast<int>(std::ceil(pixel(rect.right()))) + 2, 0, 0};
+        // At least `reach` from every side, a point is deeper than the height and beyond the corners.
+        const double reach = std::max({height, radii.topLeft, radii.topRight, radii.bottomLeft, radii.bottomRight});
+        if (y - rect.top() > reach && rect.bottom() - y > reach) {
+            span.deepStart = static_cast<int>(std::ceil(pixel(rect.left() + reach))) + 1;
+            span.deepEnd = std::max(span.deepStart, static_cast<int>(std::floor(pixel(rect.right() - reach))));
+        }
+        // Nearer the top or bottom than the sides, and not within a corner, whatever its radius.
+        const double halfWidth = rect.width() / 2;
+        const double halfHeight = rect.height() / 2;
+        const double radius = std::clamp(std::max({radii.topLeft, radii.topRight, radii.bottomLeft, radii.bottomRight}),
+                                         0.0, std::min(halfWidth, halfHeight));
+        const double across = std::abs(y - rect.center().y()) - halfHeight + radius;
+        const double level = halfWidth - radius + std::min(across, 0.0);
+        if (level > 0) {
+            span.levelStart = static_cast<int>(std::ceil(pixel(rect.center().x() - level))) + 1;
+            span.levelEnd = std::max(span.levelStart, static_cast<int>(std::floor(pixel(rect.center().x() + level))));
+        }
+        return span;
+    }
+
+    // How deep a point of the row at `y` lies within the level span, and the normal of its side.
+    double levelDepth(double y, double* normalY) const {
+        const double dy = y - rect.center().y();
+        *normalY = dy < 0 ? -1 : 1;
+        return rect.height() / 2 - std::abs(dy);
+    }
 
     double distance(QPointF point, QPointF* normal) const {
         const QPointF centre = rect.center();
@@ -157,11 +310,68 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
     if (amount == 0 || !(height > 0) || shapes.empty()) {
         return;
     }
-    const QImage source = image.copy();
+    // Bent pixels are set once all are found: each takes what lay there before.
+    std::vector<std::pair<QRgb*, QRgb>> bent;
+    // Level spans of one shape move along their column by the row's one amount: each takes its
+    // pixels between two rows by one weight.
+    struct LevelRun {
+        QRgb* out;
+        int x;
+        int count;
+        int from;
+        int to;
+        std::uint32_t weight;
+    };
+    std::vector<LevelRun> runs;
+    std::vector<QRgb> levelled;
+    std::vector<PixelSpan> spans;
+    const auto profileAt = [&](double inside) {
+        const double fromEdge = 1 - inside / height;
+        return 1 - std::sqrt(std::max(0.0, 1 - fromEdge * fromEdge));
+    };
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QPointF point((x + 0.5) / density - margin, (y + 0.5) / density - margin);
+        const double pointY = (y + 0.5) / density - margin;
+        spans.clear();
+        int first = image.width();
+        int last = 0;
+        for (const RoundedShape& shape : shapes) {
+            const PixelSpan span = shape.spanAt(pointY, height, margin, density);
+            if (span.start < span.end) {
+                spans.push_back(span);
+                first = std::min(first, std::max(span.start, 0));
+                last = std::max(last, std::min(span.end, image.width()));
+            }
+        }
+        // One shape's level span, taken as one run (or left alone deeper than the height).
+        if (spans.size() == 1 && spans.front().levelStart < spans.front().levelEnd) {
+            PixelSpan& span = spans.front();
+            span.levelStart = std::clamp(span.levelStart, 0, image.width());
+            span.levelEnd = std::clamp(span.levelEnd, span.levelStart, image.width());
+            double normalY = 0;
+            const double inside = shapes.front().levelDepth(pointY, &normalY);
+            if (inside > 0 && inside < height) {
+                const double fromY = pointY - normalY * amount * profileAt(inside);
+                const double v = std::clamp((fromY + margin) * density - 0.5, 0.0, image.height() - 1.0);
+                const int from = static_cast<int>(v);
+                runs.push_back({row, span.levelStart, span.levelEnd - span.levelStart, from,
+                                std::min(from + 1, image.height() - 1), weightBeyond(v, from)});
+            }
+        }
+        // Outside every shape nothing bends, and deeper than the height inside any either.
+        for (int x = first; x < last; ++x) {
+            const auto deep = std::find_if(spans.begin(), spans.end(), [x](const PixelSpan& span) {
+                return x >= span.deepStart && x < span.deepEnd;
+            });
+            if (deep != spans.end()) {
+                x = deep->deepEnd - 1;
+                continue;
+            }
+            if (spans.size() == 1 && x >= spans.front().levelStart && x < spans.front().levelEnd) {
+                x = spans.front().levelEnd - 1;
+                continue;
+            }
+            const QPointF point((x + 0.5) / density - margin, pointY);
             double inside = 0;
             QPointF normal;
             for (const RoundedShape& shape : shapes) {
@@ -175,11 +385,29 @@ void refract(QImage& image, const CALayer& backdrop, const CAFilterObject& glass
             if (inside <= 0 || inside >= height) {
                 continue;
             }
-            const double fromEdge = 1 - inside / height;
-            const double profile = 1 - std::sqrt(std::max(0.0, 1 - fromEdge * fromEdge));
-            const QPointF from = point - normal * (amount * profile);
-            row[x] = sample(source, (from.x() + margin) * density, (from.y() + margin) * density);
+            const QPointF from = point - normal * (amount * profileAt(inside));
+            bent.emplace_back(row + x, sample(image, (from.x() + margin) * density, (from.y() + margin) * density));
         }
+    }
+    std::size_t total = 0;
+    for (const LevelRun& run : runs) {
+        total += static_cast<std::size_t>(run.count);
+    }
+    levelled.resize(total);
+    std::size_t at = 0;
+    for (const LevelRun& run : runs) {
+        const auto* from = reinterpret_cast<const QRgb*>(image.constScanLine(run.from)) + run.x;
+        const auto* to = reinterpret_cast<const QRgb*>(image.constScanLine(run.to)) + run.x;
+        betweenSpan(levelled.data() + at, from, to, run.weight, run.count);
+        at += static_cast<std::size_t>(run.count);
+    }
+    at = 0;
+    for (const LevelRun& run : runs) {
+        std::copy_n(levelled.data() + at, run.count, run.out + run.x);
+        at += static_cast<std::size_t>(run.count);
+    }
+    for (const auto& [pixel, value] : bent) {
+        *pixel = value;
     }
 }
 
@@ -302,15 +530,7 @@ std::optional<QImage> cutFromTreatment(const CALayer& layer, const QRectF& area,
     // Where the root's origin lies in the treatment's pixels.
     const double originX = backdrop->source.x() / pixelsPerPoint.width() * density;
     const double originY = backdrop->source.y() / pixelsPerPoint.height() * density;
-    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < pixels.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        const double fromY = originY + area.y() * density + y + 0.5;
-        for (int x = 0; x < pixels.width(); ++x) {
-            row[x] = sample(kept->treated, originX + area.x() * density + x + 0.5, fromY);
-        }
-    }
-    return image;
+    return cut(kept->treated, originX + area.x() * density, originY + area.y() * density, pixels);
 }
 
 } // namespace

@@ -162,6 +162,10 @@ TEST_F(PaletteBackgroundViewTest, EveryChangeOfLookReachesTheComposedPlate) {
         {"the Dock material with larger corners", [](Frame& f) { f.cornerRadius = 24; }},
         {"tinted glass", [](Frame& f) { f.material = PaletteMaterial::glassTinted; }},
         {"smaller corners", [](Frame& f) { f.cornerRadius = 6; }},
+        {"on the left edge", [](Frame& f) { f.edge = PaletteEdge::left; }},
+        {"the clear glass on the left edge", [](Frame& f) { f.material = PaletteMaterial::glassClear; }},
+        {"the clear glass on the left edge, longer", [](Frame& f) { f.length += 30; }},
+        {"the clear glass on the bottom edge", [](Frame& f) { f.edge = PaletteEdge::bottom; }},
         {"reduced transparency", [](Frame& f) { f.reduceTransparency = true; }},
         {"a material, dark",
          [](Frame& f) {

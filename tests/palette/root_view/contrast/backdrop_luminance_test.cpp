@@ -108,6 +108,81 @@ TEST(BackdropLuminance, AveragesAreKeptPerImageAndFollowANewImage) {
     EXPECT_EQ(second, averageBackdropLuminance(WallpaperSample{dark->image, dark->screenFrame, nullptr}, name));
 }
 
+// 50 by 50 pixels over the display (0, 0, 100, 100), every pixel different, a band of translucent
+// pixels across rows 10 ..< 14 and a transparent block at the top left.
+WallpaperSample varied(std::shared_ptr<WallpaperLuminanceMemo> memo) {
+    constexpr int wide = 50;
+    constexpr int high = 50;
+    Bytes bytes;
+    for (int y = 0; y < high; ++y) {
+        for (int x = 0; x < wide; ++x) {
+            const int alpha = x < 8 && y < 8 ? 0 : (y >= 10 && y < 14 ? 60 + 3 * x : 255);
+            for (const int component : {(x * 5 + y) % 256, (y * 7) % 256, (x * y) % 256}) {
+                bytes.push_back(static_cast<std::uint8_t>(component * alpha / 255));
+            }
+            bytes.push_back(static_cast<std::uint8_t>(alpha));
+        }
+    }
+    std::optional<ImageRepresentation> pixels = ImageRepresentation::make(wide, high, Size{wide, high}, bytes);
+    return {std::make_shared<const Image>(Size{wide, high}, std::vector{std::move(*pixels)}), Rect(0, 0, 100, 100),
+            std::move(memo)};
+}
+
+// The average taken pixel by pixel, as the platform's filters take it.
+std::optional<double> averagedByHand(const WallpaperSample& sample, int x0, int y0, int x1, int y1) {
+    const ImageRepresentation& pixels = sample.image->representations().front();
+    double sum = 0;
+    double weight = 0;
+    for (int y = y0; y < y1; ++y) {
+        for (int x = x0; x < x1; ++x) {
+            const PremultipliedPixel pixel = pixels.pixel(x, y);
+            if (pixel.alpha == 0) {
+                continue;
+            }
+            const double alpha = pixel.alpha / 255.0;
+            sum += alpha *
+                   linearizedLuma(pixel.red / 255.0 / alpha, pixel.green / 255.0 / alpha, pixel.blue / 255.0 / alpha);
+            weight += alpha;
+        }
+    }
+    return weight > 0 ? std::optional<double>(sum / weight) : std::nullopt;
+}
+
+// A palette that grows along its edge asks for a new rectangle on every frame, over the same rows:
+// they are summed once across the image, and each average taken from those sums is the one taken
+// pixel by pixel.
+TEST(BackdropLuminance, RectanglesOverTheSameRowsAreAveragedFromOneBand) {
+    const auto memo = std::make_shared<WallpaperLuminanceMemo>();
+    const WallpaperSample kept = varied(memo);
+    const WallpaperSample unkept = varied(nullptr);
+    struct Case {
+        const char* name;
+        Rect screenRect;
+        // The pixels it covers, one to two points, rows down from the top.
+        int x0, y0, x1, y1;
+        bool banded;
+    } const cases[] = {
+        {"a palette's body", Rect(10, 68, 60, 12), 5, 10, 35, 16, true},
+        {"the body grown", Rect(4, 68, 76, 12), 2, 10, 40, 16, true},
+        {"the body grown to the edges", Rect(0, 68, 100, 12), 0, 10, 50, 16, true},
+        {"the body shrunk", Rect(30, 68, 50, 12), 15, 10, 40, 16, true},
+        {"over the transparent block", Rect(0, 84, 100, 16), 0, 0, 50, 8, true},
+        {"within the transparent block", Rect(0, 86, 14, 14), 0, 0, 7, 7, false},
+        {"a name", Rect(40, 36, 12, 4), 20, 30, 26, 32, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::optional<double> average = averageBackdropLuminance(kept, c.screenRect);
+        EXPECT_EQ(average, averageBackdropLuminance(unkept, c.screenRect)) << "as taken pixel by pixel";
+        const std::optional<double> byHand = averagedByHand(kept, c.x0, c.y0, c.x1, c.y1);
+        ASSERT_EQ(average.has_value(), byHand.has_value());
+        if (average) {
+            EXPECT_NEAR(*average, *byHand, 1e-9);
+        }
+        EXPECT_EQ(memo->band(c.y0, c.y1) != nullptr, c.banded);
+    }
+}
+
 TEST(WallpaperLuminanceMemo, KeepsTheLastRectanglesAndAnswerlessOnes) {
     WallpaperLuminanceMemo memo;
     using PixelRect = WallpaperLuminanceMemo::PixelRect;

@@ -1,0 +1,132 @@
+#include "ui/drawing/composed_plate.h"
+
+#include "support/qt/image_difference.h"
+#include "support/qt/qt_application.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace zelmar::ui {
+namespace {
+
+// Different in every row and column, so that a plate composed over the wrong pixels shows it.
+QImage pattern(int width, int height, int seed) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, qRgb((x * 7 + seed) % 256, (y * 23 + seed) % 256, ((x + y) * 3) % 256));
+        }
+    }
+    return image;
+}
+
+// A translucent plate with a brighter bar at its start, so its ends differ from its middle.
+void drawPlate(QPainter& painter, const QRectF& bounds, bool horizontal, const QColor& tint) {
+    painter.fillRect(bounds, tint);
+    painter.fillRect(horizontal ? QRectF(bounds.left(), bounds.top(), 2, bounds.height())
+                                : QRectF(bounds.left(), bounds.top(), bounds.width(), 2),
+                     QColor(255, 255, 255, 200));
+}
+
+// One frame: where the plate lies over the backdrop, how long it is, how it looks.
+struct Frame {
+    const char* name;
+    int length;
+    QPoint offset;
+    int tint = 100;
+    bool newBackdrop = false;
+};
+
+class ComposedPlateTest : public ::testing::TestWithParam<std::pair<PlateAxis, double>> {
+protected:
+    ComposedPlateTest() { test_support::offscreenQtApplication(); }
+
+    bool horizontal() const { return GetParam().first == PlateAxis::horizontal; }
+    double density() const { return GetParam().second; }
+    // Frames give the offset along, then across.
+    QPoint offset(const Frame& frame) const { return horizontal() ? frame.offset : frame.offset.transposed(); }
+
+    QImage target(int length) const {
+        const QSize points = horizontal() ? QSize(length, kThickness) : QSize(kThickness, length);
+        QImage image(points * density(), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(density());
+        image.fill(Qt::transparent);
+        return image;
+    }
+
+    QImage composed(const Frame& frame) {
+        QImage image = target(frame.length);
+        const QColor tint(20, 40, 200, frame.tint);
+        QPainter painter(&image);
+        plate_.draw(painter, QRectF(QPointF(0, 0), image.deviceIndependentSize()), GetParam().first, 4, frame.tint,
+                    PlateBackdrop{&backdrop_, offset(frame), generation_},
+                    [&](QPainter& drawing, const QRectF& bounds, const QColor& standIn, double) {
+                        drawing.fillRect(bounds, standIn);
+                        drawPlate(drawing, bounds, horizontal(), tint);
+                    });
+        return image;
+    }
+
+    // The plate drawn over its backdrop's pixels.
+    QImage reference(const Frame& frame) const {
+        QImage image = target(frame.length);
+        QImage behind = backdrop_.copy(QRect(offset(frame), image.size()));
+        behind.setDevicePixelRatio(density());
+        QPainter painter(&image);
+        painter.drawImage(QPointF(0, 0), behind);
+        drawPlate(painter, QRectF(QPointF(0, 0), image.deviceIndependentSize()), horizontal(),
+                  QColor(20, 40, 200, frame.tint));
+        return image;
+    }
+
+    static constexpr int kThickness = 12;
+    QImage backdrop_ = pattern(400, 400, 0);
+    std::uint64_t generation_ = 1;
+    ComposedPlate<int> plate_;
+};
+
+// Composing rounds what the plate adds and what shows through once each.
+constexpr int kTolerance = 2;
+
+TEST_P(ComposedPlateTest, EveryFrameLooksLikeThePlateDrawnOverItsBackdrop) {
+    const Frame frames[] = {
+        {"first", 120, {30, 40}},
+        {"longer, further along", 150, {20, 40}},
+        {"shorter", 90, {45, 40}},
+        {"a pixel across", 90, {45, 41}},
+        {"three pixels back across", 90, {45, 38}},
+        {"across both ways", 130, {47, 39}},
+        {"another look", 130, {47, 39}, 180},
+        {"over a new backdrop", 130, {47, 39}, 180, true},
+        {"shorter than its ends", 6, {60, 39}, 180},
+        {"long again", 140, {10, 39}, 180},
+    };
+    for (const Frame& frame : frames) {
+        SCOPED_TRACE(frame.name);
+        if (frame.newBackdrop) {
+            backdrop_ = pattern(400, 400, 90);
+            ++generation_;
+        }
+        EXPECT_LE(test_support::largestDifference(composed(frame), reference(frame)), kTolerance);
+    }
+}
+
+TEST_P(ComposedPlateTest, APlateThatMovesAlongItsBackdropKeepsItsMiddle) {
+    composed({"first", 120, {30, 40}});
+    const std::uint64_t middles = plate_.middleRenderCount();
+    for (const int length : {124, 160, 96, 131}) {
+        composed({"swept", length, {30 + (120 - length) / 2, 40}});
+    }
+    EXPECT_EQ(plate_.middleRenderCount(), middles) << "the middle is copied, not composed again";
+}
+
+INSTANTIATE_TEST_SUITE_P(AxesAndDensities, ComposedPlateTest,
+                         ::testing::Values(std::pair(PlateAxis::horizontal, 1.0), std::pair(PlateAxis::vertical, 1.0),
+                                           std::pair(PlateAxis::horizontal, 2.0), std::pair(PlateAxis::vertical, 2.0)));
+
+} // namespace
+} // namespace zelmar::ui
