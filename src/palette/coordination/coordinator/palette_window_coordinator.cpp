@@ -289,6 +289,11 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
     } else {
         return;
     }
+    // The window withdraws, shows or auto-hides by the global presentation in the untracked pass
+    // above; read here, a change of it brings the refresh that tells the window.
+    if (services_.presentation) {
+        (void)services_.presentation->mode();
+    }
     // The request is read tracked, so a new one refreshes and its window shows the open panel.
     if (placement.model->requests().itemFileSelectionRequest()) {
         const std::shared_ptr<PaletteWindowController> window = controllers_.at(placement.instance);
