@@ -127,7 +127,9 @@ void ObservedWidget::repaintScheduled() {
         return;
     }
     ownRepaint_ = true;
-    repaint(region);
+    // One rectangle: under a clip of many, Qt's raster engine leaves its direct blits and blends
+    // every draw span by span, handing large ones to its thread pool.
+    repaint(region.boundingRect());
     ownRepaint_ = false;
 }
 

@@ -27,7 +27,8 @@
 // - With `setPaintsThroughImage(true)` paint draws into a premultiplied image of the widget's
 //   device size, which is then drawn in one go: the blending helpers that need to read back what
 //   lies below (plus-darker) work only on image devices.
-// - With `setRepaintsChangedRegion(true)` a repaint covers only what `changedRegion()` returns,
+// - With `setRepaintsChangedRegion(true)` a repaint covers only the bounding rectangle of what
+//   `changedRegion()` returns,
 //   asked for just before the paint and painted at once, so nothing can change in between. Only
 //   signals connected with `redrawPartlyOn` and refreshes qualify: changes read by paint, signals of
 //   `redrawOn`, `invalidate` and a refresh that calls `repaintWhole()` repaint the whole widget.
