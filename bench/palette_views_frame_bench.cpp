@@ -12,6 +12,10 @@
 //   what the palettes added to it ("palettes_mb"; window backing stores belong to the window
 //   system and are left out), and whether anything still wakes the main thread once they are idle
 //   ("idle_timers", "idle_jobs", "ticking": all 0 when idle palettes cost nothing).
+// - SweptPaletteWindow: the 30-icon palette at scale 1 in a window on the offscreen platform,
+//   repainted through Qt's backing store as the pointer sweeps along it, with repaints of the
+//   changed part ("partial": 1) or of the whole view (0). It reports the median frame time and the
+//   share of the view a frame repainted on average ("repainted_share").
 
 #include "dragdrop/session/drag_session_registry.h"
 #include "dragdrop/state/palette_drop_state.h"
@@ -39,6 +43,8 @@
 #include "support/store/recording_defaults_backend.h"
 
 #include <QImage>
+#include <QPaintEvent>
+#include <QWidget>
 
 #include <benchmark/benchmark.h>
 
@@ -264,6 +270,62 @@ void ThreePalettesOfSixtyIcons(benchmark::State& state) {
     state.counters["ticking"] = fixture.animator.isTicking() ? 1 : 0;
 }
 BENCHMARK(ThreePalettesOfSixtyIcons)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The share of a widget its paints covered.
+class PaintCoverage final : public QObject {
+public:
+    double covered = 0;
+    int paints = 0;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            double area = 0;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+                area += static_cast<double>(rect.width()) * rect.height();
+            }
+            covered += area / (static_cast<double>(widget->width()) * widget->height());
+            ++paints;
+        }
+        return false;
+    }
+};
+
+void SweptPaletteWindow(benchmark::State& state) {
+    PaletteViewsFixture fixture;
+    fixture.scale = 1;
+    fixture.environment->setDisplayScale(1);
+    PaletteViewsFixture::Window window = fixture.makeWindow(fixture.makePalette(1, 30), Point{960, 60});
+    window.view->setRepaintsChangedRegion(state.range(0) != 0);
+    QWidget host;
+    host.resize(window.view->size());
+    window.view->setParent(&host);
+    host.show();
+    QCoreApplication::processEvents();
+    PaintCoverage coverage;
+    window.view->installEventFilter(&coverage);
+    const Rect frame = window.presentation->viewport()->targetFrame;
+    std::vector<double> frameMilliseconds;
+    int frameNumber = 0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        fixture.step();
+        const double along = 0.1 + 0.8 * ((frameNumber++ % 120) / 120.0);
+        window.presentation->setMagnificationPoint(Point{frame.minX() + frame.width() * along, frame.midY()});
+        QCoreApplication::sendPostedEvents();
+        QCoreApplication::processEvents();
+        frameMilliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    window.view->removeEventFilter(&coverage);
+    window.view->setParent(nullptr);
+    std::sort(frameMilliseconds.begin(), frameMilliseconds.end());
+    state.counters["median_frame_ms"] = frameMilliseconds[frameMilliseconds.size() / 2];
+    state.counters["repainted_share"] = coverage.paints ? coverage.covered / coverage.paints : 0;
+    state.counters["paints"] = coverage.paints;
+}
+BENCHMARK(SweptPaletteWindow)->ArgNames({"partial"})->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(600);
 
 } // namespace
 } // namespace zelmar

@@ -77,8 +77,11 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
     nameSampler_ = PaletteAutomaticNameSampler::create(
         inputs_.model, services_.items.wallpaper, *services_.items.mainExecutor,
         [this] { return environmentValues().colorScheme == ui::ColorScheme::dark; });
-    redrawOn(values_.changed());
-    redrawOn(progress_.changed());
+    // The pointer and the animations move cells and the plate's ends: only what they move is
+    // repainted.
+    setRepaintsChangedRegion(true);
+    redrawPartlyOn(values_.changed());
+    redrawPartlyOn(progress_.changed());
     redrawOn(strip_->redraw());
     setAttribute(Qt::WA_TranslucentBackground);
     setMouseTracking(false);
@@ -142,17 +145,27 @@ void PaletteRootView::refresh(const ui::Transaction& transaction) {
     const std::optional<PaletteWindowViewport> viewport =
         inputs_.presentation ? inputs_.presentation->viewport() : std::nullopt;
     std::optional<Point> currentPointer;
+    std::optional<Rect> drawnScreenFrame;
     if (inputs_.presentation) {
         const PaletteWindowFramePresentation::MagnificationPointer& pointer =
             inputs_.presentation->magnificationPointer();
         currentPointer = pointer.current;
         anchorPointer_ = pointer.anchor;
-        drawingScreenFrame_ = inputs_.presentation->drawingScreenFrame();
+        drawnScreenFrame = inputs_.presentation->drawingScreenFrame();
     }
+    std::vector<PalettePresentationItem> items = drop.excludeInsertionPreviewItems(model);
+    PaletteMetrics metrics = model.layoutMetrics();
+    // What a frame draws follows from these and the strip's state; the pointer alone moves its cells.
+    const bool sameLook = viewport_ == viewport && items_ == items && metrics_ == metrics &&
+                          drawingScreenFrame_ == drawnScreenFrame && environment_ == environment;
     viewport_ = viewport;
-    items_ = drop.excludeInsertionPreviewItems(model);
-    metrics_ = model.layoutMetrics();
-    strip_->refresh(transaction, environment);
+    items_ = std::move(items);
+    metrics_ = std::move(metrics);
+    drawingScreenFrame_ = drawnScreenFrame;
+    environment_ = environment;
+    if (strip_->refresh(transaction, environment) || !sameLook) {
+        repaintWhole();
+    }
     const PaletteItemStripView::ObservedState& state = strip_->state();
 
     const Rect target = viewport ? viewport->targetFrame : envelopeFrame();
@@ -265,28 +278,29 @@ PaletteRootView::Frame PaletteRootView::drawnFrame() const {
     return frame;
 }
 
-void PaletteRootView::paint(QPainter& painter) {
-    const ui::EnvironmentValues environment = environmentValues();
+PaletteRootView::PreparedFrame PaletteRootView::prepareFrame() {
+    PreparedFrame prepared;
+    prepared.environment = environmentValues();
     const PaletteItemStripView::ObservedState& state = strip_->state();
     const PaletteAppearance& appearance = state.configuration.appearance;
     const PaletteEdge edge = state.configuration.edge;
     const bool horizontal = isHorizontal(edge);
-    const Frame frame = drawnFrame();
+    prepared.frame = drawnFrame();
+    const Frame& frame = prepared.frame;
     const PaletteRenderedLayout& layout = frame.layout;
     const PaletteMetrics& metrics = layout.metrics;
     const bool magnificationActive = frame.progress > 0 || appearance.magnificationEnabled;
-    const Rect background = magnifiedBackgroundRect(layout);
-    const Rect margin = magnifiedMarginRect(layout, horizontal);
-    const Rect edit = editOutlineRect(layout, horizontal);
     const QPointF origin = frame.origin;
+    prepared.background = magnifiedBackgroundRect(layout);
+    prepared.plate = qRect(prepared.background, origin);
 
     // Where the plate lies on screen: the materials blur the wallpaper behind it.
-    std::optional<Rect> backgroundInScreen;
     if (layout.contentOriginInScreen) {
-        const Rect inContent = background.offsetBy(-layout.logicalContentOrigin.x, -layout.logicalContentOrigin.y);
-        backgroundInScreen = layout.toScreen(inContent);
+        const Rect inContent =
+            prepared.background.offsetBy(-layout.logicalContentOrigin.x, -layout.logicalContentOrigin.y);
+        prepared.backgroundInScreen = layout.toScreen(inContent);
     }
-    PaletteBackgroundInputs backgroundInputs;
+    PaletteBackgroundInputs& backgroundInputs = prepared.backgroundInputs;
     backgroundInputs.appearance = appearance;
     backgroundInputs.edge = edge;
     backgroundInputs.anchor = inputs_.model->geometry().currentAnchor();
@@ -296,10 +310,84 @@ void PaletteRootView::paint(QPainter& painter) {
     if (services_.systemColors) {
         backgroundInputs.systemColors = services_.systemColors();
     }
+
+    const QPointF body = origin + QPointF(layout.bodyFrame.minX(), layout.bodyFrame.minY());
+    prepared.stripOrigin = body + QPointF(layout.itemContentFrame.minX(), layout.itemContentFrame.minY());
+    const double outset = magnificationClipOutset(metrics, frame.progress);
+    prepared.stripClip = qRect(layout.bodyFrame, origin).adjusted(-outset, -outset, outset, outset);
+    prepared.showsPlaceholder = showsEmptyPlaceholder(state.displayedItems.empty(), state.hiddenItemID);
+    PaletteItemStripFrame stripFrame;
+    stripFrame.metrics = metrics;
+    stripFrame.iconRenderingSize = iconRenderingSize(metrics, frame.progress, magnificationActive);
+    stripFrame.presentedItemScales = frame.values.itemScales;
+    stripFrame.presentedGapOffsets = frame.values.gapOffsets;
+    stripFrame.presentedGapScale = frame.values.gapScale;
+    stripFrame.presentedCellRects = layout.cells;
+    if (magnificationActive) {
+        stripFrame.magnification = layout.magnification;
+    }
+    stripFrame.renderedContentLength =
+        horizontal ? layout.contentGeometry.bodyFrame.width() : layout.contentGeometry.bodyFrame.height();
+    stripFrame.transitionLengthAlignment = inputs_.model->geometry().contentLengthAlignment();
+    stripFrame.contentOrigin = layout.contentOrigin;
+    stripFrame.contentOriginInScreen = layout.contentOriginInScreen;
+    strip_->present(std::move(stripFrame));
+    return prepared;
+}
+
+bool PaletteRootView::drawsAlike(const PreparedFrame& before, const PreparedFrame& now) {
+    const PaletteBackgroundInputs& a = before.backgroundInputs;
+    const PaletteBackgroundInputs& b = now.backgroundInputs;
+    const bool samePlateLook = a.appearance == b.appearance && a.edge == b.edge && a.anchor == b.anchor &&
+                               a.isBumpedFromCorner == b.isBumpedFromCorner &&
+                               a.liquidGlassTintAmount == b.liquidGlassTintAmount &&
+                               a.currentVersion == b.currentVersion && a.systemColors == b.systemColors;
+    // The plate shows the wallpaper behind it: moved on screen but not in the window, it changes.
+    const bool plateMovedAlone = before.plate == now.plate && before.backgroundInScreen != now.backgroundInScreen;
+    return samePlateLook && !plateMovedAlone && before.environment == now.environment &&
+           before.stripClip == now.stripClip && before.stripOrigin == now.stripOrigin && !before.showsPlaceholder &&
+           !now.showsPlaceholder;
+}
+
+QRegion PaletteRootView::changedRegion() {
+    prepared_ = prepareFrame();
+    if (!painted_ || !drawsAlike(*painted_, *prepared_)) {
+        return rect();
+    }
+    const std::optional<QRegion> cells = strip_->changedSincePaint(prepared_->stripOrigin, prepared_->environment);
+    if (!cells) {
+        return rect();
+    }
+    QRegion region = *cells & prepared_->stripClip.toAlignedRect();
+    if (painted_->plate != prepared_->plate || painted_->backgroundInScreen != prepared_->backgroundInScreen) {
+        // Smoothed edges reach a pixel beyond the plate.
+        region += painted_->plate.united(prepared_->plate).toAlignedRect().adjusted(-2, -2, 2, 2);
+    }
+    if (region.isEmpty()) {
+        // Drawn as it is: no paint follows, but what the frame places and reports still goes out.
+        finishFrame(std::move(*std::exchange(prepared_, std::nullopt)));
+    }
+    return region;
+}
+
+void PaletteRootView::paint(QPainter& painter) {
+    std::optional<PreparedFrame> asked = std::exchange(prepared_, std::nullopt);
+    PreparedFrame prepared = asked && paintsChangedRegion() ? std::move(*asked) : prepareFrame();
+    const ui::EnvironmentValues& environment = prepared.environment;
+    const PaletteItemStripView::ObservedState& state = strip_->state();
+    const PaletteAppearance& appearance = state.configuration.appearance;
+    const PaletteEdge edge = state.configuration.edge;
+    const Frame& frame = prepared.frame;
+    const PaletteRenderedLayout& layout = frame.layout;
+    const PaletteMetrics& metrics = layout.metrics;
+    const Rect& background = prepared.background;
+    const QPointF origin = frame.origin;
+    const PaletteBackgroundInputs& backgroundInputs = prepared.backgroundInputs;
+
     ui::MaterialContext material;
     material.colorScheme = environment.colorScheme;
     material.reduceTransparency = environment.reduceTransparency;
-    background_.paint(painter, qRect(background, origin), backgroundInScreen, backgroundInputs, material,
+    background_.paint(painter, prepared.plate, prepared.backgroundInScreen, backgroundInputs, material,
                       services_.items.wallpaper);
 
     if (state.editingMode) {
@@ -318,37 +406,27 @@ void PaletteRootView::paint(QPainter& painter) {
         outline.paint(painter);
     }
 
-    const QPointF body = origin + QPointF(layout.bodyFrame.minX(), layout.bodyFrame.minY());
-    const QPointF items = body + QPointF(layout.itemContentFrame.minX(), layout.itemContentFrame.minY());
-    const double outset = magnificationClipOutset(metrics, frame.progress);
+    const QPointF items = prepared.stripOrigin;
     painter.save();
-    painter.setClipRect(qRect(layout.bodyFrame, origin).adjusted(-outset, -outset, outset, outset));
-    if (showsEmptyPlaceholder(state.displayedItems.empty(), state.hiddenItemID)) {
+    painter.setClipRect(prepared.stripClip);
+    if (prepared.showsPlaceholder) {
         PaletteEmptyPlaceholderView{metrics, placeholderColor(appearance, state.nameTextShade),
                                     environment.displayScale}
             .paint(painter, *services_.items.measurement, items);
     }
-    PaletteItemStripFrame stripFrame;
-    stripFrame.metrics = metrics;
-    stripFrame.iconRenderingSize = iconRenderingSize(metrics, frame.progress, magnificationActive);
-    stripFrame.presentedItemScales = frame.values.itemScales;
-    stripFrame.presentedGapOffsets = frame.values.gapOffsets;
-    stripFrame.presentedGapScale = frame.values.gapScale;
-    stripFrame.presentedCellRects = layout.cells;
-    if (magnificationActive) {
-        stripFrame.magnification = layout.magnification;
-    }
-    stripFrame.renderedContentLength =
-        horizontal ? layout.contentGeometry.bodyFrame.width() : layout.contentGeometry.bodyFrame.height();
-    stripFrame.transitionLengthAlignment = inputs_.model->geometry().contentLengthAlignment();
-    stripFrame.contentOrigin = layout.contentOrigin;
-    stripFrame.contentOriginInScreen = layout.contentOriginInScreen;
-    strip_->present(std::move(stripFrame));
     painter.translate(items);
     strip_->paint(painter, environment);
     painter.restore();
     strip_->paintLaunchCopies(painter, items, environment);
 
+    finishFrame(std::move(prepared));
+}
+
+void PaletteRootView::finishFrame(PreparedFrame prepared) {
+    const PaletteItemStripView::ObservedState& state = strip_->state();
+    const PaletteAppearance& appearance = state.configuration.appearance;
+    const bool horizontal = isHorizontal(state.configuration.edge);
+    const PaletteRenderedLayout& layout = prepared.frame.layout;
     if (nameSampler_->baselineSamplingAvailable() &&
         appearance.automaticNameTextShade(state.displayedItems.empty(), true) == AutomaticNameShadeSource::backdrop &&
         layout.contentOriginInScreen) {
@@ -356,11 +434,13 @@ void PaletteRootView::paint(QPainter& painter) {
             layout.bodyFrame.offsetBy(-layout.logicalContentOrigin.x, -layout.logicalContentOrigin.y);
         nameSampler_->sample(layout.toScreen(bodyInContent));
     }
-    lastStripOrigin_ = items;
-    placeMargins(layout, margin, origin);
-    reportGeometry(frame, margin, edit);
+    lastStripOrigin_ = prepared.stripOrigin;
+    const Rect margin = magnifiedMarginRect(layout, horizontal);
+    placeMargins(layout, margin, prepared.frame.origin);
+    reportGeometry(prepared.frame, margin, editOutlineRect(layout, horizontal));
     placeDropDestination(layout);
     lastLayout_ = layout;
+    painted_ = std::move(prepared);
 }
 
 std::optional<Rect> PaletteRootView::cellFrameInScreen(const PalettePresentationItemID& id) const {

@@ -99,6 +99,7 @@ public:
 protected:
     void refresh(const ui::Transaction& transaction) override;
     void paint(QPainter& painter) override;
+    QRegion changedRegion() override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
@@ -112,7 +113,26 @@ private:
         QPointF origin;
     };
 
+    // A frame with everything its paint needs, the strip's part already presented to the strip.
+    struct PreparedFrame {
+        Frame frame;
+        ui::EnvironmentValues environment;
+        PaletteBackgroundInputs backgroundInputs;
+        Rect background;
+        std::optional<Rect> backgroundInScreen;
+        // In this widget: the plate, the strip's clip and the strip's origin.
+        QRectF plate;
+        QRectF stripClip;
+        QPointF stripOrigin;
+        bool showsPlaceholder = false;
+    };
+
     ui::EnvironmentValues environmentValues() const;
+    PreparedFrame prepareFrame();
+    // Whether two frames draw the same except for the plate's extent and the strip's cells.
+    static bool drawsAlike(const PreparedFrame& before, const PreparedFrame& now);
+    // What follows a drawn frame: the name sampling, the click targets and the reports.
+    void finishFrame(PreparedFrame prepared);
     Rect envelopeFrame() const;
     PaletteRenderedLayoutContext layoutContext() const;
     Frame drawnFrame() const;
@@ -146,10 +166,14 @@ private:
     std::optional<PaletteWindowViewport> viewport_;
     std::optional<Point> anchorPointer_;
     std::optional<Rect> drawingScreenFrame_;
+    ui::EnvironmentValues environment_;
     bool magnificationTargeted_ = false;
     bool hadGap_ = false;
     std::optional<std::uint64_t> animatedRevision_;
     std::optional<PaletteRenderedLayout> lastLayout_;
+    // The frame whose changed region was asked for, painted next; and the frame painted last.
+    std::optional<PreparedFrame> prepared_;
+    std::optional<PreparedFrame> painted_;
     QPointF lastStripOrigin_;
     // The click targets in the margins of the frame drawn last, in this widget's coordinates.
     ClickableMarginView margins_;

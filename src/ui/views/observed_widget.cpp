@@ -5,12 +5,18 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
 
 namespace zelmar::ui {
 namespace {
 
 QEvent::Type layoutEventType() {
+    static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
+    return type;
+}
+
+QEvent::Type repaintEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
@@ -46,7 +52,19 @@ void ObservedWidget::redrawOn(Signal<>& signal) {
     redraws_ += signal.connect([this] { scheduleUpdate(); });
 }
 
+void ObservedWidget::redrawPartlyOn(Signal<>& signal) {
+    redraws_ += signal.connect([this] { scheduleUpdate(false); });
+}
+
 void ObservedWidget::refresh(const Transaction&) {}
+
+QRegion ObservedWidget::changedRegion() {
+    return rect();
+}
+
+void ObservedWidget::repaintWhole() {
+    wholeRepaint_ = true;
+}
 
 void ObservedWidget::layoutContent() {}
 
@@ -62,20 +80,57 @@ void ObservedWidget::invalidate(const Transaction& transaction) {
 }
 
 void ObservedWidget::valueChanged(bool needsRefresh) {
-    if (needsRefresh) {
-        invalidate(Transaction::current());
-    } else {
+    if (!needsRefresh) {
         scheduleUpdate();
+        return;
     }
+    if (!needsRefresh_) {
+        needsRefresh_ = true;
+        pendingTransaction_ = Transaction::current();
+        QCoreApplication::postEvent(this, new QEvent(refreshEventType()));
+    }
+    // The refresh says whether what it read asks for more than the changed region.
+    scheduleUpdate(false);
 }
 
-void ObservedWidget::scheduleUpdate() {
+void ObservedWidget::scheduleUpdate(bool whole) {
+    wholeRepaint_ = wholeRepaint_ || whole;
     if (updatePending_) {
         return;
     }
     updatePending_ = true;
     ++scheduledUpdates_;
-    update();
+    if (!repaintsChangedRegion_) {
+        update();
+        return;
+    }
+    repaintPosted_ = true;
+    QCoreApplication::postEvent(this, new QEvent(repaintEventType()));
+}
+
+void ObservedWidget::repaintScheduled() {
+    if (!repaintPosted_) {
+        return;
+    }
+    repaintPosted_ = false;
+    if (!isVisible() || !updatesEnabled()) {
+        // Drawn when shown or rendered, as any update of a hidden widget.
+        update();
+        return;
+    }
+    if (needsRefresh_) {
+        runRefresh();
+    }
+    const QRegion region = wholeRepaint_ ? QRegion(rect()) : changedRegion() & rect();
+    if (region.isEmpty()) {
+        updatePending_ = false;
+        return;
+    }
+    ownRepaint_ = true;
+    // One rectangle: under a clip of many, Qt's raster engine leaves its direct blits and blends
+    // every draw span by span, handing large ones to its thread pool.
+    repaint(region.boundingRect());
+    ownRepaint_ = false;
 }
 
 void ObservedWidget::runRefresh() {
@@ -90,13 +145,21 @@ void ObservedWidget::runPaint(QPainter& painter) {
     paintTracking_ = withObservationTracking([&] { paint(painter); }, [this] { valueChanged(false); });
 }
 
-void ObservedWidget::paintEvent(QPaintEvent*) {
+void ObservedWidget::paintEvent(QPaintEvent* event) {
     // A paint that comes before the posted refresh (the first one, or a render on demand) refreshes
     // first. What refresh changes is drawn now, so updates it asks for are already served.
     if (needsRefresh_) {
         runRefresh();
     }
-    updatePending_ = false;
+    if (repaintPosted_ && !ownRepaint_ && !(QRegion(rect()) - event->region()).isEmpty()) {
+        // Qt repaints a part for its own reasons while a change waits: the change is drawn in that
+        // part only, so the rest is repainted too.
+        wholeRepaint_ = true;
+    } else {
+        updatePending_ = false;
+        repaintPosted_ = false;
+        wholeRepaint_ = false;
+    }
     if (!paintsThroughImage_) {
         QPainter painter(this);
         runPaint(painter);
@@ -142,6 +205,10 @@ bool ObservedWidget::event(QEvent* event) {
         if (needsRefresh_) {
             runRefresh();
         }
+        return true;
+    }
+    if (event->type() == repaintEventType()) {
+        repaintScheduled();
         return true;
     }
     if (event->type() == layoutEventType()) {

@@ -27,6 +27,12 @@
 // - With `setPaintsThroughImage(true)` paint draws into a premultiplied image of the widget's
 //   device size, which is then drawn in one go: the blending helpers that need to read back what
 //   lies below (plus-darker) work only on image devices.
+// - With `setRepaintsChangedRegion(true)` a repaint covers only the bounding rectangle of what
+//   `changedRegion()` returns,
+//   asked for just before the paint and painted at once, so nothing can change in between. Only
+//   signals connected with `redrawPartlyOn` and refreshes qualify: changes read by paint, signals of
+//   `redrawOn`, `invalidate` and a refresh that calls `repaintWhole()` repaint the whole widget.
+//   Whatever Qt itself asks to repaint (exposure, resizing) it still gets.
 // - The environment is the one set on this widget, else that of the nearest ObservedWidget
 //   ancestor; null when there is none.
 // Main thread only.
@@ -53,7 +59,10 @@ public:
     const Environment* environment() const;
 
     void redrawOn(Signal<>& signal);
+    // Repaints only the region `changedRegion` returns whenever the signal is emitted.
+    void redrawPartlyOn(Signal<>& signal);
     void setPaintsThroughImage(bool enabled) { paintsThroughImage_ = enabled; }
+    void setRepaintsChangedRegion(bool enabled) { repaintsChangedRegion_ = enabled; }
 
     // Counters, for tests and diagnostics.
     std::uint64_t scheduledUpdateCount() const { return scheduledUpdates_; }
@@ -68,6 +77,13 @@ protected:
 
     // Asks for refresh and a repaint as a change of an observed value does, under `transaction`.
     void invalidate(const Transaction& transaction = Transaction::current());
+    // The next repaint covers the whole widget.
+    void repaintWhole();
+    // What differs between the last paint and the one about to run, in widget coordinates; run
+    // after any pending refresh, right before that paint. The whole widget unless overridden.
+    virtual QRegion changedRegion();
+    // Whether the paint running is the one that follows `changedRegion`.
+    bool paintsChangedRegion() const { return ownRepaint_; }
 
     void paintEvent(QPaintEvent* event) final;
     void resizeEvent(QResizeEvent* event) override;
@@ -76,7 +92,8 @@ protected:
 
 private:
     void valueChanged(bool needsRefresh);
-    void scheduleUpdate();
+    void scheduleUpdate(bool whole = true);
+    void repaintScheduled();
     void runRefresh();
     void runPaint(QPainter& painter);
     void runLayout();
@@ -92,6 +109,12 @@ private:
     bool updatePending_ = false;
     bool layoutPending_ = false;
     bool paintsThroughImage_ = false;
+    bool repaintsChangedRegion_ = false;
+    // A repaint of part of the widget was asked for and not yet painted, and whether it has to
+    // cover the whole widget after all.
+    bool repaintPosted_ = false;
+    bool wholeRepaint_ = false;
+    bool ownRepaint_ = false;
     std::uint64_t scheduledUpdates_ = 0;
     std::uint64_t refreshes_ = 0;
     std::uint64_t paints_ = 0;

@@ -9,10 +9,13 @@
 
 #include <QCoreApplication>
 #include <QImage>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -158,6 +161,88 @@ TEST_F(ObservedWidgetTest, RenderingOnDemandRefreshesFirst) {
     EXPECT_EQ(image.pixel(5, 5), qRgb(0, 0, 0));
     deliver();
     EXPECT_EQ(hidden.refreshCount(), 1u);
+}
+
+// Repaints in parts: a signal of its own moves a small square, which is what it says changed; the
+// paint events' regions are kept.
+class PartProbe final : public ObservedWidget {
+public:
+    explicit PartProbe(Model& model) : model_(model) {
+        setRepaintsChangedRegion(true);
+        redrawPartlyOn(moved);
+        installEventFilter(this);
+    }
+
+    Signal<> moved;
+    QRegion changed{2, 2, 4, 4};
+    std::vector<QRegion> painted;
+
+protected:
+    QRegion changedRegion() override { return changed; }
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            painted.push_back(static_cast<QPaintEvent*>(event)->region());
+        }
+        return false;
+    }
+    void paint(QPainter& painter) override {
+        painter.fillRect(rect(), model_.painted.get() % 2 == 0 ? Qt::black : Qt::white);
+    }
+
+private:
+    Model& model_;
+};
+
+TEST_F(ObservedWidgetTest, ARepaintInPartsCoversWhatChangedAndWhatPaintReadRepaintsTheWhole) {
+    PartProbe part(model);
+    part.resize(40, 20);
+    part.show();
+    deliver();
+    const QRegion whole(part.rect());
+
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        QRegion expected;
+    };
+    const std::vector<Case> cases{
+        {"its signal", [&] { part.moved.emit(); }, QRegion(2, 2, 4, 4)},
+        // Two rectangles are repainted as the one that bounds them.
+        {"its signal, two places",
+         [&] {
+             part.changed = QRegion(1, 1, 2, 2) + QRegion(30, 10, 2, 2);
+             part.moved.emit();
+         },
+         QRegion(1, 1, 31, 11)},
+        {"a value paint read", [&] { model.painted.set(model.painted.get() + 1); }, whole},
+        {"its signal, then a value paint read",
+         [&] {
+             part.moved.emit();
+             model.painted.set(model.painted.get() + 1);
+         },
+         whole},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        part.changed = QRegion(2, 2, 4, 4);
+        part.painted.clear();
+        test.change();
+        deliver();
+        ASSERT_EQ(part.painted.size(), 1u);
+        EXPECT_EQ(part.painted[0], test.expected);
+    }
+
+    // Nothing that changed: no paint.
+    part.changed = QRegion();
+    part.painted.clear();
+    part.moved.emit();
+    deliver();
+    EXPECT_TRUE(part.painted.empty());
+    // And the next change is painted again.
+    part.changed = QRegion(2, 2, 4, 4);
+    part.moved.emit();
+    deliver();
+    EXPECT_EQ(part.painted.size(), 1u);
 }
 
 } // namespace

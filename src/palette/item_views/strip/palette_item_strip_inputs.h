@@ -116,6 +116,8 @@ struct PaletteItemStripState {
     PresentationItemIDs hiddenMinimizedWindowArtwork;
     PresentationItemIDs launchingItemIDs;
     bool usesFastIconRendering = false;
+
+    bool operator==(const PaletteItemStripState&) const = default;
 };
 
 // The topmost cell whose hit rectangle holds `point` (strip coordinates); hidden and transitioning

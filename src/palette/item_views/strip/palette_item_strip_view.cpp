@@ -3,6 +3,7 @@
 #include "platform/qt/qt_color.h"
 
 #include <QPainter>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
@@ -27,6 +28,47 @@ QColor nameColor(const NameColorChoice& choice, const PaletteAppearance& appeara
 
 Rect moved(const Rect& rect, const Size& offset) {
     return rect.offsetBy(offset.width, offset.height);
+}
+
+// Where an icon record draws: its scaled square with the badges, the dot and a divider's line, all
+// within one icon side of its centre, and a little for smoothing.
+QRectF iconFootprint(const IconLayerRecord& record) {
+    const double z = record.size;
+    const RunningApplicationIndicatorGeometry& dot = record.indicator;
+    const double reach = std::max({z, std::abs(dot.offset.width) + dot.diameter,
+                                   std::abs(dot.offset.height) + dot.diameter, record.dividerLineLength / 2}) +
+                         2;
+    const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
+                         record.center.y - z / 2 + z * record.scaleAnchor.y);
+    const double scale = std::isfinite(record.scale) ? std::abs(record.scale) : 1;
+    const QPointF centre = anchor + (QPointF(record.center.x, record.center.y) - anchor) * scale;
+    const double side = 2 * reach * scale;
+    return {centre.x() - side / 2, centre.y() - side / 2, side, side};
+}
+
+QRectF nameFootprint(const NameLayerRecord& record) {
+    const Rect& frame = record.labelFrame;
+    const double grow = std::max(4.0, frame.height() / 2);
+    return QRectF(frame.minX(), frame.minY(), frame.width(), frame.height()).adjusted(-grow, -grow, grow, grow);
+}
+
+template <typename Record, typename Footprint>
+bool addChanged(QRegion& region, const std::vector<Record>& before, const std::vector<Record>& now, Footprint footprint,
+                QPointF offset) {
+    if (before.size() != now.size()) {
+        return false;
+    }
+    for (std::size_t i = 0; i < now.size(); ++i) {
+        if (before[i] == now[i]) {
+            continue;
+        }
+        const QRectF changed = footprint(before[i]).united(footprint(now[i]));
+        if (!changed.isValid() || !std::isfinite(changed.width()) || !std::isfinite(changed.height())) {
+            return false;
+        }
+        region += changed.translated(offset).toAlignedRect();
+    }
+    return true;
 }
 
 ItemCustomizationAppearance appearanceOf(ui::ColorScheme scheme) {
@@ -77,7 +119,7 @@ PaletteItemStripView::~PaletteItemStripView() {
     transitionArtworkTask_.cancel();
 }
 
-void PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui::EnvironmentValues& environment) {
+bool PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui::EnvironmentValues& environment) {
     PaletteModel& model = *model_;
     PaletteDropState& drop = *dropState_;
     ObservedState state;
@@ -112,6 +154,7 @@ void PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui:
     const bool sameArrival = state_.arrival && state.arrival && state_.arrival->generation == state.arrival->generation;
     const double arrivalScale = state.arrival ? state.arrival->iconScale : 1;
     arrivalIconScale_.setTarget(arrivalScale, sameArrival ? transaction : ui::Transaction::disablingAnimations());
+    const bool changed = !(state == state_);
     state_ = std::move(state);
 
     gapTask_.update(state_.gap ? std::optional(state_.gap->generation) : std::nullopt);
@@ -123,6 +166,7 @@ void PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui:
          services_.iconCache->appearanceGeneration()});
     setCells(computeCells(frame_));
     updateLaunchingIcons(environment);
+    return changed;
 }
 
 void PaletteItemStripView::present(PaletteItemStripFrame frame) {
@@ -386,6 +430,36 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     paintCellDecorations(painter, environment);
     artwork_.retainOnly();
     names_.retainOnly();
+    painted_ = Painted{records,
+                       frame_.metrics,
+                       frame_.iconRenderingSize,
+                       iconPreparationSize(),
+                       cells_.transitionOffset,
+                       frame_.contentOriginInScreen,
+                       environment};
+}
+
+std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
+                                                               const ui::EnvironmentValues& environment) {
+    if (!painted_ || state_.editingMode || !state_.launchingItemIDs.empty() ||
+        std::any_of(launchingIcons_.begin(), launchingIcons_.end(),
+                    [](const auto& icon) { return icon.second->hidesIcon(); })) {
+        return std::nullopt;
+    }
+    const Painted& before = *painted_;
+    if (!(before.metrics == frame_.metrics) || before.iconRenderingSize != frame_.iconRenderingSize ||
+        before.iconPreparationSize != iconPreparationSize() || before.transitionOffset != cells_.transitionOffset ||
+        before.contentOriginInScreen != frame_.contentOriginInScreen || !(before.environment == environment)) {
+        return std::nullopt;
+    }
+    const ArtworkLayerRecords& records = artworkRecords();
+    const QPointF offset = stripOrigin + QPointF(cells_.transitionOffset.width, cells_.transitionOffset.height);
+    QRegion region;
+    if (!addChanged(region, before.records.icons, records.icons, iconFootprint, offset) ||
+        !addChanged(region, before.records.names, records.names, nameFootprint, offset)) {
+        return std::nullopt;
+    }
+    return region;
 }
 
 void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment) {

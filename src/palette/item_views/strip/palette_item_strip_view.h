@@ -31,6 +31,7 @@
 #include "ui/views/keyed_task.h"
 
 class QPainter;
+class QRegion;
 
 namespace zelmar {
 
@@ -43,9 +44,15 @@ public:
     PaletteItemStripView(const PaletteItemStripView&) = delete;
     PaletteItemStripView& operator=(const PaletteItemStripView&) = delete;
 
-    void refresh(const ui::Transaction& transaction, const ui::EnvironmentValues& environment);
+    // True when what the model and the drop state say changed since the last refresh.
+    bool refresh(const ui::Transaction& transaction, const ui::EnvironmentValues& environment);
     void present(PaletteItemStripFrame frame);
     void paint(QPainter& painter, const ui::EnvironmentValues& environment);
+    // Where the frame presented last draws differently from the one painted last, in the
+    // coordinates of a painter whose origin is `stripOrigin` away from the strip's; none when it all
+    // may (another state, size, rendering, environment or screen position, the edit-mode
+    // decorations, launching icons).
+    std::optional<QRegion> changedSincePaint(QPointF stripOrigin, const ui::EnvironmentValues& environment);
     // The bouncing copies, in the coordinates of a painter whose origin is `stripOrigin` away from
     // the strip's.
     void paintLaunchCopies(QPainter& painter, QPointF stripOrigin, const ui::EnvironmentValues& environment);
@@ -90,6 +97,17 @@ private:
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
 
+    // What the last paint drew, to tell what the next frame changes.
+    struct Painted {
+        ArtworkLayerRecords records;
+        PaletteMetrics metrics;
+        double iconRenderingSize = 0;
+        double iconPreparationSize = 0;
+        Size transitionOffset;
+        std::optional<Point> contentOriginInScreen;
+        ui::EnvironmentValues environment;
+    };
+
     std::shared_ptr<PaletteModel> model_;
     std::shared_ptr<PaletteDropState> dropState_;
     PaletteItemViewServices services_;
@@ -101,6 +119,7 @@ private:
     PaletteItemStripFrame frame_;
     PaletteItemStripCells cells_;
     std::optional<ArtworkLayerRecords> records_;
+    std::optional<Painted> painted_;
     std::optional<PalettePresentationItemID> pressedItemID_;
     PaletteItemStripPresses presses_;
     IconArtwork artwork_;

@@ -1,0 +1,148 @@
+// A palette window on screen repaints only what a frame changed: after a sweep of the pointer
+// along it, drawn in parts frame after frame, the window holds what one paint of the whole view
+// draws.
+
+#include "palette/root_view/palette_root_view.h"
+
+#include "support/palette/palette_view_fixture.h"
+#include "support/qt/image_difference.h"
+
+#include <QBackingStore>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPalette>
+
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+using test_support::pinnedItem;
+
+// Keeps the share of the widget each of its paints covered.
+class PaintRegions final : public QObject {
+public:
+    std::vector<double> covered;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Paint) {
+            const auto* widget = static_cast<QWidget*>(watched);
+            double area = 0;
+            for (const QRect& rect : static_cast<QPaintEvent*>(event)->region()) {
+                area += static_cast<double>(rect.width()) * rect.height();
+            }
+            covered.push_back(area / (static_cast<double>(widget->width()) * widget->height()));
+        }
+        return false;
+    }
+};
+
+class PaletteRootViewRepaintTest : public test_support::PaletteViewTest {
+protected:
+    struct Case {
+        const char* name;
+        PaletteEdge edge;
+        PaletteMaterial material;
+        bool showNames;
+    };
+
+    PaletteConfiguration paletteFor(const Case& test) {
+        PaletteConfiguration palette = makePalette(
+            {applicationItem(1, "Mail"), applicationItem(2, "Notes"), pinnedItem(3, PaletteItemKind::divider),
+             applicationItem(4, "Browser"), applicationItem(5, "Photos"), applicationItem(6, "Terminal"),
+             PaletteItem::makeSpacer(PaletteSpacerKind::regular, test_support::uuidNumber(7)),
+             applicationItem(8, "Music"), pinnedItem(9, PaletteItemKind::trash)});
+        palette.edge = test.edge;
+        palette.showsRunningApplicationIndicators = true;
+        palette.appearance.material = test.material;
+        palette.appearance.iconSize = 48;
+        palette.appearance.iconPadding = 6;
+        palette.appearance.magnificationEnabled = true;
+        palette.appearance.showNames = test.showNames;
+        palette.appearance.nameTextColorMode = NameTextColorMode::stencilLight;
+        return palette;
+    }
+
+    // What the view's part of its window's backing store holds now: on the offscreen platform, an
+    // image.
+    static QImage onScreen(QWidget& view) {
+        QPaintDevice* device = view.backingStore() ? view.backingStore()->paintDevice() : nullptr;
+        if (!device || device->devType() != QInternal::Image) {
+            ADD_FAILURE() << "no image backing store";
+            return {};
+        }
+        return static_cast<QImage*>(device)->copy(view.geometry()).convertToFormat(QImage::Format_RGB32);
+    }
+
+    // The view drawn whole on black, as the window shows it.
+    QImage wholeOnBlack(PaletteRootView& view) {
+        const QImage whole = render(view, 1);
+        QImage opaque(whole.size(), QImage::Format_RGB32);
+        opaque.fill(Qt::black);
+        QPainter(&opaque).drawImage(0, 0, whole);
+        return opaque;
+    }
+};
+
+TEST_F(PaletteRootViewRepaintTest, ASweptWindowRepaintedInPartsHoldsWhatOneWholePaintDraws) {
+    const std::vector<Case> cases{
+        {"bottom, Dock material, names", PaletteEdge::bottom, PaletteMaterial::dock, true},
+        {"left, glass, no names", PaletteEdge::left, PaletteMaterial::glass, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        runFixtureApplication("Mail", 401);
+        auto model = makeViewModel(paletteFor(test));
+        const bool horizontal = isHorizontal(test.edge);
+        placeWindow(*model, horizontal ? Point{720, 60} : Point{60, 450}, 160);
+        environment_->setDisplayScale(1);
+        auto view = makeRootView(model);
+        render(*view, 1);
+        // The offscreen platform's windows have no alpha, so nothing would clear what is repainted:
+        // the view sits in a window that paints itself black first, as a translucent one is cleared.
+        QWidget window;
+        window.setAutoFillBackground(true);
+        QPalette black = window.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        window.setPalette(black);
+        window.resize(view->size());
+        view->setParent(&window);
+        window.show();
+        advance(0.1);
+        PaintRegions regions;
+        view->installEventFilter(&regions);
+
+        const PaletteRenderedLayout& layout = *view->lastLayout();
+        const Rect first = layout.toScreen(layout.cells.front());
+        const Rect last = layout.toScreen(layout.cells.back());
+        // In, along the palette and back part of the way, then out.
+        std::vector<Point> path;
+        for (int step = 0; step <= 24; ++step) {
+            const double along = step <= 16 ? step / 16.0 : 1 - (step - 16) / 16.0;
+            path.push_back(horizontal ? Point{first.midX() + (last.midX() - first.midX()) * along, first.midY()}
+                                      : Point{first.midX(), first.midY() + (last.midY() - first.midY()) * along});
+        }
+        for (std::size_t step = 0; step < path.size(); ++step) {
+            presentation_->setMagnificationPoint(path[step]);
+            advance(0.02);
+            if (step % 6 == 5) {
+                const QImage shown = onScreen(*view);
+                EXPECT_LE(test_support::largestDifference(shown, wholeOnBlack(*view)), 1) << "at step " << step;
+            }
+        }
+        presentation_->setMagnificationPoint(std::nullopt);
+        advance(0.1);
+        const QImage shown = onScreen(*view);
+        EXPECT_LE(test_support::largestDifference(shown, wholeOnBlack(*view)), 1) << "after the pointer left";
+
+        // The sweep was drawn in parts, not by whole repaints.
+        ASSERT_FALSE(regions.covered.empty());
+        EXPECT_LT(*std::min_element(regions.covered.begin(), regions.covered.end()), 0.5);
+        view->removeEventFilter(&regions);
+        view.reset();
+    }
+}
+
+} // namespace
+} // namespace zelmar
