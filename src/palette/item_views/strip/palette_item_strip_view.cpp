@@ -443,7 +443,7 @@ std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrig
                                                                const ui::EnvironmentValues& environment) {
     if (!painted_ || state_.editingMode || !state_.launchingItemIDs.empty() ||
         std::any_of(launchingIcons_.begin(), launchingIcons_.end(),
-                    [](const auto& icon) { return icon.second->hidesIcon(); })) {
+                    [](const auto& icon) { return icon.second.icon->hidesIcon(); })) {
         return std::nullopt;
     }
     const Painted& before = *painted_;
