@@ -20,12 +20,13 @@ FolderContentsSession::FolderContentsSession(Private, Parameters parameters) : p
 }
 
 const std::vector<FolderContentsEntry>& FolderContentsSession::refreshSortedEntries() {
+    // Both read first, also when the cache answers, so that whoever tracks the list hears of either.
+    const std::shared_ptr<const Entries>& raw = rawEntries_.get();
     (void)sortsStored_.get();
     const SortedFor wanted = wantedOrder();
     if (sortedFor_ == wanted) {
         return sortedEntries_;
     }
-    const std::shared_ptr<const Entries>& raw = rawEntries_.get();
     const FolderContentsLoader::Sort& sort = parameters_.loader.sort;
     if (raw->size() <= kMainThreadSortLimit || !sort || !parameters_.mainExecutor) {
         storeSorted(wanted, wanted.settings.sortedEntries(*raw, wanted.foldersFirst));
