@@ -2,7 +2,8 @@
 // thread as the application reads them: the time until its first rows can be shown (the first
 // batch taken on the main thread and the first screenful of the displayed list), the time until the
 // whole list is shown sorted, and the time to sort the whole list again after a sort change; with
-// each, the time the main thread spent on it (main_thread_ms), which the popup keeps low.
+// each, the time the main thread spent on it (main_thread_ms) and its longest single turn
+// (longest_turn_ms), which the popup keeps low.
 
 #include <benchmark/benchmark.h>
 
@@ -107,11 +108,17 @@ struct MainThreadTime {
         struct Stop {
             MainThreadTime& time;
             std::chrono::steady_clock::time_point start;
-            ~Stop() { time.total += std::chrono::steady_clock::now() - start; }
+            ~Stop() {
+                const Milliseconds turn = std::chrono::steady_clock::now() - start;
+                time.total += turn;
+                time.longest = std::max(time.longest, turn);
+            }
         } stop{*this, start};
         return work();
     }
     Milliseconds total{};
+    // The longest the main thread was held at once.
+    Milliseconds longest{};
 };
 
 // The main thread's turns until `done`, as the event loop would take them while the worker reads;
@@ -166,6 +173,7 @@ void BM_FolderContentsOpen(benchmark::State& state) {
     state.counters["first_rows_ms"] = firstRows / iterations;
     state.counters["sorted_list_ms"] = sortedList / iterations;
     state.counters["main_thread_ms"] = busy.total.count() / iterations;
+    state.counters["longest_turn_ms"] = busy.longest.count();
 }
 BENCHMARK(BM_FolderContentsOpen)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
@@ -179,7 +187,7 @@ void BM_FolderContentsSortedList(benchmark::State& state) {
         state.SkipWithError("the folder could not be read");
         return;
     }
-    busy.total = {};
+    busy = {};
     bool reversed = false;
     for (auto _ : state) {
         reversed = !reversed;
@@ -190,6 +198,7 @@ void BM_FolderContentsSortedList(benchmark::State& state) {
         runMainUntil(folder.main, busy, *session, [&] { return session->refreshSortedEntries().front().url != first; });
     }
     state.counters["main_thread_ms"] = benchmark::Counter(busy.total.count(), benchmark::Counter::kAvgIterations);
+    state.counters["longest_turn_ms"] = busy.longest.count();
 }
 BENCHMARK(BM_FolderContentsSortedList)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

@@ -507,6 +507,20 @@ TEST_F(FolderContentsSessionTest, ASortAnsweredAfterTheSettingsOrTheEntriesChang
     }
 }
 
+TEST_F(FolderContentsSessionTest, ASessionLetGoWhileItSortsElsewhereIsNotKeptAndTheAnswerFindsNothing) {
+    std::weak_ptr<FolderContentsSession> weak;
+    {
+        const auto session = makeSession();
+        load(session);
+        answer(hugeFolder());
+        (void)sorted(session);
+        weak = session;
+    }
+    EXPECT_TRUE(weak.expired()) << "a sort elsewhere does not keep its session";
+    answerSort();
+    EXPECT_TRUE(sorts->requests.empty());
+}
+
 TEST_F(FolderContentsSessionTest, AFolderReturnedToIsReadAgainOnceWithTheChangesThatFollow) {
     const auto session = makeSession();
     load(session);
