@@ -1,7 +1,9 @@
 // A folder-contents popup's model on folders of 10,000 and 100,000 entries, read on a worker
 // thread as the application reads them: the time until its first rows can be shown (the first
 // batch taken on the main thread and the first screenful of the displayed list), the time until the
-// whole list is shown sorted, and the time to sort the whole list again after a sort change.
+// whole list is shown sorted, and the time to sort the whole list again after a sort change; with
+// each, the time the main thread spent on it (main_thread_ms) and its longest single turn
+// (longest_turn_ms), which the popup keeps low.
 
 #include <benchmark/benchmark.h>
 
@@ -15,8 +17,8 @@
 #include <thread>
 
 #include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/async/executors/manual_executor.h"
-#include "foundation/async/executors/serial_queue.h"
 #include "foundation/async/spawn.h"
 #include "items/folder_contents/folder_contents_loading.h"
 #include "platform/sim/sim_host.h"
@@ -79,7 +81,8 @@ struct FolderFixture {
 
     ScratchFolder temporary;
     ManualExecutor main;
-    SerialQueue worker{"folder-bench"};
+    // As the application's file work: reads and sorts side by side.
+    ConcurrentQueue worker{"folder-bench", 4};
     ManualClock clock;
     std::unique_ptr<platform::sim::World> world;
     platform::Host host;
@@ -96,17 +99,45 @@ FolderFixture& fixture(int entryCount) {
     return *made;
 }
 
-// The main thread's turns until `done`, as the event loop would take them while the worker reads.
-template <class Done> void runMainUntil(ManualExecutor& main, Done done) {
-    while (!done()) {
-        if (main.runUntilIdle() == 0) {
-            std::this_thread::yield();
+using Milliseconds = std::chrono::duration<double, std::milli>;
+
+// Time spent on the main thread: what the popup keeps the event loop from doing.
+struct MainThreadTime {
+    template <class Work> auto operator()(Work work) {
+        const auto start = std::chrono::steady_clock::now();
+        struct Stop {
+            MainThreadTime& time;
+            std::chrono::steady_clock::time_point start;
+            ~Stop() {
+                const Milliseconds turn = std::chrono::steady_clock::now() - start;
+                time.total += turn;
+                time.longest = std::max(time.longest, turn);
+            }
+        } stop{*this, start};
+        return work();
+    }
+    Milliseconds total{};
+    // The longest the main thread was held at once.
+    Milliseconds longest{};
+};
+
+// The main thread's turns until `done`, as the event loop would take them while the worker reads;
+// the views ask for the displayed list after every turn that did something. An idle turn waits a
+// little, as the event loop would, so that polling is not counted as work.
+template <class Done>
+void runMainUntil(ManualExecutor& main, MainThreadTime& busy, FolderContentsSession& session, Done done) {
+    while (!busy(done)) {
+        if (busy([&] { return main.runUntilIdle(); }) == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(50));
+        } else {
+            busy([&] { return session.refreshSearchResult().entries.size(); });
         }
     }
 }
 
-bool isDone(const FolderContentsSession& session) {
-    return session.hasLoaded() || session.errorMessage().has_value();
+bool isDone(FolderContentsSession& session) {
+    return (session.hasLoaded() && session.refreshSortedEntries().size() == session.rawEntries().size()) ||
+           session.errorMessage().has_value();
 }
 
 const FolderContentsEntry* firstScreenful(FolderContentsSession& session) {
@@ -115,49 +146,59 @@ const FolderContentsEntry* firstScreenful(FolderContentsSession& session) {
     return last == 0 ? nullptr : &shown.entries[last - 1];
 }
 
-// Both figures of one opening, averaged over the iterations, in milliseconds.
+// The figures of one opening, averaged over the iterations, in milliseconds.
 void BM_FolderContentsOpen(benchmark::State& state) {
     FolderFixture& folder = fixture(static_cast<int>(state.range(0)));
     double firstRows = 0;
     double sortedList = 0;
+    MainThreadTime busy;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const auto session = folder.makeSession();
         spawn(folder.main, FolderContentsSession::load(session));
-        runMainUntil(folder.main, [&] { return !session->rawEntries().empty() || isDone(*session); });
-        benchmark::DoNotOptimize(firstScreenful(*session));
+        runMainUntil(folder.main, busy, *session, [&] { return !session->rawEntries().empty() || isDone(*session); });
+        benchmark::DoNotOptimize(busy([&] { return firstScreenful(*session); }));
         const auto shown = std::chrono::steady_clock::now();
-        runMainUntil(folder.main, [&] { return isDone(*session); });
-        benchmark::DoNotOptimize(firstScreenful(*session));
+        runMainUntil(folder.main, busy, *session, [&] { return isDone(*session); });
+        benchmark::DoNotOptimize(busy([&] { return firstScreenful(*session); }));
         const auto sorted = std::chrono::steady_clock::now();
         if (session->rawEntries().empty()) {
             state.SkipWithError("the folder could not be read");
             break;
         }
-        firstRows += std::chrono::duration<double, std::milli>(shown - start).count();
-        sortedList += std::chrono::duration<double, std::milli>(sorted - start).count();
+        firstRows += Milliseconds(shown - start).count();
+        sortedList += Milliseconds(sorted - start).count();
     }
     const auto iterations = static_cast<double>(state.iterations());
     state.counters["first_rows_ms"] = firstRows / iterations;
     state.counters["sorted_list_ms"] = sortedList / iterations;
+    state.counters["main_thread_ms"] = busy.total.count() / iterations;
+    state.counters["longest_turn_ms"] = busy.longest.count();
 }
 BENCHMARK(BM_FolderContentsOpen)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_FolderContentsSortedList(benchmark::State& state) {
     FolderFixture& folder = fixture(static_cast<int>(state.range(0)));
     const auto session = folder.makeSession();
+    MainThreadTime busy;
     spawn(folder.main, FolderContentsSession::load(session));
-    runMainUntil(folder.main, [&] { return isDone(*session); });
+    runMainUntil(folder.main, busy, *session, [&] { return isDone(*session); });
     if (session->rawEntries().empty()) {
         state.SkipWithError("the folder could not be read");
         return;
     }
+    busy = {};
     bool reversed = false;
     for (auto _ : state) {
         reversed = !reversed;
-        session->sortState().setSettings({FolderContentsSortField::name, reversed});
-        benchmark::DoNotOptimize(session->refreshSortedEntries().data());
+        const FolderContentsSortSettings settings{FolderContentsSortField::name, reversed};
+        // The list turned round starts with another entry.
+        const Url first = session->refreshSortedEntries().front().url;
+        busy([&] { session->sortState().setSettings(settings); });
+        runMainUntil(folder.main, busy, *session, [&] { return session->refreshSortedEntries().front().url != first; });
     }
+    state.counters["main_thread_ms"] = benchmark::Counter(busy.total.count(), benchmark::Counter::kAvgIterations);
+    state.counters["longest_turn_ms"] = busy.longest.count();
 }
 BENCHMARK(BM_FolderContentsSortedList)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMillisecond);
 

@@ -85,6 +85,14 @@ Task<Expected<Entries, Error>> readOnWorker(std::shared_ptr<const LoadingState> 
     co_return co_await performOnQueue(state->worker(), std::move(work));
 }
 
+Task<Entries> sortOnWorker(Executor* worker, std::shared_ptr<const Entries> entries,
+                           FolderContentsSortSettings settings, bool foldersFirst) {
+    std::function<Entries()> work = [entries = std::move(entries), settings, foldersFirst] {
+        return settings.sortedEntries(*entries, foldersFirst);
+    };
+    co_return co_await performOnQueue(worker, std::move(work));
+}
+
 } // namespace
 
 FolderContentsLoader folderContentsLoader(FolderContentsLoading loading) {
@@ -94,6 +102,9 @@ FolderContentsLoader folderContentsLoader(FolderContentsLoading loading) {
             },
             [state](const Url& folder, std::function<void()> onChange) {
                 return state->watch(folder, std::move(onChange));
+            },
+            [state](std::shared_ptr<const Entries> entries, FolderContentsSortSettings settings, bool foldersFirst) {
+                return sortOnWorker(state->worker(), std::move(entries), settings, foldersFirst);
             }};
 }
 

@@ -20,14 +20,57 @@ FolderContentsSession::FolderContentsSession(Private, Parameters parameters) : p
 }
 
 const std::vector<FolderContentsEntry>& FolderContentsSession::refreshSortedEntries() {
-    const std::vector<FolderContentsEntry>& raw = rawEntries_.get();
-    const FolderContentsSortSettings& settings = sortState().settings();
-    if (!cachedSortSettings_ || *cachedSortSettings_ != settings) {
-        sortedEntries_ = settings.sortedEntries(raw, sortState().foldersFirst());
-        cachedSortSettings_ = settings;
-        cachedSearchResult_.reset();
+    // Both read first, also when the cache answers, so that whoever tracks the list hears of either.
+    const std::shared_ptr<const Entries>& raw = rawEntries_.get();
+    (void)sortsStored_.get();
+    const SortedFor wanted = wantedOrder();
+    if (sortedFor_ == wanted) {
+        return sortedEntries_;
+    }
+    const FolderContentsLoader::Sort& sort = parameters_.loader.sort;
+    if (raw->size() <= kMainThreadSortLimit || !sort || !parameters_.mainExecutor) {
+        storeSorted(wanted, wanted.settings.sortedEntries(*raw, wanted.foldersFirst));
+    } else if (!sortingFor_) {
+        sortingFor_ = wanted;
+        spawn(*parameters_.mainExecutor, sortElsewhere(weak_from_this(), sort, raw, wanted));
     }
     return sortedEntries_;
+}
+
+FolderContentsSession::SortedFor FolderContentsSession::wantedOrder() const {
+    return {entriesGeneration_, sortState().settings(), sortState().foldersFirst()};
+}
+
+void FolderContentsSession::storeSorted(const SortedFor& order, Entries sorted) {
+    sortedEntries_ = std::move(sorted);
+    sortedFor_ = order;
+    cachedSearchResult_.reset();
+}
+
+Task<void> FolderContentsSession::sortElsewhere(std::weak_ptr<FolderContentsSession> weak,
+                                                FolderContentsLoader::Sort sort, std::shared_ptr<const Entries> entries,
+                                                SortedFor request) {
+    std::optional<Entries> sorted;
+    try {
+        sorted = co_await sort(std::move(entries), request.settings, request.foldersFirst);
+    } catch (const std::exception& error) {
+        Loggers::items.error("Could not sort folder contents: %{public}s", std::string(error.what()));
+    }
+    const std::shared_ptr<FolderContentsSession> self = weak.lock();
+    if (!self) {
+        co_return;
+    }
+    self->sortingFor_.reset();
+    if (!sorted) {
+        co_return;
+    }
+    if (request == self->wantedOrder()) {
+        self->storeSorted(request, std::move(*sorted));
+    } else {
+        // The entries or the order asked for changed while it sorted: sort what is wanted now.
+        (void)self->refreshSortedEntries();
+    }
+    self->sortsStored_.set(self->sortsStored_.get() + 1);
 }
 
 const FolderContentsSearchResult& FolderContentsSession::refreshSearchResult() {
@@ -96,9 +139,14 @@ join(TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>> handle) {
 } // namespace
 
 Task<void> FolderContentsSession::load(std::shared_ptr<FolderContentsSession> self) {
+    // Changes made while nothing watched showed no event: they are read as one.
+    const bool missedChanges = self->hasLoaded_ && !self->watch_;
     self->startWatching();
     // A folder read before whose read again failed (it went away) may be tried again.
     const bool isShown = self->hasLoaded_ && !self->errorMessage_.get();
+    if (isShown && missedChanges) {
+        self->folderDidChange();
+    }
     if (isShown || self->isLoading_.get() || !self->parameters_.accessLease) {
         co_return;
     }
@@ -133,9 +181,7 @@ Task<void> FolderContentsSession::runRead(std::shared_ptr<FolderContentsSession>
         if (isCurrent) {
             // The batches shown are the result when all of them were taken: sorting them again
             // would only cost the main thread the time of a sort.
-            if (*result != self->rawEntries_.get()) {
-                self->setRawEntries(std::move(*result));
-            }
+            self->setRawEntries(std::move(*result));
             self->errorMessage_.set(std::nullopt);
             self->hasLoaded_ = true;
             isStored = true;
@@ -184,18 +230,20 @@ FolderContentsEntryBatches FolderContentsSession::batchesOf(const Uuid& loadID) 
 
 void FolderContentsSession::takeBatch(const Uuid& loadID, Entries batch) {
     if (loadingID_ != loadID || hasLoaded_ || !loadingTask_ || loadingTask_->isCancelled() ||
-        rawEntries_.get().size() >= kStreamedRowLimit) {
+        rawEntries().size() >= kStreamedRowLimit) {
         return;
     }
-    Entries shown = rawEntries_.get();
+    Entries shown = *rawEntries_.get();
     shown.insert(shown.end(), std::make_move_iterator(batch.begin()), std::make_move_iterator(batch.end()));
     setRawEntries(std::move(shown));
 }
 
 void FolderContentsSession::setRawEntries(Entries entries) {
-    rawEntries_.set(std::move(entries));
-    // Also when the entries are equal: the sort runs again on the next request.
-    cachedSortSettings_.reset();
+    if (entries == *rawEntries_.get()) {
+        return;
+    }
+    rawEntries_.set(std::make_shared<const Entries>(std::move(entries)));
+    ++entriesGeneration_;
 }
 
 void FolderContentsSession::startWatching() {
@@ -242,7 +290,7 @@ void FolderContentsSession::cancelLoading() {
     isLoading_.set(false);
     watch_.reset();
     changedDuringRead_ = false;
-    if (!hasLoaded_ && !rawEntries_.get().empty()) {
+    if (!hasLoaded_ && !rawEntries().empty()) {
         // The batches of a read that did not finish.
         setRawEntries({});
     }

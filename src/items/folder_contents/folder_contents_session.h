@@ -21,12 +21,19 @@
 // - `refreshSortedEntries` sorts again only when the entries or the sort settings changed, and
 //   `refreshSearchResult` filters again only when the sorted list, the query, the case setting or
 //   the locale changed; only the last search is kept. Views may ask on every redraw.
+// - More than `kMainThreadSortLimit` entries are sorted by the loader's `sort` off the main thread,
+//   one sort at a time; until it answers, the list sorted last stays shown (and a change of the
+//   sorted list notifies whoever read it). A sort answered for entries or settings that changed in
+//   the meantime is dropped, and the list shown now is sorted instead.
+// - Loading a folder shown before whose watch had stopped (a level returned to) reads it again, as
+//   a change in it would.
 // - A child session shows a subfolder with the parent's access lease, sort state, file operations
 //   and loader; it takes over the parent's case sensitivity.
 // - The title is kept as shown (displayedName), whoever named the folder.
 // - Commands on an entry go through the file-operations facade with the entry's URL as an
 //   argument, never through a shell, and only while the session holds its access.
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -50,18 +57,23 @@
 
 namespace zelmar {
 
-// How a session reads and watches its folder. `read` gives the immediate children, unsorted, running
-// its blocking work off the main thread and handing the entries to the batches as it goes. `watch`,
-// optional, calls back on the main thread whenever the folder or its entries change, until the
-// stream it answers is dropped; it may answer none.
+// How a session reads, watches and sorts its folder. `read` gives the immediate children, unsorted,
+// running its blocking work off the main thread and handing the entries to the batches as it goes.
+// `watch`, optional, calls back on the main thread whenever the folder or its entries change, until
+// the stream it answers is dropped; it may answer none. `sort`, optional, answers the entries in
+// the order of `FolderContentsSortSettings::sortedEntries`, sorted off the main thread.
 struct FolderContentsLoader {
     using Read = std::function<Task<Expected<std::vector<FolderContentsEntry>, Error>>(
         Url folder, FolderContentsEntryBatches batches)>;
     using Watch =
         std::function<std::unique_ptr<platform::FileEventStream>(const Url& folder, std::function<void()> onChange)>;
+    using Sort = std::function<Task<std::vector<FolderContentsEntry>>(
+        std::shared_ptr<const std::vector<FolderContentsEntry>> entries, FolderContentsSortSettings settings,
+        bool foldersFirst)>;
 
     Read read;
     Watch watch;
+    Sort sort = {};
 };
 
 // The commands on an entry, in the order its menu lists them.
@@ -94,6 +106,9 @@ public:
     // Every batch sorts the rows shown again on the main thread; past this many the rows stay as
     // they are until the read ends, so a huge folder costs the main thread about one sort.
     static constexpr std::size_t kStreamedRowLimit = 16'384;
+    // Up to this many entries sort on the main thread in a few milliseconds, so that a small folder
+    // never shows its rows unsorted first.
+    static constexpr std::size_t kMainThreadSortLimit = 2'048;
 
     static std::shared_ptr<FolderContentsSession> make(Parameters parameters);
     FolderContentsSession(Private, Parameters parameters);
@@ -116,13 +131,15 @@ public:
     void setSearchQuery(std::string query) { searchQuery_.set(std::move(query)); }
     bool isSearchCaseSensitive() const { return isSearchCaseSensitive_.get(); }
     void setIsSearchCaseSensitive(bool sensitive) { isSearchCaseSensitive_.set(sensitive); }
-    const std::vector<FolderContentsEntry>& rawEntries() const { return rawEntries_.get(); }
+    const std::vector<FolderContentsEntry>& rawEntries() const { return *rawEntries_.get(); }
     bool isLoading() const { return isLoading_.get(); }
     const std::optional<std::string>& errorMessage() const { return errorMessage_.get(); }
     bool hasLoaded() const { return hasLoaded_; }
 
-    // The entries in the sort state's order.
+    // The entries in the sort state's order; while a sort runs off the main thread, the list sorted
+    // last.
     const std::vector<FolderContentsEntry>& refreshSortedEntries();
+    bool isSorting() const { return sortingFor_.has_value(); }
     // The sorted entries whose names contain the search query (all of them for an empty query),
     // with the matches to highlight.
     const FolderContentsSearchResult& refreshSearchResult();
@@ -137,12 +154,23 @@ public:
 
 private:
     using Entries = std::vector<FolderContentsEntry>;
+    // What a sorted list is the order of.
+    struct SortedFor {
+        std::uint64_t entriesGeneration = 0;
+        FolderContentsSortSettings settings;
+        bool foldersFirst = false;
+        bool operator==(const SortedFor&) const = default;
+    };
 
     static Task<Expected<Entries, Error>> read(FolderContentsLoader::Read read, Url url,
                                                FolderContentsEntryBatches batches,
                                                std::shared_ptr<SecurityScopedResourceAccessLease> lease);
     static Task<void> runRead(std::shared_ptr<FolderContentsSession> self);
     static Task<void> reload(std::weak_ptr<FolderContentsSession> weak);
+    static Task<void> sortElsewhere(std::weak_ptr<FolderContentsSession> weak, FolderContentsLoader::Sort sort,
+                                    std::shared_ptr<const Entries> entries, SortedFor request);
+    SortedFor wantedOrder() const;
+    void storeSorted(const SortedFor& order, Entries sorted);
     FolderContentsEntryBatches batchesOf(const Uuid& loadID);
     void takeBatch(const Uuid& loadID, Entries batch);
     void setRawEntries(Entries entries);
@@ -154,12 +182,17 @@ private:
     Observed<bool> isSearchVisible_{false};
     Observed<std::string> searchQuery_;
     Observed<bool> isSearchCaseSensitive_{false};
-    Observed<std::vector<FolderContentsEntry>> rawEntries_;
+    // Shared, never changed in place, so that a sort elsewhere reads it while the session goes on.
+    Observed<std::shared_ptr<const Entries>> rawEntries_{std::make_shared<const Entries>()};
+    std::uint64_t entriesGeneration_ = 0;
     Observed<bool> isLoading_{false};
     Observed<std::optional<std::string>> errorMessage_;
     bool hasLoaded_ = false;
     std::vector<FolderContentsEntry> sortedEntries_;
-    std::optional<FolderContentsSortSettings> cachedSortSettings_;
+    std::optional<SortedFor> sortedFor_;
+    std::optional<SortedFor> sortingFor_;
+    // Told whenever a sort done elsewhere changes the sorted list.
+    Observed<std::uint64_t> sortsStored_{0};
     std::optional<FolderContentsSearch> cachedSearch_;
     std::optional<FolderContentsSearchResult> cachedSearchResult_;
     std::optional<TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>>> loadingTask_;

@@ -1,6 +1,6 @@
 // The default loader on a real folder, read on a worker of its own: the first rows reach the
-// session while the worker still reads, closing stops the read, and the watched folder is read
-// again when it changes or goes away.
+// session while the worker still reads, closing stops the read, the watched folder is read again
+// when it changes or goes away, and a huge folder is sorted on the worker.
 
 #include "items/folder_contents/folder_contents_loading.h"
 
@@ -129,6 +129,23 @@ TEST_F(FolderContentsLoadingTest, AChangedFolderIsReadAgainAndAFolderGoneShowsWh
     settleChanges();
     EXPECT_TRUE(session_->rawEntries().empty()) << "no rows of a folder that is gone";
     EXPECT_EQ(session_->errorMessage(), "The folder doesn’t exist.");
+}
+
+TEST_F(FolderContentsLoadingTest, AHugeFolderIsSortedOnTheWorkerNotWhereTheListIsAskedFor) {
+    for (std::size_t index = 200; index <= FolderContentsSession::kMainThreadSortLimit; ++index) {
+        std::ofstream(folder_ / ("file " + std::to_string(index))) << index;
+    }
+    spawn(main_, FolderContentsSession::load(session_));
+    settle();
+    const std::vector<FolderContentsEntry> raw = session_->rawEntries();
+    ASSERT_GT(raw.size(), FolderContentsSession::kMainThreadSortLimit);
+    (void)session_->refreshSortedEntries();
+    main_.runUntilIdle();
+    EXPECT_NE(session_->refreshSortedEntries().size(), raw.size()) << "not sorted before the worker runs";
+    EXPECT_TRUE(session_->isSorting());
+    worker_.runUntilIdle();
+    main_.runUntilIdle();
+    EXPECT_EQ(session_->refreshSortedEntries(), FolderContentsSortSettings{}.sortedEntries(raw, true));
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "foundation/async/continuation.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
+#include "foundation/observation/observation_tracking.h"
 #include "platform/linux/linux_file_system.h"
 
 #include "support/temporary_folder.h"
@@ -38,6 +39,32 @@ Task<Answer> waitForReply(std::shared_ptr<PendingReads> reads) {
     co_return co_await withCheckedContinuation<Answer>(park);
 }
 
+// A loader's sort elsewhere that waits until the test answers it with the true order.
+struct PendingSorts {
+    struct Request {
+        std::shared_ptr<const Entries> entries;
+        FolderContentsSortSettings settings;
+        bool foldersFirst = false;
+    };
+    std::vector<Continuation<Entries>> replies;
+    std::vector<Request> requests;
+
+    void answer() {
+        const Request request = requests.front();
+        requests.erase(requests.begin());
+        Continuation<Entries> reply = std::move(replies.front());
+        replies.erase(replies.begin());
+        reply.resume(request.settings.sortedEntries(*request.entries, request.foldersFirst));
+    }
+};
+
+Task<Entries> waitForSort(std::shared_ptr<PendingSorts> sorts, std::shared_ptr<const Entries> entries,
+                          FolderContentsSortSettings settings, bool foldersFirst) {
+    sorts->requests.push_back({std::move(entries), settings, foldersFirst});
+    const auto park = [&](Continuation<Entries> reply) { sorts->replies.push_back(std::move(reply)); };
+    co_return co_await withCheckedContinuation<Entries>(park);
+}
+
 FolderContentsEntry entry(const std::string& name, bool isDirectory) {
     return {Url::fileURL("/Work/" + name, isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory), name,
             isDirectory};
@@ -64,6 +91,10 @@ protected:
               [this](const Url&, std::function<void()> onChange) {
                   folderChanged = std::move(onChange);
                   return std::make_unique<Watch>(watching);
+              },
+              [sorts = sorts](std::shared_ptr<const Entries> entries, FolderContentsSortSettings settings,
+                              bool foldersFirst) {
+                  return waitForSort(sorts, std::move(entries), settings, foldersFirst);
               }},
              &executor});
     }
@@ -86,6 +117,17 @@ protected:
         reads->answer(value);
         executor.runUntilIdle();
     }
+    // The displayed list, after any sort it starts elsewhere has been asked for.
+    const Entries& sorted(const std::shared_ptr<FolderContentsSession>& session) {
+        (void)session->refreshSortedEntries();
+        executor.runUntilIdle();
+        return session->refreshSortedEntries();
+    }
+    void answerSort() {
+        ASSERT_FALSE(sorts->requests.empty()) << "no sort was asked for";
+        sorts->answer();
+        executor.runUntilIdle();
+    }
 
     // The folder's file-event stream; `watching` says whether it is still held.
     struct Watch : platform::FileEventStream {
@@ -97,6 +139,7 @@ protected:
 
     ManualExecutor executor;
     std::shared_ptr<PendingReads> reads = std::make_shared<PendingReads>();
+    std::shared_ptr<PendingSorts> sorts = std::make_shared<PendingSorts>();
     int sortChanges = 0;
     std::function<void()> folderChanged;
     std::shared_ptr<bool> watching = std::make_shared<bool>(false);
@@ -284,6 +327,8 @@ TEST_F(FolderContentsSessionTest, PastTheStreamedRowLimitTheRowsWaitForTheWholeL
         << "a batch past the limit is not sorted in while the read runs";
     many.push_back(entry("last", false));
     answer(many);
+    (void)sorted(session);
+    answerSort();
     EXPECT_EQ(session->refreshSortedEntries().size(), FolderContentsSession::kStreamedRowLimit + 1);
 }
 
@@ -387,6 +432,116 @@ TEST_F(FolderContentsSessionTest, TheWatchEndsWithTheReadOrTheAccess) {
     EXPECT_FALSE(session->isLoading());
     answer(Entries{entry("late.txt", false)});
     EXPECT_TRUE(session->rawEntries().empty()) << "cancelling stops a read again too";
+}
+
+// More entries than the main thread sorts quickly, in no order: "file N" with folders among them.
+Entries hugeFolder(std::size_t extra = 0) {
+    Entries entries;
+    const std::size_t count = FolderContentsSession::kMainThreadSortLimit + 1 + extra;
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::size_t scrambled = (index * 7919) % count;
+        entries.push_back(entry("file " + std::to_string(scrambled), scrambled % 10 == 0));
+    }
+    return entries;
+}
+
+TEST_F(FolderContentsSessionTest, AHugeListIsSortedElsewhereAndShownWhenItsSortAnswers) {
+    const auto session = makeSession();
+    load(session);
+    answer(Entries{entry("b.txt", false), entry("a.txt", false)});
+    EXPECT_EQ(names(session->refreshSortedEntries()), (std::vector<std::string>{"a.txt", "b.txt"}));
+    EXPECT_TRUE(sorts->requests.empty()) << "a small list sorts at once, where it is asked for";
+
+    changeFolder();
+    const Entries huge = hugeFolder();
+    answer(huge);
+    bool notified = false;
+    const ObservationHandle tracking =
+        withObservationTracking([&] { (void)session->refreshSearchResult(); }, [&] { notified = true; });
+    EXPECT_EQ(names(sorted(session)), (std::vector<std::string>{"a.txt", "b.txt"}))
+        << "the list sorted last stays until the sort answers";
+    EXPECT_TRUE(session->isSorting());
+    ASSERT_EQ(sorts->requests.size(), 1u);
+    EXPECT_EQ(*sorts->requests.front().entries, huge);
+    EXPECT_TRUE(sorts->requests.front().foldersFirst);
+    (void)sorted(session);
+    EXPECT_EQ(sorts->requests.size(), 1u) << "asking again while it sorts starts no second sort";
+
+    answerSort();
+    EXPECT_TRUE(notified) << "whoever shows the list hears of its new order";
+    EXPECT_FALSE(session->isSorting());
+    EXPECT_EQ(session->refreshSearchResult().entries, FolderContentsSortSettings{}.sortedEntries(huge, true));
+}
+
+// A sort that answers after the order asked for or the entries changed would show a stale order.
+TEST_F(FolderContentsSessionTest, ASortAnsweredAfterTheSettingsOrTheEntriesChangedIsDroppedAndSortedAgain) {
+    for (const bool entriesChange : {false, true}) {
+        SCOPED_TRACE(entriesChange ? "entries changed" : "sort changed");
+        reads = std::make_shared<PendingReads>();
+        sorts = std::make_shared<PendingSorts>();
+        const auto session = makeSession();
+        load(session);
+        Entries shown = hugeFolder();
+        answer(shown);
+        (void)sorted(session);
+        ASSERT_EQ(sorts->requests.size(), 1u);
+
+        FolderContentsSortSettings wanted{};
+        if (entriesChange) {
+            changeFolder();
+            shown = hugeFolder(1);
+            answer(shown);
+        } else {
+            wanted = {FolderContentsSortField::name, true};
+            session->sortState().setSettings(wanted);
+        }
+        (void)sorted(session);
+        answerSort();
+        EXPECT_TRUE(sorted(session).empty()) << "the stale order is not shown";
+        ASSERT_EQ(sorts->requests.size(), 1u) << "the list wanted now is sorted instead";
+        EXPECT_EQ(*sorts->requests.front().entries, shown);
+        EXPECT_EQ(sorts->requests.front().settings, wanted);
+
+        answerSort();
+        EXPECT_EQ(session->refreshSortedEntries(), wanted.sortedEntries(shown, true));
+    }
+}
+
+TEST_F(FolderContentsSessionTest, ASessionLetGoWhileItSortsElsewhereIsNotKeptAndTheAnswerFindsNothing) {
+    std::weak_ptr<FolderContentsSession> weak;
+    {
+        const auto session = makeSession();
+        load(session);
+        answer(hugeFolder());
+        (void)sorted(session);
+        weak = session;
+    }
+    EXPECT_TRUE(weak.expired()) << "a sort elsewhere does not keep its session";
+    answerSort();
+    EXPECT_TRUE(sorts->requests.empty());
+}
+
+TEST_F(FolderContentsSessionTest, AFolderReturnedToIsReadAgainOnceWithTheChangesThatFollow) {
+    const auto session = makeSession();
+    load(session);
+    answer(Entries{entry("a.txt", false)});
+    // As when a level opens a subfolder in its place and comes back.
+    session->cancelLoading();
+    ASSERT_FALSE(*watching);
+    load(session);
+    EXPECT_TRUE(*watching);
+    ASSERT_EQ(reads->replies.size(), 1u) << "what changed while nothing watched is read";
+    EXPECT_EQ(names(session->rawEntries()), std::vector<std::string>{"a.txt"}) << "the rows stay meanwhile";
+    changeFolder();
+    load(session);
+    EXPECT_EQ(reads->replies.size(), 1u);
+
+    answer(Entries{entry("a.txt", false), entry("made meanwhile.txt", false)});
+    EXPECT_EQ(session->rawEntries().size(), 2u);
+    ASSERT_EQ(reads->replies.size(), 1u) << "the change during that read makes one more";
+    answer(Entries{entry("a.txt", false)});
+    load(session);
+    EXPECT_TRUE(reads->replies.empty()) << "a folder still watched is not read again";
 }
 
 } // namespace

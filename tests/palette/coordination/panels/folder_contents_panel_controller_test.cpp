@@ -199,6 +199,27 @@ TEST_F(FolderContentsPanelControllerTest, IconLevelsOpenSubfoldersInPlaceAndGoBa
     EXPECT_TRUE(folders.opened.empty());
 }
 
+// While a level shows a subfolder, nothing watches its folder: what changed there shows on return.
+TEST_F(FolderContentsPanelControllerTest, AnIconLevelGoneBackToReadsItsFolderAgain) {
+    show(folders.session("/Work"), FolderContentsStyle::icons);
+    executor.runUntilIdle();
+    ASSERT_EQ(folders.reads("/Work"), 1);
+    viewOf(0).actions.open(FolderSessions::entry("/Work/Apps", true));
+    executor.runUntilIdle();
+    folders.list("/Work", {FolderSessions::entry("/Work/Apps", true), FolderSessions::entry("/Work/new.txt", false)});
+    folders.change("/Work");
+    EXPECT_EQ(folders.reads("/Work"), 1) << "the parent is not watched meanwhile";
+
+    viewOf(0).actions.back();
+    executor.runUntilIdle();
+    EXPECT_EQ(folders.reads("/Work"), 2);
+    std::vector<std::string> shown;
+    for (const FolderContentsEntry& entry : level(0).session()->refreshSearchResult().entries) {
+        shown.push_back(entry.name);
+    }
+    EXPECT_EQ(shown, (std::vector<std::string>{"Apps", "new.txt"}));
+}
+
 TEST_F(FolderContentsPanelControllerTest, IconLevelsAreSizedWithTheGridMetricsTheyWereGiven) {
     // Names set 20 points a line: a 40-point name area, so cells of 112 points instead of 104.
     const FolderContentsIconGridMetrics tall = FolderContentsIconGridMetrics::measured(LineHeight20());

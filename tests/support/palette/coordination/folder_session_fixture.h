@@ -2,13 +2,15 @@
 
 // Folder sessions for popup tests: folders whose entries the test lists by path, read at once
 // (a folder listed as pending waits until the test answers it), with an access lease that records
-// whether it is still held.
+// whether it is still held, and watched: the reads of each folder are counted, and `change` calls
+// back whoever still watches a folder.
 
 #include "items/folder_contents/folder_contents_session.h"
 #include "support/items/open_recording.h"
 
 #include "foundation/async/continuation.h"
 #include "foundation/async/executors/manual_executor.h"
+#include "platform/files/file_events.h"
 
 #include <map>
 #include <memory>
@@ -57,11 +59,28 @@ public:
              sortState,
              withLease ? SecurityScopedResourceAccessLease::make(access, folder) : nullptr,
              operations,
-             {[folders = folders_, held = held_](Url url, FolderContentsEntryBatches batches) {
+             {[folders = folders_, held = held_, reads = reads_](Url url, FolderContentsEntryBatches batches) {
+                  ++(*reads)[url.path()];
                   return read(folders, held, url, std::move(batches));
               },
-              {}},
+              [watches = watches_](const Url& url, std::function<void()> onChange) {
+                  auto stream = std::make_unique<Watch>();
+                  watches->push_back({url.path(), stream->isHeld, std::move(onChange)});
+                  return stream;
+              }},
              &executor_});
+    }
+
+    int reads(const std::string& path) const { return reads_->contains(path) ? reads_->at(path) : 0; }
+    // As the file events of a change in the folder: only a watch still held hears of it.
+    void change(const std::string& path) {
+        const std::vector<Watched> watched = *watches_;
+        for (const Watched& each : watched) {
+            if (each.path == path && *each.isHeld) {
+                each.onChange();
+            }
+        }
+        executor_.runUntilIdle();
     }
 
     void load(const std::shared_ptr<FolderContentsSession>& session) {
@@ -98,7 +117,20 @@ private:
         co_return found == folders->end() ? Entries{} : found->second;
     }
 
+    struct Watch final : platform::FileEventStream {
+        ~Watch() override { *isHeld = false; }
+        void flush() override {}
+        std::shared_ptr<bool> isHeld = std::make_shared<bool>(true);
+    };
+    struct Watched {
+        std::string path;
+        std::shared_ptr<bool> isHeld;
+        std::function<void()> onChange;
+    };
+
     ManualExecutor& executor_;
+    std::shared_ptr<std::map<std::string, int>> reads_ = std::make_shared<std::map<std::string, int>>();
+    std::shared_ptr<std::vector<Watched>> watches_ = std::make_shared<std::vector<Watched>>();
     std::shared_ptr<Held> held_ = std::make_shared<Held>();
     std::shared_ptr<std::map<std::string, Entries>> folders_ = std::make_shared<std::map<std::string, Entries>>();
 };
