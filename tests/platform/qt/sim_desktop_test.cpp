@@ -13,6 +13,7 @@
 #include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -103,6 +104,11 @@ TEST_F(SimDesktopTest, OnXTheServerKeepsThePictureAndThisProcessNoBuffer) {
         return;
     }
     ASSERT_TRUE(window.isShownByServer());
+    // Qt would paint (and size its backing store) when the server exposes the window.
+    while (!window.windowHandle()->isExposed()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::processEvents();
     EXPECT_TRUE(window.backingStore()->size().isEmpty()) << "Qt sized a backing store for the window";
     world->appearance().setDark(true);
     executor.runUntilIdle();
