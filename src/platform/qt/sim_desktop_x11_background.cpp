@@ -78,7 +78,8 @@ X11WindowBackground::X11WindowBackground(QWidget& window, xcb_connection_t* conn
 void X11WindowBackground::show(const Paint& paint) {
     const qreal ratio = window_.devicePixelRatioF();
     const QSize pixels = (QSizeF(window_.size()) * ratio).toSize();
-    if (pixels.isEmpty()) {
+    // X gives pixmaps 16-bit sides.
+    if (pixels.isEmpty() || pixels.width() > 0x7fff || pixels.height() > 0x7fff) {
         return;
     }
     // A band of rows small enough for one request, and far smaller than the window.
