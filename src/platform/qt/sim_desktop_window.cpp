@@ -29,6 +29,11 @@ QColor withAlpha(QColor color, int alpha, bool opaque) {
 SimDesktopWindow::SimDesktopWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
     setWindowTitle("ZelmarVek Simulated Desktop");
     setAttribute(Qt::WA_OpaquePaintEvent);
+    background_ = X11WindowBackground::forWindow(*this);
+    if (background_) {
+        // With updates off Qt never sizes the window's backing store, so it allocates no buffer.
+        setUpdatesEnabled(false);
+    }
 }
 
 void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
@@ -44,7 +49,22 @@ void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
         shownPicture_ = picture;
         picture_ = picture.image ? toQImage(*picture.image) : QImage();
     }
-    update();
+    showChange();
+}
+
+void SimDesktopWindow::showChange() {
+    if (!background_) {
+        update();
+        return;
+    }
+    backgroundPixels_ = (QSizeF(size()) * devicePixelRatioF()).toSize();
+    background_->show([this](QPainter& painter) { paintScene(painter); });
+}
+
+void SimDesktopWindow::resizeEvent(QResizeEvent*) {
+    if (background_ && backgroundPixels_ != (QSizeF(size()) * devicePixelRatioF()).toSize()) {
+        showChange();
+    }
 }
 
 QRectF SimDesktopWindow::local(const Rect& rect) const {
@@ -54,6 +74,10 @@ QRectF SimDesktopWindow::local(const Rect& rect) const {
 
 void SimDesktopWindow::paintEvent(QPaintEvent*) {
     QPainter painter(this);
+    paintScene(painter);
+}
+
+void SimDesktopWindow::paintScene(QPainter& painter) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     paintWallpaper(painter);

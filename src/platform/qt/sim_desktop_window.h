@@ -5,8 +5,11 @@
 // Dock with its tiles. It computes no geometry of its own; it only maps AppKit rectangles into the
 // window, which covers the display. A mouse-down on a status item is handed to the click handler
 // with the item's index, the mouse button and the modifier keys.
-// Part of the stand-in for the Mac, shown only in visible runs without a real desktop.
+// Part of the stand-in for the Mac, shown only in visible runs without a real desktop. On X the
+// picture lives in the server as the window's background (the desktop changes rarely and covers the
+// display), so the process keeps no full-display buffer; elsewhere Qt paints it as any widget.
 
+#include "platform/qt/sim_desktop_x11_background.h"
 #include "platform/sim/desktop_scene.h"
 #include "platform/ui/status_item.h"
 
@@ -15,6 +18,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 
 namespace zelmar::platform::qt {
 
@@ -27,13 +31,19 @@ public:
     // The scene and which of its displays this window shows.
     void show(const sim::DesktopScene& scene, DisplayID display);
     void setStatusItemClickHandler(StatusItemClickHandler handler) { onStatusItemClick_ = std::move(handler); }
+    // Whether the X server keeps the picture (then Qt neither paints the window nor holds a buffer
+    // for it).
+    bool isShownByServer() const { return background_ != nullptr; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
     QRectF local(const Rect& rect) const;
+    void paintScene(QPainter& painter);
+    void showChange();
     void paintWallpaper(QPainter& painter) const;
     void paintMenuBar(QPainter& painter, const sim::DesktopDisplay& display);
     void paintStatusItem(QPainter& painter, const sim::DesktopStatusItem& item, const QColor& color);
@@ -52,6 +62,8 @@ private:
     sim::DesktopPicture shownPicture_;
     QImage picture_;
     StatusItemClickHandler onStatusItemClick_;
+    std::unique_ptr<X11WindowBackground> background_;
+    QSize backgroundPixels_;
 };
 
 } // namespace zelmar::platform::qt

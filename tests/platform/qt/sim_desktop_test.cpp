@@ -9,8 +9,17 @@
 #include "platform/sim/windows/world_displays.h"
 #include "platform/windows/input_event.h"
 
+#include <QBackingStore>
+#include <QGuiApplication>
 #include <QImage>
 #include <QMouseEvent>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
 
 namespace zelmar::platform::qt {
 namespace {
@@ -25,10 +34,28 @@ protected:
     }
     void TearDown() override { desktop.reset(); }
 
+    // What the screen shows: on X what the server holds for the window, elsewhere Qt's painting.
     QImage render() {
         SimDesktopWindow* window = desktop->window(1);
         EXPECT_NE(window, nullptr);
-        return window->grab().toImage();
+        return window->isShownByServer() ? serverImage(*window) : window->grab().toImage();
+    }
+    static QImage serverImage(QWidget& window) {
+        xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const QSize pixels = (QSizeF(window.size()) * window.devicePixelRatioF()).toSize();
+        const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(connection,
+                                xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                                              static_cast<xcb_drawable_t>(window.winId()), 0, 0,
+                                              static_cast<std::uint16_t>(pixels.width()),
+                                              static_cast<std::uint16_t>(pixels.height()), ~0u),
+                                nullptr),
+            &std::free);
+        if (!reply || xcb_get_image_data_length(reply.get()) != pixels.width() * pixels.height() * 4) {
+            ADD_FAILURE() << "the server gave no picture of the window";
+            return QImage();
+        }
+        return QImage(xcb_get_image_data(reply.get()), pixels.width(), pixels.height(), QImage::Format_RGB32).copy();
     }
     // A point given in AppKit space on the 900-point-high display, in the window's pixels.
     static QPoint pixel(double x, double y) { return QPoint(static_cast<int>(x), static_cast<int>(900 - y)); }
@@ -66,6 +93,40 @@ TEST_F(SimDesktopTest, ItPaintsAWallpaperAMenuBarAndTheDockWithItsTiles) {
                                     [](const sim::DesktopTile& tile) { return tile.label == "Notes"; });
     ASSERT_NE(notes, dock.tiles.end());
     EXPECT_GT(lightness(image.pixelColor(pixel(notes->frame.midX(), indicatorY))), 90);
+}
+
+// On X the picture lives in the server: the process keeps no buffer of the display's size, and the
+// server shows exactly what Qt's painting of the window gives.
+TEST_F(SimDesktopTest, OnXTheServerKeepsThePictureAndThisProcessNoBuffer) {
+    SimDesktopWindow& window = *desktop->window(1);
+    if (QGuiApplication::platformName() != "xcb") {
+        EXPECT_FALSE(window.isShownByServer());
+        return;
+    }
+    ASSERT_TRUE(window.isShownByServer());
+    // Qt would paint (and size its backing store) when the server exposes the window.
+    while (!window.windowHandle()->isExposed()) {
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(window.backingStore()->size().isEmpty()) << "Qt sized a backing store for the window";
+    world->appearance().setDark(true);
+    executor.runUntilIdle();
+    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = serverImage(window);
+    ASSERT_EQ(shown.size(), painted.size());
+    // The picture is drawn in bands; an antialiased edge across a band's border may round one step
+    // differently, nothing more.
+    int differing = 0;
+    for (int y = 0; y < shown.height(); ++y) {
+        for (int x = 0; x < shown.width(); ++x) {
+            const QRgb a = shown.pixel(x, y);
+            const QRgb b = painted.pixel(x, y);
+            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                   std::abs(qBlue(a) - qBlue(b))}) > 2;
+        }
+    }
+    EXPECT_EQ(differing, 0);
 }
 
 TEST_F(SimDesktopTest, ItFollowsTheAppearanceAndTheDock) {

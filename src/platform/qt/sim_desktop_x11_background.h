@@ -1,0 +1,45 @@
+#pragma once
+
+// X11WindowBackground: keeps a window's whole picture in the X server, as the window's background
+// pixmap, so the process holds no full-window buffer: the server repaints exposed parts itself.
+// A picture is drawn in bands of rows into one small image, each band sent to a new pixmap, and the
+// image is freed when the pixmap is set. Only for opaque windows that change rarely (the simulated
+// desktop); a window painted through Qt's backing store must not use it.
+
+#include <QSize>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QPainter;
+class QWidget;
+struct xcb_connection_t;
+
+namespace zelmar::platform::qt {
+
+class X11WindowBackground {
+public:
+    // Paints the picture in the window's device-independent coordinates; the painter is clipped and
+    // translated to the band being drawn.
+    using Paint = std::function<void(QPainter&)>;
+
+    // Null when the application does not run on X, or when the window's pixels are not 32-bit
+    // little-endian RGB that a QImage can fill directly. Creates the window's native window.
+    static std::unique_ptr<X11WindowBackground> forWindow(QWidget& window);
+
+    // Draws the picture at the window's current size and device pixel ratio and shows it.
+    void show(const Paint& paint);
+
+private:
+    X11WindowBackground(QWidget& window, xcb_connection_t* connection, std::uint32_t id, std::uint8_t depth,
+                        bool alpha);
+
+    QWidget& window_;
+    xcb_connection_t* connection_;
+    std::uint32_t id_;
+    std::uint8_t depth_;
+    bool alpha_;
+};
+
+} // namespace zelmar::platform::qt
