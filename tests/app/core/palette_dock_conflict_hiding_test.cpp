@@ -1,0 +1,107 @@
+// A palette that gives way to the system Dock hides, or auto-hides, while the Dock conflicts with
+// it and shows again when the conflict ends: when the Dock moves, when the palette's settings
+// change and, for hiding, while the palette is being edited.
+
+#include "support/app/palette_presence_fixture.h"
+
+#include "platform/sim/dock/world_dock.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+namespace zelmar::app {
+namespace {
+
+using platform::sim::DockEdge;
+
+class PaletteDockConflictHidingTest : public PalettePresenceTest {
+protected:
+    void SetUp() override {
+        PalettePresenceTest::SetUp();
+        ASSERT_EQ(window()->model()->configuration().edge, PaletteEdge::bottom);
+        ASSERT_NO_FATAL_FAILURE(setEditing(false));
+    }
+
+    void moveTheDock(DockEdge edge) {
+        const std::optional<platform::DisplayID> display = world->dock().display();
+        ASSERT_TRUE(display);
+        world->dock().move(*display, edge);
+        settle();
+    }
+
+    void giveWayToTheDock(PaletteDockConflictBehavior behavior, PaletteDockConflictTrigger trigger) {
+        std::optional<PaletteConfiguration> palette = controller().store().palette(instance.paletteID);
+        ASSERT_TRUE(palette);
+        palette->dockConflictBehavior = behavior;
+        palette->dockConflictTrigger = trigger;
+        controller().store().updatePalette(*palette);
+        settle();
+    }
+};
+
+struct Conflict {
+    const char* name;
+    PaletteDockConflictBehavior behavior;
+    PaletteDockConflictTrigger trigger;
+    // How the palette shows while the Dock conflicts with it, out of edit mode.
+    PalettePresenceTest::Seen meanwhile;
+};
+
+const Conflict conflicts[] = {
+    {"hidden while the Dock is on its edge", PaletteDockConflictBehavior::hide,
+     PaletteDockConflictTrigger::sameDisplayEdge, PalettePresenceTest::Seen::withdrawn},
+    {"auto-hidden while the Dock is on its edge", PaletteDockConflictBehavior::autoHide,
+     PaletteDockConflictTrigger::sameDisplayEdge, PalettePresenceTest::Seen::concealedAtItsEdge},
+};
+
+// The Dock moves onto the palette's edge and away again; the palette gives way and comes back.
+TEST_F(PaletteDockConflictHidingTest, APaletteGivesWayToTheDockOnItsEdgeAndComesBackWhenTheDockLeaves) {
+    for (const Conflict& conflict : conflicts) {
+        SCOPED_TRACE(conflict.name);
+        ASSERT_NO_FATAL_FAILURE(moveTheDock(DockEdge::left));
+        ASSERT_NO_FATAL_FAILURE(giveWayToTheDock(conflict.behavior, conflict.trigger));
+        ASSERT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
+
+        ASSERT_NO_FATAL_FAILURE(moveTheDock(DockEdge::bottom));
+        ASSERT_EQ(window()->model()->activeDockConflictBehavior(), conflict.behavior);
+        EXPECT_NO_FATAL_FAILURE(expectSeen(conflict.meanwhile));
+
+        ASSERT_NO_FATAL_FAILURE(moveTheDock(DockEdge::left));
+        ASSERT_EQ(window()->model()->activeDockConflictBehavior(), PaletteDockConflictBehavior::none);
+        EXPECT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
+    }
+}
+
+// With the Dock already on its edge, the palette gives way as soon as its setting says so and
+// shows again when the setting is withdrawn.
+TEST_F(PaletteDockConflictHidingTest, APaletteGivesWayToTheDockWhenItsSettingChanges) {
+    ASSERT_NO_FATAL_FAILURE(moveTheDock(DockEdge::bottom));
+    for (const Conflict& conflict : conflicts) {
+        SCOPED_TRACE(conflict.name);
+        ASSERT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
+        ASSERT_NO_FATAL_FAILURE(giveWayToTheDock(conflict.behavior, conflict.trigger));
+        EXPECT_NO_FATAL_FAILURE(expectSeen(conflict.meanwhile));
+        ASSERT_NO_FATAL_FAILURE(giveWayToTheDock(PaletteDockConflictBehavior::none, conflict.trigger));
+        EXPECT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
+    }
+}
+
+// Editing shows a palette the Dock hides, so the user can move it away; leaving edit mode hides it
+// again.
+TEST_F(PaletteDockConflictHidingTest, APaletteHiddenForTheDockShowsWhileItIsEdited) {
+    ASSERT_NO_FATAL_FAILURE(moveTheDock(DockEdge::bottom));
+    ASSERT_NO_FATAL_FAILURE(
+        giveWayToTheDock(PaletteDockConflictBehavior::hide, PaletteDockConflictTrigger::sameDisplayEdge));
+    ASSERT_NO_FATAL_FAILURE(expectSeen(Seen::withdrawn));
+
+    ASSERT_NO_FATAL_FAILURE(setEditing(true));
+    EXPECT_FALSE(window()->model()->isSuppressed());
+    EXPECT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
+
+    ASSERT_NO_FATAL_FAILURE(setEditing(false));
+    EXPECT_NO_FATAL_FAILURE(expectSeen(Seen::withdrawn));
+}
+
+} // namespace
+} // namespace zelmar::app
