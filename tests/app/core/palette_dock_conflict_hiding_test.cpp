@@ -21,6 +21,8 @@ protected:
         PalettePresenceTest::SetUp();
         ASSERT_EQ(window()->model()->configuration().edge, PaletteEdge::bottom);
         ASSERT_NO_FATAL_FAILURE(setEditing(false));
+        ASSERT_FALSE(controller().store().palettes().front().placements.empty());
+        ASSERT_NO_FATAL_FAILURE(placeThePalette(PaletteAnchor::center));
     }
 
     void moveTheDock(DockEdge edge) {
@@ -30,13 +32,28 @@ protected:
         settle();
     }
 
-    void giveWayToTheDock(PaletteDockConflictBehavior behavior, PaletteDockConflictTrigger trigger) {
+    void changeThePalette(const std::function<void(PaletteConfiguration&)>& change) {
         std::optional<PaletteConfiguration> palette = controller().store().palette(instance.paletteID);
         ASSERT_TRUE(palette);
-        palette->dockConflictBehavior = behavior;
-        palette->dockConflictTrigger = trigger;
+        change(*palette);
         controller().store().updatePalette(*palette);
         settle();
+    }
+
+    // In the corner at the start of its edge or centred on it, where the Dock sits on the bottom edge.
+    void placeThePalette(PaletteAnchor anchor) {
+        changeThePalette([anchor](PaletteConfiguration& palette) {
+            for (auto& [resolution, placement] : palette.placements) {
+                placement = PalettePlacement{.anchor = anchor, .offset = 0, .reference = std::nullopt};
+            }
+        });
+    }
+
+    void giveWayToTheDock(PaletteDockConflictBehavior behavior, PaletteDockConflictTrigger trigger) {
+        changeThePalette([&](PaletteConfiguration& palette) {
+            palette.dockConflictBehavior = behavior;
+            palette.dockConflictTrigger = trigger;
+        });
     }
 };
 
@@ -53,6 +70,10 @@ const Conflict conflicts[] = {
      PaletteDockConflictTrigger::sameDisplayEdge, PalettePresenceTest::Seen::withdrawn},
     {"auto-hidden while the Dock is on its edge", PaletteDockConflictBehavior::autoHide,
      PaletteDockConflictTrigger::sameDisplayEdge, PalettePresenceTest::Seen::concealedAtItsEdge},
+    {"hidden while the Dock overlaps it", PaletteDockConflictBehavior::hide, PaletteDockConflictTrigger::intersects,
+     PalettePresenceTest::Seen::withdrawn},
+    {"auto-hidden while the Dock overlaps it", PaletteDockConflictBehavior::autoHide,
+     PaletteDockConflictTrigger::intersects, PalettePresenceTest::Seen::concealedAtItsEdge},
 };
 
 // The Dock moves onto the palette's edge and away again; the palette gives way and comes back.
@@ -84,6 +105,31 @@ TEST_F(PaletteDockConflictHidingTest, APaletteGivesWayToTheDockWhenItsSettingCha
         EXPECT_NO_FATAL_FAILURE(expectSeen(conflict.meanwhile));
         ASSERT_NO_FATAL_FAILURE(giveWayToTheDock(PaletteDockConflictBehavior::none, conflict.trigger));
         EXPECT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
+    }
+}
+
+// The palette moves over the Dock and away again; it gives way once it overlaps the Dock and comes
+// back when it no longer does.
+TEST_F(PaletteDockConflictHidingTest, APaletteGivesWayOnceItOverlapsTheDockAndComesBackWhenItMovesAway) {
+    ASSERT_NO_FATAL_FAILURE(moveTheDock(DockEdge::bottom));
+    for (const Conflict& conflict : conflicts) {
+        if (conflict.trigger != PaletteDockConflictTrigger::intersects) {
+            continue;
+        }
+        SCOPED_TRACE(conflict.name);
+        ASSERT_NO_FATAL_FAILURE(placeThePalette(PaletteAnchor::cornerMin));
+        ASSERT_NO_FATAL_FAILURE(giveWayToTheDock(conflict.behavior, conflict.trigger));
+        ASSERT_FALSE(window()->model()->dockConflict().backgroundIntersectsDock());
+        ASSERT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
+
+        ASSERT_NO_FATAL_FAILURE(placeThePalette(PaletteAnchor::center));
+        ASSERT_TRUE(window()->model()->dockConflict().backgroundIntersectsDock());
+        EXPECT_NO_FATAL_FAILURE(expectSeen(conflict.meanwhile));
+
+        ASSERT_NO_FATAL_FAILURE(placeThePalette(PaletteAnchor::cornerMin));
+        EXPECT_FALSE(window()->model()->dockConflict().backgroundIntersectsDock());
+        EXPECT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
+        ASSERT_NO_FATAL_FAILURE(giveWayToTheDock(PaletteDockConflictBehavior::none, conflict.trigger));
     }
 }
 
