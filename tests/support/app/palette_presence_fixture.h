@@ -40,7 +40,7 @@ protected:
     }
 
     // Into edit mode as the palette's "Edit" commands ask the central model; out of it as the
-    // editors end it.
+    // central model ends it when another palette on the display is edited.
     void setEditing(bool edited) {
         if (window()->model()->isEditing() != edited) {
             if (edited) {
