@@ -56,5 +56,25 @@ TEST_F(PalettePresentationHidingTest, PalettesHiddenOrAutoHiddenWithTheStatusIte
     }
 }
 
+// The palette's own visibility setting: set to auto-hide it conceals itself at its edge (pinned in
+// view while it is edited) and set back to show it shows again.
+TEST_F(PalettePresentationHidingTest, APaletteSetToAutoHideConcealsItselfAndShowsWhenSetBack) {
+    const auto setVisibility = [this](PaletteVisibility visibility) {
+        std::optional<PaletteConfiguration> palette = controller().store().palette(instance.paletteID);
+        ASSERT_TRUE(palette);
+        palette->visibility = visibility;
+        controller().store().updatePalette(*palette);
+        settle();
+    };
+    for (const bool edited : {true, false}) {
+        SCOPED_TRACE(edited ? "in edit mode" : "out of edit mode");
+        ASSERT_NO_FATAL_FAILURE(setEditing(edited));
+        ASSERT_NO_FATAL_FAILURE(setVisibility(PaletteVisibility::autoHide));
+        EXPECT_NO_FATAL_FAILURE(expectSeen(edited ? Seen::shown : Seen::concealedAtItsEdge));
+        ASSERT_NO_FATAL_FAILURE(setVisibility(PaletteVisibility::show));
+        EXPECT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
+    }
+}
+
 } // namespace
 } // namespace zelmar::app
