@@ -1,14 +1,12 @@
 // A palette that gives way to the system Dock hides, or auto-hides, while the Dock conflicts with
-// it and shows again when the conflict ends: when the Dock moves, when the palette's settings
-// change and, for hiding, while the palette is being edited.
+// it and shows again when the conflict ends: when the Dock moves, when the palette moves over the
+// Dock or away, when its settings change and, for hiding, while it is being edited.
 
 #include "support/app/palette_presence_fixture.h"
 
 #include "platform/sim/dock/world_dock.h"
 
 #include <gtest/gtest.h>
-
-#include <functional>
 
 namespace zelmar::app {
 namespace {
@@ -29,14 +27,6 @@ protected:
         const std::optional<platform::DisplayID> display = world->dock().display();
         ASSERT_TRUE(display);
         world->dock().move(*display, edge);
-        settle();
-    }
-
-    void changeThePalette(const std::function<void(PaletteConfiguration&)>& change) {
-        std::optional<PaletteConfiguration> palette = controller().store().palette(instance.paletteID);
-        ASSERT_TRUE(palette);
-        change(*palette);
-        controller().store().updatePalette(*palette);
         settle();
     }
 

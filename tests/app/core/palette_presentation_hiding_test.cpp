@@ -60,11 +60,7 @@ TEST_F(PalettePresentationHidingTest, PalettesHiddenOrAutoHiddenWithTheStatusIte
 // view while it is edited) and set back to show it shows again.
 TEST_F(PalettePresentationHidingTest, APaletteSetToAutoHideConcealsItselfAndShowsWhenSetBack) {
     const auto setVisibility = [this](PaletteVisibility visibility) {
-        std::optional<PaletteConfiguration> palette = controller().store().palette(instance.paletteID);
-        ASSERT_TRUE(palette);
-        palette->visibility = visibility;
-        controller().store().updatePalette(*palette);
-        settle();
+        changeThePalette([visibility](PaletteConfiguration& palette) { palette.visibility = visibility; });
     };
     for (const bool edited : {true, false}) {
         SCOPED_TRACE(edited ? "in edit mode" : "out of edit mode");

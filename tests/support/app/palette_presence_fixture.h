@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 
 namespace zelmar::app {
 
@@ -37,6 +38,15 @@ protected:
     void settle() {
         executor.runUntilIdle();
         clock.advance(std::chrono::seconds(2), executor);
+    }
+
+    // Through the store, as the palette's settings change it.
+    void changeThePalette(const std::function<void(PaletteConfiguration&)>& change) {
+        std::optional<PaletteConfiguration> palette = controller().store().palette(instance.paletteID);
+        ASSERT_TRUE(palette);
+        change(*palette);
+        controller().store().updatePalette(*palette);
+        settle();
     }
 
     // Into edit mode as the palette's "Edit" commands ask the central model; out of it as the
