@@ -289,11 +289,15 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
     } else {
         return;
     }
-    // The window withdraws, shows or auto-hides by the global presentation in the untracked pass
-    // above; read here, a change of it brings the refresh that tells the window.
+    // The window withdraws, shows or auto-hides in the untracked pass above by the global
+    // presentation, its palette's edit mode, suppression and Dock-conflict auto-hide; read here, a
+    // change of any of them brings the refresh that tells the window.
     if (services_.presentation) {
         (void)services_.presentation->mode();
     }
+    (void)placement.model->editingMode();
+    (void)placement.model->isSuppressed();
+    (void)placement.model->activeDockConflictBehavior();
     // The request is read tracked, so a new one refreshes and its window shows the open panel.
     if (placement.model->requests().itemFileSelectionRequest()) {
         const std::shared_ptr<PaletteWindowController> window = controllers_.at(placement.instance);
