@@ -144,15 +144,8 @@ void PaletteRootView::refresh(const ui::Transaction& transaction) {
     const ui::EnvironmentValues environment = environmentValues();
     const std::optional<PaletteWindowViewport> viewport =
         inputs_.presentation ? inputs_.presentation->viewport() : std::nullopt;
-    std::optional<Point> currentPointer;
-    std::optional<Rect> drawnScreenFrame;
-    if (inputs_.presentation) {
-        const PaletteWindowFramePresentation::MagnificationPointer& pointer =
-            inputs_.presentation->magnificationPointer();
-        currentPointer = pointer.current;
-        anchorPointer_ = pointer.anchor;
-        drawnScreenFrame = inputs_.presentation->drawingScreenFrame();
-    }
+    const std::optional<Rect> drawnScreenFrame =
+        inputs_.presentation ? inputs_.presentation->drawingScreenFrame() : std::nullopt;
     std::vector<PalettePresentationItem> items = drop.excludeInsertionPreviewItems(model);
     PaletteMetrics metrics = model.layoutMetrics();
     // What a frame draws follows from these and the strip's state; the pointer alone moves its cells.
@@ -200,11 +193,9 @@ void PaletteRootView::refresh(const ui::Transaction& transaction) {
 
     const bool suppressed = state.gap || state.hiddenItemID || drop.isDropSessionActive() ||
                             (services_.dragSessions && services_.dragSessions->active());
-    magnificationTargeted_ = currentPointer && state.configuration.appearance.magnificationEnabled && !suppressed;
-    const std::optional<ui::Animation> magnification =
+    magnificationAllowed_ = state.configuration.appearance.magnificationEnabled && !suppressed;
+    magnificationAnimation_ =
         suppressed || environment.reduceMotion ? std::nullopt : std::optional(ui::Animation::easeInOut(0.15));
-    progress_.setTarget(magnificationTargeted_ ? 1.0 : 0.0,
-                        magnificationAnimation_.apply(transaction, magnificationTargeted_, magnification));
 
     displayedItems_.update(identities(model.displayedPresentationItems()));
     if (std::optional<PaletteAlerts::Presentation> alert = alerts_.update(model)) {
@@ -217,6 +208,19 @@ void PaletteRootView::refresh(const ui::Transaction& transaction) {
             inputs_.reportTooltipContent(tooltips);
         }
     }
+}
+
+void PaletteRootView::refreshPointer(const ui::Transaction& transaction) {
+    std::optional<Point> currentPointer;
+    if (inputs_.presentation) {
+        const PaletteWindowFramePresentation::MagnificationPointer& pointer =
+            inputs_.presentation->magnificationPointer();
+        currentPointer = pointer.current;
+        anchorPointer_ = pointer.anchor;
+    }
+    const bool targeted = currentPointer && magnificationAllowed_;
+    progress_.setTarget(targeted ? 1.0 : 0.0,
+                        magnificationTargetAnimation_.apply(transaction, targeted, magnificationAnimation_));
 }
 
 void PaletteRootView::presentAlert(PaletteAlerts::Presentation presentation) {

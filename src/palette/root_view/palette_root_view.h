@@ -98,6 +98,8 @@ public:
 
 protected:
     void refresh(const ui::Transaction& transaction) override;
+    // The pointer, the anchor the magnification relaxes from, and whether it magnifies.
+    void refreshPointer(const ui::Transaction& transaction) override;
     void paint(QPainter& painter) override;
     QRegion changedRegion() override;
     void mousePressEvent(QMouseEvent* event) override;
@@ -153,7 +155,7 @@ private:
     ui::AnimatedValue<PaletteAnimationValues> values_;
     ui::AnimatedValue<double> progress_;
     ui::ValueAnimation<PaletteAnimationValues> contentAnimation_;
-    ui::ValueAnimation<bool> magnificationAnimation_;
+    ui::ValueAnimation<bool> magnificationTargetAnimation_;
     ui::OnChange<std::vector<PalettePresentationItemID>> displayedItems_;
     PaletteAlerts alerts_;
     PaletteBackgroundView background_;
@@ -167,7 +169,9 @@ private:
     std::optional<Point> anchorPointer_;
     std::optional<Rect> drawingScreenFrame_;
     ui::EnvironmentValues environment_;
-    bool magnificationTargeted_ = false;
+    // From the last refresh: whether the pointer may magnify, and how magnification turns on and off.
+    bool magnificationAllowed_ = false;
+    std::optional<ui::Animation> magnificationAnimation_;
     bool hadGap_ = false;
     std::optional<std::uint64_t> animatedRevision_;
     std::optional<PaletteRenderedLayout> lastLayout_;

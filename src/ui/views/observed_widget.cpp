@@ -58,6 +58,8 @@ void ObservedWidget::redrawPartlyOn(Signal<>& signal) {
 
 void ObservedWidget::refresh(const Transaction&) {}
 
+void ObservedWidget::refreshPointer(const Transaction&) {}
+
 QRegion ObservedWidget::changedRegion() {
     return rect();
 }
@@ -69,14 +71,22 @@ void ObservedWidget::repaintWhole() {
 void ObservedWidget::layoutContent() {}
 
 void ObservedWidget::invalidate(const Transaction& transaction) {
-    if (!needsRefresh_) {
-        needsRefresh_ = true;
-        pendingTransaction_ = transaction;
+    markDue(needsRefresh_, pendingTransaction_, transaction);
+    scheduleUpdate();
+}
+
+void ObservedWidget::markDue(bool& due, Transaction& pending, const Transaction& transaction) {
+    if (due) {
+        return;
+    }
+    const bool posted = needsRefresh_ || needsPointerRefresh_;
+    due = true;
+    pending = transaction;
+    if (!posted) {
         // Refresh runs ahead of the paint, so the inputs it hands to child widgets reach them in
-        // the same pass.
+        // the same pass. One event serves both refreshes: it runs whichever is due.
         QCoreApplication::postEvent(this, new QEvent(refreshEventType()));
     }
-    scheduleUpdate();
 }
 
 void ObservedWidget::valueChanged(bool needsRefresh) {
@@ -84,12 +94,13 @@ void ObservedWidget::valueChanged(bool needsRefresh) {
         scheduleUpdate();
         return;
     }
-    if (!needsRefresh_) {
-        needsRefresh_ = true;
-        pendingTransaction_ = Transaction::current();
-        QCoreApplication::postEvent(this, new QEvent(refreshEventType()));
-    }
+    markDue(needsRefresh_, pendingTransaction_, Transaction::current());
     // The refresh says whether what it read asks for more than the changed region.
+    scheduleUpdate(false);
+}
+
+void ObservedWidget::pointerValueChanged() {
+    markDue(needsPointerRefresh_, pendingPointerTransaction_, Transaction::current());
     scheduleUpdate(false);
 }
 
@@ -118,9 +129,7 @@ void ObservedWidget::repaintScheduled() {
         update();
         return;
     }
-    if (needsRefresh_) {
-        runRefresh();
-    }
+    runPendingRefreshes();
     const QRegion region = wholeRepaint_ ? QRegion(rect()) : changedRegion() & rect();
     if (region.isEmpty()) {
         updatePending_ = false;
@@ -133,11 +142,28 @@ void ObservedWidget::repaintScheduled() {
     ownRepaint_ = false;
 }
 
+void ObservedWidget::runPendingRefreshes() {
+    if (needsRefresh_) {
+        runRefresh();
+    } else if (needsPointerRefresh_) {
+        runPointerRefresh(std::exchange(pendingPointerTransaction_, Transaction{}));
+    }
+}
+
 void ObservedWidget::runRefresh() {
     needsRefresh_ = false;
     const Transaction transaction = std::exchange(pendingTransaction_, Transaction{});
     ++refreshes_;
     refreshTracking_ = withObservationTracking([&] { refresh(transaction); }, [this] { valueChanged(true); });
+    // What the pointer's refresh hands on may follow from what refresh stored.
+    const bool pointerChanged = std::exchange(needsPointerRefresh_, false);
+    runPointerRefresh(pointerChanged ? std::exchange(pendingPointerTransaction_, Transaction{}) : transaction);
+}
+
+void ObservedWidget::runPointerRefresh(const Transaction& transaction) {
+    needsPointerRefresh_ = false;
+    ++pointerRefreshes_;
+    pointerTracking_ = withObservationTracking([&] { refreshPointer(transaction); }, [this] { pointerValueChanged(); });
 }
 
 void ObservedWidget::runPaint(QPainter& painter) {
@@ -148,9 +174,7 @@ void ObservedWidget::runPaint(QPainter& painter) {
 void ObservedWidget::paintEvent(QPaintEvent* event) {
     // A paint that comes before the posted refresh (the first one, or a render on demand) refreshes
     // first. What refresh changes is drawn now, so updates it asks for are already served.
-    if (needsRefresh_) {
-        runRefresh();
-    }
+    runPendingRefreshes();
     if (repaintPosted_ && !ownRepaint_ && !(QRegion(rect()) - event->region()).isEmpty()) {
         // Qt repaints a part for its own reasons while a change waits: the change is drawn in that
         // part only, so the rest is repainted too.
@@ -202,9 +226,7 @@ void ObservedWidget::showEvent(QShowEvent* event) {
 
 bool ObservedWidget::event(QEvent* event) {
     if (event->type() == refreshEventType()) {
-        if (needsRefresh_) {
-            runRefresh();
-        }
+        runPendingRefreshes();
         return true;
     }
     if (event->type() == repaintEventType()) {

@@ -3,12 +3,16 @@
 // ObservedWidget: a Qt widget whose content is a function of Observed values, redrawn when and
 // only when one of the values it read changes.
 //
-// A subclass splits its work in three, each run inside an observation tracking scope:
+// A subclass splits its work in four, each run inside an observation tracking scope:
 // - `refresh(transaction)`: reads the model and hands the results on: targets of animated values
 //   (with the transaction given, so they animate as the change asked), keyed tasks, onChange
 //   watchers, child widgets' inputs. Runs once after construction and once after each change of a
 //   value it read (or `invalidate`), in a posted event that comes ahead of the repaint; a paint
 //   that comes first (the first one, a render on demand) runs it at its start.
+// - `refreshPointer(transaction)`: the part of refresh that follows the pointer, which moves on
+//   every frame of a sweep: it reads only what the pointer changes and hands on only what follows
+//   from it. Runs right after every refresh, and alone (ahead of the repaint, as refresh does)
+//   after each change of a value it read, so such a change never reruns the whole refresh.
 // - `paint(painter)`: draws from what refresh stored and from presented (animated) values. Runs on
 //   every repaint.
 // - `layoutContent()`: places child widgets. Runs when shown, when resized, and (posted, once per
@@ -21,7 +25,8 @@
 // - The transaction of the first change after a refresh is the one refresh gets (the framework's
 //   rule that a view updates under the transaction of the change that invalidated it); without a
 //   change it gets the empty transaction. The transaction is held until then, so its completion
-//   also waits for the animations the update starts.
+//   also waits for the animations the update starts. `refreshPointer` gets the transaction of the
+//   first change of what it read, or refresh's when only refresh's values changed.
 // - `redrawOn(signal)` repaints (without refresh) whenever the signal is emitted: animated values'
 //   and layers' frames. Counted as scheduled updates too, and absorbed by a pending one.
 // - With `setPaintsThroughImage(true)` paint draws into a premultiplied image of the widget's
@@ -67,11 +72,13 @@ public:
     // Counters, for tests and diagnostics.
     std::uint64_t scheduledUpdateCount() const { return scheduledUpdates_; }
     std::uint64_t refreshCount() const { return refreshes_; }
+    std::uint64_t pointerRefreshCount() const { return pointerRefreshes_; }
     std::uint64_t paintCount() const { return paints_; }
     std::uint64_t layoutCount() const { return layouts_; }
 
 protected:
     virtual void refresh(const Transaction& transaction);
+    virtual void refreshPointer(const Transaction& transaction);
     virtual void paint(QPainter& painter) = 0;
     virtual void layoutContent();
 
@@ -92,20 +99,29 @@ protected:
 
 private:
     void valueChanged(bool needsRefresh);
+    void pointerValueChanged();
+    // Marks one of the two refreshes due under `transaction`, posting the event that runs them.
+    void markDue(bool& due, Transaction& pending, const Transaction& transaction);
     void scheduleUpdate(bool whole = true);
     void repaintScheduled();
+    // Runs refresh, then the pointer's refresh, or the pointer's alone: whichever is due.
+    void runPendingRefreshes();
     void runRefresh();
+    void runPointerRefresh(const Transaction& transaction);
     void runPaint(QPainter& painter);
     void runLayout();
     void scheduleLayout();
 
     std::shared_ptr<const Environment> environment_;
     ObservationHandle refreshTracking_;
+    ObservationHandle pointerTracking_;
     ObservationHandle paintTracking_;
     ObservationHandle layoutTracking_;
     Transaction pendingTransaction_;
+    Transaction pendingPointerTransaction_;
     ScopedConnections redraws_;
     bool needsRefresh_ = true;
+    bool needsPointerRefresh_ = false;
     bool updatePending_ = false;
     bool layoutPending_ = false;
     bool paintsThroughImage_ = false;
@@ -117,6 +133,7 @@ private:
     bool ownRepaint_ = false;
     std::uint64_t scheduledUpdates_ = 0;
     std::uint64_t refreshes_ = 0;
+    std::uint64_t pointerRefreshes_ = 0;
     std::uint64_t paints_ = 0;
     std::uint64_t layouts_ = 0;
 };

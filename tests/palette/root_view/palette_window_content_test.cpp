@@ -74,5 +74,42 @@ TEST_F(PaletteWindowContentTest, ThePaletteWindowShowsItsRootViewWhichMagnifiesU
     EXPECT_EQ(view.magnificationProgress(), 0);
 }
 
+// A sweep along the palette moves only the magnification pointer: each move reruns the view's
+// pointer step, not its whole refresh; a change of what the refresh reads still runs it, and what
+// the pointer step hands on follows from it.
+TEST_F(PaletteWindowContentTest, APointerSweepRunsOnlyThePointerStepAndOtherChangesTheWholeRefresh) {
+    PaletteConfiguration palette = makePalette();
+    palette.items = {test_support::pinnedItem(1, PaletteItemKind::folder, "Documents"),
+                     test_support::pinnedItem(2, PaletteItemKind::folder, "Pictures"),
+                     test_support::pinnedItem(3, PaletteItemKind::trash)};
+    palette.clampSectionsToItems();
+    palette.appearance.magnificationEnabled = true;
+    show(palette);
+    PaletteRootView& view = rootView();
+    frames(5);
+    const Rect target = *controller->panel().trackedTargetFrame();
+    moveTo(Point{target.midX(), target.minY() + 20});
+    frames(20);
+    ASSERT_EQ(view.magnificationProgress(), 1);
+
+    const auto refreshes = view.refreshCount();
+    const auto pointerRefreshes = view.pointerRefreshCount();
+    const PaletteMagnificationLayout before = view.lastLayout()->magnification;
+    for (int step = 1; step <= 8; ++step) {
+        moveTo(Point{target.midX() - 40 + step * 10, target.minY() + 20});
+        frames(1);
+    }
+    EXPECT_EQ(view.refreshCount(), refreshes) << "the pointer alone reruns no refresh";
+    EXPECT_GE(view.pointerRefreshCount(), pointerRefreshes + 8);
+    EXPECT_NE(view.lastLayout()->magnification, before) << "the magnification follows the pointer";
+    EXPECT_EQ(view.magnificationProgress(), 1);
+
+    palette.appearance.magnificationEnabled = false;
+    model->setConfiguration(palette);
+    frames(20);
+    EXPECT_GT(view.refreshCount(), refreshes);
+    EXPECT_EQ(view.magnificationProgress(), 0) << "the pointer step follows what the refresh stored";
+}
+
 } // namespace
 } // namespace zelmar::testing

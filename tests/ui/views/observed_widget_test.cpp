@@ -27,24 +27,34 @@ struct Model {
     Observed<int> painted{2};
     Observed<int> placed{3};
     Observed<int> unread{4};
+    Observed<int> pointer{5};
 };
 
-// Reads one value in each of its three steps and animates its width from what refresh read.
+// Reads one value in each of its four steps and animates its width from what refresh read; its
+// pointer step combines the pointer with what refresh stored.
 class Probe final : public ObservedWidget {
 public:
     Probe(Model& model, Animator& animator) : model_(model), width_(animator, 0.0) { redrawOn(width_.changed()); }
 
     std::vector<std::optional<Animation>> transactions;
+    std::vector<std::optional<Animation>> pointerTransactions;
     double drawnWidth = -1;
+    int drawnPointer = -1;
     int placedValue = 0;
 
 protected:
     void refresh(const Transaction& transaction) override {
         transactions.push_back(transaction.animation);
-        width_.setTarget(model_.refreshed.get(), transaction);
+        refreshed_ = model_.refreshed.get();
+        width_.setTarget(refreshed_, transaction);
+    }
+    void refreshPointer(const Transaction& transaction) override {
+        pointerTransactions.push_back(transaction.animation);
+        pointer_ = refreshed_ * 100 + model_.pointer.get();
     }
     void paint(QPainter& painter) override {
         drawnWidth = width_.value();
+        drawnPointer = pointer_;
         painter.fillRect(rect(), model_.painted.get() % 2 == 0 ? Qt::black : Qt::white);
     }
     void layoutContent() override { placedValue = model_.placed.get(); }
@@ -52,6 +62,8 @@ protected:
 private:
     Model& model_;
     AnimatedValue<double> width_;
+    int refreshed_ = 0;
+    int pointer_ = 0;
 };
 
 class ObservedWidgetTest : public ::testing::Test {
@@ -134,6 +146,56 @@ TEST_F(ObservedWidgetTest, RefreshGetsTheTransactionOfTheChangeAndAnimatesWithIt
     EXPECT_EQ(probe.refreshCount(), 2u);
     EXPECT_GE(probe.paintCount(), paints + 2);
     EXPECT_EQ(completions, 1);
+}
+
+TEST_F(ObservedWidgetTest, APointerChangeRunsOnlyThePointerStepAndEveryRefreshIsFollowedByIt) {
+    EXPECT_EQ(probe.pointerRefreshCount(), 1u);
+    EXPECT_EQ(probe.drawnPointer, 105);
+    struct Case {
+        const char* name;
+        std::function<void()> change;
+        std::uint64_t refreshes;
+        int drawnPointer;
+        // The transactions refresh (when it runs) and the pointer step get.
+        std::optional<Animation> animation;
+        std::optional<Animation> pointerAnimation;
+    };
+    const std::vector<Case> cases{
+        {"the pointer", [&] { model.pointer.set(6); }, 0, 106, std::nullopt, std::nullopt},
+        {"the pointer, animated", [&] { withAnimation(Animation::linear(0.2), [&] { model.pointer.set(7); }); }, 0, 107,
+         std::nullopt, Animation::linear(0.2)},
+        {"what refresh reads, animated",
+         [&] { withAnimation(Animation::linear(0.1), [&] { model.refreshed.set(2); }); }, 1, 207,
+         Animation::linear(0.1), Animation::linear(0.1)},
+        {"the pointer, then what refresh reads",
+         [&] {
+             withAnimation(Animation::linear(0.2), [&] { model.pointer.set(8); });
+             withAnimation(Animation::linear(0.1), [&] { model.refreshed.set(3); });
+         },
+         1, 308, Animation::linear(0.1), Animation::linear(0.2)},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const auto refreshes = probe.refreshCount();
+        const auto pointerRefreshes = probe.pointerRefreshCount();
+        const auto scheduled = probe.scheduledUpdateCount();
+        const auto paints = probe.paintCount();
+        probe.transactions.clear();
+        probe.pointerTransactions.clear();
+        test.change();
+        deliver();
+        EXPECT_EQ(probe.refreshCount(), refreshes + test.refreshes);
+        EXPECT_EQ(probe.pointerRefreshCount(), pointerRefreshes + 1);
+        EXPECT_EQ(probe.scheduledUpdateCount(), scheduled + 1);
+        EXPECT_EQ(probe.paintCount(), paints + 1);
+        EXPECT_EQ(probe.drawnPointer, test.drawnPointer) << "drawn in the paint that follows the change";
+        if (test.refreshes > 0) {
+            ASSERT_EQ(probe.transactions.size(), 1u);
+            EXPECT_EQ(probe.transactions[0], test.animation);
+        }
+        ASSERT_EQ(probe.pointerTransactions.size(), 1u);
+        EXPECT_EQ(probe.pointerTransactions[0], test.pointerAnimation);
+    }
 }
 
 TEST_F(ObservedWidgetTest, LayoutRunsOnceAfterAChangeOfWhatItRead) {
