@@ -28,23 +28,6 @@ QRectF qRect(const Rect& rect, QPointF origin = {}) {
     return {origin.x() + rect.minX(), origin.y() + rect.minY(), rect.width(), rect.height()};
 }
 
-// The placeholder's colour: the name colour of the palette's shade.
-QColor placeholderColor(const PaletteAppearance& appearance, NameTextShade shade) {
-    switch (appearance.nameTextColorMode) {
-    case NameTextColorMode::light:
-    case NameTextColorMode::stencilLight:
-        return nameLabelColor(true);
-    case NameTextColorMode::dark:
-    case NameTextColorMode::stencilDark:
-        return nameLabelColor(false);
-    case NameTextColorMode::custom:
-        return platform::qt::toQColor(appearance.resolvedNameTextCustomColor());
-    case NameTextColorMode::automatic:
-        break;
-    }
-    return nameLabelColor(shade == NameTextShade::light);
-}
-
 std::vector<PalettePresentationItemID> identities(const std::vector<PalettePresentationItem>& items) {
     std::vector<PalettePresentationItemID> ids;
     ids.reserve(items.size());
@@ -414,7 +397,7 @@ void PaletteRootView::paint(QPainter& painter) {
     painter.save();
     painter.setClipRect(prepared.stripClip);
     if (prepared.showsPlaceholder) {
-        PaletteEmptyPlaceholderView{metrics, placeholderColor(appearance, state.nameTextShade),
+        PaletteEmptyPlaceholderView{metrics, nameColorForShade(appearance, state.nameTextShade),
                                     environment.displayScale}
             .paint(painter, *services_.items.measurement, items);
     }

@@ -24,6 +24,22 @@ QColor nameLabelColor(bool lightText) {
         systemColorValue(SystemColor::label, lightText ? Appearance::darkAqua : Appearance::aqua));
 }
 
+QColor nameColorForShade(const PaletteAppearance& appearance, NameTextShade shade) {
+    switch (appearance.nameTextColorMode) {
+    case NameTextColorMode::light:
+    case NameTextColorMode::stencilLight:
+        return nameLabelColor(true);
+    case NameTextColorMode::dark:
+    case NameTextColorMode::stencilDark:
+        return nameLabelColor(false);
+    case NameTextColorMode::custom:
+        return platform::qt::toQColor(appearance.resolvedNameTextCustomColor());
+    case NameTextColorMode::automatic:
+        break;
+    }
+    return nameLabelColor(shade == NameTextShade::light);
+}
+
 QColor stencilFillColor(NameTextColorMode mode) {
     return mode == NameTextColorMode::stencilDark ? QColor(Qt::black) : QColor(Qt::white);
 }

@@ -28,6 +28,9 @@ class QPainter;
 namespace zelmar {
 
 QColor nameLabelColor(bool lightText);
+// The name colour of an appearance over a backdrop of the given shade (the automatic mode follows
+// the shade).
+QColor nameColorForShade(const PaletteAppearance& appearance, NameTextShade shade);
 // The colour of a mode's stencil fill and ring.
 QColor stencilFillColor(NameTextColorMode mode);
 QColor stencilOutlineColor(NameTextColorMode mode);
