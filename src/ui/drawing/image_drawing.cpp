@@ -63,7 +63,10 @@ void drawImage(QPainter& painter, const QRectF& rect, const QImage& image) {
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
-    if (toDevice.type() > QTransform::TxScale || onDevice.height() < kParallelFillRows) {
+    // Qt rounds the edges to whole rows, so a rectangle a little under the limit tall can still
+    // cover that many rows: counting every row it touches keeps those off the pool too.
+    const double rows = std::ceil(onDevice.bottom()) - std::floor(onDevice.top());
+    if (toDevice.type() > QTransform::TxScale || rows < kParallelFillRows) {
         painter.drawImage(target, image);
         painter.restore();
         return;

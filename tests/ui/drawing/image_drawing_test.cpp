@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <vector>
 
 namespace zelmar::ui {
@@ -87,20 +89,60 @@ TEST_F(ImageDrawingTest, AWidgetRenderedIntoAnImageOfTwiceItsScreensRatioChooses
     EXPECT_EQ(target.pixel(4, 4), qRgb(0, 0, 255)) << "20 points are 40 pixels here: the 64-pixel blue one";
 }
 
-TEST_F(ImageDrawingTest, ATallDrawGivesThePixelsOfOneDrawOfTheWholeImage) {
+QImage patterned() {
     QImage pattern(256, 256, QImage::Format_ARGB32_Premultiplied);
     for (int y = 0; y < pattern.height(); ++y) {
         for (int x = 0; x < pattern.width(); ++x) {
             pattern.setPixel(x, y, qRgba((x * 7 + y * 3) % 256, (x ^ y) % 256, (y * 5) % 256, 255));
         }
     }
+    return pattern;
+}
+
+// The times this thread waited so far: a draw Qt hands to its thread pool waits for the pool.
+long waits() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+TEST_F(ImageDrawingTest, DrawsThatCoverQtsParallelRowCountWaitForNoOtherThread) {
+    const std::vector<QImage> only = {patterned()};
+    struct Case {
+        double deviceScale;
+        QRectF rect;
+    };
+    // Rectangles a little under 96 pixels tall whose edges round outwards, and taller ones.
+    const Case cases[] = {{1, QRectF(10.3, 10.3, 95.4, 95.4)},
+                          {1, QRectF(3.45, 7.45, 95.1, 95.1)},
+                          {2, QRectF(5.2, 5.2, 47.8, 47.8)},
+                          {1, QRectF(0, 0, 96, 96)},
+                          {2, QRectF(1.5, 2.5, 90, 90)}};
+    for (const Case& c : cases) {
+        QImage target(200 * c.deviceScale, 200 * c.deviceScale, QImage::Format_ARGB32_Premultiplied);
+        target.setDevicePixelRatio(c.deviceScale);
+        target.fill(Qt::white);
+        QPainter painter(&target);
+        const long before = waits();
+        for (int draw = 0; draw < 20; ++draw) {
+            drawImageRepresentation(painter, c.rect, only);
+        }
+        EXPECT_EQ(waits() - before, 0) << c.deviceScale << " " << c.rect.height();
+    }
+}
+
+TEST_F(ImageDrawingTest, ATallDrawGivesThePixelsOfOneDrawOfTheWholeImage) {
+    const QImage pattern = patterned();
     const std::vector<QImage> only = {pattern};
     struct Case {
         double deviceScale;
         QRectF rect;
     };
-    const Case cases[] = {
-        {2, QRectF(3.3, 7.6, 100.4, 100.4)}, {1, QRectF(0.5, 0.25, 180, 180)}, {3, QRectF(1, 1, 61.7, 61.7)}};
+    const Case cases[] = {{2, QRectF(3.3, 7.6, 100.4, 100.4)},
+                          {1, QRectF(0.5, 0.25, 180, 180)},
+                          {3, QRectF(1, 1, 61.7, 61.7)},
+                          {1, QRectF(10.3, 10.3, 95.4, 95.4)},
+                          {2, QRectF(5.2, 5.2, 47.8, 47.8)}};
     for (const Case& c : cases) {
         const auto paint = [&](bool whole) {
             QImage target(200 * c.deviceScale, 200 * c.deviceScale, QImage::Format_ARGB32_Premultiplied);
