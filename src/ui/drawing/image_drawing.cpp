@@ -3,6 +3,7 @@
 #include <QPainter>
 #include <QRectF>
 
+#include <algorithm>
 #include <cmath>
 
 namespace zelmar::ui {
@@ -45,14 +46,47 @@ void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<co
     }
 }
 
+QRect visibleBounds(const QImage& image) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+        return image.rect();
+    }
+    int left = image.width();
+    int right = -1;
+    int top = -1;
+    int bottom = -1;
+    for (int y = 0; y < image.height(); ++y) {
+        const auto* line = reinterpret_cast<const QRgb*>(image.constScanLine(y));
+        int first = 0;
+        while (first < image.width() && line[first] == 0) {
+            ++first;
+        }
+        if (first == image.width()) {
+            continue;
+        }
+        int last = image.width() - 1;
+        while (line[last] == 0) {
+            --last;
+        }
+        left = std::min(left, first);
+        right = std::max(right, last);
+        top = top < 0 ? y : top;
+        bottom = y;
+    }
+    return top < 0 ? QRect() : QRect(QPoint(left, top), QPoint(right, bottom));
+}
+
 void drawImage(QPainter& painter, const QRectF& rect, const QImage& image) {
-    if (rect.isEmpty() || image.isNull()) {
+    drawImage(painter, rect, image, image.rect());
+}
+
+void drawImage(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible) {
+    if (rect.isEmpty() || image.isNull() || visible.isEmpty()) {
         return;
     }
     const QTransform toDevice = painter.deviceTransform();
     QRectF onDevice = toDevice.mapRect(rect);
-    const bool oneToOne = toDevice.type() <= QTransform::TxScale &&
-                          std::abs(onDevice.width() - image.width()) <= kOneToOne &&
+    const bool scaleOnly = toDevice.type() <= QTransform::TxScale;
+    const bool oneToOne = scaleOnly && std::abs(onDevice.width() - image.width()) <= kOneToOne &&
                           std::abs(onDevice.height() - image.height()) <= kOneToOne;
     QRectF target = rect;
     if (oneToOne) {
@@ -60,21 +94,41 @@ void drawImage(QPainter& painter, const QRectF& rect, const QImage& image) {
         onDevice = QRectF(std::round(onDevice.left()), std::round(onDevice.top()), image.width(), image.height());
         target = toDevice.inverted().mapRect(onDevice);
     }
+    // The device rows whose pixels can differ from what they show: Qt rounds the edges to whole
+    // device pixels, and a filtered pixel mixes its neighbours, so one source and one device row
+    // more above and below the visible part. Filtering the transparent rest only to blend nothing
+    // costs as much as the visible part does; a copy skips it anyway. Rows are drawn whole: Qt
+    // steps along a row from its first pixel and rounds its last ones on another path, so a row
+    // cut at the sides would round some samples differently.
+    QRectF reach(QPointF(std::floor(onDevice.left()), std::floor(onDevice.top())),
+                 QPointF(std::ceil(onDevice.right()), std::ceil(onDevice.bottom())));
+    const bool clipsToVisible = scaleOnly && !oneToOne && visible != image.rect();
+    if (clipsToVisible) {
+        const double y = onDevice.height() / image.height();
+        reach &= QRectF(QPointF(reach.left(), std::floor(onDevice.top() + (visible.top() - 1) * y - 1)),
+                        QPointF(reach.right(), std::ceil(onDevice.top() + (visible.bottom() + 2) * y + 1)));
+    }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
-    if (toDevice.type() > QTransform::TxScale || onDevice.height() < kParallelFillRows) {
+    // Qt's raster engine hands a draw of that many rows to its thread pool, and for an icon the
+    // hand-off costs more than the drawing: bands of whole device rows below it keep the draw on
+    // this thread and give the same pixels. Each band keeps the caller's clip.
+    const bool banded = scaleOnly && reach.height() >= kParallelFillRows;
+    if (!banded && !clipsToVisible) {
         painter.drawImage(target, image);
         painter.restore();
         return;
     }
-    // Qt's raster engine hands a draw of that many rows to its thread pool, and for an icon the
-    // hand-off costs more than the drawing: bands of whole device rows below it keep the draw on
-    // this thread and give the same pixels.
     const QTransform fromDevice = toDevice.inverted();
-    for (double top = std::floor(onDevice.top()); top < onDevice.bottom(); top += kBandRows) {
-        painter.setClipRect(fromDevice.mapRect(QRectF(onDevice.left() - 1, top, onDevice.width() + 2, kBandRows)));
+    const double bandRows = banded ? kBandRows : reach.height();
+    for (double top = reach.top(); top < reach.bottom(); top += bandRows) {
+        painter.save();
+        painter.setClipRect(
+            fromDevice.mapRect(QRectF(reach.left(), top, reach.width(), std::min(bandRows, reach.bottom() - top))),
+            Qt::IntersectClip);
         painter.drawImage(target, image);
+        painter.restore();
     }
     painter.restore();
 }

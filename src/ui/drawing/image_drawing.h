@@ -13,8 +13,13 @@
 //   the nearest whole device pixels (as a layer of its own would be), without filtering: a plain
 //   blend of its pixels instead of a filtered scale.
 // - Null representations are skipped; with none left nothing is drawn.
+// - Given the image's visible bounds, a filtered draw fills only the device rows those reach: the
+//   rest is fully transparent and would blend nothing, so the pixels are those of a whole draw.
+// - Draws that cover Qt's parallel row count are made in bands below it (the pixels of one draw),
+//   each within the caller's clip, so that Qt does not hand them to its thread pool.
 
 #include <QImage>
+#include <QRect>
 
 #include <span>
 
@@ -30,5 +35,10 @@ const QImage* bestRepresentation(std::span<const QImage> representations, double
 void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<const QImage> representations);
 // One image in `rect`, as above.
 void drawImage(QPainter& painter, const QRectF& rect, const QImage& image);
+// The same, for an image whose pixels outside `visible` are all zero (fully transparent).
+void drawImage(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible);
+// The smallest rectangle holding every pixel of a premultiplied `image` that is not zero; empty
+// when all are; the whole image for other formats.
+QRect visibleBounds(const QImage& image);
 
 } // namespace zelmar::ui

@@ -7,6 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
+#include <optional>
+#include <utility>
 #include <vector>
 
 namespace zelmar::ui {
@@ -87,37 +91,110 @@ TEST_F(ImageDrawingTest, AWidgetRenderedIntoAnImageOfTwiceItsScreensRatioChooses
     EXPECT_EQ(target.pixel(4, 4), qRgb(0, 0, 255)) << "20 points are 40 pixels here: the 64-pixel blue one";
 }
 
-TEST_F(ImageDrawingTest, ATallDrawGivesThePixelsOfOneDrawOfTheWholeImage) {
+// A busy pattern, opaque or with clear margins (as icon artwork has) of `margin` pixels.
+QImage patterned(int margin = 0) {
     QImage pattern(256, 256, QImage::Format_ARGB32_Premultiplied);
-    for (int y = 0; y < pattern.height(); ++y) {
-        for (int x = 0; x < pattern.width(); ++x) {
+    pattern.fill(Qt::transparent);
+    for (int y = margin; y < pattern.height() - margin; ++y) {
+        for (int x = margin + y % 3; x < pattern.width() - margin; ++x) {
             pattern.setPixel(x, y, qRgba((x * 7 + y * 3) % 256, (x ^ y) % 256, (y * 5) % 256, 255));
         }
     }
-    const std::vector<QImage> only = {pattern};
+    return pattern;
+}
+
+QImage whiteTarget(double deviceScale) {
+    QImage target(200 * deviceScale, 200 * deviceScale, QImage::Format_ARGB32_Premultiplied);
+    target.setDevicePixelRatio(deviceScale);
+    target.fill(Qt::white);
+    return target;
+}
+
+// The times this thread waited so far: a draw Qt hands to its thread pool waits for the pool.
+long waits() {
+    rusage usage{};
+    getrusage(RUSAGE_THREAD, &usage);
+    return usage.ru_nvcsw;
+}
+
+TEST_F(ImageDrawingTest, DrawsThatCoverQtsParallelRowCountWaitForNoOtherThread) {
+    const std::vector<QImage> only = {patterned()};
+    // Rectangles a little under 96 pixels tall whose edges round outwards, and taller ones.
+    const std::pair<double, QRectF> cases[] = {{1, QRectF(10.3, 10.3, 95.4, 95.4)},
+                                               {1, QRectF(3.45, 7.45, 95.1, 95.1)},
+                                               {2, QRectF(5.2, 5.2, 47.8, 47.8)},
+                                               {1, QRectF(0, 0, 96, 96)},
+                                               {2, QRectF(1.5, 2.5, 90, 90)}};
+    for (const auto& [deviceScale, rect] : cases) {
+        QImage target = whiteTarget(deviceScale);
+        QPainter painter(&target);
+        const long before = waits();
+        for (int draw = 0; draw < 20; ++draw) {
+            drawImageRepresentation(painter, rect, only);
+        }
+        EXPECT_EQ(waits() - before, 0) << deviceScale << " " << rect.height();
+    }
+}
+
+// Bands, and the visible bounds of an image with clear margins, change no pixel of one draw of the
+// whole image, also within a clip of the caller's, at an opacity, and under a scale.
+TEST_F(ImageDrawingTest, BandsAndVisibleBoundsGiveThePixelsOfOneDrawOfTheWholeImage) {
     struct Case {
+        const char* name;
         double deviceScale;
         QRectF rect;
+        int margin;
+        std::optional<QRectF> clip;
+        double opacity;
+        double scale;
     };
     const Case cases[] = {
-        {2, QRectF(3.3, 7.6, 100.4, 100.4)}, {1, QRectF(0.5, 0.25, 180, 180)}, {3, QRectF(1, 1, 61.7, 61.7)}};
+        {"tall, scale 2", 2, QRectF(3.3, 7.6, 100.4, 100.4), 0, std::nullopt, 1, 1},
+        {"tall", 1, QRectF(0.5, 0.25, 180, 180), 0, std::nullopt, 1, 1},
+        {"scale 3", 3, QRectF(1, 1, 61.7, 61.7), 0, std::nullopt, 1, 1},
+        {"rounds to 96 rows", 1, QRectF(10.3, 10.3, 95.4, 95.4), 0, std::nullopt, 1, 1},
+        {"scale 2, under 48 points", 2, QRectF(5.2, 5.2, 47.8, 47.8), 0, std::nullopt, 1, 1},
+        {"margins, tall", 1, QRectF(10.3, 10.7, 150.2, 150.2), 40, std::nullopt, 1, 1},
+        {"margins, short", 1, QRectF(2.6, 3.1, 60.3, 60.3), 30, std::nullopt, 1, 1},
+        {"margins, scale 2", 2, QRectF(5.2, 5.9, 47.8, 47.8), 25, std::nullopt, 1, 1},
+        {"margins, magnified", 2, QRectF(5.25, 4.1, 48, 48), 20, std::nullopt, 1, 1.37},
+        {"margins, dimmed", 1, QRectF(2.6, 3.1, 120.3, 120.3), 30, std::nullopt, 0.4, 1},
+        {"margins, the caller's clip", 2, QRectF(3.3, 7.6, 100.4, 100.4), 30, QRectF(20.5, 10, 50, 40.25), 1, 1},
+        {"the caller's clip", 1, QRectF(0.5, 0.25, 180, 180), 0, QRectF(30, 35, 100, 60), 1, 1},
+        {"nothing visible", 1, QRectF(1, 1, 100, 100), 128, std::nullopt, 1, 1},
+    };
     for (const Case& c : cases) {
+        const QImage pattern = patterned(c.margin);
         const auto paint = [&](bool whole) {
-            QImage target(200 * c.deviceScale, 200 * c.deviceScale, QImage::Format_ARGB32_Premultiplied);
-            target.setDevicePixelRatio(c.deviceScale);
-            target.fill(Qt::white);
+            QImage target = whiteTarget(c.deviceScale);
             QPainter painter(&target);
+            painter.setOpacity(c.opacity);
+            painter.scale(c.scale, c.scale);
+            if (c.clip) {
+                painter.setClipRect(*c.clip);
+            }
             if (whole) {
                 painter.setRenderHint(QPainter::SmoothPixmapTransform);
                 painter.drawImage(c.rect, pattern);
             } else {
-                drawImageRepresentation(painter, c.rect, only);
+                drawImage(painter, c.rect, pattern, visibleBounds(pattern));
             }
             painter.end();
             return target;
         };
-        EXPECT_TRUE(paint(false) == paint(true)) << c.deviceScale;
+        EXPECT_TRUE(paint(false) == paint(true)) << c.name;
     }
+}
+
+TEST_F(ImageDrawingTest, VisibleBoundsHoldEveryPixelThatIsNotZero) {
+    QImage image(40, 30, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    EXPECT_TRUE(visibleBounds(image).isEmpty());
+    image.setPixel(5, 7, qRgba(0, 0, 0, 1));
+    image.setPixel(30, 20, qRgba(3, 0, 0, 0));
+    EXPECT_EQ(visibleBounds(image), QRect(QPoint(5, 7), QPoint(30, 20)))
+        << "a clear pixel with colour still adds to what it is drawn over";
+    EXPECT_EQ(visibleBounds(image.convertToFormat(QImage::Format_RGB32)), QRect(0, 0, 40, 30));
 }
 
 } // namespace

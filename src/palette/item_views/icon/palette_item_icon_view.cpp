@@ -153,7 +153,7 @@ IconArtwork::Entry& IconArtwork::entry(const Image& image, std::optional<int> pi
     auto found = entries_.find(key);
     if (found == entries_.end() || !found->second.image.isSameImage(image)) {
         std::vector<QImage> own = baseSizesOf(image);
-        Entry made{image, own, own, {}, 0, true};
+        Entry made{image, own, own, {}, {}, 0, true};
         found = entries_.insert_or_assign(key, std::move(made)).first;
     }
     Entry& entry = found->second;
@@ -171,6 +171,13 @@ IconArtwork::Entry& IconArtwork::entry(const Image& image, std::optional<int> pi
                 *std::max_element(entry.own.begin(), entry.own.end(),
                                   [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
             entry.plain.push_back(scaledTo(largest, *pixels));
+        }
+        entry.visible.clear();
+    }
+    if (entry.visible.size() != entry.plain.size()) {
+        entry.visible.clear();
+        for (const QImage& size : entry.plain) {
+            entry.visible.push_back(ui::visibleBounds(size));
         }
     }
     return entry;
@@ -193,15 +200,16 @@ const std::vector<QImage>& IconArtwork::representations(const Image& image, bool
     return baseSizes(entry(image, pixels), darkened);
 }
 
-const QImage* IconArtwork::bitmap(const Image& image, bool darkened, std::optional<int> iconPixels,
-                                  double devicePixels) {
-    const std::vector<QImage>& sizes = baseSizes(entry(image, iconPixels), darkened);
-    for (const QImage& size : sizes) {
-        if (std::abs(size.width() - devicePixels) <= 0.5) {
-            return &size;
-        }
+IconBitmap IconArtwork::bitmap(const Image& image, bool darkened, std::optional<int> iconPixels, double devicePixels) {
+    Entry& found = entry(image, iconPixels);
+    const std::vector<QImage>& sizes = baseSizes(found, darkened);
+    const auto exact = std::find_if(sizes.begin(), sizes.end(),
+                                    [&](const QImage& size) { return std::abs(size.width() - devicePixels) <= 0.5; });
+    const QImage* chosen = exact != sizes.end() ? &*exact : ui::bestRepresentation(sizes, devicePixels);
+    if (chosen == nullptr) {
+        return {};
     }
-    return ui::bestRepresentation(sizes, devicePixels);
+    return {chosen, found.visible[static_cast<std::size_t>(chosen - sizes.data())]};
 }
 
 void IconArtwork::retainOnly() {
@@ -237,8 +245,9 @@ void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const 
     }
     const QTransform toDevice = painter.deviceTransform();
     const double devicePixels = square.width() * std::hypot(toDevice.m11(), toDevice.m12());
-    if (const QImage* bitmap = resources.artwork.bitmap(icon, view.isDarkened, resources.iconPixels, devicePixels)) {
-        ui::drawImage(painter, square, *bitmap);
+    if (const IconBitmap bitmap = resources.artwork.bitmap(icon, view.isDarkened, resources.iconPixels, devicePixels);
+        bitmap.image) {
+        ui::drawImage(painter, square, *bitmap.image, bitmap.visible);
     }
     painter.restore();
     paintStatusBadge(painter, view, square, resources.symbols);

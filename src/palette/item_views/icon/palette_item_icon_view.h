@@ -20,7 +20,8 @@
 // - `bitmap` answers the bitmap to draw for a square `devicePixels` across: a base size within
 //   half a pixel (drawn one to one), else the smallest base size at least as large, or the largest.
 //   Magnified icons lie between the unmagnified size and the preparation size the cache drew for,
-//   so their source is at most twice as large as the square.
+//   so their source is at most twice as large as the square. Each comes with its visible bounds,
+//   found once, so that a filtered draw skips the icon's transparent margins.
 // - `retainOnly` forgets every icon not drawn since its last call.
 // Main thread only.
 
@@ -33,6 +34,7 @@
 
 #include <QImage>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 
 #include "foundation/image/image.h"
@@ -46,11 +48,17 @@ class QPainter;
 
 namespace zelmar {
 
+// A bitmap to draw and the bounds of its pixels that are not fully transparent.
+struct IconBitmap {
+    const QImage* image = nullptr;
+    QRect visible;
+};
+
 class IconArtwork {
 public:
     // The bitmap to draw `image` from in a square `devicePixels` across, darkened to 0.6 when
-    // asked; `iconPixels`: the unmagnified icon's pixels. Null when the image has nothing to draw.
-    const QImage* bitmap(const Image& image, bool darkened, std::optional<int> iconPixels, double devicePixels);
+    // asked; `iconPixels`: the unmagnified icon's pixels. No image when there is nothing to draw.
+    IconBitmap bitmap(const Image& image, bool darkened, std::optional<int> iconPixels, double devicePixels);
     // The base sizes of `image` (darkened when asked), with one of exactly `pixels` when given.
     const std::vector<QImage>& representations(const Image& image, bool darkened, std::optional<int> pixels = {});
     // Forgets every image not drawn since the last call.
@@ -64,6 +72,8 @@ private:
         std::vector<QImage> own;
         std::vector<QImage> plain;
         std::vector<QImage> darkened;
+        // The visible bounds of each of `plain`, which darkening keeps.
+        std::vector<QRect> visible;
         int exactPixels = 0;
         bool used = true;
     };

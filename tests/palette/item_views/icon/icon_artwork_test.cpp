@@ -1,6 +1,7 @@
 #include "palette/item_views/icon/palette_item_icon_view.h"
 
 #include "platform/qt/qt_image.h"
+#include "ui/drawing/image_drawing.h"
 
 #include "support/qt/qt_application.h"
 
@@ -60,9 +61,12 @@ TEST(IconArtwork, ASquareIsDrawnFromTheBaseSizeItCoversOrTheSmallestLargerOne) {
     const std::vector<std::pair<double, int>> cases{{96.4, 96},   {95.6, 96}, {97, 128}, {128.2, 128},
                                                     {170.4, 256}, {300, 256}, {20, 32}};
     for (const auto& [devicePixels, pixels] : cases) {
-        const QImage* bitmap = artwork.bitmap(icon, false, 96, devicePixels);
-        ASSERT_NE(bitmap, nullptr) << devicePixels;
-        EXPECT_EQ(bitmap->width(), pixels) << devicePixels;
+        for (const bool darkened : {false, true}) {
+            const IconBitmap bitmap = artwork.bitmap(icon, darkened, 96, devicePixels);
+            ASSERT_NE(bitmap.image, nullptr) << devicePixels;
+            EXPECT_EQ(bitmap.image->width(), pixels) << devicePixels;
+            EXPECT_EQ(bitmap.visible, ui::visibleBounds(*bitmap.image)) << devicePixels << " " << darkened;
+        }
     }
 }
 
@@ -72,8 +76,8 @@ TEST(IconArtwork, TheIconCachesPreparedSizesAreBaseSizes) {
     const ImageRepresentation prepared = disc(176).representations().front();
     IconArtwork artwork;
     const Image icon(Size{128, 128}, {large, prepared});
-    EXPECT_EQ(artwork.bitmap(icon, false, 96, 176)->width(), 176);
-    EXPECT_EQ(artwork.bitmap(icon, false, 96, 170)->width(), 176);
+    EXPECT_EQ(artwork.bitmap(icon, false, 96, 176).image->width(), 176);
+    EXPECT_EQ(artwork.bitmap(icon, false, 96, 170).image->width(), 176);
 }
 
 // What is drawn depends on the image and the current unmagnified size, never on earlier draws.
@@ -81,13 +85,15 @@ TEST(IconArtwork, AfterAnotherUnmagnifiedSizeKeptBitmapsEqualFreshOnes) {
     test_support::qtApplication();
     const Image icon = disc(256);
     IconArtwork kept;
-    ASSERT_NE(kept.bitmap(icon, false, 96, 96), nullptr);
-    ASSERT_NE(kept.bitmap(icon, true, 96, 96), nullptr);
+    ASSERT_NE(kept.bitmap(icon, false, 96, 96).image, nullptr);
+    ASSERT_NE(kept.bitmap(icon, true, 96, 96).image, nullptr);
     for (const bool darkened : {false, true}) {
         for (const double pixels : {48.0, 90.0, 100.0}) {
             IconArtwork fresh;
-            EXPECT_TRUE(*kept.bitmap(icon, darkened, 48, pixels) == *fresh.bitmap(icon, darkened, 48, pixels))
-                << darkened << " " << pixels;
+            const IconBitmap before = kept.bitmap(icon, darkened, 48, pixels);
+            const IconBitmap now = fresh.bitmap(icon, darkened, 48, pixels);
+            EXPECT_TRUE(*before.image == *now.image) << darkened << " " << pixels;
+            EXPECT_EQ(before.visible, now.visible) << darkened << " " << pixels;
         }
     }
     kept.retainOnly();
