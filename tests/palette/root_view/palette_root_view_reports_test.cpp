@@ -38,13 +38,14 @@ protected:
         palette.appearance.iconPadding = 6;
         palette.appearance.magnificationEnabled = true;
         model_ = makeViewModel(palette);
-    }
-
-    void publishTarget(PaletteWindowFramePresentation& presentation, Point centre) {
         const PaletteMetrics metrics = model_->layoutMetrics();
         const std::vector<PaletteLayoutItemKind> kinds = metrics.effectiveLayoutItemKinds();
-        const Size size = animatedPresentationSize(metrics, std::vector<double>(kinds.size(), 1.0), kinds, 0);
-        const Rect target(centre.x - size.width / 2, centre.y - size.height / 2, size.width, size.height);
+        size_ = animatedPresentationSize(metrics, std::vector<double>(kinds.size(), 1.0), kinds, 0);
+    }
+
+    // The palette's size at rest when the test began, whatever its items do since.
+    void publishTarget(PaletteWindowFramePresentation& presentation, Point centre) {
+        const Rect target(centre.x - size_.width / 2, centre.y - size_.height / 2, size_.width, size_.height);
         presentation.publishTargetFrame(target.insetBy(-160, -160), target, std::nullopt);
     }
 
@@ -96,6 +97,7 @@ protected:
     }
 
     std::shared_ptr<PaletteModel> model_;
+    Size size_;
 };
 
 TEST_F(PaletteRootViewReportsTest, EveryFrameOfASweepPublishesWhatAViewMadeAfreshPublishes) {
