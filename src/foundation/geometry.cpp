@@ -117,19 +117,25 @@ Rect Rect::unionWith(const Rect& other) const {
     if (other.isNull()) {
         return *this;
     }
-    const double x = std::min(minX(), other.minX());
-    const double y = std::min(minY(), other.minY());
-    return {x, y, std::max(maxX(), other.maxX()) - x, std::max(maxY(), other.maxY()) - y};
+    // Each rectangle standardized once; the edges are what minX() and maxX() give.
+    const Rect a = standardized();
+    const Rect b = other.standardized();
+    const double x = std::min(a.origin.x, b.origin.x);
+    const double y = std::min(a.origin.y, b.origin.y);
+    return {x, y, std::max(a.origin.x + std::fabs(size.width), b.origin.x + std::fabs(other.size.width)) - x,
+            std::max(a.origin.y + std::fabs(size.height), b.origin.y + std::fabs(other.size.height)) - y};
 }
 
 Rect Rect::intersection(const Rect& other) const {
     if (isNull() || other.isNull()) {
         return null();
     }
-    const double x1 = std::max(minX(), other.minX());
-    const double x2 = std::min(maxX(), other.maxX());
-    const double y1 = std::max(minY(), other.minY());
-    const double y2 = std::min(maxY(), other.maxY());
+    const Rect a = standardized();
+    const Rect b = other.standardized();
+    const double x1 = std::max(a.origin.x, b.origin.x);
+    const double x2 = std::min(a.origin.x + std::fabs(size.width), b.origin.x + std::fabs(other.size.width));
+    const double y1 = std::max(a.origin.y, b.origin.y);
+    const double y2 = std::min(a.origin.y + std::fabs(size.height), b.origin.y + std::fabs(other.size.height));
     if (x1 > x2 || y1 > y2) {
         return null();
     }

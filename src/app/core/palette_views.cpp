@@ -179,8 +179,7 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
         });
     // What the view drew last, which is also what it reported to its window.
     starter->setStripGeometry([root]() -> std::optional<PaletteDragStarter::StripGeometry> {
-        const std::optional<PaletteRenderedLayout>& drawn =
-            root ? root->lastLayout() : std::optional<PaletteRenderedLayout>{};
+        const PaletteRenderedLayout* drawn = root ? root->lastLayout() : nullptr;
         if (!drawn || !drawn->contentOriginInScreen) {
             return std::nullopt;
         }

@@ -34,6 +34,10 @@ void PaletteDropDestination::registerInWindow() {
 
 void PaletteDropDestination::setPlacement(std::optional<Placement> placement) {
     placement_ = std::move(placement);
+    standInNumberedWindow();
+}
+
+void PaletteDropDestination::standInNumberedWindow() {
     // The window is numbered only after its content was made: once it is, drags over that window
     // find this destination.
     if (window_ && window_() != registeredWindow_) {

@@ -48,6 +48,9 @@ public:
     ~PaletteDropDestination() override;
 
     void setPlacement(std::optional<Placement> placement);
+    // Stands in the window once it has its number, as setPlacement does, for an owner whose
+    // placement did not change.
+    void standInNumberedWindow();
     const std::optional<Placement>& placement() const { return placement_; }
 
     platform::DragOperationMask draggingEntered(const platform::DraggingInfo& info) override;

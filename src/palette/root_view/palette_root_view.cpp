@@ -12,7 +12,6 @@
 
 #include "layout/geometry/presentation/empty_placeholder_geometry.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
-#include "palette/coordination/geometry/palette_window_geometry_reporter.h"
 #include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/item_views/strip/palette_empty_placeholder_view.h"
 #include "palette/root_view/background/palette_background_corners.h"
@@ -44,7 +43,7 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
       values_(*services_.items.animator), progress_(*services_.items.animator, 0.0),
       displayedItems_(
           [this](const auto&, const auto&) { inputs_.dropState->arrangePresentedItems(*inputs_.model, false); }),
-      background_(*services_.coreAnimation) {
+      background_(*services_.coreAnimation), reports_(inputs_.presentation, inputs_.dropDestination) {
     PaletteItemStripHandlers handlers;
     handlers.onPrimaryClick = [this](const PalettePresentationItem& item, std::uint64_t flags) {
         handlePrimaryClick(*inputs_.model, inputs_.actions, item, flags);
@@ -64,6 +63,7 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
     // repainted.
     setRepaintsChangedRegion(true);
     redrawPartlyOn(values_.changed());
+    valuesChanged_ = values_.changed().connect([this] { ++inputsRevision_; });
     redrawPartlyOn(progress_.changed());
     redrawOn(strip_->redraw());
     setAttribute(Qt::WA_TranslucentBackground);
@@ -122,6 +122,7 @@ PaletteRenderedLayoutContext PaletteRootView::layoutContext() const {
 }
 
 void PaletteRootView::refresh(const ui::Transaction& transaction) {
+    ++inputsRevision_;
     PaletteModel& model = *inputs_.model;
     PaletteDropState& drop = *inputs_.dropState;
     const ui::EnvironmentValues environment = environmentValues();
@@ -245,34 +246,49 @@ std::optional<ContextMenuSourceWindow> PaletteRootView::contextMenuWindow() cons
     return window;
 }
 
-PaletteRootView::Frame PaletteRootView::drawnFrame() const {
-    PaletteAnimationValues values = values_.value();
+const PaletteAnimationValues& PaletteRootView::drawnFrame(Frame& frame,
+                                                          std::optional<PaletteAnimationValues>& sampled) {
+    const PaletteAnimationValues* values = &values_.value();
     if (viewport_ && viewport_->suppressesContentAnimation) {
-        values.center = values_.target().center;
-        values.size = values_.target().size;
+        // The palette stands at its target's place and size; made again only when the values are.
+        if (!heldValues_ || heldValues_->first != inputsRevision_) {
+            heldValues_.emplace(inputsRevision_, *values);
+            heldValues_->second.center = values_.target().center;
+            heldValues_->second.size = values_.target().size;
+        }
+        values = &heldValues_->second;
     }
     double progress = progress_.value();
     if (inputs_.samplePresentation) {
-        std::tie(values, progress) = inputs_.samplePresentation(values, progress);
+        std::pair<PaletteAnimationValues, double> sample = inputs_.samplePresentation(*values, progress);
+        sampled = std::move(sample.first);
+        progress = sample.second;
+        values = &*sampled;
+        // Sampled values may differ on every frame.
+        ++inputsRevision_;
     }
     const Rect envelope = envelopeFrame();
-    Frame frame{renderedLayout(values, metrics_, items_, anchorPointer_, envelope, progress, layoutContext()),
-                values,
-                progress,
-                {}};
-    frame.origin = QPointF(values.center.x - envelope.minX() - frame.layout.windowSize.width / 2,
-                           envelope.maxY() - values.center.y - frame.layout.windowSize.height / 2);
-    return frame;
+    layouts_.layOut(frame.layout, inputsRevision_, *values, metrics_, items_, anchorPointer_, envelope, progress,
+                    layoutContext());
+    frame.layoutRevision = layouts_.revision();
+    frame.center = values->center;
+    frame.progress = progress;
+    frame.origin = QPointF(values->center.x - envelope.minX() - frame.layout.windowSize.width / 2,
+                           envelope.maxY() - values->center.y - frame.layout.windowSize.height / 2);
+    return *values;
 }
 
 PaletteRootView::PreparedFrame PaletteRootView::prepareFrame() {
-    PreparedFrame prepared;
+    // The frame before the one painted last lends its buffers; every field is set again below.
+    PreparedFrame prepared = spare_ ? std::move(*spare_) : PreparedFrame{};
+    spare_.reset();
     prepared.environment = environmentValues();
     const PaletteItemStripView::ObservedState& state = strip_->state();
     const PaletteAppearance& appearance = state.configuration.appearance;
     const PaletteEdge edge = state.configuration.edge;
     const bool horizontal = isHorizontal(edge);
-    prepared.frame = drawnFrame();
+    std::optional<PaletteAnimationValues> sampled;
+    const PaletteAnimationValues& values = drawnFrame(prepared.frame, sampled);
     const Frame& frame = prepared.frame;
     const PaletteRenderedLayout& layout = frame.layout;
     const PaletteMetrics& metrics = layout.metrics;
@@ -282,12 +298,14 @@ PaletteRootView::PreparedFrame PaletteRootView::prepareFrame() {
     prepared.plate = qRect(prepared.background, origin);
 
     // Where the plate lies on screen: the materials blur the wallpaper behind it.
+    prepared.backgroundInScreen.reset();
     if (layout.contentOriginInScreen) {
         const Rect inContent =
             prepared.background.offsetBy(-layout.logicalContentOrigin.x, -layout.logicalContentOrigin.y);
         prepared.backgroundInScreen = layout.toScreen(inContent);
     }
     PaletteBackgroundInputs& backgroundInputs = prepared.backgroundInputs;
+    backgroundInputs = {};
     backgroundInputs.appearance = appearance;
     backgroundInputs.edge = edge;
     backgroundInputs.anchor = inputs_.model->geometry().currentAnchor();
@@ -306,9 +324,9 @@ PaletteRootView::PreparedFrame PaletteRootView::prepareFrame() {
     PaletteItemStripFrame stripFrame;
     stripFrame.metrics = metrics;
     stripFrame.iconRenderingSize = iconRenderingSize(metrics, frame.progress, magnificationActive);
-    stripFrame.presentedItemScales = frame.values.itemScales;
-    stripFrame.presentedGapOffsets = frame.values.gapOffsets;
-    stripFrame.presentedGapScale = frame.values.gapScale;
+    stripFrame.presentedItemScales = values.itemScales;
+    stripFrame.presentedGapOffsets = values.gapOffsets;
+    stripFrame.presentedGapScale = values.gapScale;
     stripFrame.presentedCellRects = layout.cells;
     if (magnificationActive) {
         stripFrame.magnification = layout.magnification;
@@ -352,7 +370,9 @@ QRegion PaletteRootView::changedRegion() {
     }
     if (region.isEmpty()) {
         // Drawn as it is: no paint follows, but what the frame places and reports still goes out.
-        finishFrame(std::move(*std::exchange(prepared_, std::nullopt)));
+        PreparedFrame drawn = std::move(*prepared_);
+        prepared_.reset();
+        finishFrame(std::move(drawn));
     }
     return region;
 }
@@ -409,10 +429,9 @@ void PaletteRootView::paint(QPainter& painter) {
     finishFrame(std::move(prepared));
 }
 
-void PaletteRootView::finishFrame(PreparedFrame prepared) {
+void PaletteRootView::finishFrame(PreparedFrame&& prepared) {
     const PaletteItemStripView::ObservedState& state = strip_->state();
     const PaletteAppearance& appearance = state.configuration.appearance;
-    const bool horizontal = isHorizontal(state.configuration.edge);
     const PaletteRenderedLayout& layout = prepared.frame.layout;
     if (nameSampler_->baselineSamplingAvailable() &&
         appearance.automaticNameTextShade(state.displayedItems.empty(), true) == AutomaticNameShadeSource::backdrop &&
@@ -422,120 +441,33 @@ void PaletteRootView::finishFrame(PreparedFrame prepared) {
         nameSampler_->sample(layout.toScreen(bodyInContent));
     }
     lastStripOrigin_ = prepared.stripOrigin;
-    const Rect margin = magnifiedMarginRect(layout, horizontal);
-    placeMargins(layout, margin, prepared.frame.origin);
-    reportGeometry(prepared.frame, margin, editOutlineRect(layout, horizontal));
-    placeDropDestination(layout);
-    lastLayout_ = layout;
+    const QPointF origin = prepared.frame.origin;
+    reports_.report({layout,
+                     prepared.frame.layoutRevision,
+                     prepared.frame.center,
+                     prepared.frame.progress,
+                     {origin.x(), origin.y()},
+                     {lastStripOrigin_.x(), lastStripOrigin_.y()},
+                     items_,
+                     state,
+                     strip_->cells(),
+                     viewport_ ? std::optional(viewport_->revision) : std::nullopt});
+    spare_ = std::move(painted_);
     painted_ = std::move(prepared);
 }
 
 std::optional<Rect> PaletteRootView::cellFrameInScreen(const PalettePresentationItemID& id) const {
-    if (!lastLayout_) {
+    const PaletteRenderedLayout* layout = lastLayout();
+    if (!layout) {
         return std::nullopt;
     }
-    const std::vector<Rect> frames = lastLayout_->itemFramesInScreen();
+    const std::vector<Rect> frames = layout->itemFramesInScreen();
     for (std::size_t index = 0; index < items_.size() && index < frames.size(); ++index) {
         if (items_[index].id == id) {
             return frames[index];
         }
     }
     return std::nullopt;
-}
-
-void PaletteRootView::placeDropDestination(const PaletteRenderedLayout& layout) {
-    if (!inputs_.dropDestination) {
-        return;
-    }
-    if (!layout.contentOriginInScreen) {
-        inputs_.dropDestination->setPlacement(std::nullopt);
-        return;
-    }
-    const Point& origin = layout.logicalContentOrigin;
-    const Rect body = layout.bodyFrame.offsetBy(-origin.x, -origin.y);
-    inputs_.dropDestination->setPlacement(
-        PaletteDropDestination::Placement{layout.toScreen(body),
-                                          {origin.x - layout.bodyFrame.minX(), origin.y - layout.bodyFrame.minY()},
-                                          layout.metrics});
-}
-
-void PaletteRootView::reportGeometry(const Frame& frame, const Rect& margin, const Rect& edit) {
-    if (!inputs_.presentation || !viewport_) {
-        return;
-    }
-    const PaletteRenderedLayout& layout = frame.layout;
-    const PaletteItemStripView::ObservedState& state = strip_->state();
-    PalettePresentedWindowGeometry geometry;
-    geometry.frame =
-        Rect(frame.values.center.x - layout.windowSize.width / 2, frame.values.center.y - layout.windowSize.height / 2,
-             layout.windowSize.width, layout.windowSize.height);
-    geometry.contentOriginInScreen = layout.contentOriginInScreen.value_or(Point{});
-    const bool positiveMargin = layout.metrics.margin > 0;
-    const Point& logical = layout.logicalContentOrigin;
-    const Rect marginInContent = margin.offsetBy(-logical.x, -logical.y);
-    const bool magnified = frame.progress > 0 && layout.contentOriginInScreen;
-    const bool horizontal = isHorizontal(state.configuration.edge);
-    if (magnified) {
-        Rect interaction = layout.toScreen(layout.magnification.backgroundFrame);
-        geometry.magnifiedBackgroundFrame = interaction;
-        if (positiveMargin) {
-            geometry.magnifiedMarginFrame = layout.toScreen(marginInContent);
-            interaction = interaction.unionWith(*geometry.magnifiedMarginFrame);
-        }
-        if (state.editingMode) {
-            geometry.magnifiedEditFrame = layout.toScreen(edit.offsetBy(-logical.x, -logical.y));
-            interaction = interaction.unionWith(*geometry.magnifiedEditFrame);
-        }
-        for (std::size_t i = 0; i < items_.size() && i < layout.magnification.items.size(); ++i) {
-            const Rect cell = layout.toScreen(layout.magnification.items[i].hitCell);
-            geometry.itemFrames.emplace(items_[i].id, cell);
-            interaction = interaction.unionWith(cell);
-        }
-        geometry.interactionFrame = interaction;
-    }
-    if (layout.contentOriginInScreen) {
-        const Rect marginInScreen = layout.toScreen(marginInContent);
-        for (std::size_t i = 0; i < items_.size(); ++i) {
-            const PalettePresentationItem& item = items_[i];
-            const Rect cell = frame.progress > 0 && i < layout.magnification.items.size()
-                                  ? layout.magnification.items[i].hitCell
-                              : i < layout.cells.size() ? layout.cells[i]
-                                                        : Rect();
-            if (cell.isEmpty() || isDividerItem(item) || isSpacerItem(item) ||
-                presentationItemIDMatches(item.id, state.hiddenItemID) ||
-                (state.transition && state.transition->transitioningItemIDs.contains(item.id))) {
-                continue;
-            }
-            const Rect inScreen = layout.toScreen(cell);
-            std::optional<Rect> marginSlice;
-            if (positiveMargin) {
-                marginSlice =
-                    horizontal
-                        ? Rect(inScreen.minX(), marginInScreen.minY(), inScreen.width(), marginInScreen.height())
-                        : Rect(marginInScreen.minX(), inScreen.minY(), marginInScreen.width(), inScreen.height());
-                *marginSlice = marginSlice->intersection(marginInScreen);
-                if (marginSlice->isNull()) {
-                    marginSlice.reset();
-                }
-            }
-            geometry.tooltipHitRegions.push_back({item.id, inScreen, marginSlice});
-        }
-    }
-    PaletteWindowGeometryReporter{inputs_.presentation, viewport_->revision, std::move(geometry)}.update();
-}
-
-void PaletteRootView::placeMargins(const PaletteRenderedLayout& layout, const Rect& margin, QPointF origin) {
-    const PaletteItemStripView::ObservedState& state = strip_->state();
-    if (layout.metrics.margin <= 0 || state.displayedItems.empty()) {
-        margins_.clear();
-        return;
-    }
-    const QRectF band = qRect(margin, origin);
-    const bool horizontal = isHorizontal(state.configuration.edge);
-    const double alongAxisOrigin = horizontal ? lastStripOrigin_.x() - band.left() : lastStripOrigin_.y() - band.top();
-    const PaletteItemStripCells& cells = strip_->cells();
-    margins_.place(Rect{band.left(), band.top(), band.width(), band.height()}, horizontal, alongAxisOrigin,
-                   {&cells.items, &cells.hitRects, state.hiddenItemID, &cells.transitioningItemIDs});
 }
 
 Point PaletteRootView::stripPoint(QPointF position) const {
@@ -547,7 +479,7 @@ std::optional<ClickableMarginView::Target> PaletteRootView::marginTargetAt(QPoin
     if (strip_->hasCellAt(stripPoint(position))) {
         return std::nullopt;
     }
-    return margins_.targetAt({position.x(), position.y()});
+    return reports_.margins().targetAt({position.x(), position.y()});
 }
 
 void PaletteRootView::mousePressEvent(QMouseEvent* event) {
@@ -558,7 +490,7 @@ void PaletteRootView::mousePressEvent(QMouseEvent* event) {
     if (event->button() == Qt::LeftButton || secondary) {
         if (const std::optional<ClickableMarginView::Target> target = marginTargetAt(event->position())) {
             // The target in the strip's coordinates, where the press may be released to click.
-            const Rect& band = margins_.frame();
+            const Rect& band = reports_.margins().frame();
             const Rect bounds =
                 target->hit.offsetBy(band.minX() - lastStripOrigin_.x(), band.minY() - lastStripOrigin_.y());
             taken = strip_->marginPressed(target->index, bounds, point, flags, secondary);

@@ -22,6 +22,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 
 #include "display/dock_geometry.h"
 #include "dragdrop/drop/palette_drop_destination.h"
@@ -34,6 +35,8 @@
 #include "palette/root_view/background/palette_background_view.h"
 #include "palette/root_view/contrast/palette_automatic_name_sampler.h"
 #include "palette/root_view/layout/palette_rendered_layout.h"
+#include "palette/root_view/layout/palette_rendered_layout_cache.h"
+#include "palette/root_view/reports/palette_frame_reports.h"
 #include "palette/root_view/routing/palette_item_routing.h"
 #include "palette/window/frame/palette_window_frame_presentation.h"
 #include "platform/ui/alerts.h"
@@ -86,8 +89,8 @@ public:
     ~PaletteRootView() override;
 
     PaletteItemStripView& strip() { return *strip_; }
-    // The layout of the frame drawn last.
-    const std::optional<PaletteRenderedLayout>& lastLayout() const { return lastLayout_; }
+    // The layout of the frame drawn last; none before the first.
+    const PaletteRenderedLayout* lastLayout() const { return painted_ ? &painted_->frame.layout : nullptr; }
     const PaletteAnimationValues& presentedValues() const { return values_.value(); }
     const PaletteBackgroundView& background() const { return background_; }
     const PaletteAnimationValues& targetValues() const { return values_.target(); }
@@ -109,7 +112,10 @@ protected:
 private:
     struct Frame {
         PaletteRenderedLayout layout;
-        PaletteAnimationValues values;
+        // PaletteRenderedLayoutCache::revision() of the layout: it follows the inputs revision.
+        std::uint64_t layoutRevision = 0;
+        // The palette's centre on screen.
+        Point center;
         double progress = 0;
         // The top left of the palette presentation in this widget.
         QPointF origin;
@@ -134,20 +140,18 @@ private:
     // Whether two frames draw the same except for the plate's extent and the strip's cells.
     static bool drawsAlike(const PreparedFrame& before, const PreparedFrame& now);
     // What follows a drawn frame: the name sampling, the click targets and the reports.
-    void finishFrame(PreparedFrame prepared);
+    void finishFrame(PreparedFrame&& prepared);
     Rect envelopeFrame() const;
     PaletteRenderedLayoutContext layoutContext() const;
-    Frame drawnFrame() const;
+    // Lays out `frame` from the presented values; `sampled` holds them when they were sampled.
+    const PaletteAnimationValues& drawnFrame(Frame& frame, std::optional<PaletteAnimationValues>& sampled);
     // The palette window a context menu opens from; none in previews.
     std::optional<ContextMenuSourceWindow> contextMenuWindow() const;
     void presentAlert(PaletteAlerts::Presentation presentation);
-    void reportGeometry(const Frame& frame, const Rect& margin, const Rect& edit);
-    void placeDropDestination(const PaletteRenderedLayout& layout);
     // A point of this widget in the strip's coordinates.
     Point stripPoint(QPointF position) const;
     // The margin target under a point of this widget that no cell of the strip takes.
     std::optional<ClickableMarginView::Target> marginTargetAt(QPointF position) const;
-    void placeMargins(const PaletteRenderedLayout& layout, const Rect& margin, QPointF origin);
 
     PaletteRootViewServices services_;
     PaletteRootViewInputs inputs_;
@@ -174,13 +178,21 @@ private:
     std::optional<ui::Animation> magnificationAnimation_;
     bool hadGap_ = false;
     std::optional<std::uint64_t> animatedRevision_;
-    std::optional<PaletteRenderedLayout> lastLayout_;
-    // The frame whose changed region was asked for, painted next; and the frame painted last.
+    // Advances with every refresh and every change of the presented values: what a frame lays out
+    // and reports from, besides the pointer and the magnification progress.
+    std::uint64_t inputsRevision_ = 0;
+    Connection valuesChanged_;
+    // The presented values placed at the target, with the inputs revision they were made at.
+    std::optional<std::pair<std::uint64_t, PaletteAnimationValues>> heldValues_;
+    PaletteRenderedLayoutCache layouts_;
+    // The frame whose changed region was asked for, painted next; the frame painted last; and the
+    // one before, whose buffers the next frame is laid out in.
     std::optional<PreparedFrame> prepared_;
     std::optional<PreparedFrame> painted_;
+    std::optional<PreparedFrame> spare_;
     QPointF lastStripOrigin_;
-    // The click targets in the margins of the frame drawn last, in this widget's coordinates.
-    ClickableMarginView margins_;
+    // The reports of the frame drawn last, with the click targets in its margins.
+    PaletteFrameReports reports_;
 };
 
 } // namespace zelmar

@@ -87,7 +87,7 @@ protected:
     // The middle of each item's icon as last drawn, in X's screen coordinates.
     std::vector<QRect> iconAreas(const PaletteRootView& root) {
         std::vector<QRect> areas;
-        const std::optional<PaletteRenderedLayout>& layout = root.lastLayout();
+        const PaletteRenderedLayout* layout = root.lastLayout();
         if (layout && layout->contentOriginInScreen) {
             for (const PaletteMagnifiedItem& item : layout->magnification.items) {
                 const Rect frame = layout->toScreen(item.iconFrame);

@@ -156,7 +156,7 @@ protected:
     // coordinates (y up).
     static std::vector<Rect> iconFrames(const PaletteRootView& root) {
         std::vector<Rect> frames;
-        const std::optional<PaletteRenderedLayout>& layout = root.lastLayout();
+        const PaletteRenderedLayout* layout = root.lastLayout();
         if (layout && layout->contentOriginInScreen) {
             for (const PaletteMagnifiedItem& item : layout->magnification.items) {
                 frames.push_back(layout->toScreen(item.iconFrame));

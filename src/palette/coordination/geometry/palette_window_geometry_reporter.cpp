@@ -47,12 +47,16 @@ PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeo
     return geometry;
 }
 
-void PaletteWindowGeometryReporter::update() const {
+void PaletteWindowGeometryReporter::update() const& {
+    PaletteWindowGeometryReporter{*this}.update();
+}
+
+void PaletteWindowGeometryReporter::update() && {
     if (!presentation || !revision) {
         return;
     }
     GeometryInputRepair repair("reported window geometry");
-    presentation->reportPresentedGeometry(finitePresentedGeometry(geometry, repair), *revision);
+    presentation->reportPresentedGeometry(finitePresentedGeometry(std::move(geometry), repair), *revision);
 }
 
 } // namespace zelmar

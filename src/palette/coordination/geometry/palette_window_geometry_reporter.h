@@ -25,7 +25,9 @@ struct PaletteWindowGeometryReporter {
     std::optional<std::uint64_t> revision;
     PalettePresentedWindowGeometry geometry;
 
-    void update() const;
+    void update() const&;
+    // Repairs and hands over the geometry itself: a report made per frame is not copied again.
+    void update() &&;
 };
 
 // `geometry` with every non-finite value made 0 and its metrics repaired, noted in `repair`.

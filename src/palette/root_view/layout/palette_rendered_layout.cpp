@@ -75,10 +75,9 @@ FittedPresentation fittedPresentationMetrics(const PaletteAnimationValues& value
     return {std::move(metrics), size, std::move(layout)};
 }
 
-PaletteRenderedLayout renderedLayout(const PaletteAnimationValues& values, const PaletteMetrics& baseMetrics,
-                                     std::span<const PalettePresentationItem> items, std::optional<Point> pointer,
-                                     const Rect& envelope, double magnificationProgress,
-                                     const PaletteRenderedLayoutContext& context) {
+PaletteRenderedLayout unmagnifiedLayout(const PaletteAnimationValues& values, const PaletteMetrics& baseMetrics,
+                                        std::span<const PalettePresentationItem> items, const Rect& envelope,
+                                        const PaletteRenderedLayoutContext& context) {
     FittedPresentation fitted = fittedPresentationMetrics(values, baseMetrics, items, envelope, context);
     PaletteRenderedLayout result;
     result.metrics = std::move(fitted.metrics);
@@ -120,26 +119,38 @@ PaletteRenderedLayout renderedLayout(const PaletteAnimationValues& values, const
         offsets->push_back(valueOr(values.gapOffsets, item.id, 0));
     }
     result.cells = computeGappedItemFrames(m, offsets, result.gappedLayout);
+    return result;
+}
 
+void magnifyLayout(PaletteRenderedLayout& layout, std::span<const PaletteLayoutItemKind> kinds,
+                   std::optional<Point> pointer, double magnificationProgress,
+                   const PaletteRenderedLayoutContext& context) {
     std::optional<ClosedRange> visibleRange;
-    if (result.contentOriginInScreen && context.drawingScreenFrame) {
-        const Point O = *result.contentOriginInScreen;
+    if (layout.contentOriginInScreen && context.drawingScreenFrame) {
+        const Point O = *layout.contentOriginInScreen;
         const Rect& D = *context.drawingScreenFrame;
         const bool horizontal = context.edge == PaletteEdge::top || context.edge == PaletteEdge::bottom;
         visibleRange =
             horizontal ? ClosedRange{D.minX() - O.x, D.maxX() - O.x} : ClosedRange{O.y - D.maxY(), O.y - D.minY()};
     }
     std::optional<Point> contentPointer;
-    if (pointer && result.contentOriginInScreen) {
-        const Point O = *result.contentOriginInScreen;
+    if (pointer && layout.contentOriginInScreen) {
+        const Point O = *layout.contentOriginInScreen;
         contentPointer = Point{pointer->x - O.x, O.y - pointer->y};
     }
-    const std::vector<PaletteLayoutItemKind> kinds = stripLayoutItemKinds(items, m);
-    const Rect background(-result.itemContentFrame.minX(), -result.itemContentFrame.minY(), result.bodyFrame.width(),
-                          result.bodyFrame.height());
-    result.magnification =
-        PaletteMagnificationLayout::build(result.cells, kinds, m, context.edge, contentPointer, background,
+    const Rect background(-layout.itemContentFrame.minX(), -layout.itemContentFrame.minY(), layout.bodyFrame.width(),
+                          layout.bodyFrame.height());
+    layout.magnification =
+        PaletteMagnificationLayout::build(layout.cells, kinds, layout.metrics, context.edge, contentPointer, background,
                                           context.magnificationAmount, magnificationProgress, visibleRange);
+}
+
+PaletteRenderedLayout renderedLayout(const PaletteAnimationValues& values, const PaletteMetrics& baseMetrics,
+                                     std::span<const PalettePresentationItem> items, std::optional<Point> pointer,
+                                     const Rect& envelope, double magnificationProgress,
+                                     const PaletteRenderedLayoutContext& context) {
+    PaletteRenderedLayout result = unmagnifiedLayout(values, baseMetrics, items, envelope, context);
+    magnifyLayout(result, stripLayoutItemKinds(items, result.metrics), pointer, magnificationProgress, context);
     return result;
 }
 

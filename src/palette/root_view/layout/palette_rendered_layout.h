@@ -38,6 +38,8 @@ struct PaletteRenderedLayoutContext {
     // of the screen it draws on.
     bool hasWindowPresentation = false;
     std::optional<Rect> drawingScreenFrame;
+
+    bool operator==(const PaletteRenderedLayoutContext&) const = default;
 };
 
 struct PaletteRenderedLayout {
@@ -79,6 +81,16 @@ GappedLayout renderedGappedLayout(const PaletteAnimationValues& values, const Pa
 FittedPresentation fittedPresentationMetrics(const PaletteAnimationValues& values, const PaletteMetrics& baseMetrics,
                                              std::span<const PalettePresentationItem> items, const Rect& envelope,
                                              const PaletteRenderedLayoutContext& context);
+
+// The layout of a frame without its magnification: everything but what follows the pointer.
+PaletteRenderedLayout unmagnifiedLayout(const PaletteAnimationValues& values, const PaletteMetrics& baseMetrics,
+                                        std::span<const PalettePresentationItem> items, const Rect& envelope,
+                                        const PaletteRenderedLayoutContext& context);
+// Lays out the magnification of `layout` under `pointer`; `kinds` are the strip's layout kinds of
+// the items `layout` was made for, with its metrics.
+void magnifyLayout(PaletteRenderedLayout& layout, std::span<const PaletteLayoutItemKind> kinds,
+                   std::optional<Point> pointer, double magnificationProgress,
+                   const PaletteRenderedLayoutContext& context);
 
 PaletteRenderedLayout renderedLayout(const PaletteAnimationValues& values, const PaletteMetrics& baseMetrics,
                                      std::span<const PalettePresentationItem> items, std::optional<Point> pointer,

@@ -67,16 +67,16 @@ bool PaletteWindowFramePresentation::consumeCompletion(std::uint64_t revision) {
     return true;
 }
 
-void PaletteWindowFramePresentation::reportPresentedGeometry(const PalettePresentedWindowGeometry& geometry,
+void PaletteWindowFramePresentation::reportPresentedGeometry(PalettePresentedWindowGeometry geometry,
                                                              std::uint64_t revision) {
     const auto& current = viewport_.get();
     if (!current || current->revision != revision || presentedGeometry_ == geometry) {
         return;
     }
-    presentedGeometry_ = geometry;
-    hasPresentedMagnification_ = geometry.magnifiedBackgroundFrame.has_value();
+    presentedGeometry_ = std::move(geometry);
+    hasPresentedMagnification_ = presentedGeometry_->magnifiedBackgroundFrame.has_value();
     if (onGeometryReported) {
-        onGeometryReported(geometry);
+        onGeometryReported(*presentedGeometry_);
     }
     scheduleGeometryDelivery();
 }

@@ -78,7 +78,7 @@ public:
     void adjustEnvelope(Rect envelopeFrame);
     bool consumeCompletion(std::uint64_t revision);
 
-    void reportPresentedGeometry(const PalettePresentedWindowGeometry& geometry, std::uint64_t revision);
+    void reportPresentedGeometry(PalettePresentedWindowGeometry geometry, std::uint64_t revision);
     void scheduleGeometryDelivery();
     void ensureGeometryDeliveryTask();
 

@@ -1,0 +1,147 @@
+#include "palette/root_view/reports/palette_frame_reports.h"
+
+#include "layout/geometry/presentation/strip_cell_frames.h"
+#include "palette/coordination/geometry/palette_window_geometry_reporter.h"
+#include "palette/root_view/layout/palette_root_frame.h"
+
+namespace zelmar {
+
+PaletteFrameReports::PaletteFrameReports(std::shared_ptr<PaletteWindowFramePresentation> presentation,
+                                         std::shared_ptr<PaletteDropDestination> dropDestination)
+    : presentation_(std::move(presentation)), dropDestination_(std::move(dropDestination)) {}
+
+void PaletteFrameReports::report(const PaletteFrameReportInputs& frame) {
+    if (follow(frame)) {
+        const bool horizontal = isHorizontal(frame.state.configuration.edge);
+        const Rect margin = magnifiedMarginRect(frame.layout, horizontal);
+        placeMargins(frame, margin);
+        reportGeometry(frame, margin, editOutlineRect(frame.layout, horizontal));
+    }
+    placeDropDestination(frame);
+}
+
+bool PaletteFrameReports::follow(const PaletteFrameReportInputs& frame) {
+    const bool magnified = frame.magnificationProgress > 0;
+    if (basis_ && basis_->revision == frame.revision && basis_->viewportRevision == frame.viewportRevision &&
+        basis_->center == frame.center && basis_->magnified == magnified &&
+        basis_->magnification == frame.layout.magnification && basis_->hitRects == frame.cells.hitRects) {
+        return false;
+    }
+    Basis& basis = basis_ ? *basis_ : basis_.emplace();
+    basis.revision = frame.revision;
+    basis.viewportRevision = frame.viewportRevision;
+    basis.center = frame.center;
+    basis.magnified = magnified;
+    // Assigned, not rebuilt: the vectors keep their room from frame to frame.
+    basis.magnification = frame.layout.magnification;
+    basis.hitRects = frame.cells.hitRects;
+    return true;
+}
+
+void PaletteFrameReports::placeDropDestination(const PaletteFrameReportInputs& frame) {
+    if (!dropDestination_) {
+        return;
+    }
+    // Everything the placement follows is in the unmagnified layout.
+    if (placedRevision_ == frame.revision) {
+        dropDestination_->standInNumberedWindow();
+        return;
+    }
+    placedRevision_ = frame.revision;
+    const PaletteRenderedLayout& layout = frame.layout;
+    if (!layout.contentOriginInScreen) {
+        dropDestination_->setPlacement(std::nullopt);
+        return;
+    }
+    const Point& origin = layout.logicalContentOrigin;
+    const Rect body = layout.bodyFrame.offsetBy(-origin.x, -origin.y);
+    dropDestination_->setPlacement(
+        PaletteDropDestination::Placement{layout.toScreen(body),
+                                          {origin.x - layout.bodyFrame.minX(), origin.y - layout.bodyFrame.minY()},
+                                          layout.metrics});
+}
+
+void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, const Rect& margin,
+                                         const Rect& edit) const {
+    if (!presentation_ || !frame.viewportRevision) {
+        return;
+    }
+    const PaletteRenderedLayout& layout = frame.layout;
+    const PaletteItemStripState& state = frame.state;
+    const std::vector<PalettePresentationItem>& items = frame.items;
+    PalettePresentedWindowGeometry geometry;
+    geometry.frame = Rect(frame.center.x - layout.windowSize.width / 2, frame.center.y - layout.windowSize.height / 2,
+                          layout.windowSize.width, layout.windowSize.height);
+    geometry.contentOriginInScreen = layout.contentOriginInScreen.value_or(Point{});
+    const bool positiveMargin = layout.metrics.margin > 0;
+    const Point& logical = layout.logicalContentOrigin;
+    const Rect marginInContent = margin.offsetBy(-logical.x, -logical.y);
+    const bool magnified = frame.magnificationProgress > 0 && layout.contentOriginInScreen;
+    const bool horizontal = isHorizontal(state.configuration.edge);
+    if (magnified) {
+        Rect interaction = layout.toScreen(layout.magnification.backgroundFrame);
+        geometry.magnifiedBackgroundFrame = interaction;
+        if (positiveMargin) {
+            geometry.magnifiedMarginFrame = layout.toScreen(marginInContent);
+            interaction = interaction.unionWith(*geometry.magnifiedMarginFrame);
+        }
+        if (state.editingMode) {
+            geometry.magnifiedEditFrame = layout.toScreen(edit.offsetBy(-logical.x, -logical.y));
+            interaction = interaction.unionWith(*geometry.magnifiedEditFrame);
+        }
+        geometry.itemFrames.reserve(items.size());
+        for (std::size_t i = 0; i < items.size() && i < layout.magnification.items.size(); ++i) {
+            const Rect cell = layout.toScreen(layout.magnification.items[i].hitCell);
+            geometry.itemFrames.emplace(items[i].id, cell);
+            interaction = interaction.unionWith(cell);
+        }
+        geometry.interactionFrame = interaction;
+    }
+    if (layout.contentOriginInScreen) {
+        const Rect marginInScreen = layout.toScreen(marginInContent);
+        geometry.tooltipHitRegions.reserve(items.size());
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            const PalettePresentationItem& item = items[i];
+            const Rect cell = frame.magnificationProgress > 0 && i < layout.magnification.items.size()
+                                  ? layout.magnification.items[i].hitCell
+                              : i < layout.cells.size() ? layout.cells[i]
+                                                        : Rect();
+            if (cell.isEmpty() || isDividerItem(item) || isSpacerItem(item) ||
+                presentationItemIDMatches(item.id, state.hiddenItemID) ||
+                (state.transition && state.transition->transitioningItemIDs.contains(item.id))) {
+                continue;
+            }
+            const Rect inScreen = layout.toScreen(cell);
+            std::optional<Rect> marginSlice;
+            if (positiveMargin) {
+                marginSlice =
+                    horizontal
+                        ? Rect(inScreen.minX(), marginInScreen.minY(), inScreen.width(), marginInScreen.height())
+                        : Rect(marginInScreen.minX(), inScreen.minY(), marginInScreen.width(), inScreen.height());
+                *marginSlice = marginSlice->intersection(marginInScreen);
+                if (marginSlice->isNull()) {
+                    marginSlice.reset();
+                }
+            }
+            geometry.tooltipHitRegions.push_back({item.id, inScreen, marginSlice});
+        }
+    }
+    PaletteWindowGeometryReporter{presentation_, frame.viewportRevision, std::move(geometry)}.update();
+}
+
+void PaletteFrameReports::placeMargins(const PaletteFrameReportInputs& frame, const Rect& margin) {
+    const PaletteItemStripState& state = frame.state;
+    if (frame.layout.metrics.margin <= 0 || state.displayedItems.empty()) {
+        margins_.clear();
+        return;
+    }
+    const double left = frame.origin.x + margin.minX();
+    const double top = frame.origin.y + margin.minY();
+    const bool horizontal = isHorizontal(state.configuration.edge);
+    const double alongAxisOrigin = horizontal ? frame.stripOrigin.x - left : frame.stripOrigin.y - top;
+    const PaletteItemStripCells& cells = frame.cells;
+    margins_.place(Rect{left, top, margin.width(), margin.height()}, horizontal, alongAxisOrigin,
+                   {&cells.items, &cells.hitRects, state.hiddenItemID, &cells.transitioningItemIDs});
+}
+
+} // namespace zelmar
