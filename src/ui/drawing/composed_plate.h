@@ -26,10 +26,14 @@
 // drawn for each eighth of a pixel the plate's length ends in (the last eight are kept), and the
 // rest of the fraction is taken between two lines of the face's end; a plate too short for its
 // two ends is drawn at its own length, in eighths of a pixel. The result is the image a drawing at
-// `target`'s size would give, drawn at `target`'s top left; it is composed again only when the
-// length, the face or the backdrop (its image, generation or offset) changed, and then only its
-// ends are composed where the face has no gradient along the length: its middle is copied from a
+// `target`'s size would give, drawn at `target`'s top left. Where the painter's device allows it
+// (plateDevice) the plate is composed straight into the device's pixels, only where the clips let
+// it through; elsewhere into a kept image, drawn then, and composed again only when the length,
+// the face or the backdrop (its image, generation or offset) changed. Either way only its ends are
+// composed where the face has no gradient along the length: its middle is copied from a
 // PlateMiddle kept over the whole backdrop. Main thread only.
+
+#include "ui/drawing/plate_rows.h"
 
 #include <QImage>
 #include <QPaintDevice>
@@ -113,9 +117,9 @@ public:
     // `length`: the face's length in device pixels.
     PlateFace(const Drawings& drawings, PlateAxis axis, int endPixels, double length);
 
-    // `out`: the plate's pixels, for a plate of `length` device pixels, `backdrop` behind it; its
-    // middle taken from `kept`, made again first where it no longer fits.
-    void compose(QImage& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const;
+    // `out`: the plate's wanted pixels, for a plate of `length` device pixels, `backdrop` behind it;
+    // its middle taken from `kept`, made again first where it no longer fits.
+    void compose(PlateRows& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const;
 
 private:
     static constexpr int kMiddle = 8;
@@ -200,13 +204,20 @@ public:
         const auto pixelLength = static_cast<int>(std::ceil(length - 1e-9));
         const int across = static_cast<int>(std::ceil(thickness * density));
         const QSize pixels = horizontal ? QSize(pixelLength, across) : QSize(across, pixelLength);
+        if (const std::optional<PlateDevice> device = plateDevice(painter, target.topLeft(), pixels, density)) {
+            DeviceRows rows(*device, pixels, line_);
+            found->second.compose(rows, backdrop, length, middle_);
+            composition_.reset();
+            return;
+        }
         // A plate that did not change since the last frame (items magnify above a still plate)
         // is drawn from the last composition.
         const Composition composition{backdrop, length, variant, renders_};
         if (!composition_ || !(*composition_ == composition) || scratch_.size() != pixels ||
             scratch_.devicePixelRatio() != density) {
             fitScratch(pixels, density, horizontal);
-            found->second.compose(scratch_, backdrop, length, middle_);
+            ImageRows rows(scratch_);
+            found->second.compose(rows, backdrop, length, middle_);
             composition_ = composition;
         }
         painter.drawImage(target.topLeft(), scratch_);
@@ -271,6 +282,8 @@ private:
     QImage store_;
     // The last composition, a view into `store_`.
     QImage scratch_;
+    // One row of a composition laid straight onto the painter's device.
+    std::vector<std::uint32_t> line_;
     std::uint64_t renders_ = 0;
 };
 
