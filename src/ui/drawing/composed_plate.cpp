@@ -10,8 +10,11 @@ namespace {
 
 using pixels::byteMultiply;
 using pixels::FourPixels;
+using pixels::FourPixelsWhole;
 using pixels::FourPixelWords;
 using pixels::load;
+using pixels::loadWhole;
+using pixels::spread;
 
 // x × y / 255, rounded, for bytes.
 std::uint32_t multiply(std::uint32_t x, std::uint32_t y) {
@@ -88,12 +91,9 @@ void blendSpan(std::uint32_t* out, const std::uint32_t* from, const std::uint32_
                int count) {
     int x = 0;
     for (; x + 4 <= count; x += 4) {
-        const auto w0 = static_cast<std::uint16_t>(weights[x]);
-        const auto w1 = static_cast<std::uint16_t>(weights[x + 1]);
-        const auto w2 = static_cast<std::uint16_t>(weights[x + 2]);
-        const auto w3 = static_cast<std::uint16_t>(weights[x + 3]);
-        const FourPixelWords toward = {w0, w0, w0, w0, w1, w1, w1, w1, w2, w2, w2, w2, w3, w3, w3, w3};
-        const FourPixels result = byteMultiply(load(from + x), 255 - toward) + byteMultiply(load(to + x), toward);
+        const FourPixelsWhole toward = loadWhole(weights + x);
+        const FourPixelsWhole result =
+            byteMultiply(loadWhole(from + x), spread(255 - toward)) + byteMultiply(loadWhole(to + x), spread(toward));
         std::memcpy(out + x, &result, sizeof result);
     }
     for (; x < count; ++x) {

@@ -29,11 +29,44 @@ inline std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
     return high | low;
 }
 
-// `byteMultiply` for each byte of four pixels, each by its own word of `by`.
-inline FourPixels byteMultiply(FourPixels x, FourPixelWords by) {
-    FourPixelWords product = __builtin_convertvector(x, FourPixelWords) * by;
-    product = (product + (product >> 8) + 128) >> 8;
-    return __builtin_convertvector(product, FourPixels);
+// `byteMultiply` for each byte of four pixels, each pixel's by its own `by` (of 255, in each
+// half of its word: a | a << 16), in eight 16-bit lanes, which every x86-64 has.
+inline FourPixelsWhole byteMultiply(FourPixelsWhole x, FourPixelsWhole by) {
+    using Lanes = std::uint16_t __attribute__((vector_size(16)));
+    Lanes low = reinterpret_cast<Lanes>(x & 0xff00ff) * reinterpret_cast<Lanes>(by);
+    Lanes high = reinterpret_cast<Lanes>((x >> 8) & 0xff00ff) * reinterpret_cast<Lanes>(by);
+    low = (low + (low >> 8) + 128) >> 8;
+    high = (high + (high >> 8) + 128) >> 8;
+    return reinterpret_cast<FourPixelsWhole>(low) | reinterpret_cast<FourPixelsWhole>(high) << 8;
+}
+
+inline FourPixelsWhole loadWhole(const std::uint32_t* pixels) {
+    FourPixelsWhole loaded;
+    std::memcpy(&loaded, pixels, sizeof loaded);
+    return loaded;
+}
+
+// Each of four weights (of 255) in both halves of its pixel's word, as `byteMultiply` takes them.
+inline FourPixelsWhole spread(FourPixelsWhole weights) {
+    return weights | weights << 16;
+}
+
+// Whether all `count` pixels are transparent.
+inline bool isClear(const std::uint32_t* pixels, int count) {
+    FourPixelsWhole any = {};
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        any |=
+            loadWhole(pixels + x) | loadWhole(pixels + x + 4) | loadWhole(pixels + x + 8) | loadWhole(pixels + x + 12);
+    }
+    for (; x + 4 <= count; x += 4) {
+        any |= loadWhole(pixels + x);
+    }
+    std::uint32_t rest = any[0] | any[1] | any[2] | any[3];
+    for (; x < count; ++x) {
+        rest |= pixels[x];
+    }
+    return rest == 0;
 }
 
 // `source` over `target`, as Qt's raster engine lays a premultiplied image: each byte
@@ -41,16 +74,14 @@ inline FourPixels byteMultiply(FourPixels x, FourPixelWords by) {
 inline void blendOver(std::uint32_t* target, const std::uint32_t* source, int count) {
     int x = 0;
     for (; x + 4 <= count; x += 4) {
-        const FourPixels from = load(source + x);
-        FourPixelsWhole alpha;
-        std::memcpy(&alpha, &from, sizeof alpha);
-        alpha = 255 - (alpha >> 24);
-        alpha |= alpha << 16;
-        alpha |= alpha << 8;
-        FourPixels spread;
-        std::memcpy(&spread, &alpha, sizeof spread);
-        const FourPixels result =
-            from + byteMultiply(load(target + x), __builtin_convertvector(spread, FourPixelWords));
+        const FourPixelsWhole from = loadWhole(source + x);
+        const FourPixelsWhole behind = loadWhole(target + x);
+        // Mostly the target was just cleared: the source as it is.
+        if ((behind[0] | behind[1] | behind[2] | behind[3]) == 0) {
+            std::memcpy(target + x, &from, sizeof from);
+            continue;
+        }
+        const FourPixelsWhole result = from + byteMultiply(behind, spread(255 - (from >> 24)));
         std::memcpy(target + x, &result, sizeof result);
     }
     for (; x < count; ++x) {

@@ -96,14 +96,46 @@ std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize
 }
 
 DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, std::vector<std::uint32_t>& line)
-    : device_(device), pixels_(pixels), line_(line) {
+    : device_(device), pixels_(pixels), wanted_(device.visible.boundingRect()), line_(line) {
     line_.resize(static_cast<std::size_t>(std::max(pixels.width(), 0)));
 }
 
-void DeviceRows::done(int y) {
+std::uint32_t* DeviceRows::deviceRow(int y) const {
     QImage& image = *device_.image;
-    auto* target = reinterpret_cast<std::uint32_t*>(image.bits() + static_cast<qsizetype>(device_.origin.y() + y) *
-                                                                       image.bytesPerLine());
+    return reinterpret_cast<std::uint32_t*>(image.bits() +
+                                            static_cast<qsizetype>(device_.origin.y() + y) * image.bytesPerLine());
+}
+
+bool DeviceRows::wholeRowVisible(int y) const {
+    if (device_.visible.rectCount() == 1) {
+        return true;
+    }
+    for (const QRect& rect : device_.visible) {
+        if (y >= rect.top() && y <= rect.bottom() && rect.left() == wanted_.left() && rect.right() == wanted_.right()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::uint32_t* DeviceRows::row(int y) {
+    // From the device's first pixel: a plate that starts left of it goes through the line.
+    straight_ = device_.origin.x() >= 0 && wholeRowVisible(y);
+    if (straight_) {
+        std::uint32_t* target = deviceRow(y) + device_.origin.x();
+        straight_ = pixels::isClear(target + wanted_.left(), wanted_.width());
+        if (straight_) {
+            return target;
+        }
+    }
+    return line_.data();
+}
+
+void DeviceRows::done(int y) {
+    if (straight_) {
+        return;
+    }
+    std::uint32_t* target = deviceRow(y);
     for (const QRect& rect : device_.visible) {
         if (y >= rect.top() && y <= rect.bottom()) {
             pixels::blendOver(target + (device_.origin.x() + rect.left()), line_.data() + rect.left(), rect.width());

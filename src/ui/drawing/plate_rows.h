@@ -62,20 +62,29 @@ struct PlateDevice {
 std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize pixels, double density);
 
 // Lays each row source-over onto the device's pixels, through `line` (kept by the caller so that
-// a plate drawn on every frame does not allocate one).
+// a plate drawn on every frame does not allocate one); a row over pixels still transparent (a
+// backing store is cleared before a repaint) is written there straight.
 class DeviceRows final : public PlateRows {
 public:
     DeviceRows(const PlateDevice& device, QSize pixels, std::vector<std::uint32_t>& line);
 
     QSize size() const override { return pixels_; }
-    QRect wanted() const override { return device_.visible.boundingRect(); }
-    std::uint32_t* row(int) override { return line_.data(); }
+    QRect wanted() const override { return wanted_; }
+    std::uint32_t* row(int y) override;
     void done(int y) override;
 
 private:
+    // The device's row under the plate's row `y`, from the device's first pixel.
+    std::uint32_t* deviceRow(int y) const;
+    // Whether the plate's row `y` is visible across all its wanted columns.
+    bool wholeRowVisible(int y) const;
+
     const PlateDevice& device_;
     QSize pixels_;
+    QRect wanted_;
     std::vector<std::uint32_t>& line_;
+    // The row is written straight into the device.
+    bool straight_ = false;
 };
 
 } // namespace zelmar::ui
