@@ -26,12 +26,13 @@
 // drawn for each eighth of a pixel the plate's length ends in (the last eight are kept), and the
 // rest of the fraction is taken between two lines of the face's end; a plate too short for its
 // two ends is drawn at its own length, in eighths of a pixel. The result is the image a drawing at
-// `target`'s size would give, drawn at `target`'s top left. Where the painter's device allows it
-// (plateDevice) the plate is composed straight into the device's pixels, only where the clips let
-// it through; elsewhere into a kept image, drawn then, and composed again only when the length,
-// the face or the backdrop (its image, generation or offset) changed. Either way only its ends are
-// composed where the face has no gradient along the length: its middle is copied from a
-// PlateMiddle kept over the whole backdrop. Main thread only.
+// `target`'s size would give, drawn at `target`'s top left. It is composed into a kept image, which
+// later frames draw while the length, the face and the backdrop (its image, generation or offset)
+// stay as they were; but where the painter's device allows it (plateDevice), a plate that changes
+// on every frame is composed straight into the device's pixels, only where the clips let it
+// through. Only a plate's ends are composed where the face has no gradient
+// along the length: its middle is copied from a PlateMiddle kept over the whole backdrop. Main
+// thread only.
 
 #include "ui/drawing/plate_rows.h"
 
@@ -204,22 +205,29 @@ public:
         const auto pixelLength = static_cast<int>(std::ceil(length - 1e-9));
         const int across = static_cast<int>(std::ceil(thickness * density));
         const QSize pixels = horizontal ? QSize(pixelLength, across) : QSize(across, pixelLength);
-        if (const std::optional<PlateDevice> device = plateDevice(painter, target.topLeft(), pixels, density)) {
-            DeviceRows rows(*device, pixels, line_);
+        const std::optional<PlateDevice> onDevice = plateDevice(painter, target.topLeft(), pixels, density);
+        // A plate that did not change since the last frame (items magnify above a still plate)
+        // is drawn from a kept composition. One that keeps changing from frame to frame is
+        // composed straight where it shows, where it can be: the first change is kept, since a
+        // plate that changed once mostly stays so for some frames, which then draw what was kept.
+        const Composition composition{backdrop, length, variant, renders_};
+        const bool changing = !(last_ == composition) && changedBefore_;
+        changedBefore_ = !(last_ == composition);
+        last_ = composition;
+        const bool kept = composition_ && *composition_ == composition && scratch_.size() == pixels &&
+                          scratch_.devicePixelRatio() == density;
+        if (onDevice && !kept && changing) {
+            DeviceRows rows(*onDevice, pixels, line_);
             found->second.compose(rows, backdrop, length, middle_);
-            composition_.reset();
             return;
         }
-        // A plate that did not change since the last frame (items magnify above a still plate)
-        // is drawn from the last composition.
-        const Composition composition{backdrop, length, variant, renders_};
-        if (!composition_ || !(*composition_ == composition) || scratch_.size() != pixels ||
-            scratch_.devicePixelRatio() != density) {
+        if (!kept) {
             fitScratch(pixels, density, horizontal);
             ImageRows rows(scratch_);
             found->second.compose(rows, backdrop, length, middle_);
             composition_ = composition;
         }
+        // Qt lays a kept image as fast as it can be laid, clipped as the painter is.
         painter.drawImage(target.topLeft(), scratch_);
     }
 
@@ -275,7 +283,10 @@ private:
     }
 
     std::optional<Look> look_;
+    // What the kept image holds, and what the last frame showed.
     std::optional<Composition> composition_;
+    std::optional<Composition> last_;
+    bool changedBefore_ = false;
     // Most recently made first.
     std::vector<std::pair<int, PlateFace>> faces_;
     PlateMiddle middle_;

@@ -69,24 +69,4 @@ inline bool isClear(const std::uint32_t* pixels, int count) {
     return rest == 0;
 }
 
-// `source` over `target`, as Qt's raster engine lays a premultiplied image: each byte
-// s + d × (255 − sa) / 255. A transparent source leaves the target, an opaque one replaces it.
-inline void blendOver(std::uint32_t* target, const std::uint32_t* source, int count) {
-    int x = 0;
-    for (; x + 4 <= count; x += 4) {
-        const FourPixelsWhole from = loadWhole(source + x);
-        const FourPixelsWhole behind = loadWhole(target + x);
-        // Mostly the target was just cleared: the source as it is.
-        if ((behind[0] | behind[1] | behind[2] | behind[3]) == 0) {
-            std::memcpy(target + x, &from, sizeof from);
-            continue;
-        }
-        const FourPixelsWhole result = from + byteMultiply(behind, spread(255 - (from >> 24)));
-        std::memcpy(target + x, &result, sizeof result);
-    }
-    for (; x < count; ++x) {
-        target[x] = source[x] + byteMultiply(target[x], 255 - (source[x] >> 24));
-    }
-}
-
 } // namespace zelmar::ui::pixels

@@ -74,6 +74,8 @@ public:
     void done(int y) override;
 
 private:
+    // The plate's row `y`, its pixels from `pixels`, laid onto the device.
+    void layRow(int y, const std::uint32_t* pixels);
     // The device's row under the plate's row `y`, from the device's first pixel.
     std::uint32_t* deviceRow(int y) const;
     // Whether the plate's row `y` is visible across all its wanted columns.

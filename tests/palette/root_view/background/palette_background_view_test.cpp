@@ -283,8 +283,18 @@ TEST_F(PaletteBackgroundViewTest, APlateComposedIntoItsDeviceLooksAsOneDrawnThro
                 const Frame frame{.length = 300, .material = material, .scale = scale};
                 PaletteBackgroundView direct(coreAnimation_);
                 PaletteBackgroundView drawn(coreAnimation_);
+                // A plate that changes on every frame, as a magnified one does; both views keep
+                // alike.
+                Frame shorter = frame;
+                shorter.length -= 9.5;
+                const QImage first = paint(direct, shorter, placement);
+                paint(drawn, shorter, throughAnImage(placement, first));
                 const QImage composed = paint(direct, frame, placement);
-                EXPECT_EQ(largestDifference(composed, paint(drawn, frame, throughAnImage(placement, composed))), 0);
+                const QImage expected = paint(drawn, frame, throughAnImage(placement, composed));
+                EXPECT_EQ(largestDifference(composed, expected), 0);
+                // Painted again unchanged, the plate is kept, then drawn from what was kept.
+                EXPECT_EQ(largestDifference(paint(direct, frame, placement), expected), 0) << "kept";
+                EXPECT_EQ(largestDifference(paint(direct, frame, placement), expected), 0) << "drawn as kept";
             }
         }
     }
