@@ -28,11 +28,11 @@
 // two ends is drawn at its own length, in eighths of a pixel. The result is the image a drawing at
 // `target`'s size would give, drawn at `target`'s top left. It is composed into a kept image, which
 // later frames draw while the length, the face and the backdrop (its image, generation or offset)
-// stay as they were; but where the painter's device allows it (plateDevice), a plate that changes
-// on every frame is composed straight into the device's pixels, only where the clips let it
-// through. Only a plate's ends are composed where the face has no gradient
-// along the length: its middle is copied from a PlateMiddle kept over the whole backdrop. Main
-// thread only.
+// stay as they were; but where the painter's device allows it (plateDevice) and nothing was drawn
+// there yet, a plate that changes on every frame is composed straight into the device's pixels,
+// only where the clips let it through, and a kept one is copied there. Only a plate's ends are composed where the face
+// has no gradient along the length: its middle is copied from a PlateMiddle kept over the whole backdrop. Main thread
+// only.
 
 #include "ui/drawing/plate_rows.h"
 
@@ -206,6 +206,15 @@ public:
         const int across = static_cast<int>(std::ceil(thickness * density));
         const QSize pixels = horizontal ? QSize(pixelLength, across) : QSize(across, pixelLength);
         const std::optional<PlateDevice> onDevice = plateDevice(painter, target.topLeft(), pixels, density);
+        // Only where nothing was drawn yet: over anything else Qt lays the plate as fast as it
+        // can be laid.
+        std::optional<DeviceRows> rows;
+        if (onDevice) {
+            rows.emplace(*onDevice, pixels, line_);
+            if (!rows->isClear()) {
+                rows.reset();
+            }
+        }
         // A plate that did not change since the last frame (items magnify above a still plate)
         // is drawn from a kept composition. One that keeps changing from frame to frame is
         // composed straight where it shows, where it can be: the first change is kept, since a
@@ -216,18 +225,20 @@ public:
         last_ = composition;
         const bool kept = composition_ && *composition_ == composition && scratch_.size() == pixels &&
                           scratch_.devicePixelRatio() == density;
-        if (onDevice && !kept && changing) {
-            DeviceRows rows(*onDevice, pixels, line_);
-            found->second.compose(rows, backdrop, length, middle_);
+        if (rows && !kept && changing) {
+            found->second.compose(*rows, backdrop, length, middle_);
             return;
         }
         if (!kept) {
             fitScratch(pixels, density, horizontal);
-            ImageRows rows(scratch_);
-            found->second.compose(rows, backdrop, length, middle_);
+            ImageRows image(scratch_);
+            found->second.compose(image, backdrop, length, middle_);
             composition_ = composition;
         }
-        // Qt lays a kept image as fast as it can be laid, clipped as the painter is.
+        if (rows) {
+            rows->copy(scratch_);
+            return;
+        }
         painter.drawImage(target.topLeft(), scratch_);
     }
 

@@ -15,46 +15,6 @@
 namespace zelmar::ui {
 namespace {
 
-// `source` over `target`, as Qt's raster engine lays a premultiplied image: each byte
-// s + d × (255 − sa) / 255. A transparent source leaves the target, an opaque one replaces it.
-// Made for the machine's widest vectors, as Qt's own blending is, eight pixels at a time (all in
-// one body: a function taking such vectors would differ between the two).
-__attribute__((target_clones("avx2", "default"))) void blendOver(std::uint32_t* target, const std::uint32_t* source,
-                                                                 int count) {
-    using EightPixels = std::uint32_t __attribute__((vector_size(32)));
-    using EightWords = std::uint64_t __attribute__((vector_size(32)));
-    using Lanes = std::uint16_t __attribute__((vector_size(32)));
-    int x = 0;
-    for (; x + 8 <= count; x += 8) {
-        EightPixels from;
-        std::memcpy(&from, source + x, sizeof from);
-        // Mostly the source is opaque or transparent.
-        const auto opaque = reinterpret_cast<EightWords>(from >= 0xff000000);
-        if ((opaque[0] & opaque[1] & opaque[2] & opaque[3]) == ~std::uint64_t{0}) {
-            std::memcpy(target + x, &from, sizeof from);
-            continue;
-        }
-        const auto words = reinterpret_cast<EightWords>(from);
-        if ((words[0] | words[1] | words[2] | words[3]) == 0) {
-            continue;
-        }
-        EightPixels behind;
-        std::memcpy(&behind, target + x, sizeof behind);
-        EightPixels by = 255 - (from >> 24);
-        by |= by << 16;
-        Lanes low = reinterpret_cast<Lanes>(behind & 0xff00ff) * reinterpret_cast<Lanes>(by);
-        Lanes high = reinterpret_cast<Lanes>((behind >> 8) & 0xff00ff) * reinterpret_cast<Lanes>(by);
-        low = (low + (low >> 8) + 128) >> 8;
-        high = (high + (high >> 8) + 128) >> 8;
-        const EightPixels result =
-            from + (reinterpret_cast<EightPixels>(low) | reinterpret_cast<EightPixels>(high) << 8);
-        std::memcpy(target + x, &result, sizeof result);
-    }
-    for (; x < count; ++x) {
-        target[x] = source[x] + pixels::byteMultiply(target[x], 255 - (source[x] >> 24));
-    }
-}
-
 bool isWhole(double value) {
     return std::floor(value) == value;
 }
@@ -159,30 +119,41 @@ bool DeviceRows::wholeRowVisible(int y) const {
     return false;
 }
 
+bool DeviceRows::isClear() const {
+    for (const QRect& rect : device_.visible) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            if (!pixels::isClear(deviceRow(y) + (device_.origin.x() + rect.left()), rect.width())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
 std::uint32_t* DeviceRows::row(int y) {
     // From the device's first pixel: a plate that starts left of it goes through the line.
     straight_ = device_.origin.x() >= 0 && wholeRowVisible(y);
-    if (straight_) {
-        std::uint32_t* target = deviceRow(y) + device_.origin.x();
-        straight_ = pixels::isClear(target + wanted_.left(), wanted_.width());
-        if (straight_) {
-            return target;
-        }
-    }
-    return line_.data();
+    return straight_ ? deviceRow(y) + device_.origin.x() : line_.data();
 }
 
 void DeviceRows::done(int y) {
     if (!straight_) {
-        layRow(y, line_.data());
+        copyRow(y, line_.data());
     }
 }
 
-void DeviceRows::layRow(int y, const std::uint32_t* pixels) {
+void DeviceRows::copy(const QImage& plate) {
+    for (int y = wanted_.top(); y <= wanted_.bottom(); ++y) {
+        copyRow(y, reinterpret_cast<const std::uint32_t*>(plate.constScanLine(y)));
+    }
+}
+
+void DeviceRows::copyRow(int y, const std::uint32_t* pixels) {
     std::uint32_t* target = deviceRow(y);
     for (const QRect& rect : device_.visible) {
         if (y >= rect.top() && y <= rect.bottom()) {
-            blendOver(target + (device_.origin.x() + rect.left()), pixels + rect.left(), rect.width());
+            std::memcpy(target + (device_.origin.x() + rect.left()), pixels + rect.left(),
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(rect.width()));
         }
     }
 }

@@ -1,9 +1,9 @@
 #pragma once
 
 // Where a composed plate's pixels go, row by row: a kept image of the plate (ImageRows), or
-// straight into the pixels of the image a painter draws on (DeviceRows), laid source-over onto
-// what is already there, exactly as drawing the composed image there would, but without the
-// image in between and only over the part the painter's clips let through. `plateDevice` says
+// straight into the pixels of the image a painter draws on (DeviceRows), where nothing was drawn
+// yet, exactly as drawing the composed image there would, but without the image in between and
+// only over the part the painter's clips let through. `plateDevice` says
 // when a painter allows that: a raster image it can write (premultiplied ARGB32, or RGB32), drawn
 // on at one device pixel for each of the plate's pixels (a translation and the device's whole pixel
 // ratio of 1 or 2, where Qt places an image at the nearest pixel without resampling it), normal
@@ -61,21 +61,27 @@ struct PlateDevice {
 // painter's coordinates) can be composed straight into it.
 std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize pixels, double density);
 
-// Lays each row source-over onto the device's pixels, through `line` (kept by the caller so that
-// a plate drawn on every frame does not allocate one); a row over pixels still transparent (a
-// backing store is cleared before a repaint) is written there straight.
+// Writes each row into the device's pixels, which must be transparent all over what the clips let
+// through (a backing store is cleared before a repaint): the plate laid source-over onto nothing
+// is the plate itself. A row visible across all its wanted columns is composed there straight,
+// others through `line` (kept by the caller so that a plate drawn on every frame does not
+// allocate one).
 class DeviceRows final : public PlateRows {
 public:
     DeviceRows(const PlateDevice& device, QSize pixels, std::vector<std::uint32_t>& line);
 
+    // Whether the device is transparent all over what the clips let through.
+    bool isClear() const;
     QSize size() const override { return pixels_; }
     QRect wanted() const override { return wanted_; }
     std::uint32_t* row(int y) override;
     void done(int y) override;
+    // The plate composed before, its pixels in `plate`, copied into the device.
+    void copy(const QImage& plate);
 
 private:
-    // The plate's row `y`, its pixels from `pixels`, laid onto the device.
-    void layRow(int y, const std::uint32_t* pixels);
+    // The plate's row `y`, its pixels from `pixels`, copied where it is visible.
+    void copyRow(int y, const std::uint32_t* pixels);
     // The device's row under the plate's row `y`, from the device's first pixel.
     std::uint32_t* deviceRow(int y) const;
     // Whether the plate's row `y` is visible across all its wanted columns.
