@@ -30,9 +30,9 @@
 // later frames draw while the length, the face and the backdrop (its image, generation or offset)
 // stay as they were; but where the painter's device allows it (plateDevice) and nothing was drawn
 // there yet, a plate that changes on every frame is composed straight into the device's pixels,
-// only where the clips let it through, and a kept one is copied there. Only a plate's ends are composed where the face
-// has no gradient along the length: its middle is copied from a PlateMiddle kept over the whole backdrop. Main thread
-// only.
+// only where the clips let it through, and a kept one is copied there. Only a plate's ends are
+// composed where the face has no gradient along the length: its middle is copied from a
+// PlateMiddle kept over the whole backdrop. Main thread only.
 
 #include "ui/drawing/plate_rows.h"
 

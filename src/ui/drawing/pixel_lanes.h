@@ -1,7 +1,7 @@
 #pragma once
 
-// Byte arithmetic on premultiplied ARGB32 pixels, shared by the plate's composition and the rows
-// that lay it onto a device: a pixel's four bytes at a time, and four pixels at a time in the
+// Byte arithmetic on premultiplied ARGB32 pixels, for the plate's composition and the rows that
+// write it into a device: a pixel's four bytes at a time, and four pixels at a time in the
 // compiler's vectors (whatever the machine's are).
 
 #include <cstdint>

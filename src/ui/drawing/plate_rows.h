@@ -3,12 +3,12 @@
 // Where a composed plate's pixels go, row by row: a kept image of the plate (ImageRows), or
 // straight into the pixels of the image a painter draws on (DeviceRows), where nothing was drawn
 // yet, exactly as drawing the composed image there would, but without the image in between and
-// only over the part the painter's clips let through. `plateDevice` says
-// when a painter allows that: a raster image it can write (premultiplied ARGB32, or RGB32), drawn
-// on at one device pixel for each of the plate's pixels (a translation and the device's whole pixel
-// ratio of 1 or 2, where Qt places an image at the nearest pixel without resampling it), normal
-// composition at full opacity, and clips of whole device pixels: the device's own (the region a
-// widget repaints) and at most one rectangle of the painter's.
+// only over the part the painter's clips let through. `plateDevice` says when a painter allows
+// that: a raster image it can write (premultiplied ARGB32, or RGB32), drawn on at one device pixel
+// for each of the plate's pixels (a translation and the device's whole pixel ratio of 1 or 2,
+// where Qt places an image at the nearest pixel without resampling it), normal composition at full
+// opacity, and clips of whole device pixels: the device's own (the region a widget repaints) and
+// at most one rectangle of the painter's.
 
 #include <QImage>
 #include <QPointF>
