@@ -1,10 +1,20 @@
 #include "ui/drawing/composed_plate.h"
 
+#include "ui/drawing/pixel_lanes.h"
+
 #include <algorithm>
 #include <cstring>
 
 namespace zelmar::ui {
 namespace {
+
+using pixels::byteMultiply;
+using pixels::FourPixels;
+using pixels::FourPixelsWhole;
+using pixels::FourPixelWords;
+using pixels::load;
+using pixels::loadWhole;
+using pixels::spread;
 
 // x × y / 255, rounded, for bytes.
 std::uint32_t multiply(std::uint32_t x, std::uint32_t y) {
@@ -17,8 +27,6 @@ std::uint32_t channel(std::uint32_t pixel, int shift) {
 }
 
 // `from` towards `to` by `weight` of 255, for each byte.
-std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a);
-
 std::uint32_t blend(std::uint32_t from, std::uint32_t to, std::uint32_t weight) {
     // Each product rounds, but a byte never passes the larger of its two ends: nothing carries.
     return byteMultiply(from, 255 - weight) + byteMultiply(to, weight);
@@ -40,31 +48,12 @@ std::uint32_t composedCarefully(std::uint32_t face, std::uint32_t mix, std::uint
     return pixel;
 }
 
-// Every byte of `x` times `a` / 255, two bytes to a multiplication.
-std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
-    std::uint32_t low = (x & 0xff00ff) * a;
-    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
-    std::uint32_t high = ((x >> 8) & 0xff00ff) * a;
-    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
-    return high | low;
-}
-
 // A pixel below its cover: no byte of the sum can carry into the next.
 std::uint32_t composed(std::uint32_t face, std::uint32_t mix, std::uint32_t behind) {
     if ((mix & kReachesCover) != 0) {
         return composedCarefully(face, mix, behind);
     }
     return face + byteMultiply(behind, mix & 0xff);
-}
-
-// Four pixels at a time, in the compiler's vectors (whatever the machine's are).
-using FourPixels = std::uint8_t __attribute__((vector_size(16)));
-using FourPixelWords = std::uint16_t __attribute__((vector_size(32)));
-
-FourPixels load(const std::uint32_t* pixels) {
-    FourPixels loaded;
-    std::memcpy(&loaded, pixels, sizeof loaded);
-    return loaded;
 }
 
 // `face + behind × show / 255` for each byte of four pixels below their cover.
@@ -102,17 +91,9 @@ void blendSpan(std::uint32_t* out, const std::uint32_t* from, const std::uint32_
                int count) {
     int x = 0;
     for (; x + 4 <= count; x += 4) {
-        const auto w0 = static_cast<std::uint16_t>(weights[x]);
-        const auto w1 = static_cast<std::uint16_t>(weights[x + 1]);
-        const auto w2 = static_cast<std::uint16_t>(weights[x + 2]);
-        const auto w3 = static_cast<std::uint16_t>(weights[x + 3]);
-        const FourPixelWords toward = {w0, w0, w0, w0, w1, w1, w1, w1, w2, w2, w2, w2, w3, w3, w3, w3};
-        const FourPixelWords away = 255 - toward;
-        FourPixelWords kept = __builtin_convertvector(load(from + x), FourPixelWords) * away;
-        kept = (kept + (kept >> 8) + 128) >> 8;
-        FourPixelWords taken = __builtin_convertvector(load(to + x), FourPixelWords) * toward;
-        taken = (taken + (taken >> 8) + 128) >> 8;
-        const FourPixels result = __builtin_convertvector(kept + taken, FourPixels);
+        const FourPixelsWhole toward = loadWhole(weights + x);
+        const FourPixelsWhole result =
+            byteMultiply(loadWhole(from + x), spread(255 - toward)) + byteMultiply(loadWhole(to + x), spread(toward));
         std::memcpy(out + x, &result, sizeof result);
     }
     for (; x < count; ++x) {
@@ -274,14 +255,23 @@ bool PlateFace::prepareMiddle(PlateMiddle& middle, const PlateBackdrop& backdrop
     return true;
 }
 
-void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const {
+void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const {
+    const QSize size = out.size();
+    const QRect wanted = out.wanted() & QRect(QPoint(0, 0), size);
+    if (wanted.isEmpty()) {
+        return;
+    }
     const QImage& behind = *backdrop.image;
-    const int width = out.width();
-    const int height = out.height();
+    const int width = size.width();
+    const int height = size.height();
+    // Only the wanted columns are composed.
+    const int first = wanted.left();
+    const int beyond = wanted.right() + 1;
+    const auto clipped = [&](int from, int to) { return std::pair(std::max(from, first), std::min(to, beyond)); };
     const bool horizontal = axis_ == PlateAxis::horizontal;
     const bool blends = layers_.size() > 1;
     const std::vector<Source> along = sources(horizontal ? width : height, length, blends);
-    const bool middleKept = prepareMiddle(kept, backdrop, out.size());
+    const bool middleKept = prepareMiddle(kept, backdrop, size);
     const int faceLength = horizontal ? layers_.front().face.width() : layers_.front().face.height();
     const int behindX = backdrop.offset.x();
     const bool behindFits = behindX >= 0 && behindX + width <= behind.width();
@@ -300,11 +290,11 @@ void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double lengt
     // nothing beyond the face's end.
     const auto sample = [&](const Layer& layer, std::size_t index, std::size_t nextIndex, bool nextInside,
                             const Source& source, std::uint32_t& face, std::uint32_t& mix) {
-        const auto* pixels = reinterpret_cast<const std::uint32_t*>(layer.face.constBits());
-        face = pixels[index];
+        const auto* facePixels = reinterpret_cast<const std::uint32_t*>(layer.face.constBits());
+        face = facePixels[index];
         mix = layer.mix[index];
         if (source.shift != 0) {
-            face = blend(face, nextInside ? pixels[nextIndex] : 0, source.shift);
+            face = blend(face, nextInside ? facePixels[nextIndex] : 0, source.shift);
             mix = blend(mix, nextInside ? layer.mix[nextIndex] : 0, source.shift);
         }
     };
@@ -325,81 +315,92 @@ void PlateFace::compose(QImage& out, const PlateBackdrop& backdrop, double lengt
             mix = blend(mix, endMix, source.along);
         }
     };
-    for (int y = 0; y < height; ++y) {
+    // The wanted columns of row `y`, into `target`.
+    const auto composeRow = [&](int y, std::uint32_t* target) {
         const std::uint32_t* behindRow = row(behind, std::clamp(y + backdrop.offset.y(), 0, behind.height() - 1));
         if (behindFits) {
             behindRow += behindX;
         } else {
-            for (int x = 0; x < width; ++x) {
+            for (int x = first; x < beyond; ++x) {
                 behindLine[static_cast<std::size_t>(x)] = behindRow[std::clamp(x + behindX, 0, behind.width() - 1)];
             }
             behindRow = behindLine.data();
         }
-        auto* target = reinterpret_cast<std::uint32_t*>(out.scanLine(y));
         if (horizontal && !blends) {
             // The head as drawn, the middle one pixel repeated, the tail between two of its lines.
             const std::uint32_t* faceRow = row(start.face, y);
             const std::uint32_t* mixRow = start.mix.data() + static_cast<std::size_t>(y) * faceWidth;
             const int head = std::min(head_, width);
             const int repeated = head_ < faceLength ? head_ : 0;
-            composeSpan(target, faceRow, mixRow, behindRow, head);
-            if (middleKept && behindFits) {
-                const auto* keptRow = reinterpret_cast<const std::uint32_t*>(kept.pixels_.constScanLine(y));
-                std::memcpy(target + head, keptRow + behindX + head,
-                            sizeof(std::uint32_t) * static_cast<std::size_t>(std::max(tailStart - head, 0)));
-            } else {
-                composeUniform(target + head, faceRow[repeated], mixRow[repeated], behindRow + head, tailStart - head);
+            if (const auto [from, to] = clipped(0, head); from < to) {
+                composeSpan(target + from, faceRow + from, mixRow + from, behindRow + from, to - from);
             }
-            for (int x = tailStart; x < width; ++x) {
+            if (const auto [from, to] = clipped(head, tailStart); from < to) {
+                if (middleKept && behindFits) {
+                    const auto* keptRow = reinterpret_cast<const std::uint32_t*>(kept.pixels_.constScanLine(y));
+                    std::memcpy(target + from, keptRow + behindX + from,
+                                sizeof(std::uint32_t) * static_cast<std::size_t>(to - from));
+                } else {
+                    composeUniform(target + from, faceRow[repeated], mixRow[repeated], behindRow + from, to - from);
+                }
+            }
+            const auto [from, to] = clipped(tailStart, width);
+            for (int x = from; x < to; ++x) {
                 const Source& source = along[static_cast<std::size_t>(x)];
                 const bool inside = source.next < faceLength;
-                const auto at = static_cast<std::size_t>(x - tailStart);
+                const auto at = static_cast<std::size_t>(x - from);
                 tail.face[at] = faceRow[source.line];
                 tail.mix[at] = mixRow[source.line];
                 tail.nextFace[at] = inside ? faceRow[source.next] : 0;
                 tail.nextMix[at] = inside ? mixRow[source.next] : 0;
                 tail.shift[at] = source.shift;
             }
-            tail.compose(target + tailStart, behindRow + tailStart, width - tailStart);
-            continue;
+            tail.compose(target + from, behindRow + from, to - from);
+            return;
         }
         const Source& rowSource = along[static_cast<std::size_t>(horizontal ? 0 : y)];
         const int keptRow = y + backdrop.offset.y();
         if (!horizontal && middleKept && y >= head_ && y < tailStart && keptRow >= 0 && keptRow < behind.height()) {
-            std::memcpy(target, kept.pixels_.constScanLine(keptRow),
-                        sizeof(std::uint32_t) * static_cast<std::size_t>(width));
-            continue;
+            const auto* keptPixels = reinterpret_cast<const std::uint32_t*>(kept.pixels_.constScanLine(keptRow));
+            std::memcpy(target + first, keptPixels + first,
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(beyond - first));
+            return;
         }
         if (!horizontal && !blends) {
             const auto line = static_cast<std::size_t>(rowSource.line);
-            const std::uint32_t* faceRow = row(start.face, rowSource.line);
-            const std::uint32_t* mixRow = start.mix.data() + line * faceWidth;
+            const std::uint32_t* faceRow = row(start.face, rowSource.line) + first;
+            const std::uint32_t* mixRow = start.mix.data() + line * faceWidth + first;
+            const int count = beyond - first;
             if (rowSource.shift == 0) {
-                composeSpan(target, faceRow, mixRow, behindRow, width);
-                continue;
+                composeSpan(target + first, faceRow, mixRow, behindRow + first, count);
+                return;
             }
             const bool inside = rowSource.next < faceLength;
             const auto next = static_cast<std::size_t>(inside ? rowSource.next : 0);
-            std::copy(faceRow, faceRow + width, tail.face.begin());
-            std::copy(mixRow, mixRow + width, tail.mix.begin());
-            std::copy(row(start.face, static_cast<int>(next)), row(start.face, static_cast<int>(next)) + width,
-                      tail.nextFace.begin());
-            std::copy(start.mix.data() + next * faceWidth, start.mix.data() + next * faceWidth + width,
-                      tail.nextMix.begin());
+            const std::uint32_t* nextFaceRow = row(start.face, static_cast<int>(next)) + first;
+            const std::uint32_t* nextMixRow = start.mix.data() + next * faceWidth + first;
+            std::copy(faceRow, faceRow + count, tail.face.begin());
+            std::copy(mixRow, mixRow + count, tail.mix.begin());
+            std::copy(nextFaceRow, nextFaceRow + count, tail.nextFace.begin());
+            std::copy(nextMixRow, nextMixRow + count, tail.nextMix.begin());
             if (!inside) {
                 std::fill(tail.nextFace.begin(), tail.nextFace.end(), 0);
                 std::fill(tail.nextMix.begin(), tail.nextMix.end(), 0);
             }
             std::fill(tail.shift.begin(), tail.shift.end(), rowSource.shift);
-            tail.compose(target, behindRow, width);
-            continue;
+            tail.compose(target + first, behindRow + first, count);
+            return;
         }
-        for (int x = 0; x < width; ++x) {
+        for (int x = first; x < beyond; ++x) {
             const Source& source = horizontal ? along[static_cast<std::size_t>(x)] : rowSource;
             faceAt(source, horizontal ? y : x, faceLine[static_cast<std::size_t>(x)],
                    mixLine[static_cast<std::size_t>(x)]);
         }
-        composeSpan(target, faceLine.data(), mixLine.data(), behindRow, width);
+        composeSpan(target + first, faceLine.data() + first, mixLine.data() + first, behindRow + first, beyond - first);
+    };
+    for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
+        composeRow(y, out.row(y));
+        out.done(y);
     }
 }
 

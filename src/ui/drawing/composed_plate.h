@@ -26,10 +26,15 @@
 // drawn for each eighth of a pixel the plate's length ends in (the last eight are kept), and the
 // rest of the fraction is taken between two lines of the face's end; a plate too short for its
 // two ends is drawn at its own length, in eighths of a pixel. The result is the image a drawing at
-// `target`'s size would give, drawn at `target`'s top left; it is composed again only when the
-// length, the face or the backdrop (its image, generation or offset) changed, and then only its
-// ends are composed where the face has no gradient along the length: its middle is copied from a
+// `target`'s size would give, drawn at `target`'s top left. It is composed into a kept image, which
+// later frames draw while the length, the face and the backdrop (its image, generation or offset)
+// stay as they were; but where the painter's device allows it (plateDevice) and nothing was drawn
+// there yet, a plate that changes on every frame is composed straight into the device's pixels,
+// only where the clips let it through, and a kept one is copied there. Only a plate's ends are
+// composed where the face has no gradient along the length: its middle is copied from a
 // PlateMiddle kept over the whole backdrop. Main thread only.
+
+#include "ui/drawing/plate_rows.h"
 
 #include <QImage>
 #include <QPaintDevice>
@@ -113,9 +118,9 @@ public:
     // `length`: the face's length in device pixels.
     PlateFace(const Drawings& drawings, PlateAxis axis, int endPixels, double length);
 
-    // `out`: the plate's pixels, for a plate of `length` device pixels, `backdrop` behind it; its
-    // middle taken from `kept`, made again first where it no longer fits.
-    void compose(QImage& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const;
+    // `out`: the plate's wanted pixels, for a plate of `length` device pixels, `backdrop` behind it;
+    // its middle taken from `kept`, made again first where it no longer fits.
+    void compose(PlateRows& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const;
 
 private:
     static constexpr int kMiddle = 8;
@@ -200,14 +205,39 @@ public:
         const auto pixelLength = static_cast<int>(std::ceil(length - 1e-9));
         const int across = static_cast<int>(std::ceil(thickness * density));
         const QSize pixels = horizontal ? QSize(pixelLength, across) : QSize(across, pixelLength);
+        const std::optional<PlateDevice> onDevice = plateDevice(painter, target.topLeft(), pixels, density);
+        // Only where nothing was drawn yet: over anything else Qt lays the plate as fast as it
+        // can be laid.
+        std::optional<DeviceRows> rows;
+        if (onDevice) {
+            rows.emplace(*onDevice, pixels, line_);
+            if (!rows->isClear()) {
+                rows.reset();
+            }
+        }
         // A plate that did not change since the last frame (items magnify above a still plate)
-        // is drawn from the last composition.
+        // is drawn from a kept composition. One that keeps changing from frame to frame is
+        // composed straight where it shows, where it can be: the first change is kept, since a
+        // plate that changed once mostly stays so for some frames, which then draw what was kept.
         const Composition composition{backdrop, length, variant, renders_};
-        if (!composition_ || !(*composition_ == composition) || scratch_.size() != pixels ||
-            scratch_.devicePixelRatio() != density) {
+        const bool changing = !(last_ == composition) && changedBefore_;
+        changedBefore_ = !(last_ == composition);
+        last_ = composition;
+        const bool kept = composition_ && *composition_ == composition && scratch_.size() == pixels &&
+                          scratch_.devicePixelRatio() == density;
+        if (rows && !kept && changing) {
+            found->second.compose(*rows, backdrop, length, middle_);
+            return;
+        }
+        if (!kept) {
             fitScratch(pixels, density, horizontal);
-            found->second.compose(scratch_, backdrop, length, middle_);
+            ImageRows image(scratch_);
+            found->second.compose(image, backdrop, length, middle_);
             composition_ = composition;
+        }
+        if (rows) {
+            rows->copy(scratch_);
+            return;
         }
         painter.drawImage(target.topLeft(), scratch_);
     }
@@ -264,13 +294,18 @@ private:
     }
 
     std::optional<Look> look_;
+    // What the kept image holds, and what the last frame showed.
     std::optional<Composition> composition_;
+    std::optional<Composition> last_;
+    bool changedBefore_ = false;
     // Most recently made first.
     std::vector<std::pair<int, PlateFace>> faces_;
     PlateMiddle middle_;
     QImage store_;
     // The last composition, a view into `store_`.
     QImage scratch_;
+    // One row of a composition laid straight onto the painter's device.
+    std::vector<std::uint32_t> line_;
     std::uint64_t renders_ = 0;
 };
 

@@ -10,12 +10,16 @@
 
 #include <QImage>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
+#include <QRegion>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <optional>
 #include <string>
 
 namespace zelmar {
@@ -52,20 +56,41 @@ struct Frame {
 
 using test_support::largestDifference;
 
+// Where a plate is painted and over what.
+struct Placement {
+    // Its top left, in points.
+    QPointF at{10.3, 9.6};
+    // How far the painter is moved first.
+    QPointF translation;
+    // The painter's clip, in points, and the device's own, in device pixels.
+    std::optional<QRegion> clip;
+    QRegion deviceClip;
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+    // What lies in the image before the plate; transparent when not given.
+    std::function<void(QImage&)> drawnBefore;
+};
+
 class PaletteBackgroundViewTest : public ::testing::Test {
 protected:
     PaletteBackgroundViewTest() { test_support::offscreenQtApplication(); }
 
-    QImage paint(PaletteBackgroundView& view, const Frame& frame) {
+    QImage paint(PaletteBackgroundView& view, const Frame& frame, const Placement& placement = {}) {
         const bool horizontal = frame.edge == PaletteEdge::bottom || frame.edge == PaletteEdge::top;
         const double width = horizontal ? frame.length : frame.thickness;
         const double height = horizontal ? frame.thickness : frame.length;
         // Centred on the display's bottom or left edge, as a palette stands.
         const Rect onScreen = horizontal ? Rect((kDisplay.width() - width) / 2, 6, width, height)
                                          : Rect(6, (kDisplay.height() - height) / 2, width, height);
-        QImage target((QSizeF(width + 20, height + 20) * frame.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+        QImage target((QSizeF(width + 20, height + 20) * frame.scale).toSize(), placement.format);
         target.setDevicePixelRatio(frame.scale);
-        target.fill(Qt::transparent);
+        if (placement.drawnBefore) {
+            placement.drawnBefore(target);
+        } else {
+            target.fill(Qt::transparent);
+        }
+        if (!placement.deviceClip.isEmpty()) {
+            target.paintEngine()->setSystemClip(placement.deviceClip);
+        }
         PaletteBackgroundInputs inputs;
         inputs.edge = frame.edge;
         inputs.appearance.material = frame.material;
@@ -75,9 +100,12 @@ protected:
         context.colorScheme = frame.scheme;
         context.reduceTransparency = frame.reduceTransparency;
         QPainter painter(&target);
-        // A fraction of a point in, as a magnified plate usually lies.
-        view.paint(painter, QRectF(10.3, 9.6, width, height), onScreen, inputs, context,
-                   wallpapers_[static_cast<std::size_t>(frame.wallpaper)].get());
+        if (placement.clip) {
+            painter.setClipRegion(*placement.clip);
+        }
+        painter.translate(placement.translation);
+        view.paint(painter, QRectF(placement.at - placement.translation, QSizeF(width, height)), onScreen, inputs,
+                   context, wallpapers_[static_cast<std::size_t>(frame.wallpaper)].get());
         painter.end();
         return target;
     }
@@ -184,6 +212,91 @@ TEST_F(PaletteBackgroundViewTest, EveryChangeOfLookReachesTheComposedPlate) {
         const QImage drawn = paint(kept, frame);
         EXPECT_LE(largestDifference(drawn, paint(fresh, frame)), 1) << "as a view that kept nothing";
         EXPECT_LE(largestDifference(drawn, reference(frame)), kComposingTolerance);
+    }
+}
+
+// What a window painted before its plate (a shadow, a cleared or opaque backing store).
+void translucentBands(QImage& image) {
+    QPainter painter(&image);
+    painter.setCompositionMode(QPainter::CompositionMode_Source);
+    QLinearGradient gradient(0, 0, image.width() / 3.0, image.height());
+    gradient.setColorAt(0, QColor(0, 0, 0, 0));
+    gradient.setColorAt(0.4, QColor(30, 10, 60, 140));
+    gradient.setColorAt(1, QColor(250, 250, 200, 255));
+    gradient.setSpread(QGradient::ReflectSpread);
+    painter.fillRect(QRectF(QPointF(0, 0), image.deviceIndependentSize()), gradient);
+}
+
+TEST_F(PaletteBackgroundViewTest, APlateComposedIntoItsDeviceLooksAsOneDrawnThroughAnImage) {
+    // The same plate through Qt's drawing of a composed image: a clip of several rectangles is one
+    // a plate is never composed straight through. A pixel in the far corner, away from the plate,
+    // is taken out of a whole clip or added to a given one.
+    const auto throughAnImage = [](Placement placement, const QImage& device) {
+        const QSize size = device.deviceIndependentSize().toSize();
+        const QRegion corner(size.width() - 1, size.height() - 1, 1, 1);
+        placement.clip = placement.clip ? *placement.clip + corner : QRegion(QRect(QPoint(0, 0), size)) - corner;
+        return placement;
+    };
+    struct Row {
+        const char* name;
+        void (*place)(Placement&);
+    } const rows[] = {
+        {"a fraction of a point in", [](Placement&) {}},
+        {"on whole points",
+         [](Placement& p) {
+             p.at = {12, 8};
+         }},
+        {"on half points",
+         [](Placement& p) {
+             p.at = {7.5, 10.5};
+         }},
+        {"partly beyond the image",
+         [](Placement& p) {
+             p.at = {-40.7, 3.2};
+         }},
+        {"through a moved painter",
+         [](Placement& p) {
+             p.at = {9.75, 11.25};
+             p.translation = {3.25, -2.5};
+         }},
+        {"clipped to a rectangle", [](Placement& p) { p.clip = QRegion(60, 0, 90, 200); }},
+        {"in a region the device repaints",
+         [](Placement& p) { p.deviceClip = QRegion(40, 0, 100, 60) + QRegion(200, 20, 64, 300); }},
+        {"over what was drawn before", [](Placement& p) { p.drawnBefore = translucentBands; }},
+        {"over an opaque image",
+         [](Placement& p) {
+             p.at = {10.6, 9.4};
+             p.format = QImage::Format_RGB32;
+             p.drawnBefore = translucentBands;
+         }},
+    };
+    const PaletteMaterial materials[] = {
+        PaletteMaterial::glassClear, PaletteMaterial::glass, PaletteMaterial::glassTinted, PaletteMaterial::mediumLight,
+        PaletteMaterial::clear,      PaletteMaterial::dock,  PaletteMaterial::dockMacOS15,
+    };
+    for (const PaletteMaterial material : materials) {
+        for (const double scale : {1.0, 2.0}) {
+            for (const Row& row : rows) {
+                SCOPED_TRACE(std::string(rawValue(material)) + " at scale " + std::to_string(scale) + ", " + row.name);
+                Placement placement;
+                row.place(placement);
+                const Frame frame{.length = 300, .material = material, .scale = scale};
+                PaletteBackgroundView direct(coreAnimation_);
+                PaletteBackgroundView drawn(coreAnimation_);
+                // A plate that changes on every frame, as a magnified one does; both views keep
+                // alike.
+                Frame shorter = frame;
+                shorter.length -= 9.5;
+                const QImage first = paint(direct, shorter, placement);
+                paint(drawn, shorter, throughAnImage(placement, first));
+                const QImage composed = paint(direct, frame, placement);
+                const QImage expected = paint(drawn, frame, throughAnImage(placement, composed));
+                EXPECT_EQ(largestDifference(composed, expected), 0);
+                // Painted again unchanged, the plate is kept, then drawn from what was kept.
+                EXPECT_EQ(largestDifference(paint(direct, frame, placement), expected), 0) << "kept";
+                EXPECT_EQ(largestDifference(paint(direct, frame, placement), expected), 0) << "drawn as kept";
+            }
+        }
     }
 }
 

@@ -1,0 +1,72 @@
+#pragma once
+
+// Byte arithmetic on premultiplied ARGB32 pixels, for the plate's composition and the rows that
+// write it into a device: a pixel's four bytes at a time, and four pixels at a time in the
+// compiler's vectors (whatever the machine's are).
+
+#include <cstdint>
+#include <cstring>
+
+namespace zelmar::ui::pixels {
+
+using FourPixels = std::uint8_t __attribute__((vector_size(16)));
+using FourPixelWords = std::uint16_t __attribute__((vector_size(32)));
+using FourPixelsWhole = std::uint32_t __attribute__((vector_size(16)));
+
+inline FourPixels load(const std::uint32_t* pixels) {
+    FourPixels loaded;
+    std::memcpy(&loaded, pixels, sizeof loaded);
+    return loaded;
+}
+
+// Every byte of `x` times `a` / 255, two bytes to a multiplication, rounded as Qt's raster engine
+// rounds.
+inline std::uint32_t byteMultiply(std::uint32_t x, std::uint32_t a) {
+    std::uint32_t low = (x & 0xff00ff) * a;
+    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    std::uint32_t high = ((x >> 8) & 0xff00ff) * a;
+    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return high | low;
+}
+
+// `byteMultiply` for each byte of four pixels, each pixel's by its own `by` (of 255, in each
+// half of its word: a | a << 16), in eight 16-bit lanes, which every x86-64 has.
+inline FourPixelsWhole byteMultiply(FourPixelsWhole x, FourPixelsWhole by) {
+    using Lanes = std::uint16_t __attribute__((vector_size(16)));
+    Lanes low = reinterpret_cast<Lanes>(x & 0xff00ff) * reinterpret_cast<Lanes>(by);
+    Lanes high = reinterpret_cast<Lanes>((x >> 8) & 0xff00ff) * reinterpret_cast<Lanes>(by);
+    low = (low + (low >> 8) + 128) >> 8;
+    high = (high + (high >> 8) + 128) >> 8;
+    return reinterpret_cast<FourPixelsWhole>(low) | reinterpret_cast<FourPixelsWhole>(high) << 8;
+}
+
+inline FourPixelsWhole loadWhole(const std::uint32_t* pixels) {
+    FourPixelsWhole loaded;
+    std::memcpy(&loaded, pixels, sizeof loaded);
+    return loaded;
+}
+
+// Each of four weights (of 255) in both halves of its pixel's word, as `byteMultiply` takes them.
+inline FourPixelsWhole spread(FourPixelsWhole weights) {
+    return weights | weights << 16;
+}
+
+// Whether all `count` pixels are transparent.
+inline bool isClear(const std::uint32_t* pixels, int count) {
+    FourPixelsWhole any = {};
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        any |=
+            loadWhole(pixels + x) | loadWhole(pixels + x + 4) | loadWhole(pixels + x + 8) | loadWhole(pixels + x + 12);
+    }
+    for (; x + 4 <= count; x += 4) {
+        any |= loadWhole(pixels + x);
+    }
+    std::uint32_t rest = any[0] | any[1] | any[2] | any[3];
+    for (; x < count; ++x) {
+        rest |= pixels[x];
+    }
+    return rest == 0;
+}
+
+} // namespace zelmar::ui::pixels

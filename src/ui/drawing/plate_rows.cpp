@@ -1,0 +1,161 @@
+#include "ui/drawing/plate_rows.h"
+
+#include "ui/drawing/pixel_lanes.h"
+
+#include <QPaintEngine>
+#include <QPainter>
+#include <QPainterPath>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace zelmar::ui {
+namespace {
+
+bool isWhole(double value) {
+    return std::floor(value) == value;
+}
+
+// The painter's clip in device pixels, when it is one rectangle of whole pixels: anything else
+// (a rounded clip, several rectangles, a fraction of a pixel) Qt's own clipping decides.
+std::optional<QRect> rectangularClip(const QPainter& painter) {
+    const QPainterPath path = painter.deviceTransform().map(painter.clipPath());
+    const int count = path.elementCount();
+    if (count < 4 || count > 5) {
+        return std::nullopt;
+    }
+    const QRectF bounds = path.boundingRect();
+    if (!isWhole(bounds.left()) || !isWhole(bounds.top()) || !isWhole(bounds.right()) || !isWhole(bounds.bottom())) {
+        return std::nullopt;
+    }
+    // Every point a corner, every edge along an axis, all four corners reached: the rectangle.
+    std::set<std::pair<double, double>> corners;
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element point = path.elementAt(i);
+        const bool corner = (point.x == bounds.left() || point.x == bounds.right()) &&
+                            (point.y == bounds.top() || point.y == bounds.bottom());
+        if (!corner || (i == 0) != point.isMoveTo() || (i > 0 && !point.isLineTo())) {
+            return std::nullopt;
+        }
+        if (i > 0) {
+            const QPainterPath::Element before = path.elementAt(i - 1);
+            if (before.x != point.x && before.y != point.y) {
+                return std::nullopt;
+            }
+        }
+        corners.emplace(point.x, point.y);
+    }
+    if (corners.size() != 4) {
+        return std::nullopt;
+    }
+    return bounds.toRect();
+}
+
+} // namespace
+
+std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize pixels, double density) {
+    QPaintEngine* engine = painter.paintEngine();
+    if (!engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice() ||
+        engine->paintDevice()->devType() != QInternal::Image) {
+        return std::nullopt;
+    }
+    auto* image = static_cast<QImage*>(engine->paintDevice());
+    const QImage::Format format = image->format();
+    if ((format != QImage::Format_ARGB32_Premultiplied && format != QImage::Format_RGB32) || !image->isDetached()) {
+        return std::nullopt;
+    }
+    if (painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0) {
+        return std::nullopt;
+    }
+    // Qt lays an image of the device's pixel ratio at such a transform pixel for pixel, at the
+    // nearest whole pixel; at any other it resamples the image.
+    const QTransform transform = painter.deviceTransform();
+    if ((density != 1 && density != 2) || transform.type() > QTransform::TxScale || transform.m11() != density ||
+        transform.m22() != density) {
+        return std::nullopt;
+    }
+    const QPointF at = transform.map(topLeft);
+    const QPoint origin(qRound(at.x()), qRound(at.y()));
+    QRegion visible = QRegion(QRect(origin, pixels)) & image->rect();
+    // Empty when the device has no clip of its own.
+    const QRegion deviceClip = engine->systemClip();
+    if (!deviceClip.isEmpty()) {
+        visible &= deviceClip;
+    }
+    if (painter.hasClipping()) {
+        const std::optional<QRect> clip = rectangularClip(painter);
+        if (!clip) {
+            return std::nullopt;
+        }
+        visible &= *clip;
+    }
+    visible.translate(-origin);
+    return PlateDevice{image, origin, std::move(visible)};
+}
+
+DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, std::vector<std::uint32_t>& line)
+    : device_(device), pixels_(pixels), wanted_(device.visible.boundingRect()), line_(line) {
+    line_.resize(static_cast<std::size_t>(std::max(pixels.width(), 0)));
+}
+
+std::uint32_t* DeviceRows::deviceRow(int y) const {
+    QImage& image = *device_.image;
+    return reinterpret_cast<std::uint32_t*>(image.bits() +
+                                            static_cast<qsizetype>(device_.origin.y() + y) * image.bytesPerLine());
+}
+
+bool DeviceRows::wholeRowVisible(int y) const {
+    if (device_.visible.rectCount() == 1) {
+        return true;
+    }
+    for (const QRect& rect : device_.visible) {
+        if (y >= rect.top() && y <= rect.bottom() && rect.left() == wanted_.left() && rect.right() == wanted_.right()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool DeviceRows::isClear() const {
+    for (const QRect& rect : device_.visible) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            if (!pixels::isClear(deviceRow(y) + (device_.origin.x() + rect.left()), rect.width())) {
+                return false;
+            }
+        }
+    }
+    return true;
+}
+
+std::uint32_t* DeviceRows::row(int y) {
+    // From the device's first pixel: a plate that starts left of it goes through the line.
+    straight_ = device_.origin.x() >= 0 && wholeRowVisible(y);
+    return straight_ ? deviceRow(y) + device_.origin.x() : line_.data();
+}
+
+void DeviceRows::done(int y) {
+    if (!straight_) {
+        copyRow(y, line_.data());
+    }
+}
+
+void DeviceRows::copy(const QImage& plate) {
+    for (int y = wanted_.top(); y <= wanted_.bottom(); ++y) {
+        copyRow(y, reinterpret_cast<const std::uint32_t*>(plate.constScanLine(y)));
+    }
+}
+
+void DeviceRows::copyRow(int y, const std::uint32_t* pixels) {
+    std::uint32_t* target = deviceRow(y);
+    for (const QRect& rect : device_.visible) {
+        if (y >= rect.top() && y <= rect.bottom()) {
+            std::memcpy(target + (device_.origin.x() + rect.left()), pixels + rect.left(),
+                        sizeof(std::uint32_t) * static_cast<std::size_t>(rect.width()));
+        }
+    }
+}
+
+} // namespace zelmar::ui
