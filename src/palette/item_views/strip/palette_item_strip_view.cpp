@@ -15,6 +15,7 @@
 #include "palette/item_views/icon/item_icon_states.h"
 #include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/item_views/names/palette_presentation_item_name_view.h"
+#include "palette/item_views/strip/paint_reach.h"
 #include "palette/item_views/strip/palette_item_cell_rules.h"
 #include "palette/root_view/contrast/automatic_name_contrast.h"
 
@@ -381,15 +382,26 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     const ItemCustomizationAppearance appearance = appearanceOf(environment.colorScheme);
     painter.save();
     painter.translate(cells_.transitionOffset.width, cells_.transitionOffset.height);
+    const PaintReach reach(painter);
+    // Cells outside what this paint reaches are not drawn, but every cell still reads what its
+    // drawing follows (its icon revision, its badge, the wallpaper behind its name), so that a
+    // change of any of them draws the strip again.
+    bool skipped = false;
+    resolvedIcons_.keepCells(cells_.items.size());
     for (const IconLayerRecord& record : records.icons) {
         if (record.isArtworkHidden || !(record.scale > 0)) {
             continue;
         }
         const PalettePresentationItem& item = cells_.items[record.index];
         const PaletteItemIconView view = iconView(record);
-        (void)services_.iconCache->iconRevision(item);
-        const Image icon = services_.iconCache->resolveIcon(item, view.renderingSize, view.preparationSize, appearance,
-                                                            view.usesFastIconRendering, !record.launchAnimationIsReady);
+        const std::uint64_t revision = services_.iconCache->iconRevision(item);
+        if (!reach.reaches(painter, iconFootprint(record))) {
+            skipped = true;
+            continue;
+        }
+        const Image icon = resolvedIcons_.icon(*services_.iconCache, record.index, item, revision,
+                                               {view.renderingSize, view.preparationSize, appearance,
+                                                view.usesFastIconRendering, !record.launchAnimationIsReady});
         const auto launching = launchingIcons_.find(item.id);
         const bool bouncing = launching != launchingIcons_.end() && launching->second.icon->hidesIcon();
         painter.save();
@@ -402,34 +414,14 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         paintItemIconView(painter, view, icon, QPointF(record.center.x, record.center.y), bouncing, resources);
         painter.restore();
     }
-    for (const NameLayerRecord& record : records.names) {
-        if (record.isHidden) {
-            continue;
-        }
-        const PalettePresentationItem& item = cells_.items[record.index];
-        PalettePresentationItemNameView name;
-        name.title = item.displayTitle();
-        name.size = frame_.metrics.nameTextSize;
-        name.weight = state_.configuration.appearance.nameTextWeight;
-        name.colorMode = record.color.mode;
-        name.color = nameColor(record.color, state_.configuration.appearance);
-        name.usesAutomaticContrast =
-            state_.configuration.appearance.nameTextColorMode == NameTextColorMode::automatic &&
-            contrastRenderingAvailable(services_.wallpaper);
-        name.pixelLength = environment.pixelLength();
-        const Rect& frame = record.labelFrame;
-        std::optional<Rect> screenFrame;
-        if (frame_.contentOriginInScreen) {
-            const Point origin = *frame_.contentOriginInScreen;
-            screenFrame = Rect(frame.minX() + origin.x, origin.y - frame.maxY(), frame.width(), frame.height());
-        }
-        name.paint(painter, frame_.metrics, *services_.measurement, QPointF(frame.midX(), frame.midY()), screenFrame,
-                   services_.wallpaper, &names_);
-    }
+    skipped = !paintNames(painter, reach, records.names, environment) || skipped;
     painter.restore();
     paintCellDecorations(painter, environment);
-    artwork_.retainOnly();
-    names_.retainOnly();
+    if (!skipped) {
+        // Only a paint of every cell knows which images are no longer drawn.
+        artwork_.retainOnly();
+        names_.retainOnly();
+    }
     painted_ = Painted{records,
                        frame_.metrics,
                        frame_.iconRenderingSize,
@@ -437,6 +429,53 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
                        cells_.transitionOffset,
                        frame_.contentOriginInScreen,
                        environment};
+}
+
+std::optional<Rect> PaletteItemStripView::nameInScreen(const NameLayerRecord& record) const {
+    if (!frame_.contentOriginInScreen) {
+        return std::nullopt;
+    }
+    const Rect& frame = record.labelFrame;
+    const Point origin = *frame_.contentOriginInScreen;
+    return Rect(frame.minX() + origin.x, origin.y - frame.maxY(), frame.width(), frame.height());
+}
+
+bool PaletteItemStripView::paintNames(QPainter& painter, const PaintReach& reach,
+                                      const std::vector<NameLayerRecord>& records,
+                                      const ui::EnvironmentValues& environment) {
+    const PaletteAppearance& appearance = state_.configuration.appearance;
+    const bool contrast =
+        appearance.nameTextColorMode == NameTextColorMode::automatic && contrastRenderingAvailable(services_.wallpaper);
+    const auto shown =
+        std::find_if(records.begin(), records.end(), [](const NameLayerRecord& record) { return !record.isHidden; });
+    nameLooks_.beginPaint(services_.wallpaper,
+                          contrast && shown != records.end() ? nameInScreen(*shown) : std::nullopt);
+    nameLooks_.keepLabels(records.size());
+    bool drewAll = true;
+    for (std::size_t label = 0; label < records.size(); ++label) {
+        const NameLayerRecord& record = records[label];
+        if (record.isHidden) {
+            continue;
+        }
+        PalettePresentationItemNameView name;
+        name.title = nameLooks_.title(label, cells_.items[record.index]);
+        name.size = frame_.metrics.nameTextSize;
+        name.weight = appearance.nameTextWeight;
+        name.colorMode = record.color.mode;
+        name.color = nameColor(record.color, appearance);
+        name.usesAutomaticContrast = contrast;
+        name.pixelLength = environment.pixelLength();
+        const std::optional<Rect> screenFrame = nameInScreen(record);
+        const NameLabelLook& look = nameLooks_.look(label, name, frame_.metrics, screenFrame, services_.wallpaper);
+        if (!reach.reaches(painter, nameFootprint(record))) {
+            drewAll = false;
+            continue;
+        }
+        const Rect& frame = record.labelFrame;
+        names_.draw(painter, *services_.measurement, look,
+                    name.frame(frame_.metrics, QPointF(frame.midX(), frame.midY())));
+    }
+    return drewAll;
 }
 
 std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,

@@ -1,0 +1,66 @@
+#include "palette/item_views/names/name_label_looks.h"
+
+#include "palette/root_view/contrast/automatic_name_contrast.h"
+
+namespace zelmar {
+namespace {
+
+// Strictly inside: on an edge shared by two displays the sampler may pick the other one.
+bool liesWithin(const Rect& display, const Rect& label) {
+    const double x = label.midX();
+    const double y = label.midY();
+    return x > display.minX() && x < display.maxX() && y > display.minY() && y < display.maxY();
+}
+
+} // namespace
+
+void NameLabelLooks::beginPaint(WallpaperSampler* wallpaper, const std::optional<Rect>& screenFrame) {
+    sample_.reset();
+    if (screenFrame && contrastRenderingAvailable(wallpaper)) {
+        sample_ = wallpaper->sample(*screenFrame);
+    }
+}
+
+NameLabelLooks::Entry& NameLabelLooks::entry(std::size_t label) {
+    if (label >= entries_.size()) {
+        entries_.resize(label + 1);
+    }
+    return entries_[label];
+}
+
+const std::string& NameLabelLooks::title(std::size_t label, const PalettePresentationItem& item) {
+    Entry& kept = entry(label);
+    if (!kept.item || !(*kept.item == item)) {
+        kept.item = item;
+        kept.title = item.displayTitle();
+    }
+    return kept.title;
+}
+
+const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresentationItemNameView& view,
+                                          const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
+                                          WallpaperSampler* wallpaper) {
+    Entry& kept = entry(label);
+    std::optional<Key> key;
+    const bool samples = view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame;
+    if (!samples) {
+        key = Key{view, metrics.lineCountForName(view.title), screenFrame, nullptr, Rect()};
+    } else if (sample_ && liesWithin(sample_->screenFrame, *screenFrame)) {
+        key = Key{view, metrics.lineCountForName(view.title), screenFrame, sample_->image, sample_->screenFrame};
+    }
+    if (key && kept.key == key) {
+        return kept.look;
+    }
+    ++looks_;
+    kept.look = view.look(metrics, screenFrame, wallpaper);
+    kept.key = std::move(key);
+    return kept.look;
+}
+
+void NameLabelLooks::keepLabels(std::size_t count) {
+    if (entries_.size() > count) {
+        entries_.resize(count);
+    }
+}
+
+} // namespace zelmar
