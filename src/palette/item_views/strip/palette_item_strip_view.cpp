@@ -54,7 +54,7 @@ QRectF nameFootprint(const NameLayerRecord& record) {
 }
 
 template <typename Record, typename Footprint>
-bool addChanged(QRegion& region, const std::vector<Record>& before, const std::vector<Record>& now, Footprint footprint,
+bool addChanged(QRect& region, const std::vector<Record>& before, const std::vector<Record>& now, Footprint footprint,
                 QPointF offset) {
     if (before.size() != now.size()) {
         return false;
@@ -67,9 +67,18 @@ bool addChanged(QRegion& region, const std::vector<Record>& before, const std::v
         if (!changed.isValid() || !std::isfinite(changed.width()) || !std::isfinite(changed.height())) {
             return false;
         }
-        region += changed.translated(offset).toAlignedRect();
+        region |= changed.translated(offset).toAlignedRect();
     }
     return true;
+}
+
+// One lookup, where a test and a read would make two.
+const double* valueIn(const PaletteItemValues* values, const PalettePresentationItemID& id) {
+    if (!values) {
+        return nullptr;
+    }
+    const auto found = values->find(id);
+    return found == values->end() ? nullptr : &found->second;
 }
 
 ItemCustomizationAppearance appearanceOf(ui::ColorScheme scheme) {
@@ -165,22 +174,27 @@ bool PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui:
                                       state_.displayedItems, frame_.iconRenderingSize, iconPreparationSize(),
                                       environment.colorScheme == ui::ColorScheme::dark),
          services_.iconCache->appearanceGeneration()});
-    setCells(computeCells(frame_));
+    setCells(computeCells(frame_, state_.displayedItems));
     updateLaunchingIcons(environment);
     return changed;
 }
 
 void PaletteItemStripView::present(PaletteItemStripFrame frame) {
     frame_ = std::move(frame);
-    setCells(computeCells(frame_));
+    // The displayed items change only with a refresh: a new frame moves them on.
+    setCells(computeCells(frame_, std::move(cells_.items)));
     const ArtworkLayerRecords& records = artworkRecords();
     for (const IconLayerRecord& icon : records.icons) {
-        const auto found = launchingIcons_.find(cells_.items[icon.index].id);
-        if (found != launchingIcons_.end() && found->second.icon->anchor()) {
-            found->second.icon->anchor()->update(icon.size, state_.configuration.edge, icon.launchAnimationIsVisible,
-                                                 icon.iconFrameInScreen);
+        const LaunchingCell* cell = launchingCell(icon.index);
+        if (cell && cell->icon->anchor()) {
+            cell->icon->anchor()->update(icon.size, state_.configuration.edge, icon.launchAnimationIsVisible,
+                                         icon.iconFrameInScreen);
         }
     }
+}
+
+const PaletteItemStripView::LaunchingCell* PaletteItemStripView::launchingCell(std::size_t index) const {
+    return index < launchingByCell_.size() ? launchingByCell_[index] : nullptr;
 }
 
 const PaletteLaunchingIcon* PaletteItemStripView::launchingIcon(const PalettePresentationItemID& id) const {
@@ -196,9 +210,10 @@ double PaletteItemStripView::iconPreparationSize() const {
     return frame_.metrics.iconSize;
 }
 
-PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripFrame& frame) const {
+PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripFrame& frame,
+                                                         std::vector<PalettePresentationItem> items) const {
     PaletteItemStripCells cells;
-    cells.items = state_.displayedItems;
+    cells.items = std::move(items);
     const std::size_t n = cells.items.size();
     if (state_.transition) {
         cells.transitioningItemIDs = state_.transition->transitioningItemIDs;
@@ -206,11 +221,12 @@ PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripF
     cells.layoutScales.reserve(n);
     for (const PalettePresentationItem& item : cells.items) {
         double scale = 1;
-        if (frame.presentedItemScales && frame.presentedItemScales->contains(item.id)) {
-            scale = frame.presentedItemScales->at(item.id);
-        } else if (state_.transition && state_.transition->itemScales.contains(item.id)) {
-            const double transition = state_.transition->itemScales.at(item.id);
-            scale = transition <= 0 ? 0 : std::min(transition, 1.0);
+        if (const double* presented =
+                valueIn(frame.presentedItemScales ? &*frame.presentedItemScales : nullptr, item.id)) {
+            scale = *presented;
+        } else if (const double* transition =
+                       valueIn(state_.transition ? &state_.transition->itemScales : nullptr, item.id)) {
+            scale = *transition <= 0 ? 0 : std::min(*transition, 1.0);
         }
         cells.layoutScales.push_back(scale);
     }
@@ -274,7 +290,7 @@ void PaletteItemStripView::setCells(PaletteItemStripCells cells) {
 
 const ArtworkLayerRecords& PaletteItemStripView::artworkRecords() {
     if (!records_) {
-        records_ = makeArtworkRecords();
+        records_ = std::make_shared<const ArtworkLayerRecords>(makeArtworkRecords());
     }
     return *records_;
 }
@@ -329,12 +345,14 @@ PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record
 void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& environment) {
     const ArtworkLayerRecords& records = artworkRecords();
     const std::uint64_t pass = ++launchPass_;
+    launchingByCell_.assign(cells_.items.size(), nullptr);
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
         if (isPlainCell(item)) {
             continue;
         }
         LaunchingCell& cell = launchingIcons_[item.id];
+        launchingByCell_[record.index] = &cell;
         cell.pass = pass;
         if (!cell.icon) {
             cell.icon = std::make_unique<PaletteLaunchingIcon>(*services_.animator, drawingSpace_);
@@ -402,8 +420,8 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         const Image icon = resolvedIcons_.icon(*services_.iconCache, record.index, item, revision,
                                                {view.renderingSize, view.preparationSize, appearance,
                                                 view.usesFastIconRendering, !record.launchAnimationIsReady});
-        const auto launching = launchingIcons_.find(item.id);
-        const bool bouncing = launching != launchingIcons_.end() && launching->second.icon->hidesIcon();
+        const LaunchingCell* launching = launchingCell(record.index);
+        const bool bouncing = launching && launching->icon->hidesIcon();
         painter.save();
         const double z = record.size;
         const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
@@ -422,7 +440,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         artwork_.retainOnly();
         names_.retainOnly();
     }
-    painted_ = Painted{records,
+    painted_ = Painted{records_,
                        frame_.metrics,
                        frame_.iconRenderingSize,
                        iconPreparationSize(),
@@ -493,12 +511,13 @@ std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrig
     }
     const ArtworkLayerRecords& records = artworkRecords();
     const QPointF offset = stripOrigin + QPointF(cells_.transitionOffset.width, cells_.transitionOffset.height);
-    QRegion region;
-    if (!addChanged(region, before.records.icons, records.icons, iconFootprint, offset) ||
-        !addChanged(region, before.records.names, records.names, nameFootprint, offset)) {
+    // One rectangle: the owner repaints the bounding rectangle of what changed anyway.
+    QRect changed;
+    if (!addChanged(changed, before.records->icons, records.icons, iconFootprint, offset) ||
+        !addChanged(changed, before.records->names, records.names, nameFootprint, offset)) {
         return std::nullopt;
     }
-    return region;
+    return changed.isEmpty() ? QRegion() : QRegion(changed);
 }
 
 void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment) {
@@ -539,11 +558,11 @@ void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOri
                                  environment.colorScheme};
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
-        const auto launching = launchingIcons_.find(item.id);
-        if (launching == launchingIcons_.end() || !launching->second.icon->hidesIcon()) {
+        const LaunchingCell* launching = launchingCell(record.index);
+        if (!launching || !launching->icon->hidesIcon()) {
             continue;
         }
-        const PaletteLaunchAnimationAnchor* anchor = launching->second.icon->anchor();
+        const PaletteLaunchAnimationAnchor* anchor = launching->icon->anchor();
         if (!anchor || !anchor->isCopyVisible()) {
             continue;
         }

@@ -90,7 +90,8 @@ public:
     const ObservedState& state() const { return state_; }
 
 private:
-    PaletteItemStripCells computeCells(const PaletteItemStripFrame& frame) const;
+    PaletteItemStripCells computeCells(const PaletteItemStripFrame& frame,
+                                       std::vector<PalettePresentationItem> items) const;
     // Cells of a new frame or state: their artwork records are made again when next asked for.
     void setCells(PaletteItemStripCells cells);
     // The artwork records of the current cells, made once for the frame that `present` handed in
@@ -99,6 +100,8 @@ private:
     ArtworkLayerRecords makeArtworkRecords() const;
     PaletteItemIconView iconView(const IconLayerRecord& record) const;
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
+    struct LaunchingCell;
+    const LaunchingCell* launchingCell(std::size_t index) const;
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
     // False when a label lay outside what the paint reaches and was left undrawn.
     bool paintNames(QPainter& painter, const PaintReach& reach, const std::vector<NameLayerRecord>& records,
@@ -107,7 +110,7 @@ private:
 
     // What the last paint drew, to tell what the next frame changes.
     struct Painted {
-        ArtworkLayerRecords records;
+        std::shared_ptr<const ArtworkLayerRecords> records;
         PaletteMetrics metrics;
         double iconRenderingSize = 0;
         double iconPreparationSize = 0;
@@ -126,7 +129,8 @@ private:
     ObservedState state_;
     PaletteItemStripFrame frame_;
     PaletteItemStripCells cells_;
-    std::optional<ArtworkLayerRecords> records_;
+    // Shared with what the last paint drew.
+    std::shared_ptr<const ArtworkLayerRecords> records_;
     std::optional<Painted> painted_;
     std::optional<PalettePresentationItemID> pressedItemID_;
     PaletteItemStripPresses presses_;
@@ -143,6 +147,9 @@ private:
         std::uint64_t pass = 0;
     };
     std::unordered_map<PalettePresentationItemID, LaunchingCell> launchingIcons_;
+    // The launching icon of each cell by its index, as the last refresh found them (a frame keeps
+    // the cells of its refresh).
+    std::vector<LaunchingCell*> launchingByCell_;
     std::uint64_t launchPass_ = 0;
     ui::KeyedTask<std::optional<std::uint64_t>> gapTask_;
     ui::KeyedTask<std::optional<std::uint64_t>> arrivalTask_;
