@@ -87,8 +87,10 @@ protected:
         QPalette black = window.palette();
         black.setColor(QPalette::Window, Qt::black);
         window.setPalette(black);
-        window.resize(view.size());
+        // Away from the window's corner, as a palette's content lies in its panel.
+        window.resize(view.size() + QSize(48, 32));
         view.setParent(&window);
+        view.move(24, 16);
         window.show();
         advance(0.1);
     }
