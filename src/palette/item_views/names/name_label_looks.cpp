@@ -41,19 +41,27 @@ const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresen
                                           const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
                                           WallpaperSampler* wallpaper) {
     Entry& kept = entry(label);
-    std::optional<Key> key;
     const bool samples = view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame;
-    if (!samples) {
-        key = Key{view, metrics.lineCountForName(view.title), screenFrame, nullptr, Rect()};
-    } else if (sample_ && liesWithin(sample_->screenFrame, *screenFrame)) {
-        key = Key{view, metrics.lineCountForName(view.title), screenFrame, sample_->image, sample_->screenFrame};
-    }
-    if (key && kept.key == key) {
+    // A label that reads the sampler is kept only over the paint's sample.
+    const WallpaperSample* shared =
+        samples && sample_ && liesWithin(sample_->screenFrame, *screenFrame) ? &*sample_ : nullptr;
+    const bool keeps = !samples || shared;
+    const std::shared_ptr<const Image> noImage;
+    const std::shared_ptr<const Image>& image = shared ? shared->image : noImage;
+    const Rect sampleFrame = shared ? shared->screenFrame : Rect();
+    const int lineCount = metrics.lineCountForName(view.title);
+    // Compared in place: a key is made only for a new look.
+    if (keeps && kept.key && kept.key->view == view && kept.key->lineCount == lineCount &&
+        kept.key->screenFrame == screenFrame && kept.key->sampleImage == image &&
+        kept.key->sampleFrame == sampleFrame) {
         return kept.look;
     }
     ++looks_;
     kept.look = view.look(metrics, screenFrame, wallpaper);
-    kept.key = std::move(key);
+    kept.key.reset();
+    if (keeps) {
+        kept.key = Key{view, lineCount, screenFrame, image, sampleFrame};
+    }
     return kept.look;
 }
 

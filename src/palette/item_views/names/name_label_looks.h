@@ -43,8 +43,6 @@ private:
         std::optional<Rect> screenFrame;
         std::shared_ptr<const Image> sampleImage;
         Rect sampleFrame;
-
-        bool operator==(const Key&) const = default;
     };
     struct Entry {
         std::optional<PalettePresentationItem> item;
