@@ -15,9 +15,9 @@
 #include "palette/item_views/icon/item_icon_states.h"
 #include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/item_views/names/palette_presentation_item_name_view.h"
-#include "palette/item_views/strip/paint_reach.h"
 #include "palette/item_views/strip/palette_item_cell_rules.h"
 #include "palette/root_view/contrast/automatic_name_contrast.h"
+#include "ui/drawing/paint_reach.h"
 
 namespace zelmar {
 namespace {
@@ -400,7 +400,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     const ItemCustomizationAppearance appearance = appearanceOf(environment.colorScheme);
     painter.save();
     painter.translate(cells_.transitionOffset.width, cells_.transitionOffset.height);
-    const PaintReach reach(painter);
+    const ui::PaintReach reach(painter);
     // Cells outside what this paint reaches are not drawn, but every cell still reads what its
     // drawing follows (its icon revision, its badge, the wallpaper behind its name), so that a
     // change of any of them draws the strip again.
@@ -458,7 +458,7 @@ std::optional<Rect> PaletteItemStripView::nameInScreen(const NameLayerRecord& re
     return Rect(frame.minX() + origin.x, origin.y - frame.maxY(), frame.width(), frame.height());
 }
 
-bool PaletteItemStripView::paintNames(QPainter& painter, const PaintReach& reach,
+bool PaletteItemStripView::paintNames(QPainter& painter, const ui::PaintReach& reach,
                                       const std::vector<NameLayerRecord>& records,
                                       const ui::EnvironmentValues& environment) {
     const PaletteAppearance& appearance = state_.configuration.appearance;

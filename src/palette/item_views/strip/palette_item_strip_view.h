@@ -37,7 +37,9 @@ class QRegion;
 
 namespace zelmar {
 
+namespace ui {
 class PaintReach;
+}
 
 class PaletteItemStripView {
 public:
@@ -104,7 +106,7 @@ private:
     const LaunchingCell* launchingCell(std::size_t index) const;
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
     // False when a label lay outside what the paint reaches and was left undrawn.
-    bool paintNames(QPainter& painter, const PaintReach& reach, const std::vector<NameLayerRecord>& records,
+    bool paintNames(QPainter& painter, const ui::PaintReach& reach, const std::vector<NameLayerRecord>& records,
                     const ui::EnvironmentValues& environment);
     std::optional<Rect> nameInScreen(const NameLayerRecord& record) const;
 

@@ -10,7 +10,7 @@
 
 class QPainter;
 
-namespace zelmar {
+namespace zelmar::ui {
 
 class PaintReach {
 public:
@@ -23,4 +23,4 @@ private:
     std::optional<QRectF> device_;
 };
 
-} // namespace zelmar
+} // namespace zelmar::ui

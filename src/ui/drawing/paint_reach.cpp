@@ -1,10 +1,10 @@
-#include "palette/item_views/strip/paint_reach.h"
+#include "ui/drawing/paint_reach.h"
 
 #include <QPaintEngine>
 #include <QPainter>
 #include <QRegion>
 
-namespace zelmar {
+namespace zelmar::ui {
 
 PaintReach::PaintReach(const QPainter& painter) {
     std::optional<QRectF> area;
@@ -32,4 +32,4 @@ bool PaintReach::reaches(const QPainter& painter, const QRectF& rect) const {
            onDevice.bottom() >= device_->top() && onDevice.top() <= device_->bottom();
 }
 
-} // namespace zelmar
+} // namespace zelmar::ui
