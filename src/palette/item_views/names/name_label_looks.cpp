@@ -43,8 +43,7 @@ const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresen
     Entry& kept = entry(label);
     const bool samples = view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame;
     // A label that reads the sampler is kept only over the paint's sample.
-    const WallpaperSample* shared =
-        samples && sample_ && liesWithin(sample_->screenFrame, *screenFrame) ? &*sample_ : nullptr;
+    const WallpaperSample* shared = samples ? sharedSample(*screenFrame) : nullptr;
     const bool keeps = !samples || shared;
     const std::shared_ptr<const Image> noImage;
     const std::shared_ptr<const Image>& image = shared ? shared->image : noImage;
@@ -63,6 +62,16 @@ const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresen
         kept.key = Key{view, lineCount, screenFrame, image, sampleFrame};
     }
     return kept.look;
+}
+
+const WallpaperSample* NameLabelLooks::sharedSample(const Rect& screenFrame) const {
+    return sample_ && liesWithin(sample_->screenFrame, screenFrame) ? &*sample_ : nullptr;
+}
+
+bool NameLabelLooks::asksTheSampler(const PalettePresentationItemNameView& view, const std::optional<Rect>& screenFrame,
+                                    const WallpaperSampler* wallpaper) const {
+    return view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame &&
+           !sharedSample(*screenFrame);
 }
 
 void NameLabelLooks::keepLabels(std::size_t count) {

@@ -31,6 +31,10 @@ public:
     const NameLabelLook& look(std::size_t label, const PalettePresentationItemNameView& view,
                               const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
                               WallpaperSampler* wallpaper);
+    // Whether the label's look asks the sampler for itself, beside the paint's sample: a label left
+    // undrawn needs its look made only then, for what it reads.
+    bool asksTheSampler(const PalettePresentationItemNameView& view, const std::optional<Rect>& screenFrame,
+                        const WallpaperSampler* wallpaper) const;
     // The strip now has `count` labels: what lay beyond goes.
     void keepLabels(std::size_t count);
     // Looks computed since this was made (a kept one is not).
@@ -52,6 +56,8 @@ private:
     };
 
     Entry& entry(std::size_t label);
+    // The paint's sample, when the label's centre lies on its display.
+    const WallpaperSample* sharedSample(const Rect& screenFrame) const;
 
     std::optional<WallpaperSample> sample_;
     std::vector<Entry> entries_;

@@ -484,11 +484,14 @@ bool PaletteItemStripView::paintNames(QPainter& painter, const ui::PaintReach& r
         name.usesAutomaticContrast = contrast;
         name.pixelLength = environment.pixelLength();
         const std::optional<Rect> screenFrame = nameInScreen(record);
-        const NameLabelLook& look = nameLooks_.look(label, name, frame_.metrics, screenFrame, services_.wallpaper);
         if (!reach.reaches(painter, nameFootprint(record))) {
             drewAll = false;
+            if (nameLooks_.asksTheSampler(name, screenFrame, services_.wallpaper)) {
+                (void)nameLooks_.look(label, name, frame_.metrics, screenFrame, services_.wallpaper);
+            }
             continue;
         }
+        const NameLabelLook& look = nameLooks_.look(label, name, frame_.metrics, screenFrame, services_.wallpaper);
         const Rect& frame = record.labelFrame;
         names_.draw(painter, *services_.measurement, look,
                     name.frame(frame_.metrics, QPointF(frame.midX(), frame.midY())));
