@@ -4,6 +4,7 @@
 
 #include "palette/root_view/palette_root_view.h"
 
+#include "support/palette/fixed_wallpaper_sampler.h"
 #include "support/palette/palette_view_fixture.h"
 #include "support/qt/image_difference.h"
 
@@ -14,15 +15,18 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zelmar {
 namespace {
 
 using test_support::pinnedItem;
 
-// Keeps the share of the widget each of its paints covered.
+// Keeps the share of the widget each of its paints covered, and the last region painted.
 class PaintRegions final : public QObject {
 public:
     std::vector<double> covered;
+    QRegion last;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override {
@@ -33,6 +37,7 @@ protected:
                 area += static_cast<double>(rect.width()) * rect.height();
             }
             covered.push_back(area / (static_cast<double>(widget->width()) * widget->height()));
+            last = static_cast<QPaintEvent*>(event)->region();
         }
         return false;
     }
@@ -75,6 +80,24 @@ protected:
         return static_cast<QImage*>(device)->copy(view.geometry()).convertToFormat(QImage::Format_RGB32);
     }
 
+    // The offscreen platform's windows have no alpha, so nothing would clear what is repainted:
+    // the view sits in a window that paints itself black first, as a translucent one is cleared.
+    void showOnBlack(QWidget& window, PaletteRootView& view) {
+        window.setAutoFillBackground(true);
+        QPalette black = window.palette();
+        black.setColor(QPalette::Window, Qt::black);
+        window.setPalette(black);
+        // Away from the window's corner, as a palette's content lies in its panel.
+        window.resize(view.size() + QSize(48, 32));
+        view.setParent(&window);
+        view.move(24, 16);
+        window.show();
+        advance(0.1);
+    }
+
+    // What lies right of `x` in `image`.
+    static QImage from(const QImage& image, int x) { return image.copy(x, 0, image.width() - x, image.height()); }
+
     // The view drawn whole on black, as the window shows it.
     QImage wholeOnBlack(PaletteRootView& view) {
         const QImage whole = render(view, 1);
@@ -99,17 +122,8 @@ TEST_F(PaletteRootViewRepaintTest, ASweptWindowRepaintedInPartsHoldsWhatOneWhole
         environment_->setDisplayScale(1);
         auto view = makeRootView(model);
         render(*view, 1);
-        // The offscreen platform's windows have no alpha, so nothing would clear what is repainted:
-        // the view sits in a window that paints itself black first, as a translucent one is cleared.
         QWidget window;
-        window.setAutoFillBackground(true);
-        QPalette black = window.palette();
-        black.setColor(QPalette::Window, Qt::black);
-        window.setPalette(black);
-        window.resize(view->size());
-        view->setParent(&window);
-        window.show();
-        advance(0.1);
+        showOnBlack(window, *view);
         PaintRegions regions;
         view->installEventFilter(&regions);
 
@@ -139,6 +153,60 @@ TEST_F(PaletteRootViewRepaintTest, ASweptWindowRepaintedInPartsHoldsWhatOneWhole
         // The sweep was drawn in parts, not by whole repaints.
         ASSERT_FALSE(regions.covered.empty());
         EXPECT_LT(*std::min_element(regions.covered.begin(), regions.covered.end()), 0.5);
+        view->removeEventFilter(&regions);
+        view.reset();
+    }
+}
+
+// A change that comes after a partial repaint of one end of the strip, to cells beyond it: the
+// strip draws only what a repaint reaches, yet every cell still follows what it draws from.
+TEST_F(PaletteRootViewRepaintTest, AChangeToCellsTheLastPartialRepaintLeftOutDrawsThemAsAFreshViewDoes) {
+    auto picture = std::make_shared<ImageRepresentation>(test_support::plainPicture(255));
+    auto url = std::make_shared<std::optional<Url>>(Url::fileURL("/Pictures/Light.png"));
+    wallpaper_ = test_support::switchableWallpaperSampler(main_, clock_, Rect(0, 0, kDisplayWidth, kDisplayHeight),
+                                                          picture, url);
+    struct Change {
+        const char* name;
+        std::function<void()> apply;
+    };
+    const std::vector<Change> changes{
+        {"the Trash at the far end fills", [&] { icons_->trashStateDidChange(TrashState::full); }},
+        {"the wallpaper behind the names darkens",
+         [&] {
+             *picture = test_support::plainPicture(0);
+             *url = Url::fileURL("/Pictures/Dark.png");
+             wallpaper_->refreshSources();
+         }},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        PaletteConfiguration palette =
+            paletteFor({"bottom, Dock material, names", PaletteEdge::bottom, PaletteMaterial::dock, true});
+        palette.appearance.nameTextColorMode = NameTextColorMode::automatic;
+        auto model = makeViewModel(palette);
+        placeWindow(*model, Point{720, 60}, 160);
+        environment_->setDisplayScale(1);
+        QWidget window;
+        auto view = makeRootView(model);
+        render(*view, 1);
+        showOnBlack(window, *view);
+        PaintRegions regions;
+        view->installEventFilter(&regions);
+
+        // Qt repaints the first third of the window: the cells beyond it are not drawn.
+        const QRect firstThird(0, 0, view->width() / 3, view->height());
+        view->repaint(firstThird);
+        ASSERT_EQ(regions.last, QRegion(firstThird));
+        const int farEnd = firstThird.right() + 1;
+        const QImage before = from(onScreen(*view), farEnd);
+
+        change.apply();
+        advance(0.1);
+        const QImage shown = from(onScreen(*view), farEnd);
+        EXPECT_GT(test_support::largestDifference(before, shown), 32) << "the change shows";
+        auto fresh = makeRootView(model);
+        render(*fresh, 1);
+        EXPECT_LE(test_support::largestDifference(shown, from(wholeOnBlack(*fresh), farEnd)), 1);
         view->removeEventFilter(&regions);
         view.reset();
     }

@@ -9,7 +9,9 @@
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
+#include "foundation/url.h"
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -20,19 +22,50 @@ inline Task<std::optional<ImageRepresentation>> capturedPicture(ImageRepresentat
     co_return picture;
 }
 
-inline std::shared_ptr<WallpaperSampler> fixedWallpaperSampler(ManualExecutor& main, Clock& clock, Rect displayFrame,
-                                                               ImageRepresentation picture) {
+// A picture of one grey level.
+inline ImageRepresentation plainPicture(std::uint8_t level) {
+    return *ImageRepresentation::filled(256, 160, PremultipliedPixel{level, level, level, 255});
+}
+
+// A sampler over `sources` and `capture` whose first display's sampling image is already made.
+inline std::shared_ptr<WallpaperSampler> primedWallpaperSampler(ManualExecutor& main, Clock& clock,
+                                                                WallpaperSampler::Sources sources,
+                                                                WallpaperSampler::Capture capture) {
     WallpaperSampler::Services services;
     services.main = &main;
     services.imageWork = &main;
     services.clock = &clock;
-    services.sources = [displayFrame] { return std::vector{WallpaperCaptureSource{1, displayFrame, 2, std::nullopt}}; };
-    services.capture = [picture](WallpaperCaptureSource) { return capturedPicture(picture); };
+    services.sources = std::move(sources);
+    services.capture = std::move(capture);
     const WallpaperCaptureSource source = services.sources().front();
     std::shared_ptr<WallpaperSampler> sampler = WallpaperSampler::create(std::move(services));
     const TaskHandle<std::optional<WallpaperSamplingImage>> primed = spawn(main, sampler->samplingImage(source));
     main.runUntilIdle();
     return sampler;
+}
+
+inline std::shared_ptr<WallpaperSampler> fixedWallpaperSampler(ManualExecutor& main, Clock& clock, Rect displayFrame,
+                                                               ImageRepresentation picture) {
+    return primedWallpaperSampler(
+        main, clock,
+        [displayFrame] {
+            return std::vector{WallpaperCaptureSource{1, displayFrame, 2, std::nullopt}};
+        },
+        [picture](WallpaperCaptureSource) { return capturedPicture(picture); });
+}
+
+// The same whose display shows `*picture` under the desktop picture `*url`: a new url and a refresh
+// of the sources make it capture again.
+inline std::shared_ptr<WallpaperSampler> switchableWallpaperSampler(ManualExecutor& main, Clock& clock,
+                                                                    Rect displayFrame,
+                                                                    std::shared_ptr<ImageRepresentation> picture,
+                                                                    std::shared_ptr<std::optional<Url>> url) {
+    return primedWallpaperSampler(
+        main, clock,
+        [displayFrame, url] {
+            return std::vector{WallpaperCaptureSource{1, displayFrame, 2, *url}};
+        },
+        [picture](WallpaperCaptureSource) { return capturedPicture(*picture); });
 }
 
 } // namespace zelmar::test_support

@@ -108,6 +108,8 @@ struct PalettePresentationItemNameView {
     void paint(QPainter& painter, const PaletteMetrics& metrics, const platform::qt::QtTextMeasurement& measurement,
                QPointF centre, const std::optional<Rect>& screenFrame, WallpaperSampler* wallpaper,
                NameLabelImages* images = nullptr) const;
+
+    bool operator==(const PalettePresentationItemNameView&) const = default;
 };
 
 } // namespace zelmar

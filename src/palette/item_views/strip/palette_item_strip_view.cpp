@@ -17,6 +17,7 @@
 #include "palette/item_views/names/palette_presentation_item_name_view.h"
 #include "palette/item_views/strip/palette_item_cell_rules.h"
 #include "palette/root_view/contrast/automatic_name_contrast.h"
+#include "ui/drawing/paint_reach.h"
 
 namespace zelmar {
 namespace {
@@ -53,7 +54,7 @@ QRectF nameFootprint(const NameLayerRecord& record) {
 }
 
 template <typename Record, typename Footprint>
-bool addChanged(QRegion& region, const std::vector<Record>& before, const std::vector<Record>& now, Footprint footprint,
+bool addChanged(QRect& region, const std::vector<Record>& before, const std::vector<Record>& now, Footprint footprint,
                 QPointF offset) {
     if (before.size() != now.size()) {
         return false;
@@ -66,9 +67,18 @@ bool addChanged(QRegion& region, const std::vector<Record>& before, const std::v
         if (!changed.isValid() || !std::isfinite(changed.width()) || !std::isfinite(changed.height())) {
             return false;
         }
-        region += changed.translated(offset).toAlignedRect();
+        region |= changed.translated(offset).toAlignedRect();
     }
     return true;
+}
+
+// One lookup, where a test and a read would make two.
+const double* valueIn(const PaletteItemValues* values, const PalettePresentationItemID& id) {
+    if (!values) {
+        return nullptr;
+    }
+    const auto found = values->find(id);
+    return found == values->end() ? nullptr : &found->second;
 }
 
 ItemCustomizationAppearance appearanceOf(ui::ColorScheme scheme) {
@@ -164,22 +174,27 @@ bool PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui:
                                       state_.displayedItems, frame_.iconRenderingSize, iconPreparationSize(),
                                       environment.colorScheme == ui::ColorScheme::dark),
          services_.iconCache->appearanceGeneration()});
-    setCells(computeCells(frame_));
+    setCells(computeCells(frame_, state_.displayedItems));
     updateLaunchingIcons(environment);
     return changed;
 }
 
 void PaletteItemStripView::present(PaletteItemStripFrame frame) {
     frame_ = std::move(frame);
-    setCells(computeCells(frame_));
+    // The displayed items change only with a refresh: a new frame moves them on.
+    setCells(computeCells(frame_, std::move(cells_.items)));
     const ArtworkLayerRecords& records = artworkRecords();
     for (const IconLayerRecord& icon : records.icons) {
-        const auto found = launchingIcons_.find(cells_.items[icon.index].id);
-        if (found != launchingIcons_.end() && found->second.icon->anchor()) {
-            found->second.icon->anchor()->update(icon.size, state_.configuration.edge, icon.launchAnimationIsVisible,
-                                                 icon.iconFrameInScreen);
+        const LaunchingCell* cell = launchingCell(icon.index);
+        if (cell && cell->icon->anchor()) {
+            cell->icon->anchor()->update(icon.size, state_.configuration.edge, icon.launchAnimationIsVisible,
+                                         icon.iconFrameInScreen);
         }
     }
+}
+
+const PaletteItemStripView::LaunchingCell* PaletteItemStripView::launchingCell(std::size_t index) const {
+    return index < launchingByCell_.size() ? launchingByCell_[index] : nullptr;
 }
 
 const PaletteLaunchingIcon* PaletteItemStripView::launchingIcon(const PalettePresentationItemID& id) const {
@@ -195,9 +210,10 @@ double PaletteItemStripView::iconPreparationSize() const {
     return frame_.metrics.iconSize;
 }
 
-PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripFrame& frame) const {
+PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripFrame& frame,
+                                                         std::vector<PalettePresentationItem> items) const {
     PaletteItemStripCells cells;
-    cells.items = state_.displayedItems;
+    cells.items = std::move(items);
     const std::size_t n = cells.items.size();
     if (state_.transition) {
         cells.transitioningItemIDs = state_.transition->transitioningItemIDs;
@@ -205,11 +221,12 @@ PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripF
     cells.layoutScales.reserve(n);
     for (const PalettePresentationItem& item : cells.items) {
         double scale = 1;
-        if (frame.presentedItemScales && frame.presentedItemScales->contains(item.id)) {
-            scale = frame.presentedItemScales->at(item.id);
-        } else if (state_.transition && state_.transition->itemScales.contains(item.id)) {
-            const double transition = state_.transition->itemScales.at(item.id);
-            scale = transition <= 0 ? 0 : std::min(transition, 1.0);
+        if (const double* presented =
+                valueIn(frame.presentedItemScales ? &*frame.presentedItemScales : nullptr, item.id)) {
+            scale = *presented;
+        } else if (const double* transition =
+                       valueIn(state_.transition ? &state_.transition->itemScales : nullptr, item.id)) {
+            scale = *transition <= 0 ? 0 : std::min(*transition, 1.0);
         }
         cells.layoutScales.push_back(scale);
     }
@@ -273,7 +290,7 @@ void PaletteItemStripView::setCells(PaletteItemStripCells cells) {
 
 const ArtworkLayerRecords& PaletteItemStripView::artworkRecords() {
     if (!records_) {
-        records_ = makeArtworkRecords();
+        records_ = std::make_shared<const ArtworkLayerRecords>(makeArtworkRecords());
     }
     return *records_;
 }
@@ -328,12 +345,14 @@ PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record
 void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& environment) {
     const ArtworkLayerRecords& records = artworkRecords();
     const std::uint64_t pass = ++launchPass_;
+    launchingByCell_.assign(cells_.items.size(), nullptr);
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
         if (isPlainCell(item)) {
             continue;
         }
         LaunchingCell& cell = launchingIcons_[item.id];
+        launchingByCell_[record.index] = &cell;
         cell.pass = pass;
         if (!cell.icon) {
             cell.icon = std::make_unique<PaletteLaunchingIcon>(*services_.animator, drawingSpace_);
@@ -381,17 +400,28 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     const ItemCustomizationAppearance appearance = appearanceOf(environment.colorScheme);
     painter.save();
     painter.translate(cells_.transitionOffset.width, cells_.transitionOffset.height);
+    const ui::PaintReach reach(painter);
+    // Cells outside what this paint reaches are not drawn, but every cell still reads what its
+    // drawing follows (its icon revision, its badge, the wallpaper behind its name), so that a
+    // change of any of them draws the strip again.
+    bool skipped = false;
+    resolvedIcons_.keepCells(cells_.items.size());
     for (const IconLayerRecord& record : records.icons) {
         if (record.isArtworkHidden || !(record.scale > 0)) {
             continue;
         }
         const PalettePresentationItem& item = cells_.items[record.index];
         const PaletteItemIconView view = iconView(record);
-        (void)services_.iconCache->iconRevision(item);
-        const Image icon = services_.iconCache->resolveIcon(item, view.renderingSize, view.preparationSize, appearance,
-                                                            view.usesFastIconRendering, !record.launchAnimationIsReady);
-        const auto launching = launchingIcons_.find(item.id);
-        const bool bouncing = launching != launchingIcons_.end() && launching->second.icon->hidesIcon();
+        const std::uint64_t revision = services_.iconCache->iconRevision(item);
+        if (!reach.reaches(painter, iconFootprint(record))) {
+            skipped = true;
+            continue;
+        }
+        const Image icon = resolvedIcons_.icon(*services_.iconCache, record.index, item, revision,
+                                               {view.renderingSize, view.preparationSize, appearance,
+                                                view.usesFastIconRendering, !record.launchAnimationIsReady});
+        const LaunchingCell* launching = launchingCell(record.index);
+        const bool bouncing = launching && launching->icon->hidesIcon();
         painter.save();
         const double z = record.size;
         const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
@@ -402,41 +432,71 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         paintItemIconView(painter, view, icon, QPointF(record.center.x, record.center.y), bouncing, resources);
         painter.restore();
     }
-    for (const NameLayerRecord& record : records.names) {
-        if (record.isHidden) {
-            continue;
-        }
-        const PalettePresentationItem& item = cells_.items[record.index];
-        PalettePresentationItemNameView name;
-        name.title = item.displayTitle();
-        name.size = frame_.metrics.nameTextSize;
-        name.weight = state_.configuration.appearance.nameTextWeight;
-        name.colorMode = record.color.mode;
-        name.color = nameColor(record.color, state_.configuration.appearance);
-        name.usesAutomaticContrast =
-            state_.configuration.appearance.nameTextColorMode == NameTextColorMode::automatic &&
-            contrastRenderingAvailable(services_.wallpaper);
-        name.pixelLength = environment.pixelLength();
-        const Rect& frame = record.labelFrame;
-        std::optional<Rect> screenFrame;
-        if (frame_.contentOriginInScreen) {
-            const Point origin = *frame_.contentOriginInScreen;
-            screenFrame = Rect(frame.minX() + origin.x, origin.y - frame.maxY(), frame.width(), frame.height());
-        }
-        name.paint(painter, frame_.metrics, *services_.measurement, QPointF(frame.midX(), frame.midY()), screenFrame,
-                   services_.wallpaper, &names_);
-    }
+    skipped = !paintNames(painter, reach, records.names, environment) || skipped;
     painter.restore();
     paintCellDecorations(painter, environment);
-    artwork_.retainOnly();
-    names_.retainOnly();
-    painted_ = Painted{records,
+    if (!skipped) {
+        // Only a paint of every cell knows which images are no longer drawn.
+        artwork_.retainOnly();
+        names_.retainOnly();
+    }
+    painted_ = Painted{records_,
                        frame_.metrics,
                        frame_.iconRenderingSize,
                        iconPreparationSize(),
                        cells_.transitionOffset,
                        frame_.contentOriginInScreen,
                        environment};
+}
+
+std::optional<Rect> PaletteItemStripView::nameInScreen(const NameLayerRecord& record) const {
+    if (!frame_.contentOriginInScreen) {
+        return std::nullopt;
+    }
+    const Rect& frame = record.labelFrame;
+    const Point origin = *frame_.contentOriginInScreen;
+    return Rect(frame.minX() + origin.x, origin.y - frame.maxY(), frame.width(), frame.height());
+}
+
+bool PaletteItemStripView::paintNames(QPainter& painter, const ui::PaintReach& reach,
+                                      const std::vector<NameLayerRecord>& records,
+                                      const ui::EnvironmentValues& environment) {
+    const PaletteAppearance& appearance = state_.configuration.appearance;
+    const bool contrast =
+        appearance.nameTextColorMode == NameTextColorMode::automatic && contrastRenderingAvailable(services_.wallpaper);
+    const auto shown =
+        std::find_if(records.begin(), records.end(), [](const NameLayerRecord& record) { return !record.isHidden; });
+    nameLooks_.beginPaint(services_.wallpaper,
+                          contrast && shown != records.end() ? nameInScreen(*shown) : std::nullopt);
+    nameLooks_.keepLabels(records.size());
+    bool drewAll = true;
+    for (std::size_t label = 0; label < records.size(); ++label) {
+        const NameLayerRecord& record = records[label];
+        if (record.isHidden) {
+            continue;
+        }
+        PalettePresentationItemNameView name;
+        name.title = nameLooks_.title(label, cells_.items[record.index]);
+        name.size = frame_.metrics.nameTextSize;
+        name.weight = appearance.nameTextWeight;
+        name.colorMode = record.color.mode;
+        name.color = nameColor(record.color, appearance);
+        name.usesAutomaticContrast = contrast;
+        name.pixelLength = environment.pixelLength();
+        const std::optional<Rect> screenFrame = nameInScreen(record);
+        if (!reach.reaches(painter, nameFootprint(record))) {
+            drewAll = false;
+            if (nameLooks_.asksTheSampler(name, screenFrame, services_.wallpaper)) {
+                (void)nameLooks_.look(label, name, frame_.metrics, screenFrame, services_.wallpaper);
+            }
+            continue;
+        }
+        const NameLabelLook& look = nameLooks_.look(label, name, frame_.metrics, screenFrame, services_.wallpaper);
+        const Rect& frame = record.labelFrame;
+        names_.draw(painter, *services_.measurement, look,
+                    name.frame(frame_.metrics, QPointF(frame.midX(), frame.midY())));
+    }
+    return drewAll;
 }
 
 std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
@@ -454,12 +514,13 @@ std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrig
     }
     const ArtworkLayerRecords& records = artworkRecords();
     const QPointF offset = stripOrigin + QPointF(cells_.transitionOffset.width, cells_.transitionOffset.height);
-    QRegion region;
-    if (!addChanged(region, before.records.icons, records.icons, iconFootprint, offset) ||
-        !addChanged(region, before.records.names, records.names, nameFootprint, offset)) {
+    // One rectangle: the owner repaints the bounding rectangle of what changed anyway.
+    QRect changed;
+    if (!addChanged(changed, before.records->icons, records.icons, iconFootprint, offset) ||
+        !addChanged(changed, before.records->names, records.names, nameFootprint, offset)) {
         return std::nullopt;
     }
-    return region;
+    return changed.isEmpty() ? QRegion() : QRegion(changed);
 }
 
 void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment) {
@@ -500,11 +561,11 @@ void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOri
                                  environment.colorScheme};
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
-        const auto launching = launchingIcons_.find(item.id);
-        if (launching == launchingIcons_.end() || !launching->second.icon->hidesIcon()) {
+        const LaunchingCell* launching = launchingCell(record.index);
+        if (!launching || !launching->icon->hidesIcon()) {
             continue;
         }
-        const PaletteLaunchAnimationAnchor* anchor = launching->second.icon->anchor();
+        const PaletteLaunchAnimationAnchor* anchor = launching->icon->anchor();
         if (!anchor || !anchor->isCopyVisible()) {
             continue;
         }

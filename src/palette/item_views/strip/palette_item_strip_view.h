@@ -24,9 +24,11 @@
 #include "foundation/observation/signal.h"
 #include "palette/item_views/artwork/palette_item_artwork_layers.h"
 #include "palette/item_views/icon/palette_item_icon_view.h"
+#include "palette/item_views/names/name_label_looks.h"
 #include "palette/item_views/names/palette_presentation_item_name_view.h"
 #include "palette/item_views/strip/palette_item_strip_inputs.h"
 #include "palette/item_views/strip/palette_item_strip_presses.h"
+#include "palette/item_views/strip/resolved_cell_icons.h"
 #include "palette/root_view/launch/palette_launching_icon.h"
 #include "ui/views/keyed_task.h"
 
@@ -34,6 +36,10 @@ class QPainter;
 class QRegion;
 
 namespace zelmar {
+
+namespace ui {
+class PaintReach;
+}
 
 class PaletteItemStripView {
 public:
@@ -86,7 +92,8 @@ public:
     const ObservedState& state() const { return state_; }
 
 private:
-    PaletteItemStripCells computeCells(const PaletteItemStripFrame& frame) const;
+    PaletteItemStripCells computeCells(const PaletteItemStripFrame& frame,
+                                       std::vector<PalettePresentationItem> items) const;
     // Cells of a new frame or state: their artwork records are made again when next asked for.
     void setCells(PaletteItemStripCells cells);
     // The artwork records of the current cells, made once for the frame that `present` handed in
@@ -95,11 +102,17 @@ private:
     ArtworkLayerRecords makeArtworkRecords() const;
     PaletteItemIconView iconView(const IconLayerRecord& record) const;
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
+    struct LaunchingCell;
+    const LaunchingCell* launchingCell(std::size_t index) const;
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
+    // False when a label lay outside what the paint reaches and was left undrawn.
+    bool paintNames(QPainter& painter, const ui::PaintReach& reach, const std::vector<NameLayerRecord>& records,
+                    const ui::EnvironmentValues& environment);
+    std::optional<Rect> nameInScreen(const NameLayerRecord& record) const;
 
     // What the last paint drew, to tell what the next frame changes.
     struct Painted {
-        ArtworkLayerRecords records;
+        std::shared_ptr<const ArtworkLayerRecords> records;
         PaletteMetrics metrics;
         double iconRenderingSize = 0;
         double iconPreparationSize = 0;
@@ -118,12 +131,15 @@ private:
     ObservedState state_;
     PaletteItemStripFrame frame_;
     PaletteItemStripCells cells_;
-    std::optional<ArtworkLayerRecords> records_;
+    // Shared with what the last paint drew.
+    std::shared_ptr<const ArtworkLayerRecords> records_;
     std::optional<Painted> painted_;
     std::optional<PalettePresentationItemID> pressedItemID_;
     PaletteItemStripPresses presses_;
     IconArtwork artwork_;
     NameLabelImages names_;
+    ResolvedCellIcons resolvedIcons_;
+    NameLabelLooks nameLooks_;
     ui::AnimatedValue<double> arrivalIconScale_;
     // A cell's launch animation and its redraws; `pass` is the last refresh that saw the cell, so
     // a refresh finds the cells that went without a set of the present ones.
@@ -133,6 +149,9 @@ private:
         std::uint64_t pass = 0;
     };
     std::unordered_map<PalettePresentationItemID, LaunchingCell> launchingIcons_;
+    // The launching icon of each cell by its index, as the last refresh found them (a frame keeps
+    // the cells of its refresh).
+    std::vector<LaunchingCell*> launchingByCell_;
     std::uint64_t launchPass_ = 0;
     ui::KeyedTask<std::optional<std::uint64_t>> gapTask_;
     ui::KeyedTask<std::optional<std::uint64_t>> arrivalTask_;

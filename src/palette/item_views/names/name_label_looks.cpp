@@ -1,0 +1,83 @@
+#include "palette/item_views/names/name_label_looks.h"
+
+#include "palette/root_view/contrast/automatic_name_contrast.h"
+
+namespace zelmar {
+namespace {
+
+// Strictly inside: on an edge shared by two displays the sampler may pick the other one.
+bool liesWithin(const Rect& display, const Rect& label) {
+    const double x = label.midX();
+    const double y = label.midY();
+    return x > display.minX() && x < display.maxX() && y > display.minY() && y < display.maxY();
+}
+
+} // namespace
+
+void NameLabelLooks::beginPaint(WallpaperSampler* wallpaper, const std::optional<Rect>& screenFrame) {
+    sample_.reset();
+    if (screenFrame && contrastRenderingAvailable(wallpaper)) {
+        sample_ = wallpaper->sample(*screenFrame);
+    }
+}
+
+NameLabelLooks::Entry& NameLabelLooks::entry(std::size_t label) {
+    if (label >= entries_.size()) {
+        entries_.resize(label + 1);
+    }
+    return entries_[label];
+}
+
+const std::string& NameLabelLooks::title(std::size_t label, const PalettePresentationItem& item) {
+    Entry& kept = entry(label);
+    if (!kept.item || !(*kept.item == item)) {
+        kept.item = item;
+        kept.title = item.displayTitle();
+    }
+    return kept.title;
+}
+
+const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresentationItemNameView& view,
+                                          const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
+                                          WallpaperSampler* wallpaper) {
+    Entry& kept = entry(label);
+    const bool samples = view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame;
+    // A label that reads the sampler is kept only over the paint's sample.
+    const WallpaperSample* shared = samples ? sharedSample(*screenFrame) : nullptr;
+    const bool keeps = !samples || shared;
+    const std::shared_ptr<const Image> noImage;
+    const std::shared_ptr<const Image>& image = shared ? shared->image : noImage;
+    const Rect sampleFrame = shared ? shared->screenFrame : Rect();
+    const int lineCount = metrics.lineCountForName(view.title);
+    // Compared in place: a key is made only for a new look.
+    if (keeps && kept.key && kept.key->view == view && kept.key->lineCount == lineCount &&
+        kept.key->screenFrame == screenFrame && kept.key->sampleImage == image &&
+        kept.key->sampleFrame == sampleFrame) {
+        return kept.look;
+    }
+    ++looks_;
+    kept.look = view.look(metrics, screenFrame, wallpaper);
+    kept.key.reset();
+    if (keeps) {
+        kept.key = Key{view, lineCount, screenFrame, image, sampleFrame};
+    }
+    return kept.look;
+}
+
+const WallpaperSample* NameLabelLooks::sharedSample(const Rect& screenFrame) const {
+    return sample_ && liesWithin(sample_->screenFrame, screenFrame) ? &*sample_ : nullptr;
+}
+
+bool NameLabelLooks::asksTheSampler(const PalettePresentationItemNameView& view, const std::optional<Rect>& screenFrame,
+                                    const WallpaperSampler* wallpaper) const {
+    return view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame &&
+           !sharedSample(*screenFrame);
+}
+
+void NameLabelLooks::keepLabels(std::size_t count) {
+    if (entries_.size() > count) {
+        entries_.resize(count);
+    }
+}
+
+} // namespace zelmar
