@@ -195,9 +195,17 @@ bool WorldWindows::isRunning(Pid pid) const {
 
 std::vector<SimWindow> WorldWindows::list() const {
     std::vector<SimWindow> result;
+    result.reserve(windows_.size());
+    // Most windows have no children: only those that do are searched for theirs.
+    std::vector<WindowNumber> parents;
+    for (const Entry& entry : windows_) {
+        if (entry.parent != 0) {
+            parents.push_back(entry.parent);
+        }
+    }
     for (const Entry& entry : windows_) {
         if (entry.parent == 0 && isRunning(entry.owner)) {
-            appendExpanded(entry, true, result);
+            appendExpanded(entry, true, parents, result);
         }
     }
     return result;
@@ -219,7 +227,7 @@ WindowNumber WorldWindows::windowAt(Point point, WindowNumber below) const {
             searching = window.number == below;
             continue;
         }
-        if (window.onScreen && !window.ignoresMouseEvents && window.frame.contains(point)) {
+        if (takesMouseAt(window, point)) {
             return window.number;
         }
     }
@@ -228,6 +236,16 @@ WindowNumber WorldWindows::windowAt(Point point, WindowNumber below) const {
 
 WindowNumber WorldWindows::windowAtAppKitPoint(Point point, WindowNumber below) const {
     return windowAt(windowServerPointFromAppKit(point, primaryHeight()), below);
+}
+
+std::optional<SimWindow> WorldWindows::windowUnderPointer(Point appKitPoint) const {
+    const Point point = windowServerPointFromAppKit(appKitPoint, primaryHeight());
+    for (SimWindow& window : list()) {
+        if (takesMouseAt(window, point)) {
+            return std::move(window);
+        }
+    }
+    return std::nullopt;
 }
 
 double WorldWindows::primaryHeight() const {
@@ -270,17 +288,22 @@ void WorldWindows::place(WindowNumber number, SimOrdering ordering) {
     windows_.insert(at, std::move(moved));
 }
 
-void WorldWindows::appendExpanded(const Entry& entry, bool parentOnScreen, std::vector<SimWindow>& into) const {
+void WorldWindows::appendExpanded(const Entry& entry, bool parentOnScreen, const std::vector<WindowNumber>& parents,
+                                  std::vector<SimWindow>& into) const {
+    if (std::find(parents.begin(), parents.end(), entry.number) == parents.end()) {
+        into.push_back(view(entry, parentOnScreen));
+        return;
+    }
     const SimWindow self = view(entry, parentOnScreen);
     for (auto child = windows_.rbegin(); child != windows_.rend(); ++child) {
         if (child->parent == entry.number && child->childOrdering == SimOrdering::above) {
-            appendExpanded(*child, self.onScreen, into);
+            appendExpanded(*child, self.onScreen, parents, into);
         }
     }
     into.push_back(self);
     for (const Entry& child : windows_) {
         if (child.parent == entry.number && child.childOrdering == SimOrdering::below) {
-            appendExpanded(child, self.onScreen, into);
+            appendExpanded(child, self.onScreen, parents, into);
         }
     }
 }

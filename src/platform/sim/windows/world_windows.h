@@ -106,6 +106,9 @@ public:
     WindowNumber windowAt(Point point, WindowNumber below = 0) const;
     // The same for an AppKit point.
     WindowNumber windowAtAppKitPoint(Point point, WindowNumber below = 0) const;
+    // The frontmost window at an AppKit point that takes mouse events, whole: what the pointer
+    // routing needs of it in one pass over the list.
+    std::optional<SimWindow> windowUnderPointer(Point appKitPoint) const;
     // The primary display's height, which flips between the two spaces.
     double primaryHeight() const;
 
@@ -144,9 +147,14 @@ private:
     bool modify(WindowNumber number, const std::function<void(Entry&)>& change);
     // Takes the window out of the order and puts it back at the front (or back) of its level.
     void place(WindowNumber number, SimOrdering ordering);
-    void appendExpanded(const Entry& entry, bool parentOnScreen, std::vector<SimWindow>& into) const;
+    // `parents`: the numbers of the windows that have children.
+    void appendExpanded(const Entry& entry, bool parentOnScreen, const std::vector<WindowNumber>& parents,
+                        std::vector<SimWindow>& into) const;
     SimWindow view(const Entry& entry, bool parentOnScreen) const;
     bool isAncestor(WindowNumber candidate, WindowNumber of) const;
+    static bool takesMouseAt(const SimWindow& window, Point point) {
+        return window.onScreen && !window.ignoresMouseEvents && window.frame.contains(point);
+    }
     void noteOrderChange();
 
     World& world_;
