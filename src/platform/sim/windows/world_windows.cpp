@@ -5,6 +5,7 @@
 #include "platform/sim/world.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmar::platform::sim {
 
@@ -26,6 +27,7 @@ bool WorldWindows::close(WindowNumber number) {
         return false;
     }
     windows_.erase(found);
+    invalidateOrdered();
     // Its children stay, as windows of their own.
     for (Entry& entry : windows_) {
         if (entry.parent == number) {
@@ -82,6 +84,7 @@ bool WorldWindows::setApplicationHidden(Pid pid, bool hidden) {
     } else {
         hidden_.erase(pid);
     }
+    invalidateOrdered();
     return true;
 }
 
@@ -194,6 +197,14 @@ bool WorldWindows::isRunning(Pid pid) const {
 }
 
 std::vector<SimWindow> WorldWindows::list() const {
+    return ordered();
+}
+
+const std::vector<SimWindow>& WorldWindows::ordered() const {
+    const std::uint64_t appsRevision = world_.apps().revision();
+    if (orderedValid_ && orderedAppsRevision_ == appsRevision) {
+        return ordered_;
+    }
     std::vector<SimWindow> result;
     result.reserve(windows_.size());
     // Most windows have no children: only those that do are searched for theirs.
@@ -208,13 +219,16 @@ std::vector<SimWindow> WorldWindows::list() const {
             appendExpanded(entry, true, parents, result);
         }
     }
-    return result;
+    ordered_ = std::move(result);
+    orderedValid_ = true;
+    orderedAppsRevision_ = appsRevision;
+    return ordered_;
 }
 
 std::optional<SimWindow> WorldWindows::window(WindowNumber number) const {
-    for (SimWindow& window : list()) {
+    for (const SimWindow& window : ordered()) {
         if (window.number == number) {
-            return std::move(window);
+            return window;
         }
     }
     return std::nullopt;
@@ -222,7 +236,7 @@ std::optional<SimWindow> WorldWindows::window(WindowNumber number) const {
 
 WindowNumber WorldWindows::windowAt(Point point, WindowNumber below) const {
     bool searching = below == 0;
-    for (const SimWindow& window : list()) {
+    for (const SimWindow& window : ordered()) {
         if (!searching) {
             searching = window.number == below;
             continue;
@@ -240,9 +254,9 @@ WindowNumber WorldWindows::windowAtAppKitPoint(Point point, WindowNumber below) 
 
 std::optional<SimWindow> WorldWindows::windowUnderPointer(Point appKitPoint) const {
     const Point point = windowServerPointFromAppKit(appKitPoint, primaryHeight());
-    for (SimWindow& window : list()) {
+    for (const SimWindow& window : ordered()) {
         if (takesMouseAt(window, point)) {
-            return std::move(window);
+            return window;
         }
     }
     return std::nullopt;
@@ -254,13 +268,15 @@ double WorldWindows::primaryHeight() const {
 }
 
 WorldWindows::Entry* WorldWindows::find(WindowNumber number) {
-    const auto found =
-        std::find_if(windows_.begin(), windows_.end(), [number](const Entry& entry) { return entry.number == number; });
-    return found == windows_.end() ? nullptr : &*found;
+    // Whoever asks for a window to change may change it.
+    invalidateOrdered();
+    return const_cast<Entry*>(std::as_const(*this).find(number));
 }
 
 const WorldWindows::Entry* WorldWindows::find(WindowNumber number) const {
-    return const_cast<WorldWindows*>(this)->find(number);
+    const auto found =
+        std::find_if(windows_.begin(), windows_.end(), [number](const Entry& entry) { return entry.number == number; });
+    return found == windows_.end() ? nullptr : &*found;
 }
 
 bool WorldWindows::modify(WindowNumber number, const std::function<void(Entry&)>& change) {
