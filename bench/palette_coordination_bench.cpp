@@ -10,28 +10,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
-#include "app/store_display_records.h"
-#include "central/zelmar_model.h"
-#include "display/display_directory.h"
-#include "palette/coordination/coordinator/palette_window_coordinator.h"
-#include "palette/window/controller/registered_window_surfaces.h"
-#include "platform/sim/sim_host.h"
-#include "platform/sim/system/sim_text_measurement.h"
-#include "platform/sim/world.h"
-#include "store/zelmar_store.h"
+#include "coordinated_palettes_fixture.h"
 
-#include "foundation/async/clocks/manual_clock.h"
-#include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
-
-#include "support/central/listed_applications.h"
-#include "support/palette/palette_content_fixtures.h"
-#include "support/store/recording_defaults_backend.h"
 
 namespace {
 
@@ -60,138 +44,47 @@ PaletteEdge edgeOf(int index) {
     return edges[index];
 }
 
-// A private folder for the simulated Mac, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder() {
-        std::string pattern = (std::filesystem::temp_directory_path() / "zelmar-coordination-bench-XXXXXX").string();
-        path_ = ::mkdtemp(pattern.data()) ? std::filesystem::path(pattern)
-                                          : std::filesystem::temp_directory_path() / "zelmar-bench";
+std::vector<bench::CoordinatedPalettes::Palette> palettesOf(const DisplayDirectory& directory) {
+    std::vector<bench::CoordinatedPalettes::Palette> palettes;
+    int number = 0;
+    for (const DisplayDirectory::AttachedDisplay& attached : directory.attachedDisplays()) {
+        for (int index = 0; index < kPalettesPerDisplay; ++index) {
+            ++number;
+            PaletteConfiguration palette =
+                PaletteConfiguration::makeNew("Palette " + std::to_string(number), attached.id());
+            palette.id = uuidNumber(number);
+            palette.edge = edgeOf(index);
+            palette.visibility = PaletteVisibility::show;
+            palette.ignorePaletteConflict = index == 5;
+            palette.appearance.iconSize = 32;
+            palettes.push_back(bench::CoordinatedPalettes::withPinnedItems(
+                std::move(palette), number * 1000, kItemsPerPalette, [](int item) {
+                    return item % 10 == 4   ? PaletteItemKind::divider
+                           : item % 10 == 9 ? PaletteItemKind::spacer
+                                            : PaletteItemKind::file;
+                }));
+        }
     }
-    ~ScratchFolder() {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder&) = delete;
-    ScratchFolder& operator=(const ScratchFolder&) = delete;
-    const std::filesystem::path& path() const { return path_; }
-
-private:
-    std::filesystem::path path_;
-};
+    return palettes;
+}
 
 // Everything one refresh works over, composed once.
 class Fixture {
 public:
     bool compose() {
-        platform::sim::WorldOptions options;
-        options.root = root_.path() / "mac";
-        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
-        options.mainExecutor = &executor_;
-        options.clock = &clock_;
-        auto created = platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));
-        if (!created) {
-            return false;
-        }
-        world_ = std::move(*created);
-        host_ = platform::sim::makeHost(*world_);
-
-        ZelmarStore::Configuration configuration;
-        configuration.backend = std::make_shared<zelmar::testing::RecordingDefaultsBackend>();
-        configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(executor_, clock_);
-        store_ = ZelmarStore::load(std::move(configuration));
-        records_ = std::make_unique<StoreDisplayRecords>(*store_);
-        directory_ = std::make_unique<DisplayDirectory>(*records_);
-        std::vector<DisplaySnapshot> snapshots;
-        std::set<std::string> confirmed;
+        std::vector<DisplaySnapshot> displays;
         for (int number = 1; number <= kDisplays; ++number) {
-            snapshots.push_back(display(static_cast<platform::DisplayID>(number)));
-            confirmed.insert(snapshots.back().snapshotID());
+            displays.push_back(display(static_cast<platform::DisplayID>(number)));
         }
-        directory_->applySnapshots(snapshots, confirmed);
-        composePalettes();
-
-        ZelmarModelEnvironment environment(*store_, *directory_, monitor_, executor_,
-                                           std::make_shared<PaletteStateFactory>(executor_, clock_));
-        model_ = ZelmarModel::create(std::move(environment));
-        for (auto& [paletteID, items] : resolved_) {
-            model_->applyResolvedItems(items, paletteID, false, true);
-        }
-        executor_.runUntilIdle();
-        composeCoordinator();
-        coordinator_->start();
-        executor_.runUntilIdle();
-        return coordinator_->controllers().size() == kDisplays * kPalettesPerDisplay;
+        return palettes_.compose(std::move(displays), palettesOf);
     }
 
-    PaletteWindowCoordinator& coordinator() { return *coordinator_; }
-    ZelmarModel& model() { return *model_; }
-    ManualExecutor& executor() { return executor_; }
+    PaletteWindowCoordinator& coordinator() { return palettes_.coordinator(); }
+    ZelmarModel& model() { return palettes_.model(); }
+    ManualExecutor& executor() { return palettes_.executor(); }
 
 private:
-    void composePalettes() {
-        std::vector<PaletteConfiguration> palettes;
-        int number = 0;
-        for (const DisplayDirectory::AttachedDisplay& attached : directory_->attachedDisplays()) {
-            for (int index = 0; index < kPalettesPerDisplay; ++index) {
-                ++number;
-                PaletteConfiguration palette =
-                    PaletteConfiguration::makeNew("Palette " + std::to_string(number), attached.id());
-                palette.id = uuidNumber(number);
-                palette.edge = edgeOf(index);
-                palette.visibility = PaletteVisibility::show;
-                palette.ignorePaletteConflict = index == 5;
-                palette.appearance.iconSize = 32;
-                std::vector<ResolvedItem> items;
-                for (int item = 0; item < kItemsPerPalette; ++item) {
-                    const int itemNumber = number * 1000 + item;
-                    const PaletteItemKind kind = item % 10 == 4   ? PaletteItemKind::divider
-                                                 : item % 10 == 9 ? PaletteItemKind::spacer
-                                                                  : PaletteItemKind::file;
-                    palette.items.push_back(pinnedItem(itemNumber, kind, "Item " + std::to_string(itemNumber)));
-                    items.push_back(resolvedItem(palette.items.back()));
-                }
-                palette.clampSectionsToItems();
-                palettes.push_back(palette);
-                resolved_.emplace_back(palette.id, std::move(items));
-            }
-        }
-        store_->setPalettes(palettes);
-    }
-
-    void composeCoordinator() {
-        surfaces_ = std::make_unique<RegisteredWindowSurfaces>(*host_.windowRegistry, textMeasurement_);
-        PaletteWindowControllerServices controllers;
-        controllers.mainExecutor = &executor_;
-        controllers.clock = &clock_;
-        controllers.surfaces = surfaces_.get();
-        controllers.windowServer = host_.windowServer.get();
-        controllers.pointerInput = host_.pointerInput.get();
-        PaletteWindowCoordinatorServices services;
-        services.mainExecutor = &executor_;
-        services.clock = &clock_;
-        services.model = model_;
-        services.displayDirectory = directory_.get();
-        services.store = store_.get();
-        services.makeController = makePaletteWindowControllerFactory(controllers);
-        services.icons = std::make_shared<ReadyItemIcons>();
-        coordinator_ = PaletteWindowCoordinator::create(std::move(services));
-    }
-
-    ScratchFolder root_;
-    ManualExecutor executor_;
-    ManualClock clock_;
-    std::unique_ptr<platform::sim::World> world_;
-    platform::Host host_;
-    platform::sim::SimTextMeasurement textMeasurement_;
-    std::unique_ptr<ZelmarStore> store_;
-    std::unique_ptr<StoreDisplayRecords> records_;
-    std::unique_ptr<DisplayDirectory> directory_;
-    ListedApplications monitor_;
-    std::vector<std::pair<Uuid, std::vector<ResolvedItem>>> resolved_;
-    std::shared_ptr<ZelmarModel> model_;
-    std::unique_ptr<PaletteWindowSurfaces> surfaces_;
-    std::shared_ptr<PaletteWindowCoordinator> coordinator_;
+    bench::CoordinatedPalettes palettes_{"zelmar-coordination-bench", false};
 };
 
 void UnchangedRefresh(benchmark::State& state) {

@@ -3,8 +3,10 @@
 namespace zelmar::platform {
 
 std::int64_t TapEvent::integerField(TapEventField field) const {
-    if (const auto found = extra_.find(field); found != extra_.end()) {
-        return found->second;
+    for (std::size_t index = 0; index < extraCount_; ++index) {
+        if (extra_[index].field == field) {
+            return extra_[index].value;
+        }
     }
     switch (field) {
     case TapEventField::clickState:
@@ -45,8 +47,17 @@ void TapEvent::setIntegerField(TapEventField field, std::int64_t value) {
         event_.windowNumber = static_cast<WindowNumber>(value);
         return;
     default:
-        extra_[field] = value;
-        return;
+        break;
+    }
+    for (std::size_t index = 0; index < extraCount_; ++index) {
+        if (extra_[index].field == field) {
+            extra_[index].value = value;
+            return;
+        }
+    }
+    // Only the five fields the switch leaves arrive here, so there is always room.
+    if (extraCount_ < extra_.size()) {
+        extra_[extraCount_++] = {field, value};
     }
 }
 

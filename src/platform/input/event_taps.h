@@ -20,9 +20,10 @@
 
 #include "foundation/async/executors/run_loop.h"
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 
@@ -71,10 +72,19 @@ public:
     InputEvent& event() { return event_; }
 
 private:
+    struct Extra {
+        TapEventField field = TapEventField::userData;
+        std::int64_t value = 0;
+    };
+    // The fields with no place in the event that a tap can set.
+    static constexpr std::size_t kExtraFields = 5;
+
     InputEvent event_;
     double primaryHeight_;
-    // Fields with no place in the event (user data, keyboard type, target pid).
-    std::map<TapEventField, std::int64_t> extra_;
+    // Fields with no place in the event (user data, keyboard type, target pid, the windows under
+    // the pointer), in the order they were first set: a tap sees every event, so no allocation.
+    std::array<Extra, kExtraFields> extra_{};
+    std::size_t extraCount_ = 0;
 };
 
 struct TapOptions {

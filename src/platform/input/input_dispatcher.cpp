@@ -35,15 +35,16 @@ void InputDispatcher::deliverLocal(const InputEvent& event) {
     noteState(event);
     updateTrackingAreas(event);
     std::optional<InputEvent> passed = event;
-    // A handler may add or remove monitors; each runs only while it is still installed.
-    const std::vector<Monitor> monitors = monitors_;
-    for (const Monitor& monitor : monitors) {
-        if (!passed) {
+    const MonitorToken newest = nextToken_;
+    for (MonitorToken after = 0; passed;) {
+        const Monitor* monitor = nextMonitor(after, newest);
+        if (monitor == nullptr) {
             break;
         }
-        if (isInstalled(monitor.token) && monitor.kind == MonitorKind::local &&
-            maskMatches(monitor.mask, passed->type)) {
-            passed = monitor.local(*passed);
+        after = monitor->token;
+        if (monitor->kind == MonitorKind::local && maskMatches(monitor->mask, passed->type)) {
+            const std::shared_ptr<const LocalHandler> handler = monitor->local;
+            passed = (*handler)(*passed);
         }
     }
     if (passed) {
@@ -54,11 +55,16 @@ void InputDispatcher::deliverLocal(const InputEvent& event) {
 void InputDispatcher::deliverGlobal(const InputEvent& event) {
     noteState(event);
     updateTrackingAreas(event);
-    const std::vector<Monitor> monitors = monitors_;
-    for (const Monitor& monitor : monitors) {
-        if (isInstalled(monitor.token) && monitor.kind == MonitorKind::global &&
-            maskMatches(monitor.mask, event.type)) {
-            monitor.global(event);
+    const MonitorToken newest = nextToken_;
+    for (MonitorToken after = 0;;) {
+        const Monitor* monitor = nextMonitor(after, newest);
+        if (monitor == nullptr) {
+            break;
+        }
+        after = monitor->token;
+        if (monitor->kind == MonitorKind::global && maskMatches(monitor->mask, event.type)) {
+            const std::shared_ptr<const GlobalHandler> handler = monitor->global;
+            (*handler)(event);
         }
     }
 }
@@ -67,7 +73,8 @@ std::optional<MonitorToken> InputDispatcher::addLocalMonitor(EventMask mask, Loc
     if (monitorGate_ && !monitorGate_(MonitorKind::local)) {
         return std::nullopt;
     }
-    monitors_.push_back(Monitor{nextToken_, MonitorKind::local, mask, std::move(handler), {}});
+    monitors_.push_back(
+        Monitor{nextToken_, MonitorKind::local, mask, std::make_shared<const LocalHandler>(std::move(handler)), {}});
     return nextToken_++;
 }
 
@@ -75,12 +82,16 @@ std::optional<MonitorToken> InputDispatcher::addGlobalMonitor(EventMask mask, Gl
     if (monitorGate_ && !monitorGate_(MonitorKind::global)) {
         return std::nullopt;
     }
-    monitors_.push_back(Monitor{nextToken_, MonitorKind::global, mask, {}, std::move(handler)});
+    monitors_.push_back(
+        Monitor{nextToken_, MonitorKind::global, mask, {}, std::make_shared<const GlobalHandler>(std::move(handler))});
     return nextToken_++;
 }
 
-bool InputDispatcher::isInstalled(MonitorToken token) const {
-    return std::any_of(monitors_.begin(), monitors_.end(), [token](const Monitor& m) { return m.token == token; });
+const InputDispatcher::Monitor* InputDispatcher::nextMonitor(MonitorToken token, MonitorToken newest) const {
+    const auto found =
+        std::upper_bound(monitors_.begin(), monitors_.end(), token,
+                         [](MonitorToken value, const Monitor& monitor) { return value < monitor.token; });
+    return found != monitors_.end() && found->token < newest ? &*found : nullptr;
 }
 
 void InputDispatcher::removeMonitor(MonitorToken token) {
@@ -90,7 +101,7 @@ void InputDispatcher::removeMonitor(MonitorToken token) {
 TrackingAreaNumber InputDispatcher::addTrackingArea(WindowNumber window, Rect rect, std::uint32_t options,
                                                     EventHandler owner) {
     const TrackingAreaNumber number = nextArea_++;
-    areas_[number] = Area{window, rect, options, std::move(owner), false};
+    areas_[number] = Area{window, rect, options, std::make_shared<const EventHandler>(std::move(owner)), false};
     return number;
 }
 
@@ -131,7 +142,7 @@ void InputDispatcher::restoreCursorIfPushed() {
 
 void InputDispatcher::setWindowHandler(WindowNumber window, EventHandler handler) {
     if (handler) {
-        windowHandlers_[window] = std::move(handler);
+        windowHandlers_[window] = std::make_shared<const EventHandler>(std::move(handler));
     } else {
         windowHandlers_.erase(window);
     }
@@ -234,37 +245,40 @@ void InputDispatcher::updateTrackingAreas(const InputEvent& event) {
     if (!isPointerMotion(event.type) && !isMouseDown(event.type) && !isMouseUp(event.type)) {
         return;
     }
-    std::vector<TrackingAreaNumber> numbers;
-    for (const auto& [number, area] : areas_) {
-        numbers.push_back(number);
-    }
+    // The areas there when the event came, in the order of their numbers; an owner may add or
+    // remove areas, and a removed one hears nothing more.
+    const TrackingAreaNumber newest = nextArea_;
     // Every area the pointer left hears so before any area it came into.
     for (const bool entering : {false, true}) {
-        for (const TrackingAreaNumber number : numbers) {
-            const auto found = areas_.find(number);
-            if (found == areas_.end()) {
-                continue;
-            }
+        for (auto found = areas_.begin(); found != areas_.end() && found->first < newest;) {
+            const TrackingAreaNumber number = found->first;
             Area& area = found->second;
             const bool inside = event.windowNumber == area.window && area.rect.contains(event.locationInWindow);
-            if (inside != entering) {
+            const bool crossed = inside != area.inside;
+            const bool moved = !crossed && inside && isPointerMotion(event.type) &&
+                               (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
+                               (event.type == EventType::mouseMoved ||
+                                (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0);
+            if (inside != entering || (!crossed && !moved)) {
+                ++found;
                 continue;
             }
-            const EventHandler owner = area.owner;
-            if (inside != area.inside) {
+            const std::shared_ptr<const EventHandler> owner = area.owner;
+            const WindowNumber window = area.window;
+            const std::uint32_t options = area.options;
+            if (crossed) {
                 area.inside = inside;
-                if ((area.options & TrackingAreaOptions::mouseEnteredAndExited) != 0) {
-                    owner(trackingEvent(event, inside ? EventType::mouseEntered : EventType::mouseExited, area.window,
-                                        number));
+                if ((options & TrackingAreaOptions::mouseEnteredAndExited) != 0) {
+                    (*owner)(trackingEvent(event, inside ? EventType::mouseEntered : EventType::mouseExited, window,
+                                           number));
                 }
-                if (inside && areas_.contains(number) && (area.options & TrackingAreaOptions::cursorUpdate) != 0) {
-                    owner(trackingEvent(event, EventType::cursorUpdate, area.window, number));
+                if (inside && areas_.contains(number) && (options & TrackingAreaOptions::cursorUpdate) != 0) {
+                    (*owner)(trackingEvent(event, EventType::cursorUpdate, window, number));
                 }
-            } else if (inside && isPointerMotion(event.type) && (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
-                       (event.type == EventType::mouseMoved ||
-                        (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0)) {
-                owner(trackingEvent(event, EventType::mouseMoved, area.window, number));
+            } else {
+                (*owner)(trackingEvent(event, EventType::mouseMoved, window, number));
             }
+            found = areas_.upper_bound(number);
         }
     }
 }
@@ -301,8 +315,8 @@ void InputDispatcher::drain() {
         current_ = event;
         const auto handler = windowHandlers_.find(event.windowNumber);
         if (handler != windowHandlers_.end()) {
-            const EventHandler call = handler->second;
-            call(event);
+            const std::shared_ptr<const EventHandler> call = handler->second;
+            (*call)(event);
         }
     }
     draining_ = false;

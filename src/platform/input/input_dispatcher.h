@@ -85,18 +85,20 @@ public:
     std::size_t queuedEventCount() const { return queue_.size(); }
 
 private:
+    // Handlers are shared, so that a call keeps its own handler alive (it may remove it) without
+    // copying it for every event.
     struct Monitor {
         MonitorToken token = 0;
         MonitorKind kind = MonitorKind::local;
         EventMask mask = 0;
-        LocalHandler local;
-        GlobalHandler global;
+        std::shared_ptr<const LocalHandler> local;
+        std::shared_ptr<const GlobalHandler> global;
     };
     struct Area {
         WindowNumber window = 0;
         Rect rect;
         std::uint32_t options = 0;
-        EventHandler owner;
+        std::shared_ptr<const EventHandler> owner;
         bool inside = false;
     };
     struct DeferredTimer {
@@ -104,8 +106,10 @@ private:
         Job job;
     };
 
-    // A monitor runs only while it is still installed: a handler may remove others.
-    bool isInstalled(MonitorToken token) const;
+    // The first monitor after `token` that was installed before `newest`: a handler may add or
+    // remove monitors, and each of those there when the event came runs only while it is still
+    // installed. Monitors are kept in the order of their tokens.
+    const Monitor* nextMonitor(MonitorToken token, MonitorToken newest) const;
     void noteState(const InputEvent& event);
     void updateTrackingAreas(const InputEvent& event);
     void enqueue(InputEvent event, bool atStart);
@@ -134,7 +138,7 @@ private:
     TrackingAreaNumber nextArea_ = 1;
     std::vector<Cursor> cursors_{Cursor::arrow};
     std::size_t pushedCursors_ = 0;
-    std::map<WindowNumber, EventHandler> windowHandlers_;
+    std::map<WindowNumber, std::shared_ptr<const EventHandler>> windowHandlers_;
 
     std::deque<InputEvent> queue_;
     bool draining_ = false;

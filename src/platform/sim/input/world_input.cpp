@@ -50,8 +50,8 @@ void WorldInput::move(Point location) {
     }
     InputEvent event = makeEvent(held < 0 ? EventType::mouseMoved : draggedType(held));
     event.buttonNumber = held < 0 ? 0 : held;
-    stampPointer(event);
-    route(event, 0);
+    const Pid target = stampPointer(event);
+    route(std::move(event), target);
 }
 
 void WorldInput::press(int button) {
@@ -69,7 +69,7 @@ void WorldInput::press(int button) {
     event.clickCount = repeated ? lastPress_.clickCount + 1 : 1;
     lastPress_ = {effective, event.timestamp, location_, event.clickCount};
     grabbed_ = 0;
-    stampPointer(event);
+    const Pid target = stampPointer(event);
     grabbed_ = event.windowNumber;
 
     // The press activates the window's application, unless the window is a non-activating panel.
@@ -86,7 +86,7 @@ void WorldInput::press(int button) {
             world_.apps().bringToFront(window->owner);
         }
     }
-    route(event, 0);
+    route(std::move(event), target);
 }
 
 void WorldInput::release(int button) {
@@ -97,13 +97,13 @@ void WorldInput::release(int button) {
     InputEvent event = makeEvent(upType(effective));
     event.buttonNumber = effective;
     event.clickCount = lastPress_.clickCount;
-    stampPointer(event);
+    const Pid target = stampPointer(event);
     buttons_ &= ~bit(effective);
     if (buttons_ == 0) {
         grabbed_ = 0;
         controlClick_ = false;
     }
-    route(event, 0);
+    route(std::move(event), target);
 }
 
 void WorldInput::click(Point location, int button) {
@@ -160,8 +160,8 @@ void WorldInput::scroll(double deltaX, double deltaY) {
     InputEvent event = makeEvent(EventType::scrollWheel);
     event.scrollingDeltaX = deltaX;
     event.scrollingDeltaY = deltaY;
-    stampPointer(event);
-    route(event, 0);
+    const Pid target = stampPointer(event);
+    route(std::move(event), target);
 }
 
 bool WorldInput::postToPid(InputEvent event, Pid pid) {
@@ -202,25 +202,24 @@ InputEvent WorldInput::makeEvent(EventType type) const {
     return event;
 }
 
-void WorldInput::stampPointer(InputEvent& event) {
+Pid WorldInput::stampPointer(InputEvent& event) {
     const WorldWindows& windows = world_.windows();
     event.location = location_;
     event.locationInWindow = location_;
-    event.windowNumber = grabbed_ != 0 ? grabbed_ : windows.windowAtAppKitPoint(location_);
-    if (const auto window = windows.window(event.windowNumber)) {
-        const Rect frame = appKitRectFromWindowServer(window->frame, windows.primaryHeight());
-        event.locationInWindow = Point(location_.x - frame.origin.x, location_.y - frame.origin.y);
-    } else {
-        event.windowNumber = 0;
+    event.windowNumber = 0;
+    const std::optional<SimWindow> window =
+        grabbed_ != 0 ? windows.window(grabbed_) : windows.windowUnderPointer(location_);
+    if (!window) {
+        return 0;
     }
+    event.windowNumber = window->number;
+    const Rect frame = appKitRectFromWindowServer(window->frame, windows.primaryHeight());
+    event.locationInWindow = Point(location_.x - frame.origin.x, location_.y - frame.origin.y);
+    return window->owner;
 }
 
 void WorldInput::route(InputEvent event, Pid target) {
-    WorldWindows& windows = world_.windows();
-    if (target == 0) {
-        const auto window = windows.window(event.windowNumber);
-        target = window ? window->owner : 0;
-    }
+    const WorldWindows& windows = world_.windows();
     std::optional<InputEvent> passed = taps_.process(event, target);
     logDelivery({passed.value_or(event), target, !passed});
     const std::shared_ptr<InputSink> ours = ours_.lock();

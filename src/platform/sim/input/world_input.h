@@ -78,7 +78,9 @@ public:
 
 private:
     InputEvent makeEvent(EventType type) const;
-    void stampPointer(InputEvent& event);
+    // Stamps the window under the pointer (the grabbed one while a button is held) and answers
+    // its owner; 0 when there is none.
+    Pid stampPointer(InputEvent& event);
     void route(InputEvent event, Pid target);
     void logDelivery(Delivery delivery);
     Pid keyTarget() const;

@@ -4,6 +4,7 @@
 #include "platform/sim/world.h"
 
 #include <future>
+#include <utility>
 
 namespace zelmar::platform::sim {
 
@@ -126,8 +127,9 @@ std::vector<std::shared_ptr<SimTap>> WorldTaps::list() const {
     return taps_;
 }
 
-std::vector<std::shared_ptr<SimTap>> WorldTaps::candidates(EventType type, Pid target, bool processTapsOnly) const {
-    std::vector<std::shared_ptr<SimTap>> taps;
+void WorldTaps::candidates(EventType type, Pid target, bool processTapsOnly,
+                           std::vector<std::shared_ptr<SimTap>>& taps) const {
+    taps.clear();
     std::lock_guard lock(mutex_);
     for (const std::shared_ptr<SimTap>& tap : taps_) {
         const TapOptions& options = tap->options();
@@ -136,14 +138,21 @@ std::vector<std::shared_ptr<SimTap>> WorldTaps::candidates(EventType type, Pid t
             taps.push_back(tap);
         }
     }
-    return taps;
 }
 
 std::optional<InputEvent> WorldTaps::runThrough(InputEvent event, Pid target, bool processTapsOnly) {
-    const std::vector<std::shared_ptr<SimTap>> taps = candidates(event.type, target, processTapsOnly);
-    if (taps.empty()) {
-        return event;
-    }
+    // A callback on this thread may make an event of its own: that one gets a list of its own.
+    std::vector<std::shared_ptr<SimTap>> taps = std::exchange(candidatesScratch_, {});
+    candidates(event.type, target, processTapsOnly, taps);
+    std::optional<InputEvent> passed =
+        taps.empty() ? std::optional(std::move(event)) : runThroughCandidates(std::move(event), target, taps);
+    taps.clear();
+    candidatesScratch_ = std::move(taps);
+    return passed;
+}
+
+std::optional<InputEvent> WorldTaps::runThroughCandidates(InputEvent event, Pid target,
+                                                          const std::vector<std::shared_ptr<SimTap>>& taps) {
     const double height = world_.windows().primaryHeight();
     const auto type = static_cast<std::uint32_t>(event.type);
     for (const TapLocation phase : {TapLocation::process, TapLocation::session, TapLocation::annotatedSession}) {
@@ -157,7 +166,7 @@ std::optional<InputEvent> WorldTaps::runThrough(InputEvent event, Pid target, bo
             if (options.option == TapOption::listenOnly && !waitsForListeners_ && tap->loop_ &&
                 !tap->loop_->isCurrent()) {
                 tap->loop_->perform([callback = tap->callback_, type, tapped = std::move(tapped)]() mutable {
-                    callback(type, tapped);
+                    (*callback)(type, tapped);
                 });
                 record({tap->number(), type, Outcome::passed, event.eventNumber});
                 continue;
@@ -187,12 +196,12 @@ std::optional<InputEvent> WorldTaps::runThrough(InputEvent event, Pid target, bo
 
 TapVerdict WorldTaps::call(SimTap& tap, std::uint32_t type, TapEvent& event) {
     if (tap.loop_ == nullptr || tap.loop_->isCurrent()) {
-        return tap.callback_(type, event);
+        return (*tap.callback_)(type, event);
     }
     auto answer = std::make_shared<std::promise<TapVerdict>>();
     std::future<TapVerdict> future = answer->get_future();
     tap.loop_->perform(
-        [answer, callback = tap.callback_, type, &event]() mutable { answer->set_value(callback(type, event)); });
+        [answer, callback = tap.callback_, type, &event]() mutable { answer->set_value((*callback)(type, event)); });
     answer.reset();
     try {
         return future.get();

@@ -41,7 +41,8 @@ class World;
 class SimTap final : public EventTap {
 public:
     SimTap(std::uint64_t number, TapOptions options, EventTaps::Callback callback)
-        : number_(number), options_(options), callback_(std::move(callback)) {}
+        : number_(number), options_(options),
+          callback_(std::make_shared<const EventTaps::Callback>(std::move(callback))) {}
 
     std::uint64_t number() const { return number_; }
     const TapOptions& options() const { return options_; }
@@ -50,7 +51,8 @@ private:
     friend class WorldTaps;
     std::uint64_t number_;
     TapOptions options_;
-    EventTaps::Callback callback_;
+    // Shared with the calls queued on the tap's thread, which need not copy it for every event.
+    std::shared_ptr<const EventTaps::Callback> callback_;
     std::atomic<bool> enabled_{true};
     std::atomic<bool> valid_{true};
     std::atomic<bool> installed_{false};
@@ -102,9 +104,11 @@ public:
 
 private:
     std::optional<InputEvent> runThrough(InputEvent event, Pid target, bool processTapsOnly);
-    // The valid taps that may hear `type` for `target`, head to tail; empty for most events of a
-    // program that only listens.
-    std::vector<std::shared_ptr<SimTap>> candidates(EventType type, Pid target, bool processTapsOnly) const;
+    std::optional<InputEvent> runThroughCandidates(InputEvent event, Pid target,
+                                                   const std::vector<std::shared_ptr<SimTap>>& taps);
+    // The valid taps that may hear `type` for `target`, head to tail, into `taps` (emptied first);
+    // none for most events of a program that only listens.
+    void candidates(EventType type, Pid target, bool processTapsOnly, std::vector<std::shared_ptr<SimTap>>& taps) const;
     // Calls the tap's callback on its thread and waits for the answer.
     TapVerdict call(SimTap& tap, std::uint32_t type, TapEvent& event);
     void record(Record record);
@@ -114,6 +118,8 @@ private:
     // Head to tail.
     std::vector<std::shared_ptr<SimTap>> taps_;
     std::deque<Record> records_;
+    // The candidates' list of the last event, kept for its capacity (main thread).
+    std::vector<std::shared_ptr<SimTap>> candidatesScratch_;
     std::uint64_t nextNumber_ = 1;
     std::atomic<int> failCreate_{0};
     std::atomic<int> failSource_{0};

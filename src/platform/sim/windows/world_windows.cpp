@@ -5,6 +5,7 @@
 #include "platform/sim/world.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmar::platform::sim {
 
@@ -26,6 +27,7 @@ bool WorldWindows::close(WindowNumber number) {
         return false;
     }
     windows_.erase(found);
+    invalidateOrdered();
     // Its children stay, as windows of their own.
     for (Entry& entry : windows_) {
         if (entry.parent == number) {
@@ -82,6 +84,7 @@ bool WorldWindows::setApplicationHidden(Pid pid, bool hidden) {
     } else {
         hidden_.erase(pid);
     }
+    invalidateOrdered();
     return true;
 }
 
@@ -194,19 +197,38 @@ bool WorldWindows::isRunning(Pid pid) const {
 }
 
 std::vector<SimWindow> WorldWindows::list() const {
+    return ordered();
+}
+
+const std::vector<SimWindow>& WorldWindows::ordered() const {
+    const std::uint64_t appsRevision = world_.apps().revision();
+    if (orderedValid_ && orderedAppsRevision_ == appsRevision) {
+        return ordered_;
+    }
     std::vector<SimWindow> result;
+    result.reserve(windows_.size());
+    // Most windows have no children: only those that do are searched for theirs.
+    std::vector<WindowNumber> parents;
     for (const Entry& entry : windows_) {
-        if (entry.parent == 0 && isRunning(entry.owner)) {
-            appendExpanded(entry, true, result);
+        if (entry.parent != 0) {
+            parents.push_back(entry.parent);
         }
     }
-    return result;
+    for (const Entry& entry : windows_) {
+        if (entry.parent == 0 && isRunning(entry.owner)) {
+            appendExpanded(entry, true, parents, result);
+        }
+    }
+    ordered_ = std::move(result);
+    orderedValid_ = true;
+    orderedAppsRevision_ = appsRevision;
+    return ordered_;
 }
 
 std::optional<SimWindow> WorldWindows::window(WindowNumber number) const {
-    for (SimWindow& window : list()) {
+    for (const SimWindow& window : ordered()) {
         if (window.number == number) {
-            return std::move(window);
+            return window;
         }
     }
     return std::nullopt;
@@ -214,12 +236,12 @@ std::optional<SimWindow> WorldWindows::window(WindowNumber number) const {
 
 WindowNumber WorldWindows::windowAt(Point point, WindowNumber below) const {
     bool searching = below == 0;
-    for (const SimWindow& window : list()) {
+    for (const SimWindow& window : ordered()) {
         if (!searching) {
             searching = window.number == below;
             continue;
         }
-        if (window.onScreen && !window.ignoresMouseEvents && window.frame.contains(point)) {
+        if (takesMouseAt(window, point)) {
             return window.number;
         }
     }
@@ -230,19 +252,31 @@ WindowNumber WorldWindows::windowAtAppKitPoint(Point point, WindowNumber below) 
     return windowAt(windowServerPointFromAppKit(point, primaryHeight()), below);
 }
 
+std::optional<SimWindow> WorldWindows::windowUnderPointer(Point appKitPoint) const {
+    const Point point = windowServerPointFromAppKit(appKitPoint, primaryHeight());
+    for (const SimWindow& window : ordered()) {
+        if (takesMouseAt(window, point)) {
+            return window;
+        }
+    }
+    return std::nullopt;
+}
+
 double WorldWindows::primaryHeight() const {
     const auto& displays = world_.displays().list();
     return displays.empty() ? 0 : displays.front().frame.size.height;
 }
 
 WorldWindows::Entry* WorldWindows::find(WindowNumber number) {
-    const auto found =
-        std::find_if(windows_.begin(), windows_.end(), [number](const Entry& entry) { return entry.number == number; });
-    return found == windows_.end() ? nullptr : &*found;
+    // Whoever asks for a window to change may change it.
+    invalidateOrdered();
+    return const_cast<Entry*>(std::as_const(*this).find(number));
 }
 
 const WorldWindows::Entry* WorldWindows::find(WindowNumber number) const {
-    return const_cast<WorldWindows*>(this)->find(number);
+    const auto found =
+        std::find_if(windows_.begin(), windows_.end(), [number](const Entry& entry) { return entry.number == number; });
+    return found == windows_.end() ? nullptr : &*found;
 }
 
 bool WorldWindows::modify(WindowNumber number, const std::function<void(Entry&)>& change) {
@@ -270,17 +304,22 @@ void WorldWindows::place(WindowNumber number, SimOrdering ordering) {
     windows_.insert(at, std::move(moved));
 }
 
-void WorldWindows::appendExpanded(const Entry& entry, bool parentOnScreen, std::vector<SimWindow>& into) const {
+void WorldWindows::appendExpanded(const Entry& entry, bool parentOnScreen, const std::vector<WindowNumber>& parents,
+                                  std::vector<SimWindow>& into) const {
+    if (std::find(parents.begin(), parents.end(), entry.number) == parents.end()) {
+        into.push_back(view(entry, parentOnScreen));
+        return;
+    }
     const SimWindow self = view(entry, parentOnScreen);
     for (auto child = windows_.rbegin(); child != windows_.rend(); ++child) {
         if (child->parent == entry.number && child->childOrdering == SimOrdering::above) {
-            appendExpanded(*child, self.onScreen, into);
+            appendExpanded(*child, self.onScreen, parents, into);
         }
     }
     into.push_back(self);
     for (const Entry& child : windows_) {
         if (child.parent == entry.number && child.childOrdering == SimOrdering::below) {
-            appendExpanded(child, self.onScreen, into);
+            appendExpanded(child, self.onScreen, parents, into);
         }
     }
 }

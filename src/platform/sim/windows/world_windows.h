@@ -19,6 +19,8 @@
 //   frame, so the glue can keep real windows stacked as the registry says.
 // - Trust, the Screen Recording permission and the private window-number entry point can be
 //   taken away, to reach the callers' fallbacks.
+// - The list is kept between changes of the windows, of hidden applications and of the running
+//   processes: the pointer asks for the window under it on every move.
 // Main thread only, as the rest of the World.
 
 #include "platform/identifiers.h"
@@ -106,6 +108,9 @@ public:
     WindowNumber windowAt(Point point, WindowNumber below = 0) const;
     // The same for an AppKit point.
     WindowNumber windowAtAppKitPoint(Point point, WindowNumber below = 0) const;
+    // The frontmost window at an AppKit point that takes mouse events, whole: what the pointer
+    // routing needs of it in one pass over the list.
+    std::optional<SimWindow> windowUnderPointer(Point appKitPoint) const;
     // The primary display's height, which flips between the two spaces.
     double primaryHeight() const;
 
@@ -144,9 +149,17 @@ private:
     bool modify(WindowNumber number, const std::function<void(Entry&)>& change);
     // Takes the window out of the order and puts it back at the front (or back) of its level.
     void place(WindowNumber number, SimOrdering ordering);
-    void appendExpanded(const Entry& entry, bool parentOnScreen, std::vector<SimWindow>& into) const;
+    // `parents`: the numbers of the windows that have children.
+    void appendExpanded(const Entry& entry, bool parentOnScreen, const std::vector<WindowNumber>& parents,
+                        std::vector<SimWindow>& into) const;
     SimWindow view(const Entry& entry, bool parentOnScreen) const;
     bool isAncestor(WindowNumber candidate, WindowNumber of) const;
+    // The list, front to back, built again only after a change.
+    const std::vector<SimWindow>& ordered() const;
+    void invalidateOrdered() { orderedValid_ = false; }
+    static bool takesMouseAt(const SimWindow& window, Point point) {
+        return window.onScreen && !window.ignoresMouseEvents && window.frame.contains(point);
+    }
     void noteOrderChange();
 
     World& world_;
@@ -155,6 +168,10 @@ private:
     std::set<Pid> hidden_;
     WindowNumber nextNumber_ = 100;
     Pid ownPid_ = kOwnPid;
+    mutable std::vector<SimWindow> ordered_;
+    mutable bool orderedValid_ = false;
+    // The running processes' revision the kept list was built at.
+    mutable std::uint64_t orderedAppsRevision_ = 0;
     bool ownActive_ = false;
     bool trusted_ = true;
     bool screenCaptureAllowed_ = true;

@@ -197,6 +197,84 @@ TEST_F(WorldInputTest, TrackingAreasHearEnterMoveCursorUpdateAndExitInOrder) {
                                                "mouseMoved " + n, "mouseExited " + n}));
 }
 
+TEST_F(WorldInputTest, MonitorsAddedOrRemovedByAHandlerChangeOnlyWhatHearsLaterEvents) {
+    own(20, Rect(100, 100, 200, 100));
+    const EventMask moved = eventMask(EventType::mouseMoved);
+    std::vector<std::string> heard;
+    std::optional<MonitorToken> first, second, third, added;
+    const auto note = [&](const std::string& name) {
+        return [&heard, name](const InputEvent& e) -> std::optional<InputEvent> {
+            heard.push_back(name);
+            return e;
+        };
+    };
+    // The first monitor, on the first event only, removes itself and the third and adds a fourth.
+    first = host.pointerInput->addLocalMonitor(moved, [&](const InputEvent& e) -> std::optional<InputEvent> {
+        heard.push_back("first");
+        host.pointerInput->removeMonitor(*first);
+        host.pointerInput->removeMonitor(*third);
+        added = host.pointerInput->addLocalMonitor(moved, note("added"));
+        return e;
+    });
+    second = host.pointerInput->addLocalMonitor(moved, note("second"));
+    third = host.pointerInput->addLocalMonitor(moved, note("third"));
+    std::vector<std::string> global;
+    std::optional<MonitorToken> once;
+    once = host.pointerInput->addGlobalMonitor(moved, [&](const InputEvent&) {
+        global.push_back("once");
+        host.pointerInput->removeMonitor(*once);
+    });
+    host.pointerInput->addGlobalMonitor(moved, [&](const InputEvent&) { global.push_back("always"); });
+    foreign(Rect(400, 100, 200, 100));
+
+    input().move(Point(150, 150));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second"}));
+    input().move(Point(160, 150));
+    EXPECT_EQ(heard, (std::vector<std::string>{"first", "second", "second", "added"}));
+    input().move(Point(450, 150));
+    input().move(Point(460, 150));
+    EXPECT_EQ(global, (std::vector<std::string>{"once", "always", "always"}));
+}
+
+TEST_F(WorldInputTest, TrackingAreasAddedOrRemovedByAnOwnerChangeOnlyLaterEvents) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    constexpr std::uint32_t kOptions = TrackingAreaOptions::mouseEnteredAndExited | TrackingAreaOptions::mouseMoved |
+                                       TrackingAreaOptions::cursorUpdate;
+    std::vector<std::string> heard;
+    const auto note = [&heard](const std::string& name) {
+        return
+            [&heard, name](const InputEvent& e) { heard.push_back(name + " " + std::string(eventTypeName(e.type))); };
+    };
+    TrackingAreaNumber right = 0;
+    TrackingAreaNumber replacement = 0;
+    TrackingAreaNumber brief = 0;
+    // Leaving the left half removes the right half's area and puts another in its place.
+    const TrackingAreaNumber left =
+        host.pointerInput->addTrackingArea(panel, Rect(0, 0, 100, 100), kOptions, [&](const InputEvent& e) {
+            note("left")(e);
+            if (e.type == EventType::mouseExited && replacement == 0) {
+                host.pointerInput->removeTrackingArea(right);
+                replacement =
+                    host.pointerInput->addTrackingArea(panel, Rect(100, 0, 100, 100), kOptions, note("replacement"));
+            }
+        });
+    right = host.pointerInput->addTrackingArea(panel, Rect(100, 0, 100, 100), kOptions, note("right"));
+    // An area removed by its owner on entering hears no cursor update.
+    brief = host.pointerInput->addTrackingArea(panel, Rect(0, 0, 100, 100), kOptions, [&](const InputEvent& e) {
+        note("brief")(e);
+        host.pointerInput->removeTrackingArea(brief);
+    });
+
+    input().move(Point(150, 150));
+    input().move(Point(250, 150));
+    input().move(Point(260, 150));
+    input().move(Point(270, 150));
+    EXPECT_EQ(heard, (std::vector<std::string>{"left mouseEntered", "left cursorUpdate", "brief mouseEntered",
+                                               "left mouseExited", "replacement mouseEntered",
+                                               "replacement cursorUpdate", "replacement mouseMoved"}));
+    host.pointerInput->removeTrackingArea(left);
+}
+
 TEST_F(WorldInputTest, CursorsNestAndRestoreOnlyWhatWasPushed) {
     host.pointerInput->setCursor(Cursor::openHand);
     host.pointerInput->pushCursor(Cursor::closedHand);

@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
 namespace zelmar::platform::sim {
 namespace {
 
@@ -63,6 +68,41 @@ TEST_F(SimWindowServerTest, WindowsOfAQuitProcessLeaveAndAFaultAnswersNoList) {
     world->faults().on("WindowServer.copyWindowInfo").fail(Error{});
     EXPECT_FALSE(host.windowServer->copyWindowInfo({}));
     EXPECT_TRUE(host.windowServer->copyWindowInfo({}));
+}
+
+// The window at a point is asked on every pointer move, from a list kept between changes: each
+// change that moves a window off the point, or out of the list, shows at once.
+TEST_F(SimWindowServerTest, TheWindowAtAPointFollowsEveryChangeOfTheWindows) {
+    WorldWindows& windows = world->windows();
+    const Point point(50, 150);
+    const std::vector<std::pair<std::string, std::function<void(WindowNumber)>>> changes = {
+        {"moved", [&](WindowNumber number) { windows.setFrame(number, Rect(500, 100, 300, 200)); }},
+        {"ignoring the mouse", [&](WindowNumber number) { windows.setIgnoresMouseEvents(number, true); }},
+        {"ordered out", [&](WindowNumber number) { windows.setOnScreen(number, false); }},
+        {"minimized", [&](WindowNumber number) { windows.setMinimized(number, true); }},
+        {"closed", [&](WindowNumber number) { windows.close(number); }},
+        {"its application hidden", [&](WindowNumber) { windows.setApplicationHidden(browser(), true); }},
+        {"its application quit", [&](WindowNumber) { world->apps().quit(browser()); }},
+    };
+    for (const auto& [name, change] : changes) {
+        const Pid pid = browser();
+        const WindowNumber number = windows.open(pid, at(Rect(0, 100, 300, 200)));
+        ASSERT_NE(number, 0U) << name;
+        ASSERT_EQ(windows.windowAt(point), number) << name;
+        ASSERT_EQ(windows.window(number)->frame, Rect(0, 100, 300, 200)) << name;
+        change(number);
+        EXPECT_EQ(windows.windowAt(point), 0U) << name;
+        windows.setApplicationHidden(pid, false);
+        windows.close(number);
+    }
+    // A window opened in front is found at once.
+    const WindowNumber back =
+        windows.open(world->apps().launch("com.example.Browser").value(), at(Rect(0, 100, 300, 200)));
+    ASSERT_EQ(windows.windowAt(point), back);
+    const WindowNumber front = windows.open(browser(), at(Rect(0, 100, 300, 200)));
+    EXPECT_EQ(windows.windowAt(point), front);
+    windows.order(back, SimOrdering::above);
+    EXPECT_EQ(windows.windowAt(point), back);
 }
 
 } // namespace

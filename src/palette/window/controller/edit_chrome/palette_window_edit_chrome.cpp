@@ -43,7 +43,8 @@ void PaletteWindowEditChrome::updateDoneButton(std::optional<ui::Animation> anim
         return;
     }
     const bool quick = status_.isQuickEdit();
-    const PaletteMetrics metrics = geometry_.presentedMetrics();
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = geometry_.presentedMetrics(storage);
     DoneButtonPlacementInputs inputs;
     inputs.paletteFrame = geometry_.backgroundScreenFrame();
     inputs.edge = model_->configuration().edge;

@@ -1,7 +1,5 @@
 #include "palette/window/controller/geometry/palette_window_geometry.h"
 
-#include "layout/geometry/metrics/palette_edit_move_tab_metrics.h"
-
 #include <algorithm>
 #include <cmath>
 
@@ -12,8 +10,8 @@ PaletteInteractionFrames baseInteractionFrames(const PaletteInteractionFrameInpu
     if (!inputs.hasPresentedGeometry && inputs.solution) {
         frames = {inputs.solution->contentRect, inputs.solution->clickableMarginBand};
     } else {
-        const double endInset = inputs.metrics.editMoveTabMetrics().endInset;
-        const double band = std::min(PaletteFrameSolution::kLargestClickableBand, inputs.metrics.margin);
+        const double endInset = inputs.editMoveTabEndInset;
+        const double band = std::min(PaletteFrameSolution::kLargestClickableBand, inputs.margin);
         const auto division = PaletteFrameSolution::contentAndMarginBand(
             inputs.edge, inputs.presentedFrame.size.width, inputs.presentedFrame.size.height, band, endInset);
         frames = {division.contentRect, division.clickableMarginBand};

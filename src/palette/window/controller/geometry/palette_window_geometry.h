@@ -30,8 +30,9 @@ struct PaletteInteractionFrames {
 
 struct PaletteInteractionFrameInputs {
     PaletteEdge edge = PaletteEdge::bottom;
-    // The presented geometry's metrics when there is one, else the model's layout metrics.
-    PaletteMetrics metrics;
+    // Of the presented geometry's metrics when there is one, else of the model's layout metrics.
+    double margin = 0;
+    double editMoveTabEndInset = 0;
     bool hasPresentedGeometry = false;
     std::optional<PaletteFrameSolution> solution;
     Rect presentedFrame;

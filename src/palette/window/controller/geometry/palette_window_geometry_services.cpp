@@ -1,6 +1,7 @@
 #include "palette/window/controller/geometry/palette_window_geometry_services.h"
 
 #include "layout/geometry/metrics/palette_cell_geometry.h"
+#include "layout/geometry/metrics/palette_edit_move_tab_metrics.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
 
 #include <algorithm>
@@ -42,9 +43,17 @@ Rect PaletteWindowGeometryServices::presentedFrameOrTransitionTarget() const {
     return transition ? transition->targetFrame : panel_.presentedFrame();
 }
 
-PaletteMetrics PaletteWindowGeometryServices::presentedMetrics() const {
+const PaletteMetrics& PaletteWindowGeometryServices::presentedMetrics(std::optional<PaletteMetrics>& storage) const {
     const auto& geometry = panel_.framePresentation()->presentedGeometry();
-    return geometry && geometry->metrics ? *geometry->metrics : model_->layoutMetrics();
+    if (geometry && geometry->metrics) {
+        return *geometry->metrics;
+    }
+    // The model's layout metrics are its rendered ones whenever it has them.
+    if (const auto& rendered = model_->geometry().renderedMetrics()) {
+        return *rendered;
+    }
+    storage = model_->layoutMetrics();
+    return *storage;
 }
 
 bool PaletteWindowGeometryServices::usesCurrentItems(const PalettePresentedWindowGeometry& geometry) const {
@@ -73,7 +82,10 @@ Rect PaletteWindowGeometryServices::backgroundScreenFrame() const {
 PaletteInteractionFrames PaletteWindowGeometryServices::baseInteractionFrames() const {
     PaletteInteractionFrameInputs inputs;
     inputs.edge = model_->configuration().edge;
-    inputs.metrics = presentedMetrics();
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = presentedMetrics(storage);
+    inputs.margin = metrics.margin;
+    inputs.editMoveTabEndInset = metrics.editMoveTabMetrics().endInset;
     inputs.hasPresentedGeometry = panel_.framePresentation()->presentedGeometry().has_value();
     inputs.solution = solution_;
     inputs.presentedFrame = panel_.presentedFrame();

@@ -62,8 +62,11 @@ public:
     Rect presentedFrameOrTransitionTarget() const;
     // Screen space: the base background frame.
     Rect backgroundScreenFrame() const;
-    // The presented geometry's metrics when there is one, else the model's layout metrics.
-    PaletteMetrics presentedMetrics() const;
+    // The presented geometry's metrics when there is one, else the model's layout metrics. A
+    // reference to the metrics where they are kept (the presented geometry's or the model's
+    // rendered ones), else to `storage` holding the model's layout metrics: the pointer asks for
+    // them on every move, and a copy holds every item's name.
+    const PaletteMetrics& presentedMetrics(std::optional<PaletteMetrics>& storage) const;
     bool usesCurrentItems(const PalettePresentedWindowGeometry& geometry) const;
     Rect flippedFromScreen(const Rect& rect) const;
     Rect screenFromFlipped(const Rect& rect) const;

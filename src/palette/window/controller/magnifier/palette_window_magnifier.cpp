@@ -18,7 +18,8 @@ bool PaletteWindowMagnifier::isInMagnificationRegion(Point point) const {
     const Rect panel = panel_.window().frame();
     const PaletteInteractionFrames base = geometry_.baseInteractionFrames();
     const auto& geometry = panel_.framePresentation()->presentedGeometry();
-    const PaletteMetrics metrics = geometry_.presentedMetrics();
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = geometry_.presentedMetrics(storage);
     const auto& transition = environment_.autoHideTransition();
     MagnificationRegionInputs inputs;
     inputs.transitionScreenFrame = transition ? std::optional<Rect>(transition->screenFrame) : std::nullopt;

@@ -118,7 +118,8 @@ std::vector<Rect> PalettePointerIntake::interestRegions() const {
         inputs.backgroundFrame = inputs.backgroundFrame.unionWith(*geometry->magnifiedBackgroundFrame);
     }
     inputs.edge = model_->configuration().edge;
-    const PaletteMetrics metrics = geometry_.presentedMetrics();
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& metrics = geometry_.presentedMetrics(storage);
     inputs.reach = magnifiedReach(metrics.iconSize * metrics.runtimeScale(),
                                   model_->configuration().appearance.magnificationAmount);
     if (geometry) {

@@ -1,0 +1,124 @@
+// Cost of one pointer move through the input path, as the program wires it: the simulated window
+// server's pointer (WorldInput: stamping, the event taps, the delivery log), our end of the event
+// stream (InputDispatcher: monitors, tracking areas, window handlers) and the palette windows'
+// pointer intake (the local monitor, the tracking area, the hosting view, magnification and the
+// global subscription). Three palettes of 60 items on one display (bottom, left and right edges)
+// with magnification on; the pointer sweeps back and forth along the bottom palette, and the main
+// executor runs idle after every move, as the event loop would before the next one.
+// - "PointerMove/3x60/sweep": moves along the bottom palette.
+// - "PointerMove/3x60/outside": moves over the desktop, far from every palette.
+// Times are in microseconds per move. For instruction counts, run it under callgrind and divide the
+// inclusive cost of Fixture::move by the moves (20,000 per benchmark).
+
+#include <benchmark/benchmark.h>
+
+#include <memory>
+#include <vector>
+
+#include "coordinated_palettes_fixture.h"
+#include "platform/sim/input/world_input.h"
+
+#include "foundation/logging/log_sink.h"
+
+namespace {
+
+using namespace zelmar;
+using namespace zelmar::test_support;
+
+constexpr int kPalettes = 3;
+constexpr int kItemsPerPalette = 60;
+constexpr int kMovesPerPass = 120;
+// A fixed count, so that instruction counts compare run to run.
+constexpr int kMoves = 20000;
+
+std::vector<bench::CoordinatedPalettes::Palette> palettesOf(const DisplayDirectory& directory) {
+    constexpr PaletteEdge edges[kPalettes] = {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right};
+    std::vector<bench::CoordinatedPalettes::Palette> palettes;
+    const Uuid display = directory.attachedDisplays().front().id();
+    for (int number = 1; number <= kPalettes; ++number) {
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Palette " + std::to_string(number), display);
+        palette.id = uuidNumber(number);
+        palette.edge = edges[number - 1];
+        palette.visibility = PaletteVisibility::show;
+        palette.appearance.iconSize = 32;
+        palette.appearance.magnificationEnabled = true;
+        palette.appearance.showToolTips = true;
+        palettes.push_back(bench::CoordinatedPalettes::withPinnedItems(
+            std::move(palette), number * 1000, kItemsPerPalette, [](int) { return PaletteItemKind::file; }));
+    }
+    return palettes;
+}
+
+// The program's palettes, their windows and the pointer, composed once.
+class Fixture {
+public:
+    bool compose() {
+        if (!palettes_.compose({}, palettesOf)) {
+            return false;
+        }
+        move(Point(700, 500));
+        return true;
+    }
+
+    // The window of the palette on the bottom edge, in AppKit space.
+    Rect bottomPaletteFrame() {
+        for (const auto& [instance, controller] : palettes_.coordinator().controllers()) {
+            if (controller->model()->configuration().edge == PaletteEdge::bottom) {
+                return controller->panel().window().frame();
+            }
+        }
+        return {};
+    }
+
+    // Not inlined, so that callgrind's inclusive cost of it is the cost of the moves.
+    [[gnu::noinline]] void move(Point point) {
+        palettes_.world().input().move(point);
+        palettes_.executor().runUntilIdle();
+    }
+
+private:
+    bench::CoordinatedPalettes palettes_{"zelmar-pointer-bench", true};
+};
+
+// Back and forth between two points, one move per step.
+std::vector<Point> pass(Point from, Point to) {
+    std::vector<Point> points;
+    for (int step = 0; step < kMovesPerPass; ++step) {
+        const double t = step < kMovesPerPass / 2 ? step / (kMovesPerPass / 2.0) : 2.0 - step / (kMovesPerPass / 2.0);
+        points.emplace_back(from.x + (to.x - from.x) * t, from.y + (to.y - from.y) * t);
+    }
+    return points;
+}
+
+void Sweep(benchmark::State& state, bool overPalette) {
+    const LogCapture quiet(LogLevel::fault);
+    Fixture fixture;
+    if (!fixture.compose()) {
+        state.SkipWithError("expected a window for every palette");
+        return;
+    }
+    const Rect frame = fixture.bottomPaletteFrame();
+    if (frame.size.width <= 20) {
+        state.SkipWithError("the bottom palette has no window");
+        return;
+    }
+    const double y = overPalette ? frame.origin.y + 10 : 500;
+    const std::vector<Point> points =
+        pass(Point(frame.origin.x + 10, y), Point(frame.origin.x + frame.size.width - 10, y));
+    std::size_t index = 0;
+    for (auto _ : state) {
+        fixture.move(points[index]);
+        index = (index + 1) % points.size();
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+
+BENCHMARK_CAPTURE(Sweep, over, true)->Name("PointerMove/3x60/sweep")->Iterations(kMoves)->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Sweep, outside, false)
+    ->Name("PointerMove/3x60/outside")
+    ->Iterations(kMoves)
+    ->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
