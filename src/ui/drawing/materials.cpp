@@ -90,7 +90,18 @@ Treatment treatPart(const QImage& wallpaper, const TreatmentKey& key, const QRec
         saturate(image, recipe.saturation);
     }
     tint(image, recipe.tint);
-    return {key, wanted, image.copy(wanted.translated(-cut.topLeft()))};
+    // Beyond the wallpaper's edges the part holds the edge's own pixels, so that what a draw reads
+    // there is what lies at the edge, never (as a repeating texture would take) the opposite edge.
+    QImage part(wanted.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < wanted.height(); ++y) {
+        const int from = std::clamp(wanted.top() + y, cut.top(), cut.bottom()) - cut.top();
+        const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(from));
+        auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < wanted.width(); ++x) {
+            row[x] = source[std::clamp(wanted.left() + x, cut.left(), cut.right()) - cut.left()];
+        }
+    }
+    return {key, wanted, std::move(part)};
 }
 
 const Treatment& treated(const QImage& wallpaper, const TreatmentKey& key, const QRect& wanted,
@@ -112,18 +123,13 @@ const Treatment& treated(const QImage& wallpaper, const TreatmentKey& key, const
 
 // The part of the treated image that drawing `shown` (wallpaper pixels) at `scale` device pixels per
 // treated pixel reads: smooth sampling reads a pixel beyond, antialiased edges half a device pixel
-// beyond. A read that reaches an edge of the image may take what lies beyond it from the other edge
-// (the texture repeats), so such a part spans the whole image that way.
-QRect readPart(const QRectF& shown, double step, double scale, QSize size) {
+// beyond. It may reach beyond the image's edges.
+QRect readPart(const QRectF& shown, double step, double scale) {
     const int margin = 2 + static_cast<int>(std::ceil(1 / std::max(scale, 1.0 / 64)));
-    const int left = static_cast<int>(std::floor(shown.left() / step)) - margin;
-    const int top = static_cast<int>(std::floor(shown.top() / step)) - margin;
-    const int right = static_cast<int>(std::ceil(shown.right() / step)) + margin;
-    const int bottom = static_cast<int>(std::ceil(shown.bottom() / step)) + margin;
-    const bool wide = left <= 0 || right >= size.width();
-    const bool high = top <= 0 || bottom >= size.height();
-    return QRect(QPoint(wide ? 0 : left, high ? 0 : top),
-                 QPoint(wide ? size.width() - 1 : right - 1, high ? size.height() - 1 : bottom - 1));
+    return QRect(QPoint(static_cast<int>(std::floor(shown.left() / step)) - margin,
+                        static_cast<int>(std::floor(shown.top() / step)) - margin),
+                 QPoint(static_cast<int>(std::ceil(shown.right() / step)) + margin - 1,
+                        static_cast<int>(std::ceil(shown.bottom() / step)) + margin - 1));
 }
 
 } // namespace
@@ -198,9 +204,8 @@ void MaterialPainter::drawRecipe(QPainter& painter, const QPainterPath& shape, c
         const QTransform device = painter.deviceTransform();
         const double deviceScale =
             std::min(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
-        const QRect part =
-            readPart(shown, step, step * std::min(sx, sy) * deviceScale, treatedSize(backdrop->wallpaper, step));
-        const Treatment& treatment = treated(backdrop->wallpaper, key, part, recipe);
+        const QRect read = readPart(shown, step, step * std::min(sx, sy) * deviceScale);
+        const Treatment& treatment = treated(backdrop->wallpaper, key, read, recipe);
         const QPointF offset = treatment.area.topLeft();
         if (shown == source) {
             // One filled outline textured with the treated wallpaper: cheaper than clipping to the

@@ -155,6 +155,31 @@ TEST_F(MaterialsTest, APartOfTheWallpaperTreatedAloneShowsWhatTheWholeTreatmentS
     }
 }
 
+// A material at the wallpaper's edge shows what lies at that edge, never what lies at the opposite
+// one (as a repeating texture would) nor nothing: over an even wallpaper it is the same everywhere.
+TEST_F(MaterialsTest, AtTheWallpapersEdgeTheBlurTakesWhatLiesAtThatEdge) {
+    QImage black(100, 100, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    QImage brightFarEdges = black.copy();
+    for (int i = 0; i < 100; ++i) {
+        brightFarEdges.setPixel(99, i, qRgb(255, 255, 255));
+        brightFarEdges.setPixel(i, 99, qRgb(255, 255, 255));
+    }
+    QImage grey(100, 100, QImage::Format_ARGB32_Premultiplied);
+    grey.fill(QColor(128, 128, 128));
+    QPainterPath shape;
+    shape.addRect(QRectF(0.5, 0.5, 80, 60));
+    MaterialPainter material;
+    auto drawOver = [&](const QImage& wallpaper, QRectF source) {
+        return draw([&](QPainter& painter) {
+            material.drawGlass(painter, shape, GlassStyle::clear, std::nullopt,
+                               MaterialContext{ColorScheme::light, false, MaterialBackdrop{wallpaper, source}, {}});
+        });
+    };
+    EXPECT_EQ(drawOver(brightFarEdges, {0, 0, 40, 30}), drawOver(black, {0, 0, 40, 30}));
+    EXPECT_EQ(drawOver(grey, {0, 0, 40, 30}), drawOver(grey, {30, 30, 40, 30}));
+}
+
 TEST_F(MaterialsTest, TheRecipesAreTheDocumentedOnes) {
     const MaterialRecipe popover = materialRecipe(VisualEffectMaterial::popover, ColorScheme::light);
     EXPECT_EQ(popover.blurRadius, 30);
