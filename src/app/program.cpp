@@ -217,6 +217,22 @@ void Program::releaseStartupPagesOnceSettled() {
         QTimer::singleShot(kStartupPagesKeptFor, &quitAction_,
                            [] { platform::linux_host::returnStartupPagesToSystem(); });
     });
+    releaseCodePagesAfterActivity();
+}
+
+void Program::releaseCodePagesAfterActivity() {
+    // The poll is the one job an idle program runs, once a minute: when the palettes painted since
+    // the last one, the code that painted them (and whatever else ran) is given back, without
+    // waking the program for it. Giving back costs a walk of the loaded objects; what runs next is
+    // mapped again from the file cache.
+    pollConnection_ = delegate_->controller()->components().wallpaperPolled.connect([this] {
+        const std::uint64_t painted = palettesPaintCount();
+        if (painted == paintCountGivenBack_) {
+            return;
+        }
+        paintCountGivenBack_ = painted;
+        platform::linux_host::returnCodePagesToSystem();
+    });
 }
 
 void Program::reportStartProgress() {
@@ -254,6 +270,10 @@ void Program::reportFramesPainted() {
     if (readyFile_.empty()) {
         return;
     }
+    reportReached("frames " + std::to_string(palettesPaintCount()));
+}
+
+std::uint64_t Program::palettesPaintCount() const {
     std::uint64_t frames = 0;
     if (const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
         controller && controller->components().coordinator) {
@@ -264,7 +284,7 @@ void Program::reportFramesPainted() {
             }
         }
     }
-    reportReached("frames " + std::to_string(frames));
+    return frames;
 }
 
 bool Program::isAPaletteWindowOnScreen() const {

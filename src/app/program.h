@@ -71,8 +71,12 @@ private:
     void startCrashReporting();
     void quit(const char* reason);
     void quitCommand();
-    // Gives start-up's memory back a while after the displays first settled.
+    // Gives start-up's memory back a while after the displays first settled, and the code a burst
+    // of work ran at the wallpaper poll after it.
     void releaseStartupPagesOnceSettled();
+    void releaseCodePagesAfterActivity();
+    // The frames every palette window has painted.
+    std::uint64_t palettesPaintCount() const;
     void reportStartProgress();
     bool isAPaletteWindowOnScreen() const;
     // Adds `line` to the ready file.
@@ -99,6 +103,9 @@ private:
     std::vector<std::string> reached_;
     Connection settledConnection_;
     Connection startupConnection_;
+    Connection pollConnection_;
+    // What the palettes had painted when the code pages were last given back.
+    std::uint64_t paintCountGivenBack_ = 0;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;
     bool paletteOnScreen_ = false;

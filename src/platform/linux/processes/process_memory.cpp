@@ -94,6 +94,10 @@ void configureAllocator() {
 
 void returnStartupPagesToSystem() {
     malloc_trim(0);
+    returnCodePagesToSystem();
+}
+
+void returnCodePagesToSystem() {
     ReadOnlyPages pages{static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)), {}};
     // Room for every segment of a few hundred objects, taken before the loader's lock is.
     pages.ranges.reserve(1024);
