@@ -231,6 +231,7 @@ void Program::releaseCodePagesAfterActivity() {
             return;
         }
         paintCountGivenBack_ = painted;
+        ++codePageReleases_;
         platform::linux_host::returnCodePagesToSystem();
     });
 }

@@ -63,6 +63,8 @@ public:
     // The application delegate; none before `start` succeeded.
     AppDelegate* delegate() { return delegate_.get(); }
     const platform::qt::SimDesktop* desktop() const { return desktop_.get(); }
+    // How often the code pages were given back after a burst of work.
+    std::uint64_t codePageReleases() const { return codePageReleases_; }
 
 private:
     // False when another program holds the settings folder.
@@ -106,6 +108,7 @@ private:
     Connection pollConnection_;
     // What the palettes had painted when the code pages were last given back.
     std::uint64_t paintCountGivenBack_ = 0;
+    std::uint64_t codePageReleases_ = 0;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;
     bool paletteOnScreen_ = false;
