@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/core/palette_views.h"
 #include "app/core/shell/crash_report_setup.h"
 
 #include "palette/root_view/palette_root_view.h"
@@ -225,15 +226,28 @@ void Program::releaseCodePagesAfterActivity() {
     // the last one, the code that painted them (and whatever else ran) is given back, without
     // waking the program for it. Giving back costs a walk of the loaded objects; what runs next is
     // mapped again from the file cache.
-    pollConnection_ = delegate_->controller()->components().wallpaperPolled.connect([this] {
-        const std::uint64_t painted = palettesPaintCount();
-        if (painted == paintCountGivenBack_) {
+    AppComponents& components = delegate_->controller()->components();
+    pollConnection_ = components.wallpaperPolled.connect([this] { releaseCodePagesIfPainted(); });
+    // Sooner, when the palettes' animations end (the pointer left, magnification settled), so the
+    // idle minute after a burst has nothing to give back; at most every few seconds, should
+    // animations stop and start again within a burst.
+    components.paletteViews().animator().setOnStill([this] {
+        if (lastCodePageRelease_ && clock_.now() - *lastCodePageRelease_ < kCodePagesKeptWhileActive) {
             return;
         }
-        paintCountGivenBack_ = painted;
-        ++codePageReleases_;
-        platform::linux_host::returnCodePagesToSystem();
+        releaseCodePagesIfPainted();
     });
+}
+
+void Program::releaseCodePagesIfPainted() {
+    const std::uint64_t painted = palettesPaintCount();
+    if (painted == paintCountGivenBack_) {
+        return;
+    }
+    paintCountGivenBack_ = painted;
+    lastCodePageRelease_ = clock_.now();
+    ++codePageReleases_;
+    platform::linux_host::returnCodePagesToSystem();
 }
 
 void Program::reportStartProgress() {

@@ -48,6 +48,7 @@ public:
     enum class Startup { started, alreadyRunning };
     static constexpr const char* kInstanceLockName = "instance.lock";
     static constexpr std::chrono::milliseconds kStartupPagesKeptFor{5000};
+    static constexpr std::chrono::milliseconds kCodePagesKeptWhileActive{2000};
 
     // Builds the host and shows what the run shows; the error when the host cannot be built.
     // `documents` are the files the program was asked to open (its command-line arguments); they
@@ -77,6 +78,7 @@ private:
     // of work ran at the wallpaper poll after it.
     void releaseStartupPagesOnceSettled();
     void releaseCodePagesAfterActivity();
+    void releaseCodePagesIfPainted();
     // The frames every palette window has painted.
     std::uint64_t palettesPaintCount() const;
     void reportStartProgress();
@@ -109,6 +111,7 @@ private:
     // What the palettes had painted when the code pages were last given back.
     std::uint64_t paintCountGivenBack_ = 0;
     std::uint64_t codePageReleases_ = 0;
+    std::optional<Instant> lastCodePageRelease_;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;
     bool paletteOnScreen_ = false;
