@@ -20,6 +20,7 @@ The program counts its painted palette frames and writes them to its ready file 
 
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10] [--idle-seconds 60]
                             [--items 20] [--screen 1440x900x24] [--program-env NAME=VALUE ...]
+                            [--smaps FOLDER]
 """
 
 import argparse
@@ -224,6 +225,10 @@ def run_once(arguments, app, bundle, driver):
             names = collections.Counter(name for name, _ in thread_switches(program.pid).values())
             memory = {"resident MB": resident_megabytes(program.pid), "threads": sum(names.values()),
                       "by name": dict(names)}
+            if arguments.smaps:
+                run = sum(name.endswith(".smaps") for name in os.listdir(arguments.smaps)) + 1
+                for view in ("smaps", "smaps_rollup"):
+                    shutil.copyfile(f"/proc/{program.pid}/{view}", os.path.join(arguments.smaps, f"{run}.{view}"))
             idle = {
                 "frames": program.frames() - frames,
                 "cpu ticks": idle_ticks,
@@ -258,11 +263,15 @@ def main():
     parser.add_argument("--screen", default="1440x900x24")
     parser.add_argument("--program-env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for the program only, such as a heap profiler's LD_PRELOAD")
+    parser.add_argument("--smaps", metavar="FOLDER",
+                        help="keep the program's smaps and smaps_rollup of each run's end in FOLDER")
     arguments = parser.parse_args()
 
     bundle = os.path.join(arguments.build, "ZelmarVek.app")
     app = os.path.join(bundle, "Contents", "MacOS", "ZelmarVek")
     driver = os.path.join(arguments.build, "bench", "sweep_driver")
+    if arguments.smaps:
+        os.makedirs(arguments.smaps, exist_ok=True)
 
     results = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
     sweeps = [result[0] for result in results]

@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/core/palette_views.h"
 #include "app/core/shell/crash_report_setup.h"
 
 #include "palette/root_view/palette_root_view.h"
@@ -217,6 +218,36 @@ void Program::releaseStartupPagesOnceSettled() {
         QTimer::singleShot(kStartupPagesKeptFor, &quitAction_,
                            [] { platform::linux_host::returnStartupPagesToSystem(); });
     });
+    releaseCodePagesAfterActivity();
+}
+
+void Program::releaseCodePagesAfterActivity() {
+    // The poll is the one job an idle program runs, once a minute: when the palettes painted since
+    // the last one, the code that painted them (and whatever else ran) is given back, without
+    // waking the program for it. Giving back costs a walk of the loaded objects; what runs next is
+    // mapped again from the file cache.
+    AppComponents& components = delegate_->controller()->components();
+    pollConnection_ = components.wallpaperPolled.connect([this] { releaseCodePagesIfPainted(); });
+    // Sooner, when the palettes' animations end (the pointer left, magnification settled), so the
+    // idle minute after a burst has nothing to give back; at most every few seconds, should
+    // animations stop and start again within a burst.
+    components.paletteViews().animator().setOnStill([this] {
+        if (lastCodePageRelease_ && clock_.now() - *lastCodePageRelease_ < kCodePagesKeptWhileActive) {
+            return;
+        }
+        releaseCodePagesIfPainted();
+    });
+}
+
+void Program::releaseCodePagesIfPainted() {
+    const std::uint64_t painted = palettesPaintCount();
+    if (painted == paintCountGivenBack_) {
+        return;
+    }
+    paintCountGivenBack_ = painted;
+    lastCodePageRelease_ = clock_.now();
+    ++codePageReleases_;
+    platform::linux_host::returnCodePagesToSystem();
 }
 
 void Program::reportStartProgress() {
@@ -254,6 +285,10 @@ void Program::reportFramesPainted() {
     if (readyFile_.empty()) {
         return;
     }
+    reportReached("frames " + std::to_string(palettesPaintCount()));
+}
+
+std::uint64_t Program::palettesPaintCount() const {
     std::uint64_t frames = 0;
     if (const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
         controller && controller->components().coordinator) {
@@ -264,7 +299,7 @@ void Program::reportFramesPainted() {
             }
         }
     }
-    reportReached("frames " + std::to_string(frames));
+    return frames;
 }
 
 bool Program::isAPaletteWindowOnScreen() const {

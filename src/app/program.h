@@ -48,6 +48,7 @@ public:
     enum class Startup { started, alreadyRunning };
     static constexpr const char* kInstanceLockName = "instance.lock";
     static constexpr std::chrono::milliseconds kStartupPagesKeptFor{5000};
+    static constexpr std::chrono::milliseconds kCodePagesKeptWhileActive{2000};
 
     // Builds the host and shows what the run shows; the error when the host cannot be built.
     // `documents` are the files the program was asked to open (its command-line arguments); they
@@ -63,6 +64,8 @@ public:
     // The application delegate; none before `start` succeeded.
     AppDelegate* delegate() { return delegate_.get(); }
     const platform::qt::SimDesktop* desktop() const { return desktop_.get(); }
+    // How often the code pages were given back after a burst of work.
+    std::uint64_t codePageReleases() const { return codePageReleases_; }
 
 private:
     // False when another program holds the settings folder.
@@ -71,8 +74,13 @@ private:
     void startCrashReporting();
     void quit(const char* reason);
     void quitCommand();
-    // Gives start-up's memory back a while after the displays first settled.
+    // Gives start-up's memory back a while after the displays first settled, and the code a burst
+    // of work ran at the wallpaper poll after it.
     void releaseStartupPagesOnceSettled();
+    void releaseCodePagesAfterActivity();
+    void releaseCodePagesIfPainted();
+    // The frames every palette window has painted.
+    std::uint64_t palettesPaintCount() const;
     void reportStartProgress();
     bool isAPaletteWindowOnScreen() const;
     // Adds `line` to the ready file.
@@ -99,6 +107,11 @@ private:
     std::vector<std::string> reached_;
     Connection settledConnection_;
     Connection startupConnection_;
+    Connection pollConnection_;
+    // What the palettes had painted when the code pages were last given back.
+    std::uint64_t paintCountGivenBack_ = 0;
+    std::uint64_t codePageReleases_ = 0;
+    std::optional<Instant> lastCodePageRelease_;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;
     bool paletteOnScreen_ = false;

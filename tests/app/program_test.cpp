@@ -300,5 +300,35 @@ TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledAndWhenThePaletteI
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+// What a burst of painting ran is given back at the wallpaper poll after it, and only then: an
+// idle minute gives nothing back and wakes nothing for it.
+TEST_F(ProgramTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
+    ASSERT_TRUE(program.start().has_value());
+    AppComponents& composition = program.delegate()->controller()->components();
+    // The first-launch palette stands and paints; drawing its material samples the wallpaper,
+    // which starts the poll.
+    for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(500));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_TRUE(runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples(); }));
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.codePageReleases(), 0u) << "not before the poll";
+
+    clock.advance(std::chrono::seconds(60));
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == 1; }));
+    clock.advance(std::chrono::seconds(60));
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.codePageReleases(), 1u) << "nothing painted in that minute";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 } // namespace
 } // namespace zelmar::app

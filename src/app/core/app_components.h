@@ -264,6 +264,8 @@ struct AppComponents {
     std::shared_ptr<stand_in::Updater> updater;
     // Emitted each time a screen change has settled and reached the display directory.
     Signal<> displaysSettled;
+    // Emitted after each look of the wallpaper poll.
+    Signal<> wallpaperPolled;
 
 private:
     AppComponents() = default;

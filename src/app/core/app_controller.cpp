@@ -103,7 +103,8 @@ AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> comp
                                        if (components_->coordinator) {
                                            components_->coordinator->refreshLayout(true);
                                        }
-                                   }});
+                                   },
+                                   [this] { components_->wallpaperPolled.emit(); }});
 }
 
 void AppController::scheduleSystemAppearanceRefresh() {

@@ -104,6 +104,9 @@ Task<void> AppearanceRefresh::pollWallpaper(std::weak_ptr<AppearanceRefresh> wea
         if (self->sampler_.refreshSources()) {
             self->actions_.refreshLayout();
         }
+        if (self->actions_.wallpaperPolled) {
+            self->actions_.wallpaperPolled();
+        }
         if (!self->sampler_.holdsSamples()) {
             // Started again by the sampler's next capture.
             co_return;

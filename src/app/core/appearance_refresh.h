@@ -6,7 +6,8 @@
 // - A theme change schedules one refresh on the main executor; a newer change replaces a pending one.
 //   The refresh invalidates the icon appearance and then refreshes the layout.
 // - The wallpaper poll looks every 60 s on the continuous clock; when the sampler's sources changed it
-//   refreshes the layout. It ends when the sampler holds nothing and starts again on its next capture.
+//   refreshes the layout, and then tells `wallpaperPolled`. It ends when the sampler holds nothing and starts again on
+//   its next capture.
 // - After `stop` nothing starts again. Tasks hold this part weakly: it is owned through a shared_ptr.
 // Main thread only.
 
@@ -26,6 +27,8 @@ public:
     struct Actions {
         std::function<void()> invalidateIconAppearance;
         std::function<void()> refreshLayout;
+        // After each look of the wallpaper poll, when set: the one job an idle program runs.
+        std::function<void()> wallpaperPolled;
     };
 
     AppearanceRefresh(const platform::Host& host, Executor& mainExecutor, Clock& clock, WallpaperSampler& sampler,

@@ -69,8 +69,11 @@ void Animator::subscriptionEnded() {
         return;
     }
     std::erase_if(entries_, [](const auto& entry) { return !entry->active; });
-    if (entries_.empty()) {
+    if (entries_.empty() && timer_.isPending()) {
         timer_.cancel();
+        if (onStill_) {
+            onStill_();
+        }
     }
 }
 
@@ -119,6 +122,9 @@ void Animator::endFrame(Instant time) {
     inFrame_ = false;
     std::erase_if(entries_, [](const auto& entry) { return !entry->active; });
     if (entries_.empty()) {
+        if (onStill_) {
+            onStill_();
+        }
         return;
     }
     const Instant next = lastDeadline_ + frameInterval_;

@@ -75,6 +75,10 @@ public:
 
     Subscription animate(std::function<bool(Instant)> onFrame);
 
+    // Called when the frames stop: the last subscription ended after frames were scheduled. The
+    // end of a burst of animation, for work that should wait until then.
+    void setOnStill(std::function<void()> handler) { onStill_ = std::move(handler); }
+
 private:
     struct Entry {
         std::function<bool(Instant)> onFrame;
@@ -98,6 +102,7 @@ private:
     Timer timer_;
     Instant lastDeadline_{};
     std::uint64_t frameCount_ = 0;
+    std::function<void()> onStill_;
     bool inFrame_ = false;
     bool reduceMotion_ = false;
 };

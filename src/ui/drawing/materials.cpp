@@ -39,50 +39,97 @@ QColor flatColor(const MaterialRecipe& recipe) {
 
 constexpr std::size_t kKeptTreatments = 4;
 
-struct Treatment {
-    qint64 wallpaperKey = 0;
+// Which treatment of which wallpaper.
+struct TreatmentKey {
+    qint64 wallpaper = 0;
     QSize wallpaperSize;
     double step = 0;
     int radius = 0;
     double saturation = 1;
     QRgb tint = 0;
+
+    bool operator==(const TreatmentKey&) const = default;
+};
+
+// A part of the treated wallpaper: the whole of it is never kept, since a palette reads only the
+// strip behind it. `area` is where `image` lies in the whole treated image's pixels; every pixel of
+// it is the very pixel the whole treatment would have.
+struct Treatment {
+    TreatmentKey key;
+    QRect area;
     QImage image;
 };
 
-// Shared by every painter: palettes over one wallpaper with one recipe treat it once between them.
-// Most recently used first.
+// Shared by every painter: palettes over one wallpaper with one recipe treat a part once between
+// them. Most recently used first.
 std::vector<Treatment>& keptTreatments() {
     static std::vector<Treatment> kept;
     return kept;
 }
 
-const Treatment& treated(const QImage& wallpaper, double step, int radius, const MaterialRecipe& recipe) {
+QSize treatedSize(const QImage& wallpaper, double step) {
+    return {std::max(1, static_cast<int>(std::ceil(wallpaper.width() / step))),
+            std::max(1, static_cast<int>(std::ceil(wallpaper.height() / step)))};
+}
+
+// The treatment of `wanted` (a part of the treated image): the wallpaper's pixels that the blur
+// reaches from it are treated, and only `wanted`, which they fully determine, is kept.
+Treatment treatPart(const QImage& wallpaper, const TreatmentKey& key, const QRect& wanted,
+                    const MaterialRecipe& recipe) {
+    const QSize size = treatedSize(wallpaper, key.step);
+    // Each box pass reaches `radius` pixels further; a pixel that far inside a cut edge sees only
+    // pixels of the wallpaper, as it does in the whole treatment.
+    const int reach = key.radius * kBoxPasses;
+    const QRect cut = wanted.adjusted(-reach, -reach, reach, reach).intersected(QRect(QPoint(0, 0), size));
+    QImage image = size == wallpaper.size() ? wallpaper.copy(cut).convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                            : wallpaper.convertToFormat(QImage::Format_ARGB32_Premultiplied)
+                                                  .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                                  .copy(cut);
+    boxBlur(image, key.radius, kBoxPasses);
+    if (recipe.saturation != 1) {
+        saturate(image, recipe.saturation);
+    }
+    tint(image, recipe.tint);
+    // Beyond the wallpaper's edges the part holds the edge's own pixels, so that what a draw reads
+    // there is what lies at the edge, never (as a repeating texture would take) the opposite edge.
+    QImage part(wanted.size(), QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < wanted.height(); ++y) {
+        const int from = std::clamp(wanted.top() + y, cut.top(), cut.bottom()) - cut.top();
+        const auto* source = reinterpret_cast<const QRgb*>(image.constScanLine(from));
+        auto* row = reinterpret_cast<QRgb*>(part.scanLine(y));
+        for (int x = 0; x < wanted.width(); ++x) {
+            row[x] = source[std::clamp(wanted.left() + x, cut.left(), cut.right()) - cut.left()];
+        }
+    }
+    return {key, wanted, std::move(part)};
+}
+
+const Treatment& treated(const QImage& wallpaper, const TreatmentKey& key, const QRect& wanted,
+                         const MaterialRecipe& recipe) {
     std::vector<Treatment>& kept = keptTreatments();
-    const qint64 key = wallpaper.cacheKey();
-    const QRgb tintValue = recipe.tint.rgba();
     const auto found = std::find_if(kept.begin(), kept.end(), [&](const Treatment& treatment) {
-        return treatment.wallpaperKey == key && treatment.wallpaperSize == wallpaper.size() && treatment.step == step &&
-               treatment.radius == radius && treatment.saturation == recipe.saturation && treatment.tint == tintValue;
+        return treatment.key == key && treatment.area.contains(wanted);
     });
     if (found != kept.end()) {
         std::rotate(kept.begin(), found, found + 1);
         return kept.front();
     }
-    const QSize size(std::max(1, static_cast<int>(std::ceil(wallpaper.width() / step))),
-                     std::max(1, static_cast<int>(std::ceil(wallpaper.height() / step))));
-    QImage image = wallpaper.convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                       .scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    boxBlur(image, radius, kBoxPasses);
-    if (recipe.saturation != 1) {
-        saturate(image, recipe.saturation);
-    }
-    tint(image, recipe.tint);
-    kept.insert(kept.begin(),
-                Treatment{key, wallpaper.size(), step, radius, recipe.saturation, tintValue, std::move(image)});
+    kept.insert(kept.begin(), treatPart(wallpaper, key, wanted, recipe));
     if (kept.size() > kKeptTreatments) {
         kept.pop_back();
     }
     return kept.front();
+}
+
+// The part of the treated image that drawing `shown` (wallpaper pixels) at `scale` device pixels per
+// treated pixel reads: smooth sampling reads a pixel beyond, antialiased edges half a device pixel
+// beyond. It may reach beyond the image's edges.
+QRect readPart(const QRectF& shown, double step, double scale) {
+    const int margin = 2 + static_cast<int>(std::ceil(1 / std::max(scale, 1.0 / 64)));
+    return QRect(QPoint(static_cast<int>(std::floor(shown.left() / step)) - margin,
+                        static_cast<int>(std::floor(shown.top() / step)) - margin),
+                 QPoint(static_cast<int>(std::ceil(shown.right() / step)) + margin - 1,
+                        static_cast<int>(std::ceil(shown.bottom() / step)) + margin - 1));
 }
 
 } // namespace
@@ -148,18 +195,31 @@ void MaterialPainter::drawRecipe(QPainter& painter, const QPainterPath& shape, c
         const double pixelsPerPoint = std::max(1 / sx, 1 / sy);
         const double step = std::max(1.0, recipe.blurRadius * kDownscaleShare * pixelsPerPoint);
         const int radius = static_cast<int>(std::lround(recipe.blurRadius * pixelsPerPoint / step / kBoxPasses));
-        const Treatment& treatment = treated(backdrop->wallpaper, step, radius, recipe);
+        const TreatmentKey key{backdrop->wallpaper.cacheKey(),
+                               backdrop->wallpaper.size(),
+                               step,
+                               radius,
+                               recipe.saturation,
+                               recipe.tint.rgba()};
+        const QTransform device = painter.deviceTransform();
+        const double deviceScale =
+            std::min(std::hypot(device.m11(), device.m12()), std::hypot(device.m21(), device.m22()));
+        const QRect read = readPart(shown, step, step * std::min(sx, sy) * deviceScale);
+        const Treatment& treatment = treated(backdrop->wallpaper, key, read, recipe);
+        const QPointF offset = treatment.area.topLeft();
         if (shown == source) {
             // One filled outline textured with the treated wallpaper: cheaper than clipping to the
             // outline and drawing the image into it.
             const double dx = bounds.x() - source.x() * sx;
             const double dy = bounds.y() - source.y() * sy;
             QBrush texture(treatment.image);
-            texture.setTransform(QTransform(step * sx, 0, 0, step * sy, dx, dy));
+            texture.setTransform(
+                QTransform(step * sx, 0, 0, step * sy, dx + offset.x() * step * sx, dy + offset.y() * step * sy));
             painter.setRenderHint(QPainter::SmoothPixmapTransform);
             painter.fillPath(shape, texture);
         } else {
-            const QRectF from(shown.x() / step, shown.y() / step, shown.width() / step, shown.height() / step);
+            const QRectF from(shown.x() / step - offset.x(), shown.y() / step - offset.y(), shown.width() / step,
+                              shown.height() / step);
             const QRectF to(bounds.x() + (shown.x() - source.x()) * sx, bounds.y() + (shown.y() - source.y()) * sy,
                             shown.width() * sx, shown.height() * sy);
             painter.setClipPath(shape, Qt::IntersectClip);

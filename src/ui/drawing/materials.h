@@ -31,9 +31,12 @@
 //
 // MaterialPainter keeps the treated (blurred, saturated and tinted) wallpaper between draws, so a
 // view that redraws its material on every frame of an animation treats the wallpaper once: only a
-// change of the wallpaper image, its scale against the shape, or the recipe treats it again. The
-// last few treatments are kept for all painters together, so views drawing one recipe over one
-// wallpaper image share its treatment. The free functions draw once, without keeping anything.
+// change of the wallpaper image, its scale against the shape, the recipe, or a draw that reads
+// beyond what is kept treats it again. What is kept is only the part a draw read (a palette reads
+// the strip of the wallpaper behind it), treated with what the blur reaches around it, so it shows
+// exactly what a treatment of the whole wallpaper shows there. The last few treatments are kept for
+// all painters together, the free functions' included, so views drawing one recipe over one part of
+// one wallpaper image share its treatment.
 // Main thread only.
 
 #include "ui/environment/environment.h"

@@ -263,9 +263,13 @@ TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSour
     const PaletteWindowCoordinator& coordinator = *components().coordinator;
     ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
     const std::uint64_t refreshes = coordinator.layoutPassCount();
+    // The one job of an idle program: the program gives memory back after it.
+    int polls = 0;
+    const Connection polled = components().wallpaperPolled.connect([&] { ++polls; });
     clock.advance(std::chrono::seconds(60) - DisplayChangeWatcher::kConfirmationInterval);
     executor.runUntilIdle();
     EXPECT_EQ(coordinator.layoutPassCount(), refreshes) << "nothing changed";
+    EXPECT_EQ(polls, 1);
 
     // The wallpaper is drawn in the appearance's colours.
     world->appearance().setDark(true);
@@ -277,6 +281,7 @@ TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSour
     clock.advance(std::chrono::seconds(1));
     executor.runUntilIdle();
     EXPECT_EQ(coordinator.layoutPassCount(), afterAppearance + 1);
+    EXPECT_EQ(polls, 2) << "after the refresh the change asked for";
 }
 
 TEST_F(AppControllerTest, AWakeFromAMachineSleepThatOutlastedTheMinuteLetsTheWallpaperPollLookAtOnce) {

@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include <fcntl.h>
 #include <link.h>
 #include <malloc.h>
 #include <unistd.h>
@@ -48,23 +49,31 @@ struct Range {
     std::uintptr_t end = 0;
 };
 
-// The test program's own code segment.
-Range programCode() {
+struct ProgramSegments {
     Range code;
+    // Where the loader finds the program's headers: inside its first, read-only segment.
+    std::uintptr_t headers = 0;
+};
+
+// The test program's own code segment and headers.
+ProgramSegments programSegments() {
+    ProgramSegments segments;
     dl_iterate_phdr(
         [](dl_phdr_info* object, std::size_t, void* found) {
+            auto& program = *static_cast<ProgramSegments*>(found);
+            program.headers = reinterpret_cast<std::uintptr_t>(object->dlpi_phdr);
             for (ElfW(Half) index = 0; index < object->dlpi_phnum; ++index) {
                 const ElfW(Phdr)& header = object->dlpi_phdr[index];
                 if (header.p_type == PT_LOAD && (header.p_flags & PF_X)) {
-                    *static_cast<Range*>(found) = {object->dlpi_addr + header.p_vaddr,
-                                                   object->dlpi_addr + header.p_vaddr + header.p_memsz};
+                    program.code = {object->dlpi_addr + header.p_vaddr,
+                                    object->dlpi_addr + header.p_vaddr + header.p_memsz};
                 }
             }
             // The first object listed is the program.
             return 1;
         },
-        &code);
-    return code;
+        &segments);
+    return segments;
 }
 
 // Kilobytes of the mapping that holds `address` that are resident in this process.
@@ -85,6 +94,17 @@ long residentKilobytes(std::uintptr_t address) {
     return -1;
 }
 
+// Whether the page that holds `address` is mapped in this process now.
+bool pageIsMapped(std::uintptr_t address) {
+    const int pagemap = open("/proc/self/pagemap", O_RDONLY | O_CLOEXEC);
+    const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+    std::uint64_t entry = 0;
+    const bool read = pread(pagemap, &entry, sizeof(entry), static_cast<off_t>(address / page * sizeof(entry))) ==
+                      static_cast<ssize_t>(sizeof(entry));
+    close(pagemap);
+    return read && (entry >> 63) != 0;
+}
+
 // Read-only data, relocated data and writable data, each checked after the pages were given back.
 constexpr std::array<std::uint32_t, 16384> kTable = [] {
     std::array<std::uint32_t, 16384> table{};
@@ -96,10 +116,12 @@ constexpr std::array<std::uint32_t, 16384> kTable = [] {
 const char* const kRelocated = "kept";
 int gWritable = 41;
 
-// After start-up, the program's code is no longer resident but runs on, mapped again as used, and
-// none of its data changed: a loader-written segment dropped too would come back unrelocated.
+// After start-up, the program's code and headers are no longer resident but the code runs on,
+// mapped again as used, and none of its data changed: a loader-written segment dropped too would
+// come back unrelocated.
 TEST(ProcessMemory, StartupCodeIsGivenBackAndDataStays) {
-    const Range code = programCode();
+    const ProgramSegments segments = programSegments();
+    const Range code = segments.code;
     ASSERT_LT(code.start, code.end);
     const long page = sysconf(_SC_PAGESIZE);
     std::uint64_t touched = 0;
@@ -107,6 +129,7 @@ TEST(ProcessMemory, StartupCodeIsGivenBackAndDataStays) {
         touched += *reinterpret_cast<const volatile std::uint8_t*>(address);
     }
     const long before = residentKilobytes(code.start);
+    ASSERT_TRUE(pageIsMapped(segments.headers));
     const std::uint64_t sum = std::accumulate(kTable.begin(), kTable.end(), std::uint64_t{0});
     ++gWritable;
 
@@ -115,6 +138,8 @@ TEST(ProcessMemory, StartupCodeIsGivenBackAndDataStays) {
     const long after = residentKilobytes(code.start);
     EXPECT_GT(before, static_cast<long>((code.end - code.start) / 1024 / 2)) << touched;
     EXPECT_LT(after, before / 2);
+    // The loader's name lies there too: nothing read after the drop may map it again.
+    EXPECT_FALSE(pageIsMapped(segments.headers));
     EXPECT_EQ(std::accumulate(kTable.begin(), kTable.end(), std::uint64_t{0}), sum);
     EXPECT_STREQ(kRelocated, "kept");
     EXPECT_EQ(gWritable, 42);

@@ -59,6 +59,24 @@ TEST_F(AnimatorTest, EndingTheLastSubscriptionLeavesNoTimer) {
     EXPECT_EQ(time.clock.pendingTimerCount(), 0u);
 }
 
+TEST_F(AnimatorTest, ItSaysOnceWhenTheFramesStop) {
+    int stills = 0;
+    animator.setOnStill([&] { ++stills; });
+    int remaining = 3;
+    Animator::Subscription ending = animator.animate([&](Instant) { return --remaining > 0; });
+    Animator::Subscription cancelled = animator.animate([](Instant) { return true; });
+    time.advance(kFrameInterval * 5);
+    EXPECT_EQ(stills, 0) << "one still animates";
+    cancelled.cancel();
+    EXPECT_EQ(stills, 1);
+    time.advance(1s);
+    EXPECT_EQ(stills, 1);
+
+    Animator::Subscription last = animator.animate([](Instant) { return false; });
+    time.advance(1s);
+    EXPECT_EQ(stills, 2) << "after its one frame";
+}
+
 TEST_F(AnimatorTest, ALateFrameIsFollowedByOneFrameAnIntervalLaterNotABurst) {
     std::vector<Instant> frames;
     Animator::Subscription subscription = animator.animate([&](Instant at) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
 
 namespace zelmar::ui {
 namespace {
@@ -95,6 +96,88 @@ TEST_F(MaterialsTest, APainterTreatsEachWallpaperItIsGivenAndShowsGreyBeyondIt) 
     const QImage half = drawOver(white, QRectF(50, 0, 100, 100));
     EXPECT_NEAR(qRed(half.pixel(10, 50)), channelOf(0.12 * 0.72 + 0.28), 1);
     EXPECT_NEAR(qRed(half.pixel(90, 50)), channelOf(0.12 * 0.72 + 0.5 * 0.28), 1);
+}
+
+// A painter keeps only the part of the treated wallpaper that it read; a part treated on its own
+// must show exactly what the treatment of the whole wallpaper shows there, blur across its edges
+// included, and wherever the drawing reads it (at an edge, partly off the wallpaper, at scale 2).
+TEST_F(MaterialsTest, APartOfTheWallpaperTreatedAloneShowsWhatTheWholeTreatmentShows) {
+    struct Case {
+        const char* name;
+        bool glass;
+        GlassStyle style;
+        VisualEffectMaterial material;
+        QRectF source;
+        double scale;
+        double deviceScale;
+    } const cases[] = {
+        {"clear glass at the wallpaper's pixels", true, GlassStyle::clear, {}, QRectF(60.5, 40.25, 90, 50), 2, 1},
+        {"regular glass, reduced first", true, GlassStyle::regular, {}, QRectF(100, 80, 120, 60), 1.4, 1},
+        {"a material at scale 2", false, {}, VisualEffectMaterial::popover, QRectF(30, 120.5, 140, 60), 1, 2},
+        {"at the wallpaper's left edge", true, GlassStyle::clear, {}, QRectF(0, 60, 80, 40), 2, 1},
+        {"at the wallpaper's top right corner", true, GlassStyle::clear, {}, QRectF(250.25, 0, 69.75, 40), 2, 1},
+        {"at the wallpaper's bottom edge", true, GlassStyle::regular, {}, QRectF(150, 150, 100, 50), 1.4, 2},
+        {"partly off the wallpaper", true, GlassStyle::clear, {}, QRectF(280, 20, 80, 60), 2, 1},
+    };
+    // Pixels unlike their neighbours, so that any pixel of the blur taken from beyond a cut shows.
+    QImage picture(320, 200, QImage::Format_ARGB32_Premultiplied);
+    std::uint32_t seed = 12345;
+    for (int y = 0; y < picture.height(); ++y) {
+        for (int x = 0; x < picture.width(); ++x) {
+            seed = seed * 1664525u + 1013904223u;
+            picture.setPixel(x, y, qRgb(seed >> 24, (seed >> 16) & 0xff, (seed >> 8) & 0xff));
+        }
+    }
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MaterialPainter material;
+        auto drawOver = [&](const QImage& wallpaper, const QRectF& source) {
+            const QRectF bounds(4.5, 3.25, source.width() * c.scale, source.height() * c.scale);
+            QImage image((QSizeF(bounds.right() + 4, bounds.bottom() + 4) * c.deviceScale).toSize(),
+                         QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.deviceScale);
+            image.fill(Qt::transparent);
+            QPainter painter(&image);
+            const QPainterPath shape = roundedRectanglePath(bounds, CornerRadii::uniform(12));
+            const MaterialContext context{ColorScheme::light, false, MaterialBackdrop{wallpaper, source}, {}};
+            if (c.glass) {
+                material.drawGlass(painter, shape, c.style, std::nullopt, context);
+            } else {
+                material.drawMaterial(painter, shape, c.material, context);
+            }
+            return image;
+        };
+        // Equal pixels, told apart by the painter: one is treated whole first, the other only in part.
+        const QImage treatedWhole = picture.copy();
+        const QImage treatedInPart = picture.copy();
+        drawOver(treatedWhole, QRectF(treatedWhole.rect()));
+        EXPECT_EQ(drawOver(treatedInPart, c.source), drawOver(treatedWhole, c.source));
+    }
+}
+
+// A material at the wallpaper's edge shows what lies at that edge, never what lies at the opposite
+// one (as a repeating texture would) nor nothing: over an even wallpaper it is the same everywhere.
+TEST_F(MaterialsTest, AtTheWallpapersEdgeTheBlurTakesWhatLiesAtThatEdge) {
+    QImage black(100, 100, QImage::Format_ARGB32_Premultiplied);
+    black.fill(Qt::black);
+    QImage brightFarEdges = black.copy();
+    for (int i = 0; i < 100; ++i) {
+        brightFarEdges.setPixel(99, i, qRgb(255, 255, 255));
+        brightFarEdges.setPixel(i, 99, qRgb(255, 255, 255));
+    }
+    QImage grey(100, 100, QImage::Format_ARGB32_Premultiplied);
+    grey.fill(QColor(128, 128, 128));
+    QPainterPath shape;
+    shape.addRect(QRectF(0.5, 0.5, 80, 60));
+    MaterialPainter material;
+    auto drawOver = [&](const QImage& wallpaper, QRectF source) {
+        return draw([&](QPainter& painter) {
+            material.drawGlass(painter, shape, GlassStyle::clear, std::nullopt,
+                               MaterialContext{ColorScheme::light, false, MaterialBackdrop{wallpaper, source}, {}});
+        });
+    };
+    EXPECT_EQ(drawOver(brightFarEdges, {0, 0, 40, 30}), drawOver(black, {0, 0, 40, 30}));
+    EXPECT_EQ(drawOver(grey, {0, 0, 40, 30}), drawOver(grey, {30, 30, 40, 30}));
 }
 
 TEST_F(MaterialsTest, TheRecipesAreTheDocumentedOnes) {

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <string_view>
+#include <vector>
 
 namespace zelmar::platform::linux_host {
 
@@ -36,15 +37,24 @@ bool hasTextRelocations(const dl_phdr_info& object) {
     return false;
 }
 
-// Runs with the loader's lock held, so no object is loaded or unloaded meanwhile and every range
-// below is still the object's own.
-int dropReadOnlySegments(dl_phdr_info* object, std::size_t, void* pageSize) {
+struct PageRange {
+    std::uintptr_t first = 0;
+    std::uintptr_t end = 0;
+};
+
+struct ReadOnlyPages {
+    std::uintptr_t pageSize = 0;
+    std::vector<PageRange> ranges;
+};
+
+int collectReadOnlySegments(dl_phdr_info* object, std::size_t, void* collected) {
+    auto& pages = *static_cast<ReadOnlyPages*>(collected);
     const std::string_view name = object->dlpi_name ? object->dlpi_name : "";
     // The kernel's own object is no file mapping.
     if (name.starts_with("linux-vdso") || name.starts_with("linux-gate") || hasTextRelocations(*object)) {
         return 0;
     }
-    const auto page = *static_cast<const std::uintptr_t*>(pageSize);
+    const std::uintptr_t page = pages.pageSize;
     for (ElfW(Half) index = 0; index < object->dlpi_phnum; ++index) {
         const ElfW(Phdr)& header = object->dlpi_phdr[index];
         if (header.p_type != PT_LOAD || (header.p_flags & PF_W) || header.p_memsz != header.p_filesz) {
@@ -55,10 +65,24 @@ int dropReadOnlySegments(dl_phdr_info* object, std::size_t, void* pageSize) {
         const std::uintptr_t first = (start + page - 1) / page * page;
         const std::uintptr_t end = (start + header.p_memsz) / page * page;
         if (end > first) {
-            madvise(reinterpret_cast<void*>(first), end - first, MADV_DONTNEED);
+            pages.ranges.push_back({first, end});
         }
     }
     return 0;
+}
+
+// Runs once, with the loader's lock held (it is recursive) over both the walk and the drop, so no
+// object is loaded or unloaded meanwhile and every range is still the object's own. Every header and
+// name is read before any page is dropped: they lie in the objects' first segments (the loader's own
+// name in the program's), and reading one afterwards would map its pages again, and their
+// neighbours with them.
+int dropReadOnlySegments(dl_phdr_info*, std::size_t, void* collected) {
+    auto& pages = *static_cast<ReadOnlyPages*>(collected);
+    dl_iterate_phdr(collectReadOnlySegments, &pages);
+    for (const PageRange& range : pages.ranges) {
+        madvise(reinterpret_cast<void*>(range.first), range.end - range.first, MADV_DONTNEED);
+    }
+    return 1;
 }
 
 } // namespace
@@ -70,8 +94,14 @@ void configureAllocator() {
 
 void returnStartupPagesToSystem() {
     malloc_trim(0);
-    std::uintptr_t page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
-    dl_iterate_phdr(dropReadOnlySegments, &page);
+    returnCodePagesToSystem();
+}
+
+void returnCodePagesToSystem() {
+    ReadOnlyPages pages{static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)), {}};
+    // Room for every segment of a few hundred objects, taken before the loader's lock is.
+    pages.ranges.reserve(1024);
+    dl_iterate_phdr(dropReadOnlySegments, &pages);
 }
 
 } // namespace zelmar::platform::linux_host

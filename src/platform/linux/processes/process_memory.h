@@ -18,4 +18,9 @@ void configureAllocator();
 // Segments the loader wrote into are left alone, as writes would be lost.
 void returnStartupPagesToSystem();
 
+// Gives back the pages of code and read-only data mapped from files since the last time, as above,
+// without touching the heap: what a burst of work ran (a sweep along a palette, a menu) is mapped
+// again from the file cache when it next runs.
+void returnCodePagesToSystem();
+
 } // namespace zelmar::platform::linux_host
