@@ -1,7 +1,5 @@
 #include "palette/item_views/strip/palette_item_strip_view.h"
 
-#include "platform/qt/qt_color.h"
-
 #include <QPainter>
 #include <QRegion>
 
@@ -13,19 +11,13 @@
 #include "layout/geometry/presentation/strip_cell_frames.h"
 #include "palette/item_views/cells/palette_cell_decoration_view.h"
 #include "palette/item_views/icon/item_icon_states.h"
-#include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/item_views/names/palette_presentation_item_name_view.h"
+#include "palette/item_views/names/palette_strip_names_view.h"
 #include "palette/item_views/strip/palette_item_cell_rules.h"
-#include "palette/root_view/contrast/automatic_name_contrast.h"
 #include "ui/drawing/paint_reach.h"
 
 namespace zelmar {
 namespace {
-
-QColor nameColor(const NameColorChoice& choice, const PaletteAppearance& appearance) {
-    return choice.usesCustomColor() ? platform::qt::toQColor(appearance.resolvedNameTextCustomColor())
-                                    : nameLabelColor(choice.lightText);
-}
 
 Rect moved(const Rect& rect, const Size& offset) {
     return rect.offsetBy(offset.width, offset.height);
@@ -45,12 +37,6 @@ QRectF iconFootprint(const IconLayerRecord& record) {
     const QPointF centre = anchor + (QPointF(record.center.x, record.center.y) - anchor) * scale;
     const double side = 2 * reach * scale;
     return {centre.x() - side / 2, centre.y() - side / 2, side, side};
-}
-
-QRectF nameFootprint(const NameLayerRecord& record) {
-    const Rect& frame = record.labelFrame;
-    const double grow = std::max(4.0, frame.height() / 2);
-    return QRectF(frame.minX(), frame.minY(), frame.width(), frame.height()).adjusted(-grow, -grow, grow, grow);
 }
 
 template <typename Record, typename Footprint>
@@ -432,7 +418,14 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         paintItemIconView(painter, view, icon, QPointF(record.center.x, record.center.y), bouncing, resources);
         painter.restore();
     }
-    skipped = !paintNames(painter, reach, records.names, environment) || skipped;
+    const PaletteStripNamesView::Inputs names{cells_.items,
+                                              frame_.metrics,
+                                              state_.configuration.appearance,
+                                              frame_.contentOriginInScreen,
+                                              environment.pixelLength(),
+                                              services_.wallpaper,
+                                              *services_.measurement};
+    skipped = !names_.paint(painter, reach, records.names, names) || skipped;
     painter.restore();
     paintCellDecorations(painter, environment);
     if (!skipped) {
@@ -447,56 +440,6 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
                        cells_.transitionOffset,
                        frame_.contentOriginInScreen,
                        environment};
-}
-
-std::optional<Rect> PaletteItemStripView::nameInScreen(const NameLayerRecord& record) const {
-    if (!frame_.contentOriginInScreen) {
-        return std::nullopt;
-    }
-    const Rect& frame = record.labelFrame;
-    const Point origin = *frame_.contentOriginInScreen;
-    return Rect(frame.minX() + origin.x, origin.y - frame.maxY(), frame.width(), frame.height());
-}
-
-bool PaletteItemStripView::paintNames(QPainter& painter, const ui::PaintReach& reach,
-                                      const std::vector<NameLayerRecord>& records,
-                                      const ui::EnvironmentValues& environment) {
-    const PaletteAppearance& appearance = state_.configuration.appearance;
-    const bool contrast =
-        appearance.nameTextColorMode == NameTextColorMode::automatic && contrastRenderingAvailable(services_.wallpaper);
-    const auto shown =
-        std::find_if(records.begin(), records.end(), [](const NameLayerRecord& record) { return !record.isHidden; });
-    nameLooks_.beginPaint(services_.wallpaper,
-                          contrast && shown != records.end() ? nameInScreen(*shown) : std::nullopt);
-    nameLooks_.keepLabels(records.size());
-    bool drewAll = true;
-    for (std::size_t label = 0; label < records.size(); ++label) {
-        const NameLayerRecord& record = records[label];
-        if (record.isHidden) {
-            continue;
-        }
-        PalettePresentationItemNameView name;
-        name.title = nameLooks_.title(label, cells_.items[record.index]);
-        name.size = frame_.metrics.nameTextSize;
-        name.weight = appearance.nameTextWeight;
-        name.colorMode = record.color.mode;
-        name.color = nameColor(record.color, appearance);
-        name.usesAutomaticContrast = contrast;
-        name.pixelLength = environment.pixelLength();
-        const std::optional<Rect> screenFrame = nameInScreen(record);
-        if (!reach.reaches(painter, nameFootprint(record))) {
-            drewAll = false;
-            if (nameLooks_.asksTheSampler(name, screenFrame, services_.wallpaper)) {
-                (void)nameLooks_.look(label, name, frame_.metrics, screenFrame, services_.wallpaper);
-            }
-            continue;
-        }
-        const NameLabelLook& look = nameLooks_.look(label, name, frame_.metrics, screenFrame, services_.wallpaper);
-        const Rect& frame = record.labelFrame;
-        names_.draw(painter, *services_.measurement, look,
-                    name.frame(frame_.metrics, QPointF(frame.midX(), frame.midY())));
-    }
-    return drewAll;
 }
 
 std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
@@ -517,7 +460,7 @@ std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrig
     // One rectangle: the owner repaints the bounding rectangle of what changed anyway.
     QRect changed;
     if (!addChanged(changed, before.records->icons, records.icons, iconFootprint, offset) ||
-        !addChanged(changed, before.records->names, records.names, nameFootprint, offset)) {
+        !addChanged(changed, before.records->names, records.names, PaletteStripNamesView::footprint, offset)) {
         return std::nullopt;
     }
     return changed.isEmpty() ? QRegion() : QRegion(changed);

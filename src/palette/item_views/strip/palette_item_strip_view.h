@@ -24,8 +24,7 @@
 #include "foundation/observation/signal.h"
 #include "palette/item_views/artwork/palette_item_artwork_layers.h"
 #include "palette/item_views/icon/palette_item_icon_view.h"
-#include "palette/item_views/names/name_label_looks.h"
-#include "palette/item_views/names/palette_presentation_item_name_view.h"
+#include "palette/item_views/names/palette_strip_names_view.h"
 #include "palette/item_views/strip/palette_item_strip_inputs.h"
 #include "palette/item_views/strip/palette_item_strip_presses.h"
 #include "palette/item_views/strip/resolved_cell_icons.h"
@@ -36,10 +35,6 @@ class QPainter;
 class QRegion;
 
 namespace zelmar {
-
-namespace ui {
-class PaintReach;
-}
 
 class PaletteItemStripView {
 public:
@@ -105,10 +100,6 @@ private:
     struct LaunchingCell;
     const LaunchingCell* launchingCell(std::size_t index) const;
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
-    // False when a label lay outside what the paint reaches and was left undrawn.
-    bool paintNames(QPainter& painter, const ui::PaintReach& reach, const std::vector<NameLayerRecord>& records,
-                    const ui::EnvironmentValues& environment);
-    std::optional<Rect> nameInScreen(const NameLayerRecord& record) const;
 
     // What the last paint drew, to tell what the next frame changes.
     struct Painted {
@@ -137,9 +128,8 @@ private:
     std::optional<PalettePresentationItemID> pressedItemID_;
     PaletteItemStripPresses presses_;
     IconArtwork artwork_;
-    NameLabelImages names_;
+    PaletteStripNamesView names_;
     ResolvedCellIcons resolvedIcons_;
-    NameLabelLooks nameLooks_;
     ui::AnimatedValue<double> arrivalIconScale_;
     // A cell's launch animation and its redraws; `pass` is the last refresh that saw the cell, so
     // a refresh finds the cells that went without a set of the present ones.
