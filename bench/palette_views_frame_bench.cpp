@@ -14,8 +14,8 @@
 //   ("idle_timers", "idle_jobs", "ticking": all 0 when idle palettes cost nothing).
 // - SweptPaletteWindow: the 30-icon palette at scale 1 in a window on the offscreen platform,
 //   repainted through Qt's backing store as the pointer sweeps along it, with repaints of the
-//   changed part ("partial": 1) or of the whole view (0), with or without names. It reports the median frame time and the
-//   share of the view a frame repainted on average ("repainted_share").
+//   changed part ("partial": 1) or of the whole view (0), with or without names. It reports the
+//   median frame time and the share of the view a frame repainted on average ("repainted_share").
 
 #include "dragdrop/session/drag_session_registry.h"
 #include "dragdrop/state/palette_drop_state.h"
@@ -296,7 +296,8 @@ void SweptPaletteWindow(benchmark::State& state) {
     PaletteViewsFixture fixture;
     fixture.scale = 1;
     fixture.environment->setDisplayScale(1);
-    PaletteViewsFixture::Window window = fixture.makeWindow(fixture.makePalette(1, 30, state.range(1) != 0), Point{960, 60});
+    PaletteViewsFixture::Window window =
+        fixture.makeWindow(fixture.makePalette(1, 30, state.range(1) != 0), Point{960, 60});
     window.view->setRepaintsChangedRegion(state.range(0) != 0);
     QWidget host;
     host.resize(window.view->size());
@@ -330,7 +331,8 @@ BENCHMARK(SweptPaletteWindow)
     ->Args({0, 0})
     ->Args({1, 0})
     ->Args({1, 1})
-    ->Unit(benchmark::kMillisecond)->Iterations(600);
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(600);
 
 } // namespace
 } // namespace zelmar
