@@ -3,6 +3,7 @@
 #include "platform/dock/core_animation_filters.h"
 #include "ui/drawing/image_filters.h"
 #include "ui/drawing/layers/layer_renderer.h"
+#include "ui/drawing/pixel_lanes.h"
 
 #include <algorithm>
 #include <charconv>
@@ -88,8 +89,8 @@ std::vector<CutLine> cutLines(double start, int count, int size) {
     return lines;
 }
 
-using FourPixels = std::uint8_t __attribute__((vector_size(16)));
-using FourPixelWords = std::uint16_t __attribute__((vector_size(32)));
+using pixels::FourPixels;
+using pixels::FourPixelWords;
 
 // `from` towards `to` by `weight` of 256 for `count` pixels, four at a time, as `between` does.
 void betweenSpan(std::uint32_t* out, const std::uint32_t* from, const std::uint32_t* to, std::uint32_t weight,
@@ -99,10 +100,8 @@ void betweenSpan(std::uint32_t* out, const std::uint32_t* from, const std::uint3
     const FourPixelWords rest = 256 - toward;
     int x = 0;
     for (; x + 4 <= count; x += 4) {
-        FourPixels a;
-        FourPixels b;
-        std::memcpy(&a, from + x, sizeof a);
-        std::memcpy(&b, to + x, sizeof b);
+        const FourPixels a = pixels::load(from + x);
+        const FourPixels b = pixels::load(to + x);
         // 255 × 256 + 128 fits the words; the sum is taken a byte at a time as `between` takes it.
         const FourPixelWords sum = __builtin_convertvector(a, FourPixelWords) * rest +
                                    __builtin_convertvector(b, FourPixelWords) * toward + 128;
