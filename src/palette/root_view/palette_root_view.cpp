@@ -268,8 +268,9 @@ const PaletteAnimationValues& PaletteRootView::drawnFrame(Frame& frame,
         ++inputsRevision_;
     }
     const Rect envelope = envelopeFrame();
+    // The buffers of a frame laid out at the same revision hold all but the magnification already.
     layouts_.layOut(frame.layout, inputsRevision_, *values, metrics_, items_, anchorPointer_, envelope, progress,
-                    layoutContext());
+                    layoutContext(), frame.layoutRevision);
     frame.layoutRevision = layouts_.revision();
     frame.center = values->center;
     frame.progress = progress;

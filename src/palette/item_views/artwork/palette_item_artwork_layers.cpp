@@ -75,18 +75,36 @@ Size stackSize(const PaletteMetrics& metrics) {
     return {metrics.contentLength(), std::ceil(band + names)};
 }
 
-IconLayerRecord iconRecord(const ArtworkLayerInputs& in, const ArtworkItemTraits& traits, std::size_t i) {
+// The icon frame and the running dot of a cell of one size. Cells of a strip mostly share a size,
+// and magnification moves cells without growing them: one made for the cell before serves the next.
+struct CellShape {
+    Size size{std::nan(""), std::nan("")};
+    Rect icon;
+    RunningApplicationIndicatorGeometry dot;
+
+    const CellShape& of(const ArtworkLayerInputs& in, const Rect& cell) {
+        if (cell.size != size) {
+            size = cell.size;
+            icon = iconFrame(*in.metrics, cell.width(), cell.height());
+            dot = runningApplicationIndicatorGeometry(*in.metrics, in.edge, cell.width(), cell.height());
+        }
+        return *this;
+    }
+};
+
+IconLayerRecord iconRecord(const ArtworkLayerInputs& in, const ArtworkItemTraits& traits, CellShape& shapes,
+                           std::size_t i) {
     const PaletteMetrics& metrics = *in.metrics;
     const double s = metrics.runtimeScale();
     const PaletteMagnifiedItem* magnified = in.magnifiedItems ? &(*in.magnifiedItems)[i] : nullptr;
     const Rect cell = magnified ? magnified->labelCell : in.cellRects[i];
+    const CellShape& shape = shapes.of(in, cell);
 
     Point base;
     if (!metrics.isHorizontal && traits.isPlainCell) {
         base = {cell.midX(), cell.midY()};
     } else {
-        const Rect icon = iconFrame(metrics, cell.width(), cell.height());
-        base = {cell.minX() + icon.midX(), cell.maxY() - icon.midY()};
+        base = {cell.minX() + shape.icon.midX(), cell.maxY() - shape.icon.midY()};
     }
 
     IconLayerRecord record;
@@ -102,8 +120,7 @@ IconLayerRecord iconRecord(const ArtworkLayerInputs& in, const ArtworkItemTraits
 
     const double band = metrics.iconSize + 2 * metrics.iconPadding;
     record.dividerLineLength = s * std::max(0.0, band - 2 * std::ceil(band / 8));
-    const RunningApplicationIndicatorGeometry dot =
-        runningApplicationIndicatorGeometry(metrics, in.edge, cell.width(), cell.height());
+    const RunningApplicationIndicatorGeometry& dot = shape.dot;
     record.indicator = {
         dot.diameter, {dot.offset.width - (record.center.x - base.x), dot.offset.height - (record.center.y - base.y)}};
 
@@ -189,8 +206,9 @@ ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs,
         checked.magnifiedItems = nullptr;
     }
     records.icons.reserve(count);
+    CellShape shapes;
     for (std::size_t i = 0; i < count; ++i) {
-        records.icons.push_back(iconRecord(checked, traits[i], i));
+        records.icons.push_back(iconRecord(checked, traits[i], shapes, i));
     }
     if (inputs.metrics->showNames) {
         const NameColorChoice color = nameColorChoice(inputs.appearance->nameTextColorMode, inputs.nameTextShade);
