@@ -95,6 +95,17 @@ protected:
         advance(0.1);
     }
 
+    // The root view of `model`, placed along the bottom of the screen, drawn at scale 1 and shown in
+    // `window`.
+    std::unique_ptr<PaletteRootView> showAlongTheBottom(std::shared_ptr<PaletteModel> model, QWidget& window) {
+        placeWindow(*model, Point{720, 60}, 160);
+        environment_->setDisplayScale(1);
+        auto view = makeRootView(std::move(model));
+        render(*view, 1);
+        showOnBlack(window, *view);
+        return view;
+    }
+
     // What lies right of `x` in `image`.
     static QImage from(const QImage& image, int x) { return image.copy(x, 0, image.width() - x, image.height()); }
 
@@ -184,12 +195,8 @@ TEST_F(PaletteRootViewRepaintTest, AChangeToCellsTheLastPartialRepaintLeftOutDra
             paletteFor({"bottom, Dock material, names", PaletteEdge::bottom, PaletteMaterial::dock, true});
         palette.appearance.nameTextColorMode = NameTextColorMode::automatic;
         auto model = makeViewModel(palette);
-        placeWindow(*model, Point{720, 60}, 160);
-        environment_->setDisplayScale(1);
         QWidget window;
-        auto view = makeRootView(model);
-        render(*view, 1);
-        showOnBlack(window, *view);
+        auto view = showAlongTheBottom(model, window);
         PaintRegions regions;
         view->installEventFilter(&regions);
 
@@ -253,12 +260,8 @@ TEST_F(PaletteRootViewRepaintTest, AChangeOfTheItemsMidSweepDrawsWhatAFreshViewD
         PaletteConfiguration palette =
             paletteFor({"bottom, Dock material, names", PaletteEdge::bottom, PaletteMaterial::dock, true});
         auto model = makeViewModel(palette);
-        placeWindow(*model, Point{720, 60}, 160);
-        environment_->setDisplayScale(1);
         QWidget window;
-        auto view = makeRootView(model);
-        render(*view, 1);
-        showOnBlack(window, *view);
+        auto view = showAlongTheBottom(model, window);
 
         const PaletteRenderedLayout& layout = *view->lastLayout();
         const Rect first = layout.toScreen(layout.cells.front());
