@@ -418,7 +418,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         }
         const PalettePresentationItem& item = cells_.items[record.index];
         const PaletteItemIconView view = iconView(record);
-        const std::uint64_t revision = services_.iconCache->iconRevision(item);
+        const std::uint64_t revision = resolvedIcons_.revision(*services_.iconCache, record.index, item);
         if (!reach.reaches(painter, iconFootprint(record))) {
             skipped = true;
             continue;
