@@ -465,8 +465,8 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
 std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
                                                                const ui::EnvironmentValues& environment) {
     if (!painted_ || state_.editingMode || !state_.launchingItemIDs.empty() ||
-        std::any_of(launchingIcons_.begin(), launchingIcons_.end(),
-                    [](const auto& icon) { return icon.second.icon->hidesIcon(); })) {
+        std::any_of(launchingByCell_.begin(), launchingByCell_.end(),
+                    [](const LaunchingCell* cell) { return cell && cell->icon->hidesIcon(); })) {
         return std::nullopt;
     }
     const Painted& before = *painted_;
