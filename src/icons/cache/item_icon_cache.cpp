@@ -150,6 +150,18 @@ std::uint64_t ItemIconCache::iconRevision(const PalettePresentationItem& item) {
     return state_->iconRevision(item);
 }
 
+std::uint64_t ItemIconCache::iconRevision(const PalettePresentationItem& item, RevisionHint& hint) {
+    if (item.isMinimizedWindow()) {
+        // A window's revision is its image version; it has no record to keep.
+        return state_->iconRevision(item);
+    }
+    if (!hint.record || hint.generation != state_->presentationRecordsGeneration) {
+        hint.record = state_->presentationRecord(item);
+        hint.generation = state_->presentationRecordsGeneration;
+    }
+    return state_->iconRevision(item, *hint.record);
+}
+
 std::optional<bool> ItemIconCache::hasCustomFinderFolderIcon(const std::string& path) const {
     if (!state_->folderIconProvider) {
         return std::nullopt;

@@ -53,6 +53,15 @@ public:
                       ItemCustomizationAppearance appearance, bool usesFastRendering, bool prefersCachedArtwork);
     // Observed: changes whenever the cell's icon may have.
     std::uint64_t iconRevision(const PalettePresentationItem& item);
+    // The cell's presentation record, kept by whoever reads one cell's revision frame after frame.
+    class RevisionHint {
+        friend class ItemIconCache;
+        std::shared_ptr<const PresentationRecord> record;
+        std::uint64_t generation = 0;
+    };
+    // iconRevision(item), looking the record up only when `hint` is new or records were let go
+    // since; `hint` serves this one item (an equal one) only.
+    std::uint64_t iconRevision(const PalettePresentationItem& item, RevisionHint& hint);
     std::optional<SquircleJailbreakCandidate> squircleJailbreakCandidate(const PalettePresentationItem& item);
     // The folder provider's answer; none without a folder provider or before it read the folder.
     std::optional<bool> hasCustomFinderFolderIcon(const std::string& path) const;

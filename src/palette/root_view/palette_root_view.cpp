@@ -268,8 +268,9 @@ const PaletteAnimationValues& PaletteRootView::drawnFrame(Frame& frame,
         ++inputsRevision_;
     }
     const Rect envelope = envelopeFrame();
+    // The buffers of a frame laid out at the same revision hold all but the magnification already.
     layouts_.layOut(frame.layout, inputsRevision_, *values, metrics_, items_, anchorPointer_, envelope, progress,
-                    layoutContext());
+                    layoutContext(), frame.layoutRevision);
     frame.layoutRevision = layouts_.revision();
     frame.center = values->center;
     frame.progress = progress;
@@ -321,22 +322,32 @@ PaletteRootView::PreparedFrame PaletteRootView::prepareFrame() {
     const double outset = magnificationClipOutset(metrics, frame.progress);
     prepared.stripClip = qRect(layout.bodyFrame, origin).adjusted(-outset, -outset, outset, outset);
     prepared.showsPlaceholder = showsEmptyPlaceholder(state.displayedItems.empty(), state.hiddenItemID);
-    PaletteItemStripFrame stripFrame;
-    stripFrame.metrics = metrics;
-    stripFrame.iconRenderingSize = iconRenderingSize(metrics, frame.progress, magnificationActive);
-    stripFrame.presentedItemScales = values.itemScales;
-    stripFrame.presentedGapOffsets = values.gapOffsets;
-    stripFrame.presentedGapScale = values.gapScale;
-    stripFrame.presentedCellRects = layout.cells;
-    if (magnificationActive) {
-        stripFrame.magnification = layout.magnification;
+    if (stripGeometryRevision_ != frame.layoutRevision) {
+        // Made once per laid-out revision; the frames of one revision share it.
+        auto geometry = std::make_shared<PaletteItemStripGeometry>();
+        geometry->metrics = metrics;
+        geometry->presentedItemScales = values.itemScales;
+        geometry->presentedGapOffsets = values.gapOffsets;
+        geometry->presentedGapScale = values.gapScale;
+        geometry->presentedCellRects = layout.cells;
+        geometry->renderedContentLength =
+            horizontal ? layout.contentGeometry.bodyFrame.width() : layout.contentGeometry.bodyFrame.height();
+        geometry->transitionLengthAlignment = inputs_.model->geometry().contentLengthAlignment();
+        geometry->contentOrigin = layout.contentOrigin;
+        stripFrame_.geometry = std::move(geometry);
+        stripGeometryRevision_ = frame.layoutRevision;
     }
-    stripFrame.renderedContentLength =
-        horizontal ? layout.contentGeometry.bodyFrame.width() : layout.contentGeometry.bodyFrame.height();
-    stripFrame.transitionLengthAlignment = inputs_.model->geometry().contentLengthAlignment();
-    stripFrame.contentOrigin = layout.contentOrigin;
-    stripFrame.contentOriginInScreen = layout.contentOriginInScreen;
-    strip_->present(std::move(stripFrame));
+    stripFrame_.iconRenderingSize = iconRenderingSize(metrics, frame.progress, magnificationActive);
+    if (!magnificationActive) {
+        stripFrame_.magnification.reset();
+    } else if (stripFrame_.magnification) {
+        // Into the buffers of the frame before.
+        *stripFrame_.magnification = layout.magnification;
+    } else {
+        stripFrame_.magnification = layout.magnification;
+    }
+    stripFrame_.contentOriginInScreen = layout.contentOriginInScreen;
+    strip_->present(stripFrame_);
     return prepared;
 }
 

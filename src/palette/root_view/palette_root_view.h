@@ -185,6 +185,10 @@ private:
     // The presented values placed at the target, with the inputs revision they were made at.
     std::optional<std::pair<std::uint64_t, PaletteAnimationValues>> heldValues_;
     PaletteRenderedLayoutCache layouts_;
+    // What the strip is handed every frame, its buffers kept; its geometry is of the layout
+    // revision `stripGeometryRevision_`.
+    PaletteItemStripFrame stripFrame_;
+    std::uint64_t stripGeometryRevision_ = 0;
     // The frame whose changed region was asked for, painted next; the frame painted last; and the
     // one before, whose buffers the next frame is laid out in.
     std::optional<PreparedFrame> prepared_;

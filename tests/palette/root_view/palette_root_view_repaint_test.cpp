@@ -95,6 +95,17 @@ protected:
         advance(0.1);
     }
 
+    // The root view of `model`, placed along the bottom of the screen, drawn at scale 1 and shown in
+    // `window`.
+    std::unique_ptr<PaletteRootView> showAlongTheBottom(std::shared_ptr<PaletteModel> model, QWidget& window) {
+        placeWindow(*model, Point{720, 60}, 160);
+        environment_->setDisplayScale(1);
+        auto view = makeRootView(std::move(model));
+        render(*view, 1);
+        showOnBlack(window, *view);
+        return view;
+    }
+
     // What lies right of `x` in `image`.
     static QImage from(const QImage& image, int x) { return image.copy(x, 0, image.width() - x, image.height()); }
 
@@ -184,12 +195,8 @@ TEST_F(PaletteRootViewRepaintTest, AChangeToCellsTheLastPartialRepaintLeftOutDra
             paletteFor({"bottom, Dock material, names", PaletteEdge::bottom, PaletteMaterial::dock, true});
         palette.appearance.nameTextColorMode = NameTextColorMode::automatic;
         auto model = makeViewModel(palette);
-        placeWindow(*model, Point{720, 60}, 160);
-        environment_->setDisplayScale(1);
         QWidget window;
-        auto view = makeRootView(model);
-        render(*view, 1);
-        showOnBlack(window, *view);
+        auto view = showAlongTheBottom(model, window);
         PaintRegions regions;
         view->installEventFilter(&regions);
 
@@ -209,6 +216,84 @@ TEST_F(PaletteRootViewRepaintTest, AChangeToCellsTheLastPartialRepaintLeftOutDra
         EXPECT_LE(test_support::largestDifference(shown, from(wholeOnBlack(*fresh), farEnd)), 1);
         view->removeEventFilter(&regions);
         view.reset();
+    }
+}
+
+// What a swept frame keeps from the frame before (the geometry of the laid-out revision, the cells'
+// traits) follows a change of the items in the middle of a sweep: the frames after it draw what a
+// view made afresh draws under the same pointer.
+TEST_F(PaletteRootViewRepaintTest, AChangeOfTheItemsMidSweepDrawsWhatAFreshViewDraws) {
+    struct Change {
+        const char* name;
+        std::function<void(PaletteModel&, PaletteConfiguration&)> apply;
+        // Pressed with the change, and in the fresh view.
+        std::optional<PalettePresentationItemID> pressed = std::nullopt;
+    };
+    const auto unchanged = [](PaletteModel&, PaletteConfiguration&) {};
+    const auto reconfigure = [](PaletteModel& model, const PaletteConfiguration& palette) {
+        model.setConfiguration(palette);
+        model.setResolvedItems(resolvedViewItems(palette));
+    };
+    const std::vector<Change> changes{
+        {"an item is added before the divider",
+         [&](PaletteModel& model, PaletteConfiguration& palette) {
+             palette.items.insert(palette.items.begin() + 1, applicationItem(10, "Music"));
+             reconfigure(model, palette);
+         }},
+        {"the item before the divider is removed",
+         [&](PaletteModel& model, PaletteConfiguration& palette) {
+             palette.items.erase(palette.items.begin() + 1);
+             reconfigure(model, palette);
+         }},
+        {"the first item is renamed",
+         [&](PaletteModel& model, PaletteConfiguration& palette) {
+             std::vector<ResolvedItem> resolved = resolvedViewItems(palette);
+             resolved.front().displayName = "Post Office";
+             model.setResolvedItems(std::move(resolved));
+         }},
+        {"the Trash's icon changes",
+         [&](PaletteModel&, PaletteConfiguration&) { icons_->trashStateDidChange(TrashState::full); }},
+        {"a cell is pressed", unchanged, PalettePresentationItemID::paletteItem(test_support::uuidNumber(5))},
+    };
+    for (const Change& change : changes) {
+        SCOPED_TRACE(change.name);
+        PaletteConfiguration palette =
+            paletteFor({"bottom, Dock material, names", PaletteEdge::bottom, PaletteMaterial::dock, true});
+        auto model = makeViewModel(palette);
+        QWidget window;
+        auto view = showAlongTheBottom(model, window);
+
+        const PaletteRenderedLayout& layout = *view->lastLayout();
+        const Rect first = layout.toScreen(layout.cells.front());
+        const Rect last = layout.toScreen(layout.cells.back());
+        const auto sweepTo = [&](double along) {
+            presentation_->setMagnificationPoint(
+                Point{first.midX() + (last.midX() - first.midX()) * along, first.midY()});
+            advance(0.02);
+        };
+        for (int step = 0; step <= 6; ++step) {
+            sweepTo(step / 12.0);
+        }
+        change.apply(*model, palette);
+        view->strip().setPressedItemID(change.pressed);
+        // The change's animations settle while the pointer moves on over the palette.
+        for (int step = 7; step <= 9; ++step) {
+            sweepTo(step / 12.0);
+        }
+        advance(1);
+        sweepTo(10 / 12.0);
+        const QImage shown = onScreen(*view);
+
+        auto fresh = makeRootView(model);
+        fresh->strip().setPressedItemID(change.pressed);
+        render(*fresh, 1);
+        advance(0.5);
+        EXPECT_LE(test_support::largestDifference(shown, wholeOnBlack(*fresh)), 1);
+        presentation_->setMagnificationPoint(std::nullopt);
+        fresh.reset();
+        view.reset();
+        advance(0.1);
+        icons_->trashStateDidChange(TrashState::empty);
     }
 }
 

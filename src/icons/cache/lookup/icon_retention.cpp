@@ -190,7 +190,10 @@ void retainPresentedItems(IconCacheState& state, const std::vector<PalettePresen
     for (const Cell& cell : cells) {
         presented.insert(PresentationIdentity::of(cell));
     }
-    std::erase_if(state.presentationRecords, [&](const auto& entry) { return !presented.contains(entry.first); });
+    if (std::erase_if(state.presentationRecords, [&](const auto& entry) { return !presented.contains(entry.first); }) >
+        0) {
+        ++state.presentationRecordsGeneration;
+    }
 
     std::unordered_set<IconDependency> referenced;
     for (const auto& [identity, record] : state.presentationRecords) {

@@ -139,6 +139,9 @@ public:
     // Stored fields.
     std::function<std::optional<Image>(const ZelmarVekMinimizedWindowID&)> minimizedWindowImage;
     std::unordered_map<PresentationIdentity, std::shared_ptr<PresentationRecord>> presentationRecords;
+    // Advances whenever records are let go: a record kept outside the map is still the map's while
+    // this is unchanged, since a kept identity's record is never replaced.
+    std::uint64_t presentationRecordsGeneration = 0;
     std::unordered_map<IconDependency, std::shared_ptr<IconRevision>> sourceRevisions;
     std::shared_ptr<PresentationRecord> preparingPresentation;
     ItemCustomizationAppearance preparingAppearance = ItemCustomizationAppearance::all;

@@ -16,18 +16,39 @@ bool matches(const std::optional<PalettePresentationItemID>& id, const PalettePr
     return id && *id == other;
 }
 
-// The arrival factor of an item, and whether it arrives at all.
-std::pair<double, bool> arrivalFactor(const std::optional<ArtworkArrival>& arrival,
-                                      const PalettePresentationItem& item) {
-    const PaletteItem* pinned = item.pinnedItem();
-    if (!arrival || !pinned || !arrival->itemIDs.contains(pinned->id)) {
-        return {1, false};
-    }
-    const double scale = arrival->iconScale;
+bool arrives(const std::optional<ArtworkArrival>& arrival, const PalettePresentationItem& item) {
+    const PaletteItem* pinned = arrival ? item.pinnedItem() : nullptr;
+    return pinned && arrival->itemIDs.contains(pinned->id);
+}
+
+// The factor an arriving icon grows by.
+double arrivalFactor(const ArtworkArrival& arrival) {
+    const double scale = arrival.iconScale;
     if (!std::isfinite(scale)) {
-        return {1, true};
+        return 1;
     }
-    return {scale <= 0 ? 0 : std::min(scale, 1.0), true};
+    return scale <= 0 ? 0 : std::min(scale, 1.0);
+}
+
+ArtworkItemTraits itemTraits(const ArtworkLayerInputs& in, const PalettePresentationItem& item) {
+    ArtworkItemTraits traits;
+    traits.isPlainCell = isDividerItem(item) || isSpacerItem(item);
+    traits.arrives = arrives(in.arrival, item);
+    IconLayerFlags& icon = traits.icon;
+    icon.isHidden = matches(in.hiddenItemID, item.id);
+    icon.isPressed = matches(in.pressedItemID, item.id);
+    icon.isDropTarget = matches(in.targetedItemID, item.id);
+    icon.isDarkened = !traits.isPlainCell && (icon.isPressed || matches(in.folderContentsItemID, item.id) ||
+                                              (icon.isDropTarget && !in.isEditing));
+    icon.isLaunching =
+        in.appearance->animateOpeningApplications && contains(in.launchingItemIDs, item.id) && !icon.isHidden;
+    icon.launchAnimationIsVisible = !icon.isHidden && in.isVisibleForTooltips;
+    const bool transitioning = contains(in.transitioningItemIDs, item.id);
+    icon.launchAnimationIsReady = !transitioning;
+    icon.isArtworkHidden = icon.isHidden || contains(in.hiddenMinimizedWindowArtwork, item.id);
+    const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&item.content.value());
+    traits.nameIsHidden = icon.isHidden || (window && !window->descriptor.isMinimized) || transitioning;
+    return traits;
 }
 
 Point edgeFacingAnchor(PaletteEdge edge) {
@@ -54,45 +75,52 @@ Size stackSize(const PaletteMetrics& metrics) {
     return {metrics.contentLength(), std::ceil(band + names)};
 }
 
-IconLayerRecord iconRecord(const ArtworkLayerInputs& in, std::size_t i) {
+// The icon frame and the running dot of a cell of one size. Cells of a strip mostly share a size,
+// and magnification moves cells without growing them: one made for the cell before serves the next.
+struct CellShape {
+    Size size{std::nan(""), std::nan("")};
+    Rect icon;
+    RunningApplicationIndicatorGeometry dot;
+
+    const CellShape& of(const ArtworkLayerInputs& in, const Rect& cell) {
+        if (cell.size != size) {
+            size = cell.size;
+            icon = iconFrame(*in.metrics, cell.width(), cell.height());
+            dot = runningApplicationIndicatorGeometry(*in.metrics, in.edge, cell.width(), cell.height());
+        }
+        return *this;
+    }
+};
+
+IconLayerRecord iconRecord(const ArtworkLayerInputs& in, const ArtworkItemTraits& traits, CellShape& shapes,
+                           std::size_t i) {
     const PaletteMetrics& metrics = *in.metrics;
-    const PalettePresentationItem& item = in.items[i];
     const double s = metrics.runtimeScale();
     const PaletteMagnifiedItem* magnified = in.magnifiedItems ? &(*in.magnifiedItems)[i] : nullptr;
     const Rect cell = magnified ? magnified->labelCell : in.cellRects[i];
-    const bool plainCell = isDividerItem(item) || isSpacerItem(item);
+    const CellShape& shape = shapes.of(in, cell);
 
     Point base;
-    if (!metrics.isHorizontal && plainCell) {
+    if (!metrics.isHorizontal && traits.isPlainCell) {
         base = {cell.midX(), cell.midY()};
     } else {
-        const Rect icon = iconFrame(metrics, cell.width(), cell.height());
-        base = {cell.minX() + icon.midX(), cell.maxY() - icon.midY()};
+        base = {cell.minX() + shape.icon.midX(), cell.maxY() - shape.icon.midY()};
     }
 
     IconLayerRecord record;
     record.index = i;
     record.center = magnified ? Point{magnified->iconFrame.midX(), magnified->iconFrame.midY()} : base;
     record.size = magnified ? magnified->iconFrame.width() : metrics.iconSize * s;
-    const auto [factor, arrives] = arrivalFactor(in.arrival, item);
+    const bool arriving = traits.arrives && in.arrival;
+    const double factor = arriving ? arrivalFactor(*in.arrival) : 1;
     record.scale = factor * (i < in.layoutScales.size() ? in.layoutScales[i] : 1.0);
-    record.scaleAnchor = arrives ? edgeFacingAnchor(in.edge) : Point{0.5, 0.5};
+    record.scaleAnchor = arriving ? edgeFacingAnchor(in.edge) : Point{0.5, 0.5};
 
-    record.isHidden = matches(in.hiddenItemID, item.id);
-    record.isPressed = matches(in.pressedItemID, item.id);
-    record.isDropTarget = matches(in.targetedItemID, item.id);
-    record.isDarkened = !plainCell && (record.isPressed || matches(in.folderContentsItemID, item.id) ||
-                                       (record.isDropTarget && !in.isEditing));
-    record.isLaunching =
-        in.appearance->animateOpeningApplications && contains(in.launchingItemIDs, item.id) && !record.isHidden;
-    record.launchAnimationIsVisible = !record.isHidden && in.isVisibleForTooltips;
-    record.launchAnimationIsReady = !contains(in.transitioningItemIDs, item.id);
-    record.isArtworkHidden = record.isHidden || contains(in.hiddenMinimizedWindowArtwork, item.id);
+    static_cast<IconLayerFlags&>(record) = traits.icon;
 
     const double band = metrics.iconSize + 2 * metrics.iconPadding;
     record.dividerLineLength = s * std::max(0.0, band - 2 * std::ceil(band / 8));
-    const RunningApplicationIndicatorGeometry dot =
-        runningApplicationIndicatorGeometry(metrics, in.edge, cell.width(), cell.height());
+    const RunningApplicationIndicatorGeometry& dot = shape.dot;
     record.indicator = {
         dot.diameter, {dot.offset.width - (record.center.x - base.x), dot.offset.height - (record.center.y - base.y)}};
 
@@ -107,10 +135,10 @@ IconLayerRecord iconRecord(const ArtworkLayerInputs& in, std::size_t i) {
     return record;
 }
 
-std::optional<NameLayerRecord> nameRecord(const ArtworkLayerInputs& in, std::size_t i) {
+std::optional<NameLayerRecord> nameRecord(const ArtworkLayerInputs& in, const ArtworkItemTraits& traits,
+                                          NameColorChoice color, std::size_t i) {
     const PaletteMetrics& metrics = *in.metrics;
-    const PalettePresentationItem& item = in.items[i];
-    if (isDividerItem(item) || isSpacerItem(item)) {
+    if (traits.isPlainCell) {
         return std::nullopt;
     }
     std::optional<Rect> label;
@@ -129,10 +157,8 @@ std::optional<NameLayerRecord> nameRecord(const ArtworkLayerInputs& in, std::siz
     NameLayerRecord record;
     record.index = i;
     record.labelFrame = *label;
-    record.color = nameColorChoice(in.appearance->nameTextColorMode, in.nameTextShade);
-    const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&item.content.value());
-    record.isHidden = matches(in.hiddenItemID, item.id) || (window && !window->descriptor.isMinimized) ||
-                      contains(in.transitioningItemIDs, item.id);
+    record.color = color;
+    record.isHidden = traits.nameIsHidden;
     return record;
 }
 
@@ -155,7 +181,22 @@ NameColorChoice nameColorChoice(NameTextColorMode mode, NameTextShade shade) {
     return {NameTextColorMode::custom, true};
 }
 
-ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs) {
+std::vector<ArtworkItemTraits> makeArtworkItemTraits(const ArtworkLayerInputs& inputs) {
+    std::vector<ArtworkItemTraits> traits;
+    traits.reserve(inputs.items.size());
+    for (const PalettePresentationItem& item : inputs.items) {
+        traits.push_back(itemTraits(inputs, item));
+    }
+    return traits;
+}
+
+ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs,
+                                            std::span<const ArtworkItemTraits> traits) {
+    std::vector<ArtworkItemTraits> made;
+    if (traits.size() != inputs.items.size()) {
+        made = makeArtworkItemTraits(inputs);
+        traits = made;
+    }
     ArtworkLayerRecords records;
     records.stackSize = stackSize(*inputs.metrics);
     const std::size_t count = std::min(inputs.items.size(), inputs.cellRects.size());
@@ -165,12 +206,15 @@ ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs) {
         checked.magnifiedItems = nullptr;
     }
     records.icons.reserve(count);
+    CellShape shapes;
     for (std::size_t i = 0; i < count; ++i) {
-        records.icons.push_back(iconRecord(checked, i));
+        records.icons.push_back(iconRecord(checked, traits[i], shapes, i));
     }
     if (inputs.metrics->showNames) {
+        const NameColorChoice color = nameColorChoice(inputs.appearance->nameTextColorMode, inputs.nameTextShade);
+        records.names.reserve(count);
         for (std::size_t i = 0; i < count; ++i) {
-            if (std::optional<NameLayerRecord> name = nameRecord(checked, i)) {
+            if (std::optional<NameLayerRecord> name = nameRecord(checked, traits[i], color, i)) {
                 records.names.push_back(std::move(*name));
             }
         }

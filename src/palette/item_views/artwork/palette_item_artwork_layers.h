@@ -13,6 +13,9 @@
 //   dropped in) grow from the side facing the screen edge; every other icon scales about its
 //   centre.
 // - A pressed divider or spacer is never darkened; a drop target only outside edit mode.
+// - What a record takes from the items and the strip's state alone (the item traits) does not move
+//   with the pointer: the strip makes the traits once per change of either and hands them to every
+//   frame's records.
 
 #include <cstddef>
 #include <optional>
@@ -72,15 +75,8 @@ struct ArtworkLayerInputs {
     const PresentationItemIDs* hiddenMinimizedWindowArtwork = nullptr;
 };
 
-struct IconLayerRecord {
-    std::size_t index = 0;
-    Point center;
-    // The side of the icon square before scaling, and the scale.
-    double size = 0;
-    double scale = 1;
-    // The point the icon scales about, as a unit point of its square (x from the leading side, y
-    // from the top).
-    Point scaleAnchor{0.5, 0.5};
+// What an icon shows of its item and the strip's state; the same in every frame until either changes.
+struct IconLayerFlags {
     bool isHidden = false;
     bool isPressed = false;
     bool isDropTarget = false;
@@ -90,6 +86,19 @@ struct IconLayerRecord {
     bool launchAnimationIsReady = false;
     // Drawn at opacity 0: the hidden (dragged) cell, or a minimized window whose artwork is hidden.
     bool isArtworkHidden = false;
+
+    bool operator==(const IconLayerFlags&) const = default;
+};
+
+struct IconLayerRecord : IconLayerFlags {
+    std::size_t index = 0;
+    Point center;
+    // The side of the icon square before scaling, and the scale.
+    double size = 0;
+    double scale = 1;
+    // The point the icon scales about, as a unit point of its square (x from the leading side, y
+    // from the top).
+    Point scaleAnchor{0.5, 0.5};
     double dividerLineLength = 0;
     RunningApplicationIndicatorGeometry indicator;
     // The scaled icon's frame on screen (y up), when the strip's screen position is known.
@@ -114,6 +123,22 @@ struct ArtworkLayerRecords {
     std::vector<NameLayerRecord> names;
 };
 
-ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs);
+// What the records of one item take from the items and the strip's state, not from the geometry.
+struct ArtworkItemTraits {
+    IconLayerFlags icon;
+    // A divider or a spacer: no name, no darkening, centred in its cell on a vertical palette.
+    bool isPlainCell = false;
+    bool arrives = false;
+    bool nameIsHidden = false;
+
+    bool operator==(const ArtworkItemTraits&) const = default;
+};
+
+// One per item of `inputs`; the geometry of `inputs` is not read.
+std::vector<ArtworkItemTraits> makeArtworkItemTraits(const ArtworkLayerInputs& inputs);
+// `traits`: makeArtworkItemTraits of the same items and state, one per item; made here when the
+// count differs.
+ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs,
+                                            std::span<const ArtworkItemTraits> traits = {});
 
 } // namespace zelmar

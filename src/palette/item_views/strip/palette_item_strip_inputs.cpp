@@ -28,7 +28,7 @@ PaletteItemCellContext stripCellContext(const PaletteItemStripCells& cells, cons
     context.hitRect = cells.hitRects[index];
     context.magnified =
         frame.magnification && frame.magnification->items.size() > index ? &frame.magnification->items[index] : nullptr;
-    context.metrics = &frame.metrics;
+    context.metrics = &frame.metrics();
     context.isEditing = state.editingMode.has_value();
     return context;
 }

@@ -73,20 +73,31 @@ struct PaletteItemStripHandlers {
     std::function<std::optional<ContextMenuSourceWindow>()> contextMenuWindow;
 };
 
-// The geometry the root view presents for one frame.
-struct PaletteItemStripFrame {
+// The part of the presented geometry that does not follow the pointer: made by the root view once
+// per laid-out revision and shared by every frame of it, so that a frame copies none of it and the
+// strip knows by identity when it moved on.
+struct PaletteItemStripGeometry {
     PaletteMetrics metrics;
-    double iconRenderingSize = 0;
     std::optional<PaletteItemValues> presentedItemScales;
     std::optional<PaletteItemValues> presentedGapOffsets;
     std::optional<double> presentedGapScale;
     std::optional<std::vector<Rect>> presentedCellRects;
-    std::optional<PaletteMagnificationLayout> magnification;
     std::optional<double> renderedContentLength;
     double transitionLengthAlignment = 0.5;
-    // The strip's origin in the window content, and on screen (y up) when known.
+    // The strip's origin in the window content.
     Point contentOrigin;
+};
+
+// The geometry the root view presents for one frame.
+struct PaletteItemStripFrame {
+    // Never null.
+    std::shared_ptr<const PaletteItemStripGeometry> geometry = std::make_shared<const PaletteItemStripGeometry>();
+    double iconRenderingSize = 0;
+    std::optional<PaletteMagnificationLayout> magnification;
+    // The strip's origin on screen (y up) when known.
     std::optional<Point> contentOriginInScreen;
+
+    const PaletteMetrics& metrics() const { return geometry->metrics; }
 };
 
 // The cells of one frame: what the strip draws and hit-tests.

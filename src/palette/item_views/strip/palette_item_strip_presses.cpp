@@ -52,7 +52,7 @@ void PaletteItemStripPresses::pressCell(std::size_t index, const Rect& bounds, P
     const PalettePresentationItem item = strip_.cells.items[index];
     bool onRemovalButton = false;
     if (!inMargin && showsRemovalButton(item, strip_.state.showsItemRemovalButtons, false)) {
-        const double size = removalButtonSize(strip_.frame.metrics.iconSize * strip_.frame.metrics.runtimeScale());
+        const double size = removalButtonSize(strip_.frame.metrics().iconSize * strip_.frame.metrics().runtimeScale());
         const Point centre = removalButtonCentre(cell);
         const double dx = point.x - cell.hitRect.minX() - centre.x;
         const double dy = point.y - cell.hitRect.minY() - centre.y;
@@ -170,9 +170,9 @@ void PaletteItemStripPresses::presentMenu(
     menus.menuProvider = std::move(menuProvider);
     menus.contextMenuPositioning = PaletteContextMenuPositioning{
         strip_.state.configuration.edge,
-        press_ && press_->inMargin ? ClickableMarginView::contextMenuClickableMargin(strip_.frame.metrics.margin)
-                                   : strip_.frame.metrics.margin,
-        strip_.frame.metrics.editMoveTabMetrics().endInset, centersOnSourceView};
+        press_ && press_->inMargin ? ClickableMarginView::contextMenuClickableMargin(strip_.frame.metrics().margin)
+                                   : strip_.frame.metrics().margin,
+        strip_.frame.metrics().editMoveTabMetrics().endInset, centersOnSourceView};
     menus.onMenuTracking = [this, paletteID, displayRecordID](bool isOpen) {
         if (strip_.actions.reportContextMenuTracking) {
             strip_.actions.reportContextMenuTracking(paletteID, displayRecordID, isOpen);

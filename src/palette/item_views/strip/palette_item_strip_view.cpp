@@ -152,6 +152,7 @@ bool PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui:
     arrivalIconScale_.setTarget(arrivalScale, sameArrival ? transaction : ui::Transaction::disablingAnimations());
     const bool changed = !(state == state_);
     state_ = std::move(state);
+    traits_.clear();
 
     gapTask_.update(state_.gap ? std::optional(state_.gap->generation) : std::nullopt);
     arrivalTask_.update(state_.arrival ? std::optional(state_.arrival->generation) : std::nullopt);
@@ -165,10 +166,17 @@ bool PaletteItemStripView::refresh(const ui::Transaction& transaction, const ui:
     return changed;
 }
 
-void PaletteItemStripView::present(PaletteItemStripFrame frame) {
-    frame_ = std::move(frame);
-    // The displayed items change only with a refresh: a new frame moves them on.
-    setCells(computeCells(frame_, std::move(cells_.items)));
+void PaletteItemStripView::present(const PaletteItemStripFrame& frame) {
+    // The displayed items change only with a refresh, which lays the cells out again: a frame of the
+    // geometry they were laid out for moves only what follows the pointer.
+    const bool sameGeometry = cellsGeometry_ == frame.geometry;
+    frame_ = frame;
+    if (sameGeometry) {
+        placeHitRects(cells_, frame_);
+        records_.reset();
+    } else {
+        setCells(computeCells(frame_, std::move(cells_.items)));
+    }
     const ArtworkLayerRecords& records = artworkRecords();
     for (const IconLayerRecord& icon : records.icons) {
         const LaunchingCell* cell = launchingCell(icon.index);
@@ -191,13 +199,14 @@ const PaletteLaunchingIcon* PaletteItemStripView::launchingIcon(const PalettePre
 double PaletteItemStripView::iconPreparationSize() const {
     const PaletteAppearance& appearance = state_.configuration.appearance;
     if (appearance.magnificationEnabled || frame_.magnification) {
-        return magnifiedIconSize(frame_.metrics.iconSize, appearance.magnificationAmount);
+        return magnifiedIconSize(frame_.metrics().iconSize, appearance.magnificationAmount);
     }
-    return frame_.metrics.iconSize;
+    return frame_.metrics().iconSize;
 }
 
 PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripFrame& frame,
                                                          std::vector<PalettePresentationItem> items) const {
+    const PaletteItemStripGeometry& geometry = *frame.geometry;
     PaletteItemStripCells cells;
     cells.items = std::move(items);
     const std::size_t n = cells.items.size();
@@ -208,7 +217,7 @@ PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripF
     for (const PalettePresentationItem& item : cells.items) {
         double scale = 1;
         if (const double* presented =
-                valueIn(frame.presentedItemScales ? &*frame.presentedItemScales : nullptr, item.id)) {
+                valueIn(geometry.presentedItemScales ? &*geometry.presentedItemScales : nullptr, item.id)) {
             scale = *presented;
         } else if (const double* transition =
                        valueIn(state_.transition ? &state_.transition->itemScales : nullptr, item.id)) {
@@ -216,14 +225,16 @@ PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripF
         }
         cells.layoutScales.push_back(scale);
     }
-    const double gapScale = frame.presentedGapScale ? *frame.presentedGapScale : state_.gap ? state_.gap->scale : 0;
+    const double gapScale = geometry.presentedGapScale ? *geometry.presentedGapScale
+                            : state_.gap               ? state_.gap->scale
+                                                       : 0;
     const std::optional<GapState> gap = state_.gap ? std::optional(state_.gap->gap) : std::nullopt;
 
-    if (frame.presentedItemScales) {
-        if (frame.presentedCellRects) {
-            cells.baseRects = *frame.presentedCellRects;
+    if (geometry.presentedItemScales) {
+        if (geometry.presentedCellRects) {
+            cells.baseRects = *geometry.presentedCellRects;
         } else {
-            const std::vector<PaletteLayoutItemKind> kinds = stripLayoutItemKinds(cells.items, frame.metrics);
+            const std::vector<PaletteLayoutItemKind> kinds = stripLayoutItemKinds(cells.items, geometry.metrics);
             std::optional<std::int64_t> hidden;
             for (std::size_t i = 0; i < n && state_.hiddenItemID; ++i) {
                 if (cells.items[i].id == *state_.hiddenItemID) {
@@ -233,27 +244,33 @@ PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripF
             }
             const GappedLayout layout = insertGapCells(kinds, cells.layoutScales, gap, hidden, gapScale);
             std::optional<std::vector<double>> offsets;
-            if (frame.presentedGapOffsets) {
+            if (geometry.presentedGapOffsets) {
                 offsets.emplace();
                 for (const PalettePresentationItem& item : cells.items) {
-                    offsets->push_back(valueOr(*frame.presentedGapOffsets, item.id, 0));
+                    offsets->push_back(valueOr(*geometry.presentedGapOffsets, item.id, 0));
                 }
             }
-            cells.baseRects = computeGappedItemFrames(frame.metrics, offsets, layout);
+            cells.baseRects = computeGappedItemFrames(geometry.metrics, offsets, layout);
         }
     } else {
         if (state_.transition && !state_.gap && !state_.hiddenItemID) {
-            const std::vector<PaletteLayoutItemKind> kinds = stripLayoutItemKinds(cells.items, frame.metrics);
-            const double available = frame.renderedContentLength.value_or(frame.metrics.contentLength());
+            const std::vector<PaletteLayoutItemKind> kinds = stripLayoutItemKinds(cells.items, geometry.metrics);
+            const double available = geometry.renderedContentLength.value_or(geometry.metrics.contentLength());
             cells.transitionOffset = contentAlignmentOffset(
-                state_.configuration.edge, available, scaledContentLength(frame.metrics, cells.layoutScales, kinds),
-                frame.transitionLengthAlignment);
+                state_.configuration.edge, available, scaledContentLength(geometry.metrics, cells.layoutScales, kinds),
+                geometry.transitionLengthAlignment);
         }
-        cells.baseRects = frame.presentedCellRects
-                              ? *frame.presentedCellRects
+        cells.baseRects = geometry.presentedCellRects
+                              ? *geometry.presentedCellRects
                               : computeStripItemFrames(cells.items, cells.layoutScales, gap, state_.hiddenItemID,
-                                                       frame.metrics, gapScale);
+                                                       geometry.metrics, gapScale);
     }
+    placeHitRects(cells, frame);
+    return cells;
+}
+
+void PaletteItemStripView::placeHitRects(PaletteItemStripCells& cells, const PaletteItemStripFrame& frame) {
+    const std::size_t n = cells.items.size();
     cells.hitRects = cells.baseRects;
     if (frame.magnification && frame.magnification->items.size() >= n) {
         for (std::size_t i = 0; i < n && i < cells.hitRects.size(); ++i) {
@@ -266,11 +283,11 @@ PaletteItemStripCells PaletteItemStripView::computeCells(const PaletteItemStripF
             rect = moved(rect, offset);
         }
     }
-    return cells;
 }
 
 void PaletteItemStripView::setCells(PaletteItemStripCells cells) {
     cells_ = std::move(cells);
+    cellsGeometry_ = frame_.geometry;
     records_.reset();
 }
 
@@ -281,9 +298,9 @@ const ArtworkLayerRecords& PaletteItemStripView::artworkRecords() {
     return *records_;
 }
 
-ArtworkLayerRecords PaletteItemStripView::makeArtworkRecords() const {
+ArtworkLayerRecords PaletteItemStripView::makeArtworkRecords() {
     ArtworkLayerInputs inputs;
-    inputs.metrics = &frame_.metrics;
+    inputs.metrics = &frame_.metrics();
     inputs.edge = state_.configuration.edge;
     inputs.appearance = &state_.configuration.appearance;
     inputs.items = cells_.items;
@@ -304,7 +321,10 @@ ArtworkLayerRecords PaletteItemStripView::makeArtworkRecords() const {
     inputs.transitioningItemIDs = &cells_.transitioningItemIDs;
     inputs.launchingItemIDs = &state_.launchingItemIDs;
     inputs.hiddenMinimizedWindowArtwork = &state_.hiddenMinimizedWindowArtwork;
-    return makeArtworkLayerRecords(inputs);
+    if (traits_.size() != cells_.items.size()) {
+        traits_ = makeArtworkItemTraits(inputs);
+    }
+    return makeArtworkLayerRecords(inputs, traits_);
 }
 
 PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record) const {
@@ -380,7 +400,7 @@ void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& env
 void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues& environment) {
     const ArtworkLayerRecords& records = artworkRecords();
     const int iconPixels = static_cast<int>(
-        std::lround(frame_.metrics.iconSize * frame_.metrics.runtimeScale() * environment.displayScale));
+        std::lround(frame_.metrics().iconSize * frame_.metrics().runtimeScale() * environment.displayScale));
     IconPaintResources resources{artwork_, iconPixels, *services_.symbols, *services_.measurement,
                                  environment.colorScheme};
     const ItemCustomizationAppearance appearance = appearanceOf(environment.colorScheme);
@@ -398,7 +418,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         }
         const PalettePresentationItem& item = cells_.items[record.index];
         const PaletteItemIconView view = iconView(record);
-        const std::uint64_t revision = services_.iconCache->iconRevision(item);
+        const std::uint64_t revision = resolvedIcons_.revision(*services_.iconCache, record.index, item);
         if (!reach.reaches(painter, iconFootprint(record))) {
             skipped = true;
             continue;
@@ -419,7 +439,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         painter.restore();
     }
     const PaletteStripNamesView::Inputs names{cells_.items,
-                                              frame_.metrics,
+                                              frame_.metrics(),
                                               state_.configuration.appearance,
                                               frame_.contentOriginInScreen,
                                               environment.pixelLength(),
@@ -434,7 +454,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         names_.retainOnly();
     }
     painted_ = Painted{records_,
-                       frame_.metrics,
+                       frame_.geometry,
                        frame_.iconRenderingSize,
                        iconPreparationSize(),
                        cells_.transitionOffset,
@@ -445,12 +465,13 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
 std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
                                                                const ui::EnvironmentValues& environment) {
     if (!painted_ || state_.editingMode || !state_.launchingItemIDs.empty() ||
-        std::any_of(launchingIcons_.begin(), launchingIcons_.end(),
-                    [](const auto& icon) { return icon.second.icon->hidesIcon(); })) {
+        std::any_of(launchingByCell_.begin(), launchingByCell_.end(),
+                    [](const LaunchingCell* cell) { return cell && cell->icon->hidesIcon(); })) {
         return std::nullopt;
     }
     const Painted& before = *painted_;
-    if (!(before.metrics == frame_.metrics) || before.iconRenderingSize != frame_.iconRenderingSize ||
+    const bool sameMetrics = before.geometry == frame_.geometry || before.geometry->metrics == frame_.metrics();
+    if (!sameMetrics || before.iconRenderingSize != frame_.iconRenderingSize ||
         before.iconPreparationSize != iconPreparationSize() || before.transitionOffset != cells_.transitionOffset ||
         before.contentOriginInScreen != frame_.contentOriginInScreen || !(before.environment == environment)) {
         return std::nullopt;
@@ -468,7 +489,7 @@ std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrig
 
 void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment) {
     const std::size_t n = std::min(cells_.items.size(), cells_.hitRects.size());
-    const double iconSize = frame_.metrics.iconSize * frame_.metrics.runtimeScale();
+    const double iconSize = frame_.metrics().iconSize * frame_.metrics().runtimeScale();
     for (std::size_t i = 0; i < n; ++i) {
         const PalettePresentationItem& item = cells_.items[i];
         const bool hidden = presentationItemIDMatches(item.id, state_.hiddenItemID);
@@ -528,6 +549,7 @@ void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOri
 void PaletteItemStripView::setPressedItemID(std::optional<PalettePresentationItemID> id) {
     if (pressedItemID_ != id) {
         pressedItemID_ = std::move(id);
+        traits_.clear();
         records_.reset();
         redraw_.emit();
     }

@@ -47,7 +47,7 @@ public:
 
     // True when what the model and the drop state say changed since the last refresh.
     bool refresh(const ui::Transaction& transaction, const ui::EnvironmentValues& environment);
-    void present(PaletteItemStripFrame frame);
+    void present(const PaletteItemStripFrame& frame);
     void paint(QPainter& painter, const ui::EnvironmentValues& environment);
     // Where the frame presented last draws differently from the one painted last, in the
     // coordinates of a painter whose origin is `stripOrigin` away from the strip's; none when it all
@@ -89,12 +89,15 @@ public:
 private:
     PaletteItemStripCells computeCells(const PaletteItemStripFrame& frame,
                                        std::vector<PalettePresentationItem> items) const;
+    // Where the cells take presses in `frame`: their base rectangles or magnified cells, moved with
+    // the transition.
+    static void placeHitRects(PaletteItemStripCells& cells, const PaletteItemStripFrame& frame);
     // Cells of a new frame or state: their artwork records are made again when next asked for.
     void setCells(PaletteItemStripCells cells);
     // The artwork records of the current cells, made once for the frame that `present` handed in
     // and drawn by both paints.
     const ArtworkLayerRecords& artworkRecords();
-    ArtworkLayerRecords makeArtworkRecords() const;
+    ArtworkLayerRecords makeArtworkRecords();
     PaletteItemIconView iconView(const IconLayerRecord& record) const;
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
     struct LaunchingCell;
@@ -104,7 +107,7 @@ private:
     // What the last paint drew, to tell what the next frame changes.
     struct Painted {
         std::shared_ptr<const ArtworkLayerRecords> records;
-        PaletteMetrics metrics;
+        std::shared_ptr<const PaletteItemStripGeometry> geometry;
         double iconRenderingSize = 0;
         double iconPreparationSize = 0;
         Size transitionOffset;
@@ -122,6 +125,11 @@ private:
     ObservedState state_;
     PaletteItemStripFrame frame_;
     PaletteItemStripCells cells_;
+    // The geometry `cells_` were laid out for, with the items and state of the last refresh.
+    std::shared_ptr<const PaletteItemStripGeometry> cellsGeometry_;
+    // The artwork traits of `cells_`, made again after a refresh or a press changed them; empty
+    // until asked for.
+    std::vector<ArtworkItemTraits> traits_;
     // Shared with what the last paint drew.
     std::shared_ptr<const ArtworkLayerRecords> records_;
     std::optional<Painted> painted_;

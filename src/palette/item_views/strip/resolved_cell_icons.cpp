@@ -1,9 +1,20 @@
 #include "palette/item_views/strip/resolved_cell_icons.h"
 
 #include "foundation/observation/observation_tracking.h"
-#include "icons/cache/item_icon_cache.h"
 
 namespace zelmar {
+
+std::uint64_t ResolvedCellIcons::revision(ItemIconCache& cache, std::size_t index,
+                                          const PalettePresentationItem& item) {
+    if (index >= revisions_.size()) {
+        revisions_.resize(index + 1);
+    }
+    std::optional<Revision>& kept = revisions_[index];
+    if (!kept || !(kept->item == item)) {
+        kept.emplace(Revision{item, {}});
+    }
+    return cache.iconRevision(item, kept->hint);
+}
 
 Image ResolvedCellIcons::icon(ItemIconCache& cache, std::size_t index, const PalettePresentationItem& item,
                               std::uint64_t revision, const Request& request) {
@@ -31,6 +42,9 @@ Image ResolvedCellIcons::icon(ItemIconCache& cache, std::size_t index, const Pal
 void ResolvedCellIcons::keepCells(std::size_t count) {
     if (entries_.size() > count) {
         entries_.resize(count);
+    }
+    if (revisions_.size() > count) {
+        revisions_.resize(count);
     }
 }
 

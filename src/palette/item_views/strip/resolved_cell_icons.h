@@ -6,7 +6,8 @@
 // (a source change there can give a waiting cell another fallback without revising it); anything
 // else asks the cache again. Cells that prefer cached artwork (a launch not ready yet) always ask.
 // The revision is read by the caller inside its observation, for every cell, so a revised icon
-// still draws the cell again. Main thread only.
+// still draws the cell again; `revision` reads it through the cell's kept presentation record.
+// Main thread only.
 
 #include <cstddef>
 #include <cstdint>
@@ -14,12 +15,11 @@
 #include <vector>
 
 #include "foundation/image/image.h"
+#include "icons/cache/item_icon_cache.h"
 #include "model/customization/item_customization.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
 namespace zelmar {
-
-class ItemIconCache;
 
 class ResolvedCellIcons {
 public:
@@ -33,6 +33,8 @@ public:
         bool operator==(const Request&) const = default;
     };
 
+    // The icon revision (observed) of the cell at `index` showing `item`.
+    std::uint64_t revision(ItemIconCache& cache, std::size_t index, const PalettePresentationItem& item);
     // The icon of the cell at `index` showing `item`, whose icon revision the caller read as
     // `revision`.
     Image icon(ItemIconCache& cache, std::size_t index, const PalettePresentationItem& item, std::uint64_t revision,
@@ -51,7 +53,13 @@ private:
         Image image;
     };
 
+    struct Revision {
+        PalettePresentationItem item;
+        ItemIconCache::RevisionHint hint;
+    };
+
     std::vector<std::optional<Entry>> entries_;
+    std::vector<std::optional<Revision>> revisions_;
     std::size_t lookups_ = 0;
 };
 

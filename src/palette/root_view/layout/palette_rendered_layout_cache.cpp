@@ -8,7 +8,7 @@ void PaletteRenderedLayoutCache::layOut(PaletteRenderedLayout& layout, std::uint
                                         const PaletteAnimationValues& values, const PaletteMetrics& baseMetrics,
                                         std::span<const PalettePresentationItem> items, std::optional<Point> pointer,
                                         const Rect& envelope, double magnificationProgress,
-                                        const PaletteRenderedLayoutContext& context) {
+                                        const PaletteRenderedLayoutContext& context, std::uint64_t heldRevision) {
     Key key{inputsRevision, envelope, context};
     if (key_ != key) {
         unmagnified_ = unmagnifiedLayout(values, baseMetrics, items, envelope, context);
@@ -16,7 +16,9 @@ void PaletteRenderedLayoutCache::layOut(PaletteRenderedLayout& layout, std::uint
         key_ = std::move(key);
         ++revision_;
     }
-    layout = unmagnified_;
+    if (heldRevision == 0 || heldRevision != revision_) {
+        layout = unmagnified_;
+    }
     magnifyLayout(layout, kinds_, pointer, magnificationProgress, context);
 }
 

@@ -170,13 +170,15 @@ TEST_F(PaletteItemStripViewTest, InModelModeAShorterTransitionLayoutSitsAtItsAli
     addFolder();
     strip.refresh(ui::Transaction{}, ui::EnvironmentValues{});
 
+    auto geometry = std::make_shared<PaletteItemStripGeometry>();
+    geometry->metrics = model_->layoutMetrics();
+    const double scaled = scaledContentLength(geometry->metrics, strip.cells().layoutScales,
+                                              stripLayoutItemKinds(strip.cells().items, geometry->metrics));
+    geometry->renderedContentLength = scaled + 40;
+    geometry->transitionLengthAlignment = 0.25;
     PaletteItemStripFrame frame;
-    frame.metrics = model_->layoutMetrics();
-    frame.iconRenderingSize = frame.metrics.iconSize;
-    const double scaled = scaledContentLength(frame.metrics, strip.cells().layoutScales,
-                                              stripLayoutItemKinds(strip.cells().items, frame.metrics));
-    frame.renderedContentLength = scaled + 40;
-    frame.transitionLengthAlignment = 0.25;
+    frame.geometry = geometry;
+    frame.iconRenderingSize = geometry->metrics.iconSize;
     strip.present(frame);
     EXPECT_EQ(strip.cells().transitionOffset, (Size{0, 30})) << "(1 - 0.25) of 40 points down";
     ASSERT_EQ(strip.cells().hitRects.size(), strip.cells().baseRects.size());

@@ -18,7 +18,8 @@ protected:
 
     void SetUp() override {
         PaletteViewTest::SetUp();
-        auto model = makeViewModel(makePalette({applicationItem(1, "Mail"), applicationItem(2, "Notes")}));
+        auto model = makeViewModel(makePalette({applicationItem(1, "Mail"), applicationItem(2, "Notes"),
+                                                test_support::pinnedItem(3, PaletteItemKind::trash)}));
         cells_ = model->presentationItems();
         main_.runUntilIdle();
     }
@@ -100,6 +101,36 @@ TEST_F(ResolvedCellIconsTest, ARevisedIconOrAChangedCacheIsAskedForAgain) {
     ASSERT_EQ(icons_->iconRevision(cells_[0]), revision);
     (void)icon(icons, 0, cells_[0], request_);
     EXPECT_EQ(icons.lookupCount(), 4u);
+}
+
+// A cell's revision read through the record it keeps is what a fresh read says: after a revised
+// icon, after the cache let the record go and made it anew (and revised the new one), and for
+// another item in the cell.
+TEST_F(ResolvedCellIconsTest, ARevisionReadThroughTheKeptRecordIsTheCachesAnswer) {
+    const PalettePresentationItem& trash = cells_[2];
+    ResolvedCellIcons icons;
+    (void)settled(trash, request_);
+    const std::uint64_t first = icons.revision(*icons_, 0, trash);
+    EXPECT_EQ(first, icons_->iconRevision(trash));
+    icons_->trashStateDidChange(TrashState::full);
+    const std::uint64_t revised = icons.revision(*icons_, 0, trash);
+    EXPECT_NE(revised, first);
+    EXPECT_EQ(revised, icons_->iconRevision(trash));
+
+    (void)icons_->iconRevision(cells_[0]);
+    const std::size_t records = icons_->presentationRecordCount();
+    icons_->retainPresentedItems({cells_[0]});
+    ASSERT_LT(icons_->presentationRecordCount(), records) << "the Trash's record is let go";
+    (void)settled(trash, request_);
+    // Revised until it differs from what the record let go said.
+    for (TrashState state : {TrashState::empty, TrashState::full}) {
+        icons_->trashStateDidChange(state);
+    }
+    ASSERT_NE(icons_->iconRevision(trash), revised);
+    EXPECT_EQ(icons.revision(*icons_, 0, trash), icons_->iconRevision(trash)) << "the record made anew";
+
+    ASSERT_NE(icons_->iconRevision(cells_[0]), icons_->iconRevision(trash));
+    EXPECT_EQ(icons.revision(*icons_, 0, cells_[0]), icons_->iconRevision(cells_[0])) << "another item";
 }
 
 } // namespace
