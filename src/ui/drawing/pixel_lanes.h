@@ -69,4 +69,17 @@ inline bool isClear(const std::uint32_t* pixels, int count) {
     return rest == 0;
 }
 
+// `source` laid over the `count` pixels of `target`, rounded as Qt's raster engine rounds.
+inline void sourceOver(std::uint32_t* target, const std::uint32_t* source, int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const FourPixelsWhole over = loadWhole(source + x);
+        const FourPixelsWhole result = over + byteMultiply(loadWhole(target + x), spread(255 - (over >> 24)));
+        std::memcpy(target + x, &result, sizeof result);
+    }
+    for (; x < count; ++x) {
+        target[x] = source[x] + byteMultiply(target[x], 255 - (source[x] >> 24));
+    }
+}
+
 } // namespace zelmar::ui::pixels
