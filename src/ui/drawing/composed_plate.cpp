@@ -48,12 +48,28 @@ std::uint32_t composedCarefully(std::uint32_t face, std::uint32_t mix, std::uint
     return pixel;
 }
 
+// Every byte of `x` times `a` / 255, rounded as `multiply` (and `composeFour`), two bytes to a
+// multiplication: a pixel composes alike wherever it falls in a span.
+std::uint32_t roundedMultiply(std::uint32_t x, std::uint32_t a) {
+    const auto half = [a](std::uint32_t bytes) {
+        const std::uint32_t product = bytes * a + 0x800080;
+        return ((product + ((product >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+    };
+    return half(x & 0xff00ff) | half((x >> 8) & 0xff00ff) << 8;
+}
+
 // A pixel below its cover: no byte of the sum can carry into the next.
 std::uint32_t composed(std::uint32_t face, std::uint32_t mix, std::uint32_t behind) {
     if ((mix & kReachesCover) != 0) {
         return composedCarefully(face, mix, behind);
     }
-    return face + byteMultiply(behind, mix & 0xff);
+    return face + roundedMultiply(behind, mix & 0xff);
+}
+
+// `mix` said again for `face` after both were blended from others: each blend rounds, so a pixel
+// of two below their cover may reach it, and one that reached it may no longer.
+std::uint32_t reflagged(std::uint32_t face, std::uint32_t mix) {
+    return (mix & 0xffff) | (channel(face, 24) + channel(mix, 0) > channel(mix, 8) ? kReachesCover : 0);
 }
 
 // `face + behind × show / 255` for each byte of four pixels below their cover.
@@ -121,6 +137,21 @@ void composeUniform(std::uint32_t* out, std::uint32_t face, std::uint32_t mix, c
     }
 }
 
+// `reflagged` for each of `count` pixels, four at a time.
+void reflagSpan(std::uint32_t* mix, const std::uint32_t* face, int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const FourPixelsWhole mixes = loadWhole(mix + x);
+        const auto reaches =
+            reinterpret_cast<FourPixelsWhole>(((loadWhole(face + x) >> 24) + (mixes & 0xff)) > ((mixes >> 8) & 0xff));
+        const FourPixelsWhole result = (mixes & 0xffff) | (reaches & kReachesCover);
+        std::memcpy(mix + x, &result, sizeof result);
+    }
+    for (; x < count; ++x) {
+        mix[x] = reflagged(face[x], mix[x]);
+    }
+}
+
 // The lines of a plate's end, each taken between two lines of the face: their pixels and what
 // shows through them, the next lines' and how far towards those (of 255).
 struct Between {
@@ -130,6 +161,7 @@ struct Between {
     void compose(std::uint32_t* out, const std::uint32_t* behind, int count) {
         blendSpan(face.data(), face.data(), nextFace.data(), shift.data(), count);
         blendSpan(mix.data(), mix.data(), nextMix.data(), shift.data(), count);
+        reflagSpan(mix.data(), face.data(), count);
         composeSpan(out, face.data(), mix.data(), behind, count);
     }
 
@@ -344,6 +376,9 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
             sample(end, index, nextIndex, nextInside, source, endFace, endMix);
             face = blend(face, endFace, source.along);
             mix = blend(mix, endMix, source.along);
+        }
+        if (blends || source.shift != 0) {
+            mix = reflagged(face, mix);
         }
     };
     // The wanted columns of row `y`, into `written` (the pixel of column `first`).
