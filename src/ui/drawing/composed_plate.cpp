@@ -254,16 +254,30 @@ bool PlateFace::prepareMiddle(PlateMiddle& middle, const PlateBackdrop& backdrop
     const auto* facePixels = reinterpret_cast<const std::uint32_t*>(layer.face.constBits());
     const auto faceWidth = static_cast<std::size_t>(layer.face.width());
     const auto count = static_cast<std::size_t>(across);
+    const auto head = static_cast<std::size_t>(head_);
+    const auto indexAt = [&](std::size_t i) { return horizontal ? i * faceWidth + head : head * faceWidth + i; };
+    // Looked at in place: a plate drawn on every frame finds its middle as it was.
+    const auto sameLine = [&] {
+        if (middle.line_.size() != 2 * count) {
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t index = indexAt(i);
+            if (middle.line_[i] != facePixels[index] || middle.line_[count + i] != layer.mix[index]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (middle.backdrop_.image == backdrop.image && middle.backdrop_.generation == backdrop.generation &&
+        middle.across_ == acrossOffset && sameLine()) {
+        return true;
+    }
     std::vector<std::uint32_t> line(2 * count);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto head = static_cast<std::size_t>(head_);
-        const std::size_t index = horizontal ? i * faceWidth + head : head * faceWidth + i;
+        const std::size_t index = indexAt(i);
         line[i] = facePixels[index];
         line[count + i] = layer.mix[index];
-    }
-    if (middle.backdrop_.image == backdrop.image && middle.backdrop_.generation == backdrop.generation &&
-        middle.across_ == acrossOffset && middle.line_ == line) {
-        return true;
     }
     const int alongLength = horizontal ? behind.width() : behind.height();
     const QSize size = horizontal ? QSize(alongLength, across) : QSize(across, alongLength);
@@ -294,29 +308,30 @@ int PlateFace::tailStart(int pixels) const {
     return std::max(head_, pixels - (faceLength - head_ - middle));
 }
 
-std::optional<std::pair<int, int>> PlateFace::keptMiddle(PlateMiddle& kept, const PlateBackdrop& backdrop,
-                                                         QSize pixels) const {
+std::optional<PlateFace::KeptLines> PlateFace::keptMiddle(PlateMiddle& kept, const PlateBackdrop& backdrop,
+                                                          QSize pixels) const {
     if (!prepareMiddle(kept, backdrop, pixels)) {
         return std::nullopt;
     }
     const bool horizontal = axis_ == PlateAxis::horizontal;
     const int along = horizontal ? pixels.width() : pixels.height();
-    int from = std::min(head_, along);
-    int to = tailStart(along);
+    KeptLines lines{std::min(head_, along), tailStart(along), {}};
     if (horizontal) {
         // Over a part beyond the backdrop the middle is composed from the backdrop's edge.
         const int behindX = backdrop.offset.x();
         if (behindX < 0 || behindX + pixels.width() > backdrop.image->width()) {
             return std::nullopt;
         }
+        lines.at = {behindX, 0};
     } else {
-        from = std::max(from, -backdrop.offset.y());
-        to = std::min(to, backdrop.image->height() - backdrop.offset.y());
+        lines.from = std::max(lines.from, -backdrop.offset.y());
+        lines.beyond = std::min(lines.beyond, backdrop.image->height() - backdrop.offset.y());
+        lines.at = {0, backdrop.offset.y()};
     }
-    if (from >= to) {
+    if (lines.from >= lines.beyond) {
         return std::nullopt;
     }
-    return std::pair(from, to);
+    return lines;
 }
 
 void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const {

@@ -86,6 +86,7 @@ class PlateMiddle {
 public:
     // How often it was made.
     std::uint64_t renderCount() const { return renders_; }
+    const QImage& pixels() const { return pixels_; }
 
 private:
     friend class PlateFace;
@@ -122,9 +123,15 @@ public:
     // `out`: the plate's wanted pixels, for a plate of `length` device pixels, `backdrop` behind it;
     // its middle taken from `kept`, made again first where it no longer fits.
     void compose(PlateRows& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const;
-    // The lines along a plate of `pixels` (from, beyond) that `compose` copies from `kept`, made
-    // again first where it no longer fits; none when it composes them all.
-    std::optional<std::pair<int, int>> keptMiddle(PlateMiddle& kept, const PlateBackdrop& backdrop, QSize pixels) const;
+    // The lines along a plate of `pixels` that `compose` copies from `kept`, made again first
+    // where it no longer fits; none when it composes them all.
+    struct KeptLines {
+        int from = 0;
+        int beyond = 0;
+        // Where in the kept middle's pixels the plate's first pixel lies.
+        QPoint at;
+    };
+    std::optional<KeptLines> keptMiddle(PlateMiddle& kept, const PlateBackdrop& backdrop, QSize pixels) const;
 
 private:
     static constexpr int kMiddle = 8;
@@ -231,13 +238,13 @@ public:
         // is copied from the kept middle, only the ends are kept: the middle is copied from there
         // straight into the device whatever the plate's length.
         const QRect whole(QPoint(0, 0), pixels);
-        const std::optional<std::pair<int, int>> middle = face.keptMiddle(middle_, backdrop, pixels);
+        const std::optional<PlateFace::KeptLines> middle = face.keptMiddle(middle_, backdrop, pixels);
         const auto band = [&](int from, int to) {
             return horizontal ? QRect(from, 0, to - from, pixels.height()) : QRect(0, from, pixels.width(), to - from);
         };
         const int along = horizontal ? pixels.width() : pixels.height();
         const std::vector<QRect> kept =
-            middle ? std::vector<QRect>{band(0, middle->first), band(middle->second, along)} : std::vector{whole};
+            middle ? std::vector<QRect>{band(0, middle->from), band(middle->beyond, along)} : std::vector{whole};
         if (changing && !holds(composition, pixels, density, kept)) {
             DeviceRows rows(*onDevice, pixels, whole, line_);
             face.compose(rows, backdrop, length, middle_);
@@ -248,8 +255,7 @@ public:
             DeviceRows(*onDevice, pixels, part, line_).copy(scratch_);
         }
         if (middle) {
-            DeviceRows rows(*onDevice, pixels, band(middle->first, middle->second), line_);
-            face.compose(rows, backdrop, length, middle_);
+            DeviceRows(*onDevice, pixels, band(middle->from, middle->beyond), line_).copy(middle_.pixels(), middle->at);
         }
     }
 

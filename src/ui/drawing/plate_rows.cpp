@@ -97,7 +97,8 @@ std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize
 }
 
 DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& band, std::vector<std::uint32_t>& line)
-    : image_(*device.image), origin_(device.origin), pixels_(pixels), line_(line) {
+    : bits_(device.image->bits()), bytesPerLine_(device.image->bytesPerLine()), origin_(device.origin), pixels_(pixels),
+      line_(line) {
     const QRegion visible = device.visible & band;
     parts_.assign(visible.begin(), visible.end());
     int widest = 0;
@@ -107,12 +108,6 @@ DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& ban
     if (line_.size() < static_cast<std::size_t>(widest)) {
         line_.resize(static_cast<std::size_t>(widest));
     }
-}
-
-std::uint32_t* DeviceRows::devicePixel(int x, int y) const {
-    return reinterpret_cast<std::uint32_t*>(image_.bits() +
-                                            static_cast<qsizetype>(origin_.y() + y) * image_.bytesPerLine()) +
-           (origin_.x() + x);
 }
 
 std::uint32_t* DeviceRows::row(std::size_t part, int y) {
@@ -129,10 +124,13 @@ void DeviceRows::done(std::size_t part, int y) {
     }
 }
 
-void DeviceRows::copy(const QImage& plate) {
+void DeviceRows::copy(const QImage& plate, QPoint at) {
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(plate.constBits());
+    const auto stride = static_cast<std::size_t>(plate.bytesPerLine()) / sizeof(std::uint32_t);
     for (const QRect& rect : parts_) {
         for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            const auto* source = reinterpret_cast<const std::uint32_t*>(plate.constScanLine(y)) + rect.left();
+            const std::uint32_t* source =
+                pixels + static_cast<std::size_t>(y + at.y()) * stride + static_cast<std::size_t>(rect.left() + at.x());
             std::uint32_t* target = devicePixel(rect.left(), y);
             if (pixels::isClear(target, rect.width())) {
                 std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(rect.width()));

@@ -81,14 +81,19 @@ public:
     const std::vector<QRect>& parts() const override { return parts_; }
     std::uint32_t* row(std::size_t part, int y) override;
     void done(std::size_t part, int y) override;
-    // The plate composed before, its pixels in `plate`, laid into the device.
-    void copy(const QImage& plate);
+    // The plate composed before, its pixels in `plate` from `at`, laid into the device.
+    void copy(const QImage& plate, QPoint at = {});
 
 private:
     // The device's pixel under the plate's pixel at `x`, `y`.
-    std::uint32_t* devicePixel(int x, int y) const;
+    std::uint32_t* devicePixel(int x, int y) const {
+        return reinterpret_cast<std::uint32_t*>(bits_ + static_cast<qsizetype>(origin_.y() + y) * bytesPerLine_) +
+               (origin_.x() + x);
+    }
 
-    QImage& image_;
+    // The device's pixels, taken once: each look at a QImage's pixels sees whether to copy them.
+    uchar* bits_;
+    qsizetype bytesPerLine_;
     QPoint origin_;
     QSize pixels_;
     std::vector<QRect> parts_;
