@@ -226,7 +226,7 @@ public:
         changedBefore_ = changed;
         last_ = composition;
         const std::optional<PlateDevice> onDevice = plateDevice(painter, target.topLeft(), pixels, density);
-        if (!onDevice) {
+        if (!onDevice || !startsClear(*onDevice)) {
             keep(face, composition, pixels, density, horizontal, {QRect(QPoint(0, 0), pixels)});
             painter.drawImage(target.topLeft(), scratch_);
             return;

@@ -96,6 +96,18 @@ std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize
     return PlateDevice{image, origin, std::move(visible)};
 }
 
+bool startsClear(const PlateDevice& device) {
+    const QImage& image = *device.image;
+    for (const QRect& rect : device.visible) {
+        const QPoint first = rect.topLeft() + device.origin;
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constScanLine(first.y())) + first.x();
+        if (!pixels::isClear(pixels, rect.width())) {
+            return false;
+        }
+    }
+    return true;
+}
+
 DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& band, std::vector<std::uint32_t>& line)
     : bits_(device.image->bits()), bytesPerLine_(device.image->bytesPerLine()), origin_(device.origin), pixels_(pixels),
       line_(line) {

@@ -67,6 +67,10 @@ struct PlateDevice {
 // painter's coordinates) can be composed straight into it.
 std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize pixels, double density);
 
+// Whether the first row of each of the device's visible parts is transparent: a device drawn on
+// all over (an opaque window) is told at once, and Qt lays a plate over it faster than rows do.
+bool startsClear(const PlateDevice& device);
+
 // Writes the plate's pixels within `band` into the device's pixels, one part for each rectangle of
 // what the clips let through there, exactly as Qt lays an image source-over. A row of a part that
 // is transparent on the device (a backing store is cleared before a repaint) takes the plate as it
