@@ -302,8 +302,8 @@ private:
         return kept_ && kept_->composition == composition && scratch_.size() == pixels &&
                scratch_.devicePixelRatio() == density &&
                std::all_of(bands.begin(), bands.end(), [&](const QRect& band) {
-                   return std::any_of(kept_->bands.begin(), kept_->bands.end(),
-                                      [&](const QRect& held) { return held.contains(band); });
+                   return band.isEmpty() || std::any_of(kept_->bands.begin(), kept_->bands.end(),
+                                                        [&](const QRect& held) { return held.contains(band); });
                });
     }
 
