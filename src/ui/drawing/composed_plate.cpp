@@ -48,12 +48,28 @@ std::uint32_t composedCarefully(std::uint32_t face, std::uint32_t mix, std::uint
     return pixel;
 }
 
+// Every byte of `x` times `a` / 255, rounded as `multiply` (and `composeFour`), two bytes to a
+// multiplication: a pixel composes alike wherever it falls in a span.
+std::uint32_t roundedMultiply(std::uint32_t x, std::uint32_t a) {
+    const auto half = [a](std::uint32_t bytes) {
+        const std::uint32_t product = bytes * a + 0x800080;
+        return ((product + ((product >> 8) & 0xff00ff)) >> 8) & 0xff00ff;
+    };
+    return half(x & 0xff00ff) | half((x >> 8) & 0xff00ff) << 8;
+}
+
 // A pixel below its cover: no byte of the sum can carry into the next.
 std::uint32_t composed(std::uint32_t face, std::uint32_t mix, std::uint32_t behind) {
     if ((mix & kReachesCover) != 0) {
         return composedCarefully(face, mix, behind);
     }
-    return face + byteMultiply(behind, mix & 0xff);
+    return face + roundedMultiply(behind, mix & 0xff);
+}
+
+// `mix` said again for `face` after both were blended from others: each blend rounds, so a pixel
+// of two below their cover may reach it, and one that reached it may no longer.
+std::uint32_t reflagged(std::uint32_t face, std::uint32_t mix) {
+    return (mix & 0xffff) | (channel(face, 24) + channel(mix, 0) > channel(mix, 8) ? kReachesCover : 0);
 }
 
 // `face + behind × show / 255` for each byte of four pixels below their cover.
@@ -121,6 +137,21 @@ void composeUniform(std::uint32_t* out, std::uint32_t face, std::uint32_t mix, c
     }
 }
 
+// `reflagged` for each of `count` pixels, four at a time.
+void reflagSpan(std::uint32_t* mix, const std::uint32_t* face, int count) {
+    int x = 0;
+    for (; x + 4 <= count; x += 4) {
+        const FourPixelsWhole mixes = loadWhole(mix + x);
+        const auto reaches =
+            reinterpret_cast<FourPixelsWhole>(((loadWhole(face + x) >> 24) + (mixes & 0xff)) > ((mixes >> 8) & 0xff));
+        const FourPixelsWhole result = (mixes & 0xffff) | (reaches & kReachesCover);
+        std::memcpy(mix + x, &result, sizeof result);
+    }
+    for (; x < count; ++x) {
+        mix[x] = reflagged(face[x], mix[x]);
+    }
+}
+
 // The lines of a plate's end, each taken between two lines of the face: their pixels and what
 // shows through them, the next lines' and how far towards those (of 255).
 struct Between {
@@ -130,6 +161,7 @@ struct Between {
     void compose(std::uint32_t* out, const std::uint32_t* behind, int count) {
         blendSpan(face.data(), face.data(), nextFace.data(), shift.data(), count);
         blendSpan(mix.data(), mix.data(), nextMix.data(), shift.data(), count);
+        reflagSpan(mix.data(), face.data(), count);
         composeSpan(out, face.data(), mix.data(), behind, count);
     }
 
@@ -179,14 +211,14 @@ PlateFace::PlateFace(const Drawings& drawings, PlateAxis axis, int endPixels, do
     head_ = std::min(endPixels, axis == PlateAxis::horizontal ? face.width() : face.height());
 }
 
-std::vector<PlateFace::Source> PlateFace::sources(int pixels, double length, bool withAlong) const {
+std::vector<PlateFace::Source> PlateFace::sources(int from, int pixels, double length, bool withAlong) const {
     const QImage& face = layers_.front().face;
     const int faceLength = axis_ == PlateAxis::horizontal ? face.width() : face.height();
     const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
     const int tail = faceLength - head_ - middle;
-    std::vector<Source> sources(static_cast<std::size_t>(pixels));
-    for (int at = 0; at < pixels; ++at) {
-        Source& source = sources[static_cast<std::size_t>(at)];
+    std::vector<Source> sources(static_cast<std::size_t>(std::max(pixels - from, 0)));
+    for (int at = from; at < pixels; ++at) {
+        Source& source = sources[static_cast<std::size_t>(at - from)];
         if (withAlong) {
             source.along = static_cast<std::uint32_t>(std::lround(std::clamp((at + 0.5) / length, 0.0, 1.0) * 255));
         }
@@ -222,16 +254,30 @@ bool PlateFace::prepareMiddle(PlateMiddle& middle, const PlateBackdrop& backdrop
     const auto* facePixels = reinterpret_cast<const std::uint32_t*>(layer.face.constBits());
     const auto faceWidth = static_cast<std::size_t>(layer.face.width());
     const auto count = static_cast<std::size_t>(across);
+    const auto head = static_cast<std::size_t>(head_);
+    const auto indexAt = [&](std::size_t i) { return horizontal ? i * faceWidth + head : head * faceWidth + i; };
+    // Looked at in place: a plate drawn on every frame finds its middle as it was.
+    const auto sameLine = [&] {
+        if (middle.line_.size() != 2 * count) {
+            return false;
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            const std::size_t index = indexAt(i);
+            if (middle.line_[i] != facePixels[index] || middle.line_[count + i] != layer.mix[index]) {
+                return false;
+            }
+        }
+        return true;
+    };
+    if (middle.backdrop_.image == backdrop.image && middle.backdrop_.generation == backdrop.generation &&
+        middle.across_ == acrossOffset && sameLine()) {
+        return true;
+    }
     std::vector<std::uint32_t> line(2 * count);
     for (std::size_t i = 0; i < count; ++i) {
-        const auto head = static_cast<std::size_t>(head_);
-        const std::size_t index = horizontal ? i * faceWidth + head : head * faceWidth + i;
+        const std::size_t index = indexAt(i);
         line[i] = facePixels[index];
         line[count + i] = layer.mix[index];
-    }
-    if (middle.backdrop_.image == backdrop.image && middle.backdrop_.generation == backdrop.generation &&
-        middle.across_ == acrossOffset && middle.line_ == line) {
-        return true;
     }
     const int alongLength = horizontal ? behind.width() : behind.height();
     const QSize size = horizontal ? QSize(alongLength, across) : QSize(across, alongLength);
@@ -255,22 +301,55 @@ bool PlateFace::prepareMiddle(PlateMiddle& middle, const PlateBackdrop& backdrop
     return true;
 }
 
+int PlateFace::tailStart(int pixels) const {
+    const int faceLength =
+        axis_ == PlateAxis::horizontal ? layers_.front().face.width() : layers_.front().face.height();
+    const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
+    return std::max(head_, pixels - (faceLength - head_ - middle));
+}
+
+std::optional<PlateFace::KeptLines> PlateFace::keptMiddle(PlateMiddle& kept, const PlateBackdrop& backdrop,
+                                                          QSize pixels) const {
+    if (!prepareMiddle(kept, backdrop, pixels)) {
+        return std::nullopt;
+    }
+    const bool horizontal = axis_ == PlateAxis::horizontal;
+    const int along = horizontal ? pixels.width() : pixels.height();
+    KeptLines lines{std::min(head_, along), tailStart(along), {}};
+    if (horizontal) {
+        // Over a part beyond the backdrop the middle is composed from the backdrop's edge.
+        const int behindX = backdrop.offset.x();
+        if (behindX < 0 || behindX + pixels.width() > backdrop.image->width()) {
+            return std::nullopt;
+        }
+        lines.at = {behindX, 0};
+    } else {
+        lines.from = std::max(lines.from, -backdrop.offset.y());
+        lines.beyond = std::min(lines.beyond, backdrop.image->height() - backdrop.offset.y());
+        lines.at = {0, backdrop.offset.y()};
+    }
+    if (lines.from >= lines.beyond) {
+        return std::nullopt;
+    }
+    return lines;
+}
+
 void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const {
     const QSize size = out.size();
-    const QRect wanted = out.wanted() & QRect(QPoint(0, 0), size);
-    if (wanted.isEmpty()) {
-        return;
-    }
+    const QRect plate(QPoint(0, 0), size);
     const QImage& behind = *backdrop.image;
     const int width = size.width();
     const int height = size.height();
-    // Only the wanted columns are composed.
-    const int first = wanted.left();
-    const int beyond = wanted.right() + 1;
+    // Only the wanted columns of each part are composed, each part's row written from its first.
+    int first = 0;
+    int beyond = 0;
     const auto clipped = [&](int from, int to) { return std::pair(std::max(from, first), std::min(to, beyond)); };
     const bool horizontal = axis_ == PlateAxis::horizontal;
     const bool blends = layers_.size() > 1;
-    const std::vector<Source> along = sources(horizontal ? width : height, length, blends);
+    // Only a horizontal plate's far end takes its lines one by one, but where its gradients blend.
+    const int alongFrom = horizontal && !blends ? tailStart(width) : 0;
+    const std::vector<Source> along = sources(alongFrom, horizontal ? width : height, length, blends);
+    const auto sourceAt = [&](int at) -> const Source& { return along[static_cast<std::size_t>(at - alongFrom)]; };
     const bool middleKept = prepareMiddle(kept, backdrop, size);
     const int faceLength = horizontal ? layers_.front().face.width() : layers_.front().face.height();
     const int behindX = backdrop.offset.x();
@@ -279,9 +358,8 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
     const Layer& start = layers_.front();
     const Layer& end = layers_.back();
     const auto faceWidth = static_cast<std::size_t>(start.face.width());
-    const int middle = faceLength >= baseLength(head_) ? kMiddle : 0;
-    const int tailStart = std::max(head_, (horizontal ? width : height) - (faceLength - head_ - middle));
-    Between tail(static_cast<std::size_t>(horizontal ? std::max(width - tailStart, 0) : width));
+    const int tailFrom = tailStart(horizontal ? width : height);
+    Between tail(static_cast<std::size_t>(horizontal ? std::max(width - tailFrom, 0) : width));
     // Lines taken pixel by pixel from the face: only where its gradients blend.
     const std::size_t lineLength = blends ? static_cast<std::size_t>(width) : 0;
     std::vector<std::uint32_t> faceLine(lineLength);
@@ -314,9 +392,13 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
             face = blend(face, endFace, source.along);
             mix = blend(mix, endMix, source.along);
         }
+        if (blends || source.shift != 0) {
+            mix = reflagged(face, mix);
+        }
     };
-    // The wanted columns of row `y`, into `target`.
-    const auto composeRow = [&](int y, std::uint32_t* target) {
+    // The wanted columns of row `y`, into `written` (the pixel of column `first`).
+    const auto composeRow = [&](int y, std::uint32_t* written) {
+        const auto target = [&](int x) { return written + (x - first); };
         const std::uint32_t* behindRow = row(behind, std::clamp(y + backdrop.offset.y(), 0, behind.height() - 1));
         if (behindFits) {
             behindRow += behindX;
@@ -333,20 +415,20 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
             const int head = std::min(head_, width);
             const int repeated = head_ < faceLength ? head_ : 0;
             if (const auto [from, to] = clipped(0, head); from < to) {
-                composeSpan(target + from, faceRow + from, mixRow + from, behindRow + from, to - from);
+                composeSpan(target(from), faceRow + from, mixRow + from, behindRow + from, to - from);
             }
-            if (const auto [from, to] = clipped(head, tailStart); from < to) {
+            if (const auto [from, to] = clipped(head, tailFrom); from < to) {
                 if (middleKept && behindFits) {
                     const auto* keptRow = reinterpret_cast<const std::uint32_t*>(kept.pixels_.constScanLine(y));
-                    std::memcpy(target + from, keptRow + behindX + from,
+                    std::memcpy(target(from), keptRow + behindX + from,
                                 sizeof(std::uint32_t) * static_cast<std::size_t>(to - from));
                 } else {
-                    composeUniform(target + from, faceRow[repeated], mixRow[repeated], behindRow + from, to - from);
+                    composeUniform(target(from), faceRow[repeated], mixRow[repeated], behindRow + from, to - from);
                 }
             }
-            const auto [from, to] = clipped(tailStart, width);
+            const auto [from, to] = clipped(tailFrom, width);
             for (int x = from; x < to; ++x) {
-                const Source& source = along[static_cast<std::size_t>(x)];
+                const Source& source = sourceAt(x);
                 const bool inside = source.next < faceLength;
                 const auto at = static_cast<std::size_t>(x - from);
                 tail.face[at] = faceRow[source.line];
@@ -355,15 +437,16 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
                 tail.nextMix[at] = inside ? mixRow[source.next] : 0;
                 tail.shift[at] = source.shift;
             }
-            tail.compose(target + from, behindRow + from, to - from);
+            if (from < to) {
+                tail.compose(target(from), behindRow + from, to - from);
+            }
             return;
         }
-        const Source& rowSource = along[static_cast<std::size_t>(horizontal ? 0 : y)];
+        const Source& rowSource = sourceAt(horizontal ? 0 : y);
         const int keptRow = y + backdrop.offset.y();
-        if (!horizontal && middleKept && y >= head_ && y < tailStart && keptRow >= 0 && keptRow < behind.height()) {
+        if (!horizontal && middleKept && y >= head_ && y < tailFrom && keptRow >= 0 && keptRow < behind.height()) {
             const auto* keptPixels = reinterpret_cast<const std::uint32_t*>(kept.pixels_.constScanLine(keptRow));
-            std::memcpy(target + first, keptPixels + first,
-                        sizeof(std::uint32_t) * static_cast<std::size_t>(beyond - first));
+            std::memcpy(written, keptPixels + first, sizeof(std::uint32_t) * static_cast<std::size_t>(beyond - first));
             return;
         }
         if (!horizontal && !blends) {
@@ -372,7 +455,7 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
             const std::uint32_t* mixRow = start.mix.data() + line * faceWidth + first;
             const int count = beyond - first;
             if (rowSource.shift == 0) {
-                composeSpan(target + first, faceRow, mixRow, behindRow + first, count);
+                composeSpan(written, faceRow, mixRow, behindRow + first, count);
                 return;
             }
             const bool inside = rowSource.next < faceLength;
@@ -384,23 +467,32 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
             std::copy(nextFaceRow, nextFaceRow + count, tail.nextFace.begin());
             std::copy(nextMixRow, nextMixRow + count, tail.nextMix.begin());
             if (!inside) {
-                std::fill(tail.nextFace.begin(), tail.nextFace.end(), 0);
-                std::fill(tail.nextMix.begin(), tail.nextMix.end(), 0);
+                std::fill(tail.nextFace.begin(), tail.nextFace.begin() + count, 0);
+                std::fill(tail.nextMix.begin(), tail.nextMix.begin() + count, 0);
             }
-            std::fill(tail.shift.begin(), tail.shift.end(), rowSource.shift);
-            tail.compose(target + first, behindRow + first, count);
+            std::fill(tail.shift.begin(), tail.shift.begin() + count, rowSource.shift);
+            tail.compose(written, behindRow + first, count);
             return;
         }
         for (int x = first; x < beyond; ++x) {
-            const Source& source = horizontal ? along[static_cast<std::size_t>(x)] : rowSource;
+            const Source& source = horizontal ? sourceAt(x) : rowSource;
             faceAt(source, horizontal ? y : x, faceLine[static_cast<std::size_t>(x)],
                    mixLine[static_cast<std::size_t>(x)]);
         }
-        composeSpan(target + first, faceLine.data() + first, mixLine.data() + first, behindRow + first, beyond - first);
+        composeSpan(written, faceLine.data() + first, mixLine.data() + first, behindRow + first, beyond - first);
     };
-    for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
-        composeRow(y, out.row(y));
-        out.done(y);
+    const std::vector<QRect>& parts = out.parts();
+    for (std::size_t part = 0; part < parts.size(); ++part) {
+        const QRect wanted = parts[part] & plate;
+        if (wanted.isEmpty()) {
+            continue;
+        }
+        first = wanted.left();
+        beyond = wanted.right() + 1;
+        for (int y = wanted.top(); y <= wanted.bottom(); ++y) {
+            composeRow(y, out.row(part, y));
+            out.done(part, y);
+        }
     }
 }
 

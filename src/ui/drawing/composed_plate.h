@@ -28,11 +28,12 @@
 // two ends is drawn at its own length, in eighths of a pixel. The result is the image a drawing at
 // `target`'s size would give, drawn at `target`'s top left. It is composed into a kept image, which
 // later frames draw while the length, the face and the backdrop (its image, generation or offset)
-// stay as they were; but where the painter's device allows it (plateDevice) and nothing was drawn
-// there yet, a plate that changes on every frame is composed straight into the device's pixels,
-// only where the clips let it through, and a kept one is copied there. Only a plate's ends are
+// stay as they were; but where the painter's device allows it (plateDevice), it is written
+// straight into the device's pixels, only where the clips let it through. Only a plate's ends are
 // composed where the face has no gradient along the length: its middle is copied from a
-// PlateMiddle kept over the whole backdrop. Main thread only.
+// PlateMiddle kept over the whole backdrop, straight into the device, and only the ends are kept.
+// Elsewhere a plate that changes on every frame is composed straight into the device, and a kept
+// one copied there. Main thread only.
 
 #include "ui/drawing/plate_rows.h"
 
@@ -85,6 +86,7 @@ class PlateMiddle {
 public:
     // How often it was made.
     std::uint64_t renderCount() const { return renders_; }
+    const QImage& pixels() const { return pixels_; }
 
 private:
     friend class PlateFace;
@@ -121,6 +123,15 @@ public:
     // `out`: the plate's wanted pixels, for a plate of `length` device pixels, `backdrop` behind it;
     // its middle taken from `kept`, made again first where it no longer fits.
     void compose(PlateRows& out, const PlateBackdrop& backdrop, double length, PlateMiddle& kept) const;
+    // The lines along a plate of `pixels` that `compose` copies from `kept`, made again first
+    // where it no longer fits; none when it composes them all.
+    struct KeptLines {
+        int from = 0;
+        int beyond = 0;
+        // Where in the kept middle's pixels the plate's first pixel lies.
+        QPoint at;
+    };
+    std::optional<KeptLines> keptMiddle(PlateMiddle& kept, const PlateBackdrop& backdrop, QSize pixels) const;
 
 private:
     static constexpr int kMiddle = 8;
@@ -142,8 +153,11 @@ private:
         std::uint32_t shift = 0;
         std::uint32_t along = 0;
     };
-    // `withAlong`: with how far along the plate each line lies.
-    std::vector<Source> sources(int pixels, double length, bool withAlong) const;
+    // The lines from `from` on of a plate `pixels` long; `withAlong`: with how far along the plate
+    // each lies.
+    std::vector<Source> sources(int from, int pixels, double length, bool withAlong) const;
+    // The first line of a plate's far end, for a plate `pixels` long.
+    int tailStart(int pixels) const;
     // `middle` made for this face's middle line over `backdrop`, when a plate of `pixels` there
     // can take its middle from it.
     bool prepareMiddle(PlateMiddle& middle, const PlateBackdrop& backdrop, QSize pixels) const;
@@ -205,41 +219,44 @@ public:
         const auto pixelLength = static_cast<int>(std::ceil(length - 1e-9));
         const int across = static_cast<int>(std::ceil(thickness * density));
         const QSize pixels = horizontal ? QSize(pixelLength, across) : QSize(across, pixelLength);
+        const PlateFace& face = found->second;
+        const Composition composition{backdrop, length, variant, renders_};
+        const bool changed = !(last_ == composition);
+        const bool changing = changed && changedBefore_;
+        changedBefore_ = changed;
+        last_ = composition;
         const std::optional<PlateDevice> onDevice = plateDevice(painter, target.topLeft(), pixels, density);
-        // Only where nothing was drawn yet: over anything else Qt lays the plate as fast as it
-        // can be laid.
-        std::optional<DeviceRows> rows;
-        if (onDevice) {
-            rows.emplace(*onDevice, pixels, line_);
-            if (!rows->isClear()) {
-                rows.reset();
-            }
+        if (!onDevice || !startsClear(*onDevice)) {
+            keep(face, composition, pixels, density, horizontal, {QRect(QPoint(0, 0), pixels)});
+            painter.drawImage(target.topLeft(), scratch_);
+            return;
         }
         // A plate that did not change since the last frame (items magnify above a still plate)
         // is drawn from a kept composition. One that keeps changing from frame to frame is
-        // composed straight where it shows, where it can be: the first change is kept, since a
-        // plate that changed once mostly stays so for some frames, which then draw what was kept.
-        const Composition composition{backdrop, length, variant, renders_};
-        const bool changing = !(last_ == composition) && changedBefore_;
-        changedBefore_ = !(last_ == composition);
-        last_ = composition;
-        const bool kept = composition_ && *composition_ == composition && scratch_.size() == pixels &&
-                          scratch_.devicePixelRatio() == density;
-        if (rows && !kept && changing) {
-            found->second.compose(*rows, backdrop, length, middle_);
+        // composed straight where it shows: the first change is kept, since a plate that changed
+        // once mostly stays so for some frames, which then draw what was kept. Where the middle
+        // is copied from the kept middle, only the ends are kept: the middle is copied from there
+        // straight into the device whatever the plate's length.
+        const QRect whole(QPoint(0, 0), pixels);
+        const std::optional<PlateFace::KeptLines> middle = face.keptMiddle(middle_, backdrop, pixels);
+        const auto band = [&](int from, int to) {
+            return horizontal ? QRect(from, 0, to - from, pixels.height()) : QRect(0, from, pixels.width(), to - from);
+        };
+        const int along = horizontal ? pixels.width() : pixels.height();
+        const std::vector<QRect> kept =
+            middle ? std::vector<QRect>{band(0, middle->from), band(middle->beyond, along)} : std::vector{whole};
+        if (changing && !holds(composition, pixels, density, kept)) {
+            DeviceRows rows(*onDevice, pixels, whole, line_);
+            face.compose(rows, backdrop, length, middle_);
             return;
         }
-        if (!kept) {
-            fitScratch(pixels, density, horizontal);
-            ImageRows image(scratch_);
-            found->second.compose(image, backdrop, length, middle_);
-            composition_ = composition;
+        keep(face, composition, pixels, density, horizontal, kept);
+        for (const QRect& part : kept) {
+            DeviceRows(*onDevice, pixels, part, line_).copy(scratch_);
         }
-        if (rows) {
-            rows->copy(scratch_);
-            return;
+        if (middle) {
+            DeviceRows(*onDevice, pixels, band(middle->from, middle->beyond), line_).copy(middle_.pixels(), middle->at);
         }
-        painter.drawImage(target.topLeft(), scratch_);
     }
 
     // How often a face was drawn.
@@ -274,6 +291,35 @@ private:
 
         bool operator==(const Composition&) const = default;
     };
+    // What the kept image holds: a composition, within some bands of the plate.
+    struct Kept {
+        Composition composition;
+        std::vector<QRect> bands;
+    };
+
+    // Whether `scratch_` holds `composition` within `bands`.
+    bool holds(const Composition& composition, QSize pixels, double density, const std::vector<QRect>& bands) const {
+        return kept_ && kept_->composition == composition && scratch_.size() == pixels &&
+               scratch_.devicePixelRatio() == density &&
+               std::all_of(bands.begin(), bands.end(), [&](const QRect& band) {
+                   return band.isEmpty() || std::any_of(kept_->bands.begin(), kept_->bands.end(),
+                                                        [&](const QRect& held) { return held.contains(band); });
+               });
+    }
+
+    // `scratch_` holding `composition` within `bands`, composed there unless it holds them.
+    void keep(const PlateFace& face, const Composition& composition, QSize pixels, double density, bool horizontal,
+              const std::vector<QRect>& bands) {
+        if (holds(composition, pixels, density, bands)) {
+            return;
+        }
+        fitScratch(pixels, density, horizontal);
+        for (const QRect& band : bands) {
+            ImageRows image(scratch_, band);
+            face.compose(image, composition.backdrop, composition.length, middle_);
+        }
+        kept_ = Kept{composition, bands};
+    }
 
     // `scratch_` at `pixels`, over the kept `store_`: a plate that changes length on every frame
     // reuses one buffer instead of making and freeing one per frame. The store grows with room to
@@ -295,7 +341,7 @@ private:
 
     std::optional<Look> look_;
     // What the kept image holds, and what the last frame showed.
-    std::optional<Composition> composition_;
+    std::optional<Kept> kept_;
     std::optional<Composition> last_;
     bool changedBefore_ = false;
     // Most recently made first.

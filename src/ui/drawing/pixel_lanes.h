@@ -52,7 +52,7 @@ inline FourPixelsWhole spread(FourPixelsWhole weights) {
 }
 
 // Whether all `count` pixels are transparent.
-inline bool isClear(const std::uint32_t* pixels, int count) {
+inline bool isClearWithin(const std::uint32_t* pixels, int count) {
     FourPixelsWhole any = {};
     int x = 0;
     for (; x + 16 <= count; x += 16) {
@@ -67,6 +67,48 @@ inline bool isClear(const std::uint32_t* pixels, int count) {
         rest |= pixels[x];
     }
     return rest == 0;
+}
+
+// `isClearWithin`, told soon where pixels were drawn on: those mostly start where they do.
+inline bool isClear(const std::uint32_t* pixels, int count) {
+    constexpr int kFirst = 16;
+    if (count <= kFirst) {
+        return isClearWithin(pixels, count);
+    }
+    return isClearWithin(pixels, kFirst) && isClearWithin(pixels + kFirst, count - kFirst);
+}
+
+// `source` laid over the `count` pixels of `target`, rounded as Qt's raster engine rounds. Sixteen
+// pixels at a time where they are all opaque (copied) or all transparent (left): the two a
+// composed plate is mostly made of.
+inline void sourceOver(std::uint32_t* target, const std::uint32_t* source, int count) {
+    const auto blendFour = [&](int x) {
+        const FourPixelsWhole over = loadWhole(source + x);
+        const FourPixelsWhole result = over + byteMultiply(loadWhole(target + x), spread(255 - (over >> 24)));
+        std::memcpy(target + x, &result, sizeof result);
+    };
+    int x = 0;
+    for (; x + 16 <= count; x += 16) {
+        const FourPixelsWhole a = loadWhole(source + x);
+        const FourPixelsWhole b = loadWhole(source + x + 4);
+        const FourPixelsWhole c = loadWhole(source + x + 8);
+        const FourPixelsWhole d = loadWhole(source + x + 12);
+        const FourPixelsWhole all = a & b & c & d;
+        const FourPixelsWhole any = a | b | c | d;
+        if ((all[0] & all[1] & all[2] & all[3]) >= 0xff000000u) {
+            std::memcpy(target + x, source + x, 16 * sizeof(std::uint32_t));
+        } else if ((any[0] | any[1] | any[2] | any[3]) != 0) {
+            for (int four = x; four < x + 16; four += 4) {
+                blendFour(four);
+            }
+        }
+    }
+    for (; x + 4 <= count; x += 4) {
+        blendFour(x);
+    }
+    for (; x < count; ++x) {
+        target[x] = source[x] + byteMultiply(target[x], 255 - (source[x] >> 24));
+    }
 }
 
 } // namespace zelmar::ui::pixels

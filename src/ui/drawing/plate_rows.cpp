@@ -96,64 +96,59 @@ std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize
     return PlateDevice{image, origin, std::move(visible)};
 }
 
-DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, std::vector<std::uint32_t>& line)
-    : device_(device), pixels_(pixels), wanted_(device.visible.boundingRect()), line_(line) {
-    line_.resize(static_cast<std::size_t>(std::max(pixels.width(), 0)));
-}
-
-std::uint32_t* DeviceRows::deviceRow(int y) const {
-    QImage& image = *device_.image;
-    return reinterpret_cast<std::uint32_t*>(image.bits() +
-                                            static_cast<qsizetype>(device_.origin.y() + y) * image.bytesPerLine());
-}
-
-bool DeviceRows::wholeRowVisible(int y) const {
-    if (device_.visible.rectCount() == 1) {
-        return true;
-    }
-    for (const QRect& rect : device_.visible) {
-        if (y >= rect.top() && y <= rect.bottom() && rect.left() == wanted_.left() && rect.right() == wanted_.right()) {
-            return true;
-        }
-    }
-    return false;
-}
-
-bool DeviceRows::isClear() const {
-    for (const QRect& rect : device_.visible) {
-        for (int y = rect.top(); y <= rect.bottom(); ++y) {
-            if (!pixels::isClear(deviceRow(y) + (device_.origin.x() + rect.left()), rect.width())) {
-                return false;
-            }
+bool startsClear(const PlateDevice& device) {
+    const QImage& image = *device.image;
+    for (const QRect& rect : device.visible) {
+        const QPoint first = rect.topLeft() + device.origin;
+        const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constScanLine(first.y())) + first.x();
+        if (!pixels::isClear(pixels, rect.width())) {
+            return false;
         }
     }
     return true;
 }
 
-std::uint32_t* DeviceRows::row(int y) {
-    // From the device's first pixel: a plate that starts left of it goes through the line.
-    straight_ = device_.origin.x() >= 0 && wholeRowVisible(y);
-    return straight_ ? deviceRow(y) + device_.origin.x() : line_.data();
+DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& band, std::vector<std::uint32_t>& line)
+    : bits_(device.image->bits()), bytesPerLine_(device.image->bytesPerLine()), origin_(device.origin), pixels_(pixels),
+      line_(line) {
+    const QRegion visible = device.visible & band;
+    parts_.assign(visible.begin(), visible.end());
+    int widest = 0;
+    for (const QRect& part : parts_) {
+        widest = std::max(widest, part.width());
+    }
+    if (line_.size() < static_cast<std::size_t>(widest)) {
+        line_.resize(static_cast<std::size_t>(widest));
+    }
 }
 
-void DeviceRows::done(int y) {
+std::uint32_t* DeviceRows::row(std::size_t part, int y) {
+    const QRect& rect = parts_[part];
+    std::uint32_t* target = devicePixel(rect.left(), y);
+    straight_ = pixels::isClear(target, rect.width());
+    return straight_ ? target : line_.data();
+}
+
+void DeviceRows::done(std::size_t part, int y) {
     if (!straight_) {
-        copyRow(y, line_.data());
+        const QRect& rect = parts_[part];
+        pixels::sourceOver(devicePixel(rect.left(), y), line_.data(), rect.width());
     }
 }
 
-void DeviceRows::copy(const QImage& plate) {
-    for (int y = wanted_.top(); y <= wanted_.bottom(); ++y) {
-        copyRow(y, reinterpret_cast<const std::uint32_t*>(plate.constScanLine(y)));
-    }
-}
-
-void DeviceRows::copyRow(int y, const std::uint32_t* pixels) {
-    std::uint32_t* target = deviceRow(y);
-    for (const QRect& rect : device_.visible) {
-        if (y >= rect.top() && y <= rect.bottom()) {
-            std::memcpy(target + (device_.origin.x() + rect.left()), pixels + rect.left(),
-                        sizeof(std::uint32_t) * static_cast<std::size_t>(rect.width()));
+void DeviceRows::copy(const QImage& plate, QPoint at) {
+    const auto* pixels = reinterpret_cast<const std::uint32_t*>(plate.constBits());
+    const auto stride = static_cast<std::size_t>(plate.bytesPerLine()) / sizeof(std::uint32_t);
+    for (const QRect& rect : parts_) {
+        for (int y = rect.top(); y <= rect.bottom(); ++y) {
+            const std::uint32_t* source =
+                pixels + static_cast<std::size_t>(y + at.y()) * stride + static_cast<std::size_t>(rect.left() + at.x());
+            std::uint32_t* target = devicePixel(rect.left(), y);
+            if (pixels::isClear(target, rect.width())) {
+                std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(rect.width()));
+            } else {
+                pixels::sourceOver(target, source, rect.width());
+            }
         }
     }
 }

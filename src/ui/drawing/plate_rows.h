@@ -1,9 +1,9 @@
 #pragma once
 
 // Where a composed plate's pixels go, row by row: a kept image of the plate (ImageRows), or
-// straight into the pixels of the image a painter draws on (DeviceRows), where nothing was drawn
-// yet, exactly as drawing the composed image there would, but without the image in between and
-// only over the part the painter's clips let through. `plateDevice` says when a painter allows
+// straight into the pixels of the image a painter draws on (DeviceRows), exactly as drawing the
+// composed image there would, but without the image in between and only over the part the
+// painter's clips let through. `plateDevice` says when a painter allows
 // that: a raster image it can write (premultiplied ARGB32, or RGB32), drawn on at one device pixel
 // for each of the plate's pixels (a translation and the device's whole pixel ratio of 1 or 2,
 // where Qt places an image at the nearest pixel without resampling it), normal composition at full
@@ -15,6 +15,7 @@
 #include <QRegion>
 #include <QSize>
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -23,29 +24,34 @@ class QPainter;
 
 namespace zelmar::ui {
 
-// Rows of a plate of `size()` pixels, of which only `wanted()` are kept: each row's wanted
-// columns are written into `row(y)`, then handed on with `done(y)`.
+// Rows of a plate of `size()` pixels, of which only the rectangles of `parts()` are kept: each
+// part's row is written into `row(part, y)` (its first pixel that of the part's left column), then
+// handed on with `done(part, y)`.
 class PlateRows {
 public:
     virtual ~PlateRows() = default;
     virtual QSize size() const = 0;
-    virtual QRect wanted() const = 0;
-    virtual std::uint32_t* row(int y) = 0;
-    virtual void done(int y) = 0;
+    virtual const std::vector<QRect>& parts() const = 0;
+    virtual std::uint32_t* row(std::size_t part, int y) = 0;
+    virtual void done(std::size_t part, int y) = 0;
 };
 
-// The whole plate, into `image` (premultiplied ARGB32).
+// The plate's pixels within `band`, into `image` (premultiplied ARGB32, the plate's size).
 class ImageRows final : public PlateRows {
 public:
-    explicit ImageRows(QImage& image) : image_(image) {}
+    ImageRows(QImage& image, const QRect& band) : image_(image), parts_{band & image.rect()} {}
+    explicit ImageRows(QImage& image) : ImageRows(image, image.rect()) {}
 
     QSize size() const override { return image_.size(); }
-    QRect wanted() const override { return image_.rect(); }
-    std::uint32_t* row(int y) override { return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)); }
-    void done(int) override {}
+    const std::vector<QRect>& parts() const override { return parts_; }
+    std::uint32_t* row(std::size_t part, int y) override {
+        return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)) + parts_[part].left();
+    }
+    void done(std::size_t, int) override {}
 
 private:
     QImage& image_;
+    std::vector<QRect> parts_;
 };
 
 // The image a plate can be composed straight into.
@@ -61,35 +67,40 @@ struct PlateDevice {
 // painter's coordinates) can be composed straight into it.
 std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize pixels, double density);
 
-// Writes each row into the device's pixels, which must be transparent all over what the clips let
-// through (a backing store is cleared before a repaint): the plate laid source-over onto nothing
-// is the plate itself. A row visible across all its wanted columns is composed there straight,
-// others through `line` (kept by the caller so that a plate drawn on every frame does not
-// allocate one).
+// Whether the first row of each of the device's visible parts is transparent: a device drawn on
+// all over (an opaque window) is told at once, and Qt lays a plate over it faster than rows do.
+bool startsClear(const PlateDevice& device);
+
+// Writes the plate's pixels within `band` into the device's pixels, one part for each rectangle of
+// what the clips let through there, exactly as Qt lays an image source-over. A row of a part that
+// is transparent on the device (a backing store is cleared before a repaint) takes the plate as it
+// is: it is composed there straight. Any other goes through `line` (kept by the caller so that a
+// plate drawn on every frame does not allocate one) and is laid over what the device holds. Each
+// row is looked at just before it is written, so the look costs little more than the write.
 class DeviceRows final : public PlateRows {
 public:
-    DeviceRows(const PlateDevice& device, QSize pixels, std::vector<std::uint32_t>& line);
+    DeviceRows(const PlateDevice& device, QSize pixels, const QRect& band, std::vector<std::uint32_t>& line);
 
-    // Whether the device is transparent all over what the clips let through.
-    bool isClear() const;
     QSize size() const override { return pixels_; }
-    QRect wanted() const override { return wanted_; }
-    std::uint32_t* row(int y) override;
-    void done(int y) override;
-    // The plate composed before, its pixels in `plate`, copied into the device.
-    void copy(const QImage& plate);
+    const std::vector<QRect>& parts() const override { return parts_; }
+    std::uint32_t* row(std::size_t part, int y) override;
+    void done(std::size_t part, int y) override;
+    // The plate composed before, its pixels in `plate` from `at`, laid into the device.
+    void copy(const QImage& plate, QPoint at = {});
 
 private:
-    // The plate's row `y`, its pixels from `pixels`, copied where it is visible.
-    void copyRow(int y, const std::uint32_t* pixels);
-    // The device's row under the plate's row `y`, from the device's first pixel.
-    std::uint32_t* deviceRow(int y) const;
-    // Whether the plate's row `y` is visible across all its wanted columns.
-    bool wholeRowVisible(int y) const;
+    // The device's pixel under the plate's pixel at `x`, `y`.
+    std::uint32_t* devicePixel(int x, int y) const {
+        return reinterpret_cast<std::uint32_t*>(bits_ + static_cast<qsizetype>(origin_.y() + y) * bytesPerLine_) +
+               (origin_.x() + x);
+    }
 
-    const PlateDevice& device_;
+    // The device's pixels, taken once: each look at a QImage's pixels sees whether to copy them.
+    uchar* bits_;
+    qsizetype bytesPerLine_;
+    QPoint origin_;
     QSize pixels_;
-    QRect wanted_;
+    std::vector<QRect> parts_;
     std::vector<std::uint32_t>& line_;
     // The row is written straight into the device.
     bool straight_ = false;

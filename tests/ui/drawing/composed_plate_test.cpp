@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 
 namespace zelmar::ui {
 namespace {
@@ -58,16 +59,23 @@ protected:
         return image;
     }
 
-    QImage composed(const Frame& frame) {
+    QImage composed(const Frame& frame, const std::optional<QRect>& clip = std::nullopt) {
+        return composed(plate_, frame, clip);
+    }
+
+    QImage composed(ComposedPlate<int>& plate, const Frame& frame, const std::optional<QRect>& clip) {
         QImage image = target(frame.length);
         const QColor tint(20, 40, 200, frame.tint);
         QPainter painter(&image);
-        plate_.draw(painter, QRectF(QPointF(0, 0), image.deviceIndependentSize()), GetParam().first, 4, frame.tint,
-                    PlateBackdrop{&backdrop_, offset(frame), generation_},
-                    [&](QPainter& drawing, const QRectF& bounds, const QColor& standIn, double) {
-                        drawing.fillRect(bounds, standIn);
-                        drawPlate(drawing, bounds, horizontal(), tint);
-                    });
+        if (clip) {
+            painter.setClipRect(*clip);
+        }
+        plate.draw(painter, QRectF(QPointF(0, 0), image.deviceIndependentSize()), GetParam().first, 4, frame.tint,
+                   PlateBackdrop{&backdrop_, offset(frame), generation_},
+                   [&](QPainter& drawing, const QRectF& bounds, const QColor& standIn, double) {
+                       drawing.fillRect(bounds, standIn);
+                       drawPlate(drawing, bounds, horizontal(), tint);
+                   });
         return image;
     }
 
@@ -122,6 +130,32 @@ TEST_P(ComposedPlateTest, APlateThatMovesAlongItsBackdropKeepsItsMiddle) {
         composed({"swept", length, {30 + (120 - length) / 2, 40}});
     }
     EXPECT_EQ(plate_.middleRenderCount(), middles) << "the middle is copied, not composed again";
+}
+
+TEST_P(ComposedPlateTest, APlateComposedThroughAClipShowsThereWhatTheWholePlateShows) {
+    // Spans of each length from each column round alike: every start and width of a few, over a
+    // backdrop and through plates whose pairs of byte and share are among those that two ways of
+    // rounding take apart.
+    backdrop_ = QImage(400, 400, QImage::Format_ARGB32_Premultiplied);
+    backdrop_.fill(qRgb(212, 241, 244));
+    ++generation_;
+    for (const int tint : {57, 81, 85}) {
+        const Frame frame{"clipped", 120, {30, 40}, tint};
+        const QImage whole = composed(frame);
+        for (int start = 0; start < 4; ++start) {
+            for (int width = 1; width <= 9; ++width) {
+                SCOPED_TRACE(testing::Message() << "tint " << tint << ", from " << start << ", " << width << " wide");
+                const QRect along(start, 0, width, kThickness);
+                const QRect clip = horizontal() ? along : QRect(0, start, kThickness, width);
+                // After another length: a plate that changes on every frame is composed where it shows.
+                ComposedPlate<int> plate;
+                composed(plate, {"before", 110, {35, 40}, tint}, clip);
+                const QImage part = composed(plate, frame, clip);
+                const QRect pixels(clip.topLeft() * density(), clip.size() * density());
+                EXPECT_EQ(test_support::largestDifference(part.copy(pixels), whole.copy(pixels)), 0);
+            }
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(AxesAndDensities, ComposedPlateTest,

@@ -227,6 +227,16 @@ void translucentBands(QImage& image) {
     painter.fillRect(QRectF(QPointF(0, 0), image.deviceIndependentSize()), gradient);
 }
 
+// Marks drawn before the plate over a part of its rows, near its ends and across its middle, on
+// either axis: the rows that hold them take the plate laid over them, the others it as it is.
+void marksInParts(QImage& image) {
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.fillRect(QRectF(30, 40, 40, 30), QColor(200, 30, 30, 255));
+    painter.fillRect(QRectF(150, 20, 60, 12), QColor(20, 60, 200, 120));
+    painter.fillRect(QRectF(40, 280, 20, 30), QColor(20, 160, 60, 90));
+}
+
 TEST_F(PaletteBackgroundViewTest, APlateComposedIntoItsDeviceLooksAsOneDrawnThroughAnImage) {
     // The same plate through Qt's drawing of a composed image: a clip of several rectangles is one
     // a plate is never composed straight through. A pixel in the far corner, away from the plate,
@@ -261,8 +271,17 @@ TEST_F(PaletteBackgroundViewTest, APlateComposedIntoItsDeviceLooksAsOneDrawnThro
          }},
         {"clipped to a rectangle", [](Placement& p) { p.clip = QRegion(60, 0, 90, 200); }},
         {"in a region the device repaints",
-         [](Placement& p) { p.deviceClip = QRegion(40, 0, 100, 60) + QRegion(200, 20, 64, 300); }},
+         [](Placement& p) {
+             p.deviceClip = QRegion(40, 0, 100, 60) + QRegion(200, 20, 64, 300) + QRegion(10, 70, 50, 200) +
+                            QRegion(70, 100, 20, 50);
+         }},
         {"over what was drawn before", [](Placement& p) { p.drawnBefore = translucentBands; }},
+        {"over marks in a part of its rows", [](Placement& p) { p.drawnBefore = marksInParts; }},
+        {"over marks, in a region the device repaints",
+         [](Placement& p) {
+             p.drawnBefore = marksInParts;
+             p.deviceClip = QRegion(20, 10, 200, 50) + QRegion(100, 30, 30, 300);
+         }},
         {"over an opaque image",
          [](Placement& p) {
              p.at = {10.6, 9.4};
@@ -276,25 +295,28 @@ TEST_F(PaletteBackgroundViewTest, APlateComposedIntoItsDeviceLooksAsOneDrawnThro
     };
     for (const PaletteMaterial material : materials) {
         for (const double scale : {1.0, 2.0}) {
-            for (const Row& row : rows) {
-                SCOPED_TRACE(std::string(rawValue(material)) + " at scale " + std::to_string(scale) + ", " + row.name);
-                Placement placement;
-                row.place(placement);
-                const Frame frame{.length = 300, .material = material, .scale = scale};
-                PaletteBackgroundView direct(coreAnimation_);
-                PaletteBackgroundView drawn(coreAnimation_);
-                // A plate that changes on every frame, as a magnified one does; both views keep
-                // alike.
-                Frame shorter = frame;
-                shorter.length -= 9.5;
-                const QImage first = paint(direct, shorter, placement);
-                paint(drawn, shorter, throughAnImage(placement, first));
-                const QImage composed = paint(direct, frame, placement);
-                const QImage expected = paint(drawn, frame, throughAnImage(placement, composed));
-                EXPECT_EQ(largestDifference(composed, expected), 0);
-                // Painted again unchanged, the plate is kept, then drawn from what was kept.
-                EXPECT_EQ(largestDifference(paint(direct, frame, placement), expected), 0) << "kept";
-                EXPECT_EQ(largestDifference(paint(direct, frame, placement), expected), 0) << "drawn as kept";
+            for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left}) {
+                for (const Row& row : rows) {
+                    SCOPED_TRACE(std::string(rawValue(material)) + " at scale " + std::to_string(scale) + " on the " +
+                                 std::string(rawValue(edge)) + " edge, " + row.name);
+                    Placement placement;
+                    row.place(placement);
+                    const Frame frame{.edge = edge, .length = 300, .material = material, .scale = scale};
+                    PaletteBackgroundView direct(coreAnimation_);
+                    PaletteBackgroundView drawn(coreAnimation_);
+                    // A plate that changes on every frame, as a magnified one does; both views keep
+                    // alike.
+                    Frame shorter = frame;
+                    shorter.length -= 9.5;
+                    const QImage first = paint(direct, shorter, placement);
+                    paint(drawn, shorter, throughAnImage(placement, first));
+                    const QImage composed = paint(direct, frame, placement);
+                    const QImage expected = paint(drawn, frame, throughAnImage(placement, composed));
+                    EXPECT_EQ(largestDifference(composed, expected), 0);
+                    // Painted again unchanged, the plate is kept, then drawn from what was kept.
+                    EXPECT_EQ(largestDifference(paint(direct, frame, placement), expected), 0) << "kept";
+                    EXPECT_EQ(largestDifference(paint(direct, frame, placement), expected), 0) << "drawn as kept";
+                }
             }
         }
     }
