@@ -1,5 +1,7 @@
 #include "ui/drawing/image_drawing.h"
 
+#include "ui/drawing/image_scaling.h"
+
 #include <QPainter>
 #include <QRectF>
 
@@ -107,6 +109,10 @@ void drawImage(QPainter& painter, const QRectF& rect, const QImage& image, const
         const double y = onDevice.height() / image.height();
         reach &= QRectF(QPointF(reach.left(), std::floor(onDevice.top() + (visible.top() - 1) * y - 1)),
                         QPointF(reach.right(), std::ceil(onDevice.top() + (visible.bottom() + 2) * y + 1)));
+    }
+    // Most magnified icons are drawn so, every frame: written into the device by our own scaler.
+    if (scaleOnly && !oneToOne && drawScaledOntoDevice(painter, rect, image, visible)) {
+        return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing, false);
