@@ -28,22 +28,37 @@ constexpr double kLargestCoordinate = 0x7fff;
 constexpr double kClipRoom = 3;
 
 // Each channel of `a` weighted by `wa` and of `b` by `wb` (256 together), rounded down.
-std::uint32_t mix(std::uint32_t a, std::uint32_t wa, std::uint32_t b, std::uint32_t wb) {
+[[gnu::always_inline]] inline std::uint32_t mix(std::uint32_t a, std::uint32_t wa, std::uint32_t b, std::uint32_t wb) {
     const std::uint32_t rb = (((a & 0xff00ff) * wa + (b & 0xff00ff) * wb) >> 8) & 0xff00ff;
     const std::uint32_t ag = (((a >> 8) & 0xff00ff) * wa + ((b >> 8) & 0xff00ff) * wb) & 0xff00ff00;
     return rb | ag;
 }
 
-// `mix` of four pixels, each with its own weights, in 16-bit lanes (no channel's sum exceeds
-// 255 * 256).
-FourPixelsWhole mix(FourPixelsWhole a, FourPixelsWhole wa, FourPixelsWhole b, FourPixelsWhole wb) {
-    using Lanes = std::uint16_t __attribute__((vector_size(16)));
-    const Lanes ofA = reinterpret_cast<Lanes>(pixels::spread(wa));
-    const Lanes ofB = reinterpret_cast<Lanes>(pixels::spread(wb));
+// Eight pixels, and their channels in 16-bit lanes: the widest vectors a machine with AVX2 has; on
+// others the compiler splits them.
+using EightPixels = std::uint32_t __attribute__((vector_size(32)));
+using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
+
+template <typename Pixels> struct LanesOf;
+template <> struct LanesOf<FourPixelsWhole> { using Type = std::uint16_t __attribute__((vector_size(16))); };
+template <> struct LanesOf<EightPixels> { using Type = EightPixelLanes; };
+
+// `mix` of several pixels, each with its own weights given in both halves of their words, in
+// 16-bit lanes (no channel's sum exceeds 255 * 256).
+template <typename Pixels> [[gnu::always_inline]] inline Pixels mixSpread(Pixels a, Pixels wa, Pixels b, Pixels wb) {
+    using Lanes = typename LanesOf<Pixels>::Type;
+    const Lanes ofA = reinterpret_cast<Lanes>(wa);
+    const Lanes ofB = reinterpret_cast<Lanes>(wb);
     const Lanes low = (reinterpret_cast<Lanes>(a & 0xff00ff) * ofA + reinterpret_cast<Lanes>(b & 0xff00ff) * ofB) >> 8;
     const Lanes high =
         (reinterpret_cast<Lanes>((a >> 8) & 0xff00ff) * ofA + reinterpret_cast<Lanes>((b >> 8) & 0xff00ff) * ofB) >> 8;
-    return reinterpret_cast<FourPixelsWhole>(low) | reinterpret_cast<FourPixelsWhole>(high) << 8;
+    return reinterpret_cast<Pixels>(low) | reinterpret_cast<Pixels>(high) << 8;
+}
+
+template <typename Pixels> [[gnu::always_inline]] inline Pixels load(const std::uint32_t* pixels) {
+    Pixels loaded;
+    std::memcpy(&loaded, pixels, sizeof loaded);
+    return loaded;
 }
 
 // Where device pixels sample the image: Qt's inverse of the draw's transform, and its step along
@@ -85,89 +100,150 @@ std::optional<Sampling> downscaling(const QTransform& toDevice, const QRectF& re
     return Sampling{inverse, step};
 }
 
-FourPixelsWhole splat(std::uint32_t value) {
-    return FourPixelsWhole{value, value, value, value};
+using Halves = std::uint64_t __attribute__((vector_size(16)));
+constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
+
+// The pixels at `a` and `a + 1`, then those at `b` and `b + 1`.
+[[gnu::always_inline]] inline FourPixelsWhole pairs(const std::uint32_t* a, const std::uint32_t* b) {
+    Halves loaded;
+    std::memcpy(&loaded[0], a, sizeof(std::uint64_t));
+    std::memcpy(&loaded[1], b, sizeof(std::uint64_t));
+    return reinterpret_cast<FourPixelsWhole>(loaded);
 }
 
-// Qt samples a row in two steps: it first mixes the two image rows around the row's sample point,
-// column by column, and then, for each device pixel, the two mixed columns around its sample
-// point; a sample point outside the image takes its edge. `RowSamples` does both for one span.
-class RowSamples {
-public:
-    RowSamples(const QImage& image, int fy, std::vector<std::uint32_t>& mixed)
-        : image_(image), lastColumn_(image.width() - 1), mixed_(mixed) {
-        const int lastRow = image.height() - 1;
-        const int row = fy >> 16;
-        top_ = std::clamp(row, 0, lastRow);
-        bottom_ = row < 0 || row >= lastRow ? top_ : row + 1;
-        down_ = static_cast<std::uint32_t>(fy & 0xffff) >> 8;
-    }
+// Qt samples a span in two steps: for each image column, it first mixes the two image rows around
+// the span's sample row; then for each device pixel, the two mixed columns around its sample
+// point. A sample point outside the image takes the image's edge. Qt steps along a span from its
+// first pixel and a scale has the same sample columns in every row, so every row of one part of
+// the clip mixes the same columns with the same weights: `SpanColumns` finds them once.
+struct SpanColumns {
+    // The span's pixels that can be other than clear.
+    int from = 0;
+    int to = 0;
+    // The image column (unclamped) of the first mixed column.
+    int first = 0;
+    int count = 0;
+    // For each pixel from `from`: its left mixed column, and the weights of its left and right
+    // ones (of 256, in both halves of the word).
+    std::vector<std::uint32_t> left;
+    std::vector<std::uint32_t> leftWeight;
+    std::vector<std::uint32_t> rightWeight;
 
-    // Whether the two image rows mixed meet the image's `visible` part.
-    bool meets(const QRect& visible) const { return bottom_ >= visible.top() && top_ <= visible.bottom(); }
-
-    // The span's samples [from, to) (its pixel i at `fx` + i `step`) laid source-over onto `target`,
-    // the span's first pixel.
-    void draw(int fx, int step, int from, int to, std::uint32_t* target) {
-        const auto at = [&](int i) { return fx + i * step; };
-        first_ = std::clamp(at(from) >> 16, 0, lastColumn_);
-        mixRows(first_, std::clamp((at(to - 1) >> 16) + 1, 0, lastColumn_));
-        int i = from;
-        for (; i + 4 <= to; i += 4) {
-            FourPixelsWhole left, right, across;
-            for (int k = 0; k < 4; ++k) {
-                const int position = at(i + k);
-                left[k] = mixedAt(position >> 16);
-                right[k] = mixedAt((position >> 16) + 1);
-                across[k] = static_cast<std::uint32_t>(position & 0xffff) >> 8;
-            }
-            const FourPixelsWhole samples = mix(left, 256 - across, right, across);
-            const FourPixelsWhole under = pixels::loadWhole(target + i);
-            const FourPixelsWhole out = samples + pixels::byteMultiply(under, pixels::spread(255 - (samples >> 24)));
-            std::memcpy(target + i, &out, sizeof out);
+    void find(int fx, int step, int length, const QRect& visible, int width) {
+        // Samples whose two columns both lie outside the visible part are clear: they blend nothing.
+        from = visible.left() <= 1 ? 0 : firstReaching(fx, step, visible.left() - 1);
+        to = visible.right() >= width - 2 ? length : std::min(length, firstReaching(fx, step, visible.right() + 1));
+        if (from >= to) {
+            return;
         }
-        for (; i < to; ++i) {
-            const int position = at(i);
-            const std::uint32_t across = static_cast<std::uint32_t>(position & 0xffff) >> 8;
-            const std::uint32_t sample =
-                mix(mixedAt(position >> 16), 256 - across, mixedAt((position >> 16) + 1), across);
-            target[i] = sample + pixels::byteMultiply(target[i], 255 - (sample >> 24));
+        first = (fx + from * step) >> 16;
+        count = ((fx + (to - 1) * step) >> 16) + 2 - first;
+        left.resize(static_cast<std::size_t>(to - from));
+        leftWeight.resize(left.size());
+        rightWeight.resize(left.size());
+        for (int i = from; i < to; ++i) {
+            const int position = fx + i * step;
+            const auto across = static_cast<std::uint32_t>(position & 0xffff) >> 8;
+            const auto at = static_cast<std::size_t>(i - from);
+            left[at] = static_cast<std::uint32_t>((position >> 16) - first);
+            leftWeight[at] = (256 - across) | (256 - across) << 16;
+            rightWeight[at] = across | across << 16;
         }
     }
 
-private:
-    void mixRows(int first, int last) {
-        const auto* top = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(top_)) + first;
-        const auto* bottom = reinterpret_cast<const std::uint32_t*>(image_.constScanLine(bottom_)) + first;
-        const int count = last - first + 1;
-        int i = 0;
-        for (; i + 4 <= count; i += 4) {
-            const FourPixelsWhole mixed =
-                mix(pixels::loadWhole(top + i), splat(256 - down_), pixels::loadWhole(bottom + i), splat(down_));
-            std::memcpy(mixed_.data() + i, &mixed, sizeof mixed);
-        }
-        for (; i < count; ++i) {
-            mixed_[static_cast<std::size_t>(i)] = mix(top[i], 256 - down_, bottom[i], down_);
-        }
+    // The first index in a span from `fx` whose sample column is at least `column`.
+    static int firstReaching(int fx, int step, int column) {
+        const std::int64_t distance = std::int64_t(column) * kFixedOne - fx;
+        return distance <= 0 ? 0 : static_cast<int>((distance + step - 1) / step);
     }
-
-    std::uint32_t mixedAt(int column) const {
-        return mixed_[static_cast<std::size_t>(std::clamp(column, 0, lastColumn_) - first_)];
-    }
-
-    const QImage& image_;
-    int lastColumn_;
-    std::vector<std::uint32_t>& mixed_;
-    int top_ = 0;
-    int bottom_ = 0;
-    std::uint32_t down_ = 0;
-    int first_ = 0;
 };
 
-// The first index in a span from `fx` whose sample column is at least `column`.
-int firstReaching(int fx, int step, int column) {
-    const std::int64_t distance = std::int64_t(column) * kFixedOne - fx;
-    return distance <= 0 ? 0 : static_cast<int>((distance + step - 1) / step);
+// The two image rows Qt mixes for the device rows sampling at `fy`, and how far down between them.
+struct SampleRows {
+    SampleRows(const QImage& image, int fy) {
+        const int lastRow = image.height() - 1;
+        const int row = fy >> 16;
+        top = std::clamp(row, 0, lastRow);
+        bottom = row < 0 || row >= lastRow ? top : row + 1;
+        down = static_cast<std::uint32_t>(fy & 0xffff) >> 8;
+    }
+
+    // Whether they meet the image's `visible` part.
+    bool meet(const QRect& visible) const { return bottom >= visible.top() && top <= visible.bottom(); }
+
+    int top = 0;
+    int bottom = 0;
+    std::uint32_t down = 0;
+};
+
+// The image's rows mixed down, for the span's columns, into `mixed`.
+__attribute__((target_clones("avx2", "default"))) void mixRows(const QImage& image, const SampleRows& rows,
+                                                               const SpanColumns& columns, std::uint32_t* mixed) {
+    const auto* top = reinterpret_cast<const std::uint32_t*>(image.constScanLine(rows.top));
+    const auto* bottom = reinterpret_cast<const std::uint32_t*>(image.constScanLine(rows.bottom));
+    const std::uint32_t up = 256 - rows.down;
+    const int last = image.width() - 1;
+    // Within the image, four columns at a time; the columns beyond its edges take the edge's.
+    const int inFrom = std::clamp(-columns.first, 0, columns.count);
+    const int inTo = std::clamp(last + 1 - columns.first, inFrom, columns.count);
+    int k = 0;
+    for (; k < inFrom; ++k) {
+        mixed[k] = mix(top[0], up, bottom[0], rows.down);
+    }
+    const EightPixels upWeight = EightPixels{} + (up | up << 16);
+    const EightPixels downWeight = EightPixels{} + (rows.down | rows.down << 16);
+    for (; k + 8 <= inTo; k += 8) {
+        const int column = columns.first + k;
+        const EightPixels eight =
+            mixSpread(load<EightPixels>(top + column), upWeight, load<EightPixels>(bottom + column), downWeight);
+        std::memcpy(mixed + k, &eight, sizeof eight);
+    }
+    for (; k < columns.count; ++k) {
+        const int column = std::clamp(columns.first + k, 0, last);
+        mixed[k] = mix(top[column], up, bottom[column], rows.down);
+    }
+}
+
+// Four samples laid source-over onto `target`.
+[[gnu::always_inline]] inline void sourceOver(FourPixelsWhole samples, std::uint32_t* target) {
+    const Halves halves = reinterpret_cast<Halves>(samples);
+    if ((halves[0] & halves[1] & kTwoAlphas) == kTwoAlphas) {
+        std::memcpy(target, &samples, sizeof samples);
+    } else if ((halves[0] | halves[1]) != 0) {
+        const FourPixelsWhole out =
+            samples + pixels::byteMultiply(pixels::loadWhole(target), pixels::spread(255 - (samples >> 24)));
+        std::memcpy(target, &out, sizeof out);
+    }
+}
+
+// The span's samples from the mixed columns, laid source-over onto `target` (its first pixel).
+__attribute__((target_clones("avx2", "default"))) void drawSamples(const SpanColumns& columns,
+                                                                   const std::uint32_t* mixed, std::uint32_t* target) {
+    const int count = columns.to - columns.from;
+    target += columns.from;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Each pixel's two columns are neighbours: one load of both, then the left ones and the
+        // right ones gathered.
+        const std::uint32_t* at = columns.left.data() + i;
+        const EightPixels first = __builtin_shufflevector(pairs(mixed + at[0], mixed + at[1]),
+                                                          pairs(mixed + at[2], mixed + at[3]), 0, 1, 2, 3, 4, 5, 6, 7);
+        const EightPixels second = __builtin_shufflevector(pairs(mixed + at[4], mixed + at[5]),
+                                                           pairs(mixed + at[6], mixed + at[7]), 0, 1, 2, 3, 4, 5, 6, 7);
+        const EightPixels samples = mixSpread(__builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14),
+                                              load<EightPixels>(columns.leftWeight.data() + i),
+                                              __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15),
+                                              load<EightPixels>(columns.rightWeight.data() + i));
+        sourceOver(__builtin_shufflevector(samples, samples, 0, 1, 2, 3), target + i);
+        sourceOver(__builtin_shufflevector(samples, samples, 4, 5, 6, 7), target + i + 4);
+    }
+    for (; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::uint32_t column = columns.left[at];
+        const std::uint32_t across = columns.rightWeight[at] & 0xffff;
+        const std::uint32_t sample = mix(mixed[column], 256 - across, mixed[column + 1], across);
+        target[i] = sample + pixels::byteMultiply(target[i], 255 - (sample >> 24));
+    }
 }
 
 // Whether the painter's clip is a rectangle that clips `filled` (device pixels) as `plateDevice`
@@ -232,24 +308,23 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
     if (visible.isEmpty()) {
         return true;
     }
-    std::vector<std::uint32_t> mixed(static_cast<std::size_t>(image.width()));
+    // Kept from draw to draw: the views draw on the main thread, dozens of icons a frame.
+    static thread_local SpanColumns columns;
+    static thread_local std::vector<std::uint32_t> mixed;
     QImage& target = *device->image;
     for (const QRect& part : device->visible) {
         const int left = filled.left() + part.left();
+        columns.find(sampling->fx(left, filled.top() + part.top()), sampling->step, part.width(), visible,
+                     image.width());
+        if (columns.from >= columns.to) {
+            continue;
+        }
+        mixed.resize(static_cast<std::size_t>(columns.count));
         for (int y = filled.top() + part.top(); y <= filled.top() + part.bottom(); ++y) {
-            // Qt samples each span from its own first pixel: a clip's edge starts a span.
-            const int fx = sampling->fx(left, y);
-            RowSamples row(image, sampling->fy(left, y), mixed);
-            if (!row.meets(visible)) {
-                continue;
-            }
-            // Samples whose two columns both lie outside the visible part are clear: they blend nothing.
-            const int from = visible.left() <= 1 ? 0 : firstReaching(fx, sampling->step, visible.left() - 1);
-            const int to = visible.right() >= image.width() - 2
-                               ? part.width()
-                               : std::min(part.width(), firstReaching(fx, sampling->step, visible.right() + 1));
-            if (from < to) {
-                row.draw(fx, sampling->step, from, to, reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + left);
+            const SampleRows rows(image, sampling->fy(left, y));
+            if (rows.meet(visible)) {
+                mixRows(image, rows, columns, mixed.data());
+                drawSamples(columns, mixed.data(), reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + left);
             }
         }
     }
