@@ -272,6 +272,19 @@ bool clipsAsReported(const QPainter& painter, const QTransform& toDevice, const 
     return clip.adjusted(kClipRoom, kClipRoom, -kClipRoom, -kClipRoom).contains(QRectF(filled));
 }
 
+// The device under `filled` (device pixels), when it can be written straight.
+std::optional<PlateDevice> writableDevice(QPainter& painter, const QTransform& toDevice, const QRect& filled) {
+    if (painter.hasClipping() && !clipsAsReported(painter, toDevice, filled)) {
+        return std::nullopt;
+    }
+    std::optional<PlateDevice> device =
+        plateDevice(painter, toDevice.inverted().map(QPointF(filled.topLeft())), filled.size(), toDevice.m11());
+    if (!device || device->origin != filled.topLeft()) {
+        return std::nullopt;
+    }
+    return device;
+}
+
 } // namespace
 
 bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible) {
@@ -297,12 +310,8 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
     if (filled.isEmpty()) {
         return true;
     }
-    if (painter.hasClipping() && !clipsAsReported(painter, toDevice, filled)) {
-        return false;
-    }
-    const std::optional<PlateDevice> device =
-        plateDevice(painter, toDevice.inverted().map(QPointF(filled.topLeft())), filled.size(), toDevice.m11());
-    if (!device || device->origin != filled.topLeft()) {
+    const std::optional<PlateDevice> device = writableDevice(painter, toDevice, filled);
+    if (!device) {
         return false;
     }
     if (visible.isEmpty()) {
