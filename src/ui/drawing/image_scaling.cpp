@@ -23,6 +23,9 @@ using pixels::FourPixelsWhole;
 constexpr int kFixedOne = 1 << 16;
 constexpr int kHalfPixel = kFixedOne / 2;
 constexpr double kLargestCoordinate = 0x7fff;
+// Qt samples every scale from half up to this many times with the same two steps; it treats
+// greater ones otherwise.
+constexpr int kLargestUpscale = 8;
 // Device pixels between a draw and the painter's clip (see `clipsAsReported`): Qt's and QPainter's
 // roundings of a clip's edges differ by up to two.
 constexpr double kClipRoom = 3;
@@ -76,8 +79,9 @@ struct Sampling {
     }
 };
 
-// Qt's sampling for `image` drawn into `rect` under `toDevice`, when it takes the downscaling step.
-std::optional<Sampling> downscaling(const QTransform& toDevice, const QRectF& rect, const QImage& image) {
+// Qt's sampling for `image` drawn into `rect` under `toDevice`, when it samples in the two steps
+// below (a scale from half up to eight times, across).
+std::optional<Sampling> twoStepSampling(const QTransform& toDevice, const QRectF& rect, const QImage& image) {
     QTransform draw = toDevice;
     draw.translate(rect.x(), rect.y());
     draw.scale(rect.width() / image.width(), rect.height() / image.height());
@@ -94,7 +98,8 @@ std::optional<Sampling> downscaling(const QTransform& toDevice, const QRectF& re
     const bool fastMatrix = inverse.isAffine() && across < 1e4 && down < 1e4 && across > 1.0 / kFixedOne &&
                             down > 1.0 / kFixedOne && std::abs(inverse.dx()) < 1e4 && std::abs(inverse.dy()) < 1e4;
     const int step = int(inverse.m11() * kFixedOne);
-    if (!fastMatrix || int(inverse.m12() * kFixedOne) != 0 || step <= kFixedOne || step > 2 * kFixedOne) {
+    if (!fastMatrix || int(inverse.m12() * kFixedOne) != 0 || step < kFixedOne / kLargestUpscale ||
+        step > 2 * kFixedOne) {
         return std::nullopt;
     }
     return Sampling{inverse, step};
@@ -298,7 +303,7 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
                   std::abs(onDevice.bottom()), rect.width(), rect.height()}) > kLargestCoordinate) {
         return false;
     }
-    const std::optional<Sampling> sampling = downscaling(toDevice, rect, image);
+    const std::optional<Sampling> sampling = twoStepSampling(toDevice, rect, image);
     if (!sampling) {
         return false;
     }

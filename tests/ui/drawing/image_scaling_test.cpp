@@ -84,6 +84,9 @@ TEST(ImageScaling, DrawsThePixelsOfQtsSmoothDrawImage) {
         {"a clip at the right", 96, 0, QRectF(10.6, 10.3, 70.4, 70.4), 1, QRect(60, 0, 100, 100)},
         {"a clip, scale 2", 128, 0, QRectF(4.2, 4.7, 55.5, 55.5), 2, QRect(20, 12, 40, 50)},
         {"a clip of fractions around it", 176, 0, QRectF(10.3, 10.3, 70.4, 70.4), 2, QRectF(6.3, 5.5, 80.2, 79.9)},
+        {"scaled up", 64, 4, QRectF(3.3, 2.1, 80.6, 80.6)},
+        {"scaled up, display scale 2", 128, 8, QRectF(4.4, 3.3, 86.7, 86.7), 2},
+        {"scaled up a little, a clip", 128, 0, QRectF(1.6, 2.4, 130.1, 110.3), 1, QRectF(20, 10, 50, 90)},
         {"a translated painter", 96, 5, QRectF(-2.2, 1.3, 72.2, 72.2), 1, std::nullopt, QPointF(20.5, 3.25)},
         {"an opaque device", 64, 3, QRectF(10.3, 7.6, 50.2, 50.2), 1, std::nullopt, {}, QImage::Format_RGB32},
     };
@@ -150,7 +153,7 @@ TEST(ImageScaling, LeavesOtherDrawsToQt) {
         QImage source;
     };
     const Other others[] = {
-        {"scaled up", QRectF(1, 1, 80, 80), [](QPainter&) {}, image},
+        {"scaled up more than eight times", QRectF(1, 1, 600, 600), [](QPainter&) {}, image},
         {"scaled to under half", QRectF(1, 1, 30, 30), [](QPainter&) {}, image},
         {"dimmed", QRectF(1, 1, 50, 50), [](QPainter& painter) { painter.setOpacity(0.4); }, image},
         {"rotated", QRectF(1, 1, 50, 50), [](QPainter& painter) { painter.rotate(10); }, image},
