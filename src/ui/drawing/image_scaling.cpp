@@ -26,9 +26,6 @@ constexpr double kLargestCoordinate = 0x7fff;
 // Qt samples every scale from half up to this many times with the same two steps; it treats
 // greater ones otherwise.
 constexpr int kLargestUpscale = 8;
-// Device pixels between a draw and the painter's clip (see `clipsAsReported`): Qt's and QPainter's
-// roundings of a clip's edges differ by up to two.
-constexpr double kClipRoom = 3;
 
 // Each channel of `a` weighted by `wa` and of `b` by `wb` (256 together), rounded down.
 [[gnu::always_inline]] inline std::uint32_t mix(std::uint32_t a, std::uint32_t wa, std::uint32_t b, std::uint32_t wb) {
@@ -251,41 +248,68 @@ __attribute__((target_clones("avx2", "default"))) void drawSamples(const SpanCol
     }
 }
 
-// Whether the painter's clip is a rectangle that clips `filled` (device pixels) as `plateDevice`
-// takes it. QPainter reports a clip of fractions rounded in its own coordinates, where Qt's raster
-// engine rounds its edges in the device's: such a clip is the same either way only when its edges
-// lie clear of the draw.
-bool clipsAsReported(const QPainter& painter, const QTransform& toDevice, const QRect& filled) {
+// The painter's clip in device pixels, as far as it cuts `filled`, when it is a rectangle whose
+// edges Qt rounds as we do. QPainter reports a clip of fractions rounded in its own coordinates
+// (before any translation), where Qt's raster engine rounds its edges in the device's, so the
+// clip's edges are taken from its exact bounds: each either lies a pixel or more clear of the draw,
+// where rounding cannot matter, or on a whole device pixel.
+std::optional<QRect> painterClip(const QPainter& painter, const QTransform& toDevice, const QRect& filled) {
     const QPainterPath path = painter.clipPath();
     const QRectF reported = path.boundingRect();
     const int count = path.elementCount();
     if (count < 4 || count > 5) {
-        return false;
+        return std::nullopt;
     }
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element point = path.elementAt(i);
         if ((i == 0) != point.isMoveTo() || (i > 0 && !point.isLineTo()) ||
             (point.x != reported.left() && point.x != reported.right()) ||
             (point.y != reported.top() && point.y != reported.bottom())) {
-            return false;
+            return std::nullopt;
         }
     }
-    const QRectF clip = toDevice.mapRect(painter.clipBoundingRect());
-    if (clip == toDevice.mapRect(reported) && QRectF(clip.toRect()) == clip) {
-        return true;
+    const QRectF exact = toDevice.mapRect(painter.clipBoundingRect());
+    // One edge of the clip: `outside` where it lies clear of the draw, else the edge itself when whole.
+    const auto edge = [](double at, double drawn, double outside, bool before) -> std::optional<double> {
+        if (before ? at <= drawn - 1 : at >= drawn + 1) {
+            return outside;
+        }
+        if (std::floor(at) == at) {
+            return at;
+        }
+        return std::nullopt;
+    };
+    const std::optional<double> left = edge(exact.left(), filled.left(), filled.left(), true);
+    const std::optional<double> top = edge(exact.top(), filled.top(), filled.top(), true);
+    const std::optional<double> right = edge(exact.right(), filled.right() + 1, filled.right() + 1, false);
+    const std::optional<double> bottom = edge(exact.bottom(), filled.bottom() + 1, filled.bottom() + 1, false);
+    if (!left || !top || !right || !bottom) {
+        return std::nullopt;
     }
-    return clip.adjusted(kClipRoom, kClipRoom, -kClipRoom, -kClipRoom).contains(QRectF(filled));
+    return QRect(QPoint(int(*left), int(*top)), QPoint(int(*right) - 1, int(*bottom) - 1));
 }
 
-// The device under `filled` (device pixels), when it can be written straight.
+// The device under `filled` (device pixels), when it can be written straight. The painter's clip
+// is ours to apply (see `painterClip`): `plateDevice` sees the painter without it.
 std::optional<PlateDevice> writableDevice(QPainter& painter, const QTransform& toDevice, const QRect& filled) {
-    if (painter.hasClipping() && !clipsAsReported(painter, toDevice, filled)) {
-        return std::nullopt;
+    std::optional<QRect> clip;
+    if (painter.hasClipping()) {
+        clip = painterClip(painter, toDevice, filled);
+        if (!clip) {
+            return std::nullopt;
+        }
+        painter.setClipping(false);
     }
     std::optional<PlateDevice> device =
         plateDevice(painter, toDevice.inverted().map(QPointF(filled.topLeft())), filled.size(), toDevice.m11());
+    if (clip) {
+        painter.setClipping(true);
+    }
     if (!device || device->origin != filled.topLeft()) {
         return std::nullopt;
+    }
+    if (clip) {
+        device->visible &= clip->translated(-device->origin);
     }
     return device;
 }

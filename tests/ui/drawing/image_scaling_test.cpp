@@ -87,6 +87,10 @@ TEST(ImageScaling, DrawsThePixelsOfQtsSmoothDrawImage) {
         {"scaled up", 64, 4, QRectF(3.3, 2.1, 80.6, 80.6)},
         {"scaled up, display scale 2", 128, 8, QRectF(4.4, 3.3, 86.7, 86.7), 2},
         {"scaled up a little, a clip", 128, 0, QRectF(1.6, 2.4, 130.1, 110.3), 1, QRectF(20, 10, 50, 90)},
+        {"a fractionally translated painter, a clip of fractions around it", 128, 4, QRectF(1.2, 2.7, 90.4, 90.4), 1,
+         QRectF(-10.2, -5.1, 130.6, 110.3), QPointF(20.3, 3.6)},
+        {"a translated painter, a clip cutting it", 128, 0, QRectF(1.2, 2.7, 90.4, 90.4), 2, QRectF(10, 12, 40, 45),
+         QPointF(3, 2.5)},
         {"a translated painter", 96, 5, QRectF(-2.2, 1.3, 72.2, 72.2), 1, std::nullopt, QPointF(20.5, 3.25)},
         {"an opaque device", 64, 3, QRectF(10.3, 7.6, 50.2, 50.2), 1, std::nullopt, {}, QImage::Format_RGB32},
     };
@@ -159,6 +163,8 @@ TEST(ImageScaling, LeavesOtherDrawsToQt) {
         {"rotated", QRectF(1, 1, 50, 50), [](QPainter& painter) { painter.rotate(10); }, image},
         {"clipped at a fraction of a pixel", QRectF(1, 1, 50, 50),
          [](QPainter& painter) { painter.setClipRect(QRectF(0.5, 0, 40, 40)); }, image},
+        {"clipped at a fraction of a pixel close by", QRectF(1, 1, 50, 50),
+         [](QPainter& painter) { painter.setClipRect(QRectF(0, 0, 51.4, 60)); }, image},
         {"clipped to a rounded shape", QRectF(1, 1, 50, 50),
          [](QPainter& painter) {
              QPainterPath rounded;
