@@ -39,24 +39,20 @@ constexpr int kLargestUpscale = 8;
 using EightPixels = std::uint32_t __attribute__((vector_size(32)));
 using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
 
-template <typename Pixels> struct LanesOf;
-template <> struct LanesOf<FourPixelsWhole> { using Type = std::uint16_t __attribute__((vector_size(16))); };
-template <> struct LanesOf<EightPixels> { using Type = EightPixelLanes; };
-
-// `mix` of several pixels, each with its own weights given in both halves of their words, in
-// 16-bit lanes (no channel's sum exceeds 255 * 256).
-template <typename Pixels> [[gnu::always_inline]] inline Pixels mixSpread(Pixels a, Pixels wa, Pixels b, Pixels wb) {
-    using Lanes = typename LanesOf<Pixels>::Type;
+// `mix` of eight pixels, each with its own weights given in both halves of their words, in 16-bit
+// lanes (no channel's sum exceeds 255 * 256).
+[[gnu::always_inline]] inline EightPixels mix(EightPixels a, EightPixels wa, EightPixels b, EightPixels wb) {
+    using Lanes = EightPixelLanes;
     const Lanes ofA = reinterpret_cast<Lanes>(wa);
     const Lanes ofB = reinterpret_cast<Lanes>(wb);
     const Lanes low = (reinterpret_cast<Lanes>(a & 0xff00ff) * ofA + reinterpret_cast<Lanes>(b & 0xff00ff) * ofB) >> 8;
     const Lanes high =
         (reinterpret_cast<Lanes>((a >> 8) & 0xff00ff) * ofA + reinterpret_cast<Lanes>((b >> 8) & 0xff00ff) * ofB) >> 8;
-    return reinterpret_cast<Pixels>(low) | reinterpret_cast<Pixels>(high) << 8;
+    return reinterpret_cast<EightPixels>(low) | reinterpret_cast<EightPixels>(high) << 8;
 }
 
-template <typename Pixels> [[gnu::always_inline]] inline Pixels load(const std::uint32_t* pixels) {
-    Pixels loaded;
+[[gnu::always_inline]] inline EightPixels loadEight(const std::uint32_t* pixels) {
+    EightPixels loaded;
     std::memcpy(&loaded, pixels, sizeof loaded);
     return loaded;
 }
@@ -185,7 +181,7 @@ __attribute__((target_clones("avx2", "default"))) void mixRows(const QImage& ima
     const auto* bottom = reinterpret_cast<const std::uint32_t*>(image.constScanLine(rows.bottom));
     const std::uint32_t up = 256 - rows.down;
     const int last = image.width() - 1;
-    // Within the image, four columns at a time; the columns beyond its edges take the edge's.
+    // Within the image, eight columns at a time; the columns beyond its edges take the edge's.
     const int inFrom = std::clamp(-columns.first, 0, columns.count);
     const int inTo = std::clamp(last + 1 - columns.first, inFrom, columns.count);
     int k = 0;
@@ -196,8 +192,7 @@ __attribute__((target_clones("avx2", "default"))) void mixRows(const QImage& ima
     const EightPixels downWeight = EightPixels{} + (rows.down | rows.down << 16);
     for (; k + 8 <= inTo; k += 8) {
         const int column = columns.first + k;
-        const EightPixels eight =
-            mixSpread(load<EightPixels>(top + column), upWeight, load<EightPixels>(bottom + column), downWeight);
+        const EightPixels eight = mix(loadEight(top + column), upWeight, loadEight(bottom + column), downWeight);
         std::memcpy(mixed + k, &eight, sizeof eight);
     }
     for (; k < columns.count; ++k) {
@@ -232,10 +227,10 @@ __attribute__((target_clones("avx2", "default"))) void drawSamples(const SpanCol
                                                           pairs(mixed + at[2], mixed + at[3]), 0, 1, 2, 3, 4, 5, 6, 7);
         const EightPixels second = __builtin_shufflevector(pairs(mixed + at[4], mixed + at[5]),
                                                            pairs(mixed + at[6], mixed + at[7]), 0, 1, 2, 3, 4, 5, 6, 7);
-        const EightPixels samples = mixSpread(__builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14),
-                                              load<EightPixels>(columns.leftWeight.data() + i),
-                                              __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15),
-                                              load<EightPixels>(columns.rightWeight.data() + i));
+        const EightPixels samples = mix(__builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14),
+                                        loadEight(columns.leftWeight.data() + i),
+                                        __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15),
+                                        loadEight(columns.rightWeight.data() + i));
         sourceOver(__builtin_shufflevector(samples, samples, 0, 1, 2, 3), target + i);
         sourceOver(__builtin_shufflevector(samples, samples, 4, 5, 6, 7), target + i + 4);
     }
