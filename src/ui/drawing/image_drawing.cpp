@@ -1,5 +1,7 @@
 #include "ui/drawing/image_drawing.h"
 
+#include "ui/drawing/image_scaling.h"
+
 #include <QPainter>
 #include <QRectF>
 
@@ -108,16 +110,26 @@ void drawImage(QPainter& painter, const QRectF& rect, const QImage& image, const
         reach &= QRectF(QPointF(reach.left(), std::floor(onDevice.top() + (visible.top() - 1) * y - 1)),
                         QPointF(reach.right(), std::ceil(onDevice.top() + (visible.bottom() + 2) * y + 1)));
     }
-    painter.save();
+    // Most magnified icons are drawn so, every frame: written into the device by our own scaler.
+    if (scaleOnly && !oneToOne && drawScaledOntoDevice(painter, rect, image, visible)) {
+        return;
+    }
+    // The caller's hints are put back as they were: cheaper than saving the painter's whole state
+    // for each of dozens of icons a frame.
+    const QPainter::RenderHints hints = painter.renderHints();
     painter.setRenderHint(QPainter::Antialiasing, false);
     painter.setRenderHint(QPainter::SmoothPixmapTransform, !oneToOne);
+    const auto restoreHints = [&] {
+        painter.setRenderHint(QPainter::Antialiasing, hints.testFlag(QPainter::Antialiasing));
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, hints.testFlag(QPainter::SmoothPixmapTransform));
+    };
     // Qt's raster engine hands a draw of that many rows to its thread pool, and for an icon the
     // hand-off costs more than the drawing: bands of whole device rows below it keep the draw on
     // this thread and give the same pixels. Each band keeps the caller's clip.
     const bool banded = scaleOnly && reach.height() >= kParallelFillRows;
     if (!banded && !clipsToVisible) {
         painter.drawImage(target, image);
-        painter.restore();
+        restoreHints();
         return;
     }
     const QTransform fromDevice = toDevice.inverted();
@@ -130,7 +142,7 @@ void drawImage(QPainter& painter, const QRectF& rect, const QImage& image, const
         painter.drawImage(target, image);
         painter.restore();
     }
-    painter.restore();
+    restoreHints();
 }
 
 } // namespace zelmar::ui

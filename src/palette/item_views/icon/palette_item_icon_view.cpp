@@ -239,9 +239,12 @@ RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() con
 
 void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const Image& icon, const QRectF& square,
                       IconPaintResources& resources) {
-    painter.save();
-    if (isShownDimmed(*view.item)) {
-        painter.setOpacity(painter.opacity() * 0.4);
+    // Only a dimmed icon changes the painter's state: saving it for every icon of every frame costs
+    // more than the rest of the icon's bookkeeping.
+    const bool dimmed = isShownDimmed(*view.item);
+    const double opacity = painter.opacity();
+    if (dimmed) {
+        painter.setOpacity(opacity * 0.4);
     }
     const QTransform toDevice = painter.deviceTransform();
     const double devicePixels = square.width() * std::hypot(toDevice.m11(), toDevice.m12());
@@ -249,7 +252,9 @@ void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const 
         bitmap.image) {
         ui::drawImage(painter, square, *bitmap.image, bitmap.visible);
     }
-    painter.restore();
+    if (dimmed) {
+        painter.setOpacity(opacity);
+    }
     paintStatusBadge(painter, view, square, resources.symbols);
     paintHandoffBadge(painter, view, square, resources.symbols);
     if (view.applicationPositionBadge) {
@@ -280,13 +285,17 @@ void paintItemIconView(QPainter& painter, const PaletteItemIconView& view, const
     const RunningApplicationIndicatorGeometry dot = view.indicatorGeometry();
     QColor color = primaryColor(resources.colorScheme);
     color.setAlphaF(running->isRunningInBackground ? 0.25f : 0.75f);
-    painter.save();
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(color);
     painter.drawEllipse(QPointF(centre.x() + dot.offset.width, centre.y() + dot.offset.height), dot.diameter / 2,
                         dot.diameter / 2);
-    painter.restore();
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    painter.setPen(pen);
+    painter.setBrush(brush);
 }
 
 } // namespace zelmar

@@ -1,0 +1,367 @@
+#include "ui/drawing/image_scaling.h"
+
+#include "ui/drawing/pixel_lanes.h"
+#include "ui/drawing/plate_rows.h"
+
+#include <QPainter>
+#include <QPainterPath>
+#include <QRectF>
+#include <QTransform>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zelmar::ui {
+namespace {
+
+using pixels::FourPixelsWhole;
+
+// Qt's sample positions are 16.16 fixed point.
+constexpr int kFixedOne = 1 << 16;
+constexpr int kHalfPixel = kFixedOne / 2;
+constexpr double kLargestCoordinate = 0x7fff;
+// Qt samples every scale from half up to this many times with the same two steps; it treats
+// greater ones otherwise.
+constexpr int kLargestUpscale = 8;
+
+// Each channel of `a` weighted by `wa` and of `b` by `wb` (256 together), rounded down.
+[[gnu::always_inline]] inline std::uint32_t mix(std::uint32_t a, std::uint32_t wa, std::uint32_t b, std::uint32_t wb) {
+    const std::uint32_t rb = (((a & 0xff00ff) * wa + (b & 0xff00ff) * wb) >> 8) & 0xff00ff;
+    const std::uint32_t ag = (((a >> 8) & 0xff00ff) * wa + ((b >> 8) & 0xff00ff) * wb) & 0xff00ff00;
+    return rb | ag;
+}
+
+// Eight pixels, and their channels in 16-bit lanes: the widest vectors a machine with AVX2 has; on
+// others the compiler splits them.
+using EightPixels = std::uint32_t __attribute__((vector_size(32)));
+using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
+
+// `mix` of eight pixels, each with its own weights given in both halves of their words, in 16-bit
+// lanes (no channel's sum exceeds 255 * 256).
+[[gnu::always_inline]] inline EightPixels mix(EightPixels a, EightPixels wa, EightPixels b, EightPixels wb) {
+    using Lanes = EightPixelLanes;
+    const Lanes ofA = reinterpret_cast<Lanes>(wa);
+    const Lanes ofB = reinterpret_cast<Lanes>(wb);
+    const Lanes low = (reinterpret_cast<Lanes>(a & 0xff00ff) * ofA + reinterpret_cast<Lanes>(b & 0xff00ff) * ofB) >> 8;
+    const Lanes high =
+        (reinterpret_cast<Lanes>((a >> 8) & 0xff00ff) * ofA + reinterpret_cast<Lanes>((b >> 8) & 0xff00ff) * ofB) >> 8;
+    return reinterpret_cast<EightPixels>(low) | reinterpret_cast<EightPixels>(high) << 8;
+}
+
+[[gnu::always_inline]] inline EightPixels loadEight(const std::uint32_t* pixels) {
+    EightPixels loaded;
+    std::memcpy(&loaded, pixels, sizeof loaded);
+    return loaded;
+}
+
+// Where device pixels sample the image: Qt's inverse of the draw's transform, and its step along
+// a row in fixed point.
+struct Sampling {
+    QTransform inverse;
+    int step = 0;
+
+    // The sample point of device pixel (x, y) in the image's pixels, less half a pixel.
+    int fx(int x, int y) const {
+        return int((inverse.m21() * (y + 0.5) + inverse.m11() * (x + 0.5) + inverse.dx()) * kFixedOne) - kHalfPixel;
+    }
+    int fy(int x, int y) const {
+        return int((inverse.m22() * (y + 0.5) + inverse.m12() * (x + 0.5) + inverse.dy()) * kFixedOne) - kHalfPixel;
+    }
+};
+
+// Qt's sampling for `image` drawn into `rect` under `toDevice`, when it samples in the two steps
+// below (a scale from half up to eight times, across).
+std::optional<Sampling> twoStepSampling(const QTransform& toDevice, const QRectF& rect, const QImage& image) {
+    QTransform draw = toDevice;
+    draw.translate(rect.x(), rect.y());
+    draw.scale(rect.width() / image.width(), rect.height() / image.height());
+    // Qt nudges the transform by a 65536th of a pixel so that its fixed point rounds as it wants.
+    QTransform nudge;
+    nudge.translate(1.0 / kFixedOne, 1.0 / kFixedOne);
+    bool invertible = false;
+    const QTransform inverse = (nudge * draw).inverted(&invertible);
+    if (!invertible) {
+        return std::nullopt;
+    }
+    const double across = inverse.m11() * inverse.m11() + inverse.m21() * inverse.m21();
+    const double down = inverse.m12() * inverse.m12() + inverse.m22() * inverse.m22();
+    const bool fastMatrix = inverse.isAffine() && across < 1e4 && down < 1e4 && across > 1.0 / kFixedOne &&
+                            down > 1.0 / kFixedOne && std::abs(inverse.dx()) < 1e4 && std::abs(inverse.dy()) < 1e4;
+    const int step = int(inverse.m11() * kFixedOne);
+    if (!fastMatrix || int(inverse.m12() * kFixedOne) != 0 || step < kFixedOne / kLargestUpscale ||
+        step > 2 * kFixedOne) {
+        return std::nullopt;
+    }
+    return Sampling{inverse, step};
+}
+
+using Halves = std::uint64_t __attribute__((vector_size(16)));
+constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
+
+// The pixels at `a` and `a + 1`, then those at `b` and `b + 1`.
+[[gnu::always_inline]] inline FourPixelsWhole pairs(const std::uint32_t* a, const std::uint32_t* b) {
+    Halves loaded;
+    std::memcpy(&loaded[0], a, sizeof(std::uint64_t));
+    std::memcpy(&loaded[1], b, sizeof(std::uint64_t));
+    return reinterpret_cast<FourPixelsWhole>(loaded);
+}
+
+// Qt samples a span in two steps: for each image column, it first mixes the two image rows around
+// the span's sample row; then for each device pixel, the two mixed columns around its sample
+// point. A sample point outside the image takes the image's edge. Qt steps along a span from its
+// first pixel and a scale has the same sample columns in every row, so every row of one part of
+// the clip mixes the same columns with the same weights: `SpanColumns` finds them once.
+struct SpanColumns {
+    // The span's pixels that can be other than clear.
+    int from = 0;
+    int to = 0;
+    // The image column (unclamped) of the first mixed column.
+    int first = 0;
+    int count = 0;
+    // For each pixel from `from`: its left mixed column, and the weights of its left and right
+    // ones (of 256, in both halves of the word).
+    std::vector<std::uint32_t> left;
+    std::vector<std::uint32_t> leftWeight;
+    std::vector<std::uint32_t> rightWeight;
+
+    void find(int fx, int step, int length, const QRect& visible, int width) {
+        // Samples whose two columns both lie outside the visible part are clear: they blend nothing.
+        from = visible.left() <= 1 ? 0 : firstReaching(fx, step, visible.left() - 1);
+        to = visible.right() >= width - 2 ? length : std::min(length, firstReaching(fx, step, visible.right() + 1));
+        if (from >= to) {
+            return;
+        }
+        first = (fx + from * step) >> 16;
+        count = ((fx + (to - 1) * step) >> 16) + 2 - first;
+        left.resize(static_cast<std::size_t>(to - from));
+        leftWeight.resize(left.size());
+        rightWeight.resize(left.size());
+        for (int i = from; i < to; ++i) {
+            const int position = fx + i * step;
+            const auto across = static_cast<std::uint32_t>(position & 0xffff) >> 8;
+            const auto at = static_cast<std::size_t>(i - from);
+            left[at] = static_cast<std::uint32_t>((position >> 16) - first);
+            leftWeight[at] = (256 - across) | (256 - across) << 16;
+            rightWeight[at] = across | across << 16;
+        }
+    }
+
+    // The first index in a span from `fx` whose sample column is at least `column`.
+    static int firstReaching(int fx, int step, int column) {
+        const std::int64_t distance = std::int64_t(column) * kFixedOne - fx;
+        return distance <= 0 ? 0 : static_cast<int>((distance + step - 1) / step);
+    }
+};
+
+// The two image rows Qt mixes for the device rows sampling at `fy`, and how far down between them.
+struct SampleRows {
+    SampleRows(const QImage& image, int fy) {
+        const int lastRow = image.height() - 1;
+        const int row = fy >> 16;
+        top = std::clamp(row, 0, lastRow);
+        bottom = row < 0 || row >= lastRow ? top : row + 1;
+        down = static_cast<std::uint32_t>(fy & 0xffff) >> 8;
+    }
+
+    // Whether they meet the image's `visible` part.
+    bool meet(const QRect& visible) const { return bottom >= visible.top() && top <= visible.bottom(); }
+
+    int top = 0;
+    int bottom = 0;
+    std::uint32_t down = 0;
+};
+
+// The image's rows mixed down, for the span's columns, into `mixed`.
+__attribute__((target_clones("avx2", "default"))) void mixRows(const QImage& image, const SampleRows& rows,
+                                                               const SpanColumns& columns, std::uint32_t* mixed) {
+    const auto* top = reinterpret_cast<const std::uint32_t*>(image.constScanLine(rows.top));
+    const auto* bottom = reinterpret_cast<const std::uint32_t*>(image.constScanLine(rows.bottom));
+    const std::uint32_t up = 256 - rows.down;
+    const int last = image.width() - 1;
+    // Within the image, eight columns at a time; the columns beyond its edges take the edge's.
+    const int inFrom = std::clamp(-columns.first, 0, columns.count);
+    const int inTo = std::clamp(last + 1 - columns.first, inFrom, columns.count);
+    int k = 0;
+    for (; k < inFrom; ++k) {
+        mixed[k] = mix(top[0], up, bottom[0], rows.down);
+    }
+    const EightPixels upWeight = EightPixels{} + (up | up << 16);
+    const EightPixels downWeight = EightPixels{} + (rows.down | rows.down << 16);
+    for (; k + 8 <= inTo; k += 8) {
+        const int column = columns.first + k;
+        const EightPixels eight = mix(loadEight(top + column), upWeight, loadEight(bottom + column), downWeight);
+        std::memcpy(mixed + k, &eight, sizeof eight);
+    }
+    for (; k < columns.count; ++k) {
+        const int column = std::clamp(columns.first + k, 0, last);
+        mixed[k] = mix(top[column], up, bottom[column], rows.down);
+    }
+}
+
+// Four samples laid source-over onto `target`.
+[[gnu::always_inline]] inline void sourceOver(FourPixelsWhole samples, std::uint32_t* target) {
+    const Halves halves = reinterpret_cast<Halves>(samples);
+    if ((halves[0] & halves[1] & kTwoAlphas) == kTwoAlphas) {
+        std::memcpy(target, &samples, sizeof samples);
+    } else if ((halves[0] | halves[1]) != 0) {
+        const FourPixelsWhole out =
+            samples + pixels::byteMultiply(pixels::loadWhole(target), pixels::spread(255 - (samples >> 24)));
+        std::memcpy(target, &out, sizeof out);
+    }
+}
+
+// The span's samples from the mixed columns, laid source-over onto `target` (its first pixel).
+__attribute__((target_clones("avx2", "default"))) void drawSamples(const SpanColumns& columns,
+                                                                   const std::uint32_t* mixed, std::uint32_t* target) {
+    const int count = columns.to - columns.from;
+    target += columns.from;
+    int i = 0;
+    for (; i + 8 <= count; i += 8) {
+        // Each pixel's two columns are neighbours: one load of both, then the left ones and the
+        // right ones gathered.
+        const std::uint32_t* at = columns.left.data() + i;
+        const EightPixels first = __builtin_shufflevector(pairs(mixed + at[0], mixed + at[1]),
+                                                          pairs(mixed + at[2], mixed + at[3]), 0, 1, 2, 3, 4, 5, 6, 7);
+        const EightPixels second = __builtin_shufflevector(pairs(mixed + at[4], mixed + at[5]),
+                                                           pairs(mixed + at[6], mixed + at[7]), 0, 1, 2, 3, 4, 5, 6, 7);
+        const EightPixels samples = mix(__builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14),
+                                        loadEight(columns.leftWeight.data() + i),
+                                        __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15),
+                                        loadEight(columns.rightWeight.data() + i));
+        sourceOver(__builtin_shufflevector(samples, samples, 0, 1, 2, 3), target + i);
+        sourceOver(__builtin_shufflevector(samples, samples, 4, 5, 6, 7), target + i + 4);
+    }
+    for (; i < count; ++i) {
+        const auto at = static_cast<std::size_t>(i);
+        const std::uint32_t column = columns.left[at];
+        const std::uint32_t across = columns.rightWeight[at] & 0xffff;
+        const std::uint32_t sample = mix(mixed[column], 256 - across, mixed[column + 1], across);
+        target[i] = sample + pixels::byteMultiply(target[i], 255 - (sample >> 24));
+    }
+}
+
+// The painter's clip in device pixels, as far as it cuts `filled`, when it is a rectangle whose
+// edges Qt rounds as we do. QPainter reports a clip of fractions rounded in its own coordinates
+// (before any translation), where Qt's raster engine rounds its edges in the device's, so the
+// clip's edges are taken from its exact bounds: each either lies a pixel or more clear of the draw,
+// where rounding cannot matter, or on a whole device pixel.
+std::optional<QRect> painterClip(const QPainter& painter, const QTransform& toDevice, const QRect& filled) {
+    const QPainterPath path = painter.clipPath();
+    const QRectF reported = path.boundingRect();
+    const int count = path.elementCount();
+    if (count < 4 || count > 5) {
+        return std::nullopt;
+    }
+    for (int i = 0; i < count; ++i) {
+        const QPainterPath::Element point = path.elementAt(i);
+        if ((i == 0) != point.isMoveTo() || (i > 0 && !point.isLineTo()) ||
+            (point.x != reported.left() && point.x != reported.right()) ||
+            (point.y != reported.top() && point.y != reported.bottom())) {
+            return std::nullopt;
+        }
+    }
+    const QRectF exact = toDevice.mapRect(painter.clipBoundingRect());
+    // One edge of the clip: `outside` where it lies clear of the draw, else the edge itself when whole.
+    const auto edge = [](double at, double drawn, double outside, bool before) -> std::optional<double> {
+        if (before ? at <= drawn - 1 : at >= drawn + 1) {
+            return outside;
+        }
+        if (std::floor(at) == at) {
+            return at;
+        }
+        return std::nullopt;
+    };
+    const std::optional<double> left = edge(exact.left(), filled.left(), filled.left(), true);
+    const std::optional<double> top = edge(exact.top(), filled.top(), filled.top(), true);
+    const std::optional<double> right = edge(exact.right(), filled.right() + 1, filled.right() + 1, false);
+    const std::optional<double> bottom = edge(exact.bottom(), filled.bottom() + 1, filled.bottom() + 1, false);
+    if (!left || !top || !right || !bottom) {
+        return std::nullopt;
+    }
+    return QRect(QPoint(int(*left), int(*top)), QPoint(int(*right) - 1, int(*bottom) - 1));
+}
+
+// The device under `filled` (device pixels), when it can be written straight. The painter's clip
+// is ours to apply (see `painterClip`): `plateDevice` sees the painter without it.
+std::optional<PlateDevice> writableDevice(QPainter& painter, const QTransform& toDevice, const QRect& filled) {
+    std::optional<QRect> clip;
+    if (painter.hasClipping()) {
+        clip = painterClip(painter, toDevice, filled);
+        if (!clip) {
+            return std::nullopt;
+        }
+        painter.setClipping(false);
+    }
+    std::optional<PlateDevice> device =
+        plateDevice(painter, toDevice.inverted().map(QPointF(filled.topLeft())), filled.size(), toDevice.m11());
+    if (clip) {
+        painter.setClipping(true);
+    }
+    if (!device || device->origin != filled.topLeft()) {
+        return std::nullopt;
+    }
+    if (clip) {
+        device->visible &= clip->translated(-device->origin);
+    }
+    return device;
+}
+
+} // namespace
+
+bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible) {
+    const QTransform toDevice = painter.deviceTransform();
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull() || rect.isEmpty() ||
+        toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
+        return false;
+    }
+    const QRectF onDevice = toDevice.mapRect(rect);
+    if (std::max({std::abs(onDevice.left()), std::abs(onDevice.right()), std::abs(onDevice.top()),
+                  std::abs(onDevice.bottom()), rect.width(), rect.height()}) > kLargestCoordinate) {
+        return false;
+    }
+    const std::optional<Sampling> sampling = twoStepSampling(toDevice, rect, image);
+    if (!sampling) {
+        return false;
+    }
+    // Qt fills the device pixels whose centres the rectangle holds, its edges rounded to whole pixels.
+    const QPointF topLeft = toDevice.map(rect.topLeft());
+    const QPointF bottomRight = toDevice.map(rect.bottomRight());
+    const QRect filled(QPoint(qRound(topLeft.x()), qRound(topLeft.y())),
+                       QPoint(qRound(bottomRight.x()) - 1, qRound(bottomRight.y()) - 1));
+    if (filled.isEmpty()) {
+        return true;
+    }
+    const std::optional<PlateDevice> device = writableDevice(painter, toDevice, filled);
+    if (!device) {
+        return false;
+    }
+    if (visible.isEmpty()) {
+        return true;
+    }
+    // Kept from draw to draw: the views draw on the main thread, dozens of icons a frame.
+    static thread_local SpanColumns columns;
+    static thread_local std::vector<std::uint32_t> mixed;
+    QImage& target = *device->image;
+    for (const QRect& part : device->visible) {
+        const int left = filled.left() + part.left();
+        columns.find(sampling->fx(left, filled.top() + part.top()), sampling->step, part.width(), visible,
+                     image.width());
+        if (columns.from >= columns.to) {
+            continue;
+        }
+        mixed.resize(static_cast<std::size_t>(columns.count));
+        for (int y = filled.top() + part.top(); y <= filled.top() + part.bottom(); ++y) {
+            const SampleRows rows(image, sampling->fy(left, y));
+            if (rows.meet(visible)) {
+                mixRows(image, rows, columns, mixed.data());
+                drawSamples(columns, mixed.data(), reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + left);
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace zelmar::ui
