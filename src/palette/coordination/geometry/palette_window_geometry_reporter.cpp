@@ -20,8 +20,7 @@ template <typename Map> void repairRects(GeometryInputRepair& repair, Map& map, 
 
 } // namespace
 
-PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry,
-                                                       GeometryInputRepair& repair) {
+void repairPresentedGeometry(PalettePresentedWindowGeometry& geometry, GeometryInputRepair& repair) {
     geometry.frame = repair.rect(geometry.frame, "frame");
     geometry.contentOriginInScreen = repair.point(geometry.contentOriginInScreen, "contentOriginInScreen");
     repairRect(repair, geometry.interactionFrame, "interactionFrame");
@@ -44,7 +43,22 @@ PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeo
         region.cellFrame = repair.rect(region.cellFrame, "tooltipHitRegions.cellFrame");
         repairRect(repair, region.marginFrame, "tooltipHitRegions.marginFrame");
     }
+}
+
+PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry,
+                                                       GeometryInputRepair& repair) {
+    repairPresentedGeometry(geometry, repair);
     return geometry;
+}
+
+void reportPresentedGeometry(PaletteWindowFramePresentation* presentation, std::optional<std::uint64_t> revision,
+                             PalettePresentedWindowGeometry& geometry) {
+    if (!presentation || !revision) {
+        return;
+    }
+    GeometryInputRepair repair("reported window geometry");
+    repairPresentedGeometry(geometry, repair);
+    presentation->reportPresentedGeometry(geometry, *revision);
 }
 
 void PaletteWindowGeometryReporter::update() const& {
@@ -52,11 +66,7 @@ void PaletteWindowGeometryReporter::update() const& {
 }
 
 void PaletteWindowGeometryReporter::update() && {
-    if (!presentation || !revision) {
-        return;
-    }
-    GeometryInputRepair repair("reported window geometry");
-    presentation->reportPresentedGeometry(finitePresentedGeometry(std::move(geometry), repair), *revision);
+    reportPresentedGeometry(presentation.get(), revision, geometry);
 }
 
 } // namespace zelmar

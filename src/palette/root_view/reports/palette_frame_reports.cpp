@@ -4,6 +4,8 @@
 #include "palette/coordination/geometry/palette_window_geometry_reporter.h"
 #include "palette/root_view/layout/palette_root_frame.h"
 
+#include <algorithm>
+
 namespace zelmar {
 
 PaletteFrameReports::PaletteFrameReports(std::shared_ptr<PaletteWindowFramePresentation> presentation,
@@ -61,18 +63,24 @@ void PaletteFrameReports::placeDropDestination(const PaletteFrameReportInputs& f
                                           layout.metrics});
 }
 
-void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, const Rect& margin,
-                                         const Rect& edit) const {
+void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, const Rect& margin, const Rect& edit) {
     if (!presentation_ || !frame.viewportRevision) {
         return;
     }
     const PaletteRenderedLayout& layout = frame.layout;
     const PaletteItemStripState& state = frame.state;
     const std::vector<PalettePresentationItem>& items = frame.items;
-    PalettePresentedWindowGeometry geometry;
+    // Built over the report of the frame before, every field the views report set again: its
+    // vectors and item frames keep their room.
+    PalettePresentedWindowGeometry& geometry = geometry_;
     geometry.frame = Rect(frame.center.x - layout.windowSize.width / 2, frame.center.y - layout.windowSize.height / 2,
                           layout.windowSize.width, layout.windowSize.height);
     geometry.contentOriginInScreen = layout.contentOriginInScreen.value_or(Point{});
+    geometry.interactionFrame.reset();
+    geometry.magnifiedBackgroundFrame.reset();
+    geometry.magnifiedMarginFrame.reset();
+    geometry.magnifiedEditFrame.reset();
+    geometry.tooltipHitRegions.clear();
     const bool positiveMargin = layout.metrics.margin > 0;
     const Point& logical = layout.logicalContentOrigin;
     const Rect marginInContent = margin.offsetBy(-logical.x, -logical.y);
@@ -89,17 +97,24 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
             geometry.magnifiedEditFrame = layout.toScreen(edit.offsetBy(-logical.x, -logical.y));
             interaction = interaction.unionWith(*geometry.magnifiedEditFrame);
         }
-        geometry.itemFrames.reserve(items.size());
-        for (std::size_t i = 0; i < items.size() && i < layout.magnification.items.size(); ++i) {
+        const std::size_t framed = std::min(items.size(), layout.magnification.items.size());
+        const bool sameItems = framedItems(items, framed);
+        for (std::size_t i = 0; i < framed; ++i) {
             const Rect cell = layout.toScreen(layout.magnification.items[i].hitCell);
-            geometry.itemFrames.emplace(items[i].id, cell);
+            if (sameItems) {
+                geometry.itemFrames.find(items[i].id)->second = cell;
+            } else {
+                geometry.itemFrames.emplace(items[i].id, cell);
+            }
             interaction = interaction.unionWith(cell);
         }
         geometry.interactionFrame = interaction;
+    } else {
+        geometry.itemFrames.clear();
+        framedItemIDs_.clear();
     }
     if (layout.contentOriginInScreen) {
         const Rect marginInScreen = layout.toScreen(marginInContent);
-        geometry.tooltipHitRegions.reserve(items.size());
         for (std::size_t i = 0; i < items.size(); ++i) {
             const PalettePresentationItem& item = items[i];
             const Rect cell = frame.magnificationProgress > 0 && i < layout.magnification.items.size()
@@ -126,7 +141,24 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
             geometry.tooltipHitRegions.push_back({item.id, inScreen, marginSlice});
         }
     }
-    PaletteWindowGeometryReporter{presentation_, frame.viewportRevision, std::move(geometry)}.update();
+    reportPresentedGeometry(presentation_.get(), frame.viewportRevision, geometry);
+}
+
+bool PaletteFrameReports::framedItems(const std::vector<PalettePresentationItem>& items, std::size_t count) {
+    // The kept item frames hold exactly these items, each once: their frames are set in place.
+    const bool same = framedItemIDs_.size() == count && geometry_.itemFrames.size() == count &&
+                      std::equal(framedItemIDs_.begin(), framedItemIDs_.end(), items.begin(),
+                                 [](const PalettePresentationItemID& id, const PalettePresentationItem& item) {
+                                     return id == item.id;
+                                 });
+    if (!same) {
+        geometry_.itemFrames.clear();
+        framedItemIDs_.clear();
+        for (std::size_t i = 0; i < count; ++i) {
+            framedItemIDs_.push_back(items[i].id);
+        }
+    }
+    return same;
 }
 
 void PaletteFrameReports::placeMargins(const PaletteFrameReportInputs& frame, const Rect& margin) {

@@ -67,7 +67,10 @@ private:
     // Whether `frame` differs from the basis in anything the report or the margins follow; takes
     // it as the new basis when it does.
     bool follow(const PaletteFrameReportInputs& frame);
-    void reportGeometry(const PaletteFrameReportInputs& frame, const Rect& margin, const Rect& edit) const;
+    void reportGeometry(const PaletteFrameReportInputs& frame, const Rect& margin, const Rect& edit);
+    // Whether the kept item frames are those of the first `count` of `items`, in order and each
+    // once; when they are not, they are emptied for these to be added.
+    bool framedItems(const std::vector<PalettePresentationItem>& items, std::size_t count);
     void placeMargins(const PaletteFrameReportInputs& frame, const Rect& margin);
     void placeDropDestination(const PaletteFrameReportInputs& frame);
 
@@ -75,6 +78,9 @@ private:
     std::shared_ptr<PaletteDropDestination> dropDestination_;
     ClickableMarginView margins_;
     std::optional<Basis> basis_;
+    // The geometry reported last (repaired as it went out) and the items of its item frames.
+    PalettePresentedWindowGeometry geometry_;
+    std::vector<PalettePresentationItemID> framedItemIDs_;
     std::optional<std::uint64_t> placedRevision_;
 };
 

@@ -42,6 +42,7 @@ void PaletteWindowFramePresentation::publishTargetFrame(Rect envelopeFrame, Rect
     } else {
         completionRevision_.reset();
         presentedGeometry_.reset();
+        ++geometryGeneration_;
         hasPresentedMagnification_ = false;
     }
     viewport_.set(PaletteWindowViewport{revision_, envelopeFrame, targetFrame, std::move(animation), !animated});
@@ -67,13 +68,14 @@ bool PaletteWindowFramePresentation::consumeCompletion(std::uint64_t revision) {
     return true;
 }
 
-void PaletteWindowFramePresentation::reportPresentedGeometry(PalettePresentedWindowGeometry geometry,
+void PaletteWindowFramePresentation::reportPresentedGeometry(const PalettePresentedWindowGeometry& geometry,
                                                              std::uint64_t revision) {
     const auto& current = viewport_.get();
     if (!current || current->revision != revision || presentedGeometry_ == geometry) {
         return;
     }
-    presentedGeometry_ = std::move(geometry);
+    presentedGeometry_ = geometry;
+    ++geometryGeneration_;
     hasPresentedMagnification_ = presentedGeometry_->magnifiedBackgroundFrame.has_value();
     if (onGeometryReported) {
         onGeometryReported(*presentedGeometry_);
@@ -137,7 +139,14 @@ void PaletteWindowFramePresentation::tooltipPointerDidChange() {
         if (!presentedGeometry_) {
             return;
         }
+        const HoverBasis basis{*tooltipPointerInScreen, geometryGeneration_};
+        if (hoverBasis_ == basis) {
+            return;
+        }
+        hoverBasis_ = basis;
         hovered = hoveredTooltipItem(*tooltipPointerInScreen);
+    } else {
+        hoverBasis_.reset();
     }
     if (hovered == tooltipHoveredItemID_) {
         return;

@@ -84,5 +84,35 @@ TEST_F(PaletteWindowFramePresentationTest, AnEnvelopeAdjustmentKeepsTheRevisionA
     EXPECT_TRUE(presentation->consumeCompletion(1));
 }
 
+TEST_F(PaletteWindowFramePresentationTest, TheHoveredItemFollowsTheGeometryUnderAPointerThatStays) {
+    const PalettePresentationItemID first = PalettePresentationItemID::paletteItem(Uuid::random());
+    const PalettePresentationItemID second = PalettePresentationItemID::paletteItem(Uuid::random());
+    std::vector<std::optional<PalettePresentationItemID>> hovered;
+    presentation->onHoveredItemChanged = [&](const std::optional<PalettePresentationItemID>& item) {
+        hovered.push_back(item);
+    };
+    presentation->publishTargetFrame(Rect(0, 0, 500, 100), Rect(0, 0, 400, 80), std::nullopt);
+    const auto report = [&](Rect firstCell, Rect secondCell) {
+        PalettePresentedWindowGeometry geometry;
+        geometry.tooltipHitRegions = {{first, firstCell, std::nullopt}, {second, secondCell, std::nullopt}};
+        presentation->reportPresentedGeometry(geometry, presentation->revision());
+        main.runUntilIdle();
+    };
+    presentation->tooltipPointerInScreen = Point{5, 5};
+    report(Rect(0, 0, 10, 10), Rect(10, 0, 10, 10));
+    presentation->tooltipPointerDidChange();
+    // The magnified cells move under the pointer.
+    report(Rect(-10, 0, 10, 10), Rect(0, 0, 10, 10));
+    presentation->tooltipPointerDidChange();
+    // The pointer leaves and comes back to where it was, over the same geometry.
+    presentation->tooltipPointerInScreen.reset();
+    presentation->tooltipPointerDidChange();
+    presentation->tooltipPointerInScreen = Point{5, 5};
+    presentation->tooltipPointerDidChange();
+    const std::vector<std::optional<PalettePresentationItemID>> expected{first, second, std::nullopt, second};
+    EXPECT_EQ(hovered, expected);
+    EXPECT_EQ(presentation->tooltipHoveredItemID(), second);
+}
+
 } // namespace
 } // namespace zelmar

@@ -201,8 +201,9 @@ void PaletteWindowUpdatePass::handlePresentedGeometryChange() {
         environment_.exclusionFrameDidChange();
         announced = true;
     }
-    const std::optional<PaletteTargetWindowGeometry> target =
-        geometry ? geometry->targetGeometry : std::optional<PaletteTargetWindowGeometry>();
+    // Compared where it is held: it is copied only when it changed.
+    static const std::optional<PaletteTargetWindowGeometry> noTarget;
+    const std::optional<PaletteTargetWindowGeometry>& target = geometry ? geometry->targetGeometry : noTarget;
     if (target != coordinatedMinimizationTarget_) {
         coordinatedMinimizationTarget_ = target;
         if (!announced) {
