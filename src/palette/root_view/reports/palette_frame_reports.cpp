@@ -81,6 +81,7 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
     geometry.magnifiedMarginFrame.reset();
     geometry.magnifiedEditFrame.reset();
     geometry.tooltipHitRegions.clear();
+    screenHitCells_.clear();
     const bool positiveMargin = layout.metrics.margin > 0;
     const Point& logical = layout.logicalContentOrigin;
     const Rect marginInContent = margin.offsetBy(-logical.x, -logical.y);
@@ -101,6 +102,7 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
         const bool sameItems = framedItems(items, framed);
         for (std::size_t i = 0; i < framed; ++i) {
             const Rect cell = layout.toScreen(layout.magnification.items[i].hitCell);
+            screenHitCells_.push_back(cell);
             if (sameItems) {
                 geometry.itemFrames.find(items[i].id)->second = cell;
             } else {
@@ -115,18 +117,18 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
     }
     if (layout.contentOriginInScreen) {
         const Rect marginInScreen = layout.toScreen(marginInContent);
+        const std::vector<bool>& tips = tipItems(frame);
         for (std::size_t i = 0; i < items.size(); ++i) {
             const PalettePresentationItem& item = items[i];
             const Rect cell = frame.magnificationProgress > 0 && i < layout.magnification.items.size()
                                   ? layout.magnification.items[i].hitCell
                               : i < layout.cells.size() ? layout.cells[i]
                                                         : Rect();
-            if (cell.isEmpty() || isDividerItem(item) || isSpacerItem(item) ||
-                presentationItemIDMatches(item.id, state.hiddenItemID) ||
-                (state.transition && state.transition->transitioningItemIDs.contains(item.id))) {
+            if (cell.isEmpty() || !tips[i]) {
                 continue;
             }
-            const Rect inScreen = layout.toScreen(cell);
+            // A magnified cell's frame on screen is its item frame, worked out above.
+            const Rect inScreen = i < screenHitCells_.size() ? screenHitCells_[i] : layout.toScreen(cell);
             std::optional<Rect> marginSlice;
             if (positiveMargin) {
                 marginSlice =
@@ -142,6 +144,22 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
         }
     }
     reportPresentedGeometry(presentation_.get(), frame.viewportRevision, geometry);
+}
+
+const std::vector<bool>& PaletteFrameReports::tipItems(const PaletteFrameReportInputs& frame) {
+    // What decides it is all in the revision.
+    if (tipsRevision_ == frame.revision && tips_.size() == frame.items.size()) {
+        return tips_;
+    }
+    tipsRevision_ = frame.revision;
+    const PaletteItemStripState& state = frame.state;
+    tips_.clear();
+    for (const PalettePresentationItem& item : frame.items) {
+        tips_.push_back(!(isDividerItem(item) || isSpacerItem(item) ||
+                          presentationItemIDMatches(item.id, state.hiddenItemID) ||
+                          (state.transition && state.transition->transitioningItemIDs.contains(item.id))));
+    }
+    return tips_;
 }
 
 bool PaletteFrameReports::framedItems(const std::vector<PalettePresentationItem>& items, std::size_t count) {

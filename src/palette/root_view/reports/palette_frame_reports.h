@@ -71,6 +71,9 @@ private:
     // Whether the kept item frames are those of the first `count` of `items`, in order and each
     // once; when they are not, they are emptied for these to be added.
     bool framedItems(const std::vector<PalettePresentationItem>& items, std::size_t count);
+    // For each item, whether it may have a tooltip region (a cell that is not a divider, a spacer,
+    // the hidden item or one in transition), kept while the revision stays.
+    const std::vector<bool>& tipItems(const PaletteFrameReportInputs& frame);
     void placeMargins(const PaletteFrameReportInputs& frame, const Rect& margin);
     void placeDropDestination(const PaletteFrameReportInputs& frame);
 
@@ -81,6 +84,10 @@ private:
     // The geometry reported last (repaired as it went out) and the items of its item frames.
     PalettePresentedWindowGeometry geometry_;
     std::vector<PalettePresentationItemID> framedItemIDs_;
+    // The magnified hit cells of the frame being reported, on screen.
+    std::vector<Rect> screenHitCells_;
+    std::optional<std::uint64_t> tipsRevision_;
+    std::vector<bool> tips_;
     std::optional<std::uint64_t> placedRevision_;
 };
 

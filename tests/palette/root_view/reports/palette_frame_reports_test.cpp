@@ -126,6 +126,11 @@ TEST_F(PaletteFrameReportsTest, FramesLaidOutAndReportedFromWhatIsKeptPublishWha
     const PaletteAnimationValues otherFiveAtRest = atRest(otherFive, Point{500, 60});
     const std::vector<PalettePresentationItem> twice{five[0], five[1], five[0], five[2], five[3]};
     const PaletteAnimationValues twiceAtRest = atRest(twice, Point{500, 60});
+    // A divider, which has no tooltip region, where an application was.
+    const std::vector<PalettePresentationItem> divided{
+        five[0], test_support::itemCell(test_support::pinnedItem(9, PaletteItemKind::divider, "")), five[2], five[3],
+        five[4]};
+    const PaletteAnimationValues dividedAtRest = atRest(divided, Point{500, 60});
     const Rect envelope(0, 0, 1000, 400);
     PaletteRenderedLayoutContext context;
     context.hasWindowPresentation = true;
@@ -150,6 +155,9 @@ TEST_F(PaletteFrameReportsTest, FramesLaidOutAndReportedFromWhatIsKeptPublishWha
         {"the pointer moves over the item shown twice", 5, twice, twiceAtRest, Point{430, 40}, 1, narrow, toTheLeft,
          true},
         {"the items before again", 6, five, fiveAtRest, Point{430, 40}, 1, narrow, toTheLeft, true},
+        {"a divider in the place of an application", 7, divided, dividedAtRest, Point{430, 40}, 1, narrow, toTheLeft,
+         true},
+        {"the divider at rest", 7, divided, dividedAtRest, std::nullopt, 0, narrow, toTheLeft, true},
     };
     PaletteRenderedLayoutCache cache;
     PaletteRenderedLayout layout;
