@@ -58,7 +58,7 @@ void reportPresentedGeometry(PaletteWindowFramePresentation* presentation, std::
     }
     GeometryInputRepair repair("reported window geometry");
     repairPresentedGeometry(geometry, repair);
-    presentation->reportPresentedGeometry(geometry, *revision);
+    presentation->exchangePresentedGeometry(geometry, *revision);
 }
 
 void PaletteWindowGeometryReporter::update() const& {

@@ -36,8 +36,8 @@ PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeo
                                                        GeometryInputRepair& repair);
 
 // What `PaletteWindowGeometryReporter::update` does, on a geometry the caller keeps: it is repaired
-// in place and the presentation copies what it takes into the geometry it already holds, so that a
-// view reporting every frame reuses the room of both from frame to frame.
+// in place and exchanged with the presentation's (`exchangePresentedGeometry`), so that a view
+// reporting every frame builds the next report over the room of the one before.
 void reportPresentedGeometry(PaletteWindowFramePresentation* presentation, std::optional<std::uint64_t> revision,
                              PalettePresentedWindowGeometry& geometry);
 

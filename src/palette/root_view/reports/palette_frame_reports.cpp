@@ -5,6 +5,7 @@
 #include "palette/root_view/layout/palette_root_frame.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zelmar {
 
@@ -70,11 +71,15 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
     const PaletteRenderedLayout& layout = frame.layout;
     const PaletteItemStripState& state = frame.state;
     const std::vector<PalettePresentationItem>& items = frame.items;
-    // Built over the report of the frame before, every field the views report set again: its
-    // vectors and item frames keep their room.
+    // Built over the geometry the presentation handed back for the report before, every field set
+    // again: its vectors and item frames keep their room.
     PalettePresentedWindowGeometry& geometry = geometry_;
     geometry.frame = Rect(frame.center.x - layout.windowSize.width / 2, frame.center.y - layout.windowSize.height / 2,
                           layout.windowSize.width, layout.windowSize.height);
+    geometry.items.clear();
+    geometry.metrics.reset();
+    geometry.artworkFrames.clear();
+    geometry.targetGeometry.reset();
     geometry.contentOriginInScreen = layout.contentOriginInScreen.value_or(Point{});
     geometry.interactionFrame.reset();
     geometry.magnifiedBackgroundFrame.reset();
@@ -99,25 +104,19 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
             interaction = interaction.unionWith(*geometry.magnifiedEditFrame);
         }
         const std::size_t framed = std::min(items.size(), layout.magnification.items.size());
-        const bool sameItems = framedItems(items, framed);
         for (std::size_t i = 0; i < framed; ++i) {
             const Rect cell = layout.toScreen(layout.magnification.items[i].hitCell);
             screenHitCells_.push_back(cell);
-            if (sameItems) {
-                geometry.itemFrames.find(items[i].id)->second = cell;
-            } else {
-                geometry.itemFrames.emplace(items[i].id, cell);
-            }
             interaction = interaction.unionWith(cell);
         }
+        setItemFrames(items, itemFacts(frame).unique);
         geometry.interactionFrame = interaction;
     } else {
         geometry.itemFrames.clear();
-        framedItemIDs_.clear();
     }
     if (layout.contentOriginInScreen) {
         const Rect marginInScreen = layout.toScreen(marginInContent);
-        const std::vector<bool>& tips = tipItems(frame);
+        const std::vector<bool>& tips = itemFacts(frame).tips;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const PalettePresentationItem& item = items[i];
             const Rect cell = frame.magnificationProgress > 0 && i < layout.magnification.items.size()
@@ -146,37 +145,47 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
     reportPresentedGeometry(presentation_.get(), frame.viewportRevision, geometry);
 }
 
-const std::vector<bool>& PaletteFrameReports::tipItems(const PaletteFrameReportInputs& frame) {
-    // What decides it is all in the revision.
-    if (tipsRevision_ == frame.revision && tips_.size() == frame.items.size()) {
-        return tips_;
+const PaletteFrameReports::ItemFacts& PaletteFrameReports::itemFacts(const PaletteFrameReportInputs& frame) {
+    // What decides them is all in the revision.
+    if (facts_.revision == frame.revision && facts_.tips.size() == frame.items.size()) {
+        return facts_;
     }
-    tipsRevision_ = frame.revision;
+    facts_.revision = frame.revision;
     const PaletteItemStripState& state = frame.state;
-    tips_.clear();
+    facts_.tips.clear();
+    std::unordered_set<PalettePresentationItemID> seen;
+    facts_.unique = true;
     for (const PalettePresentationItem& item : frame.items) {
-        tips_.push_back(!(isDividerItem(item) || isSpacerItem(item) ||
-                          presentationItemIDMatches(item.id, state.hiddenItemID) ||
-                          (state.transition && state.transition->transitioningItemIDs.contains(item.id))));
+        facts_.tips.push_back(!(isDividerItem(item) || isSpacerItem(item) ||
+                                presentationItemIDMatches(item.id, state.hiddenItemID) ||
+                                (state.transition && state.transition->transitioningItemIDs.contains(item.id))));
+        facts_.unique = seen.insert(item.id).second && facts_.unique;
     }
-    return tips_;
+    return facts_;
 }
 
-bool PaletteFrameReports::framedItems(const std::vector<PalettePresentationItem>& items, std::size_t count) {
-    // The kept item frames hold exactly these items, each once: their frames are set in place.
-    const bool same = framedItemIDs_.size() == count && geometry_.itemFrames.size() == count &&
-                      std::equal(framedItemIDs_.begin(), framedItemIDs_.end(), items.begin(),
-                                 [](const PalettePresentationItemID& id, const PalettePresentationItem& item) {
-                                     return id == item.id;
-                                 });
-    if (!same) {
-        geometry_.itemFrames.clear();
-        framedItemIDs_.clear();
-        for (std::size_t i = 0; i < count; ++i) {
-            framedItemIDs_.push_back(items[i].id);
+void PaletteFrameReports::setItemFrames(const std::vector<PalettePresentationItem>& items, bool unique) {
+    std::unordered_map<PalettePresentationItemID, Rect>& frames = geometry_.itemFrames;
+    const std::size_t count = screenHitCells_.size();
+    // As many distinct items as frames, each of them found: the frames hold exactly these items.
+    if (unique && frames.size() == count) {
+        std::size_t i = 0;
+        for (; i < count; ++i) {
+            const auto found = frames.find(items[i].id);
+            if (found == frames.end()) {
+                break;
+            }
+            found->second = screenHitCells_[i];
+        }
+        if (i == count) {
+            return;
         }
     }
-    return same;
+    // An item twice keeps its first frame.
+    frames.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        frames.emplace(items[i].id, screenHitCells_[i]);
+    }
 }
 
 void PaletteFrameReports::placeMargins(const PaletteFrameReportInputs& frame, const Rect& margin) {

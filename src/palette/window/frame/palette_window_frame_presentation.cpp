@@ -3,6 +3,8 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
 
+#include <utility>
+
 namespace zelmar {
 
 namespace {
@@ -68,13 +70,22 @@ bool PaletteWindowFramePresentation::consumeCompletion(std::uint64_t revision) {
     return true;
 }
 
-void PaletteWindowFramePresentation::reportPresentedGeometry(const PalettePresentedWindowGeometry& geometry,
+void PaletteWindowFramePresentation::reportPresentedGeometry(PalettePresentedWindowGeometry geometry,
                                                              std::uint64_t revision) {
+    exchangePresentedGeometry(geometry, revision);
+}
+
+void PaletteWindowFramePresentation::exchangePresentedGeometry(PalettePresentedWindowGeometry& geometry,
+                                                               std::uint64_t revision) {
     const auto& current = viewport_.get();
     if (!current || current->revision != revision || presentedGeometry_ == geometry) {
         return;
     }
-    presentedGeometry_ = geometry;
+    if (presentedGeometry_) {
+        std::swap(*presentedGeometry_, geometry);
+    } else {
+        presentedGeometry_ = std::exchange(geometry, {});
+    }
     ++geometryGeneration_;
     hasPresentedMagnification_ = presentedGeometry_->magnifiedBackgroundFrame.has_value();
     if (onGeometryReported) {

@@ -78,8 +78,10 @@ public:
     void adjustEnvelope(Rect envelopeFrame);
     bool consumeCompletion(std::uint64_t revision);
 
-    // Copied into the geometry held before, which keeps its room: reports come every frame.
-    void reportPresentedGeometry(const PalettePresentedWindowGeometry& geometry, std::uint64_t revision);
+    void reportPresentedGeometry(PalettePresentedWindowGeometry geometry, std::uint64_t revision);
+    // The same report, for a reporter that builds every frame's report over the one before: a
+    // geometry taken is swapped with the one held, which `geometry` then holds.
+    void exchangePresentedGeometry(PalettePresentedWindowGeometry& geometry, std::uint64_t revision);
     void scheduleGeometryDelivery();
     void ensureGeometryDeliveryTask();
 

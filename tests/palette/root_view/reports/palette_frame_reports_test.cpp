@@ -155,9 +155,13 @@ TEST_F(PaletteFrameReportsTest, FramesLaidOutAndReportedFromWhatIsKeptPublishWha
         {"the pointer moves over the item shown twice", 5, twice, twiceAtRest, Point{430, 40}, 1, narrow, toTheLeft,
          true},
         {"the items before again", 6, five, fiveAtRest, Point{430, 40}, 1, narrow, toTheLeft, true},
-        {"a divider in the place of an application", 7, divided, dividedAtRest, Point{430, 40}, 1, narrow, toTheLeft,
+        {"an item twice among the items before", 7, twice, twiceAtRest, Point{430, 40}, 1, narrow, toTheLeft, true},
+        {"the items before once more", 8, five, fiveAtRest, Point{430, 40}, 1, narrow, toTheLeft, true},
+        {"an item leaves", 9, four, fourAtRest, Point{430, 40}, 1, narrow, toTheLeft, true},
+        {"the pointer moves after an item left", 9, four, fourAtRest, Point{460, 40}, 1, narrow, toTheLeft, true},
+        {"a divider in the place of an application", 10, divided, dividedAtRest, Point{430, 40}, 1, narrow, toTheLeft,
          true},
-        {"the divider at rest", 7, divided, dividedAtRest, std::nullopt, 0, narrow, toTheLeft, true},
+        {"the divider at rest", 10, divided, dividedAtRest, std::nullopt, 0, narrow, toTheLeft, true},
     };
     PaletteRenderedLayoutCache cache;
     PaletteRenderedLayout layout;
