@@ -114,5 +114,31 @@ TEST_F(PaletteWindowFramePresentationTest, TheHoveredItemFollowsTheGeometryUnder
     EXPECT_EQ(presentation->tooltipHoveredItemID(), second);
 }
 
+TEST_F(PaletteWindowFramePresentationTest,
+       AnExchangedReportHandsBackTheGeometryHeldAndARefusedOneStaysWithItsReporter) {
+    presentation->publishTargetFrame(Rect(0, 0, 500, 100), Rect(50, 0, 400, 80), std::nullopt);
+    PalettePresentedWindowGeometry first;
+    first.frame = Rect(50, 0, 400, 80);
+    PalettePresentedWindowGeometry kept = first;
+    presentation->exchangePresentedGeometry(kept, presentation->revision());
+    EXPECT_EQ(presentation->presentedGeometry(), first);
+    EXPECT_EQ(kept, PalettePresentedWindowGeometry{});
+    PalettePresentedWindowGeometry second = first;
+    second.magnifiedBackgroundFrame = Rect(40, 0, 420, 100);
+    kept = second;
+    presentation->exchangePresentedGeometry(kept, presentation->revision());
+    EXPECT_EQ(presentation->presentedGeometry(), second);
+    EXPECT_EQ(kept, first);
+    // A repeat and a report for an older revision are not taken.
+    kept = second;
+    presentation->exchangePresentedGeometry(kept, presentation->revision());
+    EXPECT_EQ(kept, second);
+    kept = first;
+    presentation->exchangePresentedGeometry(kept, presentation->revision() - 1);
+    EXPECT_EQ(kept, first);
+    EXPECT_EQ(presentation->presentedGeometry(), second);
+    EXPECT_EQ(reports, 2);
+}
+
 } // namespace
 } // namespace zelmar

@@ -202,10 +202,10 @@ void PaletteWindowUpdatePass::handlePresentedGeometryChange() {
         announced = true;
     }
     // Compared where it is held: it is copied only when it changed.
-    static const std::optional<PaletteTargetWindowGeometry> noTarget;
-    const std::optional<PaletteTargetWindowGeometry>& target = geometry ? geometry->targetGeometry : noTarget;
-    if (target != coordinatedMinimizationTarget_) {
-        coordinatedMinimizationTarget_ = target;
+    const bool targetChanged = geometry ? geometry->targetGeometry != coordinatedMinimizationTarget_
+                                        : coordinatedMinimizationTarget_.has_value();
+    if (targetChanged) {
+        coordinatedMinimizationTarget_ = geometry ? geometry->targetGeometry : std::nullopt;
         if (!announced) {
             environment_.exclusionFrameDidChange();
         }
