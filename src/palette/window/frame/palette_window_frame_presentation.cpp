@@ -167,7 +167,10 @@ void PaletteWindowFramePresentation::tooltipPointerDidChange() {
     if (onHoveredItemChanged) {
         onHoveredItemChanged(hovered);
     }
-    kSignposter.emitEvent("Tooltip selection", "window=%ld item=%{public}s", windowNumber, describe(hovered));
+    // The item's description is built only for a sink that keeps the line.
+    if (kSignposter.isEnabled()) {
+        kSignposter.emitEvent("Tooltip selection", "window=%ld item=%{public}s", windowNumber, describe(hovered));
+    }
 }
 
 std::optional<PalettePresentationItemID> PaletteWindowFramePresentation::hoveredTooltipItem(Point point) const {

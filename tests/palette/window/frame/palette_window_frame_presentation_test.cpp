@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/async/executors/manual_executor.h"
+#include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
 
 namespace zelmar {
@@ -99,8 +100,16 @@ TEST_F(PaletteWindowFramePresentationTest, TheHoveredItemFollowsTheGeometryUnder
         main.runUntilIdle();
     };
     presentation->tooltipPointerInScreen = Point{5, 5};
-    report(Rect(0, 0, 10, 10), Rect(10, 0, 10, 10));
-    presentation->tooltipPointerDidChange();
+    {
+        // A sink that keeps debug lines hears of each new pick; picking again from the same
+        // pointer and geometry says nothing.
+        LogCapture logs;
+        report(Rect(0, 0, 10, 10), Rect(10, 0, 10, 10));
+        presentation->tooltipPointerDidChange();
+        ASSERT_EQ(logs.lines().size(), 1u);
+        EXPECT_NE(logs.lines().front().find("Tooltip selection"), std::string::npos);
+        EXPECT_NE(logs.lines().front().find(first.description()), std::string::npos);
+    }
     // The magnified cells move under the pointer.
     report(Rect(-10, 0, 10, 10), Rect(0, 0, 10, 10));
     presentation->tooltipPointerDidChange();
