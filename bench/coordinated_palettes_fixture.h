@@ -78,6 +78,26 @@ public:
     // The palettes to store, given the attached displays.
     using MakePalettes = std::function<std::vector<Palette>(const DisplayDirectory&)>;
 
+    // Three shown palettes of `itemsPerPalette` file items, magnified and with tooltips, on the
+    // bottom, left and right edges of the first attached display.
+    static std::vector<Palette> threeMagnifiedPalettes(const DisplayDirectory& directory, int itemsPerPalette) {
+        constexpr PaletteEdge edges[] = {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right};
+        std::vector<Palette> palettes;
+        const Uuid display = directory.attachedDisplays().front().id();
+        for (int number = 1; number <= 3; ++number) {
+            PaletteConfiguration palette = PaletteConfiguration::makeNew("Palette " + std::to_string(number), display);
+            palette.id = test_support::uuidNumber(number);
+            palette.edge = edges[number - 1];
+            palette.visibility = PaletteVisibility::show;
+            palette.appearance.iconSize = 32;
+            palette.appearance.magnificationEnabled = true;
+            palette.appearance.showToolTips = true;
+            palettes.push_back(withPinnedItems(std::move(palette), number * 1000, itemsPerPalette,
+                                               [](int) { return PaletteItemKind::file; }));
+        }
+        return palettes;
+    }
+
     // `followsGlobalPointer`: the controllers share the program's global pointer monitor.
     CoordinatedPalettes(std::string scratchPrefix, bool followsGlobalPointer)
         : root_(scratchPrefix), followsGlobalPointer_(followsGlobalPointer) {}
@@ -132,6 +152,16 @@ public:
         coordinator_->start();
         executor_.runUntilIdle();
         return coordinator_->controllers().size() == count;
+    }
+
+    // The window controller of the palette on `edge`; null when there is none.
+    PaletteWindowController* controllerOn(PaletteEdge edge) {
+        for (const auto& [instance, controller] : coordinator_->controllers()) {
+            if (controller->model()->configuration().edge == edge) {
+                return controller.get();
+            }
+        }
+        return nullptr;
     }
 
     platform::sim::World& world() { return *world_; }

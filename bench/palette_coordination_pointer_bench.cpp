@@ -25,28 +25,13 @@ namespace {
 using namespace zelmar;
 using namespace zelmar::test_support;
 
-constexpr int kPalettes = 3;
 constexpr int kItemsPerPalette = 60;
 constexpr int kMovesPerPass = 120;
 // A fixed count, so that instruction counts compare run to run.
 constexpr int kMoves = 20000;
 
 std::vector<bench::CoordinatedPalettes::Palette> palettesOf(const DisplayDirectory& directory) {
-    constexpr PaletteEdge edges[kPalettes] = {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right};
-    std::vector<bench::CoordinatedPalettes::Palette> palettes;
-    const Uuid display = directory.attachedDisplays().front().id();
-    for (int number = 1; number <= kPalettes; ++number) {
-        PaletteConfiguration palette = PaletteConfiguration::makeNew("Palette " + std::to_string(number), display);
-        palette.id = uuidNumber(number);
-        palette.edge = edges[number - 1];
-        palette.visibility = PaletteVisibility::show;
-        palette.appearance.iconSize = 32;
-        palette.appearance.magnificationEnabled = true;
-        palette.appearance.showToolTips = true;
-        palettes.push_back(bench::CoordinatedPalettes::withPinnedItems(
-            std::move(palette), number * 1000, kItemsPerPalette, [](int) { return PaletteItemKind::file; }));
-    }
-    return palettes;
+    return bench::CoordinatedPalettes::threeMagnifiedPalettes(directory, kItemsPerPalette);
 }
 
 // The program's palettes, their windows and the pointer, composed once.
@@ -62,12 +47,8 @@ public:
 
     // The window of the palette on the bottom edge, in AppKit space.
     Rect bottomPaletteFrame() {
-        for (const auto& [instance, controller] : palettes_.coordinator().controllers()) {
-            if (controller->model()->configuration().edge == PaletteEdge::bottom) {
-                return controller->panel().window().frame();
-            }
-        }
-        return {};
+        const PaletteWindowController* controller = palettes_.controllerOn(PaletteEdge::bottom);
+        return controller ? controller->panel().window().frame() : Rect();
     }
 
     // Not inlined, so that callgrind's inclusive cost of it is the cost of the moves.

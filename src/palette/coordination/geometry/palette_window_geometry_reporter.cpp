@@ -2,27 +2,37 @@
 
 #include "layout/geometry/geometry_input_repair.h"
 
+#include <cmath>
+
 namespace zelmar {
 
 namespace {
 
+// Reports come every frame with a rectangle per item, nearly always finite: those stay as they are
+// without a call.
+void repairRect(GeometryInputRepair& repair, Rect& rect, std::string_view name) {
+    if (!(std::isfinite(rect.origin.x) && std::isfinite(rect.origin.y) && std::isfinite(rect.size.width) &&
+          std::isfinite(rect.size.height))) {
+        rect = repair.rect(rect, name);
+    }
+}
+
 void repairRect(GeometryInputRepair& repair, std::optional<Rect>& rect, std::string_view name) {
     if (rect) {
-        rect = repair.rect(*rect, name);
+        repairRect(repair, *rect, name);
     }
 }
 
 template <typename Map> void repairRects(GeometryInputRepair& repair, Map& map, std::string_view name) {
     for (auto& entry : map) {
-        entry.second = repair.rect(entry.second, name);
+        repairRect(repair, entry.second, name);
     }
 }
 
 } // namespace
 
-PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry,
-                                                       GeometryInputRepair& repair) {
-    geometry.frame = repair.rect(geometry.frame, "frame");
+void repairPresentedGeometry(PalettePresentedWindowGeometry& geometry, GeometryInputRepair& repair) {
+    repairRect(repair, geometry.frame, "frame");
     geometry.contentOriginInScreen = repair.point(geometry.contentOriginInScreen, "contentOriginInScreen");
     repairRect(repair, geometry.interactionFrame, "interactionFrame");
     repairRect(repair, geometry.magnifiedBackgroundFrame, "magnifiedBackgroundFrame");
@@ -31,9 +41,8 @@ PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeo
     repairRects(repair, geometry.itemFrames, "itemFrames");
     repairRects(repair, geometry.artworkFrames, "artworkFrames");
     if (geometry.targetGeometry) {
-        geometry.targetGeometry->frame = repair.rect(geometry.targetGeometry->frame, "targetGeometry.frame");
-        geometry.targetGeometry->layoutFrame =
-            repair.rect(geometry.targetGeometry->layoutFrame, "targetGeometry.layoutFrame");
+        repairRect(repair, geometry.targetGeometry->frame, "targetGeometry.frame");
+        repairRect(repair, geometry.targetGeometry->layoutFrame, "targetGeometry.layoutFrame");
         repairRects(repair, geometry.targetGeometry->artworkFrames, "targetGeometry.artworkFrames");
     }
     // Metrics follow the geometry module's own rules: a scale becomes 1, an icon size its default.
@@ -41,10 +50,25 @@ PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeo
         geometry.metrics = geometry.metrics->repaired(repair);
     }
     for (PaletteTooltipHitRegion& region : geometry.tooltipHitRegions) {
-        region.cellFrame = repair.rect(region.cellFrame, "tooltipHitRegions.cellFrame");
+        repairRect(repair, region.cellFrame, "tooltipHitRegions.cellFrame");
         repairRect(repair, region.marginFrame, "tooltipHitRegions.marginFrame");
     }
+}
+
+PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry,
+                                                       GeometryInputRepair& repair) {
+    repairPresentedGeometry(geometry, repair);
     return geometry;
+}
+
+void reportPresentedGeometry(PaletteWindowFramePresentation* presentation, std::optional<std::uint64_t> revision,
+                             PalettePresentedWindowGeometry& geometry) {
+    if (!presentation || !revision) {
+        return;
+    }
+    GeometryInputRepair repair("reported window geometry");
+    repairPresentedGeometry(geometry, repair);
+    presentation->exchangePresentedGeometry(geometry, *revision);
 }
 
 void PaletteWindowGeometryReporter::update() const& {
@@ -52,11 +76,7 @@ void PaletteWindowGeometryReporter::update() const& {
 }
 
 void PaletteWindowGeometryReporter::update() && {
-    if (!presentation || !revision) {
-        return;
-    }
-    GeometryInputRepair repair("reported window geometry");
-    presentation->reportPresentedGeometry(finitePresentedGeometry(std::move(geometry), repair), *revision);
+    reportPresentedGeometry(presentation.get(), revision, geometry);
 }
 
 } // namespace zelmar

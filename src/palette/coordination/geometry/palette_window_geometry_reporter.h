@@ -26,12 +26,19 @@ struct PaletteWindowGeometryReporter {
     PalettePresentedWindowGeometry geometry;
 
     void update() const&;
-    // Repairs and hands over the geometry itself: a report made per frame is not copied again.
+    // Repairs the geometry itself rather than a copy of it.
     void update() &&;
 };
 
-// `geometry` with every non-finite value made 0 and its metrics repaired, noted in `repair`.
+// Every non-finite value of `geometry` made 0 and its metrics repaired, noted in `repair`.
+void repairPresentedGeometry(PalettePresentedWindowGeometry& geometry, GeometryInputRepair& repair);
 PalettePresentedWindowGeometry finitePresentedGeometry(PalettePresentedWindowGeometry geometry,
                                                        GeometryInputRepair& repair);
+
+// What `PaletteWindowGeometryReporter::update` does, on a geometry the caller keeps: it is repaired
+// in place and exchanged with the presentation's (`exchangePresentedGeometry`), so that a view
+// reporting every frame builds the next report over the room of the one before.
+void reportPresentedGeometry(PaletteWindowFramePresentation* presentation, std::optional<std::uint64_t> revision,
+                             PalettePresentedWindowGeometry& geometry);
 
 } // namespace zelmar

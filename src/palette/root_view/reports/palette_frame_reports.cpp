@@ -4,6 +4,9 @@
 #include "palette/coordination/geometry/palette_window_geometry_reporter.h"
 #include "palette/root_view/layout/palette_root_frame.h"
 
+#include <algorithm>
+#include <unordered_set>
+
 namespace zelmar {
 
 PaletteFrameReports::PaletteFrameReports(std::shared_ptr<PaletteWindowFramePresentation> presentation,
@@ -61,18 +64,29 @@ void PaletteFrameReports::placeDropDestination(const PaletteFrameReportInputs& f
                                           layout.metrics});
 }
 
-void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, const Rect& margin,
-                                         const Rect& edit) const {
+void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, const Rect& margin, const Rect& edit) {
     if (!presentation_ || !frame.viewportRevision) {
         return;
     }
     const PaletteRenderedLayout& layout = frame.layout;
     const PaletteItemStripState& state = frame.state;
     const std::vector<PalettePresentationItem>& items = frame.items;
-    PalettePresentedWindowGeometry geometry;
+    // Built over the geometry the presentation handed back for the report before, every field set
+    // again: its vectors and item frames keep their room.
+    PalettePresentedWindowGeometry& geometry = geometry_;
     geometry.frame = Rect(frame.center.x - layout.windowSize.width / 2, frame.center.y - layout.windowSize.height / 2,
                           layout.windowSize.width, layout.windowSize.height);
+    geometry.items.clear();
+    geometry.metrics.reset();
+    geometry.artworkFrames.clear();
+    geometry.targetGeometry.reset();
     geometry.contentOriginInScreen = layout.contentOriginInScreen.value_or(Point{});
+    geometry.interactionFrame.reset();
+    geometry.magnifiedBackgroundFrame.reset();
+    geometry.magnifiedMarginFrame.reset();
+    geometry.magnifiedEditFrame.reset();
+    geometry.tooltipHitRegions.clear();
+    screenHitCells_.clear();
     const bool positiveMargin = layout.metrics.margin > 0;
     const Point& logical = layout.logicalContentOrigin;
     const Rect marginInContent = margin.offsetBy(-logical.x, -logical.y);
@@ -89,29 +103,31 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
             geometry.magnifiedEditFrame = layout.toScreen(edit.offsetBy(-logical.x, -logical.y));
             interaction = interaction.unionWith(*geometry.magnifiedEditFrame);
         }
-        geometry.itemFrames.reserve(items.size());
-        for (std::size_t i = 0; i < items.size() && i < layout.magnification.items.size(); ++i) {
+        const std::size_t framed = std::min(items.size(), layout.magnification.items.size());
+        for (std::size_t i = 0; i < framed; ++i) {
             const Rect cell = layout.toScreen(layout.magnification.items[i].hitCell);
-            geometry.itemFrames.emplace(items[i].id, cell);
+            screenHitCells_.push_back(cell);
             interaction = interaction.unionWith(cell);
         }
+        setItemFrames(items, itemFacts(frame).unique);
         geometry.interactionFrame = interaction;
+    } else {
+        geometry.itemFrames.clear();
     }
     if (layout.contentOriginInScreen) {
         const Rect marginInScreen = layout.toScreen(marginInContent);
-        geometry.tooltipHitRegions.reserve(items.size());
+        const std::vector<bool>& tips = itemFacts(frame).tips;
         for (std::size_t i = 0; i < items.size(); ++i) {
             const PalettePresentationItem& item = items[i];
             const Rect cell = frame.magnificationProgress > 0 && i < layout.magnification.items.size()
                                   ? layout.magnification.items[i].hitCell
                               : i < layout.cells.size() ? layout.cells[i]
                                                         : Rect();
-            if (cell.isEmpty() || isDividerItem(item) || isSpacerItem(item) ||
-                presentationItemIDMatches(item.id, state.hiddenItemID) ||
-                (state.transition && state.transition->transitioningItemIDs.contains(item.id))) {
+            if (cell.isEmpty() || !tips[i]) {
                 continue;
             }
-            const Rect inScreen = layout.toScreen(cell);
+            // A magnified cell's frame on screen is its item frame, worked out above.
+            const Rect inScreen = i < screenHitCells_.size() ? screenHitCells_[i] : layout.toScreen(cell);
             std::optional<Rect> marginSlice;
             if (positiveMargin) {
                 marginSlice =
@@ -126,7 +142,50 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
             geometry.tooltipHitRegions.push_back({item.id, inScreen, marginSlice});
         }
     }
-    PaletteWindowGeometryReporter{presentation_, frame.viewportRevision, std::move(geometry)}.update();
+    reportPresentedGeometry(presentation_.get(), frame.viewportRevision, geometry);
+}
+
+const PaletteFrameReports::ItemFacts& PaletteFrameReports::itemFacts(const PaletteFrameReportInputs& frame) {
+    // What decides them is all in the revision.
+    if (facts_.revision == frame.revision && facts_.tips.size() == frame.items.size()) {
+        return facts_;
+    }
+    facts_.revision = frame.revision;
+    const PaletteItemStripState& state = frame.state;
+    facts_.tips.clear();
+    std::unordered_set<PalettePresentationItemID> seen;
+    facts_.unique = true;
+    for (const PalettePresentationItem& item : frame.items) {
+        facts_.tips.push_back(!(isDividerItem(item) || isSpacerItem(item) ||
+                                presentationItemIDMatches(item.id, state.hiddenItemID) ||
+                                (state.transition && state.transition->transitioningItemIDs.contains(item.id))));
+        facts_.unique = seen.insert(item.id).second && facts_.unique;
+    }
+    return facts_;
+}
+
+void PaletteFrameReports::setItemFrames(const std::vector<PalettePresentationItem>& items, bool unique) {
+    std::unordered_map<PalettePresentationItemID, Rect>& frames = geometry_.itemFrames;
+    const std::size_t count = screenHitCells_.size();
+    // As many distinct items as frames, each of them found: the frames hold exactly these items.
+    if (unique && frames.size() == count) {
+        std::size_t i = 0;
+        for (; i < count; ++i) {
+            const auto found = frames.find(items[i].id);
+            if (found == frames.end()) {
+                break;
+            }
+            found->second = screenHitCells_[i];
+        }
+        if (i == count) {
+            return;
+        }
+    }
+    // An item twice keeps its first frame.
+    frames.clear();
+    for (std::size_t i = 0; i < count; ++i) {
+        frames.emplace(items[i].id, screenHitCells_[i]);
+    }
 }
 
 void PaletteFrameReports::placeMargins(const PaletteFrameReportInputs& frame, const Rect& margin) {

@@ -67,7 +67,19 @@ private:
     // Whether `frame` differs from the basis in anything the report or the margins follow; takes
     // it as the new basis when it does.
     bool follow(const PaletteFrameReportInputs& frame);
-    void reportGeometry(const PaletteFrameReportInputs& frame, const Rect& margin, const Rect& edit) const;
+    void reportGeometry(const PaletteFrameReportInputs& frame, const Rect& margin, const Rect& edit);
+    // What the items of a revision are, kept while the revision stays.
+    struct ItemFacts {
+        std::optional<std::uint64_t> revision;
+        // For each item, whether it may have a tooltip region: a cell that is not a divider, a
+        // spacer, the hidden item or one in transition.
+        std::vector<bool> tips;
+        // No item shown twice.
+        bool unique = true;
+    };
+    const ItemFacts& itemFacts(const PaletteFrameReportInputs& frame);
+    // The kept geometry's item frames: the first of `items` at their magnified hit cells on screen.
+    void setItemFrames(const std::vector<PalettePresentationItem>& items, bool unique);
     void placeMargins(const PaletteFrameReportInputs& frame, const Rect& margin);
     void placeDropDestination(const PaletteFrameReportInputs& frame);
 
@@ -75,6 +87,12 @@ private:
     std::shared_ptr<PaletteDropDestination> dropDestination_;
     ClickableMarginView margins_;
     std::optional<Basis> basis_;
+    // What the next report is built over: the geometry the presentation held before the last one
+    // it took, or the last report when it took none.
+    PalettePresentedWindowGeometry geometry_;
+    // The magnified hit cells of the frame being reported, on screen.
+    std::vector<Rect> screenHitCells_;
+    ItemFacts facts_;
     std::optional<std::uint64_t> placedRevision_;
 };
 

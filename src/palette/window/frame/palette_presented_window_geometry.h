@@ -52,7 +52,16 @@ struct PalettePresentedWindowGeometry {
     std::optional<PaletteTargetWindowGeometry> targetGeometry;
     std::vector<PaletteTooltipHitRegion> tooltipHitRegions;
 
-    bool operator==(const PalettePresentedWindowGeometry&) const = default;
+    // Every field, those a magnified frame moves first: a report per frame mostly differs early.
+    bool operator==(const PalettePresentedWindowGeometry& other) const {
+        return frame == other.frame && contentOriginInScreen == other.contentOriginInScreen &&
+               interactionFrame == other.interactionFrame &&
+               magnifiedBackgroundFrame == other.magnifiedBackgroundFrame &&
+               magnifiedMarginFrame == other.magnifiedMarginFrame && magnifiedEditFrame == other.magnifiedEditFrame &&
+               tooltipHitRegions == other.tooltipHitRegions && itemFrames == other.itemFrames && items == other.items &&
+               metrics == other.metrics && artworkFrames == other.artworkFrames &&
+               targetGeometry == other.targetGeometry;
+    }
 };
 
 } // namespace zelmar

@@ -3,6 +3,8 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/logging/signposter.h"
 
+#include <utility>
+
 namespace zelmar {
 
 namespace {
@@ -42,6 +44,7 @@ void PaletteWindowFramePresentation::publishTargetFrame(Rect envelopeFrame, Rect
     } else {
         completionRevision_.reset();
         presentedGeometry_.reset();
+        ++geometryGeneration_;
         hasPresentedMagnification_ = false;
     }
     viewport_.set(PaletteWindowViewport{revision_, envelopeFrame, targetFrame, std::move(animation), !animated});
@@ -69,11 +72,21 @@ bool PaletteWindowFramePresentation::consumeCompletion(std::uint64_t revision) {
 
 void PaletteWindowFramePresentation::reportPresentedGeometry(PalettePresentedWindowGeometry geometry,
                                                              std::uint64_t revision) {
+    exchangePresentedGeometry(geometry, revision);
+}
+
+void PaletteWindowFramePresentation::exchangePresentedGeometry(PalettePresentedWindowGeometry& geometry,
+                                                               std::uint64_t revision) {
     const auto& current = viewport_.get();
     if (!current || current->revision != revision || presentedGeometry_ == geometry) {
         return;
     }
-    presentedGeometry_ = std::move(geometry);
+    if (presentedGeometry_) {
+        std::swap(*presentedGeometry_, geometry);
+    } else {
+        presentedGeometry_ = std::exchange(geometry, {});
+    }
+    ++geometryGeneration_;
     hasPresentedMagnification_ = presentedGeometry_->magnifiedBackgroundFrame.has_value();
     if (onGeometryReported) {
         onGeometryReported(*presentedGeometry_);
@@ -137,7 +150,14 @@ void PaletteWindowFramePresentation::tooltipPointerDidChange() {
         if (!presentedGeometry_) {
             return;
         }
+        const HoverBasis basis{*tooltipPointerInScreen, geometryGeneration_};
+        if (hoverBasis_ == basis) {
+            return;
+        }
+        hoverBasis_ = basis;
         hovered = hoveredTooltipItem(*tooltipPointerInScreen);
+    } else {
+        hoverBasis_.reset();
     }
     if (hovered == tooltipHoveredItemID_) {
         return;
@@ -147,7 +167,10 @@ void PaletteWindowFramePresentation::tooltipPointerDidChange() {
     if (onHoveredItemChanged) {
         onHoveredItemChanged(hovered);
     }
-    kSignposter.emitEvent("Tooltip selection", "window=%ld item=%{public}s", windowNumber, describe(hovered));
+    // The item's description is built only for a sink that keeps the line.
+    if (kSignposter.isEnabled()) {
+        kSignposter.emitEvent("Tooltip selection", "window=%ld item=%{public}s", windowNumber, describe(hovered));
+    }
 }
 
 std::optional<PalettePresentationItemID> PaletteWindowFramePresentation::hoveredTooltipItem(Point point) const {

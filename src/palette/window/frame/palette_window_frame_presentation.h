@@ -79,6 +79,9 @@ public:
     bool consumeCompletion(std::uint64_t revision);
 
     void reportPresentedGeometry(PalettePresentedWindowGeometry geometry, std::uint64_t revision);
+    // The same report, for a reporter that builds every frame's report over the one before: a
+    // geometry taken is swapped with the one held, which `geometry` then holds.
+    void exchangePresentedGeometry(PalettePresentedWindowGeometry& geometry, std::uint64_t revision);
     void scheduleGeometryDelivery();
     void ensureGeometryDeliveryTask();
 
@@ -139,6 +142,16 @@ private:
     std::uint64_t revision_ = 0;
     std::optional<std::uint64_t> completionRevision_;
     std::optional<PalettePresentationItemID> tooltipHoveredItemID_;
+    // Advances whenever the presented geometry changes.
+    std::uint64_t geometryGeneration_ = 0;
+    // The pointer and the geometry the hovered item was last picked from; a pick from the same two
+    // would give the same item.
+    struct HoverBasis {
+        Point pointer;
+        std::uint64_t geometryGeneration = 0;
+        bool operator==(const HoverBasis&) const = default;
+    };
+    std::optional<HoverBasis> hoverBasis_;
     std::optional<PaletteTooltipContent> tooltipContent_;
     std::optional<Uuid> tooltipContentOwner_;
     std::optional<PaletteTooltipRequest> deliveredTooltipRequest_;

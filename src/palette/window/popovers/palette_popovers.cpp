@@ -29,11 +29,15 @@ void PalettePopovers::update() {
 }
 
 void PalettePopovers::updateFirstLaunchPopover() {
+    // Asked first: the window's state is worked out only for a tip that may show.
+    if (!model_->requests().showsFirstLaunchPopover()) {
+        panels_.firstLaunchTip->hide();
+        return;
+    }
     const WindowState state = environment_.windowState();
     const std::optional<Rect> doneButton = environment_.doneButtonFrame();
-    const bool shows = model_->requests().showsFirstLaunchPopover() && state.isEditing &&
-                       !hasUndismissedItemCustomization() && state.isPresentable && state.isRevealed &&
-                       state.isPanelVisible && state.hasLayoutSolution && doneButton.has_value();
+    const bool shows = state.isEditing && !hasUndismissedItemCustomization() && state.isPresentable &&
+                       state.isRevealed && state.isPanelVisible && state.hasLayoutSolution && doneButton.has_value();
     if (!shows) {
         panels_.firstLaunchTip->hide();
         return;

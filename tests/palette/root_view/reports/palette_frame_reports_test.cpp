@@ -120,6 +120,17 @@ TEST_F(PaletteFrameReportsTest, FramesLaidOutAndReportedFromWhatIsKeptPublishWha
     const std::vector<PalettePresentationItem> five = test_support::applicationCells(5);
     const PaletteAnimationValues fourAtRest = atRest(four, Point{500, 60});
     const PaletteAnimationValues fiveAtRest = atRest(five, Point{500, 60});
+    // Item frames are kept from frame to frame: other items of the same number, and an item twice.
+    std::vector<PalettePresentationItem> otherFive = test_support::applicationCells(6);
+    otherFive.erase(otherFive.begin());
+    const PaletteAnimationValues otherFiveAtRest = atRest(otherFive, Point{500, 60});
+    const std::vector<PalettePresentationItem> twice{five[0], five[1], five[0], five[2], five[3]};
+    const PaletteAnimationValues twiceAtRest = atRest(twice, Point{500, 60});
+    // A divider, which has no tooltip region, where an application was.
+    const std::vector<PalettePresentationItem> divided{
+        five[0], test_support::itemCell(test_support::pinnedItem(9, PaletteItemKind::divider, "")), five[2], five[3],
+        five[4]};
+    const PaletteAnimationValues dividedAtRest = atRest(divided, Point{500, 60});
     const Rect envelope(0, 0, 1000, 400);
     PaletteRenderedLayoutContext context;
     context.hasWindowPresentation = true;
@@ -138,6 +149,19 @@ TEST_F(PaletteFrameReportsTest, FramesLaidOutAndReportedFromWhatIsKeptPublishWha
         {"the envelope narrows", 3, five, fiveAtRest, Point{470, 40}, 1, narrow, context, true},
         {"the content aligns to the left", 3, five, fiveAtRest, Point{470, 40}, 1, narrow, toTheLeft, true},
         {"the pointer leaves", 3, five, fiveAtRest, std::nullopt, 0, narrow, toTheLeft, true},
+        {"the pointer returns", 3, five, fiveAtRest, Point{470, 40}, 1, narrow, toTheLeft, true},
+        {"as many other items", 4, otherFive, otherFiveAtRest, Point{470, 40}, 1, narrow, toTheLeft, true},
+        {"an item twice", 5, twice, twiceAtRest, Point{470, 40}, 1, narrow, toTheLeft, true},
+        {"the pointer moves over the item shown twice", 5, twice, twiceAtRest, Point{430, 40}, 1, narrow, toTheLeft,
+         true},
+        {"the items before again", 6, five, fiveAtRest, Point{430, 40}, 1, narrow, toTheLeft, true},
+        {"an item twice among the items before", 7, twice, twiceAtRest, Point{430, 40}, 1, narrow, toTheLeft, true},
+        {"the items before once more", 8, five, fiveAtRest, Point{430, 40}, 1, narrow, toTheLeft, true},
+        {"an item leaves", 9, four, fourAtRest, Point{430, 40}, 1, narrow, toTheLeft, true},
+        {"the pointer moves after an item left", 9, four, fourAtRest, Point{460, 40}, 1, narrow, toTheLeft, true},
+        {"a divider in the place of an application", 10, divided, dividedAtRest, Point{430, 40}, 1, narrow, toTheLeft,
+         true},
+        {"the divider at rest", 10, divided, dividedAtRest, std::nullopt, 0, narrow, toTheLeft, true},
     };
     PaletteRenderedLayoutCache cache;
     PaletteRenderedLayout layout;

@@ -201,10 +201,11 @@ void PaletteWindowUpdatePass::handlePresentedGeometryChange() {
         environment_.exclusionFrameDidChange();
         announced = true;
     }
-    const std::optional<PaletteTargetWindowGeometry> target =
-        geometry ? geometry->targetGeometry : std::optional<PaletteTargetWindowGeometry>();
-    if (target != coordinatedMinimizationTarget_) {
-        coordinatedMinimizationTarget_ = target;
+    // Compared where it is held: it is copied only when it changed.
+    const bool targetChanged = geometry ? geometry->targetGeometry != coordinatedMinimizationTarget_
+                                        : coordinatedMinimizationTarget_.has_value();
+    if (targetChanged) {
+        coordinatedMinimizationTarget_ = geometry ? geometry->targetGeometry : std::nullopt;
         if (!announced) {
             environment_.exclusionFrameDidChange();
         }
