@@ -38,56 +38,6 @@ std::string EdgeInsets::description() const {
                        doubleDescription(left), doubleDescription(bottom), doubleDescription(right));
 }
 
-Rect Rect::null() {
-    return {infinity, infinity, 0, 0};
-}
-
-double Rect::minX() const {
-    return standardized().origin.x;
-}
-double Rect::midX() const {
-    return minX() + width() / 2;
-}
-double Rect::maxX() const {
-    return minX() + width();
-}
-double Rect::minY() const {
-    return standardized().origin.y;
-}
-double Rect::midY() const {
-    return minY() + height() / 2;
-}
-double Rect::maxY() const {
-    return minY() + height();
-}
-double Rect::width() const {
-    return std::fabs(size.width);
-}
-double Rect::height() const {
-    return std::fabs(size.height);
-}
-
-bool Rect::isNull() const {
-    return origin.x == infinity || origin.y == infinity;
-}
-
-bool Rect::isEmpty() const {
-    return isNull() || size.width == 0 || size.height == 0;
-}
-
-Rect Rect::standardized() const {
-    Rect result = *this;
-    if (result.size.width < 0) {
-        result.origin.x += result.size.width;
-        result.size.width = -result.size.width;
-    }
-    if (result.size.height < 0) {
-        result.origin.y += result.size.height;
-        result.size.height = -result.size.height;
-    }
-    return result;
-}
-
 Rect Rect::insetBy(double dx, double dy) const {
     return insetBy(EdgeInsets{dy, dx, dy, dx});
 }

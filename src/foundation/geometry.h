@@ -16,6 +16,8 @@
 //   display with y down (window lists, events, private Dock calls). Converting takes only the
 //   primary display's height: y' = H − y − height.
 
+#include <cmath>
+#include <limits>
 #include <string>
 
 namespace zelmar {
@@ -55,23 +57,40 @@ struct Rect {
     constexpr Rect(Point origin, Size size) : origin(origin), size(size) {}
     constexpr Rect(double x, double y, double width, double height) : origin{x, y}, size{width, height} {}
 
-    static Rect null();
+    // The accessors are defined here: layout and hit tests call them many times per frame.
+    static constexpr Rect null() {
+        return {std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0, 0};
+    }
     static constexpr Rect zero() { return {}; }
 
-    double minX() const;
-    double midX() const;
-    double maxX() const;
-    double minY() const;
-    double midY() const;
-    double maxY() const;
-    double width() const;
-    double height() const;
+    double minX() const { return size.width < 0 ? origin.x + size.width : origin.x; }
+    double midX() const { return minX() + width() / 2; }
+    double maxX() const { return minX() + width(); }
+    double minY() const { return size.height < 0 ? origin.y + size.height : origin.y; }
+    double midY() const { return minY() + height() / 2; }
+    double maxY() const { return minY() + height(); }
+    double width() const { return std::fabs(size.width); }
+    double height() const { return std::fabs(size.height); }
 
-    bool isNull() const;
+    bool isNull() const {
+        return origin.x == std::numeric_limits<double>::infinity() ||
+               origin.y == std::numeric_limits<double>::infinity();
+    }
     // Null, or with a zero width or height.
-    bool isEmpty() const;
+    bool isEmpty() const { return isNull() || size.width == 0 || size.height == 0; }
 
-    Rect standardized() const;
+    Rect standardized() const {
+        Rect result = *this;
+        if (result.size.width < 0) {
+            result.origin.x += result.size.width;
+            result.size.width = -result.size.width;
+        }
+        if (result.size.height < 0) {
+            result.origin.y += result.size.height;
+            result.size.height = -result.size.height;
+        }
+        return result;
+    }
     // Moves every edge inwards by dx and dy (outwards when negative); null when nothing is left.
     Rect insetBy(double dx, double dy) const;
     // Insets in a y-up space: `top` lowers maxY and `bottom` raises minY.
