@@ -30,13 +30,15 @@ inline ImageRepresentation plainPicture(std::uint8_t level) {
 // A sampler over `sources` and `capture` whose first display's sampling image is already made.
 inline std::shared_ptr<WallpaperSampler> primedWallpaperSampler(ManualExecutor& main, Clock& clock,
                                                                 WallpaperSampler::Sources sources,
-                                                                WallpaperSampler::Capture capture) {
+                                                                WallpaperSampler::Capture capture,
+                                                                WallpaperSampler::SourcesStamp stamp = {}) {
     WallpaperSampler::Services services;
     services.main = &main;
     services.imageWork = &main;
     services.clock = &clock;
     services.sources = std::move(sources);
     services.capture = std::move(capture);
+    services.sourcesStamp = std::move(stamp);
     const WallpaperCaptureSource source = services.sources().front();
     std::shared_ptr<WallpaperSampler> sampler = WallpaperSampler::create(std::move(services));
     const TaskHandle<std::optional<WallpaperSamplingImage>> primed = spawn(main, sampler->samplingImage(source));
@@ -51,7 +53,9 @@ inline std::shared_ptr<WallpaperSampler> fixedWallpaperSampler(ManualExecutor& m
         [displayFrame] {
             return std::vector{WallpaperCaptureSource{1, displayFrame, 2, std::nullopt}};
         },
-        [picture](WallpaperCaptureSource) { return capturedPicture(picture); });
+        [picture](WallpaperCaptureSource) { return capturedPicture(picture); },
+        // The one display never changes.
+        [] { return std::optional(WallpaperSourcesStamp{}); });
 }
 
 // The same whose display shows `*picture` under the desktop picture `*url`: a new url and a refresh
