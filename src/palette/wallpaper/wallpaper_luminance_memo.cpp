@@ -39,4 +39,31 @@ void WallpaperLuminanceMemo::storeBand(std::shared_ptr<const Band> band) {
     bands_.push_back(std::move(band));
 }
 
+std::shared_ptr<const WallpaperLuminanceMemo::Band> WallpaperLuminanceMemo::row(int y) const {
+    std::lock_guard lock(mutex_);
+    return y >= 0 && static_cast<std::size_t>(y) < rows_.size() ? rows_[static_cast<std::size_t>(y)] : nullptr;
+}
+
+bool WallpaperLuminanceMemo::hasRoomForRows() const {
+    std::lock_guard lock(mutex_);
+    return rowCount_ < kKeptRows;
+}
+
+void WallpaperLuminanceMemo::storeRow(std::shared_ptr<const Band> row) {
+    const int y = row->y0;
+    if (y < 0 || row->y1 != y + 1) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    const auto at = static_cast<std::size_t>(y);
+    if (at >= rows_.size()) {
+        rows_.resize(at + 1);
+    }
+    if (rows_[at] || rowCount_ >= kKeptRows) {
+        return;
+    }
+    rows_[at] = std::move(row);
+    ++rowCount_;
+}
+
 } // namespace zelmar

@@ -3,9 +3,12 @@
 // WallpaperLuminanceMemo: the last averages taken over one sampling image, by the rectangle of its
 // pixels they covered. Names and palettes ask for the same rectangles frame after frame while the
 // pointer moves elsewhere; the memo goes with its image, so a new image starts an empty one. It
-// keeps the last kKept rectangles, and the last kKeptBands bands of running sums: a palette that
-// grows along its edge on every frame asks for a new rectangle each time, always over the same
-// rows. Thread-safe.
+// keeps the last kKept rectangles, the last kKeptBands bands of running sums (a palette that grows
+// along its edge on every frame asks for a new rectangle each time, always over the same rows), and
+// the running sums of the first kKeptRows single rows asked for (names that move under the pointer
+// ask for short rectangles over a few rows, a little further along each frame). Rows are not
+// replaced: names spread over more rows than that would only push each other out, and the image,
+// and with it the memo, is made again within a minute. Thread-safe.
 
 #include <array>
 #include <cstddef>
@@ -21,6 +24,8 @@ class WallpaperLuminanceMemo {
 public:
     static constexpr std::size_t kKept = 64;
     static constexpr std::size_t kKeptBands = 4;
+    // A row of a 1024-pixel image costs 16 KB.
+    static constexpr std::size_t kKeptRows = 64;
 
     // Pixels x0 ..< x1 and y0 ..< y1 of the image.
     struct PixelRect {
@@ -47,6 +52,11 @@ public:
     };
     std::shared_ptr<const Band> band(int y0, int y1) const;
     void storeBand(std::shared_ptr<const Band> band);
+    // The band of row `y` alone (y1 = y + 1), kept apart from the bands above.
+    std::shared_ptr<const Band> row(int y) const;
+    bool hasRoomForRows() const;
+    // Kept only while there is room.
+    void storeRow(std::shared_ptr<const Band> row);
 
 private:
     struct Entry {
@@ -61,6 +71,9 @@ private:
     std::size_t next_ = 0;
     // Most recently stored last.
     std::vector<std::shared_ptr<const Band>> bands_;
+    // By row.
+    std::vector<std::shared_ptr<const Band>> rows_;
+    std::size_t rowCount_ = 0;
 };
 
 } // namespace zelmar

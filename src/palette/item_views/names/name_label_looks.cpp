@@ -1,6 +1,7 @@
 #include "palette/item_views/names/name_label_looks.h"
 
 #include "palette/root_view/contrast/automatic_name_contrast.h"
+#include "palette/root_view/contrast/backdrop_luminance.h"
 
 namespace zelmar {
 namespace {
@@ -41,25 +42,26 @@ const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresen
                                           const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
                                           WallpaperSampler* wallpaper) {
     Entry& kept = entry(label);
-    const bool samples = view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame;
+    const bool contrast = view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper);
+    const bool placed = contrast && screenFrame;
     // A label that reads the sampler is kept only over the paint's sample.
-    const WallpaperSample* shared = samples ? sharedSample(*screenFrame) : nullptr;
-    const bool keeps = !samples || shared;
-    const std::shared_ptr<const Image> noImage;
-    const std::shared_ptr<const Image>& image = shared ? shared->image : noImage;
-    const Rect sampleFrame = shared ? shared->screenFrame : Rect();
+    const WallpaperSample* shared = placed ? sharedSample(*screenFrame) : nullptr;
+    const bool keeps = !placed || shared;
+    Backdrop backdrop;
+    if (shared) {
+        backdrop = Backdrop{shared->image, shared->screenFrame, backdropPixelArea(*shared, *screenFrame)};
+    }
     const int lineCount = metrics.lineCountForName(view.title);
     // Compared in place: a key is made only for a new look.
     if (keeps && kept.key && kept.key->view == view && kept.key->lineCount == lineCount &&
-        kept.key->screenFrame == screenFrame && kept.key->sampleImage == image &&
-        kept.key->sampleFrame == sampleFrame) {
+        kept.key->contrast == contrast && kept.key->placed == placed && kept.key->backdrop == backdrop) {
         return kept.look;
     }
     ++looks_;
-    kept.look = view.look(metrics, screenFrame, wallpaper);
+    kept.look = shared ? view.lookOver(metrics, *screenFrame, *shared) : view.look(metrics, screenFrame, wallpaper);
     kept.key.reset();
     if (keeps) {
-        kept.key = Key{view, lineCount, screenFrame, image, sampleFrame};
+        kept.key = Key{view, lineCount, contrast, placed, std::move(backdrop)};
     }
     return kept.look;
 }
