@@ -44,6 +44,20 @@ std::shared_ptr<const WallpaperLuminanceMemo::Band> WallpaperLuminanceMemo::row(
     return y >= 0 && static_cast<std::size_t>(y) < rows_.size() ? rows_[static_cast<std::size_t>(y)] : nullptr;
 }
 
+bool WallpaperLuminanceMemo::asksForRow(int y) {
+    if (y < 0) {
+        return false;
+    }
+    std::lock_guard lock(mutex_);
+    const auto at = static_cast<std::size_t>(y);
+    if (at >= askedRows_.size()) {
+        askedRows_.resize(at + 1, false);
+    }
+    const bool again = askedRows_[at];
+    askedRows_[at] = true;
+    return again && rowCount_ < kKeptRows;
+}
+
 bool WallpaperLuminanceMemo::hasRoomForRows() const {
     std::lock_guard lock(mutex_);
     return rowCount_ < kKeptRows;

@@ -5,10 +5,12 @@
 // pointer moves elsewhere; the memo goes with its image, so a new image starts an empty one. It
 // keeps the last kKept rectangles, the last kKeptBands bands of running sums (a palette that grows
 // along its edge on every frame asks for a new rectangle each time, always over the same rows), and
-// the running sums of the first kKeptRows single rows asked for (names that move under the pointer
-// ask for short rectangles over a few rows, a little further along each frame). Rows are not
-// replaced: names spread over more rows than that would only push each other out, and the image,
-// and with it the memo, is made again within a minute. Thread-safe.
+// the running sums of up to kKeptRows single rows (names that move under the pointer ask for short
+// rectangles over a few rows, a little further along each frame). A row is summed from the second
+// time it is asked for: the labels of palettes that are only drawn once (at a start, after a new
+// image) ask once and leave the room to the names that move. Rows are not replaced: names spread
+// over more rows than that would only push each other out, and the image, and with it the memo, is
+// made again within a minute. Thread-safe.
 
 #include <array>
 #include <cstddef>
@@ -54,6 +56,8 @@ public:
     void storeBand(std::shared_ptr<const Band> band);
     // The band of row `y` alone (y1 = y + 1), kept apart from the bands above.
     std::shared_ptr<const Band> row(int y) const;
+    // Notes that row `y` is asked for; true when its sums are worth making now.
+    bool asksForRow(int y);
     bool hasRoomForRows() const;
     // Kept only while there is room.
     void storeRow(std::shared_ptr<const Band> row);
@@ -73,6 +77,7 @@ private:
     std::vector<std::shared_ptr<const Band>> bands_;
     // By row.
     std::vector<std::shared_ptr<const Band>> rows_;
+    std::vector<bool> askedRows_;
     std::size_t rowCount_ = 0;
 };
 

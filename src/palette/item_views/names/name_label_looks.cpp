@@ -8,9 +8,12 @@ namespace {
 
 // Strictly inside: on an edge shared by two displays the sampler may pick the other one.
 bool liesWithin(const Rect& display, const Rect& label) {
-    const double x = label.midX();
-    const double y = label.midY();
-    return x > display.minX() && x < display.maxX() && y > display.minY() && y < display.maxY();
+    // Standardized once: every label asks on every paint.
+    const Rect on = display.standardized();
+    const Rect at = label.standardized();
+    const double x = at.origin.x + at.size.width / 2;
+    const double y = at.origin.y + at.size.height / 2;
+    return x > on.origin.x && x < on.origin.x + on.size.width && y > on.origin.y && y < on.origin.y + on.size.height;
 }
 
 } // namespace

@@ -117,7 +117,7 @@ std::shared_ptr<const Band> bandOver(const ImageRepresentation& pixels, const Pi
     return band;
 }
 
-// Each row from its running sums, made for the rows the memo has room for, else pixel by pixel.
+// Each row from its running sums, made for the rows the memo finds worth it, else pixel by pixel.
 std::optional<double> averageByRows(const ImageRepresentation& pixels, const PixelRect& area,
                                     WallpaperLuminanceMemo& memo) {
     const auto x0 = static_cast<std::size_t>(area.x0);
@@ -126,7 +126,7 @@ std::optional<double> averageByRows(const ImageRepresentation& pixels, const Pix
     std::int64_t weight = 0;
     for (int y = area.y0; y < area.y1; ++y) {
         std::shared_ptr<const Band> row = memo.row(y);
-        if (!row && memo.hasRoomForRows()) {
+        if (!row && memo.asksForRow(y)) {
             row = bandOver(pixels, PixelRect{0, y, 0, y + 1});
             memo.storeRow(row);
         }
@@ -147,14 +147,19 @@ std::optional<PixelRect> backdropPixelArea(const WallpaperSample& sample, const 
         return std::nullopt;
     }
     const ImageRepresentation& pixels = sample.image->representations().front();
-    const Rect& display = sample.screenFrame;
-    const double sx = pixels.pixelsWide() / display.width();
-    const double sy = pixels.pixelsHigh() / display.height();
+    // Standardized once: names ask for their pixels on every paint.
+    const Rect display = sample.screenFrame.standardized();
+    const Rect rect = screenRect.standardized();
+    const double sx = pixels.pixelsWide() / display.size.width;
+    const double sy = pixels.pixelsHigh() / display.size.height;
+    const double displayTop = display.origin.y + display.size.height;
     return PixelRect{
-        std::clamp(static_cast<int>(std::floor((screenRect.minX() - display.minX()) * sx)), 0, pixels.pixelsWide()),
-        std::clamp(static_cast<int>(std::floor((display.maxY() - screenRect.maxY()) * sy)), 0, pixels.pixelsHigh()),
-        std::clamp(static_cast<int>(std::ceil((screenRect.maxX() - display.minX()) * sx)), 0, pixels.pixelsWide()),
-        std::clamp(static_cast<int>(std::ceil((display.maxY() - screenRect.minY()) * sy)), 0, pixels.pixelsHigh())};
+        std::clamp(static_cast<int>(std::floor((rect.origin.x - display.origin.x) * sx)), 0, pixels.pixelsWide()),
+        std::clamp(static_cast<int>(std::floor((displayTop - (rect.origin.y + rect.size.height)) * sy)), 0,
+                   pixels.pixelsHigh()),
+        std::clamp(static_cast<int>(std::ceil((rect.origin.x + rect.size.width - display.origin.x) * sx)), 0,
+                   pixels.pixelsWide()),
+        std::clamp(static_cast<int>(std::ceil((displayTop - rect.origin.y) * sy)), 0, pixels.pixelsHigh())};
 }
 
 std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const Rect& screenRect) {

@@ -162,7 +162,7 @@ TEST(BackdropLuminance, RectanglesOverTheSameRowsAreAveragedFromOneBandOrTheirRo
         // The pixels it covers, one to two points, rows down from the top.
         int x0, y0, x1, y1;
         bool banded;
-        // Summed from its rows' sums.
+        // Its first and last rows are summed: each was asked for before.
         bool rowed;
     } const cases[] = {
         {"a palette's body", Rect(10, 68, 60, 12), 5, 10, 35, 16, true, false},
@@ -170,12 +170,13 @@ TEST(BackdropLuminance, RectanglesOverTheSameRowsAreAveragedFromOneBandOrTheirRo
         {"the body grown to the edges", Rect(0, 68, 100, 12), 0, 10, 50, 16, true, false},
         {"the body shrunk", Rect(30, 68, 50, 12), 15, 10, 40, 16, true, false},
         {"over the transparent block", Rect(0, 84, 100, 16), 0, 0, 50, 8, true, false},
-        {"within the transparent block", Rect(0, 86, 14, 14), 0, 0, 7, 7, false, true},
-        {"a name", Rect(40, 36, 12, 4), 20, 30, 26, 32, false, true},
+        {"within the transparent block", Rect(0, 86, 14, 14), 0, 0, 7, 7, false, false},
+        {"a name", Rect(40, 36, 12, 4), 20, 30, 26, 32, false, false},
         {"the name moved a pixel along", Rect(42, 36, 12, 4), 21, 30, 27, 32, false, true},
-        {"the name moved a row up", Rect(42, 38, 12, 4), 21, 29, 27, 31, false, true},
-        {"a name over the translucent rows", Rect(20, 72, 16, 8), 10, 10, 18, 14, false, true},
-        {"the same pixels from within", Rect(20.5, 72.5, 15, 7), 10, 10, 18, 14, false, true},
+        {"the name moved a row up, onto a new row", Rect(42, 38, 12, 4), 21, 29, 27, 31, false, false},
+        {"a name over the translucent rows", Rect(20, 72, 16, 8), 10, 10, 18, 14, false, false},
+        {"the same pixels from within", Rect(20.5, 72.5, 15, 7), 10, 10, 18, 14, false, false},
+        {"the name moved along", Rect(22, 72, 16, 8), 11, 10, 19, 14, false, true},
         {"a tall narrow body", Rect(10, 10, 20, 80), 5, 5, 15, 45, false, false},
     };
     for (const Case& c : cases) {
@@ -194,8 +195,8 @@ TEST(BackdropLuminance, RectanglesOverTheSameRowsAreAveragedFromOneBandOrTheirRo
     }
 }
 
-// Rows are summed for the first rows asked for; names over further rows are averaged pixel by
-// pixel, to the same averages.
+// Rows are summed for the first rows asked for twice; names over further rows are averaged pixel
+// by pixel, to the same averages.
 TEST(BackdropLuminance, NamesBeyondTheKeptRowsAreAveragedPixelByPixel) {
     const auto memo = std::make_shared<WallpaperLuminanceMemo>();
     constexpr int high = static_cast<int>(WallpaperLuminanceMemo::kKeptRows) + 20;
@@ -203,10 +204,13 @@ TEST(BackdropLuminance, NamesBeyondTheKeptRowsAreAveragedPixelByPixel) {
     const WallpaperSample unkept = varied(nullptr, high);
     for (int row = 0; row < high; ++row) {
         SCOPED_TRACE(row);
-        // A name one row high, a pixel further along with each row.
-        const Rect name(2.0 * (row % 20), 2.0 * (high - row - 1), 20, 2);
-        EXPECT_EQ(averageBackdropLuminance(kept, name), averageBackdropLuminance(unkept, name));
-        EXPECT_EQ(memo->row(row) != nullptr, row < static_cast<int>(WallpaperLuminanceMemo::kKeptRows));
+        // A name one row high, a pixel further along with each row, and then one more.
+        for (const int along : {0, 1}) {
+            const Rect name(2.0 * (row % 20 + along), 2.0 * (high - row - 1), 20, 2);
+            EXPECT_EQ(averageBackdropLuminance(kept, name), averageBackdropLuminance(unkept, name));
+            EXPECT_EQ(memo->row(row) != nullptr,
+                      along == 1 && row < static_cast<int>(WallpaperLuminanceMemo::kKeptRows));
+        }
     }
     EXPECT_FALSE(memo->hasRoomForRows());
     EXPECT_FALSE(backdropPixelArea(WallpaperSample{}, Rect(0, 0, 10, 10))) << "no image, no pixels";
