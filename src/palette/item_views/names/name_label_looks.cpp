@@ -50,21 +50,20 @@ const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresen
     // A label that reads the sampler is kept only over the paint's sample.
     const WallpaperSample* shared = placed ? sharedSample(*screenFrame) : nullptr;
     const bool keeps = !placed || shared;
-    Backdrop backdrop;
-    if (shared) {
-        backdrop = Backdrop{shared->image, shared->screenFrame, backdropPixelArea(*shared, *screenFrame)};
-    }
+    const std::optional<WallpaperLuminanceMemo::PixelRect> area =
+        shared ? backdropPixelArea(*shared, *screenFrame) : std::nullopt;
     const int lineCount = metrics.lineCountForName(view.title);
     // Compared in place: a key is made only for a new look.
     if (keeps && kept.key && kept.key->view == view && kept.key->lineCount == lineCount &&
-        kept.key->contrast == contrast && kept.key->placed == placed && kept.key->backdrop == backdrop) {
+        kept.key->contrast == contrast && kept.key->placed == placed && kept.key->backdrop.isOver(shared, area)) {
         return kept.look;
     }
     ++looks_;
     kept.look = shared ? view.lookOver(metrics, *screenFrame, *shared) : view.look(metrics, screenFrame, wallpaper);
     kept.key.reset();
     if (keeps) {
-        kept.key = Key{view, lineCount, contrast, placed, std::move(backdrop)};
+        kept.key = Key{view, lineCount, contrast, placed,
+                       shared ? Backdrop{shared->image, shared->screenFrame, area} : Backdrop{}};
     }
     return kept.look;
 }

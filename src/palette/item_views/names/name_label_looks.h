@@ -51,7 +51,11 @@ private:
         Rect frame;
         std::optional<WallpaperLuminanceMemo::PixelRect> area;
 
-        bool operator==(const Backdrop&) const = default;
+        // Whether this is `area` of `sample` (or nothing, for none).
+        bool isOver(const WallpaperSample* sample, const std::optional<WallpaperLuminanceMemo::PixelRect>& over) const {
+            return sample ? image == sample->image && frame == sample->screenFrame && area == over
+                          : !image && !area && frame == Rect();
+        }
     };
     struct Key {
         PalettePresentationItemNameView view;
