@@ -27,6 +27,18 @@ inline ImageRepresentation plainPicture(std::uint8_t level) {
     return *ImageRepresentation::filled(256, 160, PremultipliedPixel{level, level, level, 255});
 }
 
+// A picture white on its left half and black on its right: names across the middle change fill.
+inline ImageRepresentation twoTonePicture() {
+    Bytes pixels;
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const std::uint8_t level = x < 128 ? 255 : 0;
+            pixels.insert(pixels.end(), {level, level, level, 255});
+        }
+    }
+    return *ImageRepresentation::make(256, 160, Size{256, 160}, std::move(pixels));
+}
+
 // A sampler over `sources` and `capture` whose first display's sampling image is already made.
 inline std::shared_ptr<WallpaperSampler> primedWallpaperSampler(ManualExecutor& main, Clock& clock,
                                                                 WallpaperSampler::Sources sources,

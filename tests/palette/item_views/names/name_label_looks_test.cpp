@@ -99,14 +99,7 @@ TEST_F(NameLabelLooksTest, AKeptLookFollowsTheWallpaperBehindItAndItsPaintStillW
 // The sampling image is 256 by 160 pixels over the 1440 by 900 display: 0.18 pixels a point. The
 // picture is white left of x = 720 and black from there on.
 TEST_F(NameLabelLooksTest, ALabelThatMovesKeepsItsLookWhileItCoversTheSameSampledPixels) {
-    Bytes pixels;
-    for (int y = 0; y < 160; ++y) {
-        for (int x = 0; x < 256; ++x) {
-            const std::uint8_t level = x < 128 ? 255 : 0;
-            pixels.insert(pixels.end(), {level, level, level, 255});
-        }
-    }
-    *picture_ = *ImageRepresentation::make(256, 160, Size{256, 160}, std::move(pixels));
+    *picture_ = test_support::twoTonePicture();
     *url_ = Url::fileURL("/Pictures/Halves.png");
     wallpaper_->refreshSources();
     looks_.beginPaint(wallpaper_.get(), kLabel);
