@@ -125,8 +125,8 @@ std::optional<double> averageByRows(const ImageRepresentation& pixels, const Pix
     std::int64_t sum = 0;
     std::int64_t weight = 0;
     for (int y = area.y0; y < area.y1; ++y) {
-        std::shared_ptr<const Band> row = memo.row(y);
-        if (!row && memo.asksForRow(y)) {
+        auto [row, worthMaking] = memo.useRow(y);
+        if (worthMaking) {
             row = bandOver(pixels, PixelRect{0, y, 0, y + 1});
             memo.storeRow(row);
         }

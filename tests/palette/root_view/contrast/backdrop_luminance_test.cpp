@@ -196,7 +196,7 @@ TEST(BackdropLuminance, RectanglesOverTheSameRowsAreAveragedFromOneBandOrTheirRo
 }
 
 // Rows are summed for the first rows asked for twice; names over further rows are averaged pixel
-// by pixel, to the same averages.
+// by pixel, to the same averages, until rows left unused make room.
 TEST(BackdropLuminance, NamesBeyondTheKeptRowsAreAveragedPixelByPixel) {
     const auto memo = std::make_shared<WallpaperLuminanceMemo>();
     constexpr int high = static_cast<int>(WallpaperLuminanceMemo::kKeptRows) + 20;
@@ -212,8 +212,19 @@ TEST(BackdropLuminance, NamesBeyondTheKeptRowsAreAveragedPixelByPixel) {
                       along == 1 && row < static_cast<int>(WallpaperLuminanceMemo::kKeptRows));
         }
     }
-    EXPECT_FALSE(memo->hasRoomForRows());
+    EXPECT_EQ(memo->keptRowCount(), WallpaperLuminanceMemo::kKeptRows);
     EXPECT_FALSE(backdropPixelArea(WallpaperSample{}, Rect(0, 0, 10, 10))) << "no image, no pixels";
+
+    // Names move on to the rows beyond and stay there: the rows left behind make room for theirs.
+    constexpr int keptRows = static_cast<int>(WallpaperLuminanceMemo::kKeptRows);
+    for (std::uint64_t use = 0; use < 2 * WallpaperLuminanceMemo::kStaleRowUses; ++use) {
+        const int row = keptRows + static_cast<int>(use % 20);
+        const Rect name(2.0 * static_cast<double>(use % 7), 2.0 * (high - row - 1), 20, 2);
+        ASSERT_EQ(averageBackdropLuminance(kept, name), averageBackdropLuminance(unkept, name)) << row;
+    }
+    EXPECT_FALSE(memo->row(0)) << "unused for long";
+    EXPECT_TRUE(memo->row(keptRows)) << "in use";
+    EXPECT_LE(memo->keptRowCount(), WallpaperLuminanceMemo::kKeptRows);
 }
 
 TEST(WallpaperLuminanceMemo, KeepsTheLastRectanglesAndAnswerlessOnes) {
