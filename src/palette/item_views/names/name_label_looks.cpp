@@ -47,23 +47,33 @@ const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresen
     Entry& kept = entry(label);
     const bool contrast = view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper);
     const bool placed = contrast && screenFrame;
+    // A label that has not moved over the same sample lies on it as it did, over the same pixels.
+    const bool unmoved = placed && sample_ && kept.key && kept.key->placed && kept.key->seenAt == screenFrame &&
+                         kept.key->backdrop.image == sample_->image && kept.key->backdrop.frame == sample_->screenFrame;
     // A label that reads the sampler is kept only over the paint's sample.
-    const WallpaperSample* shared = placed ? sharedSample(*screenFrame) : nullptr;
+    const WallpaperSample* shared = unmoved ? &*sample_ : placed ? sharedSample(*screenFrame) : nullptr;
     const bool keeps = !placed || shared;
-    const std::optional<WallpaperLuminanceMemo::PixelRect> area =
-        shared ? backdropPixelArea(*shared, *screenFrame) : std::nullopt;
+    std::optional<WallpaperLuminanceMemo::PixelRect> area;
+    if (shared) {
+        area = unmoved ? kept.key->backdrop.area : backdropPixelArea(*shared, *screenFrame);
+    }
     const int lineCount = metrics.lineCountForName(view.title);
     // Compared in place: a key is made only for a new look.
     if (keeps && kept.key && kept.key->view == view && kept.key->lineCount == lineCount &&
         kept.key->contrast == contrast && kept.key->placed == placed && kept.key->backdrop.isOver(shared, area)) {
+        kept.key->seenAt = screenFrame;
         return kept.look;
     }
     ++looks_;
     kept.look = shared ? view.lookOver(metrics, *screenFrame, *shared) : view.look(metrics, screenFrame, wallpaper);
     kept.key.reset();
     if (keeps) {
-        kept.key = Key{view, lineCount, contrast, placed,
-                       shared ? Backdrop{shared->image, shared->screenFrame, area} : Backdrop{}};
+        kept.key = Key{view,
+                       lineCount,
+                       contrast,
+                       placed,
+                       shared ? Backdrop{shared->image, shared->screenFrame, area} : Backdrop{},
+                       screenFrame};
     }
     return kept.look;
 }

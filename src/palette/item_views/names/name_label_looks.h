@@ -64,6 +64,9 @@ private:
         // Only for a contrast fill: whether the label lies on screen, and what lies behind it there.
         bool placed = false;
         Backdrop backdrop;
+        // Not what decides the look: where the label lay when it was last found, so that a label
+        // that has not moved need not find its pixels again.
+        std::optional<Rect> seenAt;
     };
     struct Entry {
         std::optional<PalettePresentationItem> item;
