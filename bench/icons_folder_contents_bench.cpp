@@ -7,13 +7,12 @@
 // Both print the milliseconds of one pass over the 500 rows ("pass_ms").
 
 #include "bench_fixtures.h"
+#include "sim_world_fixture.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "icons/folder_contents/folder_contents_icon_services.h"
-#include "platform/sim/scenario.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/world.h"
 
 #include <benchmark/benchmark.h>
 
@@ -63,12 +62,7 @@ std::filesystem::path makeFolder(const std::filesystem::path& made) {
 struct FolderContentsFixture {
     FolderContentsFixture() {
         std::filesystem::remove_all(root);
-        platform::sim::WorldOptions options;
-        options.root = root / "mac";
-        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
-        options.mainExecutor = &main;
-        options.clock = &clock;
-        world = std::move(*platform::sim::World::create(platform::sim::defaultScenario(), std::move(options)));
+        world = bench::defaultSimulatedWorld(root, main, clock);
         host = platform::sim::makeHost(*world);
         ItemIconCacheServices services = ItemIconCacheServices::local(host.fileSystem, host.bundles, host.imageCodec,
                                                                       readArtwork, queue, main, clock);

@@ -5,6 +5,8 @@
 // - WallpaperCaptureSource: one display as the sampler sees it: its identifier, its frame (AppKit
 //   space), its backing scale and the workspace's desktop picture for it. Two sources are equal when
 //   every field is, a scale that is not a number equalling nothing.
+// - WallpaperSourcesStamp: the revisions of the screens and the desktop pictures a list of sources
+//   was read at; while a later stamp equals it, the list is the same.
 // - WallpaperSamplingImage: a display's wallpaper reduced to at most 1024 pixels on its longer side,
 //   premultiplied RGBA, its points its pixels.
 
@@ -14,6 +16,7 @@
 #include "foundation/image/image.h"
 #include "foundation/url.h"
 
+#include <cstdint>
 #include <optional>
 
 namespace zelmar {
@@ -25,6 +28,13 @@ struct WallpaperCaptureSource {
     std::optional<Url> wallpaperURL;
 
     bool operator==(const WallpaperCaptureSource&) const = default;
+};
+
+struct WallpaperSourcesStamp {
+    std::uint64_t screens = 0;
+    std::uint64_t desktopPictures = 0;
+
+    bool operator==(const WallpaperSourcesStamp&) const = default;
 };
 
 struct WallpaperSamplingImage {

@@ -39,4 +39,63 @@ void WallpaperLuminanceMemo::storeBand(std::shared_ptr<const Band> band) {
     bands_.push_back(std::move(band));
 }
 
+WallpaperLuminanceMemo::RowUse WallpaperLuminanceMemo::useRow(int y) {
+    if (y < 0) {
+        return {};
+    }
+    std::lock_guard lock(mutex_);
+    const auto at = static_cast<std::size_t>(y);
+    if (at >= rows_.size()) {
+        rows_.resize(at + 1);
+    }
+    if (++rowUses_ % kStaleRowUses == 0) {
+        dropStaleRowsLocked();
+    }
+    RowState& row = rows_[at];
+    const bool usedBefore = row.lastUse != 0;
+    row.lastUse = rowUses_;
+    if (row.sums) {
+        return {row.sums, false};
+    }
+    return {nullptr, usedBefore && keptRows_.size() < kKeptRows};
+}
+
+void WallpaperLuminanceMemo::storeRow(std::shared_ptr<const Band> row) {
+    const int y = row->y0;
+    if (y < 0 || row->y1 != y + 1) {
+        return;
+    }
+    std::lock_guard lock(mutex_);
+    const auto at = static_cast<std::size_t>(y);
+    if (at >= rows_.size()) {
+        rows_.resize(at + 1);
+    }
+    if (rows_[at].sums || keptRows_.size() >= kKeptRows) {
+        return;
+    }
+    rows_[at].sums = std::move(row);
+    keptRows_.push_back(y);
+}
+
+std::shared_ptr<const WallpaperLuminanceMemo::Band> WallpaperLuminanceMemo::row(int y) const {
+    std::lock_guard lock(mutex_);
+    return y >= 0 && static_cast<std::size_t>(y) < rows_.size() ? rows_[static_cast<std::size_t>(y)].sums : nullptr;
+}
+
+std::size_t WallpaperLuminanceMemo::keptRowCount() const {
+    std::lock_guard lock(mutex_);
+    return keptRows_.size();
+}
+
+void WallpaperLuminanceMemo::dropStaleRowsLocked() {
+    std::erase_if(keptRows_, [this](int y) {
+        RowState& row = rows_[static_cast<std::size_t>(y)];
+        if (rowUses_ - row.lastUse < kStaleRowUses) {
+            return false;
+        }
+        row.sums.reset();
+        return true;
+    });
+}
+
 } // namespace zelmar

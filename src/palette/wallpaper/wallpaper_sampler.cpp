@@ -91,13 +91,39 @@ WallpaperSampler::Sources WallpaperSampler::currentSources(std::shared_ptr<platf
     };
 }
 
+WallpaperSampler::SourcesStamp WallpaperSampler::currentSourcesStamp(std::shared_ptr<platform::Screens> screens,
+                                                                     std::shared_ptr<platform::Workspace> workspace) {
+    return [screens, workspace]() -> std::optional<WallpaperSourcesStamp> {
+        const std::optional<std::uint64_t> displays = screens->revision();
+        const std::optional<std::uint64_t> pictures = workspace->desktopImageRevision();
+        if (!displays || !pictures) {
+            return std::nullopt;
+        }
+        return WallpaperSourcesStamp{*displays, *pictures};
+    };
+}
+
 WallpaperSampler::Capture
 WallpaperSampler::captureWallpaper(std::shared_ptr<const DesktopPictureEnvironment> environment) {
     return [environment](WallpaperCaptureSource source) { return captureWith(environment, std::move(source)); };
 }
 
-std::map<platform::DisplayID, WallpaperCaptureSource> WallpaperSampler::sourceDictionary(bool logsDuplicates) const {
-    std::map<platform::DisplayID, WallpaperCaptureSource> sources;
+std::optional<WallpaperSourcesStamp> WallpaperSampler::sourcesStamp() const {
+    return services_.sourcesStamp ? services_.sourcesStamp() : std::nullopt;
+}
+
+const WallpaperSampler::SourceDictionary& WallpaperSampler::sourceDictionary() {
+    const std::optional<WallpaperSourcesStamp> stamp = sourcesStamp();
+    if (stamp && keptSources_ && keptSources_->stamp == *stamp) {
+        return keptSources_->byDisplay;
+    }
+    // Not logged here: views look on every paint, the poll logs once a minute.
+    return listSources(stamp, false);
+}
+
+const WallpaperSampler::SourceDictionary& WallpaperSampler::listSources(std::optional<WallpaperSourcesStamp> stamp,
+                                                                        bool logsDuplicates) {
+    SourceDictionary sources;
     for (WallpaperCaptureSource& source : services_.sources()) {
         const platform::DisplayID display = source.displayID;
         if (!sources.emplace(display, std::move(source)).second && logsDuplicates) {
@@ -106,19 +132,22 @@ std::map<platform::DisplayID, WallpaperCaptureSource> WallpaperSampler::sourceDi
                                    display);
         }
     }
-    return sources;
-}
-
-std::optional<WallpaperCaptureSource> WallpaperSampler::firstSource(platform::DisplayID display) const {
-    for (WallpaperCaptureSource& source : services_.sources()) {
-        if (source.displayID == display) {
-            return std::move(source);
-        }
+    if (!stamp) {
+        keptSources_.reset();
+        listedSources_ = std::move(sources);
+        return listedSources_;
     }
-    return std::nullopt;
+    keptSources_ = KeptSources{*stamp, std::move(sources)};
+    return keptSources_->byDisplay;
 }
 
-bool WallpaperSampler::isListed(const WallpaperCaptureSource& source) const {
+std::optional<WallpaperCaptureSource> WallpaperSampler::firstSource(platform::DisplayID display) {
+    const SourceDictionary& sources = sourceDictionary();
+    const auto found = sources.find(display);
+    return found == sources.end() ? std::nullopt : std::optional(found->second);
+}
+
+bool WallpaperSampler::isListed(const WallpaperCaptureSource& source) {
     return firstSource(source.displayID) == source;
 }
 
@@ -127,7 +156,8 @@ bool WallpaperSampler::isFresh(const CachedImage& cached, const WallpaperCapture
 }
 
 bool WallpaperSampler::refreshSources() {
-    const std::map<platform::DisplayID, WallpaperCaptureSource> current = sourceDictionary(true);
+    // A copy: cancelling a request below must not see the list it walks change under it.
+    const SourceDictionary current = listSources(sourcesStamp(), true);
     const auto isStale = [&](platform::DisplayID display, const WallpaperCaptureSource& source) {
         const auto found = current.find(display);
         return found == current.end() || !(found->second == source);
@@ -262,8 +292,7 @@ Task<std::optional<double>> WallpaperSampler::measure(std::weak_ptr<WallpaperSam
 
 std::optional<WallpaperSample> WallpaperSampler::sample(const Rect& frame) {
     (void)revision_.get();
-    // Not logged here: views look on every paint, the poll logs once a minute.
-    const std::map<platform::DisplayID, WallpaperCaptureSource> sources = sourceDictionary(false);
+    const SourceDictionary& sources = sourceDictionary();
     const Point centre{frame.midX(), frame.midY()};
     const WallpaperCaptureSource* nearest = nullptr;
     double nearestDistance = std::numeric_limits<double>::infinity();

@@ -19,6 +19,9 @@
 //   picture) or went, and answers whether it dropped any, so the caller can redraw.
 // - Two displays with one identifier (the system never lists such): the first one counts, and
 //   `refreshSources` logs the other.
+// - The sources are read once and kept while the sources' stamp stays the same (views sample on
+//   every paint); without a stamp, or when it cannot tell, they are read on every use. The poll
+//   (`refreshSources`) always reads them afresh.
 // - `sample` is what views draw: synchronous, never capturing in place. It answers the last sampling
 //   image of the display that holds `frame`'s centre (else the nearest one), as long as that image
 //   was made for the display's present frame and scale, and starts a new capture when the image is
@@ -68,6 +71,7 @@ struct WallpaperSample {
 class WallpaperSampler : public std::enable_shared_from_this<WallpaperSampler> {
 public:
     using Sources = std::function<std::vector<WallpaperCaptureSource>()>;
+    using SourcesStamp = std::function<std::optional<WallpaperSourcesStamp>()>;
     using Capture = std::function<Task<std::optional<ImageRepresentation>>(WallpaperCaptureSource source)>;
 
     static constexpr Duration kMaximumImageAge = std::chrono::seconds(60);
@@ -78,6 +82,9 @@ public:
         Executor* imageWork = nullptr;
         Clock* clock = nullptr;
         Sources sources;
+        // Optional: when it answers the stamp it answered when the sources were last read, they
+        // are the same.
+        SourcesStamp sourcesStamp;
         Capture capture;
     };
 
@@ -89,6 +96,9 @@ public:
     // The displays as the screens list them now, with the workspace's desktop pictures.
     static Sources currentSources(std::shared_ptr<platform::Screens> screens,
                                   std::shared_ptr<platform::Workspace> workspace);
+    // The revisions of both, when both can tell.
+    static SourcesStamp currentSourcesStamp(std::shared_ptr<platform::Screens> screens,
+                                            std::shared_ptr<platform::Workspace> workspace);
     // A new desktop picture object per capture, asked for the picture at the sampling size.
     static Capture captureWallpaper(std::shared_ptr<const DesktopPictureEnvironment> environment);
 
@@ -131,10 +141,19 @@ private:
 
     explicit WallpaperSampler(Services services) : services_(std::move(services)) {}
 
-    // The sources by display, the first of each identifier; a later one is logged when asked.
-    std::map<platform::DisplayID, WallpaperCaptureSource> sourceDictionary(bool logsDuplicates) const;
-    std::optional<WallpaperCaptureSource> firstSource(platform::DisplayID display) const;
-    bool isListed(const WallpaperCaptureSource& source) const;
+    using SourceDictionary = std::map<platform::DisplayID, WallpaperCaptureSource>;
+    struct KeptSources {
+        WallpaperSourcesStamp stamp;
+        SourceDictionary byDisplay;
+    };
+
+    // The sources by display, the first of each identifier: the kept ones while the stamp is the
+    // same. A relisting logs a later one of an identifier when asked.
+    const SourceDictionary& sourceDictionary();
+    const SourceDictionary& listSources(std::optional<WallpaperSourcesStamp> stamp, bool logsDuplicates);
+    std::optional<WallpaperSourcesStamp> sourcesStamp() const;
+    std::optional<WallpaperCaptureSource> firstSource(platform::DisplayID display);
+    bool isListed(const WallpaperCaptureSource& source);
     bool isFresh(const CachedImage& cached, const WallpaperCaptureSource& source) const;
     void startViewCapture(const WallpaperCaptureSource& source);
     void noteImagesChanged() { revision_.set(revision_.get() + 1); }
@@ -146,6 +165,9 @@ private:
     static Task<std::optional<double>> measure(std::weak_ptr<WallpaperSampler> weak, Rect behind, DisplaySnapshot on);
 
     Services services_;
+    std::optional<KeptSources> keptSources_;
+    // What a use without a stamp reads.
+    SourceDictionary listedSources_;
     std::map<platform::DisplayID, CachedImage> images_;
     std::map<platform::DisplayID, CaptureRequest> requests_;
     // What views draw: the last image stored per display, kept past its age.

@@ -36,4 +36,8 @@ std::optional<Url> Workspace::desktopImageURL(DisplayID) const {
     return std::nullopt;
 }
 
+std::optional<std::uint64_t> Workspace::desktopImageRevision() const {
+    return std::nullopt;
+}
+
 } // namespace zelmar::platform

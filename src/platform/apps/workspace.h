@@ -16,7 +16,8 @@
 //   has none of its own). The image is shared: copy it before changing it.
 // - `desktopImageURL` is the picture file the system shows on a display's desktop; nothing for an
 //   unknown display or one without a picture. Main thread only. Nothing announces a change: callers
-//   read it again when they look.
+//   read it again when they look, or compare `desktopImageRevision`, a number that changes whenever
+//   any display's answer may have changed (nothing when the workspace cannot tell: read again).
 // A workspace that lacks an operation answers as the system does when it refuses: false, nothing,
 // or the error "feature unsupported" (Cocoa 3328).
 
@@ -28,6 +29,7 @@
 #include "platform/apps/running_applications.h"
 #include "platform/identifiers.h"
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -67,6 +69,7 @@ public:
     virtual Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const;
     virtual std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const;
     virtual std::optional<Url> desktopImageURL(DisplayID display) const;
+    virtual std::optional<std::uint64_t> desktopImageRevision() const;
 };
 
 } // namespace zelmar::platform

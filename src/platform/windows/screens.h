@@ -11,6 +11,8 @@
 //   "unkn"/1815 (see `isKnownDisplayNumber`) mean unknown.
 // - `screenParametersChanged` is emitted on the main thread after the list changed. Changes come
 //   in bursts, during which the list may be incomplete or empty and identities may still settle.
+// - `revision` changes as soon as a display may have come, gone or changed its identity, frame or
+//   scale (before the notice); nothing when the facility cannot tell (callers read the list again).
 
 #include "platform/identifiers.h"
 
@@ -53,6 +55,7 @@ public:
 
     virtual std::vector<ScreenInfo> screens() const = 0;
     virtual Signal<>& screenParametersChanged() = 0;
+    virtual std::optional<std::uint64_t> revision() const { return std::nullopt; }
 
     std::optional<ScreenInfo> primary() const;
     std::optional<ScreenInfo> screen(DisplayID displayID) const;

@@ -50,6 +50,8 @@ protected:
         PaletteEdge edge;
         PaletteMaterial material;
         bool showNames;
+        // Names black or white by what lies behind each.
+        bool contrastNames = false;
     };
 
     PaletteConfiguration paletteFor(const Case& test) {
@@ -65,7 +67,8 @@ protected:
         palette.appearance.iconPadding = 6;
         palette.appearance.magnificationEnabled = true;
         palette.appearance.showNames = test.showNames;
-        palette.appearance.nameTextColorMode = NameTextColorMode::stencilLight;
+        palette.appearance.nameTextColorMode =
+            test.contrastNames ? NameTextColorMode::automatic : NameTextColorMode::stencilLight;
         return palette;
     }
 
@@ -123,7 +126,11 @@ TEST_F(PaletteRootViewRepaintTest, ASweptWindowRepaintedInPartsHoldsWhatOneWhole
     const std::vector<Case> cases{
         {"bottom, Dock material, names", PaletteEdge::bottom, PaletteMaterial::dock, true},
         {"left, glass, no names", PaletteEdge::left, PaletteMaterial::glass, false},
+        {"bottom, clear, names by contrast", PaletteEdge::bottom, PaletteMaterial::clear, true, true},
     };
+    // Names across the display's middle change fill as they move.
+    wallpaper_ = test_support::fixedWallpaperSampler(main_, clock_, Rect(0, 0, kDisplayWidth, kDisplayHeight),
+                                                     test_support::twoTonePicture());
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         runFixtureApplication("Mail", 401);
@@ -156,6 +163,14 @@ TEST_F(PaletteRootViewRepaintTest, ASweptWindowRepaintedInPartsHoldsWhatOneWhole
                 EXPECT_LE(test_support::largestDifference(shown, wholeOnBlack(*view)), 1) << "at step " << step;
             }
         }
+        // Held still, what the sweep left (looks kept from frame to frame) is what a fresh view draws.
+        presentation_->setMagnificationPoint(path.front());
+        advance(2);
+        auto fresh = makeRootView(model);
+        render(*fresh, 1);
+        advance(2);
+        EXPECT_LE(test_support::largestDifference(onScreen(*view), wholeOnBlack(*fresh)), 1) << "held still";
+        fresh.reset();
         presentation_->setMagnificationPoint(std::nullopt);
         advance(0.1);
         const QImage shown = onScreen(*view);

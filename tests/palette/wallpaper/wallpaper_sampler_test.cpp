@@ -98,7 +98,11 @@ protected:
         services.main = &main;
         services.imageWork = &work;
         services.clock = &clock;
-        services.sources = [this] { return sources; };
+        services.sources = [this] {
+            ++sourceReads;
+            return sources;
+        };
+        services.sourcesStamp = [this] { return stamp; };
         services.capture = [captures = captures](WallpaperCaptureSource source) {
             return pendingCapture(captures, std::move(source));
         };
@@ -136,6 +140,9 @@ protected:
     ManualExecutor work;
     ManualClock clock;
     std::vector<WallpaperCaptureSource> sources;
+    int sourceReads = 0;
+    // None: the sources cannot tell, and are read on every use.
+    std::optional<WallpaperSourcesStamp> stamp;
     std::shared_ptr<PendingCaptures> captures = std::make_shared<PendingCaptures>();
     std::shared_ptr<WallpaperSampler> sampler;
 };
@@ -340,6 +347,38 @@ TEST_F(WallpaperSamplerTest, ViewsDrawTheLastImageAndAskForANewOneAtMostOnceAMin
     EXPECT_FALSE(sampler->sample(Rect(150, 20, 10, 10)));
     settle();
     ASSERT_EQ(captures->calls.size(), 4u) << "both displays are asked again";
+}
+
+TEST_F(WallpaperSamplerTest, SourcesAreKeptWhileTheirStampStaysAndReadAgainWhenItChangesOrThePollLooks) {
+    const Rect behind(20, 0, 40, 20);
+    stamp = WallpaperSourcesStamp{3, 7};
+    for (int paint = 0; paint < 3; ++paint) {
+        (void)sampler->sample(behind);
+    }
+    settle();
+    EXPECT_EQ(sourceReads, 1) << "paints under one stamp read the sources once";
+    answer(0, halves(100, 100, 50));
+    (void)sampler->sample(behind);
+    EXPECT_EQ(sourceReads, 1) << "a stored image does not make them read again";
+
+    // A new desktop picture comes with a new stamp: the next paint sees it and captures it.
+    sources[0].wallpaperURL = Url::fileURL("/pictures/three.png");
+    stamp->desktopPictures = 8;
+    (void)sampler->sample(behind);
+    settle();
+    EXPECT_EQ(sourceReads, 2);
+    ASSERT_EQ(captures->calls.size(), 2u);
+    EXPECT_EQ(captures->calls[1].source, sources[0]);
+
+    EXPECT_FALSE(sampler->refreshSources());
+    EXPECT_EQ(sourceReads, 3) << "the poll reads afresh";
+    (void)sampler->sample(behind);
+    EXPECT_EQ(sourceReads, 3) << "and keeps what it read";
+
+    stamp.reset();
+    (void)sampler->sample(behind);
+    (void)sampler->sample(behind);
+    EXPECT_EQ(sourceReads, 5) << "sources that cannot tell are read on every use";
 }
 
 TEST_F(WallpaperSamplerTest, TheOwnerIsToldEachTimeTheSamplerStartsToHoldSamplesAfterHoldingNone) {

@@ -27,16 +27,30 @@ inline ImageRepresentation plainPicture(std::uint8_t level) {
     return *ImageRepresentation::filled(256, 160, PremultipliedPixel{level, level, level, 255});
 }
 
+// A picture white on its left half and black on its right: names across the middle change fill.
+inline ImageRepresentation twoTonePicture() {
+    Bytes pixels;
+    for (int y = 0; y < 160; ++y) {
+        for (int x = 0; x < 256; ++x) {
+            const std::uint8_t level = x < 128 ? 255 : 0;
+            pixels.insert(pixels.end(), {level, level, level, 255});
+        }
+    }
+    return *ImageRepresentation::make(256, 160, Size{256, 160}, std::move(pixels));
+}
+
 // A sampler over `sources` and `capture` whose first display's sampling image is already made.
 inline std::shared_ptr<WallpaperSampler> primedWallpaperSampler(ManualExecutor& main, Clock& clock,
                                                                 WallpaperSampler::Sources sources,
-                                                                WallpaperSampler::Capture capture) {
+                                                                WallpaperSampler::Capture capture,
+                                                                WallpaperSampler::SourcesStamp stamp = {}) {
     WallpaperSampler::Services services;
     services.main = &main;
     services.imageWork = &main;
     services.clock = &clock;
     services.sources = std::move(sources);
     services.capture = std::move(capture);
+    services.sourcesStamp = std::move(stamp);
     const WallpaperCaptureSource source = services.sources().front();
     std::shared_ptr<WallpaperSampler> sampler = WallpaperSampler::create(std::move(services));
     const TaskHandle<std::optional<WallpaperSamplingImage>> primed = spawn(main, sampler->samplingImage(source));
@@ -51,7 +65,9 @@ inline std::shared_ptr<WallpaperSampler> fixedWallpaperSampler(ManualExecutor& m
         [displayFrame] {
             return std::vector{WallpaperCaptureSource{1, displayFrame, 2, std::nullopt}};
         },
-        [picture](WallpaperCaptureSource) { return capturedPicture(picture); });
+        [picture](WallpaperCaptureSource) { return capturedPicture(picture); },
+        // The one display never changes.
+        [] { return std::optional(WallpaperSourcesStamp{}); });
 }
 
 // The same whose display shows `*picture` under the desktop picture `*url`: a new url and a refresh

@@ -132,6 +132,7 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
     wallpaper.imageWork = queues.wallpaperImageExecutor;
     wallpaper.clock = inputs.clock;
     wallpaper.sources = WallpaperSampler::currentSources(host.screens, host.workspace);
+    wallpaper.sourcesStamp = WallpaperSampler::currentSourcesStamp(host.screens, host.workspace);
     wallpaper.capture = WallpaperSampler::captureWallpaper(
         DesktopPictureEnvironment::make(host, *queues.desktopPictureExecutor, *queues.wallpaperImageExecutor));
     graph.wallpaperSampler = WallpaperSampler::create(std::move(wallpaper));

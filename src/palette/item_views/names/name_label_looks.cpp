@@ -1,15 +1,19 @@
 #include "palette/item_views/names/name_label_looks.h"
 
 #include "palette/root_view/contrast/automatic_name_contrast.h"
+#include "palette/root_view/contrast/backdrop_luminance.h"
 
 namespace zelmar {
 namespace {
 
 // Strictly inside: on an edge shared by two displays the sampler may pick the other one.
 bool liesWithin(const Rect& display, const Rect& label) {
-    const double x = label.midX();
-    const double y = label.midY();
-    return x > display.minX() && x < display.maxX() && y > display.minY() && y < display.maxY();
+    // Standardized once: every label asks on every paint.
+    const Rect on = display.standardized();
+    const Rect at = label.standardized();
+    const double x = at.origin.x + at.size.width / 2;
+    const double y = at.origin.y + at.size.height / 2;
+    return x > on.origin.x && x < on.origin.x + on.size.width && y > on.origin.y && y < on.origin.y + on.size.height;
 }
 
 } // namespace
@@ -41,25 +45,35 @@ const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresen
                                           const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
                                           WallpaperSampler* wallpaper) {
     Entry& kept = entry(label);
-    const bool samples = view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame;
+    const bool contrast = view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper);
+    const bool placed = contrast && screenFrame;
+    // A label that has not moved over the same sample lies on it as it did, over the same pixels.
+    const bool unmoved = placed && sample_ && kept.key && kept.key->placed && kept.key->seenAt == screenFrame &&
+                         kept.key->backdrop.image == sample_->image && kept.key->backdrop.frame == sample_->screenFrame;
     // A label that reads the sampler is kept only over the paint's sample.
-    const WallpaperSample* shared = samples ? sharedSample(*screenFrame) : nullptr;
-    const bool keeps = !samples || shared;
-    const std::shared_ptr<const Image> noImage;
-    const std::shared_ptr<const Image>& image = shared ? shared->image : noImage;
-    const Rect sampleFrame = shared ? shared->screenFrame : Rect();
+    const WallpaperSample* shared = unmoved ? &*sample_ : placed ? sharedSample(*screenFrame) : nullptr;
+    const bool keeps = !placed || shared;
+    std::optional<WallpaperLuminanceMemo::PixelRect> area;
+    if (shared) {
+        area = unmoved ? kept.key->backdrop.area : backdropPixelArea(*shared, *screenFrame);
+    }
     const int lineCount = metrics.lineCountForName(view.title);
     // Compared in place: a key is made only for a new look.
     if (keeps && kept.key && kept.key->view == view && kept.key->lineCount == lineCount &&
-        kept.key->screenFrame == screenFrame && kept.key->sampleImage == image &&
-        kept.key->sampleFrame == sampleFrame) {
+        kept.key->contrast == contrast && kept.key->placed == placed && kept.key->backdrop.isOver(shared, area)) {
+        kept.key->seenAt = screenFrame;
         return kept.look;
     }
     ++looks_;
-    kept.look = view.look(metrics, screenFrame, wallpaper);
+    kept.look = shared ? view.lookOver(metrics, *screenFrame, *shared) : view.look(metrics, screenFrame, wallpaper);
     kept.key.reset();
     if (keeps) {
-        kept.key = Key{view, lineCount, screenFrame, image, sampleFrame};
+        kept.key = Key{view,
+                       lineCount,
+                       contrast,
+                       placed,
+                       shared ? Backdrop{shared->image, shared->screenFrame, area} : Backdrop{},
+                       screenFrame};
     }
     return kept.look;
 }

@@ -2,10 +2,14 @@
 
 // NameLabelLooks: the look of each of a strip's name labels, kept between paints, and its title.
 // - A label's title is made again only when its item changes.
-// - A label's look is computed again only when the name view, its line count, its frame on screen or
-//   the wallpaper sample behind it change. The sample is asked for once per paint (`beginPaint`),
-//   behind one of the labels: every label whose centre lies on that sample's display reads the same
-//   sample, so it is compared instead of asked for again. A label elsewhere asks as it always did.
+// - A label's look is computed again only when what decides it changes: the name view and its line
+//   count, whether it takes its colour by contrast, and for one that does, whether it lies on screen
+//   and the pixels of the wallpaper sample behind it (the sample's image and frame, and the pixels
+//   the label covers). A label that moves within the same sampled pixels keeps its look; one
+//   without a contrast fill keeps it wherever it goes. The sample is asked for once per paint
+//   (`beginPaint`), behind one of the labels: every label whose centre lies on that sample's
+//   display reads the same sample, so it is compared instead of asked for again. A label elsewhere
+//   asks as it always did and keeps nothing.
 //   The sampler's reads are thereby made in every paint with a contrast fill, whichever labels
 //   are drawn, so a new sample still draws the names again.
 // Main thread only.
@@ -41,12 +45,28 @@ public:
     std::size_t lookCount() const { return looks_; }
 
 private:
+    // What a contrast fill is taken from.
+    struct Backdrop {
+        std::shared_ptr<const Image> image;
+        Rect frame;
+        std::optional<WallpaperLuminanceMemo::PixelRect> area;
+
+        // Whether this is `area` of `sample` (or nothing, for none).
+        bool isOver(const WallpaperSample* sample, const std::optional<WallpaperLuminanceMemo::PixelRect>& over) const {
+            return sample ? image == sample->image && frame == sample->screenFrame && area == over
+                          : !image && !area && frame == Rect();
+        }
+    };
     struct Key {
         PalettePresentationItemNameView view;
         int lineCount = 1;
-        std::optional<Rect> screenFrame;
-        std::shared_ptr<const Image> sampleImage;
-        Rect sampleFrame;
+        bool contrast = false;
+        // Only for a contrast fill: whether the label lies on screen, and what lies behind it there.
+        bool placed = false;
+        Backdrop backdrop;
+        // Not what decides the look: where the label lay when it was last found, so that a label
+        // that has not moved need not find its pixels again.
+        std::optional<Rect> seenAt;
     };
     struct Entry {
         std::optional<PalettePresentationItem> item;

@@ -96,15 +96,30 @@ QRectF PalettePresentationItemNameView::frame(const PaletteMetrics& metrics, QPo
 NameLabelLook PalettePresentationItemNameView::look(const PaletteMetrics& metrics,
                                                     const std::optional<Rect>& screenFrame,
                                                     WallpaperSampler* wallpaper) const {
-    NameLabelLook look{title, metrics.lineCountForName(title), size, weight, colorMode, color, pixelLength};
-    if (usesAutomaticContrast && contrastRenderingAvailable(wallpaper)) {
-        const Color fill =
-            screenFrame ? automaticNameContrastFill(wallpaper, *screenFrame, platform::qt::colorFromQColor(color))
-                        : platform::qt::colorFromQColor(color);
-        // A contrast fill is plain text in that colour.
-        look.colorMode = NameTextColorMode::automatic;
-        look.color = QColor::fromRgbF(fill.red, fill.green, fill.blue, fill.alpha);
+    if (!usesAutomaticContrast || !contrastRenderingAvailable(wallpaper)) {
+        return plainLook(metrics);
     }
+    const Color fallback = platform::qt::colorFromQColor(color);
+    return filledLook(metrics, screenFrame ? automaticNameContrastFill(wallpaper, *screenFrame, fallback) : fallback);
+}
+
+NameLabelLook PalettePresentationItemNameView::lookOver(const PaletteMetrics& metrics, const Rect& screenFrame,
+                                                        const WallpaperSample& behind) const {
+    if (!usesAutomaticContrast) {
+        return plainLook(metrics);
+    }
+    return filledLook(metrics, automaticNameContrastFill(behind, screenFrame, platform::qt::colorFromQColor(color)));
+}
+
+NameLabelLook PalettePresentationItemNameView::plainLook(const PaletteMetrics& metrics) const {
+    return {title, metrics.lineCountForName(title), size, weight, colorMode, color, pixelLength};
+}
+
+NameLabelLook PalettePresentationItemNameView::filledLook(const PaletteMetrics& metrics, const Color& fill) const {
+    NameLabelLook look = plainLook(metrics);
+    // A contrast fill is plain text in that colour.
+    look.colorMode = NameTextColorMode::automatic;
+    look.color = QColor::fromRgbF(fill.red, fill.green, fill.blue, fill.alpha);
     return look;
 }
 

@@ -30,6 +30,7 @@
 #include <QImage>
 #include <QRectF>
 
+#include "foundation/color/color.h"
 #include "foundation/geometry.h"
 #include "layout/geometry/metrics/palette_metrics.h"
 #include "model/palettes/palette_appearance.h"
@@ -104,12 +105,18 @@ struct PalettePresentationItemNameView {
     // contrast fill).
     NameLabelLook look(const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
                        WallpaperSampler* wallpaper) const;
+    // The same for a label at `screenFrame` over `behind`, a sample the sampler gave for its display.
+    NameLabelLook lookOver(const PaletteMetrics& metrics, const Rect& screenFrame, const WallpaperSample& behind) const;
     // Copied from `images` when given, else drawn directly.
     void paint(QPainter& painter, const PaletteMetrics& metrics, const platform::qt::QtTextMeasurement& measurement,
                QPointF centre, const std::optional<Rect>& screenFrame, WallpaperSampler* wallpaper,
                NameLabelImages* images = nullptr) const;
 
     bool operator==(const PalettePresentationItemNameView&) const = default;
+
+private:
+    NameLabelLook plainLook(const PaletteMetrics& metrics) const;
+    NameLabelLook filledLook(const PaletteMetrics& metrics, const Color& fill) const;
 };
 
 } // namespace zelmar

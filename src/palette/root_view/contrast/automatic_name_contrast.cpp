@@ -13,7 +13,11 @@ Color automaticNameContrastFill(WallpaperSampler* wallpaper, const Rect& nameInS
         return fallback;
     }
     const std::optional<WallpaperSample> sample = wallpaper->sample(nameInScreen);
-    const std::optional<double> luma = sample ? averageBackdropLuminance(*sample, nameInScreen) : std::nullopt;
+    return sample ? automaticNameContrastFill(*sample, nameInScreen, fallback) : fallback;
+}
+
+Color automaticNameContrastFill(const WallpaperSample& behind, const Rect& nameInScreen, const Color& fallback) {
+    const std::optional<double> luma = averageBackdropLuminance(behind, nameInScreen);
     if (!luma) {
         return fallback;
     }

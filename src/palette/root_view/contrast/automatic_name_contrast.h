@@ -17,5 +17,7 @@ bool contrastRenderingAvailable(const WallpaperSampler* wallpaper);
 // Opaque black over a bright backdrop under `nameInScreen`, opaque white over a dark one,
 // `fallback` when nothing can be measured.
 Color automaticNameContrastFill(WallpaperSampler* wallpaper, const Rect& nameInScreen, const Color& fallback);
+// The same over a sample already taken of the display under the name.
+Color automaticNameContrastFill(const WallpaperSample& behind, const Rect& nameInScreen, const Color& fallback);
 
 } // namespace zelmar

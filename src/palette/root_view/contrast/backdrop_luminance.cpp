@@ -96,6 +96,9 @@ std::optional<double> averageOver(const ImageRepresentation& pixels, const Pixel
     return averageOf(sum, weight);
 }
 
+// Rectangles at most this many rows high (names) are summed from the running sums of their rows.
+constexpr int kMostRowsSummedByRow = 32;
+
 // The running sums over the rows of `area`, across the whole image.
 std::shared_ptr<const Band> bandOver(const ImageRepresentation& pixels, const PixelRect& area) {
     auto band = std::make_shared<Band>();
@@ -114,21 +117,58 @@ std::shared_ptr<const Band> bandOver(const ImageRepresentation& pixels, const Pi
     return band;
 }
 
+// Each row from its running sums, made for the rows the memo finds worth it, else pixel by pixel.
+std::optional<double> averageByRows(const ImageRepresentation& pixels, const PixelRect& area,
+                                    WallpaperLuminanceMemo& memo) {
+    const auto x0 = static_cast<std::size_t>(area.x0);
+    const auto x1 = static_cast<std::size_t>(area.x1);
+    std::int64_t sum = 0;
+    std::int64_t weight = 0;
+    for (int y = area.y0; y < area.y1; ++y) {
+        auto [row, worthMaking] = memo.useRow(y);
+        if (worthMaking) {
+            row = bandOver(pixels, PixelRect{0, y, 0, y + 1});
+            memo.storeRow(row);
+        }
+        if (row) {
+            sum += row->sums[x1] - row->sums[x0];
+            weight += row->weights[x1] - row->weights[x0];
+        } else {
+            sumRow(pixelAt(pixels, area.x0, y), area.x1 - area.x0, &sum, &weight, true);
+        }
+    }
+    return averageOf(sum, weight);
+}
+
 } // namespace
 
-std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const Rect& screenRect) {
+std::optional<PixelRect> backdropPixelArea(const WallpaperSample& sample, const Rect& screenRect) {
     if (!sample.image || sample.image->representations().empty() || sample.screenFrame.isEmpty()) {
         return std::nullopt;
     }
     const ImageRepresentation& pixels = sample.image->representations().front();
-    const Rect& display = sample.screenFrame;
-    const double sx = pixels.pixelsWide() / display.width();
-    const double sy = pixels.pixelsHigh() / display.height();
-    const PixelRect area{
-        std::clamp(static_cast<int>(std::floor((screenRect.minX() - display.minX()) * sx)), 0, pixels.pixelsWide()),
-        std::clamp(static_cast<int>(std::floor((display.maxY() - screenRect.maxY()) * sy)), 0, pixels.pixelsHigh()),
-        std::clamp(static_cast<int>(std::ceil((screenRect.maxX() - display.minX()) * sx)), 0, pixels.pixelsWide()),
-        std::clamp(static_cast<int>(std::ceil((display.maxY() - screenRect.minY()) * sy)), 0, pixels.pixelsHigh())};
+    // Standardized once: names ask for their pixels on every paint.
+    const Rect display = sample.screenFrame.standardized();
+    const Rect rect = screenRect.standardized();
+    const double sx = pixels.pixelsWide() / display.size.width;
+    const double sy = pixels.pixelsHigh() / display.size.height;
+    const double displayTop = display.origin.y + display.size.height;
+    return PixelRect{
+        std::clamp(static_cast<int>(std::floor((rect.origin.x - display.origin.x) * sx)), 0, pixels.pixelsWide()),
+        std::clamp(static_cast<int>(std::floor((displayTop - (rect.origin.y + rect.size.height)) * sy)), 0,
+                   pixels.pixelsHigh()),
+        std::clamp(static_cast<int>(std::ceil((rect.origin.x + rect.size.width - display.origin.x) * sx)), 0,
+                   pixels.pixelsWide()),
+        std::clamp(static_cast<int>(std::ceil((displayTop - rect.origin.y) * sy)), 0, pixels.pixelsHigh())};
+}
+
+std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const Rect& screenRect) {
+    const std::optional<PixelRect> covered = backdropPixelArea(sample, screenRect);
+    if (!covered) {
+        return std::nullopt;
+    }
+    const PixelRect& area = *covered;
+    const ImageRepresentation& pixels = sample.image->representations().front();
     if (sample.luminance) {
         if (const std::optional<std::optional<double>> kept = sample.luminance->find(area)) {
             return *kept;
@@ -146,9 +186,14 @@ std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, co
     }
     const auto x0 = static_cast<std::size_t>(area.x0);
     const auto x1 = static_cast<std::size_t>(area.x1);
-    const std::optional<double> average =
-        band ? averageOf(band->sums[x1] - band->sums[x0], band->weights[x1] - band->weights[x0])
-             : averageOver(pixels, area);
+    std::optional<double> average;
+    if (band) {
+        average = averageOf(band->sums[x1] - band->sums[x0], band->weights[x1] - band->weights[x0]);
+    } else if (sample.luminance && area.y1 - area.y0 <= kMostRowsSummedByRow) {
+        average = averageByRows(pixels, area, *sample.luminance);
+    } else {
+        average = averageOver(pixels, area);
+    }
     if (sample.luminance) {
         sample.luminance->store(area, average);
     }

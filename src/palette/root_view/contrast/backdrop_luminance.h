@@ -36,8 +36,13 @@ inline constexpr std::array<double, 4> kIdentityCurveValues = {0, 0.333333333333
 double linearizedComponent(double encoded);
 // The luma of an encoded sRGB colour.
 double linearizedLuma(double red, double green, double blue);
-// The average luma of `sample` under `screenRect` (screen coordinates, y up); none when the
-// rectangle misses the capture or the capture has no pixels.
+// The pixels of `sample`'s image an average under `screenRect` (screen coordinates, y up) covers,
+// cut to the image: two rectangles over the same pixels have the same average. None when the
+// sample has no image to measure.
+std::optional<WallpaperLuminanceMemo::PixelRect> backdropPixelArea(const WallpaperSample& sample,
+                                                                   const Rect& screenRect);
+// The average luma of `sample` under `screenRect`; none when the rectangle misses the capture or
+// the capture has no pixels.
 std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const Rect& screenRect);
 // True when names over `luminance` are drawn black.
 bool contrastFillIsDark(double luminance);

@@ -154,4 +154,8 @@ std::optional<Url> SimWorkspace::desktopImageURL(DisplayID display) const {
     return path ? std::optional<Url>(Url::fileURL(path->string(), DirectoryHint::notDirectory)) : std::nullopt;
 }
 
+std::optional<std::uint64_t> SimWorkspace::desktopImageRevision() const {
+    return world_.desktop().pictureRevision();
+}
+
 } // namespace zelmar::platform::sim

@@ -16,7 +16,7 @@
 //   "*" for any file); an application that is not installed is the registry's error
 //   kLSApplicationNotFoundErr (−10814), and a fault rule on "Workspace.applicationAcceptsFile"
 //   (argument: the file's path) fails with its error.
-// - Desktop pictures are the desktop's (WorldDesktop).
+// - Desktop pictures are the desktop's (WorldDesktop), and so is their revision.
 // - Icons are drawn plainly: a grey disk for volume roots, blue for folders, white for other files,
 //   each at 32 and 64 pixels for 32 points.
 
@@ -44,6 +44,7 @@ public:
     Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const override;
     std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const override;
     std::optional<Url> desktopImageURL(DisplayID display) const override;
+    std::optional<std::uint64_t> desktopImageRevision() const override;
 
 private:
     const AppBundle* installedBundle(const Url& url) const;

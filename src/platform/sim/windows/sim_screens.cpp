@@ -37,4 +37,8 @@ Signal<>& SimScreens::screenParametersChanged() {
     return world_.displays().changed();
 }
 
+std::optional<std::uint64_t> SimScreens::revision() const {
+    return world_.displays().revision();
+}
+
 } // namespace zelmar::platform::sim

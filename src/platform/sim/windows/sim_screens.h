@@ -18,6 +18,7 @@ public:
 
     std::vector<ScreenInfo> screens() const override;
     Signal<>& screenParametersChanged() override;
+    std::optional<std::uint64_t> revision() const override;
 
 private:
     World& world_;

@@ -210,10 +210,21 @@ std::optional<std::filesystem::path> WorldDesktop::picturePath(DisplayID display
     return picturePathLocked(display);
 }
 
+std::uint64_t WorldDesktop::pictureRevision() const {
+    const std::lock_guard lock(mutex_);
+    const PathInputs now{settingsRevision_, world_.displays().revision(), world_.appearance().isDark()};
+    if (!(now == revisionInputs_)) {
+        revisionInputs_ = now;
+        ++pictureRevision_;
+    }
+    return pictureRevision_;
+}
+
 void WorldDesktop::setPicture(DisplayID display, std::filesystem::path path) {
     {
         const std::lock_guard lock(mutex_);
         settings_[display] = Setting{Choice::file, std::move(path)};
+        ++settingsRevision_;
     }
     noteChange();
 }
@@ -222,6 +233,7 @@ void WorldDesktop::setNoPicture(DisplayID display) {
     {
         const std::lock_guard lock(mutex_);
         settings_[display] = Setting{Choice::none, {}};
+        ++settingsRevision_;
     }
     noteChange();
 }
@@ -230,6 +242,7 @@ void WorldDesktop::useBuiltInPicture(DisplayID display) {
     {
         const std::lock_guard lock(mutex_);
         settings_.erase(display);
+        ++settingsRevision_;
     }
     noteChange();
 }

@@ -20,6 +20,8 @@
 //   the Dock's window on a display come out half drawn: the rows below the middle stay transparent. The window server's
 //   image call (F10) copies them; it can be taken away.
 // - `changed` is posted when a display's picture changes (the appearance's pictures included).
+//   `pictureRevision` changes at once with any input of `picturePath` (a setting, the displays, the
+//   appearance), so that readers need not build the paths to know they are the same.
 // The control calls are for the main thread; `copyWindow` and the window list may be read from any
 // thread, as the window server is.
 
@@ -68,6 +70,7 @@ public:
     // The picture a display shows, as a path on the host; nothing for an unknown display or one
     // that shows none.
     std::optional<std::filesystem::path> picturePath(DisplayID display) const;
+    std::uint64_t pictureRevision() const;
     void setPicture(DisplayID display, std::filesystem::path path);
     void setNoPicture(DisplayID display);
     void useBuiltInPicture(DisplayID display);
@@ -99,6 +102,13 @@ private:
         std::string key;
         Image image;
     };
+    struct PathInputs {
+        std::uint64_t settings = 0;
+        std::uint64_t displays = 0;
+        bool dark = false;
+
+        bool operator==(const PathInputs&) const = default;
+    };
 
     std::optional<std::filesystem::path> picturePathLocked(DisplayID display) const;
     void ensureBuiltInPicturesLocked() const;
@@ -116,6 +126,9 @@ private:
     const std::filesystem::path darkPicturePath_;
     mutable std::mutex mutex_;
     std::map<DisplayID, Setting> settings_;
+    std::uint64_t settingsRevision_ = 0;
+    mutable PathInputs revisionInputs_;
+    mutable std::uint64_t pictureRevision_ = 0;
     std::map<DisplayID, int> partialCopies_;
     mutable std::map<DisplayID, Rendered> rendered_;
     mutable std::map<DisplayID, std::pair<WindowNumber, WindowNumber>> numbers_;

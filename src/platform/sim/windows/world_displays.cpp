@@ -104,6 +104,7 @@ void WorldDisplays::burst(std::vector<std::vector<SimDisplay>> states, Duration 
     for (std::size_t index = 0; index < states.size(); ++index) {
         auto job = [this, state = std::move(states[index])]() mutable {
             displays_ = std::move(state);
+            ++revision_;
             world_.dock().displaysChanged();
             changed_.emit();
         };
@@ -125,6 +126,7 @@ void WorldDisplays::apply(std::vector<SimDisplay> displays) {
 }
 
 void WorldDisplays::noteChange() {
+    ++revision_;
     world_.post(changed_);
 }
 

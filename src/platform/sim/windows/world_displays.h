@@ -11,7 +11,8 @@
 //   `interval` apart on the World's clock, or one main-executor turn apart), so listeners see the
 //   intermediate, possibly empty, lists.
 // - `changed` is emitted (posted) after each change; the Dock's moves emit it too, since they change
-//   the visible frames.
+//   the visible frames. `revision` counts the changes as they are made, so that a reader can tell
+//   before the notice arrives.
 
 #include "platform/identifiers.h"
 #include "platform/sim/scenario.h"
@@ -21,6 +22,7 @@
 #include "foundation/geometry.h"
 #include "foundation/observation/signal.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace zelmar::platform::sim {
@@ -63,6 +65,7 @@ public:
     Signal<>& changed() { return changed_; }
     // Posts a change notice without changing the list (the Dock moved).
     void noteChange();
+    std::uint64_t revision() const { return revision_; }
 
 private:
     SimDisplay* findMutable(DisplayID id);
@@ -72,6 +75,7 @@ private:
     World& world_;
     std::vector<SimDisplay> displays_;
     std::vector<Timer> burstTimers_;
+    std::uint64_t revision_ = 0;
     Signal<> changed_;
 };
 

@@ -96,6 +96,51 @@ TEST_F(NameLabelLooksTest, AKeptLookFollowsTheWallpaperBehindItAndItsPaintStillW
     EXPECT_EQ(looks_.lookCount(), made + 1);
 }
 
+// The sampling image is 256 by 160 pixels over the 1440 by 900 display: 0.18 pixels a point. The
+// picture is white left of x = 720 and black from there on.
+TEST_F(NameLabelLooksTest, ALabelThatMovesKeepsItsLookWhileItCoversTheSameSampledPixels) {
+    *picture_ = test_support::twoTonePicture();
+    *url_ = Url::fileURL("/Pictures/Halves.png");
+    wallpaper_->refreshSources();
+    looks_.beginPaint(wallpaper_.get(), kLabel);
+    main_.runUntilIdle();
+
+    PalettePresentationItemNameView plain = view_;
+    plain.usesAutomaticContrast = false;
+    struct Case {
+        const char* name;
+        const PalettePresentationItemNameView& view;
+        std::optional<Rect> from;
+        std::optional<Rect> to;
+        bool kept;
+        QColor color;
+    };
+    const Case cases[] = {
+        {"a point along", view_, kLabel, kLabel.offsetBy(1, 0), true, Qt::black},
+        {"a point up and a little along", view_, kLabel, kLabel.offsetBy(0.5, 1), true, Qt::black},
+        {"onto the next pixels", view_, kLabel, kLabel.offsetBy(3, 0), false, Qt::black},
+        {"grown by half a point", view_, kLabel, Rect(99.5, 20, 61, 14), true, Qt::black},
+        {"onto the black half", view_, kLabel, kLabel.offsetBy(900, 0), false, Qt::white},
+        {"across the halves' edge", view_, Rect(680, 20, 60, 14), Rect(715, 20, 60, 14), false, Qt::white},
+        {"without a contrast fill, anywhere", plain, kLabel, kLabel.offsetBy(900, 0), true, Qt::gray},
+        {"leaving the screen", view_, kLabel, std::nullopt, false, Qt::gray},
+        {"off screen", view_, std::nullopt, std::nullopt, true, Qt::gray},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        NameLabelLooks fresh;
+        looks_ = fresh;
+        looks_.beginPaint(wallpaper_.get(), kLabel);
+        (void)looks_.look(0, test.view, metrics_, test.from, wallpaper_.get());
+        const std::size_t made = looks_.lookCount();
+        looks_.beginPaint(wallpaper_.get(), kLabel);
+        const NameLabelLook moved = looks_.look(0, test.view, metrics_, test.to, wallpaper_.get());
+        EXPECT_EQ(looks_.lookCount(), test.kept ? made : made + 1);
+        EXPECT_EQ(moved, test.view.look(metrics_, test.to, wallpaper_.get())) << "as made afresh";
+        EXPECT_EQ(moved.color, test.color);
+    }
+}
+
 // A label left undrawn needs its look made only when that look would ask the sampler for itself.
 TEST_F(NameLabelLooksTest, OnlyALabelBesideThePaintsSampleAsksTheSamplerItself) {
     looks_.beginPaint(wallpaper_.get(), kLabel);

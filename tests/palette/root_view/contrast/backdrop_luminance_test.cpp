@@ -108,11 +108,10 @@ TEST(BackdropLuminance, AveragesAreKeptPerImageAndFollowANewImage) {
     EXPECT_EQ(second, averageBackdropLuminance(WallpaperSample{dark->image, dark->screenFrame, nullptr}, name));
 }
 
-// 50 by 50 pixels over the display (0, 0, 100, 100), every pixel different, a band of translucent
-// pixels across rows 10 ..< 14 and a transparent block at the top left.
-WallpaperSample varied(std::shared_ptr<WallpaperLuminanceMemo> memo) {
+// 50 by `high` pixels over the display (0, 0, 100, 2 × high), every pixel different, a band of
+// translucent pixels across rows 10 ..< 14 and a transparent block at the top left.
+WallpaperSample varied(std::shared_ptr<WallpaperLuminanceMemo> memo, int high = 50) {
     constexpr int wide = 50;
-    constexpr int high = 50;
     Bytes bytes;
     for (int y = 0; y < high; ++y) {
         for (int x = 0; x < wide; ++x) {
@@ -123,9 +122,10 @@ WallpaperSample varied(std::shared_ptr<WallpaperLuminanceMemo> memo) {
             bytes.push_back(static_cast<std::uint8_t>(alpha));
         }
     }
-    std::optional<ImageRepresentation> pixels = ImageRepresentation::make(wide, high, Size{wide, high}, bytes);
-    return {std::make_shared<const Image>(Size{wide, high}, std::vector{std::move(*pixels)}), Rect(0, 0, 100, 100),
-            std::move(memo)};
+    std::optional<ImageRepresentation> pixels =
+        ImageRepresentation::make(wide, high, Size{double(wide), double(high)}, bytes);
+    return {std::make_shared<const Image>(Size{double(wide), double(high)}, std::vector{std::move(*pixels)}),
+            Rect(0, 0, 100, 2.0 * high), std::move(memo)};
 }
 
 // The average taken pixel by pixel, as the platform's filters take it.
@@ -149,9 +149,10 @@ std::optional<double> averagedByHand(const WallpaperSample& sample, int x0, int 
 }
 
 // A palette that grows along its edge asks for a new rectangle on every frame, over the same rows:
-// they are summed once across the image, and each average taken from those sums is the one taken
-// pixel by pixel.
-TEST(BackdropLuminance, RectanglesOverTheSameRowsAreAveragedFromOneBand) {
+// they are summed once across the image. Names that move under the pointer ask for short rectangles
+// a little further along each frame: their rows are summed once each. Every average taken from
+// those sums is the one taken pixel by pixel.
+TEST(BackdropLuminance, RectanglesOverTheSameRowsAreAveragedFromOneBandOrTheirRowsSums) {
     const auto memo = std::make_shared<WallpaperLuminanceMemo>();
     const WallpaperSample kept = varied(memo);
     const WallpaperSample unkept = varied(nullptr);
@@ -161,14 +162,22 @@ TEST(BackdropLuminance, RectanglesOverTheSameRowsAreAveragedFromOneBand) {
         // The pixels it covers, one to two points, rows down from the top.
         int x0, y0, x1, y1;
         bool banded;
+        // Its first and last rows are summed: each was asked for before.
+        bool rowed;
     } const cases[] = {
-        {"a palette's body", Rect(10, 68, 60, 12), 5, 10, 35, 16, true},
-        {"the body grown", Rect(4, 68, 76, 12), 2, 10, 40, 16, true},
-        {"the body grown to the edges", Rect(0, 68, 100, 12), 0, 10, 50, 16, true},
-        {"the body shrunk", Rect(30, 68, 50, 12), 15, 10, 40, 16, true},
-        {"over the transparent block", Rect(0, 84, 100, 16), 0, 0, 50, 8, true},
-        {"within the transparent block", Rect(0, 86, 14, 14), 0, 0, 7, 7, false},
-        {"a name", Rect(40, 36, 12, 4), 20, 30, 26, 32, false},
+        {"a palette's body", Rect(10, 68, 60, 12), 5, 10, 35, 16, true, false},
+        {"the body grown", Rect(4, 68, 76, 12), 2, 10, 40, 16, true, false},
+        {"the body grown to the edges", Rect(0, 68, 100, 12), 0, 10, 50, 16, true, false},
+        {"the body shrunk", Rect(30, 68, 50, 12), 15, 10, 40, 16, true, false},
+        {"over the transparent block", Rect(0, 84, 100, 16), 0, 0, 50, 8, true, false},
+        {"within the transparent block", Rect(0, 86, 14, 14), 0, 0, 7, 7, false, false},
+        {"a name", Rect(40, 36, 12, 4), 20, 30, 26, 32, false, false},
+        {"the name moved a pixel along", Rect(42, 36, 12, 4), 21, 30, 27, 32, false, true},
+        {"the name moved a row up, onto a new row", Rect(42, 38, 12, 4), 21, 29, 27, 31, false, false},
+        {"a name over the translucent rows", Rect(20, 72, 16, 8), 10, 10, 18, 14, false, false},
+        {"the same pixels from within", Rect(20.5, 72.5, 15, 7), 10, 10, 18, 14, false, false},
+        {"the name moved along", Rect(22, 72, 16, 8), 11, 10, 19, 14, false, true},
+        {"a tall narrow body", Rect(10, 10, 20, 80), 5, 5, 15, 45, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -180,7 +189,42 @@ TEST(BackdropLuminance, RectanglesOverTheSameRowsAreAveragedFromOneBand) {
             EXPECT_NEAR(*average, *byHand, 1e-9);
         }
         EXPECT_EQ(memo->band(c.y0, c.y1) != nullptr, c.banded);
+        EXPECT_EQ(memo->row(c.y0) != nullptr && memo->row(c.y1 - 1) != nullptr, c.rowed);
+        const std::optional<WallpaperLuminanceMemo::PixelRect> area = backdropPixelArea(kept, c.screenRect);
+        EXPECT_EQ(area, (WallpaperLuminanceMemo::PixelRect{c.x0, c.y0, c.x1, c.y1}));
     }
+}
+
+// Rows are summed for the first rows asked for twice; names over further rows are averaged pixel
+// by pixel, to the same averages, until rows left unused make room.
+TEST(BackdropLuminance, NamesBeyondTheKeptRowsAreAveragedPixelByPixel) {
+    const auto memo = std::make_shared<WallpaperLuminanceMemo>();
+    constexpr int high = static_cast<int>(WallpaperLuminanceMemo::kKeptRows) + 20;
+    const WallpaperSample kept = varied(memo, high);
+    const WallpaperSample unkept = varied(nullptr, high);
+    for (int row = 0; row < high; ++row) {
+        SCOPED_TRACE(row);
+        // A name one row high, a pixel further along with each row, and then one more.
+        for (const int along : {0, 1}) {
+            const Rect name(2.0 * (row % 20 + along), 2.0 * (high - row - 1), 20, 2);
+            EXPECT_EQ(averageBackdropLuminance(kept, name), averageBackdropLuminance(unkept, name));
+            EXPECT_EQ(memo->row(row) != nullptr,
+                      along == 1 && row < static_cast<int>(WallpaperLuminanceMemo::kKeptRows));
+        }
+    }
+    EXPECT_EQ(memo->keptRowCount(), WallpaperLuminanceMemo::kKeptRows);
+    EXPECT_FALSE(backdropPixelArea(WallpaperSample{}, Rect(0, 0, 10, 10))) << "no image, no pixels";
+
+    // Names move on to the rows beyond and stay there: the rows left behind make room for theirs.
+    constexpr int keptRows = static_cast<int>(WallpaperLuminanceMemo::kKeptRows);
+    for (std::uint64_t use = 0; use < 2 * WallpaperLuminanceMemo::kStaleRowUses; ++use) {
+        const int row = keptRows + static_cast<int>(use % 20);
+        const Rect name(2.0 * static_cast<double>(use % 7), 2.0 * (high - row - 1), 20, 2);
+        ASSERT_EQ(averageBackdropLuminance(kept, name), averageBackdropLuminance(unkept, name)) << row;
+    }
+    EXPECT_FALSE(memo->row(0)) << "unused for long";
+    EXPECT_TRUE(memo->row(keptRows)) << "in use";
+    EXPECT_LE(memo->keptRowCount(), WallpaperLuminanceMemo::kKeptRows);
 }
 
 TEST(WallpaperLuminanceMemo, KeepsTheLastRectanglesAndAnswerlessOnes) {

@@ -1,0 +1,26 @@
+#pragma once
+
+// The simulated Mac of the default scenario for a benchmark, under a folder of its own, on the
+// benchmark's manual executor and clock. Benchmarks that use it define ZELMAR_SIM_FIXTURES.
+
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "platform/sim/scenario.h"
+#include "platform/sim/world.h"
+
+#include <filesystem>
+#include <memory>
+
+namespace zelmar::bench {
+
+inline std::unique_ptr<platform::sim::World> defaultSimulatedWorld(const std::filesystem::path& root,
+                                                                   ManualExecutor& main, ManualClock& clock) {
+    platform::sim::WorldOptions options;
+    options.root = root / "mac";
+    options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+    options.mainExecutor = &main;
+    options.clock = &clock;
+    return std::move(*platform::sim::World::create(platform::sim::defaultScenario(), std::move(options)));
+}
+
+} // namespace zelmar::bench
