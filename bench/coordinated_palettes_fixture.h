@@ -26,12 +26,14 @@
 #include "support/palette/palette_content_fixtures.h"
 #include "support/store/recording_defaults_backend.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -143,6 +145,9 @@ public:
         composeCoordinator();
         coordinator_->start();
         executor_.runUntilIdle();
+        if (passiveTaps_ && !waitForPassiveTaps()) {
+            return false;
+        }
         return coordinator_->controllers().size() == count;
     }
 
@@ -152,6 +157,19 @@ public:
     ManualExecutor& executor() { return executor_; }
 
 private:
+    // The pointer thread makes its taps when it first runs; the moves are measured only once they
+    // are there, as in the running program.
+    bool waitForPassiveTaps() {
+        for (int attempt = 0; attempt < 5000; ++attempt) {
+            if (!world_->input().taps().list().empty()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            executor_.runUntilIdle();
+        }
+        return false;
+    }
+
     DisplaySnapshot firstDisplay() const {
         DisplaySnapshot snapshot;
         snapshot.identity.id = "uuid:BENCH-DISPLAY-1";
