@@ -11,7 +11,9 @@
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
+#include "palette/window/pointer/passive_pointer_taps.h"
 #include "palette/window/pointer/platform_pointer_environment.h"
+#include "platform/sim/input/world_input.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/system/sim_text_measurement.h"
 #include "platform/sim/world.h"
@@ -24,12 +26,14 @@
 #include "support/palette/palette_content_fixtures.h"
 #include "support/store/recording_defaults_backend.h"
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <set>
 #include <string>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -98,9 +102,15 @@ public:
         return palettes;
     }
 
-    // `followsGlobalPointer`: the controllers share the program's global pointer monitor.
-    CoordinatedPalettes(std::string scratchPrefix, bool followsGlobalPointer)
-        : root_(scratchPrefix), followsGlobalPointer_(followsGlobalPointer) {}
+    // The passive pointer taps of the global pointer monitor, made on the host once it exists.
+    using MakePassiveTaps = std::function<std::shared_ptr<PassivePointerTaps>(const platform::Host&)>;
+
+    // `followsGlobalPointer`: the controllers share the program's global pointer monitor, whose
+    // transport is `makePassiveTaps`' taps when given, as in the program (the World then hands
+    // passive listeners their copies without waiting for them), else the global monitors alone.
+    CoordinatedPalettes(std::string scratchPrefix, bool followsGlobalPointer, MakePassiveTaps makePassiveTaps = {})
+        : root_(scratchPrefix), followsGlobalPointer_(followsGlobalPointer),
+          makePassiveTaps_(std::move(makePassiveTaps)) {}
 
     // Every palette shown; false when the coordinator did not make a window for each.
     // `displays`: none means the simulated Mac's own first display.
@@ -116,6 +126,10 @@ public:
         }
         world_ = std::move(*created);
         host_ = platform::sim::makeHost(*world_);
+        if (makePassiveTaps_) {
+            world_->input().taps().setWaitsForListeners(false);
+            passiveTaps_ = makePassiveTaps_(host_);
+        }
 
         ZelmarStore::Configuration configuration;
         configuration.backend = std::make_shared<zelmar::testing::RecordingDefaultsBackend>();
@@ -151,6 +165,9 @@ public:
         composeCoordinator();
         coordinator_->start();
         executor_.runUntilIdle();
+        if (passiveTaps_ && !waitForPassiveTaps()) {
+            return false;
+        }
         return coordinator_->controllers().size() == count;
     }
 
@@ -170,6 +187,19 @@ public:
     ManualExecutor& executor() { return executor_; }
 
 private:
+    // The pointer thread makes its taps when it first runs; the moves are measured only once they
+    // are there, as in the running program.
+    bool waitForPassiveTaps() {
+        for (int attempt = 0; attempt < 5000; ++attempt) {
+            if (!world_->input().taps().list().empty()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            executor_.runUntilIdle();
+        }
+        return false;
+    }
+
     DisplaySnapshot firstDisplay() const {
         DisplaySnapshot snapshot;
         snapshot.identity.id = "uuid:BENCH-DISPLAY-1";
@@ -191,7 +221,7 @@ private:
         controllers.pointerInput = host_.pointerInput.get();
         if (followsGlobalPointer_) {
             pointerMonitor_ = GlobalPointerMonitor::create(
-                platformPointerEnvironment(*host_.pointerInput, *host_.windowServer, *host_.screens, nullptr,
+                platformPointerEnvironment(*host_.pointerInput, *host_.windowServer, *host_.screens, passiveTaps_.get(),
                                            host_.windowRegistry->ownPid()),
                 executor_, clock_);
             controllers.globalPointerMonitor = pointerMonitor_;
@@ -209,6 +239,7 @@ private:
 
     ScratchFolder root_;
     bool followsGlobalPointer_;
+    MakePassiveTaps makePassiveTaps_;
     ManualExecutor executor_;
     ManualClock clock_;
     std::unique_ptr<platform::sim::World> world_;
@@ -220,6 +251,8 @@ private:
     test_support::ListedApplications listed_;
     std::shared_ptr<ZelmarModel> model_;
     std::unique_ptr<PaletteWindowSurfaces> surfaces_;
+    // Before the monitor, which stops its thread (and with it every use of the taps) when it goes.
+    std::shared_ptr<PassivePointerTaps> passiveTaps_;
     std::shared_ptr<GlobalPointerMonitor> pointerMonitor_;
     std::shared_ptr<PaletteWindowCoordinator> coordinator_;
 };

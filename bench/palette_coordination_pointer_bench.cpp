@@ -7,6 +7,10 @@
 // executor runs idle after every move, as the event loop would before the next one.
 // - "PointerMove/3x60/sweep": moves along the bottom palette.
 // - "PointerMove/3x60/outside": moves over the desktop, far from every palette.
+// - ".../taps": as the program runs: the global pointer monitor's transport is the passive taps on
+//   the thread "Zelmar Pointer Input" (the program's EventTapPointerTaps), and the World hands them
+//   their copies without waiting. The thread's share is not in Fixture::move: callgrind shows it as
+//   the inclusive cost of BackgroundPointerMonitor::runThread.
 // Times are in microseconds per move. For instruction counts, run it under callgrind and divide the
 // inclusive cost of Fixture::move by the moves (20,000 per benchmark).
 
@@ -15,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "app/pointer/event_tap_pointer_taps.h"
 #include "coordinated_palettes_fixture.h"
 #include "platform/sim/input/world_input.h"
 
@@ -37,6 +42,13 @@ std::vector<bench::CoordinatedPalettes::Palette> palettesOf(const DisplayDirecto
 // The program's palettes, their windows and the pointer, composed once.
 class Fixture {
 public:
+    explicit Fixture(bool programTaps)
+        : palettes_("zelmar-pointer-bench", true,
+                    programTaps ? bench::CoordinatedPalettes::MakePassiveTaps([](const platform::Host& host) {
+                        return std::make_shared<app::EventTapPointerTaps>(host.eventTaps);
+                    })
+                                : bench::CoordinatedPalettes::MakePassiveTaps()) {}
+
     bool compose() {
         if (!palettes_.compose({}, palettesOf)) {
             return false;
@@ -58,7 +70,7 @@ public:
     }
 
 private:
-    bench::CoordinatedPalettes palettes_{"zelmar-pointer-bench", true};
+    bench::CoordinatedPalettes palettes_;
 };
 
 // Back and forth between two points, one move per step.
@@ -71,9 +83,9 @@ std::vector<Point> pass(Point from, Point to) {
     return points;
 }
 
-void Sweep(benchmark::State& state, bool overPalette) {
+void Sweep(benchmark::State& state, bool overPalette, bool programTaps) {
     const LogCapture quiet(LogLevel::fault);
-    Fixture fixture;
+    Fixture fixture(programTaps);
     if (!fixture.compose()) {
         state.SkipWithError("expected a window for every palette");
         return;
@@ -94,9 +106,20 @@ void Sweep(benchmark::State& state, bool overPalette) {
     state.SetItemsProcessed(state.iterations());
 }
 
-BENCHMARK_CAPTURE(Sweep, over, true)->Name("PointerMove/3x60/sweep")->Iterations(kMoves)->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Sweep, outside, false)
+BENCHMARK_CAPTURE(Sweep, over, true, false)
+    ->Name("PointerMove/3x60/sweep")
+    ->Iterations(kMoves)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Sweep, outside, false, false)
     ->Name("PointerMove/3x60/outside")
+    ->Iterations(kMoves)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Sweep, overWithTaps, true, true)
+    ->Name("PointerMove/3x60/sweep/taps")
+    ->Iterations(kMoves)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Sweep, outsideWithTaps, false, true)
+    ->Name("PointerMove/3x60/outside/taps")
     ->Iterations(kMoves)
     ->Unit(benchmark::kMicrosecond);
 

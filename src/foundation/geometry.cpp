@@ -96,13 +96,24 @@ bool Rect::intersects(const Rect& other) const {
     return !intersection(other).isEmpty();
 }
 
+// Hit tests run for every pointer move over many rects: each rect is standardized once.
 bool Rect::contains(Point point) const {
-    return !isNull() && point.x >= minX() && point.x < maxX() && point.y >= minY() && point.y < maxY();
+    if (isNull()) {
+        return false;
+    }
+    const Rect area = standardized();
+    return point.x >= area.origin.x && point.x < area.origin.x + area.size.width && point.y >= area.origin.y &&
+           point.y < area.origin.y + area.size.height;
 }
 
 bool Rect::contains(const Rect& other) const {
-    return !isNull() && !other.isNull() && other.minX() >= minX() && other.maxX() <= maxX() && other.minY() >= minY() &&
-           other.maxY() <= maxY();
+    if (isNull() || other.isNull()) {
+        return false;
+    }
+    const Rect area = standardized();
+    const Rect inner = other.standardized();
+    return inner.origin.x >= area.origin.x && inner.origin.x + inner.size.width <= area.origin.x + area.size.width &&
+           inner.origin.y >= area.origin.y && inner.origin.y + inner.size.height <= area.origin.y + area.size.height;
 }
 
 Rect Rect::integral() const {

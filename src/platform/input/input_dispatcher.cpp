@@ -1,6 +1,7 @@
 #include "platform/input/input_dispatcher.h"
 
 #include <algorithm>
+#include <span>
 #include <utility>
 
 namespace zelmar::platform {
@@ -33,7 +34,9 @@ InputDispatcher::~InputDispatcher() = default;
 
 void InputDispatcher::deliverLocal(const InputEvent& event) {
     noteState(event);
-    updateTrackingAreas(event);
+    const std::uint64_t tracked = updateTrackingAreas(event, TrackingPass::crossings);
+    // The local monitors see a move before the window's tracking areas do: a palette judges a
+    // move its monitor saw once, and reuses that judgement when its tracking area hears of it.
     std::optional<InputEvent> passed = event;
     const MonitorToken newest = nextToken_;
     for (MonitorToken after = 0; passed;) {
@@ -47,6 +50,8 @@ void InputDispatcher::deliverLocal(const InputEvent& event) {
             passed = (*handler)(*passed);
         }
     }
+    // The pointer moved inside the areas whether or not a monitor let the event by.
+    updateTrackingAreas(event, TrackingPass::motion, tracked);
     if (passed) {
         enqueue(std::move(*passed), false);
     }
@@ -54,7 +59,7 @@ void InputDispatcher::deliverLocal(const InputEvent& event) {
 
 void InputDispatcher::deliverGlobal(const InputEvent& event) {
     noteState(event);
-    updateTrackingAreas(event);
+    updateTrackingAreas(event, TrackingPass::motion, updateTrackingAreas(event, TrackingPass::crossings));
     const MonitorToken newest = nextToken_;
     for (MonitorToken after = 0;;) {
         const Monitor* monitor = nextMonitor(after, newest);
@@ -241,25 +246,32 @@ void InputDispatcher::noteState(const InputEvent& event) {
     }
 }
 
-void InputDispatcher::updateTrackingAreas(const InputEvent& event) {
+std::uint64_t InputDispatcher::updateTrackingAreas(const InputEvent& event, TrackingPass pass, std::uint64_t tracked) {
     if (!isPointerMotion(event.type) && !isMouseDown(event.type) && !isMouseUp(event.type)) {
-        return;
+        return tracked;
     }
     // The areas there when the event came, in the order of their numbers; an owner may add or
     // remove areas, and a removed one hears nothing more.
     const TrackingAreaNumber newest = nextArea_;
-    // Every area the pointer left hears so before any area it came into.
-    for (const bool entering : {false, true}) {
+    if (pass == TrackingPass::crossings) {
+        tracked = ++trackedEvents_;
+    }
+    // Every area the pointer left hears so before any area it came into; moves are heard only
+    // inside, and not by an area the same event took the pointer into.
+    static constexpr bool kPhases[] = {false, true};
+    const std::span<const bool> phases =
+        pass == TrackingPass::crossings ? std::span<const bool>(kPhases) : std::span<const bool>(kPhases).subspan(1);
+    for (const bool entering : phases) {
         for (auto found = areas_.begin(); found != areas_.end() && found->first < newest;) {
             const TrackingAreaNumber number = found->first;
             Area& area = found->second;
             const bool inside = event.windowNumber == area.window && area.rect.contains(event.locationInWindow);
             const bool crossed = inside != area.inside;
-            const bool moved = !crossed && inside && isPointerMotion(event.type) &&
+            const bool moved = !crossed && area.crossedOn != tracked && inside && isPointerMotion(event.type) &&
                                (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
                                (event.type == EventType::mouseMoved ||
                                 (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0);
-            if (inside != entering || (!crossed && !moved)) {
+            if (inside != entering || !(pass == TrackingPass::crossings ? crossed : moved)) {
                 ++found;
                 continue;
             }
@@ -268,6 +280,7 @@ void InputDispatcher::updateTrackingAreas(const InputEvent& event) {
             const std::uint32_t options = area.options;
             if (crossed) {
                 area.inside = inside;
+                area.crossedOn = tracked;
                 if ((options & TrackingAreaOptions::mouseEnteredAndExited) != 0) {
                     (*owner)(trackingEvent(event, inside ? EventType::mouseEntered : EventType::mouseExited, window,
                                            number));
@@ -281,6 +294,7 @@ void InputDispatcher::updateTrackingAreas(const InputEvent& event) {
             found = areas_.upper_bound(number);
         }
     }
+    return tracked;
 }
 
 void InputDispatcher::enqueue(InputEvent event, bool atStart) {

@@ -6,6 +6,9 @@
 // monitors and tracking areas, queues events for our windows and runs the nested tracking loops and
 // run-loop modes of EventLoop over that queue (pointer_input.h and event_loop.h hold the contracts).
 //
+// - An event for our windows reaches, in turn: the tracking areas it makes the pointer leave or
+//   enter, the local monitors, the areas that hear moves inside them, the window's queue. So a
+//   move is heard by a local monitor before the tracking area that it moves in.
 // - Without a nested-loop driver (tests on a manual executor), `nextEvent` answers only what is
 //   already queued; the application sets the Qt driver.
 // - `monitorGate` answers whether a monitor of a kind may be installed (the sim's fault switch).
@@ -100,6 +103,8 @@ private:
         std::uint32_t options = 0;
         std::shared_ptr<const EventHandler> owner;
         bool inside = false;
+        // The tracked event that last took the pointer in or out.
+        std::uint64_t crossedOn = 0;
     };
     struct DeferredTimer {
         RunLoopModes modes;
@@ -111,7 +116,11 @@ private:
     // installed. Monitors are kept in the order of their tokens.
     const Monitor* nextMonitor(MonitorToken token, MonitorToken newest) const;
     void noteState(const InputEvent& event);
-    void updateTrackingAreas(const InputEvent& event);
+    // Crossings: the exits and entries an event makes; answers the event's tracking number, which
+    // its motion pass takes: the moves inside areas that hear them, but not in an area the event's
+    // crossings entered. An event for our windows reaches the local monitors between the two.
+    enum class TrackingPass : std::uint8_t { crossings, motion };
+    std::uint64_t updateTrackingAreas(const InputEvent& event, TrackingPass pass, std::uint64_t tracked = 0);
     void enqueue(InputEvent event, bool atStart);
     void drain();
     void enterMode(RunLoopMode mode);
@@ -135,6 +144,8 @@ private:
     std::vector<Monitor> monitors_;
     MonitorToken nextToken_ = 1;
     std::map<TrackingAreaNumber, Area> areas_;
+    // Counts the pointer events whose crossings the areas followed.
+    std::uint64_t trackedEvents_ = 0;
     TrackingAreaNumber nextArea_ = 1;
     std::vector<Cursor> cursors_{Cursor::arrow};
     std::size_t pushedCursors_ = 0;

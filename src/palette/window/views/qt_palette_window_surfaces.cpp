@@ -6,6 +6,7 @@
 #include "palette/window/views/tooltip_bubble_view.h"
 
 #include "palette/model/palette_model.h"
+#include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/windows/panel.h"
 
 namespace zelmar::views {
@@ -19,6 +20,9 @@ QtPaletteWindowSurfaces::makePaletteWindow(const std::shared_ptr<PaletteModel>& 
     if (makeContent_) {
         content->setContent(makeContent_(model, framePresentation, std::move(requestItemTransition)));
     }
+    // The palette follows the pointer through its tracking area and monitors; its widgets need
+    // Qt's moves only while a button is held.
+    platform::qt::leaveButtonlessMovesToBridge(*content);
     return std::make_unique<platform::qt::Panel>(stack_, std::move(content));
 }
 

@@ -43,7 +43,22 @@ std::uint64_t flagOfModifierKey(int key) {
     }
 }
 
+constexpr const char* kButtonlessMovesToBridge = "zelmarButtonlessMovesToBridge";
+
+// A move without a button over a window marked for the bridge alone.
+bool isLeftToBridge(QObject* watched, const QMouseEvent& mouse) {
+    if (mouse.type() != QEvent::MouseMove || mouse.buttons() != Qt::NoButton) {
+        return false;
+    }
+    const QWidget* widget = QWidget::find(static_cast<QWindow*>(watched)->winId());
+    return widget != nullptr && widget->property(kButtonlessMovesToBridge).toBool();
+}
+
 } // namespace
+
+void leaveButtonlessMovesToBridge(QWidget& window) {
+    window.setProperty(kButtonlessMovesToBridge, true);
+}
 
 std::optional<std::uint16_t> macKeyCodeFromQt(int key) {
     constexpr std::array<std::pair<int, std::uint16_t>, 20> kKeys{{
@@ -106,6 +121,8 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
             input.release(macButton(mouse.button()));
         } else if (event->type() != QEvent::MouseMove) {
             input.press(macButton(mouse.button()));
+        } else if (isLeftToBridge(watched, mouse)) {
+            return true;
         }
         break;
     }

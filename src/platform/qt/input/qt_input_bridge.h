@@ -10,10 +10,13 @@
 //   then arrives as a secondary click, as the window server makes it.
 // - The positions of a drag that another program runs over our windows move the pointer too, as
 //   that program holds it meanwhile.
-// - It observes only: Qt's widgets still get their events.
+// - It observes only: Qt's widgets still get their events, except the button-less moves over a
+//   window marked with `leaveButtonlessMovesToBridge`: the bridge takes them and Qt does not look
+//   for a widget to hand them to.
 // Main thread only; construct it after the application object, drop it before the World.
 
 #include <QObject>
+#include <QWidget>
 
 #include <cstdint>
 #include <optional>
@@ -26,6 +29,12 @@ namespace zelmar::platform::qt {
 
 // The Mac key code of a Qt key, when the system code names it.
 std::optional<std::uint16_t> macKeyCodeFromQt(int key);
+
+// Marks a top-level widget whose window follows the pointer only through the simulated window
+// server (tracking areas, monitors): none of its widgets tracks the mouse, hovers, sets a cursor of
+// its own or shows Qt's tooltips, so Qt's widget delivery of moves without a button would only
+// pick a receiver that drops them.
+void leaveButtonlessMovesToBridge(QWidget& window);
 
 class QtInputBridge final : public QObject {
 public:

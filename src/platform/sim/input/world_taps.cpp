@@ -154,6 +154,7 @@ std::optional<InputEvent> WorldTaps::runThrough(InputEvent event, Pid target, bo
 std::optional<InputEvent> WorldTaps::runThroughCandidates(InputEvent event, Pid target,
                                                           const std::vector<std::shared_ptr<SimTap>>& taps) {
     const double height = world_.windows().primaryHeight();
+    const Pid ownPid = world_.windows().ownPid();
     const auto type = static_cast<std::uint32_t>(event.type);
     for (const TapLocation phase : {TapLocation::process, TapLocation::session, TapLocation::annotatedSession}) {
         for (const std::shared_ptr<SimTap>& tap : taps) {
@@ -165,9 +166,13 @@ std::optional<InputEvent> WorldTaps::runThroughCandidates(InputEvent event, Pid 
             tapped.setIntegerField(TapEventField::targetPid, target);
             if (options.option == TapOption::listenOnly && !waitsForListeners_ && tap->loop_ &&
                 !tap->loop_->isCurrent()) {
-                tap->loop_->perform([callback = tap->callback_, type, tapped = std::move(tapped)]() mutable {
-                    (*callback)(type, tapped);
-                });
+                // Our own process gets its copy through its event stream at once; the listener's
+                // copy of it can wait, in order, for the next copy that wakes the thread.
+                const bool defers = target == ownPid && tap->deferredCopies_ + 1 < kDeferredCopiesKept;
+                tap->deferredCopies_ = defers ? tap->deferredCopies_ + 1 : 0;
+                tap->loop_->perform([callback = tap->callback_, type,
+                                     tapped = std::move(tapped)]() mutable { (*callback)(type, tapped); },
+                                    RunLoopModes::common(), defers ? WakeUp::no : WakeUp::yes);
                 record({tap->number(), type, Outcome::passed, event.eventNumber});
                 continue;
             }

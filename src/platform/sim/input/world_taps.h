@@ -16,7 +16,10 @@
 //   last kRecordsKept of them, so that a long run does not grow with every pointer move.
 // - While `waitsForListeners` is off, a listen-only tap on a thread of its own gets a copy of the
 //   event queued on its loop and the event goes on at once, as the real window server hands
-//   passive listeners their copies; such a tap is never timed. On, the window server waits for
+//   passive listeners their copies; such a tap is never timed. A copy of an event meant for our
+//   own process does not wake the tap's thread: it runs, in order, before the next copy that does
+//   (one of another application's event, or every kDeferredCopiesKept-th of ours), so a sweep over
+//   our own windows does not wake the listener for every move. On, the window server waits for
 //   every tap (the default: the order of everything a test sees is then fixed).
 // - An event that no tap's location, process and mask take costs a look at the list under its lock.
 // Creation, installing and enabling are safe from any thread (a callback may re-enable its own
@@ -60,6 +63,8 @@ private:
     std::shared_ptr<RunLoop> loop_;
     // The tap's source on `loop_`: as on the platform, an installed tap keeps its loop running.
     std::shared_ptr<RunLoopSource> source_;
+    // Copies queued on `loop_` without waking it since the last one that woke it (main thread).
+    std::size_t deferredCopies_ = 0;
 };
 
 class WorldTaps {
@@ -73,6 +78,8 @@ public:
     };
 
     static constexpr std::size_t kRecordsKept = 4096;
+    // At most this many copies of our own process's events wait on a passive listener's loop.
+    static constexpr std::size_t kDeferredCopiesKept = 64;
 
     explicit WorldTaps(World& world) : world_(world) {}
 

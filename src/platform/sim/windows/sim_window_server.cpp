@@ -71,9 +71,8 @@ std::optional<std::vector<WindowNumber>> SimWindowServer::windowNumbers(WindowNu
         }
     }
     if (scope == WindowNumberScope::allApplications) {
-        for (const DesktopWindow& desktop : world_.desktop().windows()) {
-            numbers.push_back(desktop.window.number);
-        }
+        const std::vector<WindowNumber> desktop = world_.desktop().windowNumbers();
+        numbers.insert(numbers.end(), desktop.begin(), desktop.end());
     }
     return numbers;
 }

@@ -265,13 +265,34 @@ std::pair<WindowNumber, WindowNumber> WorldDesktop::numbersLocked(DisplayID disp
     return found->second;
 }
 
+std::vector<WindowNumber> WorldDesktop::windowNumbers() const {
+    const std::lock_guard lock(mutex_);
+    std::vector<WindowNumber> numbers;
+    const std::vector<SimDisplay>& displays = world_.displays().list();
+    numbers.reserve(displays.size() * 2);
+    if (isDockRunning()) {
+        for (const SimDisplay& display : displays) {
+            numbers.push_back(numbersLocked(display.id).first);
+        }
+    }
+    for (const SimDisplay& display : displays) {
+        numbers.push_back(numbersLocked(display.id).second);
+    }
+    return numbers;
+}
+
+bool WorldDesktop::isDockRunning() const {
+    const Pid dock = world_.dock().pid();
+    return dock != 0 && world_.windows().isRunning(dock);
+}
+
 std::vector<DesktopWindow> WorldDesktop::windows() const {
     const std::lock_guard lock(mutex_);
     std::vector<DesktopWindow> dockWindows;
     std::vector<DesktopWindow> wallpaperWindows;
     const double primaryHeight = world_.windows().primaryHeight();
     const Pid dock = world_.dock().pid();
-    const bool dockRuns = dock != 0 && world_.windows().isRunning(dock);
+    const bool dockRuns = isDockRunning();
     for (const SimDisplay& display : world_.displays().list()) {
         const auto [dockNumber, wallpaperNumber] = numbersLocked(display.id);
         SimWindow window;

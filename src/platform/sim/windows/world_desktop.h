@@ -79,6 +79,8 @@ public:
 
     // Behind every other window, front to back.
     std::vector<DesktopWindow> windows() const;
+    // The numbers of `windows()`, in their order, without building the windows.
+    std::vector<WindowNumber> windowNumbers() const;
     std::optional<Image> copyWindow(WindowNumber number);
     // The display's picture as its desktop windows show it, scaled to their size when they draw it
     // (it is kept at the picture's own pixels when it has fewer than the display); nothing for an
@@ -119,6 +121,7 @@ private:
     // `picture` at the display's very pixels, scaled when kept at fewer.
     std::optional<Image> atDisplayPixelsLocked(DisplayID display, std::optional<Image> picture) const;
     std::pair<WindowNumber, WindowNumber> numbersLocked(DisplayID display) const;
+    bool isDockRunning() const;
     void noteChange();
 
     World& world_;

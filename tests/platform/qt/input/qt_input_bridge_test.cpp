@@ -10,10 +10,13 @@
 
 #include <QDropEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QWidget>
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <string>
 
 namespace zelmar::platform::qt {
 namespace {
@@ -36,6 +39,62 @@ TEST_F(QtInputBridgeTest, AnotherProgramsDragOverOurWindowMovesThePointer) {
         QCoreApplication::sendEvent(window.windowHandle(), &drag);
         EXPECT_EQ(world->input().location(), appKitPointFromQt(QPointF(window.windowHandle()->mapToGlobal(inside))))
             << (type == QEvent::DragEnter ? "entered" : "moved");
+    }
+}
+
+// A child that follows the pointer as a widget would: it counts the moves Qt hands it.
+class TrackingChild final : public QWidget {
+public:
+    explicit TrackingChild(QWidget* parent) : QWidget(parent) { setMouseTracking(true); }
+    int moves = 0;
+
+protected:
+    void mouseMoveEvent(QMouseEvent*) override { ++moves; }
+};
+
+// A move over a window marked for the bridge alone still moves the pointer, but without a button
+// Qt's widgets never see it; with one (a drag) they do, as over any other window.
+TEST_F(QtInputBridgeTest, ButtonlessMovesOverAWindowLeftToTheBridgeReachNoWidget) {
+    test_support::qtApplication();
+    QtInputBridge bridge(*world);
+    struct Case {
+        bool marked;
+        Qt::MouseButtons buttons;
+        bool widgetSees;
+    };
+    const Case cases[] = {
+        {false, Qt::NoButton, true},
+        {true, Qt::NoButton, false},
+        {true, Qt::LeftButton, true},
+    };
+    int step = 0;
+    for (const Case& c : cases) {
+        const std::string label = std::string(c.marked ? "marked" : "unmarked") +
+                                  (c.buttons == Qt::NoButton ? ", no button" : ", a button held");
+        QWidget window;
+        window.setGeometry(100, 100, 300, 200);
+        TrackingChild child(&window);
+        child.setGeometry(0, 0, 300, 200);
+        if (c.marked) {
+            leaveButtonlessMovesToBridge(window);
+        }
+        window.show();
+        const QPointF inside(40 + ++step, 50);
+        const QPointF global = window.windowHandle()->mapToGlobal(inside);
+        const auto send = [&](QEvent::Type type, QPointF at, Qt::MouseButton button, Qt::MouseButtons held) {
+            QMouseEvent event(type, at, at, window.windowHandle()->mapToGlobal(at), button, held, Qt::NoModifier);
+            QCoreApplication::sendEvent(window.windowHandle(), &event);
+        };
+        const QPointF pressed(20, 20);
+        if (c.buttons != Qt::NoButton) {
+            send(QEvent::MouseButtonPress, pressed, Qt::LeftButton, c.buttons);
+        }
+        send(QEvent::MouseMove, inside, Qt::NoButton, c.buttons);
+        EXPECT_EQ(world->input().location(), appKitPointFromQt(global)) << label;
+        EXPECT_EQ(child.moves, c.widgetSees ? 1 : 0) << label;
+        if (c.buttons != Qt::NoButton) {
+            send(QEvent::MouseButtonRelease, inside, Qt::LeftButton, Qt::NoButton);
+        }
     }
 }
 

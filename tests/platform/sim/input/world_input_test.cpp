@@ -9,7 +9,9 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <thread>
 
 namespace zelmar::platform::sim {
@@ -429,6 +431,48 @@ TEST_F(WorldTapsTest, WithoutWaitingForListenersAPassiveTapHearsEventsAfterTheyW
     allHeard.get_future().wait();
     EXPECT_EQ(heard, (std::vector<std::pair<Point, bool>>{{Point(10, 10), true}, {Point(20, 10), true}}));
     EXPECT_NE(listener, filter);
+}
+
+// Copies of events meant for our own process do not wake a passive listener's thread one by one:
+// they wait on its loop and are heard, in order, with the next copy that wakes it: one of another
+// application's event, or the last of a run of kDeferredCopiesKept of ours.
+TEST_F(WorldTapsTest, WithoutWaitingForListenersCopiesOfOurOwnEventsAreHeardInOrderWithTheNextWake) {
+    input().taps().setWaitsForListeners(false);
+    own(20, Rect(100, 100, 200, 100));
+    foreign(Rect(400, 100, 200, 100));
+    std::mutex mutex;
+    std::condition_variable heardMore;
+    std::vector<Point> heard;
+    const auto listener =
+        tap({TapLocation::annotatedSession, 0, TapPlacement::tail, TapOption::listenOnly, kAnyEventMask},
+            [&](std::uint32_t, TapEvent& event) {
+                {
+                    std::lock_guard lock(mutex);
+                    heard.push_back(event.unflippedLocation());
+                }
+                heardMore.notify_all();
+                return TapVerdict::pass;
+            });
+    const auto waitForHeard = [&](std::size_t count) {
+        std::unique_lock lock(mutex);
+        // Waits only as long as a broken World could not deliver them.
+        heardMore.wait_for(lock, 10s, [&] { return heard.size() >= count; });
+        return heard;
+    };
+
+    std::vector<Point> expected;
+    for (std::size_t index = 0; index < WorldTaps::kDeferredCopiesKept; ++index) {
+        expected.emplace_back(110 + static_cast<double>(index), 150);
+        input().move(expected.back());
+    }
+    EXPECT_EQ(waitForHeard(expected.size()), expected) << "a long run over our windows is still heard";
+
+    for (const Point point : {Point(150, 150), Point(160, 150), Point(450, 150)}) {
+        expected.push_back(point);
+        input().move(point);
+    }
+    EXPECT_EQ(waitForHeard(expected.size()), expected) << "another application's event brings ours with it";
+    EXPECT_TRUE(listener);
 }
 
 TEST_F(WorldTapsTest, ATapDisabledByTimeoutIsReenabledAndAFailedReenableIsReported) {

@@ -1,6 +1,7 @@
 #include "support/sim/sim_world_fixture.h"
 
 #include "platform/linux/linux_image_codec.h"
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/desktop_scene.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_appearance.h"
@@ -9,6 +10,7 @@
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/windows/world_windows.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace zelmar::platform::sim {
@@ -102,6 +104,30 @@ TEST_F(WorldDesktopTest, TheDesktopWindowsStandBehindEverythingCoveringTheirDisp
     // The Dock's windows go with the Dock and come back with it; the numbers stay.
     world->dock().relaunch();
     EXPECT_EQ(desktopEntries(false), expected);
+}
+
+// The window server's number list ends with the desktop's windows, in the window list's order,
+// with the Dock's while it runs and without them while it does not.
+TEST_F(WorldDesktopTest, TheWindowNumbersEndWithTheDesktopWindowsOfTheList) {
+    const auto desktopNumbers = [&] {
+        std::vector<WindowNumber> numbers;
+        for (const DesktopWindow& window : world->desktop().windows()) {
+            numbers.push_back(window.window.number);
+        }
+        return numbers;
+    };
+    const auto listedLast = [&](std::size_t count) {
+        const std::vector<WindowNumber> all = *host.windowServer->windowNumbers(WindowNumberScope::allApplications);
+        return std::vector<WindowNumber>(all.end() - static_cast<std::ptrdiff_t>(std::min(count, all.size())),
+                                         all.end());
+    };
+    EXPECT_EQ(desktopNumbers(), (std::vector<WindowNumber>{2, 4, 3, 5}));
+    EXPECT_EQ(listedLast(4), desktopNumbers());
+    ASSERT_TRUE(world->apps().quit(world->dock().pid()));
+    EXPECT_EQ(desktopNumbers(), (std::vector<WindowNumber>{3, 5})) << "the wallpapers alone";
+    const std::vector<WindowNumber> all = *host.windowServer->windowNumbers(WindowNumberScope::allApplications);
+    EXPECT_EQ(listedLast(2), desktopNumbers());
+    EXPECT_EQ(std::count(all.begin(), all.end(), 2) + std::count(all.begin(), all.end(), 4), 0) << "no Dock windows";
 }
 
 TEST_F(WorldDesktopTest, ACopyShowsThePictureFillingTheDisplayAtItsPixelsAndMayComeOutHalfDrawn) {

@@ -46,12 +46,22 @@ TEST_F(PalettePointerIntakeTest, OneEventSeenByTwoPathsIsJudgedOnce) {
     EXPECT_EQ(controller->judgedPointerEvents(), before + 5);
 }
 
+// With magnification the tracking area hears every move inside too; the local monitor hears it
+// first, and the tracking area reuses its judgement.
 TEST_F(PalettePointerIntakeTest, AMoveOverThePaletteReachesItByTwoPathsAndIsJudgedOnce) {
-    show(plainPalette());
-    moveTo(Point(700, 40));
-    const int before = controller->judgedPointerEvents();
-    moveTo(Point(710, 40));
-    EXPECT_EQ(controller->judgedPointerEvents(), before + 1);
+    for (const bool magnifies : {false, true}) {
+        PaletteConfiguration palette = plainPalette();
+        palette.appearance.magnificationEnabled = magnifies;
+        show(palette);
+        ASSERT_EQ(controller->hostingView().tracksMagnification, magnifies);
+        moveTo(Point(700, 40));
+        const int before = controller->judgedPointerEvents();
+        moveTo(Point(710, 40));
+        EXPECT_EQ(controller->judgedPointerEvents(), before + 1) << (magnifies ? "magnifying" : "plain");
+        controller->destroy();
+        controller.reset();
+        main_.runUntilIdle();
+    }
 }
 
 TEST_F(PalettePointerIntakeTest, HoveringAConcealedOrWithdrawnPaletteIsNeverEligible) {
