@@ -88,6 +88,7 @@ TEST(PlateDeviceTest, APlateLaidStraightTakesThePixelsQtsClipLetsThrough) {
              p.setClipRect(QRectF(10.25, 12.5, 40, 40), Qt::IntersectClip);
          }},
         {"a fractional clip around the plate", 1, {}, [](QPainter& p) { p.setClipRect(QRectF(1.3, 0.6, 90.4, 80.2)); }},
+        {"a clip beside the plate", 1, {}, [](QPainter& p) { p.setClipRect(QRectF(1.5, 9, 4.5, 30)); }},
         {"a region of several rectangles", 2, {1, 0}, [&](QPainter& p) { p.setClipRegion(twoRects); }},
         {"a fractional clip in a repainted region",
          2,
