@@ -4,7 +4,6 @@
 #include "ui/drawing/plate_rows.h"
 
 #include <QPainter>
-#include <QPainterPath>
 #include <QRectF>
 #include <QTransform>
 
@@ -243,68 +242,12 @@ __attribute__((target_clones("avx2", "default"))) void drawSamples(const SpanCol
     }
 }
 
-// The painter's clip in device pixels, as far as it cuts `filled`, when it is a rectangle whose
-// edges Qt rounds as we do. QPainter reports a clip of fractions rounded in its own coordinates
-// (before any translation), where Qt's raster engine rounds its edges in the device's, so the
-// clip's edges are taken from its exact bounds: each either lies a pixel or more clear of the draw,
-// where rounding cannot matter, or on a whole device pixel.
-std::optional<QRect> painterClip(const QPainter& painter, const QTransform& toDevice, const QRect& filled) {
-    const QPainterPath path = painter.clipPath();
-    const QRectF reported = path.boundingRect();
-    const int count = path.elementCount();
-    if (count < 4 || count > 5) {
-        return std::nullopt;
-    }
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element point = path.elementAt(i);
-        if ((i == 0) != point.isMoveTo() || (i > 0 && !point.isLineTo()) ||
-            (point.x != reported.left() && point.x != reported.right()) ||
-            (point.y != reported.top() && point.y != reported.bottom())) {
-            return std::nullopt;
-        }
-    }
-    const QRectF exact = toDevice.mapRect(painter.clipBoundingRect());
-    // One edge of the clip: `outside` where it lies clear of the draw, else the edge itself when whole.
-    const auto edge = [](double at, double drawn, double outside, bool before) -> std::optional<double> {
-        if (before ? at <= drawn - 1 : at >= drawn + 1) {
-            return outside;
-        }
-        if (std::floor(at) == at) {
-            return at;
-        }
-        return std::nullopt;
-    };
-    const std::optional<double> left = edge(exact.left(), filled.left(), filled.left(), true);
-    const std::optional<double> top = edge(exact.top(), filled.top(), filled.top(), true);
-    const std::optional<double> right = edge(exact.right(), filled.right() + 1, filled.right() + 1, false);
-    const std::optional<double> bottom = edge(exact.bottom(), filled.bottom() + 1, filled.bottom() + 1, false);
-    if (!left || !top || !right || !bottom) {
-        return std::nullopt;
-    }
-    return QRect(QPoint(int(*left), int(*top)), QPoint(int(*right) - 1, int(*bottom) - 1));
-}
-
-// The device under `filled` (device pixels), when it can be written straight. The painter's clip
-// is ours to apply (see `painterClip`): `plateDevice` sees the painter without it.
+// The device under `filled` (device pixels), when it can be written straight.
 std::optional<PlateDevice> writableDevice(QPainter& painter, const QTransform& toDevice, const QRect& filled) {
-    std::optional<QRect> clip;
-    if (painter.hasClipping()) {
-        clip = painterClip(painter, toDevice, filled);
-        if (!clip) {
-            return std::nullopt;
-        }
-        painter.setClipping(false);
-    }
     std::optional<PlateDevice> device =
         plateDevice(painter, toDevice.inverted().map(QPointF(filled.topLeft())), filled.size(), toDevice.m11());
-    if (clip) {
-        painter.setClipping(true);
-    }
     if (!device || device->origin != filled.topLeft()) {
         return std::nullopt;
-    }
-    if (clip) {
-        device->visible &= clip->translated(-device->origin);
     }
     return device;
 }

@@ -5,53 +5,69 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QPainterPath>
+#include <QRegion>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#include <set>
-#include <utility>
 
 namespace zelmar::ui {
 namespace {
 
-bool isWhole(double value) {
-    return std::floor(value) == value;
-}
-
-// The painter's clip in device pixels, when it is one rectangle of whole pixels: anything else
-// (a rounded clip, several rectangles, a fraction of a pixel) Qt's own clipping decides.
-std::optional<QRect> rectangularClip(const QPainter& painter) {
-    const QPainterPath path = painter.deviceTransform().map(painter.clipPath());
+// Whether the painter's clip is one rectangle (a rounded shape, or a region of several
+// rectangles, Qt's own clipping decides). What QPainter reports is rounded, but its shape is
+// the clip's: only its bounds are taken from elsewhere.
+bool isRectangular(const QPainter& painter) {
+    const QPainterPath path = painter.clipPath();
     const int count = path.elementCount();
     if (count < 4 || count > 5) {
-        return std::nullopt;
+        return false;
     }
     const QRectF bounds = path.boundingRect();
-    if (!isWhole(bounds.left()) || !isWhole(bounds.top()) || !isWhole(bounds.right()) || !isWhole(bounds.bottom())) {
-        return std::nullopt;
-    }
-    // Every point a corner, every edge along an axis, all four corners reached: the rectangle.
-    std::set<std::pair<double, double>> corners;
+    // Every point a corner, every edge along an axis, all four corners reached.
+    unsigned reached = 0;
+    QPainterPath::Element before{};
     for (int i = 0; i < count; ++i) {
         const QPainterPath::Element point = path.elementAt(i);
-        const bool corner = (point.x == bounds.left() || point.x == bounds.right()) &&
-                            (point.y == bounds.top() || point.y == bounds.bottom());
-        if (!corner || (i == 0) != point.isMoveTo() || (i > 0 && !point.isLineTo())) {
-            return std::nullopt;
+        const bool left = point.x == bounds.left();
+        const bool top = point.y == bounds.top();
+        if ((!left && point.x != bounds.right()) || (!top && point.y != bounds.bottom()) ||
+            (i == 0) != point.isMoveTo() || (i > 0 && !point.isLineTo()) ||
+            (i > 0 && before.x != point.x && before.y != point.y)) {
+            return false;
         }
-        if (i > 0) {
-            const QPainterPath::Element before = path.elementAt(i - 1);
-            if (before.x != point.x && before.y != point.y) {
-                return std::nullopt;
-            }
-        }
-        corners.emplace(point.x, point.y);
+        reached |= 1u << ((left ? 0 : 1) + (top ? 0 : 2));
+        before = point;
     }
-    if (corners.size() != 4) {
+    return reached == 0xf;
+}
+
+// The device pixels of `drawn` the painter's clip lets through, exactly as Qt's raster engine
+// clips: it rounds a clip's edges in the device's pixels, where QPainter reports them rounded in
+// its own coordinates. So each edge is taken from the clip's exact bounds and must either lie a
+// pixel or more clear of the draw, where rounding cannot matter, or on a whole device pixel.
+std::optional<QRect> clippedDraw(const QPainter& painter, const QRect& drawn) {
+    if (!isRectangular(painter)) {
         return std::nullopt;
     }
-    return bounds.toRect();
+    const QRectF exact = painter.deviceTransform().mapRect(painter.clipBoundingRect());
+    const auto edge = [](double at, int drawnEdge, bool before) -> std::optional<int> {
+        if (before ? at <= drawnEdge - 1 : at >= drawnEdge + 1) {
+            return drawnEdge;
+        }
+        if (std::floor(at) == at && std::abs(at) < 1 << 30) {
+            return static_cast<int>(at);
+        }
+        return std::nullopt;
+    };
+    const std::optional<int> left = edge(exact.left(), drawn.left(), true);
+    const std::optional<int> top = edge(exact.top(), drawn.top(), true);
+    const std::optional<int> right = edge(exact.right(), drawn.right() + 1, false);
+    const std::optional<int> bottom = edge(exact.bottom(), drawn.bottom() + 1, false);
+    if (!left || !top || !right || !bottom) {
+        return std::nullopt;
+    }
+    return QRect(QPoint(*left, *top), QPoint(*right - 1, *bottom - 1)) & drawn;
 }
 
 } // namespace
@@ -79,21 +95,31 @@ std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize
     }
     const QPointF at = transform.map(topLeft);
     const QPoint origin(qRound(at.x()), qRound(at.y()));
-    QRegion visible = QRegion(QRect(origin, pixels)) & image->rect();
-    // Empty when the device has no clip of its own.
-    const QRegion deviceClip = engine->systemClip();
-    if (!deviceClip.isEmpty()) {
-        visible &= deviceClip;
-    }
+    QRect drawn = QRect(origin, pixels) & image->rect();
     if (painter.hasClipping()) {
-        const std::optional<QRect> clip = rectangularClip(painter);
-        if (!clip) {
+        const std::optional<QRect> clipped = clippedDraw(painter, drawn);
+        if (!clipped) {
             return std::nullopt;
         }
-        visible &= *clip;
+        drawn = *clipped;
     }
-    visible.translate(-origin);
-    return PlateDevice{image, origin, std::move(visible)};
+    PlateDevice device{image, origin, {}};
+    const auto add = [&](const QRect& part) {
+        if (!part.isEmpty()) {
+            device.visible.append(part.translated(-origin));
+        }
+    };
+    // Empty when the device has no clip of its own. Its rectangles do not overlap, nor then do
+    // their parts.
+    const QRegion deviceClip = engine->systemClip();
+    if (deviceClip.isEmpty()) {
+        add(drawn);
+    } else {
+        for (const QRect& rect : deviceClip) {
+            add(rect & drawn);
+        }
+    }
+    return device;
 }
 
 bool startsClear(const PlateDevice& device) {
@@ -111,11 +137,13 @@ bool startsClear(const PlateDevice& device) {
 DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& band, std::vector<std::uint32_t>& line)
     : bits_(device.image->bits()), bytesPerLine_(device.image->bytesPerLine()), origin_(device.origin), pixels_(pixels),
       line_(line) {
-    const QRegion visible = device.visible & band;
-    parts_.assign(visible.begin(), visible.end());
     int widest = 0;
-    for (const QRect& part : parts_) {
-        widest = std::max(widest, part.width());
+    for (const QRect& visible : device.visible) {
+        const QRect part = visible & band;
+        if (!part.isEmpty()) {
+            parts_.push_back(part);
+            widest = std::max(widest, part.width());
+        }
     }
     if (line_.size() < static_cast<std::size_t>(widest)) {
         line_.resize(static_cast<std::size_t>(widest));

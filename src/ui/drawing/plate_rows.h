@@ -7,13 +7,15 @@
 // that: a raster image it can write (premultiplied ARGB32, or RGB32), drawn on at one device pixel
 // for each of the plate's pixels (a translation and the device's whole pixel ratio of 1 or 2,
 // where Qt places an image at the nearest pixel without resampling it), normal composition at full
-// opacity, and clips of whole device pixels: the device's own (the region a widget repaints) and
-// at most one rectangle of the painter's.
+// opacity, and clips Qt's raster engine is known to cut there: the device's own (the region a
+// widget repaints) and at most one rectangle of the painter's, each of whose edges falls on a whole
+// device pixel or lies a pixel or more clear of the plate.
 
 #include <QImage>
 #include <QPointF>
-#include <QRegion>
+#include <QRect>
 #include <QSize>
+#include <QVarLengthArray>
 
 #include <cstddef>
 #include <cstdint>
@@ -59,8 +61,9 @@ struct PlateDevice {
     QImage* image = nullptr;
     // The plate's first pixel in the image.
     QPoint origin;
-    // Of the plate's pixels, those the clips let through, in the plate's pixels.
-    QRegion visible;
+    // Of the plate's pixels, those the clips let through, in the plate's pixels: rectangles that
+    // do not overlap, mostly one (kept in place: a plate is drawn on every frame).
+    QVarLengthArray<QRect, 4> visible;
 };
 
 // `painter`'s image, when a plate of `pixels` drawn as an image of `density` at `topLeft` (the
