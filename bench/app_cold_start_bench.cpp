@@ -5,7 +5,7 @@
 // fresh World and stores the palettes before the clock starts. Ten repetitions; the median is the
 // figure that counts.
 
-#include "bench_fixtures.h"
+#include "bench/support/bench_fixtures.h"
 
 #include "app/core/app_delegate.h"
 #include "platform/sim/apps/sim_application.h"

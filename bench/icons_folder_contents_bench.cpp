@@ -6,8 +6,8 @@
 // - WarmRows: the same rows asked again of a cache that holds them.
 // Both print the milliseconds of one pass over the 500 rows ("pass_ms").
 
-#include "bench_fixtures.h"
-#include "sim_world_fixture.h"
+#include "bench/support/bench_fixtures.h"
+#include "bench/support/sim_world_fixture.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"

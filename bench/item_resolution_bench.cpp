@@ -4,7 +4,7 @@
 
 #include <benchmark/benchmark.h>
 
-#include "bench/bench_fixtures.h"
+#include "bench/support/bench_fixtures.h"
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"

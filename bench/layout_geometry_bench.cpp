@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_fixtures.h"
+#include "bench/support/bench_fixtures.h"
 #include "layout/geometry/placement/display_layout_resolution.h"
 #include "layout/geometry/placement/palette_frame_solution.h"
 #include "support/sim/sim_name_line_breaker.h"

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_fixtures.h"
+#include "bench/support/bench_fixtures.h"
 #include "foundation/plist/property_list.h"
 #include "model/palettes/palette_configuration.h"
 

@@ -13,7 +13,7 @@
 #include <memory>
 #include <vector>
 
-#include "coordinated_palettes_fixture.h"
+#include "bench/support/coordinated_palettes_fixture.h"
 
 #include "foundation/logging/log_sink.h"
 

@@ -20,7 +20,7 @@
 #include <memory>
 #include <vector>
 
-#include "coordinated_palettes_fixture.h"
+#include "bench/support/coordinated_palettes_fixture.h"
 #include "palette/coordination/geometry/palette_window_geometry_reporter.h"
 #include "platform/sim/input/world_input.h"
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "app/pointer/event_tap_pointer_taps.h"
-#include "coordinated_palettes_fixture.h"
+#include "bench/support/coordinated_palettes_fixture.h"
 #include "platform/sim/input/world_input.h"
 
 #include "foundation/logging/log_sink.h"

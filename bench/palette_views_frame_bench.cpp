@@ -34,7 +34,7 @@
 #include "ui/environment/environment.h"
 #include "ui/symbols/symbol_catalog.h"
 
-#include "bench/drawing_bench_fixtures.h"
+#include "bench/support/drawing_bench_fixtures.h"
 #include "support/palette/fixed_wallpaper_sampler.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/palette/palette_model_doubles.h"

@@ -8,7 +8,7 @@
 //   completed icon under an equal rendering signature.
 // Both print the milliseconds of one pass over the 180 cells ("pass_ms").
 
-#include "bench_fixtures.h"
+#include "bench/support/bench_fixtures.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"

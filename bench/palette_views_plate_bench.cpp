@@ -10,7 +10,7 @@
 #include "palette/root_view/background/palette_background_view.h"
 #include "platform/sim/dock/sim_core_animation_filters.h"
 
-#include "bench/drawing_bench_fixtures.h"
+#include "bench/support/drawing_bench_fixtures.h"
 #include "support/palette/fixed_wallpaper_sampler.h"
 #include "support/qt/qt_application.h"
 

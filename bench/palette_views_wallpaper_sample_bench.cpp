@@ -9,7 +9,7 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "platform/sim/sim_host.h"
 
-#include "bench/sim_world_fixture.h"
+#include "bench/support/sim_world_fixture.h"
 #include "support/palette/fixed_wallpaper_sampler.h"
 
 #include <benchmark/benchmark.h>

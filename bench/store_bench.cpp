@@ -23,7 +23,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "bench/bench_fixtures.h"
+#include "bench/support/bench_fixtures.h"
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/async/executors/manual_executor.h"
