@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 
 #include <fmt/format.h>
 
@@ -11,8 +10,6 @@
 namespace zelmar {
 
 namespace {
-
-constexpr double infinity = std::numeric_limits<double>::infinity();
 
 // Mirrors a rect across the horizontal middle of the primary display; the map is its own inverse.
 Rect flipped(const Rect& rect, double primaryDisplayHeight) {
