@@ -21,7 +21,8 @@ ZelmarVekDockTileIconProcessRenderer::Session::Session(const Configuration& conf
                                                        std::function<void(const DockTileIconUpdate&)> iconDidChange,
                                                        std::function<void()> rendererDidStop, Pipe outputPipe,
                                                        Pipe diagnosticPipe)
-    : main_(*environment.main), applicationURL_(std::move(applicationURL)), iconDidChange_(std::move(iconDidChange)),
+    : main_(*environment.main), mainGate_(std::make_shared<MainGate>(main_)),
+      applicationURL_(std::move(applicationURL)), iconDidChange_(std::move(iconDidChange)),
       rendererDidStop_(std::move(rendererDidStop)), workerDidExit_(configuration.workerDidExit),
       lifecycle_(std::make_shared<DockTileSessionLifecycle>(applicationURL_, configuration.diagnostic)),
       connectionDidInvalidate_(configuration.connectionDidInvalidate), requestDidFail_(configuration.requestDidFail),
@@ -32,8 +33,21 @@ ZelmarVekDockTileIconProcessRenderer::Session::Session(const Configuration& conf
                                        *environment.clock)) {}
 
 ZelmarVekDockTileIconProcessRenderer::Session::~Session() {
+    mainGate_->close();
     record(Kind::cancelled);
     tearDown();
+}
+
+void ZelmarVekDockTileIconProcessRenderer::Session::MainGate::post(Job job) {
+    std::lock_guard lock(mutex_);
+    if (main_) {
+        main_->post(std::move(job));
+    }
+}
+
+void ZelmarVekDockTileIconProcessRenderer::Session::MainGate::close() {
+    std::lock_guard lock(mutex_);
+    main_ = nullptr;
 }
 
 Expected<void, Error> ZelmarVekDockTileIconProcessRenderer::Session::begin() {
@@ -60,7 +74,7 @@ Expected<void, Error> ZelmarVekDockTileIconProcessRenderer::Session::start() {
         return unexpected(token.error().asError());
     }
     const std::weak_ptr<Session> weak = weak_from_this();
-    MainExecutor* main = &main_;
+    const std::shared_ptr<MainGate> main = mainGate_;
     connection_->setInvalidationHandler([weak, main, lifecycle = lifecycle_, didInvalidate = connectionDidInvalidate_] {
         lifecycle->finish(Reason::of(Kind::connectionInvalidated), {});
         main->post([weak] {
@@ -135,7 +149,7 @@ void ZelmarVekDockTileIconProcessRenderer::Session::launchAccepted() {
         return;
     }
     const std::weak_ptr<Session> weak = weak_from_this();
-    MainExecutor* main = &main_;
+    const std::shared_ptr<MainGate> main = mainGate_;
     serviceProxy_->waitForExit(
         [weak, main, lifecycle = lifecycle_, diagnostics = diagnosticReader_](std::int32_t status, bool wasSignalled) {
             const std::string text = diagnostics->lockedDrain();

@@ -13,6 +13,7 @@
 #include "foundation/expected.h"
 
 #include <memory>
+#include <mutex>
 #include <optional>
 
 namespace zelmar {
@@ -54,7 +55,21 @@ private:
     static Task<void> waitOut(std::weak_ptr<Session> weak, std::function<Task<void>(Duration)> sleep, Duration duration,
                               Timer timer);
 
+    // The connection's handlers run on its own threads, which can outlive the session: they post to
+    // the main executor through this gate, which the session closes as it goes away.
+    class MainGate {
+    public:
+        explicit MainGate(MainExecutor& main) : main_(&main) {}
+        void post(Job job);
+        void close();
+
+    private:
+        std::mutex mutex_;
+        MainExecutor* main_;
+    };
+
     MainExecutor& main_;
+    const std::shared_ptr<MainGate> mainGate_;
     const Url applicationURL_;
     const std::function<void(const DockTileIconUpdate&)> iconDidChange_;
     const std::function<void()> rendererDidStop_;

@@ -214,6 +214,17 @@ TEST_F(DockTileRenderingSessionTest, ReleasingTheSessionCancelsIt) {
     EXPECT_TRUE(events_.empty());
 }
 
+// The connection reports from threads of its own, which can outlive the session and the executor
+// it was given: what arrives after the session is released reaches the executor no more.
+TEST_F(DockTileRenderingSessionTest, ConnectionEventsAfterTheSessionIsReleasedPostNothing) {
+    start();
+    main_.runUntilIdle();
+    connection_->invalidationHandler();
+    connection_->interruptionHandler();
+    connection_->errorHandler(Error::posix(EPIPE, "Broken pipe"));
+    EXPECT_TRUE(main_.isIdle());
+}
+
 TEST_F(DockTileRenderingSessionTest, ASessionThatCannotStartIsNotGiven) {
     connection_->conforms = false;
     EXPECT_EQ(start(), nullptr);
