@@ -6,6 +6,7 @@
 // manual executor and clock. Shared by the benchmarks that measure what the windows do.
 
 #include "app/store_display_records.h"
+#include "bench/support/sim_world_fixture.h"
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
@@ -115,16 +116,10 @@ public:
     // Every palette shown; false when the coordinator did not make a window for each.
     // `displays`: none means the simulated Mac's own first display.
     bool compose(std::vector<DisplaySnapshot> displays, const MakePalettes& makePalettes) {
-        platform::sim::WorldOptions options;
-        options.root = root_.path() / "mac";
-        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
-        options.mainExecutor = &executor_;
-        options.clock = &clock_;
-        auto created = platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));
-        if (!created) {
+        world_ = defaultSimulatedWorld(root_.path(), executor_, clock_);
+        if (!world_) {
             return false;
         }
-        world_ = std::move(*created);
         host_ = platform::sim::makeHost(*world_);
         if (makePassiveTaps_) {
             world_->input().taps().setWaitsForListeners(false);

@@ -1,7 +1,8 @@
 #pragma once
 
 // The simulated Mac of the default scenario for a benchmark, under a folder of its own, on the
-// benchmark's manual executor and clock. Benchmarks that use it define ZELMAR_SIM_FIXTURES.
+// benchmark's manual executor and clock; null when it cannot be made. Benchmarks that use it define
+// ZELMAR_SIM_FIXTURES.
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
@@ -20,7 +21,8 @@ inline std::unique_ptr<platform::sim::World> defaultSimulatedWorld(const std::fi
     options.fixturesFolder = ZELMAR_SIM_FIXTURES;
     options.mainExecutor = &main;
     options.clock = &clock;
-    return std::move(*platform::sim::World::create(platform::sim::defaultScenario(), std::move(options)));
+    auto created = platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));
+    return created ? std::move(*created) : nullptr;
 }
 
 } // namespace zelmar::bench
