@@ -50,18 +50,13 @@ QRect devicePixels(const QRect& rect, qreal ratio) {
 } // namespace
 
 bool ShmWindowPresenter::isAvailable() {
-    static const bool available = [] {
-        if (qEnvironmentVariableIntValue("ZELMAR_PRESENT_THROUGH_QT") == 1) {
-            return false;
-        }
-        xcb_connection_t* connection = qtX11Connection();
-        if (!connection) {
-            return false;
-        }
-        const xcb_query_extension_reply_t* shm = xcb_get_extension_data(connection, &xcb_shm_id);
-        return shm != nullptr && shm->present;
-    }();
-    return available;
+    if (qEnvironmentVariableIntValue("ZELMAR_PRESENT_THROUGH_QT") == 1) {
+        return false;
+    }
+    xcb_connection_t* connection = qtX11Connection();
+    // The extension's data is asked of the server once, then kept by the connection.
+    const xcb_query_extension_reply_t* shm = connection ? xcb_get_extension_data(connection, &xcb_shm_id) : nullptr;
+    return shm != nullptr && shm->present;
 }
 
 std::unique_ptr<ShmWindowPresenter> ShmWindowPresenter::forWindow(QWidget& window) {
