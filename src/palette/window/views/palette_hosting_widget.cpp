@@ -102,15 +102,17 @@ bool PaletteHostingWidget::present(const QRegion& region) {
             return false;
         }
     }
-    return presenter_->present(region, [this](QImage& image, const QRect& rect) {
+    return presenter_->present(region, [this](QPainter& painter, const QRect& rect) {
         if (content_ && content_->isVisible()) {
             // The content's own paint, as Qt's backing store would have it: no background, this rect.
-            content_->render(&image, rect.topLeft(), QRegion(rect.translated(-content_->pos())), QWidget::DrawChildren);
+            content_->render(&painter, rect.topLeft(), QRegion(rect.translated(-content_->pos())),
+                             QWidget::DrawChildren);
             return;
         }
-        QPainter painter(&image);
+        painter.save();
         painter.setClipRect(rect);
         paintPlaceholder(painter);
+        painter.restore();
     });
 }
 

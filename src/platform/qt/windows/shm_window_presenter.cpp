@@ -22,6 +22,8 @@ struct ShmWindowPresenter::Segment {
     QSize pixels;
     qreal ratio = 1;
     QImage image;
+    // Open for the segment's life: opening a painter on every frame costs more than its drawing.
+    QPainter painter;
     // Nothing of the window was drawn into it yet.
     bool isFresh = true;
 
@@ -139,6 +141,7 @@ ShmWindowPresenter::Segment* ShmWindowPresenter::segmentForWindow() {
     segment->image =
         QImage(static_cast<uchar*>(memory), pixels.width(), pixels.height(), pixels.width() * 4, pixels_.imageFormat());
     segment->image.setDevicePixelRatio(ratio);
+    segment->painter.begin(&segment->image);
     ++counters_.segments;
     segment_ = std::move(segment);
     return segment_.get();
@@ -161,7 +164,7 @@ bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
     for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
         std::memset(bits + y * rowBytes + pixels.left() * 4, 0, static_cast<std::size_t>(pixels.width()) * 4);
     }
-    paint(segment->image, rect);
+    paint(segment->painter, rect);
     segment->isFresh = false;
     ++counters_.frames;
 

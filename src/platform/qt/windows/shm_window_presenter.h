@@ -18,6 +18,7 @@
 #include "platform/qt/windows/x11_window_pixels.h"
 
 #include <QImage>
+#include <QPainter>
 #include <QRect>
 #include <QRegion>
 
@@ -31,9 +32,10 @@ namespace zelmar::platform::qt {
 
 class ShmWindowPresenter {
 public:
-    // Draws the window's content into `image` (device pixel ratio set) inside `rect`, in the window's
-    // coordinates; `rect` is cleared to transparent before.
-    using Paint = std::function<void(QImage& image, const QRect& rect)>;
+    // Draws the window's content inside `rect`, in the window's coordinates, with `painter` (open on
+    // the segment's image, its device pixel ratio set, in its initial state; leave it so); `rect`
+    // is cleared to transparent before.
+    using Paint = std::function<void(QPainter& painter, const QRect& rect)>;
 
     struct Counters {
         std::uint64_t frames = 0;
