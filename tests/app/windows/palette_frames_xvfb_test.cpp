@@ -5,42 +5,15 @@
 // each case in a process of its own under xvfb-run (see tests/CMakeLists.txt).
 
 #include "support/app/palette_program_xvfb_fixture.h"
+#include "support/qt/x_server_pixels.h"
 
 #include "palette/window/views/palette_hosting_widget.h"
 #include "platform/qt/windows/x11_window_pixels.h"
-
-#include <xcb/xcb.h>
-
-#include <cstdlib>
-#include <cstring>
 
 #include <gtest/gtest.h>
 
 namespace zelmar::app {
 namespace {
-
-// The pixels of X window `id` as the server holds them: 32-bit words, as a QImage of `format` has
-// them.
-QImage windowPixels(std::uint32_t id, QSize size, QImage::Format format) {
-    xcb_connection_t* connection = platform::qt::qtX11Connection();
-    xcb_get_image_reply_t* reply = xcb_get_image_reply(connection,
-                                                       xcb_get_image(connection, XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0,
-                                                                     static_cast<std::uint16_t>(size.width()),
-                                                                     static_cast<std::uint16_t>(size.height()), ~0u),
-                                                       nullptr);
-    if (!reply) {
-        return {};
-    }
-    QImage image(size, format);
-    const int length = xcb_get_image_data_length(reply);
-    if (length == static_cast<int>(image.sizeInBytes())) {
-        std::memcpy(image.bits(), xcb_get_image_data(reply), static_cast<std::size_t>(length));
-    } else {
-        image = QImage();
-    }
-    std::free(reply);
-    return image;
-}
 
 class PaletteFramesXvfbTest : public PaletteProgramXvfbTest {
 protected:
@@ -68,7 +41,7 @@ protected:
         scratch.fill(Qt::transparent);
         hosting.render(&scratch, QPoint(), QRegion(), QWidget::DrawChildren);
 
-        const QImage shown = windowPixels(pixels->window, scratch.size(), pixels->imageFormat());
+        const QImage shown = test_support::xServerPixels(pixels->window, scratch.size(), pixels->imageFormat());
         ASSERT_EQ(shown.size(), scratch.size());
         int unlike = 0;
         for (int y = 0; y < shown.height(); ++y) {
