@@ -96,6 +96,10 @@ void PaletteHostingWidget::paintEvent(QPaintEvent* event) {
 }
 
 bool PaletteHostingWidget::present(const QRegion& region) {
+    if (presenter_ && presenter_->nativeWindow() != internalWinId()) {
+        // Qt made the window's native window anew.
+        presenter_.reset();
+    }
     if (!presenter_) {
         presenter_ = platform::qt::ShmWindowPresenter::forWindow(*this);
         if (!presenter_) {

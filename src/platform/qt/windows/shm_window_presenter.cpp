@@ -28,6 +28,7 @@ struct ShmWindowPresenter::Segment {
     bool isFresh = true;
 
     ~Segment() {
+        painter.end();
         if (id != 0) {
             // Handled after every put sent before: the server keeps its mapping until then.
             xcb_shm_detach(connection, id);

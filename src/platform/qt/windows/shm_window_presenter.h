@@ -60,6 +60,8 @@ public:
     bool present(const QRegion& region, const Paint& paint);
 
     const Counters& counters() const { return counters_; }
+    // The X window it puts into: the window's native window when the presenter was made.
+    std::uint32_t nativeWindow() const { return pixels_.window; }
 
 private:
     struct Segment;
