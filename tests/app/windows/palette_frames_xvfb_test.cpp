@@ -1,8 +1,8 @@
 // The palette window's frames as the X server holds them, after a sweep of the pointer along the
 // palette has repainted it in parts: they have the pixels of the window painted from scratch, both
 // when the window presents its frames through its own MIT-SHM segment and when it leaves them to
-// Qt's backing store (ZELMAR_PRESENT_THROUGH_QT=1). Skipped on the offscreen platform; ctest runs
-// each case in a process of its own under xvfb-run (see tests/CMakeLists.txt).
+// Qt's backing store (ZELMAR_PRESENT_THROUGH_QT=1, or a server without MIT-SHM). Skipped on the offscreen platform;
+// ctest runs each case in a process of its own under xvfb-run (see tests/CMakeLists.txt).
 
 #include "support/app/palette_program_xvfb_fixture.h"
 #include "support/qt/x_server_pixels.h"
@@ -88,6 +88,29 @@ protected:
 };
 
 TEST_F(PaletteFramesThroughQtXvfbTest, ASweptFrameThroughQtsBackingStoreHasThePixelsOfTheWindowPaintedFromScratch) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(4));
+    views::PaletteHostingWidget* hosting = hostingWidget();
+    ASSERT_NE(hosting, nullptr);
+    ASSERT_NO_FATAL_FAILURE(sweep());
+
+    EXPECT_EQ(hosting->presenter(), nullptr);
+    EXPECT_FALSE(hosting->testAttribute(Qt::WA_PaintOnScreen));
+    expectShowsWindowPaintedFromScratch(*hosting);
+}
+
+// Run on a server without MIT-SHM (Xvfb -extension MIT-SHM); skipped where the server has it.
+class PaletteFramesWithoutShmXvfbTest : public PaletteFramesXvfbTest {
+protected:
+    void SetUp() override {
+        test_support::qtApplication();
+        if (QGuiApplication::platformName() == "xcb" && platform::qt::ShmWindowPresenter::isAvailable()) {
+            GTEST_SKIP() << "the X server has MIT-SHM";
+        }
+        PaletteFramesXvfbTest::SetUp();
+    }
+};
+
+TEST_F(PaletteFramesWithoutShmXvfbTest, ASweptFrameOnAServerWithoutMitShmGoesThroughQtsBackingStore) {
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(4));
     views::PaletteHostingWidget* hosting = hostingWidget();
     ASSERT_NE(hosting, nullptr);
