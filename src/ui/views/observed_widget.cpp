@@ -26,6 +26,13 @@ QEvent::Type refreshEventType() {
     return type;
 }
 
+// The window that paints this widget on screen itself (Qt::WA_PaintOnScreen), drawing its
+// children into its own frames; null when Qt's backing store paints the widget.
+QWidget* windowPaintingOnScreen(QWidget& widget) {
+    QWidget* window = widget.window();
+    return window != &widget && window->testAttribute(Qt::WA_PaintOnScreen) ? window : nullptr;
+}
+
 } // namespace
 
 ObservedWidget::ObservedWidget(QWidget* parent) : QWidget(parent) {
@@ -138,7 +145,12 @@ void ObservedWidget::repaintScheduled() {
     ownRepaint_ = true;
     // One rectangle: under a clip of many, Qt's raster engine leaves its direct blits and blends
     // every draw span by span, handing large ones to its thread pool.
-    repaint(region.boundingRect());
+    const QRect bounds = region.boundingRect();
+    if (QWidget* window = windowPaintingOnScreen(*this)) {
+        window->repaint(QRect(mapTo(window, bounds.topLeft()), bounds.size()));
+    } else {
+        repaint(bounds);
+    }
     ownRepaint_ = false;
 }
 
@@ -171,7 +183,19 @@ void ObservedWidget::runPaint(QPainter& painter) {
     paintTracking_ = withObservationTracking([&] { paint(painter); }, [this] { valueChanged(false); });
 }
 
+QPaintEngine* ObservedWidget::paintEngine() const {
+    // Under a window that paints on screen, Qt's own paints of this widget have no device: they are
+    // passed on to the window (paintEvent).
+    return windowPaintingOnScreen(const_cast<ObservedWidget&>(*this)) ? nullptr : QWidget::paintEngine();
+}
+
 void ObservedWidget::paintEvent(QPaintEvent* event) {
+    if (QWidget* window = windowPaintingOnScreen(*this); window && !redirected(nullptr) && !sharedPainter()) {
+        // Qt paints this widget on screen for its own reasons (shown, resized, an update): the window
+        // draws it into its next frame.
+        window->update(event->region().translated(mapTo(window, QPoint())));
+        return;
+    }
     // A paint that comes before the posted refresh (the first one, or a render on demand) refreshes
     // first. What refresh changes is drawn now, so updates it asks for are already served.
     runPendingRefreshes();

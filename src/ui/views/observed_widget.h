@@ -38,6 +38,8 @@
 //   signals connected with `redrawPartlyOn` and refreshes qualify: changes read by paint, signals of
 //   `redrawOn`, `invalidate` and a refresh that calls `repaintWhole()` repaint the whole widget.
 //   Whatever Qt itself asks to repaint (exposure, resizing) it still gets.
+// - Under a window that paints on screen (Qt::WA_PaintOnScreen: it draws its children into frames
+//   of its own), repaints are asked of that window, which renders this widget for them.
 // - The environment is the one set on this widget, else that of the nearest ObservedWidget
 //   ancestor; null when there is none.
 // Main thread only.
@@ -92,6 +94,7 @@ protected:
     // Whether the paint running is the one that follows `changedRegion`.
     bool paintsChangedRegion() const { return ownRepaint_; }
 
+    QPaintEngine* paintEngine() const override;
     void paintEvent(QPaintEvent* event) final;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;

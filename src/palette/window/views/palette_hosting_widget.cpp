@@ -2,6 +2,7 @@
 
 #include "foundation/observation/observe.h"
 
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 #include <QPointer>
@@ -16,6 +17,9 @@ PaletteHostingWidget::PaletteHostingWidget(std::shared_ptr<PaletteWindowFramePre
     : presentation_(std::move(presentation)) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
+    if (platform::qt::ShmWindowPresenter::isAvailable()) {
+        setAttribute(Qt::WA_PaintOnScreen);
+    }
     viewportObservation_ = observe(
         mainExecutor, [this] { (void)presentation_->viewport(); }, [this] { viewportDidChange(); });
 }
@@ -34,7 +38,12 @@ void PaletteHostingWidget::setContent(std::unique_ptr<QWidget> content) {
     delete content_;
     content_ = content.release();
     if (content_) {
+        // Qt gives each new child of a widget that paints on screen a native window of its own, which
+        // would cover the frames presented here.
+        const bool paintsOnScreen = testAttribute(Qt::WA_PaintOnScreen);
+        setAttribute(Qt::WA_PaintOnScreen, false);
         content_->setParent(this);
+        setAttribute(Qt::WA_PaintOnScreen, paintsOnScreen);
         content_->setGeometry(rect());
         content_->show();
     }
@@ -67,12 +76,61 @@ void PaletteHostingWidget::viewportDidChange() {
                        });
 }
 
-void PaletteHostingWidget::paintEvent(QPaintEvent*) {
+QPaintEngine* PaletteHostingWidget::paintEngine() const {
+    // Painted on screen, the window has no engine of its own: its frames are drawn into the
+    // presenter's image.
+    return testAttribute(Qt::WA_PaintOnScreen) ? nullptr : QWidget::paintEngine();
+}
+
+void PaletteHostingWidget::paintEvent(QPaintEvent* event) {
+    // A render (a grab) redirects the paint; only Qt's paints of the window itself come unredirected.
+    const bool onScreen = testAttribute(Qt::WA_PaintOnScreen) && !redirected(nullptr) && !sharedPainter();
+    if (onScreen) {
+        if (!present(event->region())) {
+            presentThroughQt();
+        }
+        return;
+    }
+    QPainter painter(this);
+    paintPlaceholder(painter);
+}
+
+bool PaletteHostingWidget::present(const QRegion& region) {
+    if (presenter_ && presenter_->nativeWindow() != internalWinId()) {
+        // Qt made the window's native window anew.
+        presenter_.reset();
+    }
+    if (!presenter_) {
+        presenter_ = platform::qt::ShmWindowPresenter::forWindow(*this);
+        if (!presenter_) {
+            return false;
+        }
+    }
+    return presenter_->present(region, [this](QPainter& painter, const QRect& rect) {
+        if (content_ && content_->isVisible()) {
+            // The content's own paint, as Qt's backing store would have it: no background, this rect.
+            content_->render(&painter, rect.topLeft(), QRegion(rect.translated(-content_->pos())),
+                             QWidget::DrawChildren);
+            return;
+        }
+        painter.save();
+        painter.setClipRect(rect);
+        paintPlaceholder(painter);
+        painter.restore();
+    });
+}
+
+void PaletteHostingWidget::presentThroughQt() {
+    presenter_.reset();
+    setAttribute(Qt::WA_PaintOnScreen, false);
+    update();
+}
+
+void PaletteHostingWidget::paintPlaceholder(QPainter& painter) {
     const QRectF body = content_ ? QRectF() : targetRectInWidget();
     if (body.isEmpty()) {
         return;
     }
-    QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     QPainterPath path;
     const double radius = std::min(12.0, std::min(body.width(), body.height()) / 2);

@@ -7,9 +7,14 @@
 // - Without one it draws a plain placeholder, the palette body as a rounded translucent rectangle,
 //   and reports an animated viewport change complete once its duration has passed, so the window
 //   shrinks back to its final envelope.
+// - On X with MIT-SHM it paints on screen: its frames (the content's repaints among them) go through
+//   a ShmWindowPresenter rather than Qt's backing store. Renders (grabs) still draw as any widget
+//   does, and where no segment can be had it falls back to Qt's backing store for good.
 // Main thread only.
 
 #include "palette/window/frame/palette_window_frame_presentation.h"
+
+#include "platform/qt/windows/shm_window_presenter.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
@@ -31,17 +36,26 @@ public:
     void setContent(std::unique_ptr<QWidget> content);
     QWidget* content() const { return content_; }
 
+    // What the presenter did, while the window presents its own frames.
+    const platform::qt::ShmWindowPresenter* presenter() const { return presenter_.get(); }
+    QPaintEngine* paintEngine() const override;
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
 
 private:
     void viewportDidChange();
+    void paintPlaceholder(QPainter& painter);
+    // Presents `region` of an on-screen paint through the presenter; false when it cannot.
+    bool present(const QRegion& region);
+    void presentThroughQt();
 
     std::shared_ptr<PaletteWindowFramePresentation> presentation_;
     ObservationHandle viewportObservation_;
     // Owned as a child widget.
     QWidget* content_ = nullptr;
+    std::unique_ptr<platform::qt::ShmWindowPresenter> presenter_;
 };
 
 } // namespace zelmar::views

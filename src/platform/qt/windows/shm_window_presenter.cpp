@@ -1,0 +1,185 @@
+#include "platform/qt/windows/shm_window_presenter.h"
+
+#include <QWidget>
+
+#include <xcb/shm.h>
+#include <xcb/xcb.h>
+#include <xcb/xcbext.h>
+
+#include <sys/ipc.h>
+#include <sys/shm.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace zelmar::platform::qt {
+
+struct ShmWindowPresenter::Segment {
+    xcb_connection_t* connection = nullptr;
+    xcb_shm_seg_t id = 0;
+    void* memory = nullptr;
+    QSize pixels;
+    qreal ratio = 1;
+    QImage image;
+    // Open for the segment's life: opening a painter on every frame costs more than its drawing.
+    QPainter painter;
+    // Nothing of the window was drawn into it yet.
+    bool isFresh = true;
+
+    ~Segment() {
+        painter.end();
+        if (id != 0) {
+            // Handled after every put sent before: the server keeps its mapping until then.
+            xcb_shm_detach(connection, id);
+        }
+        if (memory != nullptr) {
+            shmdt(memory);
+        }
+    }
+};
+
+namespace {
+
+// The rectangle of device pixels that covers `rect` of the window at `ratio`.
+QRect devicePixels(const QRect& rect, qreal ratio) {
+    const int left = static_cast<int>(std::floor(rect.left() * ratio));
+    const int top = static_cast<int>(std::floor(rect.top() * ratio));
+    const int right = static_cast<int>(std::ceil((rect.right() + 1) * ratio));
+    const int bottom = static_cast<int>(std::ceil((rect.bottom() + 1) * ratio));
+    return {left, top, right - left, bottom - top};
+}
+
+} // namespace
+
+bool ShmWindowPresenter::isAvailable() {
+    if (qEnvironmentVariableIntValue("ZELMAR_PRESENT_THROUGH_QT") == 1) {
+        return false;
+    }
+    xcb_connection_t* connection = qtX11Connection();
+    // The extension's data is asked of the server once, then kept by the connection.
+    const xcb_query_extension_reply_t* shm = connection ? xcb_get_extension_data(connection, &xcb_shm_id) : nullptr;
+    return shm != nullptr && shm->present;
+}
+
+std::unique_ptr<ShmWindowPresenter> ShmWindowPresenter::forWindow(QWidget& window) {
+    if (!isAvailable()) {
+        return nullptr;
+    }
+    const auto pixels = X11WindowPixels::of(window);
+    if (!pixels) {
+        return nullptr;
+    }
+    return std::unique_ptr<ShmWindowPresenter>(new ShmWindowPresenter(window, *pixels));
+}
+
+ShmWindowPresenter::ShmWindowPresenter(QWidget& window, X11WindowPixels pixels) : window_(window), pixels_(pixels) {
+    context_ = xcb_generate_id(pixels_.connection);
+    const std::uint32_t noExposures = 0;
+    xcb_create_gc(pixels_.connection, context_, pixels_.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
+}
+
+ShmWindowPresenter::~ShmWindowPresenter() {
+    if (replyPending_) {
+        xcb_discard_reply(pixels_.connection, pendingSequence_);
+    }
+    segment_.reset();
+    xcb_free_gc(pixels_.connection, context_);
+    xcb_flush(pixels_.connection);
+}
+
+void ShmWindowPresenter::awaitLastPut() {
+    if (!replyPending_) {
+        return;
+    }
+    replyPending_ = false;
+    void* reply = nullptr;
+    xcb_generic_error_t* error = nullptr;
+    if (xcb_poll_for_reply(pixels_.connection, pendingSequence_, &reply, &error) == 0) {
+        ++counters_.blockedWaits;
+        reply = xcb_wait_for_reply(pixels_.connection, pendingSequence_, &error);
+    }
+    std::free(reply);
+    std::free(error);
+}
+
+ShmWindowPresenter::Segment* ShmWindowPresenter::segmentForWindow() {
+    const qreal ratio = window_.devicePixelRatioF();
+    const QSize pixels = (QSizeF(window_.size()) * ratio).toSize();
+    if (segment_ && segment_->pixels == pixels && segment_->ratio == ratio) {
+        return segment_.get();
+    }
+    segment_.reset();
+    // X gives drawables 16-bit sides.
+    if (pixels.isEmpty() || pixels.width() > 0x7fff || pixels.height() > 0x7fff) {
+        return nullptr;
+    }
+    auto segment = std::make_unique<Segment>();
+    segment->connection = pixels_.connection;
+    segment->pixels = pixels;
+    segment->ratio = ratio;
+    const std::size_t bytes = static_cast<std::size_t>(pixels.width()) * pixels.height() * 4;
+    const int shmId = shmget(IPC_PRIVATE, bytes, IPC_CREAT | 0600);
+    if (shmId < 0) {
+        return nullptr;
+    }
+    void* memory = shmat(shmId, nullptr, 0);
+    if (memory == reinterpret_cast<void*>(-1)) {
+        shmctl(shmId, IPC_RMID, nullptr);
+        return nullptr;
+    }
+    segment->memory = memory;
+    const xcb_shm_seg_t id = xcb_generate_id(pixels_.connection);
+    xcb_generic_error_t* error =
+        xcb_request_check(pixels_.connection, xcb_shm_attach_checked(pixels_.connection, id, shmId, 1));
+    // Both sides are attached (or the server refused): the segment goes when both detach.
+    shmctl(shmId, IPC_RMID, nullptr);
+    if (error != nullptr) {
+        std::free(error);
+        return nullptr;
+    }
+    segment->id = id;
+    segment->image =
+        QImage(static_cast<uchar*>(memory), pixels.width(), pixels.height(), pixels.width() * 4, pixels_.imageFormat());
+    segment->image.setDevicePixelRatio(ratio);
+    segment->painter.begin(&segment->image);
+    ++counters_.segments;
+    segment_ = std::move(segment);
+    return segment_.get();
+}
+
+bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
+    Segment* segment = segmentForWindow();
+    if (!segment) {
+        return false;
+    }
+    const QRect rect = segment->isFresh ? window_.rect() : region.boundingRect() & window_.rect();
+    if (rect.isEmpty()) {
+        return true;
+    }
+    awaitLastPut();
+    const QRect pixels = devicePixels(rect, segment->ratio) & QRect(QPoint(), segment->pixels);
+    // Written through the image's own bits, which QImage would copy if they were shared.
+    uchar* bits = static_cast<uchar*>(segment->memory);
+    const qsizetype rowBytes = static_cast<qsizetype>(segment->pixels.width()) * 4;
+    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
+        std::memset(bits + y * rowBytes + pixels.left() * 4, 0, static_cast<std::size_t>(pixels.width()) * 4);
+    }
+    paint(segment->painter, rect);
+    segment->isFresh = false;
+    ++counters_.frames;
+
+    xcb_shm_put_image(pixels_.connection, pixels_.window, context_, static_cast<std::uint16_t>(segment->pixels.width()),
+                      static_cast<std::uint16_t>(segment->pixels.height()), static_cast<std::uint16_t>(pixels.left()),
+                      static_cast<std::uint16_t>(pixels.top()), static_cast<std::uint16_t>(pixels.width()),
+                      static_cast<std::uint16_t>(pixels.height()), static_cast<std::int16_t>(pixels.left()),
+                      static_cast<std::int16_t>(pixels.top()), pixels_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment->id,
+                      0);
+    ++counters_.puts;
+    pendingSequence_ = xcb_get_input_focus(pixels_.connection).sequence;
+    replyPending_ = true;
+    xcb_flush(pixels_.connection);
+    return true;
+}
+
+} // namespace zelmar::platform::qt

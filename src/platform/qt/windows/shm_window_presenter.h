@@ -1,0 +1,85 @@
+#pragma once
+
+// ShmWindowPresenter: presents the frames of a window that paints on screen (Qt::WA_PaintOnScreen)
+// through a MIT-SHM segment of its own, instead of Qt's backing store. Qt's store clears every
+// repainted region of a translucent window and, because each frame repaints about where the last
+// one was put, waits for a round trip to the X server before each; here a frame clears with plain
+// row fills and never waits on the server unless it is still reading the last frame.
+//
+// Ordering: the server reads a segment while it handles the put, and handles one client's requests
+// in order, so the reply to a GetInputFocus sent right after a put proves the put read. A frame
+// writes into the segment only after that reply has come (polled; waited for only when it has not:
+// `blockedWaits` counts those), so the server never reads a half-drawn frame.
+//
+// The segment matches the window's size in device pixels and is made anew when that changes; the
+// first frame into a new segment covers the whole window. It is marked for removal as soon as the
+// server has attached it, so nothing outlives the process. Main thread only.
+
+#include "platform/qt/windows/x11_window_pixels.h"
+
+#include <QImage>
+#include <QPainter>
+#include <QRect>
+#include <QRegion>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+class QWidget;
+
+namespace zelmar::platform::qt {
+
+class ShmWindowPresenter {
+public:
+    // Draws the window's content inside `rect`, in the window's coordinates, with `painter` (open on
+    // the segment's image, its device pixel ratio set, in its initial state; leave it so); `rect`
+    // is cleared to transparent before.
+    using Paint = std::function<void(QPainter& painter, const QRect& rect)>;
+
+    struct Counters {
+        std::uint64_t frames = 0;
+        std::uint64_t puts = 0;
+        // Frames that found the server still reading the last one and waited for it.
+        std::uint64_t blockedWaits = 0;
+        std::uint64_t segments = 0;
+    };
+
+    // Whether windows may present this way here: on X, with MIT-SHM, unless
+    // ZELMAR_PRESENT_THROUGH_QT=1 asks for Qt's backing store.
+    static bool isAvailable();
+    // Null when the window's pixels are not laid out as a QImage's (see X11WindowPixels) or off X.
+    static std::unique_ptr<ShmWindowPresenter> forWindow(QWidget& window);
+
+    ~ShmWindowPresenter();
+    ShmWindowPresenter(const ShmWindowPresenter&) = delete;
+    ShmWindowPresenter& operator=(const ShmWindowPresenter&) = delete;
+
+    // Paints `region` of the window and puts it on screen. False when no segment could be made: the
+    // window then has to paint through Qt.
+    bool present(const QRegion& region, const Paint& paint);
+
+    const Counters& counters() const { return counters_; }
+    // The X window it puts into: the window's native window when the presenter was made.
+    std::uint32_t nativeWindow() const { return pixels_.window; }
+
+private:
+    struct Segment;
+
+    ShmWindowPresenter(QWidget& window, X11WindowPixels pixels);
+    // A segment of the window's device size, made anew when that changed; null when none can be made.
+    Segment* segmentForWindow();
+    // Returns once the server has read the last frame put.
+    void awaitLastPut();
+
+    QWidget& window_;
+    X11WindowPixels pixels_;
+    std::uint32_t context_ = 0;
+    std::unique_ptr<Segment> segment_;
+    // The sequence number of the GetInputFocus sent after the last put, while its reply is due.
+    unsigned int pendingSequence_ = 0;
+    bool replyPending_ = false;
+    Counters counters_;
+};
+
+} // namespace zelmar::platform::qt

@@ -1,0 +1,75 @@
+#include "platform/qt/windows/x11_window_pixels.h"
+
+#include <QGuiApplication>
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <memory>
+
+namespace zelmar::platform::qt {
+
+namespace {
+
+template <typename Reply> using ReplyPointer = std::unique_ptr<Reply, decltype(&std::free)>;
+
+template <typename Reply> ReplyPointer<Reply> owned(Reply* reply) {
+    return ReplyPointer<Reply>(reply, &std::free);
+}
+
+const xcb_visualtype_t* findVisual(const xcb_setup_t* setup, xcb_visualid_t id) {
+    for (auto screens = xcb_setup_roots_iterator(setup); screens.rem; xcb_screen_next(&screens)) {
+        for (auto depths = xcb_screen_allowed_depths_iterator(screens.data); depths.rem; xcb_depth_next(&depths)) {
+            for (auto visuals = xcb_depth_visuals_iterator(depths.data); visuals.rem; xcb_visualtype_next(&visuals)) {
+                if (visuals.data->visual_id == id) {
+                    return visuals.data;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+std::uint8_t bitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
+    for (auto formats = xcb_setup_pixmap_formats_iterator(setup); formats.rem; xcb_format_next(&formats)) {
+        if (formats.data->depth == depth) {
+            return formats.data->bits_per_pixel;
+        }
+    }
+    return 0;
+}
+
+} // namespace
+
+xcb_connection_t* qtX11Connection() {
+    const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+std::optional<X11WindowPixels> X11WindowPixels::of(QWidget& window) {
+    xcb_connection_t* connection = qtX11Connection();
+    if (!connection) {
+        return std::nullopt;
+    }
+    const auto id = static_cast<xcb_window_t>(window.winId());
+    const auto attributes =
+        owned(xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr));
+    const auto geometry = owned(xcb_get_geometry_reply(connection, xcb_get_geometry(connection, id), nullptr));
+    if (!attributes || !geometry) {
+        return std::nullopt;
+    }
+    const xcb_setup_t* setup = xcb_get_setup(connection);
+    const xcb_visualtype_t* visual = findVisual(setup, attributes->visual);
+    // QImage's 32-bit formats are 0xAARRGGBB words, which an LSB-first server reads as they are.
+    const bool matches = visual && setup->image_byte_order == XCB_IMAGE_ORDER_LSB_FIRST &&
+                         bitsPerPixel(setup, geometry->depth) == 32 && visual->red_mask == 0xff0000 &&
+                         visual->green_mask == 0x00ff00 && visual->blue_mask == 0x0000ff &&
+                         (geometry->depth == 24 || geometry->depth == 32);
+    if (!matches) {
+        return std::nullopt;
+    }
+    return X11WindowPixels{connection, id, geometry->depth};
+}
+
+} // namespace zelmar::platform::qt

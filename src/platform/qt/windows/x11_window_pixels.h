@@ -1,0 +1,35 @@
+#pragma once
+
+// X11WindowPixels: how a Qt window's pixels are laid out in the X server, when a QImage can fill
+// them directly: 32-bit little-endian words of 0xAARRGGBB (depth 32, premultiplied alpha) or
+// 0x..RRGGBB (depth 24).
+
+#include <QImage>
+
+#include <cstdint>
+#include <optional>
+
+class QWidget;
+struct xcb_connection_t;
+
+namespace zelmar::platform::qt {
+
+struct X11WindowPixels {
+    xcb_connection_t* connection = nullptr;
+    std::uint32_t window = 0;
+    std::uint8_t depth = 0;
+
+    bool hasAlpha() const { return depth == 32; }
+    QImage::Format imageFormat() const {
+        return hasAlpha() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    }
+
+    // Null when the application does not run on X or the window's pixels are laid out otherwise.
+    // Creates the window's native window.
+    static std::optional<X11WindowPixels> of(QWidget& window);
+};
+
+// Qt's own connection to the X server; null off X.
+xcb_connection_t* qtX11Connection();
+
+} // namespace zelmar::platform::qt
