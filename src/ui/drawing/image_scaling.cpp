@@ -208,18 +208,18 @@ __attribute__((target_clones("avx2", "default"))) void mixRows(const QImage& ima
     }
 }
 
-// The eight samples from the span's pixel `i` on, from the mixed columns. Each pixel's two columns
-// are neighbours: one load of both, then the left ones and the right ones gathered.
+// The eight samples from the span's pixel `i` on, from the mixed columns. At a scale of half or
+// more, the columns of eight pixels lie within sixteen from the first one's: two loads, and each
+// pixel's left and right columns picked from them.
 [[gnu::always_inline]] inline EightPixels eightSamples(const std::uint32_t* left, const std::uint32_t* leftWeight,
                                                        const std::uint32_t* rightWeight, const std::uint32_t* mixed,
                                                        int i) {
-    const std::uint32_t* at = left + i;
-    const EightPixels first = __builtin_shufflevector(pairs(mixed + at[0], mixed + at[1]),
-                                                      pairs(mixed + at[2], mixed + at[3]), 0, 1, 2, 3, 4, 5, 6, 7);
-    const EightPixels second = __builtin_shufflevector(pairs(mixed + at[4], mixed + at[5]),
-                                                       pairs(mixed + at[6], mixed + at[7]), 0, 1, 2, 3, 4, 5, 6, 7);
-    return mix(__builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14), loadEight(leftWeight + i),
-               __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15), loadEight(rightWeight + i));
+    const std::uint32_t first = left[i];
+    const EightPixels at = loadEight(left + i) - first;
+    const EightPixels near = loadEight(mixed + first);
+    const EightPixels far = loadEight(mixed + first + 8);
+    return mix(__builtin_shuffle(near, far, at), loadEight(leftWeight + i), __builtin_shuffle(near, far, at + 1),
+               loadEight(rightWeight + i));
 }
 
 // Eight samples laid source-over onto `target`: copied where all are opaque, left out where all
@@ -336,7 +336,8 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
         if (columns.from >= columns.to) {
             continue;
         }
-        mixed.resize(static_cast<std::size_t>(columns.count));
+        // Eight samples read sixteen columns from their first.
+        mixed.resize(static_cast<std::size_t>(columns.count) + 16);
         for (int y = filled.top() + part.top(); y <= filled.top() + part.bottom(); ++y) {
             const SampleRows rows(image, sampling->fy(left, y));
             if (rows.meet(visible)) {
