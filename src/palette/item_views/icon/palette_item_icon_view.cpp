@@ -10,7 +10,6 @@
 #include "layout/geometry/presentation/strip_cell_frames.h"
 #include "palette/item_views/cells/palette_cell_decoration_view.h"
 #include "palette/item_views/icon/item_icon_states.h"
-#include "palette/item_views/icon/running_indicator_dot.h"
 #include "platform/qt/qt_image.h"
 #include "ui/drawing/image_drawing.h"
 #include "ui/text/text_layout.h"
@@ -286,8 +285,17 @@ void paintItemIconView(QPainter& painter, const PaletteItemIconView& view, const
     const RunningApplicationIndicatorGeometry dot = view.indicatorGeometry();
     QColor color = primaryColor(resources.colorScheme);
     color.setAlphaF(running->isRunningInBackground ? 0.25f : 0.75f);
-    drawRunningIndicatorDot(painter, QPointF(centre.x() + dot.offset.width, centre.y() + dot.offset.height),
-                            dot.diameter, color);
+    const QPen pen = painter.pen();
+    const QBrush brush = painter.brush();
+    const bool antialiased = painter.testRenderHint(QPainter::Antialiasing);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(color);
+    painter.drawEllipse(QPointF(centre.x() + dot.offset.width, centre.y() + dot.offset.height), dot.diameter / 2,
+                        dot.diameter / 2);
+    painter.setRenderHint(QPainter::Antialiasing, antialiased);
+    painter.setPen(pen);
+    painter.setBrush(brush);
 }
 
 } // namespace zelmar
