@@ -155,10 +155,25 @@ struct SpanColumns {
     }
 };
 
+// The image's pixels, found once for a draw: QImage's accessors are calls into Qt.
+struct SourcePixels {
+    explicit SourcePixels(const QImage& image)
+        : bits(reinterpret_cast<const std::uint32_t*>(image.constBits())),
+          stride(static_cast<std::ptrdiff_t>(image.bytesPerLine() / sizeof(std::uint32_t))), width(image.width()),
+          height(image.height()) {}
+
+    const std::uint32_t* row(int y) const { return bits + y * stride; }
+
+    const std::uint32_t* bits;
+    std::ptrdiff_t stride;
+    int width;
+    int height;
+};
+
 // The two image rows Qt mixes for the device rows sampling at `fy`, and how far down between them.
 struct SampleRows {
-    SampleRows(const QImage& image, int fy) {
-        const int lastRow = image.height() - 1;
+    SampleRows(const SourcePixels& image, int fy) {
+        const int lastRow = image.height - 1;
         const int row = fy >> 16;
         top = std::clamp(row, 0, lastRow);
         bottom = row < 0 || row >= lastRow ? top : row + 1;
@@ -174,12 +189,12 @@ struct SampleRows {
 };
 
 // The image's rows mixed down, for the span's columns, into `mixed`.
-__attribute__((target_clones("avx2", "default"))) void mixRows(const QImage& image, const SampleRows& rows,
+__attribute__((target_clones("avx2", "default"))) void mixRows(const SourcePixels& image, const SampleRows& rows,
                                                                const SpanColumns& columns, std::uint32_t* mixed) {
-    const auto* top = reinterpret_cast<const std::uint32_t*>(image.constScanLine(rows.top));
-    const auto* bottom = reinterpret_cast<const std::uint32_t*>(image.constScanLine(rows.bottom));
+    const std::uint32_t* top = image.row(rows.top);
+    const std::uint32_t* bottom = image.row(rows.bottom);
     const std::uint32_t up = 256 - rows.down;
-    const int last = image.width() - 1;
+    const int last = image.width - 1;
     // Within the image, eight columns at a time; the columns beyond its edges take the edge's.
     const int inFrom = std::clamp(-columns.first, 0, columns.count);
     const int inTo = std::clamp(last + 1 - columns.first, inFrom, columns.count);
@@ -329,6 +344,7 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
     // Rows found from the first: each scanLine of a writable image asks whether to detach it.
     auto* const deviceRows = reinterpret_cast<std::uint32_t*>(device->image->bits());
     const auto deviceStride = static_cast<std::ptrdiff_t>(device->image->bytesPerLine() / sizeof(std::uint32_t));
+    const SourcePixels source(image);
     for (const QRect& part : device->visible) {
         const int left = filled.left() + part.left();
         columns.find(sampling->fx(left, filled.top() + part.top()), sampling->step, part.width(), visible,
@@ -339,9 +355,9 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
         // Eight samples read sixteen columns from their first.
         mixed.resize(static_cast<std::size_t>(columns.count) + 16);
         for (int y = filled.top() + part.top(); y <= filled.top() + part.bottom(); ++y) {
-            const SampleRows rows(image, sampling->fy(left, y));
+            const SampleRows rows(source, sampling->fy(left, y));
             if (rows.meet(visible)) {
-                mixRows(image, rows, columns, mixed.data());
+                mixRows(source, rows, columns, mixed.data());
                 drawSamples(columns, mixed.data(), deviceRows + y * deviceStride + left);
             }
         }
