@@ -189,8 +189,8 @@ struct SampleRows {
 };
 
 // The image's rows mixed down, for the span's columns, into `mixed`.
-__attribute__((target_clones("avx2", "default"))) void mixRows(const SourcePixels& image, const SampleRows& rows,
-                                                               const SpanColumns& columns, std::uint32_t* mixed) {
+[[gnu::always_inline]] inline void mixRows(const SourcePixels& image, const SampleRows& rows,
+                                           const SpanColumns& columns, std::uint32_t* mixed) {
     const std::uint32_t* top = image.row(rows.top);
     const std::uint32_t* bottom = image.row(rows.bottom);
     const std::uint32_t up = 256 - rows.down;
@@ -264,8 +264,8 @@ __attribute__((target_clones("avx2", "default"))) void mixRows(const SourcePixel
 }
 
 // The span's samples from the mixed columns, laid source-over onto `target` (its first pixel).
-__attribute__((target_clones("avx2", "default"))) void drawSamples(const SpanColumns& columns,
-                                                                   const std::uint32_t* mixed, std::uint32_t* target) {
+[[gnu::always_inline]] inline void drawSamples(const SpanColumns& columns, const std::uint32_t* mixed,
+                                               std::uint32_t* target) {
     const int count = columns.to - columns.from;
     target += columns.from;
     // Held here: the compiler cannot tell that the pixels written are not the tables' own.
@@ -293,6 +293,22 @@ __attribute__((target_clones("avx2", "default"))) void drawSamples(const SpanCol
         sourceOver(eightSamples(left, leftWeight, rightWeight, mixed, last) &
                        reinterpret_cast<EightPixels>(lanes >= laid),
                    target + last);
+    }
+}
+
+// The device rows `first` to `last` of a part of the clip from its column `left` (`target`: the
+// device's first pixel there) sampled from `image` and laid source-over: one call for all the
+// rows, in the widest vectors the machine has.
+__attribute__((target_clones("avx2", "default"))) void drawRows(const SourcePixels& image, const Sampling& sampling,
+                                                                const SpanColumns& columns, const QRect& visible,
+                                                                int left, int first, int last, std::uint32_t* mixed,
+                                                                std::uint32_t* target, std::ptrdiff_t stride) {
+    for (int y = first; y <= last; ++y, target += stride) {
+        const SampleRows rows(image, sampling.fy(left, y));
+        if (rows.meet(visible)) {
+            mixRows(image, rows, columns, mixed);
+            drawSamples(columns, mixed, target);
+        }
     }
 }
 
@@ -354,13 +370,9 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
         }
         // Eight samples read sixteen columns from their first.
         mixed.resize(static_cast<std::size_t>(columns.count) + 16);
-        for (int y = filled.top() + part.top(); y <= filled.top() + part.bottom(); ++y) {
-            const SampleRows rows(source, sampling->fy(left, y));
-            if (rows.meet(visible)) {
-                mixRows(source, rows, columns, mixed.data());
-                drawSamples(columns, mixed.data(), deviceRows + y * deviceStride + left);
-            }
-        }
+        const int first = filled.top() + part.top();
+        drawRows(source, *sampling, columns, visible, left, first, filled.top() + part.bottom(), mixed.data(),
+                 deviceRows + first * deviceStride + left, deviceStride);
     }
     return true;
 }
