@@ -97,16 +97,9 @@ std::optional<Sampling> twoStepSampling(const QTransform& toDevice, const QRectF
     return Sampling{inverse, step};
 }
 
+// Pixels two at a time, to look at all their alphas at once.
 using Halves = std::uint64_t __attribute__((vector_size(16)));
 constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
-
-// The pixels at `a` and `a + 1`, then those at `b` and `b + 1`.
-[[gnu::always_inline]] inline FourPixelsWhole pairs(const std::uint32_t* a, const std::uint32_t* b) {
-    Halves loaded;
-    std::memcpy(&loaded[0], a, sizeof(std::uint64_t));
-    std::memcpy(&loaded[1], b, sizeof(std::uint64_t));
-    return reinterpret_cast<FourPixelsWhole>(loaded);
-}
 
 // Qt samples a span in two steps: for each image column, it first mixes the two image rows around
 // the span's sample row; then for each device pixel, the two mixed columns around its sample
