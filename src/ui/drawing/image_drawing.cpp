@@ -15,24 +15,38 @@ constexpr double kParallelFillRows = 96;
 constexpr double kBandRows = 64;
 constexpr double kOneToOne = 0.5;
 
+// The index of the smallest representation at least `devicePixels` across, else of the largest,
+// among `count` of `widthOf(i)` pixels across (0: null, skipped).
+template <class WidthOf>
+std::optional<std::size_t> bestOf(std::size_t count, const WidthOf& widthOf, double devicePixels) {
+    std::optional<std::size_t> smallestLargeEnough;
+    std::optional<std::size_t> largest;
+    for (std::size_t i = 0; i < count; ++i) {
+        const int width = widthOf(i);
+        if (width <= 0) {
+            continue;
+        }
+        if (!largest || width > widthOf(*largest)) {
+            largest = i;
+        }
+        if (width >= devicePixels && (!smallestLargeEnough || width < widthOf(*smallestLargeEnough))) {
+            smallestLargeEnough = i;
+        }
+    }
+    return smallestLargeEnough ? smallestLargeEnough : largest;
+}
+
 } // namespace
 
 const QImage* bestRepresentation(std::span<const QImage> representations, double devicePixels) {
-    const QImage* smallestLargeEnough = nullptr;
-    const QImage* largest = nullptr;
-    for (const QImage& image : representations) {
-        if (image.isNull()) {
-            continue;
-        }
-        if (largest == nullptr || image.width() > largest->width()) {
-            largest = &image;
-        }
-        if (image.width() >= devicePixels &&
-            (smallestLargeEnough == nullptr || image.width() < smallestLargeEnough->width())) {
-            smallestLargeEnough = &image;
-        }
-    }
-    return smallestLargeEnough != nullptr ? smallestLargeEnough : largest;
+    const std::optional<std::size_t> best = bestOf(
+        representations.size(), [&](std::size_t i) { return representations[i].width(); }, devicePixels);
+    return best ? &representations[*best] : nullptr;
+}
+
+std::optional<std::size_t> bestRepresentationIndex(std::span<const int> widths, double devicePixels) {
+    return bestOf(
+        widths.size(), [&](std::size_t i) { return widths[i]; }, devicePixels);
 }
 
 void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<const QImage> representations) {

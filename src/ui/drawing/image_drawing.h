@@ -21,6 +21,8 @@
 #include <QImage>
 #include <QRect>
 
+#include <cstddef>
+#include <optional>
 #include <span>
 
 class QPainter;
@@ -31,6 +33,9 @@ namespace zelmar::ui {
 // The representation `drawImageRepresentation` would draw for `devicePixels` across; null when
 // there is none.
 const QImage* bestRepresentation(std::span<const QImage> representations, double devicePixels);
+// The same choice among representations of `widths` pixels across (0 for a null one): its index,
+// none when all are null.
+std::optional<std::size_t> bestRepresentationIndex(std::span<const int> widths, double devicePixels);
 
 void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<const QImage> representations);
 // One image in `rect`, as above.

@@ -97,16 +97,9 @@ std::optional<Sampling> twoStepSampling(const QTransform& toDevice, const QRectF
     return Sampling{inverse, step};
 }
 
+// Pixels two at a time, to look at all their alphas at once.
 using Halves = std::uint64_t __attribute__((vector_size(16)));
 constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
-
-// The pixels at `a` and `a + 1`, then those at `b` and `b + 1`.
-[[gnu::always_inline]] inline FourPixelsWhole pairs(const std::uint32_t* a, const std::uint32_t* b) {
-    Halves loaded;
-    std::memcpy(&loaded[0], a, sizeof(std::uint64_t));
-    std::memcpy(&loaded[1], b, sizeof(std::uint64_t));
-    return reinterpret_cast<FourPixelsWhole>(loaded);
-}
 
 // Qt samples a span in two steps: for each image column, it first mixes the two image rows around
 // the span's sample row; then for each device pixel, the two mixed columns around its sample
@@ -155,10 +148,25 @@ struct SpanColumns {
     }
 };
 
+// The image's pixels, found once for a draw: QImage's accessors are calls into Qt.
+struct SourcePixels {
+    explicit SourcePixels(const QImage& image)
+        : bits(reinterpret_cast<const std::uint32_t*>(image.constBits())),
+          stride(static_cast<std::ptrdiff_t>(image.bytesPerLine() / sizeof(std::uint32_t))), width(image.width()),
+          height(image.height()) {}
+
+    const std::uint32_t* row(int y) const { return bits + y * stride; }
+
+    const std::uint32_t* bits;
+    std::ptrdiff_t stride;
+    int width;
+    int height;
+};
+
 // The two image rows Qt mixes for the device rows sampling at `fy`, and how far down between them.
 struct SampleRows {
-    SampleRows(const QImage& image, int fy) {
-        const int lastRow = image.height() - 1;
+    SampleRows(const SourcePixels& image, int fy) {
+        const int lastRow = image.height - 1;
         const int row = fy >> 16;
         top = std::clamp(row, 0, lastRow);
         bottom = row < 0 || row >= lastRow ? top : row + 1;
@@ -174,12 +182,12 @@ struct SampleRows {
 };
 
 // The image's rows mixed down, for the span's columns, into `mixed`.
-__attribute__((target_clones("avx2", "default"))) void mixRows(const QImage& image, const SampleRows& rows,
-                                                               const SpanColumns& columns, std::uint32_t* mixed) {
-    const auto* top = reinterpret_cast<const std::uint32_t*>(image.constScanLine(rows.top));
-    const auto* bottom = reinterpret_cast<const std::uint32_t*>(image.constScanLine(rows.bottom));
+[[gnu::always_inline]] inline void mixRows(const SourcePixels& image, const SampleRows& rows,
+                                           const SpanColumns& columns, std::uint32_t* mixed) {
+    const std::uint32_t* top = image.row(rows.top);
+    const std::uint32_t* bottom = image.row(rows.bottom);
     const std::uint32_t up = 256 - rows.down;
-    const int last = image.width() - 1;
+    const int last = image.width - 1;
     // Within the image, eight columns at a time; the columns beyond its edges take the edge's.
     const int inFrom = std::clamp(-columns.first, 0, columns.count);
     const int inTo = std::clamp(last + 1 - columns.first, inFrom, columns.count);
@@ -189,10 +197,18 @@ __attribute__((target_clones("avx2", "default"))) void mixRows(const QImage& ima
     }
     const EightPixels upWeight = EightPixels{} + (up | up << 16);
     const EightPixels downWeight = EightPixels{} + (rows.down | rows.down << 16);
-    for (; k + 8 <= inTo; k += 8) {
-        const int column = columns.first + k;
+    const auto mixEight = [&](int at) {
+        const int column = columns.first + at;
         const EightPixels eight = mix(loadEight(top + column), upWeight, loadEight(bottom + column), downWeight);
-        std::memcpy(mixed + k, &eight, sizeof eight);
+        std::memcpy(mixed + at, &eight, sizeof eight);
+    };
+    for (; k + 8 <= inTo; k += 8) {
+        mixEight(k);
+    }
+    // The rest within the image as eight more, ending at its last: those mixed twice come out the same.
+    if (k < inTo && inTo - inFrom >= 8) {
+        mixEight(inTo - 8);
+        k = inTo;
     }
     for (; k < columns.count; ++k) {
         const int column = std::clamp(columns.first + k, 0, last);
@@ -200,45 +216,92 @@ __attribute__((target_clones("avx2", "default"))) void mixRows(const QImage& ima
     }
 }
 
-// Four samples laid source-over onto `target`.
-[[gnu::always_inline]] inline void sourceOver(FourPixelsWhole samples, std::uint32_t* target) {
-    const Halves halves = reinterpret_cast<Halves>(samples);
-    if ((halves[0] & halves[1] & kTwoAlphas) == kTwoAlphas) {
+// The eight samples from the span's pixel `i` on, from the mixed columns. At a scale of half or
+// more, the columns of eight pixels lie within sixteen from the first one's: two loads, and each
+// pixel's left and right columns picked from them.
+[[gnu::always_inline]] inline EightPixels eightSamples(const std::uint32_t* left, const std::uint32_t* leftWeight,
+                                                       const std::uint32_t* rightWeight, const std::uint32_t* mixed,
+                                                       int i) {
+    const std::uint32_t first = left[i];
+    const EightPixels at = loadEight(left + i) - first;
+    const EightPixels near = loadEight(mixed + first);
+    const EightPixels far = loadEight(mixed + first + 8);
+    return mix(__builtin_shuffle(near, far, at), loadEight(leftWeight + i), __builtin_shuffle(near, far, at + 1),
+               loadEight(rightWeight + i));
+}
+
+// Eight samples laid source-over onto `target`: copied where all are opaque, left out where all
+// are clear, else blended all eight at once (an opaque sample blends to itself, a clear one leaves
+// its pixel as it is).
+[[gnu::always_inline]] inline void sourceOver(EightPixels samples, std::uint32_t* target) {
+    const FourPixelsWhole low = __builtin_shufflevector(samples, samples, 0, 1, 2, 3);
+    const FourPixelsWhole high = __builtin_shufflevector(samples, samples, 4, 5, 6, 7);
+    const Halves all = reinterpret_cast<Halves>(low & high);
+    const Halves any = reinterpret_cast<Halves>(low | high);
+    if ((all[0] & all[1] & kTwoAlphas) == kTwoAlphas) {
         std::memcpy(target, &samples, sizeof samples);
-    } else if ((halves[0] | halves[1]) != 0) {
-        const FourPixelsWhole out =
-            samples + pixels::byteMultiply(pixels::loadWhole(target), pixels::spread(255 - (samples >> 24)));
+    } else if ((any[0] | any[1]) != 0) {
+        using Lanes = EightPixelLanes;
+        const EightPixels inverse = 255 - (samples >> 24);
+        const Lanes by = reinterpret_cast<Lanes>(inverse | inverse << 16);
+        const EightPixels under = loadEight(target);
+        Lanes red = reinterpret_cast<Lanes>(under & 0xff00ff) * by;
+        Lanes green = reinterpret_cast<Lanes>((under >> 8) & 0xff00ff) * by;
+        // Qt's rounding of a byte times a weight of 255.
+        red = (red + (red >> 8) + 128) >> 8;
+        green = (green + (green >> 8) + 128) >> 8;
+        const EightPixels out =
+            samples + (reinterpret_cast<EightPixels>(red) | reinterpret_cast<EightPixels>(green) << 8);
         std::memcpy(target, &out, sizeof out);
     }
 }
 
 // The span's samples from the mixed columns, laid source-over onto `target` (its first pixel).
-__attribute__((target_clones("avx2", "default"))) void drawSamples(const SpanColumns& columns,
-                                                                   const std::uint32_t* mixed, std::uint32_t* target) {
+[[gnu::always_inline]] inline void drawSamples(const SpanColumns& columns, const std::uint32_t* mixed,
+                                               std::uint32_t* target) {
     const int count = columns.to - columns.from;
     target += columns.from;
+    // Held here: the compiler cannot tell that the pixels written are not the tables' own.
+    const std::uint32_t* left = columns.left.data();
+    const std::uint32_t* leftWeight = columns.leftWeight.data();
+    const std::uint32_t* rightWeight = columns.rightWeight.data();
+    if (count < 8) {
+        for (int i = 0; i < count; ++i) {
+            const std::uint32_t across = rightWeight[i] & 0xffff;
+            const std::uint32_t sample = mix(mixed[left[i]], 256 - across, mixed[left[i] + 1], across);
+            target[i] = sample + pixels::byteMultiply(target[i], 255 - (sample >> 24));
+        }
+        return;
+    }
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        // Each pixel's two columns are neighbours: one load of both, then the left ones and the
-        // right ones gathered.
-        const std::uint32_t* at = columns.left.data() + i;
-        const EightPixels first = __builtin_shufflevector(pairs(mixed + at[0], mixed + at[1]),
-                                                          pairs(mixed + at[2], mixed + at[3]), 0, 1, 2, 3, 4, 5, 6, 7);
-        const EightPixels second = __builtin_shufflevector(pairs(mixed + at[4], mixed + at[5]),
-                                                           pairs(mixed + at[6], mixed + at[7]), 0, 1, 2, 3, 4, 5, 6, 7);
-        const EightPixels samples = mix(__builtin_shufflevector(first, second, 0, 2, 4, 6, 8, 10, 12, 14),
-                                        loadEight(columns.leftWeight.data() + i),
-                                        __builtin_shufflevector(first, second, 1, 3, 5, 7, 9, 11, 13, 15),
-                                        loadEight(columns.rightWeight.data() + i));
-        sourceOver(__builtin_shufflevector(samples, samples, 0, 1, 2, 3), target + i);
-        sourceOver(__builtin_shufflevector(samples, samples, 4, 5, 6, 7), target + i + 4);
+        sourceOver(eightSamples(left, leftWeight, rightWeight, mixed, i), target + i);
     }
-    for (; i < count; ++i) {
-        const auto at = static_cast<std::size_t>(i);
-        const std::uint32_t column = columns.left[at];
-        const std::uint32_t across = columns.rightWeight[at] & 0xffff;
-        const std::uint32_t sample = mix(mixed[column], 256 - across, mixed[column + 1], across);
-        target[i] = sample + pixels::byteMultiply(target[i], 255 - (sample >> 24));
+    // The rest as the span's last eight, those already laid made clear: a clear sample leaves its
+    // pixel as it is.
+    if (i < count) {
+        const int last = count - 8;
+        const EightPixels lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+        const auto laid = static_cast<std::uint32_t>(i - last);
+        sourceOver(eightSamples(left, leftWeight, rightWeight, mixed, last) &
+                       reinterpret_cast<EightPixels>(lanes >= laid),
+                   target + last);
+    }
+}
+
+// The device rows `first` to `last` of a part of the clip from its column `left` (`target`: the
+// device's first pixel there) sampled from `image` and laid source-over: one call for all the
+// rows, in the widest vectors the machine has.
+__attribute__((target_clones("avx2", "default"))) void drawRows(const SourcePixels& image, const Sampling& sampling,
+                                                                const SpanColumns& columns, const QRect& visible,
+                                                                int left, int first, int last, std::uint32_t* mixed,
+                                                                std::uint32_t* target, std::ptrdiff_t stride) {
+    for (int y = first; y <= last; ++y, target += stride) {
+        const SampleRows rows(image, sampling.fy(left, y));
+        if (rows.meet(visible)) {
+            mixRows(image, rows, columns, mixed);
+            drawSamples(columns, mixed, target);
+        }
     }
 }
 
@@ -287,7 +350,10 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
     // Kept from draw to draw: the views draw on the main thread, dozens of icons a frame.
     static thread_local SpanColumns columns;
     static thread_local std::vector<std::uint32_t> mixed;
-    QImage& target = *device->image;
+    // Rows found from the first: each scanLine of a writable image asks whether to detach it.
+    auto* const deviceRows = reinterpret_cast<std::uint32_t*>(device->image->bits());
+    const auto deviceStride = static_cast<std::ptrdiff_t>(device->image->bytesPerLine() / sizeof(std::uint32_t));
+    const SourcePixels source(image);
     for (const QRect& part : device->visible) {
         const int left = filled.left() + part.left();
         columns.find(sampling->fx(left, filled.top() + part.top()), sampling->step, part.width(), visible,
@@ -295,14 +361,11 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
         if (columns.from >= columns.to) {
             continue;
         }
-        mixed.resize(static_cast<std::size_t>(columns.count));
-        for (int y = filled.top() + part.top(); y <= filled.top() + part.bottom(); ++y) {
-            const SampleRows rows(image, sampling->fy(left, y));
-            if (rows.meet(visible)) {
-                mixRows(image, rows, columns, mixed.data());
-                drawSamples(columns, mixed.data(), reinterpret_cast<std::uint32_t*>(target.scanLine(y)) + left);
-            }
-        }
+        // Eight samples read sixteen columns from their first.
+        mixed.resize(static_cast<std::size_t>(columns.count) + 16);
+        const int first = filled.top() + part.top();
+        drawRows(source, *sampling, columns, visible, left, first, filled.top() + part.bottom(), mixed.data(),
+                 deviceRows + first * deviceStride + left, deviceStride);
     }
     return true;
 }

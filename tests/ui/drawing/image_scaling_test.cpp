@@ -93,6 +93,13 @@ TEST(ImageScaling, DrawsThePixelsOfQtsSmoothDrawImage) {
          QPointF(3, 2.5)},
         {"a translated painter", 96, 5, QRectF(-2.2, 1.3, 72.2, 72.2), 1, std::nullopt, QPointF(20.5, 3.25)},
         {"an opaque device", 64, 3, QRectF(10.3, 7.6, 50.2, 50.2), 1, std::nullopt, {}, QImage::Format_RGB32},
+        {"scaled up just over one to one", 64, 2, QRectF(7.35, 6.8, 65.3, 65.3)},
+        {"scaled up nearly twice", 64, 0, QRectF(2.45, 1.35, 127.6, 110.7)},
+        {"scaled up eight times", 14, 1, QRectF(3.1, 2.9, 111.9, 111.9)},
+        {"scaled up eight times, display scale 2", 7, 0, QRectF(0.3, 0.7, 27.9, 27.9), 2},
+        {"rows of a multiple of eight pixels and one more", 64, 0, QRectF(10, 10, 41, 41)},
+        {"a clip narrower than eight pixels", 96, 0, QRectF(10.3, 10.3, 70.4, 70.4), 1, QRect(30, 5, 5, 90)},
+        {"a clip nine pixels wide, scale 2", 128, 4, QRectF(4.2, 4.7, 55.5, 55.5), 2, QRectF(20, 10, 4.5, 40)},
     };
     for (const Case& c : cases) {
         const QImage image = artwork(c.pixels, c.margin);

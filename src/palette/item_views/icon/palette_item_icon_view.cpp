@@ -153,7 +153,7 @@ IconArtwork::Entry& IconArtwork::entry(const Image& image, std::optional<int> pi
     auto found = entries_.find(key);
     if (found == entries_.end() || !found->second.image.isSameImage(image)) {
         std::vector<QImage> own = baseSizesOf(image);
-        Entry made{image, own, own, {}, {}, 0, true};
+        Entry made{image, own, own, {}, {}, {}, 0, true};
         found = entries_.insert_or_assign(key, std::move(made)).first;
     }
     Entry& entry = found->second;
@@ -176,8 +176,10 @@ IconArtwork::Entry& IconArtwork::entry(const Image& image, std::optional<int> pi
     }
     if (entry.visible.size() != entry.plain.size()) {
         entry.visible.clear();
+        entry.widths.clear();
         for (const QImage& size : entry.plain) {
             entry.visible.push_back(ui::visibleBounds(size));
+            entry.widths.push_back(size.width());
         }
     }
     return entry;
@@ -203,13 +205,16 @@ const std::vector<QImage>& IconArtwork::representations(const Image& image, bool
 IconBitmap IconArtwork::bitmap(const Image& image, bool darkened, std::optional<int> iconPixels, double devicePixels) {
     Entry& found = entry(image, iconPixels);
     const std::vector<QImage>& sizes = baseSizes(found, darkened);
-    const auto exact = std::find_if(sizes.begin(), sizes.end(),
-                                    [&](const QImage& size) { return std::abs(size.width() - devicePixels) <= 0.5; });
-    const QImage* chosen = exact != sizes.end() ? &*exact : ui::bestRepresentation(sizes, devicePixels);
-    if (chosen == nullptr) {
+    const std::vector<int>& widths = found.widths;
+    const auto exact =
+        std::find_if(widths.begin(), widths.end(), [&](int width) { return std::abs(width - devicePixels) <= 0.5; });
+    const std::optional<std::size_t> chosen = exact != widths.end()
+                                                  ? std::optional(static_cast<std::size_t>(exact - widths.begin()))
+                                                  : ui::bestRepresentationIndex(widths, devicePixels);
+    if (!chosen) {
         return {};
     }
-    return {chosen, found.visible[static_cast<std::size_t>(chosen - sizes.data())]};
+    return {&sizes[*chosen], found.visible[*chosen]};
 }
 
 void IconArtwork::retainOnly() {

@@ -72,8 +72,10 @@ private:
         std::vector<QImage> own;
         std::vector<QImage> plain;
         std::vector<QImage> darkened;
-        // The visible bounds of each of `plain`, which darkening keeps.
+        // The visible bounds and the pixels across of each of `plain`, which darkening keeps (apart
+        // from the images: a frame chooses among dozens of icons' sizes).
         std::vector<QRect> visible;
+        std::vector<int> widths;
         int exactPixels = 0;
         bool used = true;
     };
