@@ -63,8 +63,9 @@ public:
         // None are kept and they are worth making now.
         bool worthMaking = false;
     };
-    // Notes a use of row `y`.
-    RowUse useRow(int y);
+    // Notes a use of each of rows y0 ..< y1, in order, and tells of row y0 + i in `uses[i]`: one
+    // look at the memo for all the rows of a name.
+    void useRows(int y0, int y1, RowUse* uses);
     // Kept while there is room.
     void storeRow(std::shared_ptr<const Band> row);
     std::shared_ptr<const Band> row(int y) const;

@@ -124,8 +124,10 @@ std::optional<double> averageByRows(const ImageRepresentation& pixels, const Pix
     const auto x1 = static_cast<std::size_t>(area.x1);
     std::int64_t sum = 0;
     std::int64_t weight = 0;
+    std::array<WallpaperLuminanceMemo::RowUse, kMostRowsSummedByRow> uses;
+    memo.useRows(area.y0, area.y1, uses.data());
     for (int y = area.y0; y < area.y1; ++y) {
-        auto [row, worthMaking] = memo.useRow(y);
+        auto& [row, worthMaking] = uses[static_cast<std::size_t>(y - area.y0)];
         if (worthMaking) {
             row = bandOver(pixels, PixelRect{0, y, 0, y + 1});
             memo.storeRow(row);
