@@ -39,13 +39,14 @@ void WallpaperLuminanceMemo::storeBand(std::shared_ptr<const Band> band) {
     bands_.push_back(std::move(band));
 }
 
-void WallpaperLuminanceMemo::useRows(int y0, int y1, RowUse* uses) {
+void WallpaperLuminanceMemo::useRows(int y0, std::span<RowUse> uses) {
+    const int y1 = y0 + static_cast<int>(uses.size());
     std::lock_guard lock(mutex_);
     if (y1 > 0 && static_cast<std::size_t>(y1) > rows_.size()) {
         rows_.resize(static_cast<std::size_t>(y1));
     }
     for (int y = y0; y < y1; ++y) {
-        RowUse& use = uses[y - y0];
+        RowUse& use = uses[static_cast<std::size_t>(y - y0)];
         if (y < 0) {
             use = {};
             continue;

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace zelmar {
 
@@ -118,6 +119,7 @@ std::shared_ptr<const Band> bandOver(const ImageRepresentation& pixels, const Pi
 }
 
 // Each row from its running sums, made for the rows the memo finds worth it, else pixel by pixel.
+// `area` is at most kMostRowsSummedByRow rows high.
 std::optional<double> averageByRows(const ImageRepresentation& pixels, const PixelRect& area,
                                     WallpaperLuminanceMemo& memo) {
     const auto x0 = static_cast<std::size_t>(area.x0);
@@ -125,7 +127,7 @@ std::optional<double> averageByRows(const ImageRepresentation& pixels, const Pix
     std::int64_t sum = 0;
     std::int64_t weight = 0;
     std::array<WallpaperLuminanceMemo::RowUse, kMostRowsSummedByRow> uses;
-    memo.useRows(area.y0, area.y1, uses.data());
+    memo.useRows(area.y0, std::span(uses).first(static_cast<std::size_t>(area.y1 - area.y0)));
     for (int y = area.y0; y < area.y1; ++y) {
         auto& [row, worthMaking] = uses[static_cast<std::size_t>(y - area.y0)];
         if (worthMaking) {
