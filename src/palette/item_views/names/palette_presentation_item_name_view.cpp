@@ -121,12 +121,13 @@ NameLabelLook PalettePresentationItemNameView::look(const PaletteMetrics& metric
     return filledLook(metrics, screenFrame ? automaticNameContrastFill(wallpaper, *screenFrame, fallback) : fallback);
 }
 
-NameLabelLook PalettePresentationItemNameView::lookOver(const PaletteMetrics& metrics, const Rect& screenFrame,
-                                                        const WallpaperSample& behind) const {
+NameLabelLook
+PalettePresentationItemNameView::lookOver(const PaletteMetrics& metrics, const WallpaperSample& behind,
+                                          const std::optional<WallpaperLuminanceMemo::PixelRect>& area) const {
     if (!usesAutomaticContrast) {
         return plainLook(metrics);
     }
-    return filledLook(metrics, automaticNameContrastFill(behind, screenFrame, platform::qt::colorFromQColor(color)));
+    return filledLook(metrics, automaticNameContrastFill(behind, area, platform::qt::colorFromQColor(color)));
 }
 
 NameLabelLook PalettePresentationItemNameView::plainLook(const PaletteMetrics& metrics) const {

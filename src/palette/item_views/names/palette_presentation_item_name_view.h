@@ -110,8 +110,10 @@ struct PalettePresentationItemNameView {
     // contrast fill).
     NameLabelLook look(const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
                        WallpaperSampler* wallpaper) const;
-    // The same for a label at `screenFrame` over `behind`, a sample the sampler gave for its display.
-    NameLabelLook lookOver(const PaletteMetrics& metrics, const Rect& screenFrame, const WallpaperSample& behind) const;
+    // The same for a label over `behind`, a sample the sampler gave for its display, where it covers
+    // the pixels `area` (`backdropPixelArea`).
+    NameLabelLook lookOver(const PaletteMetrics& metrics, const WallpaperSample& behind,
+                           const std::optional<WallpaperLuminanceMemo::PixelRect>& area) const;
     // Copied from `images` when given, else drawn directly.
     void paint(QPainter& painter, const PaletteMetrics& metrics, const platform::qt::QtTextMeasurement& measurement,
                QPointF centre, const std::optional<Rect>& screenFrame, WallpaperSampler* wallpaper,

@@ -168,10 +168,10 @@ std::optional<PixelRect> backdropPixelArea(const WallpaperSample& sample, const 
 
 std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const Rect& screenRect) {
     const std::optional<PixelRect> covered = backdropPixelArea(sample, screenRect);
-    if (!covered) {
-        return std::nullopt;
-    }
-    const PixelRect& area = *covered;
+    return covered ? averageBackdropLuminance(sample, *covered) : std::nullopt;
+}
+
+std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const PixelRect& area) {
     const ImageRepresentation& pixels = sample.image->representations().front();
     if (sample.luminance) {
         if (const std::optional<std::optional<double>> kept = sample.luminance->find(area)) {
