@@ -45,6 +45,9 @@ void WallpaperLuminanceMemo::useRows(int y0, std::span<RowUse> uses) {
     if (y1 > 0 && static_cast<std::size_t>(y1) > rows_.size()) {
         rows_.resize(static_cast<std::size_t>(y1));
     }
+    // Rows found worth making here take their room before they are stored: a row made for no room
+    // would be summed across the image for nothing.
+    std::size_t granted = 0;
     for (int y = y0; y < y1; ++y) {
         RowUse& use = uses[static_cast<std::size_t>(y - y0)];
         if (y < 0) {
@@ -57,7 +60,9 @@ void WallpaperLuminanceMemo::useRows(int y0, std::span<RowUse> uses) {
         RowState& row = rows_[static_cast<std::size_t>(y)];
         const bool usedBefore = row.lastUse != 0;
         row.lastUse = rowUses_;
-        use = row.sums ? RowUse{row.sums, false} : RowUse{nullptr, usedBefore && keptRows_.size() < kKeptRows};
+        use =
+            row.sums ? RowUse{row.sums, false} : RowUse{nullptr, usedBefore && keptRows_.size() + granted < kKeptRows};
+        granted += use.worthMaking ? 1 : 0;
     }
 }
 
