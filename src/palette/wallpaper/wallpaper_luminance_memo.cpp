@@ -39,25 +39,31 @@ void WallpaperLuminanceMemo::storeBand(std::shared_ptr<const Band> band) {
     bands_.push_back(std::move(band));
 }
 
-WallpaperLuminanceMemo::RowUse WallpaperLuminanceMemo::useRow(int y) {
-    if (y < 0) {
-        return {};
-    }
+void WallpaperLuminanceMemo::useRows(int y0, std::span<RowUse> uses) {
+    const int y1 = y0 + static_cast<int>(uses.size());
     std::lock_guard lock(mutex_);
-    const auto at = static_cast<std::size_t>(y);
-    if (at >= rows_.size()) {
-        rows_.resize(at + 1);
+    if (y1 > 0 && static_cast<std::size_t>(y1) > rows_.size()) {
+        rows_.resize(static_cast<std::size_t>(y1));
     }
-    if (++rowUses_ % kStaleRowUses == 0) {
-        dropStaleRowsLocked();
+    // Rows found worth making here take their room before they are stored: a row made for no room
+    // would be summed across the image for nothing.
+    std::size_t granted = 0;
+    for (int y = y0; y < y1; ++y) {
+        RowUse& use = uses[static_cast<std::size_t>(y - y0)];
+        if (y < 0) {
+            use = {};
+            continue;
+        }
+        if (++rowUses_ % kStaleRowUses == 0) {
+            dropStaleRowsLocked();
+        }
+        RowState& row = rows_[static_cast<std::size_t>(y)];
+        const bool usedBefore = row.lastUse != 0;
+        row.lastUse = rowUses_;
+        use =
+            row.sums ? RowUse{row.sums, false} : RowUse{nullptr, usedBefore && keptRows_.size() + granted < kKeptRows};
+        granted += use.worthMaking ? 1 : 0;
     }
-    RowState& row = rows_[at];
-    const bool usedBefore = row.lastUse != 0;
-    row.lastUse = rowUses_;
-    if (row.sums) {
-        return {row.sums, false};
-    }
-    return {nullptr, usedBefore && keptRows_.size() < kKeptRows};
 }
 
 void WallpaperLuminanceMemo::storeRow(std::shared_ptr<const Band> row) {

@@ -18,6 +18,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <span>
 #include <vector>
 
 namespace zelmar {
@@ -63,8 +64,9 @@ public:
         // None are kept and they are worth making now.
         bool worthMaking = false;
     };
-    // Notes a use of row `y`.
-    RowUse useRow(int y);
+    // Notes a use of each of the rows from y0 on, one for each of `uses`, in order, and tells of
+    // row y0 + i in `uses[i]`: one look at the memo for all the rows of a name.
+    void useRows(int y0, std::span<RowUse> uses);
     // Kept while there is room.
     void storeRow(std::shared_ptr<const Band> row);
     std::shared_ptr<const Band> row(int y) const;

@@ -65,7 +65,8 @@ const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresen
         return kept.look;
     }
     ++looks_;
-    kept.look = shared ? view.lookOver(metrics, *screenFrame, *shared) : view.look(metrics, screenFrame, wallpaper);
+    // Averaged over the very pixels the key holds.
+    kept.look = shared ? view.lookOver(metrics, *shared, area) : view.look(metrics, screenFrame, wallpaper);
     kept.key.reset();
     if (keeps) {
         kept.key = Key{view,

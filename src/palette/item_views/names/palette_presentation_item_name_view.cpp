@@ -11,6 +11,7 @@
 #include "foundation/text/utf.h"
 #include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/root_view/contrast/automatic_name_contrast.h"
+#include "ui/drawing/image_drawing.h"
 
 namespace zelmar {
 namespace {
@@ -50,13 +51,21 @@ void NameLabelImages::draw(QPainter& painter, const platform::qt::QtTextMeasurem
         return;
     }
     const Entry& label = entry(measurement, look, frame.size(), *scale);
+    if (label.image.isNull()) {
+        return;
+    }
     const QPointF corner = toDevice.map(frame.topLeft() - QPointF(kImagePadding, kImagePadding));
-    const QPointF onPixels(std::round(corner.x()), std::round(corner.y()));
-    painter.save();
-    // Whole device pixels, one to one: a plain copy of the image's pixels.
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    const QPointF onPixels(std::round(corner.x()) + label.inked.x(), std::round(corner.y()) + label.inked.y());
+    // Whole device pixels, one to one: a plain copy of the image's pixels. Only the hint is put
+    // back, not the whole state: labels are drawn on every frame.
+    const bool smooth = painter.testRenderHint(QPainter::SmoothPixmapTransform);
+    if (smooth) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    }
     painter.drawImage(toDevice.inverted().map(onPixels), label.image);
-    painter.restore();
+    if (smooth) {
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    }
 }
 
 NameLabelImages::Entry& NameLabelImages::entry(const platform::qt::QtTextMeasurement& measurement,
@@ -77,7 +86,16 @@ NameLabelImages::Entry& NameLabelImages::entry(const platform::qt::QtTextMeasure
     paintNameLabel(painter, measurement, look, QRectF(QPointF(kImagePadding, kImagePadding), size));
     painter.end();
     ++renders_;
-    return entries_.emplace_back(Entry{look, &measurement, size.width(), size.height(), deviceScale, image, true});
+    // A label is mostly the clear room around its text: laying a clear pixel over another leaves it
+    // as it was, so only the rest is kept and copied.
+    const QRect inked = ui::visibleBounds(image);
+    QImage kept;
+    if (!inked.isEmpty()) {
+        kept = image.copy(inked);
+        kept.setDevicePixelRatio(deviceScale);
+    }
+    return entries_.emplace_back(
+        Entry{look, &measurement, size.width(), size.height(), deviceScale, std::move(kept), inked.topLeft(), true});
 }
 
 void NameLabelImages::retainOnly() {
@@ -103,12 +121,13 @@ NameLabelLook PalettePresentationItemNameView::look(const PaletteMetrics& metric
     return filledLook(metrics, screenFrame ? automaticNameContrastFill(wallpaper, *screenFrame, fallback) : fallback);
 }
 
-NameLabelLook PalettePresentationItemNameView::lookOver(const PaletteMetrics& metrics, const Rect& screenFrame,
-                                                        const WallpaperSample& behind) const {
+NameLabelLook
+PalettePresentationItemNameView::lookOver(const PaletteMetrics& metrics, const WallpaperSample& behind,
+                                          const std::optional<WallpaperLuminanceMemo::PixelRect>& area) const {
     if (!usesAutomaticContrast) {
         return plainLook(metrics);
     }
-    return filledLook(metrics, automaticNameContrastFill(behind, screenFrame, platform::qt::colorFromQColor(color)));
+    return filledLook(metrics, automaticNameContrastFill(behind, area, platform::qt::colorFromQColor(color)));
 }
 
 NameLabelLook PalettePresentationItemNameView::plainLook(const PaletteMetrics& metrics) const {

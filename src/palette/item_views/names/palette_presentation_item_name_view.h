@@ -17,8 +17,9 @@
 //   size or scale changes is another key and is drawn afresh; `retainOnly` drops every image not
 //   drawn since its last call. An image is copied onto whole device pixels (at most half a pixel
 //   from where the frame lies, as a layer of its own would be), one to one, so a copy costs a blend
-//   of its pixels and no text layout. Under a painter that rotates or shears, labels are drawn
-//   directly.
+//   of its pixels and no text layout; only the image's inked pixels are kept and copied (a clear
+//   pixel laid over another leaves it as it was). Under a painter that rotates or shears, labels
+//   are drawn directly.
 // Main thread only (text measurement).
 
 #include <cstddef>
@@ -28,6 +29,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPoint>
 #include <QRectF>
 
 #include "foundation/color/color.h"
@@ -73,7 +75,10 @@ private:
         double width = 0;
         double height = 0;
         double deviceScale = 1;
+        // Only the label's inked pixels (none for a label without any), and where they lie in
+        // the label's image, in pixels.
         QImage image;
+        QPoint inked;
         bool used = true;
 
         bool matches(const NameLabelLook& other, const platform::qt::QtTextMeasurement* otherMeasurement,
@@ -105,8 +110,10 @@ struct PalettePresentationItemNameView {
     // contrast fill).
     NameLabelLook look(const PaletteMetrics& metrics, const std::optional<Rect>& screenFrame,
                        WallpaperSampler* wallpaper) const;
-    // The same for a label at `screenFrame` over `behind`, a sample the sampler gave for its display.
-    NameLabelLook lookOver(const PaletteMetrics& metrics, const Rect& screenFrame, const WallpaperSample& behind) const;
+    // The same for a label over `behind`, a sample the sampler gave for its display, where it covers
+    // the pixels `area` (`backdropPixelArea`).
+    NameLabelLook lookOver(const PaletteMetrics& metrics, const WallpaperSample& behind,
+                           const std::optional<WallpaperLuminanceMemo::PixelRect>& area) const;
     // Copied from `images` when given, else drawn directly.
     void paint(QPainter& painter, const PaletteMetrics& metrics, const platform::qt::QtTextMeasurement& measurement,
                QPointF centre, const std::optional<Rect>& screenFrame, WallpaperSampler* wallpaper,

@@ -3,6 +3,8 @@
 #include "platform/qt/qt_color.h"
 
 #include <algorithm>
+#include <array>
+#include <optional>
 
 #include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/root_view/contrast/automatic_name_contrast.h"
@@ -40,6 +42,15 @@ bool PaletteStripNamesView::paint(QPainter& painter, const ui::PaintReach& reach
                                             ? inScreen(*shown, inputs.contentOriginInScreen)
                                             : std::nullopt);
     looks_.keepLabels(records.size());
+    // Labels take one of few colours: each found once a paint, not once a label.
+    std::array<std::optional<QColor>, 3> colors;
+    const auto colorOf = [&](const NameColorChoice& choice) -> const QColor& {
+        std::optional<QColor>& color = colors[choice.usesCustomColor() ? 2 : choice.lightText ? 1 : 0];
+        if (!color) {
+            color = nameColor(choice, appearance);
+        }
+        return *color;
+    };
     bool drewAll = true;
     for (std::size_t label = 0; label < records.size(); ++label) {
         const NameLayerRecord& record = records[label];
@@ -51,7 +62,7 @@ bool PaletteStripNamesView::paint(QPainter& painter, const ui::PaintReach& reach
         name.size = inputs.metrics.nameTextSize;
         name.weight = appearance.nameTextWeight;
         name.colorMode = record.color.mode;
-        name.color = nameColor(record.color, appearance);
+        name.color = colorOf(record.color);
         name.usesAutomaticContrast = contrast;
         name.pixelLength = inputs.pixelLength;
         const std::optional<Rect> screenFrame = inScreen(record, inputs.contentOriginInScreen);

@@ -17,7 +17,13 @@ Color automaticNameContrastFill(WallpaperSampler* wallpaper, const Rect& nameInS
 }
 
 Color automaticNameContrastFill(const WallpaperSample& behind, const Rect& nameInScreen, const Color& fallback) {
-    const std::optional<double> luma = averageBackdropLuminance(behind, nameInScreen);
+    return automaticNameContrastFill(behind, backdropPixelArea(behind, nameInScreen), fallback);
+}
+
+Color automaticNameContrastFill(const WallpaperSample& behind,
+                                const std::optional<WallpaperLuminanceMemo::PixelRect>& nameArea,
+                                const Color& fallback) {
+    const std::optional<double> luma = nameArea ? averageBackdropLuminance(behind, *nameArea) : std::nullopt;
     if (!luma) {
         return fallback;
     }

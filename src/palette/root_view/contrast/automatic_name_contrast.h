@@ -19,5 +19,9 @@ bool contrastRenderingAvailable(const WallpaperSampler* wallpaper);
 Color automaticNameContrastFill(WallpaperSampler* wallpaper, const Rect& nameInScreen, const Color& fallback);
 // The same over a sample already taken of the display under the name.
 Color automaticNameContrastFill(const WallpaperSample& behind, const Rect& nameInScreen, const Color& fallback);
+// The same over the name's pixels of that sample (`backdropPixelArea`), none when it has none.
+Color automaticNameContrastFill(const WallpaperSample& behind,
+                                const std::optional<WallpaperLuminanceMemo::PixelRect>& nameArea,
+                                const Color& fallback);
 
 } // namespace zelmar

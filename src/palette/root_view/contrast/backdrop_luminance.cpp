@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 
 namespace zelmar {
 
@@ -118,14 +119,17 @@ std::shared_ptr<const Band> bandOver(const ImageRepresentation& pixels, const Pi
 }
 
 // Each row from its running sums, made for the rows the memo finds worth it, else pixel by pixel.
+// `area` is at most kMostRowsSummedByRow rows high.
 std::optional<double> averageByRows(const ImageRepresentation& pixels, const PixelRect& area,
                                     WallpaperLuminanceMemo& memo) {
     const auto x0 = static_cast<std::size_t>(area.x0);
     const auto x1 = static_cast<std::size_t>(area.x1);
     std::int64_t sum = 0;
     std::int64_t weight = 0;
+    std::array<WallpaperLuminanceMemo::RowUse, kMostRowsSummedByRow> uses;
+    memo.useRows(area.y0, std::span(uses).first(static_cast<std::size_t>(area.y1 - area.y0)));
     for (int y = area.y0; y < area.y1; ++y) {
-        auto [row, worthMaking] = memo.useRow(y);
+        auto& [row, worthMaking] = uses[static_cast<std::size_t>(y - area.y0)];
         if (worthMaking) {
             row = bandOver(pixels, PixelRect{0, y, 0, y + 1});
             memo.storeRow(row);
@@ -164,10 +168,10 @@ std::optional<PixelRect> backdropPixelArea(const WallpaperSample& sample, const 
 
 std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const Rect& screenRect) {
     const std::optional<PixelRect> covered = backdropPixelArea(sample, screenRect);
-    if (!covered) {
-        return std::nullopt;
-    }
-    const PixelRect& area = *covered;
+    return covered ? averageBackdropLuminance(sample, *covered) : std::nullopt;
+}
+
+std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const PixelRect& area) {
     const ImageRepresentation& pixels = sample.image->representations().front();
     if (sample.luminance) {
         if (const std::optional<std::optional<double>> kept = sample.luminance->find(area)) {

@@ -44,6 +44,9 @@ std::optional<WallpaperLuminanceMemo::PixelRect> backdropPixelArea(const Wallpap
 // The average luma of `sample` under `screenRect`; none when the rectangle misses the capture or
 // the capture has no pixels.
 std::optional<double> averageBackdropLuminance(const WallpaperSample& sample, const Rect& screenRect);
+// The same over `area`, the pixels `backdropPixelArea` found for a rectangle on this very sample.
+std::optional<double> averageBackdropLuminance(const WallpaperSample& sample,
+                                               const WallpaperLuminanceMemo::PixelRect& area);
 // True when names over `luminance` are drawn black.
 bool contrastFillIsDark(double luminance);
 

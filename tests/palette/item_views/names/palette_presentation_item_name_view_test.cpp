@@ -3,9 +3,11 @@
 #include "support/qt/qt_application.h"
 
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 
 namespace zelmar {
@@ -95,6 +97,63 @@ TEST_F(NameLabelImagesTest, AKeptLabelIsDrawnAfreshWhenAnythingItsPixelsDependOn
                     copied(fresh, look, entry.scale, {10, 5}, entry.size))
             << entry.name;
         EXPECT_EQ(kept.renderCount(), 2u) << entry.name;
+    }
+}
+
+// Kept labels are cut to their inked pixels; laid over a backdrop, under any clip, they must still
+// give the pixels of the whole label's image laid there.
+TEST_F(NameLabelImagesTest, ALabelLaidOverABackdropGivesTheWholeLabelsPixelsUnderEveryClip) {
+    struct Case {
+        const char* name;
+        double scale;
+        std::function<void(QPainter&)> clip;
+    };
+    const std::vector<Case> cases{
+        {"no clip, 2x", 2, [](QPainter&) {}},
+        {"no clip, 1x", 1, [](QPainter&) {}},
+        {"a clip across the label", 2, [](QPainter& painter) { painter.setClipRect(QRectF(0, 0, 40, 13)); }},
+        {"a rounded clip", 1,
+         [](QPainter& painter) {
+             QPainterPath path;
+             path.addRoundedRect(QRectF(12, 6, 50, 12), 5, 5);
+             painter.setClipPath(path);
+         }},
+    };
+    // Translucent, opaque and clear parts.
+    const auto backdrop = [](double scale) {
+        QImage image(static_cast<int>(120 * scale), static_cast<int>(40 * scale), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(scale);
+        image.fill(QColor(30, 120, 200, 150));
+        QPainter painter(&image);
+        painter.fillRect(QRectF(0, 0, 120, 10), QColor(240, 220, 40));
+        painter.setCompositionMode(QPainter::CompositionMode_Source);
+        painter.fillRect(QRectF(20, 0, 10, 40), Qt::transparent);
+        return image;
+    };
+    for (const NameLabelLook& look :
+         {stencilled(),
+          NameLabelLook{"Mail", 1, 12, NameTextWeight::regular, NameTextColorMode::automatic, QColor(Qt::white), 1}}) {
+        for (const Case& entry : cases) {
+            for (const QPointF corner : {QPointF(10, 5), QPointF(30.3, 4.6)}) {
+                const QImage label = drawn(entry.scale, corner, [&](QPainter& painter, const QRectF&) {
+                    const QPointF onPixels(std::round(corner.x() * entry.scale) / entry.scale,
+                                           std::round(corner.y() * entry.scale) / entry.scale);
+                    paintNameLabel(painter, measurement_, look, QRectF(onPixels, kFrame));
+                });
+                QImage expected = backdrop(entry.scale);
+                QPainter qt(&expected);
+                entry.clip(qt);
+                qt.drawImage(QPointF(0, 0), label);
+                qt.end();
+                QImage laid = backdrop(entry.scale);
+                QPainter painter(&laid);
+                entry.clip(painter);
+                NameLabelImages images;
+                images.draw(painter, measurement_, look, QRectF(corner, kFrame));
+                painter.end();
+                EXPECT_TRUE(laid == expected) << look.title << ", " << entry.name << " at " << corner.x();
+            }
+        }
     }
 }
 

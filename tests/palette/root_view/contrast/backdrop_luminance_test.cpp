@@ -12,10 +12,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <memory>
+#include <span>
 #include <thread>
 #include <vector>
 
@@ -242,6 +246,29 @@ TEST(WallpaperLuminanceMemo, KeepsTheLastRectanglesAndAnswerlessOnes) {
     const std::optional<std::optional<double>> none = memo.find(PixelRect{5, 5, 5, 5});
     ASSERT_TRUE(none) << "a rectangle without pixels is kept too";
     EXPECT_FALSE(*none);
+}
+
+// A name over more rows than the memo has room for: only as many of them as fit are worth making,
+// so none is summed across the image to be thrown away.
+TEST(WallpaperLuminanceMemo, RowsAskedForTogetherAreWorthMakingOnlyWhileThereIsRoom) {
+    WallpaperLuminanceMemo memo;
+    constexpr int room = 2;
+    constexpr int kept = static_cast<int>(WallpaperLuminanceMemo::kKeptRows) - room;
+    std::array<WallpaperLuminanceMemo::RowUse, 8> uses;
+    for (int y = 0; y < kept; ++y) {
+        memo.useRows(y, std::span(uses).first(1));
+        memo.storeRow(
+            std::make_shared<const WallpaperLuminanceMemo::Band>(WallpaperLuminanceMemo::Band{y, y + 1, {}, {}}));
+    }
+    ASSERT_EQ(memo.keptRowCount(), static_cast<std::size_t>(kept));
+    memo.useRows(100, uses);
+    EXPECT_EQ(std::count_if(uses.begin(), uses.end(), [](const auto& use) { return use.worthMaking; }), 0)
+        << "rows used for the first time";
+    memo.useRows(100, uses);
+    EXPECT_EQ(std::count_if(uses.begin(), uses.end(), [](const auto& use) { return use.worthMaking; }), room);
+    EXPECT_TRUE(uses[0].worthMaking && uses[1].worthMaking) << "the first rows take the room";
+    memo.useRows(0, std::span(uses).first(1));
+    EXPECT_TRUE(uses[0].sums && !uses[0].worthMaking) << "a kept row is given";
 }
 
 TEST(AutomaticNameContrast, FallsBackToTheResolvedColour) {
