@@ -80,7 +80,7 @@ void PaletteGlobalPointerSubscription::unsubscribe() {
     }
     subscription_.reset();
     events_ = 0;
-    cachedInterestRegions_.reset();
+    invalidateInterestRegions();
 }
 
 void PaletteGlobalPointerSubscription::resetPointerState(std::optional<double> eventTimestamp) {

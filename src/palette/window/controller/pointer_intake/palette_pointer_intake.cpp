@@ -5,6 +5,8 @@
 
 #include "foundation/logging/loggers.h"
 
+#include <algorithm>
+
 namespace zelmar {
 
 namespace {
@@ -91,7 +93,7 @@ void PalettePointerIntake::pointerInterestDidChange(std::optional<Point> point) 
 }
 
 void PalettePointerIntake::removeLocalMonitor() {
-    eventMemory_.forget();
+    forgetEvents();
     clearTooltipPointer();
     if (localMonitor_) {
         pointerInput_.removeMonitor(*localMonitor_);
@@ -159,6 +161,9 @@ void PalettePointerIntake::handleMonitoredPointerEvent(const platform::InputEven
     if (source != PointerEventSource::globalMonitor) {
         subscription_.resetPointerState(event.timestamp);
     }
+    if (passesOverOutsideMotion(event, source)) {
+        return;
+    }
     // One event can reach us by the local monitor and then by the tracking area: it is judged once.
     const PointerEventMemory::Arrival arrival =
         eventMemory_.arrive(event, source, global, hostingView_.pointerLocation());
@@ -184,11 +189,39 @@ void PalettePointerIntake::handleMonitoredPointerEvent(const platform::InputEven
     hoverSample_ = kept;
 }
 
+bool PalettePointerIntake::passesOverOutsideMotion(const platform::InputEvent& event, PointerEventSource source) {
+    const std::optional<std::vector<Rect>>& regions = subscription_.interestRegions();
+    if (source != PointerEventSource::localMonitor || !platform::isPointerMotion(event.type) || !regions ||
+        environment_.autoHideTransition()) {
+        outsideJudgedAt_.reset();
+        return false;
+    }
+    const Point point = hostingView_.pointerLocation();
+    if (std::any_of(regions->begin(), regions->end(), [&](const Rect& region) { return region.contains(point); })) {
+        outsideJudgedAt_.reset();
+        return false;
+    }
+    const std::uint64_t revision = subscription_.interestRevision();
+    if (outsideJudgedAt_ != revision) {
+        outsideJudgedAt_ = revision;
+        return false;
+    }
+    // The judgement would find this point as it found the last one; only the tooltip pointer moves.
+    eventMemory_.forget();
+    PaletteWindowFramePresentation& presentation = *panel_.framePresentation();
+    if (presentation.tooltipPointerInScreen) {
+        presentation.tooltipPointerInScreen = point;
+        presentation.tooltipPointerDidChange();
+    }
+    return true;
+}
+
 void PalettePointerIntake::refresh(const std::optional<platform::InputEvent>& event, std::string_view sourceName) {
     if (status_.isBeingDestroyed()) {
         return;
     }
     subscription_.resetPointerState(uptime());
+    outsideJudgedAt_.reset();
     const Point point = hostingView_.pointerLocation();
     PointerHoverSample sample;
     sample.point = point;
@@ -214,7 +247,7 @@ void PalettePointerIntake::setIsDraggingPalette(bool dragging) {
         return;
     }
     isDraggingPalette_ = dragging;
-    eventMemory_.forget();
+    forgetEvents();
     setTooltipPointer(hostingView_.pointerLocation());
     if (!dragging) {
         environment_.followCurrentPointer();

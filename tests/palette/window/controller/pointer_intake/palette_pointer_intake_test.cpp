@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace zelmar::testing {
 namespace {
 
@@ -62,6 +64,55 @@ TEST_F(PalettePointerIntakeTest, AMoveOverThePaletteReachesItByTwoPathsAndIsJudg
         controller.reset();
         main_.runUntilIdle();
     }
+}
+
+// Over another window of ours far from the palette, its local monitor hears every move; the first
+// one out there is judged (magnification ends), the rest only move the tooltip pointer until the
+// palette's regions change or the pointer comes back.
+TEST_F(PalettePointerIntakeTest, LocalMovesOutsideThePalettesRegionsAreJudgedOnceUntilTheyChange) {
+    PaletteConfiguration palette = plainPalette();
+    palette.appearance.magnificationEnabled = true;
+    palette.appearance.showToolTips = true;
+    palette.items = {PaletteItem::makeDivider(Uuid::random()),
+                     PaletteItem::makeSpacer(PaletteSpacerKind::regular, Uuid::random())};
+    palette.clampSectionsToItems();
+    show(palette);
+    platform::sim::SimWindowOptions settings;
+    settings.frame = windowServerRectFromAppKit(Rect(100, 300, 400, 300), world->windows().primaryHeight());
+    world->windows().open(world->windows().ownPid(), settings);
+    PaletteWindowFramePresentation& presentation = *controller->panel().framePresentation();
+    ASSERT_FALSE(model->displayedPresentationItems().empty());
+    const PalettePresentationItemID cell = model->displayedPresentationItems().front().id;
+    PalettePresentedWindowGeometry geometry;
+    geometry.frame = controller->panel().presentedFrame();
+    geometry.items = {cell};
+    geometry.itemFrames[cell] = Rect(600, 10, 50, 60);
+    geometry.tooltipHitRegions = {{cell, Rect(600, 10, 50, 60), std::nullopt}};
+    presentation.reportPresentedGeometry(geometry, presentation.revision());
+    moveTo(Point(700, 40));
+    ASSERT_TRUE(presentation.magnificationPointer().current.has_value());
+    int judged = controller->judgedPointerEvents();
+    const auto judgedSince = [&] {
+        return controller->judgedPointerEvents() - std::exchange(judged, controller->judgedPointerEvents());
+    };
+
+    moveTo(Point(200, 400));
+    EXPECT_EQ(judgedSince(), 1) << "leaving";
+    EXPECT_FALSE(presentation.magnificationPointer().current.has_value());
+    ASSERT_EQ(presentation.tooltipPointerInScreen, Point(200, 400));
+    moveTo(Point(210, 410));
+    moveTo(Point(220, 420));
+    EXPECT_EQ(judgedSince(), 0) << "out there";
+    EXPECT_EQ(presentation.tooltipPointerInScreen, Point(220, 420));
+
+    relayout();
+    moveTo(Point(230, 430));
+    moveTo(Point(240, 440));
+    EXPECT_EQ(judgedSince(), 1) << "after the regions changed";
+
+    moveTo(Point(700, 40));
+    EXPECT_EQ(judgedSince(), 1) << "back over the palette";
+    EXPECT_TRUE(presentation.magnificationPointer().current.has_value());
 }
 
 TEST_F(PalettePointerIntakeTest, HoveringAConcealedOrWithdrawnPaletteIsNeverEligible) {
