@@ -31,6 +31,19 @@ hoverEnvironment(platform::WindowServer* server,
             std::move(dockMaskRoutedWindowNumber)};
 }
 
+// Rect::unionWith, step for step, kept inline for two rects of non-negative size: the interest
+// regions unite every tooltip frame of every presented frame.
+[[gnu::always_inline]] inline Rect unitedWith(const Rect& united, const Rect& other) {
+    if (united.isNull() || other.isNull() || united.size.width < 0 || united.size.height < 0 || other.size.width < 0 ||
+        other.size.height < 0) {
+        return united.unionWith(other);
+    }
+    const double x = std::min(united.origin.x, other.origin.x);
+    const double y = std::min(united.origin.y, other.origin.y);
+    return {x, y, std::max(united.origin.x + united.size.width, other.origin.x + other.size.width) - x,
+            std::max(united.origin.y + united.size.height, other.origin.y + other.size.height) - y};
+}
+
 } // namespace
 
 PalettePointerIntake::PalettePointerIntake(std::shared_ptr<PaletteModel> model, const PalettePanel& panel,
@@ -104,16 +117,20 @@ void PalettePointerIntake::removeLocalMonitor() {
 std::vector<Rect> PalettePointerIntake::interestRegions() const {
     PointerInterestInputs inputs;
     const auto& geometry = panel_.framePresentation()->presentedGeometry();
-    inputs.paletteFrame = geometry_.presentedFrameOrTransitionTarget();
-    inputs.interactionFrame = panel_.interactionFrame();
+    // The palette's region is the frame, the interaction frame and every tooltip cell and margin,
+    // united here in the order the rule unites them (so to the same bits), without a list of a few
+    // hundred frames per presented frame.
+    Rect palette = geometry_.presentedFrameOrTransitionTarget().unionWith(panel_.interactionFrame());
     if (geometry) {
         for (const auto& region : geometry->tooltipHitRegions) {
-            inputs.tooltipFrames.push_back(region.cellFrame);
+            palette = unitedWith(palette, region.cellFrame);
             if (region.marginFrame) {
-                inputs.tooltipFrames.push_back(*region.marginFrame);
+                palette = unitedWith(palette, *region.marginFrame);
             }
         }
     }
+    inputs.paletteFrame = palette;
+    inputs.interactionFrame = Rect::null();
     inputs.tracksMagnification = hostingView_.tracksMagnification;
     inputs.backgroundFrame = geometry_.backgroundScreenFrame();
     if (geometry && geometry->magnifiedBackgroundFrame) {

@@ -115,6 +115,40 @@ TEST_F(PalettePointerIntakeTest, LocalMovesOutsideThePalettesRegionsAreJudgedOnc
     EXPECT_TRUE(presentation.magnificationPointer().current.has_value());
 }
 
+// Magnified cells sit at fractional places, some reaching out of the window; the palette's region
+// unites them all, margins and flipped rectangles included, to the bit.
+TEST_F(PalettePointerIntakeTest, ThePalettesInterestRegionUnitesItsFramesAndEveryTooltipRegion) {
+    PaletteConfiguration palette = plainPalette();
+    palette.appearance.magnificationEnabled = true;
+    palette.items = {PaletteItem::makeDivider(Uuid::random()),
+                     PaletteItem::makeSpacer(PaletteSpacerKind::regular, Uuid::random())};
+    palette.clampSectionsToItems();
+    show(palette);
+    const auto& items = model->displayedPresentationItems();
+    ASSERT_FALSE(items.empty());
+    PalettePresentedWindowGeometry geometry;
+    geometry.frame = controller->panel().presentedFrame();
+    geometry.tooltipHitRegions = {
+        {items[0].id, Rect(500.1234567, 10.3, 47.777777, 91.0000001), Rect(499.9, 0.1, 48.3, 10.2)},
+        {items[0].id, Rect(990.5, 120.25, -60.123, -30.75), std::nullopt},
+    };
+    PaletteWindowFramePresentation& presentation = *controller->panel().framePresentation();
+    presentation.reportPresentedGeometry(geometry, presentation.revision());
+    main_.runUntilIdle();
+
+    Rect expected = controller->panel().presentedFrame().unionWith(controller->panel().interactionFrame());
+    for (const PaletteTooltipHitRegion& region : geometry.tooltipHitRegions) {
+        expected = expected.unionWith(region.cellFrame);
+        if (region.marginFrame) {
+            expected = expected.unionWith(*region.marginFrame);
+        }
+    }
+    const auto& regions = controller->pointerInterestRegions();
+    ASSERT_TRUE(regions && !regions->empty());
+    EXPECT_EQ(regions->front(), expected);
+    EXPECT_GT(expected.maxY(), kWindowFrame.maxY());
+}
+
 TEST_F(PalettePointerIntakeTest, HoveringAConcealedOrWithdrawnPaletteIsNeverEligible) {
     show(autoHidingPalette());
     PaletteHostingView& view = controller->hostingView();
