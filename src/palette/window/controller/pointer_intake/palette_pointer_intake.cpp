@@ -337,16 +337,11 @@ bool PalettePointerIntake::isTooltipPointerEligible(Point point) {
     if (isPointerButtonHeld()) {
         return false;
     }
-    const auto& geometry = panel_.framePresentation()->presentedGeometry();
-    if (!geometry) {
+    const PaletteWindowFramePresentation& presentation = *panel_.framePresentation();
+    if (!presentation.presentedGeometry()) {
         return panel_.window().frame().contains(point) && isPointerHoverEligible(point);
     }
-    for (const PaletteTooltipHitRegion& region : geometry->tooltipHitRegions) {
-        if (region.cellFrame.contains(point) || (region.marginFrame && region.marginFrame->contains(point))) {
-            return isPointerHoverEligible(point);
-        }
-    }
-    return true;
+    return !presentation.hoveredTooltipItem(point) || isPointerHoverEligible(point);
 }
 
 void PalettePointerIntake::setTooltipPointer(Point point) {
