@@ -31,6 +31,7 @@ namespace zelmar {
 class PaletteGlobalPointerSubscription {
 public:
     struct Environment {
+        // Never true while the window is not available.
         std::function<bool()> wantsLocalPointerMonitor;
         std::function<bool()> tracksMagnification;
         std::function<bool()> isPointerButtonHeld;
