@@ -4,6 +4,7 @@
 #include "palette/window/pointer/tooltip_pointer_signpost.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/logging/signposter.h"
 
 #include <algorithm>
 
@@ -164,6 +165,10 @@ double PalettePointerIntake::uptime() const {
 
 void PalettePointerIntake::emitTooltipPointer(const platform::InputEvent& event, PointerEventSource source,
                                               Point point) const {
+    // The clock is read only for a signpost that is kept.
+    if (!Signposter(Loggers::windows).isEnabled()) {
+        return;
+    }
     emitTooltipPointerSignpost(
         event, pointerEventSourceName(source),
         {panel_.window().windowNumber(), panel_.acceptsMouseMovedEvents, uptime(), event.location, point});

@@ -2,7 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
 #include <utility>
+#include <vector>
+
+#include "foundation/logging/log_sink.h"
 
 namespace zelmar::testing {
 namespace {
@@ -46,6 +51,28 @@ TEST_F(PalettePointerIntakeTest, OneEventSeenByTwoPathsIsJudgedOnce) {
     controller->handleMonitoredPointerEvent(event, Source::localMonitor, nullptr);
     controller->handleMonitoredPointerEvent(event, Source::trackingArea, nullptr);
     EXPECT_EQ(controller->judgedPointerEvents(), before + 5);
+}
+
+// The signpost of a judged move is written only while signposts are kept.
+TEST_F(PalettePointerIntakeTest, AJudgedMoveLeavesATooltipPointerSignpostOnlyWhileSignpostsAreKept) {
+    PaletteConfiguration palette = plainPalette();
+    palette.appearance.showToolTips = true;
+    show(palette);
+    const auto signposts = [](const LogCapture& logs) {
+        const std::vector<std::string> lines = logs.lines();
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Tooltip pointer") != std::string::npos &&
+                   line.find("source=local monitor") != std::string::npos;
+        });
+    };
+    {
+        const LogCapture kept(LogLevel::debug);
+        moveTo(Point(700, 40));
+        EXPECT_EQ(signposts(kept), 1);
+    }
+    const LogCapture quiet(LogLevel::info);
+    moveTo(Point(710, 40));
+    EXPECT_EQ(signposts(quiet), 0);
 }
 
 // With magnification the tracking area hears every move inside too; the local monitor hears it
