@@ -250,6 +250,9 @@ public:
     const std::optional<AutoHideTransition>& autoHideTransition() const { return reveal_->transition(); }
     const std::optional<Uuid>& pointerGlobalSubscription() const { return pointer_->subscription().subscription(); }
     std::uint64_t globalPointerEvents() const { return pointer_->subscription().events(); }
+    const std::optional<std::vector<Rect>>& pointerInterestRegions() const {
+        return pointer_->subscription().interestRegions();
+    }
     bool hasLocalPointerMonitor() const { return pointer_->hasLocalMonitor(); }
     bool passesThroughDrawingSpace() const { return magnifier_->passesThroughDrawingSpace(); }
     bool isPointerHoverEligible(Point point) { return pointer_->isPointerHoverEligible(point); }

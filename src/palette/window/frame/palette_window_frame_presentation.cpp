@@ -177,12 +177,19 @@ std::optional<PalettePresentationItemID> PaletteWindowFramePresentation::hovered
     if (!presentedGeometry_) {
         return std::nullopt;
     }
+    const HoverBasis basis{point, geometryGeneration_};
+    if (lastTooltipHit_ && lastTooltipHit_->basis == basis) {
+        return lastTooltipHit_->item;
+    }
+    std::optional<PalettePresentationItemID> hit;
     for (const PaletteTooltipHitRegion& region : presentedGeometry_->tooltipHitRegions) {
         if (region.cellFrame.contains(point) || (region.marginFrame && region.marginFrame->contains(point))) {
-            return region.itemID;
+            hit = region.itemID;
+            break;
         }
     }
-    return std::nullopt;
+    lastTooltipHit_ = TooltipHit{basis, hit};
+    return hit;
 }
 
 void PaletteWindowFramePresentation::deliverTooltipRequest() {

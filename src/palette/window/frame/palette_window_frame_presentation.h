@@ -101,7 +101,8 @@ public:
     void clearTooltipContent(const Uuid& owner);
     // Picks the hovered item again after the pointer or the geometry changed.
     void tooltipPointerDidChange();
-    // The first region whose cell, or else whose margin, holds `point`.
+    // The first region whose cell, or else whose margin, holds `point`. The last answer is kept for
+    // its point and geometry: the window's eligibility check and the hover pick ask the same.
     std::optional<PalettePresentationItemID> hoveredTooltipItem(Point point) const;
     void deliverTooltipRequest();
     std::function<void(const std::optional<PaletteTooltipRequest>&)> onTooltipRequestChanged;
@@ -152,6 +153,11 @@ private:
         bool operator==(const HoverBasis&) const = default;
     };
     std::optional<HoverBasis> hoverBasis_;
+    struct TooltipHit {
+        HoverBasis basis;
+        std::optional<PalettePresentationItemID> item;
+    };
+    mutable std::optional<TooltipHit> lastTooltipHit_;
     std::optional<PaletteTooltipContent> tooltipContent_;
     std::optional<Uuid> tooltipContentOwner_;
     std::optional<PaletteTooltipRequest> deliveredTooltipRequest_;

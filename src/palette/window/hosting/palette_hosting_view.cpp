@@ -161,8 +161,10 @@ void PaletteHostingView::handlePointer(const platform::InputEvent& event, Point 
         }
         return;
     }
-    updateCursor(point);
-    handlePointerEntry(point, screen);
+    // Nothing between the cursor and the entry changes what the content holds: it is asked once.
+    const bool contained = contentContains(point);
+    updateCursor(point, contained);
+    handlePointerEntry(point, screen, trackingArea_.has_value() && contained);
     if (pointerIsInsideContent_ && !allowsMoveModifierDrag && !isQuickMoveResize &&
         event.modifierFlags.contains(kQuickEditKeys) && onQuickEditRequested) {
         onQuickEditRequested();
@@ -170,7 +172,10 @@ void PaletteHostingView::handlePointer(const platform::InputEvent& event, Point 
 }
 
 void PaletteHostingView::refreshPointerInside(Point point) {
-    const bool tracked = trackingArea_.has_value() && contentContains(point);
+    updatePointerInside(point, trackingArea_.has_value() && contentContains(point));
+}
+
+void PaletteHostingView::updatePointerInside(Point point, bool tracked) {
     const bool inside = tracked && (!pointerHoverIsEligible || pointerHoverIsEligible(screenPoint(point)));
     setPointerInside(inside, tracked);
 }
@@ -208,18 +213,18 @@ void PaletteHostingView::setPointerInside(bool inside, bool tracked) {
     }
 }
 
-void PaletteHostingView::handlePointerEntry(Point point, Point screen) {
-    if (!trackingArea_ || !contentContains(point)) {
-        refreshPointerInside(point);
+void PaletteHostingView::handlePointerEntry(Point point, Point screen, bool tracked) {
+    if (!tracked) {
+        updatePointerInside(point, false);
         return;
     }
     switch (entryState_) {
     case PointerEntryState::handled:
-        refreshPointerInside(point);
+        updatePointerInside(point, true);
         return;
     case PointerEntryState::attemptedWithoutHover:
         if (pointerHoverIsEligible && !pointerHoverIsEligible(screen)) {
-            refreshPointerInside(point);
+            updatePointerInside(point, true);
             return;
         }
         break;
@@ -310,6 +315,10 @@ Cursor PaletteHostingView::resizeCursor() const {
 }
 
 void PaletteHostingView::updateCursor(Point point) {
+    updateCursor(point, contentContains(point));
+}
+
+void PaletteHostingView::updateCursor(Point point, bool contained) {
     if (isMoveDragging_) {
         return;
     }
@@ -317,7 +326,7 @@ void PaletteHostingView::updateCursor(Point point) {
         pointer_.setCursor(resizeCursor());
         return;
     }
-    if (!contentContains(point)) {
+    if (!contained) {
         pointer_.setCursor(Cursor::arrow);
         return;
     }

@@ -105,13 +105,17 @@ private:
 
     bool contentContains(Point windowPoint) const;
     void handlePointer(const platform::InputEvent& event, Point screenPoint);
-    void handlePointerEntry(Point windowPoint, Point screenPoint);
+    // `tracked`: the tracking area is there and the content holds the point.
+    void handlePointerEntry(Point windowPoint, Point screenPoint, bool tracked);
+    void updatePointerInside(Point windowPoint, bool tracked);
     void setPointerInside(bool inside, bool tracked);
     void removeTrackingArea();
     void mouseDown(const platform::InputEvent& event);
     void continueQuickEditPress(const platform::InputEvent& event);
     void endQuickEditInteraction();
     void updateCursor(Point windowPoint);
+    // `contained`: whether the content holds the point.
+    void updateCursor(Point windowPoint, bool contained);
     platform::Cursor resizeCursor() const;
     void startMoveModifierMonitor();
     void stopMoveModifierMonitor();

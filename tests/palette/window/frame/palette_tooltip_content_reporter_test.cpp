@@ -74,6 +74,17 @@ TEST_F(TooltipPipelineTest, AnEarlierItemsMarginWinsOverALaterItemsCell) {
     EXPECT_EQ(presentation->hoveredTooltipItem(Point(100, 10)), std::nullopt);
 }
 
+// The answer for a point is kept only while the geometry it came from is presented.
+TEST_F(TooltipPipelineTest, TheItemAtAPointFollowsANewGeometry) {
+    ASSERT_EQ(presentation->hoveredTooltipItem(Point(10, 10)), kItemA);
+    PalettePresentedWindowGeometry swapped;
+    swapped.tooltipHitRegions = {{kItemB, Rect(0, 0, 50, 50), std::nullopt}};
+    presentation->reportPresentedGeometry(swapped, presentation->revision());
+    EXPECT_EQ(presentation->hoveredTooltipItem(Point(10, 10)), kItemB);
+    presentation->publishTargetFrame(Rect(0, 0, 10, 10), Rect(0, 0, 10, 10), std::nullopt);
+    EXPECT_EQ(presentation->hoveredTooltipItem(Point(10, 10)), std::nullopt);
+}
+
 TEST_F(TooltipPipelineTest, WithThePointerGoneNothingIsHoveredEvenWithoutGeometry) {
     pointAt(Point(10, 10));
     ASSERT_EQ(presentation->tooltipHoveredItemID(), kItemA);

@@ -45,8 +45,9 @@ void PaletteGlobalPointerSubscription::update(std::optional<Point> point) {
     }
     ++updates_;
     const bool quickEdit = status_.isQuickEdit();
+    // Wanting the local monitor already takes an available window.
     const bool wantsLocal = environment_.wantsLocalPointerMonitor();
-    if (monitor_ == nullptr || !status_.isAvailable() || !(quickEdit || wantsLocal)) {
+    if (monitor_ == nullptr || !(wantsLocal || (quickEdit && status_.isAvailable()))) {
         unsubscribe();
         return;
     }
@@ -80,7 +81,7 @@ void PaletteGlobalPointerSubscription::unsubscribe() {
     }
     subscription_.reset();
     events_ = 0;
-    cachedInterestRegions_.reset();
+    invalidateInterestRegions();
 }
 
 void PaletteGlobalPointerSubscription::resetPointerState(std::optional<double> eventTimestamp) {

@@ -31,6 +31,7 @@ namespace zelmar {
 class PaletteGlobalPointerSubscription {
 public:
     struct Environment {
+        // Never true while the window is not available.
         std::function<bool()> wantsLocalPointerMonitor;
         std::function<bool()> tracksMagnification;
         std::function<bool()> isPointerButtonHeld;
@@ -63,13 +64,20 @@ public:
     DeferredUpdates deferUpdates() { return DeferredUpdates(*this); }
     // `point`: where the pointer is judged; the sample's point or the pointer's location without it.
     void update(std::optional<Point> point = std::nullopt);
-    void invalidateInterestRegions() { cachedInterestRegions_.reset(); }
+    void invalidateInterestRegions() {
+        cachedInterestRegions_.reset();
+        ++interestRevision_;
+    }
     void unsubscribe();
     // Forgets what the monitor remembers of the pointer for this subscription, if there is one.
     void resetPointerState(std::optional<double> eventTimestamp = std::nullopt);
 
     const std::optional<Uuid>& subscription() const { return subscription_; }
     std::uint64_t events() const { return events_; }
+    // The interest regions as last computed; none until an update computes them again.
+    const std::optional<std::vector<Rect>>& interestRegions() const { return cachedInterestRegions_; }
+    // Changes whenever the kept interest regions are dropped.
+    std::uint64_t interestRevision() const { return interestRevision_; }
     // How many updates ran (deferred ones count once, when they run).
     int updates() const { return updates_; }
 
@@ -83,6 +91,7 @@ private:
     std::optional<Uuid> subscription_;
     std::uint64_t events_ = 0;
     std::optional<std::vector<Rect>> cachedInterestRegions_;
+    std::uint64_t interestRevision_ = 0;
     int deferralDepth_ = 0;
     bool updateIsPending_ = false;
     std::optional<Point> pendingPoint_;

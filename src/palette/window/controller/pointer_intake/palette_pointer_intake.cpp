@@ -4,6 +4,9 @@
 #include "palette/window/pointer/tooltip_pointer_signpost.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/logging/signposter.h"
+
+#include <algorithm>
 
 namespace zelmar {
 
@@ -27,6 +30,19 @@ hoverEnvironment(platform::WindowServer* server,
                 return std::vector<std::int64_t>(numbers->begin(), numbers->end());
             },
             std::move(dockMaskRoutedWindowNumber)};
+}
+
+// Rect::unionWith, step for step, kept inline for two rects of non-negative size: the interest
+// regions unite every tooltip frame of every presented frame.
+[[gnu::always_inline]] inline Rect unitedWith(const Rect& united, const Rect& other) {
+    if (united.isNull() || other.isNull() || united.size.width < 0 || united.size.height < 0 || other.size.width < 0 ||
+        other.size.height < 0) {
+        return united.unionWith(other);
+    }
+    const double x = std::min(united.origin.x, other.origin.x);
+    const double y = std::min(united.origin.y, other.origin.y);
+    return {x, y, std::max(united.origin.x + united.size.width, other.origin.x + other.size.width) - x,
+            std::max(united.origin.y + united.size.height, other.origin.y + other.size.height) - y};
 }
 
 } // namespace
@@ -91,7 +107,7 @@ void PalettePointerIntake::pointerInterestDidChange(std::optional<Point> point) 
 }
 
 void PalettePointerIntake::removeLocalMonitor() {
-    eventMemory_.forget();
+    forgetEvents();
     clearTooltipPointer();
     if (localMonitor_) {
         pointerInput_.removeMonitor(*localMonitor_);
@@ -102,16 +118,20 @@ void PalettePointerIntake::removeLocalMonitor() {
 std::vector<Rect> PalettePointerIntake::interestRegions() const {
     PointerInterestInputs inputs;
     const auto& geometry = panel_.framePresentation()->presentedGeometry();
-    inputs.paletteFrame = geometry_.presentedFrameOrTransitionTarget();
-    inputs.interactionFrame = panel_.interactionFrame();
+    // The palette's region is the frame, the interaction frame and every tooltip cell and margin,
+    // united here in the order the rule unites them (so to the same bits), without a list of a few
+    // hundred frames per presented frame.
+    Rect palette = geometry_.presentedFrameOrTransitionTarget().unionWith(panel_.interactionFrame());
     if (geometry) {
         for (const auto& region : geometry->tooltipHitRegions) {
-            inputs.tooltipFrames.push_back(region.cellFrame);
+            palette = unitedWith(palette, region.cellFrame);
             if (region.marginFrame) {
-                inputs.tooltipFrames.push_back(*region.marginFrame);
+                palette = unitedWith(palette, *region.marginFrame);
             }
         }
     }
+    inputs.paletteFrame = palette;
+    inputs.interactionFrame = Rect::null();
     inputs.tracksMagnification = hostingView_.tracksMagnification;
     inputs.backgroundFrame = geometry_.backgroundScreenFrame();
     if (geometry && geometry->magnifiedBackgroundFrame) {
@@ -145,6 +165,10 @@ double PalettePointerIntake::uptime() const {
 
 void PalettePointerIntake::emitTooltipPointer(const platform::InputEvent& event, PointerEventSource source,
                                               Point point) const {
+    // The clock is read only for a signpost that is kept.
+    if (!Signposter(Loggers::windows).isEnabled()) {
+        return;
+    }
     emitTooltipPointerSignpost(
         event, pointerEventSourceName(source),
         {panel_.window().windowNumber(), panel_.acceptsMouseMovedEvents, uptime(), event.location, point});
@@ -158,6 +182,9 @@ void PalettePointerIntake::handleMonitoredPointerEvent(const platform::InputEven
     }
     if (source != PointerEventSource::globalMonitor) {
         subscription_.resetPointerState(event.timestamp);
+    }
+    if (passesOverOutsideMotion(event, source)) {
+        return;
     }
     // One event can reach us by the local monitor and then by the tracking area: it is judged once.
     const PointerEventMemory::Arrival arrival =
@@ -184,11 +211,39 @@ void PalettePointerIntake::handleMonitoredPointerEvent(const platform::InputEven
     hoverSample_ = kept;
 }
 
+bool PalettePointerIntake::passesOverOutsideMotion(const platform::InputEvent& event, PointerEventSource source) {
+    const std::optional<std::vector<Rect>>& regions = subscription_.interestRegions();
+    if (source != PointerEventSource::localMonitor || !platform::isPointerMotion(event.type) || !regions ||
+        environment_.autoHideTransition()) {
+        outsideJudgedAt_.reset();
+        return false;
+    }
+    const Point point = hostingView_.pointerLocation();
+    if (std::any_of(regions->begin(), regions->end(), [&](const Rect& region) { return region.contains(point); })) {
+        outsideJudgedAt_.reset();
+        return false;
+    }
+    const std::uint64_t revision = subscription_.interestRevision();
+    if (outsideJudgedAt_ != revision) {
+        outsideJudgedAt_ = revision;
+        return false;
+    }
+    // The judgement would find this point as it found the last one; only the tooltip pointer moves.
+    eventMemory_.forget();
+    PaletteWindowFramePresentation& presentation = *panel_.framePresentation();
+    if (presentation.tooltipPointerInScreen) {
+        presentation.tooltipPointerInScreen = point;
+        presentation.tooltipPointerDidChange();
+    }
+    return true;
+}
+
 void PalettePointerIntake::refresh(const std::optional<platform::InputEvent>& event, std::string_view sourceName) {
     if (status_.isBeingDestroyed()) {
         return;
     }
     subscription_.resetPointerState(uptime());
+    outsideJudgedAt_.reset();
     const Point point = hostingView_.pointerLocation();
     PointerHoverSample sample;
     sample.point = point;
@@ -214,7 +269,7 @@ void PalettePointerIntake::setIsDraggingPalette(bool dragging) {
         return;
     }
     isDraggingPalette_ = dragging;
-    eventMemory_.forget();
+    forgetEvents();
     setTooltipPointer(hostingView_.pointerLocation());
     if (!dragging) {
         environment_.followCurrentPointer();
@@ -287,16 +342,11 @@ bool PalettePointerIntake::isTooltipPointerEligible(Point point) {
     if (isPointerButtonHeld()) {
         return false;
     }
-    const auto& geometry = panel_.framePresentation()->presentedGeometry();
-    if (!geometry) {
+    const PaletteWindowFramePresentation& presentation = *panel_.framePresentation();
+    if (!presentation.presentedGeometry()) {
         return panel_.window().frame().contains(point) && isPointerHoverEligible(point);
     }
-    for (const PaletteTooltipHitRegion& region : geometry->tooltipHitRegions) {
-        if (region.cellFrame.contains(point) || (region.marginFrame && region.marginFrame->contains(point))) {
-            return isPointerHoverEligible(point);
-        }
-    }
-    return true;
+    return !presentation.hoveredTooltipItem(point) || isPointerHoverEligible(point);
 }
 
 void PalettePointerIntake::setTooltipPointer(Point point) {

@@ -12,6 +12,10 @@
 //   pointer (tooltips, minimized windows, magnification); the subscription follows with it.
 // - A hover sample lives for the handling of one event: hover eligibility and the window order it
 //   reads are asked once per event and cached in the sample.
+// - Local motion outside every interest region is judged once, when it leaves them (as the global
+//   monitor does for other applications' windows): out there a judgement changes nothing until the
+//   regions change, the pointer comes back, or another path judges. The tooltip pointer still
+//   follows it.
 // - Every closure handed to the monitors holds the owner weakly and does nothing once it is gone.
 // Main thread only.
 
@@ -109,7 +113,10 @@ public:
     void refresh(const std::optional<platform::InputEvent>& event, std::string_view sourceName);
     void setIsDraggingPalette(bool dragging);
     // A previous path's judgement is not reused for the next event.
-    void forgetEvents() { eventMemory_.forget(); }
+    void forgetEvents() {
+        eventMemory_.forget();
+        outsideJudgedAt_.reset();
+    }
 
     // Judgement.
     bool isPointerButtonHeld(const platform::InputEvent* event = nullptr) const;
@@ -134,6 +141,9 @@ private:
     // Available, revealed and visible: the window follows the pointer only then.
     bool isShownForPointer() const;
     std::vector<Rect> interestRegions() const;
+    // Whether `event` is local motion outside the interest regions that an earlier judgement already
+    // covers; notes a first such event as judged.
+    bool passesOverOutsideMotion(const platform::InputEvent& event, PointerEventSource source);
     void emitTooltipPointer(const platform::InputEvent& event, PointerEventSource source, Point point) const;
     double uptime() const;
 
@@ -151,6 +161,8 @@ private:
     std::optional<platform::MonitorToken> localMonitor_;
     PointerEventMemory eventMemory_;
     std::optional<PointerHoverSample> hoverSample_;
+    // The interest revision under which local motion outside the regions was last judged.
+    std::optional<std::uint64_t> outsideJudgedAt_;
     bool isDraggingPalette_ = false;
     int judgedPointerEvents_ = 0;
 };

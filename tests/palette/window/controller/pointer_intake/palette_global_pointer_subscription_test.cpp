@@ -27,7 +27,7 @@ protected:
 
     std::unique_ptr<PaletteGlobalPointerSubscription> makeSubscription(std::shared_ptr<GlobalPointerMonitor> with) {
         PaletteGlobalPointerSubscription::Environment environment;
-        environment.wantsLocalPointerMonitor = [this] { return wantsLocal; };
+        environment.wantsLocalPointerMonitor = [this] { return wantsLocal && status->isAvailable(); };
         environment.tracksMagnification = [] { return false; };
         environment.isPointerButtonHeld = [] { return false; };
         environment.samplePoint = [this] { return samplePoint; };
