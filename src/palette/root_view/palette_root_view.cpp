@@ -426,7 +426,7 @@ void PaletteRootView::paint(QPainter& painter) {
 
     const QPointF items = prepared.stripOrigin;
     painter.save();
-    painter.setClipRect(prepared.stripClip);
+    painter.setClipRect(prepared.stripClip, Qt::IntersectClip);
     if (prepared.showsPlaceholder) {
         PaletteEmptyPlaceholderView{metrics, nameColorForShade(appearance, state.nameTextShade),
                                     environment.displayScale}

@@ -196,10 +196,21 @@ void ObservedWidget::paintEvent(QPaintEvent* event) {
         window->update(event->region().translated(mapTo(window, QPoint())));
         return;
     }
+    preparePaint(event->region());
+    QPainter painter(this);
+    paintWith(painter);
+}
+
+void ObservedWidget::paintOnto(QPainter& painter, const QRegion& region) {
+    preparePaint(region);
+    paintWith(painter);
+}
+
+void ObservedWidget::preparePaint(const QRegion& region) {
     // A paint that comes before the posted refresh (the first one, or a render on demand) refreshes
     // first. What refresh changes is drawn now, so updates it asks for are already served.
     runPendingRefreshes();
-    if (repaintPosted_ && !ownRepaint_ && !(QRegion(rect()) - event->region()).isEmpty()) {
+    if (repaintPosted_ && !ownRepaint_ && !(QRegion(rect()) - region).isEmpty()) {
         // Qt repaints a part for its own reasons while a change waits: the change is drawn in that
         // part only, so the rest is repainted too.
         wholeRepaint_ = true;
@@ -208,8 +219,10 @@ void ObservedWidget::paintEvent(QPaintEvent* event) {
         repaintPosted_ = false;
         wholeRepaint_ = false;
     }
+}
+
+void ObservedWidget::paintWith(QPainter& painter) {
     if (!paintsThroughImage_) {
-        QPainter painter(this);
         runPaint(painter);
         return;
     }
@@ -218,10 +231,10 @@ void ObservedWidget::paintEvent(QPaintEvent* event) {
     canvas.setDevicePixelRatio(ratio);
     canvas.fill(Qt::transparent);
     {
-        QPainter painter(&canvas);
-        runPaint(painter);
+        QPainter canvasPainter(&canvas);
+        runPaint(canvasPainter);
     }
-    QPainter(this).drawImage(QPointF(0, 0), canvas);
+    painter.drawImage(QPointF(0, 0), canvas);
 }
 
 void ObservedWidget::runLayout() {

@@ -71,6 +71,11 @@ public:
     void setPaintsThroughImage(bool enabled) { paintsThroughImage_ = enabled; }
     void setRepaintsChangedRegion(bool enabled) { repaintsChangedRegion_ = enabled; }
 
+    // Paints this widget, not its children, for `region` of it through `painter`, which is set to
+    // this widget's coordinates: as its paint event would, for a window that draws its content into
+    // frames of its own without Qt's render (which opens a painter of its own on every frame).
+    void paintOnto(QPainter& painter, const QRegion& region);
+
     // Counters, for tests and diagnostics.
     std::uint64_t scheduledUpdateCount() const { return scheduledUpdates_; }
     std::uint64_t refreshCount() const { return refreshes_; }
@@ -111,7 +116,11 @@ private:
     void runPendingRefreshes();
     void runRefresh();
     void runPointerRefresh(const Transaction& transaction);
+    // The refreshes and bookkeeping due before a paint of `region`.
+    void preparePaint(const QRegion& region);
     void runPaint(QPainter& painter);
+    // Paints through `painter`, through an image first where the widget asks for one.
+    void paintWith(QPainter& painter);
     void runLayout();
     void scheduleLayout();
 

@@ -1,6 +1,7 @@
 #include "palette/window/views/palette_hosting_widget.h"
 
 #include "foundation/observation/observe.h"
+#include "ui/views/observed_widget.h"
 
 #include <QPaintEvent>
 #include <QPainter>
@@ -11,6 +12,18 @@
 #include <cmath>
 
 namespace zelmar::views {
+namespace {
+
+bool hasVisibleChildren(const QWidget& widget) {
+    for (const QObject* child : widget.children()) {
+        if (const auto* childWidget = qobject_cast<const QWidget*>(child); childWidget && childWidget->isVisible()) {
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
 
 PaletteHostingWidget::PaletteHostingWidget(std::shared_ptr<PaletteWindowFramePresentation> presentation,
                                            Executor& mainExecutor)
@@ -108,9 +121,23 @@ bool PaletteHostingWidget::present(const QRegion& region) {
     }
     return presenter_->present(region, [this](QPainter& painter, const QRect& rect) {
         if (content_ && content_->isVisible()) {
+            const QRect inContent = rect.translated(-content_->pos());
+            if (auto* observed = dynamic_cast<ui::ObservedWidget*>(content_);
+                observed && !hasVisibleChildren(*observed)) {
+                // Drawn straight into the frame: Qt's render would open and set up a painter of its
+                // own on every frame, which costs about as much as the icons it draws.
+                painter.save();
+                painter.translate(content_->pos());
+                painter.setClipRect(inContent);
+                painter.setPen(content_->palette().color(content_->foregroundRole()));
+                painter.setBrush(content_->palette().brush(content_->backgroundRole()));
+                painter.setFont(content_->font());
+                observed->paintOnto(painter, QRegion(inContent));
+                painter.restore();
+                return;
+            }
             // The content's own paint, as Qt's backing store would have it: no background, this rect.
-            content_->render(&painter, rect.topLeft(), QRegion(rect.translated(-content_->pos())),
-                             QWidget::DrawChildren);
+            content_->render(&painter, rect.topLeft(), QRegion(inContent), QWidget::DrawChildren);
             return;
         }
         painter.save();
