@@ -192,13 +192,21 @@ std::vector<ArtworkItemTraits> makeArtworkItemTraits(const ArtworkLayerInputs& i
 
 ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs,
                                             std::span<const ArtworkItemTraits> traits) {
+    ArtworkLayerRecords records;
+    makeArtworkLayerRecords(records, inputs, traits);
+    return records;
+}
+
+void makeArtworkLayerRecords(ArtworkLayerRecords& records, const ArtworkLayerInputs& inputs,
+                             std::span<const ArtworkItemTraits> traits) {
     std::vector<ArtworkItemTraits> made;
     if (traits.size() != inputs.items.size()) {
         made = makeArtworkItemTraits(inputs);
         traits = made;
     }
-    ArtworkLayerRecords records;
     records.stackSize = stackSize(*inputs.metrics);
+    records.icons.clear();
+    records.names.clear();
     const std::size_t count = std::min(inputs.items.size(), inputs.cellRects.size());
     const bool magnified = inputs.magnifiedItems && inputs.magnifiedItems->size() >= count;
     ArtworkLayerInputs checked = inputs;
@@ -219,7 +227,6 @@ ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs,
             }
         }
     }
-    return records;
 }
 
 } // namespace zelmar

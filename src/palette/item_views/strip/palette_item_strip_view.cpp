@@ -293,12 +293,24 @@ void PaletteItemStripView::setCells(PaletteItemStripCells cells) {
 
 const ArtworkLayerRecords& PaletteItemStripView::artworkRecords() {
     if (!records_) {
-        records_ = std::make_shared<const ArtworkLayerRecords>(makeArtworkRecords());
+        // Held by this view alone: neither the current records nor the painted ones.
+        auto free = std::find_if(
+            recordBuffers_.begin(), recordBuffers_.end(),
+            [](const std::shared_ptr<ArtworkLayerRecords>& buffer) { return !buffer || buffer.use_count() == 1; });
+        if (free == recordBuffers_.end()) {
+            free = recordBuffers_.begin();
+            free->reset();
+        }
+        if (!*free) {
+            *free = std::make_shared<ArtworkLayerRecords>();
+        }
+        makeArtworkRecords(**free);
+        records_ = *free;
     }
     return *records_;
 }
 
-ArtworkLayerRecords PaletteItemStripView::makeArtworkRecords() {
+void PaletteItemStripView::makeArtworkRecords(ArtworkLayerRecords& records) {
     ArtworkLayerInputs inputs;
     inputs.metrics = &frame_.metrics();
     inputs.edge = state_.configuration.edge;
@@ -324,7 +336,7 @@ ArtworkLayerRecords PaletteItemStripView::makeArtworkRecords() {
     if (traits_.size() != cells_.items.size()) {
         traits_ = makeArtworkItemTraits(inputs);
     }
-    return makeArtworkLayerRecords(inputs, traits_);
+    makeArtworkLayerRecords(records, inputs, traits_);
 }
 
 PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record) const {

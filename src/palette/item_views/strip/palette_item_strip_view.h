@@ -16,6 +16,7 @@
 // - `redraw` fires whenever something only drawn (an arrival, a bounce) moved.
 // Main thread only; the services outlive the strip.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -97,7 +98,7 @@ private:
     // The artwork records of the current cells, made once for the frame that `present` handed in
     // and drawn by both paints.
     const ArtworkLayerRecords& artworkRecords();
-    ArtworkLayerRecords makeArtworkRecords();
+    void makeArtworkRecords(ArtworkLayerRecords& records);
     PaletteItemIconView iconView(const IconLayerRecord& record) const;
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
     struct LaunchingCell;
@@ -132,6 +133,9 @@ private:
     std::vector<ArtworkItemTraits> traits_;
     // Shared with what the last paint drew.
     std::shared_ptr<const ArtworkLayerRecords> records_;
+    // Where records are made: one of them not held by `records_` or the last paint is written
+    // over, so a frame's records take no new room.
+    std::array<std::shared_ptr<ArtworkLayerRecords>, 2> recordBuffers_;
     std::optional<Painted> painted_;
     std::optional<PalettePresentationItemID> pressedItemID_;
     PaletteItemStripPresses presses_;
