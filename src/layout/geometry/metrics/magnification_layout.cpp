@@ -10,9 +10,11 @@
 namespace zelmar {
 namespace {
 
-// Moves `rect` by `delta` along the main axis.
+// Moves standardized `rect` by `delta` along the main axis, as Rect::offsetBy does.
 Rect movedAlong(const Rect& rect, bool horizontal, double delta) {
-    return horizontal ? rect.offsetBy(delta, 0) : rect.offsetBy(0, delta);
+    const double dx = horizontal ? delta : 0;
+    const double dy = horizontal ? 0 : delta;
+    return {rect.origin.x + dx, rect.origin.y + dy, rect.size.width, rect.size.height};
 }
 
 // How the origin of a square growing by `growth` away from `edge` moves.
