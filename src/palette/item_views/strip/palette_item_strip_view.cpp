@@ -339,13 +339,13 @@ void PaletteItemStripView::makeArtworkRecords(ArtworkLayerRecords& records) {
     makeArtworkLayerRecords(records, inputs, traits_);
 }
 
-PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record) const {
+PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record, double preparationSize) const {
     const PalettePresentationItem& item = cells_.items[record.index];
     PaletteItemIconView view;
     view.item = &item;
     view.size = record.size;
     view.renderingSize = frame_.iconRenderingSize;
-    view.preparationSize = iconPreparationSize();
+    view.preparationSize = preparationSize;
     view.dividerLineLength = record.dividerLineLength;
     view.isDarkened = record.isDarkened;
     view.usesFastIconRendering = state_.usesFastIconRendering;
@@ -424,12 +424,13 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     // change of any of them draws the strip again.
     bool skipped = false;
     resolvedIcons_.keepCells(cells_.items.size());
+    const double preparationSize = iconPreparationSize();
     for (const IconLayerRecord& record : records.icons) {
         if (record.isArtworkHidden || !(record.scale > 0)) {
             continue;
         }
         const PalettePresentationItem& item = cells_.items[record.index];
-        const PaletteItemIconView view = iconView(record);
+        const PaletteItemIconView view = iconView(record, preparationSize);
         const std::uint64_t revision = resolvedIcons_.revision(*services_.iconCache, record.index, item);
         if (!reach.reaches(painter, iconFootprint(record))) {
             skipped = true;
@@ -550,7 +551,7 @@ void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOri
         const QRectF square(stripOrigin.x() + cells_.transitionOffset.width + record.center.x - side / 2 + travel.x,
                             stripOrigin.y() + cells_.transitionOffset.height + record.center.y - side / 2 - travel.y,
                             side, side);
-        const PaletteItemIconView view = iconView(record);
+        const PaletteItemIconView view = iconView(record, iconPreparationSize());
         (void)services_.iconCache->iconRevision(item);
         const Image icon = services_.iconCache->resolveIcon(item, view.renderingSize, view.preparationSize,
                                                             appearanceOf(environment.colorScheme), false, false);

@@ -99,7 +99,8 @@ private:
     // and drawn by both paints.
     const ArtworkLayerRecords& artworkRecords();
     void makeArtworkRecords(ArtworkLayerRecords& records);
-    PaletteItemIconView iconView(const IconLayerRecord& record) const;
+    // `preparationSize`: iconPreparationSize(), the same for every cell of a paint.
+    PaletteItemIconView iconView(const IconLayerRecord& record, double preparationSize) const;
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
     struct LaunchingCell;
     const LaunchingCell* launchingCell(std::size_t index) const;

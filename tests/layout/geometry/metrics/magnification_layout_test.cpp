@@ -267,5 +267,21 @@ TEST(MagnificationLayout, NonFiniteSizesAndCoordinatesCountAsZero) {
     }
 }
 
+TEST(MagnificationLayout, ANonFiniteCellFrameCountsAsZeroAndIsLogged) {
+    for (const double bad : kNonFiniteNumbers) {
+        const LogCapture capture;
+        std::vector<Rect> cells = kCells;
+        cells[1] = Rect(bad, 0, 72, bad);
+        std::vector<Rect> zeroed = kCells;
+        zeroed[1] = Rect(0, 0, 72, 0);
+        const auto build = [](const std::vector<Rect>& frames) {
+            return PaletteMagnificationLayout::build(frames, {}, metrics(), PaletteEdge::bottom, kPointer, kBackground,
+                                                     1, 1, std::nullopt);
+        };
+        EXPECT_EQ(build(cells), build(zeroed)) << bad;
+        EXPECT_EQ(repairLines(capture), repairLine("PaletteMagnificationLayout.build", "cell frame")) << bad;
+    }
+}
+
 } // namespace
 } // namespace zelmar
