@@ -211,10 +211,8 @@ void PaletteMagnificationLayout::buildInto(PaletteMagnificationLayout& layout, s
     CellFrames inCell(usable);
     for (std::size_t index = 0; index < cellFrames.size(); ++index) {
         const Rect& given = cellFrames[index];
-        // Cell frames come every frame and are nearly always finite: those pass without a call.
-        const bool finite = std::isfinite(given.origin.x) && std::isfinite(given.origin.y) &&
-                            std::isfinite(given.size.width) && std::isfinite(given.size.height);
-        const Rect cell = (finite ? given : repair.rect(given, "cell frame")).standardized();
+        // Cell frames come every frame and are nearly always finite: those pass without a repair.
+        const Rect cell = (isFiniteRect(given) ? given : repair.rect(given, "cell frame")).standardized();
         const bool isIcon = index >= kinds.size() || kinds[index].isIcon();
         const double width = cell.width();
         const double height = cell.height();
