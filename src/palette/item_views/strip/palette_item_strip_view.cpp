@@ -445,9 +445,12 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         const double z = record.size;
         const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
                              record.center.y - z / 2 + z * record.scaleAnchor.y);
-        painter.translate(anchor);
-        painter.scale(record.scale, record.scale);
-        painter.translate(-anchor);
+        // The painter's own steps, made on a copy and set once: one matrix update, not three.
+        QTransform scaled = painter.worldTransform();
+        scaled.translate(anchor.x(), anchor.y());
+        scaled.scale(record.scale, record.scale);
+        scaled.translate(-anchor.x(), -anchor.y());
+        painter.setWorldTransform(scaled);
         paintItemIconView(painter, view, icon, QPointF(record.center.x, record.center.y), bouncing, resources);
         painter.restore();
     }
