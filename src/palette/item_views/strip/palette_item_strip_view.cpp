@@ -441,18 +441,20 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
                                                 view.usesFastIconRendering, !record.launchAnimationIsReady});
         const LaunchingCell* launching = launchingCell(record.index);
         const bool bouncing = launching && launching->icon->hidesIcon();
-        painter.save();
         const double z = record.size;
         const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
                              record.center.y - z / 2 + z * record.scaleAnchor.y);
-        // The painter's own steps, made on a copy and set once: one matrix update, not three.
-        QTransform scaled = painter.worldTransform();
+        // The painter's own steps, made on a copy and set once: one matrix update, not three. An
+        // icon's drawing puts back every other state it changes, so only the transform is put
+        // back, not the painter's whole state for each icon of each frame.
+        const QTransform unscaled = painter.worldTransform();
+        QTransform scaled = unscaled;
         scaled.translate(anchor.x(), anchor.y());
         scaled.scale(record.scale, record.scale);
         scaled.translate(-anchor.x(), -anchor.y());
         painter.setWorldTransform(scaled);
         paintItemIconView(painter, view, icon, QPointF(record.center.x, record.center.y), bouncing, resources);
-        painter.restore();
+        painter.setWorldTransform(unscaled);
     }
     const PaletteStripNamesView::Inputs names{cells_.items,
                                               frame_.metrics(),
