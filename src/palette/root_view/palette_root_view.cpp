@@ -372,20 +372,23 @@ QRegion PaletteRootView::changedRegion() {
     if (!painted_ || !drawsAlike(*painted_, *prepared_)) {
         return rect();
     }
-    const std::optional<QRegion> cells = strip_->changedSincePaint(prepared_->stripOrigin, prepared_->environment);
+    const std::optional<QRect> cells = strip_->changedSincePaint(prepared_->stripOrigin, prepared_->environment);
     if (!cells) {
         return rect();
     }
-    QRegion region = *cells & prepared_->stripClip.toAlignedRect();
+    // One rectangle, made without regions: the repaint covers the bounding rectangle anyway.
+    QRect changed = *cells & prepared_->stripClip.toAlignedRect();
     if (painted_->plate != prepared_->plate || painted_->backgroundInScreen != prepared_->backgroundInScreen) {
         // Smoothed edges reach a pixel beyond the plate.
-        region += painted_->plate.united(prepared_->plate).toAlignedRect().adjusted(-2, -2, 2, 2);
+        const QRect plate = painted_->plate.united(prepared_->plate).toAlignedRect().adjusted(-2, -2, 2, 2);
+        changed = changed.isEmpty() ? plate : changed.united(plate);
     }
-    if (region.isEmpty()) {
+    if (changed.isEmpty()) {
         // Drawn as it is: no paint follows, but what the frame places and reports still goes out.
         finishFrame(*std::exchange(prepared_, nullptr));
+        return {};
     }
-    return region;
+    return changed;
 }
 
 void PaletteRootView::paint(QPainter& painter) {

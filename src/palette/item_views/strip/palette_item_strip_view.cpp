@@ -480,8 +480,8 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
                        environment};
 }
 
-std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
-                                                               const ui::EnvironmentValues& environment) {
+std::optional<QRect> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
+                                                             const ui::EnvironmentValues& environment) {
     if (!painted_ || state_.editingMode || !state_.launchingItemIDs.empty() ||
         std::any_of(launchingByCell_.begin(), launchingByCell_.end(),
                     [](const LaunchingCell* cell) { return cell && cell->icon->hidesIcon(); })) {
@@ -502,7 +502,7 @@ std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrig
         !addChanged(changed, before.records->names, records.names, PaletteStripNamesView::footprint, offset)) {
         return std::nullopt;
     }
-    return changed.isEmpty() ? QRegion() : QRegion(changed);
+    return changed;
 }
 
 void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment) {

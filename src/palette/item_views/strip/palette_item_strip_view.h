@@ -50,11 +50,11 @@ public:
     bool refresh(const ui::Transaction& transaction, const ui::EnvironmentValues& environment);
     void present(const PaletteItemStripFrame& frame);
     void paint(QPainter& painter, const ui::EnvironmentValues& environment);
-    // Where the frame presented last draws differently from the one painted last, in the
-    // coordinates of a painter whose origin is `stripOrigin` away from the strip's; none when it all
-    // may (another state, size, rendering, environment or screen position, the edit-mode
-    // decorations, launching icons).
-    std::optional<QRegion> changedSincePaint(QPointF stripOrigin, const ui::EnvironmentValues& environment);
+    // The bounding rectangle of where the frame presented last draws differently from the one
+    // painted last (empty: nowhere), in the coordinates of a painter whose origin is `stripOrigin`
+    // away from the strip's; none when it all may (another state, size, rendering, environment or
+    // screen position, the edit-mode decorations, launching icons).
+    std::optional<QRect> changedSincePaint(QPointF stripOrigin, const ui::EnvironmentValues& environment);
     // The bouncing copies, in the coordinates of a painter whose origin is `stripOrigin` away from
     // the strip's.
     void paintLaunchCopies(QPainter& painter, QPointF stripOrigin, const ui::EnvironmentValues& environment);
