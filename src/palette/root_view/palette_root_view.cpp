@@ -279,10 +279,12 @@ const PaletteAnimationValues& PaletteRootView::drawnFrame(Frame& frame,
     return *values;
 }
 
-PaletteRootView::PreparedFrame PaletteRootView::prepareFrame() {
-    // The frame before the one painted last lends its buffers; every field is set again below.
-    PreparedFrame prepared = spare_ ? std::move(*spare_) : PreparedFrame{};
-    spare_.reset();
+PaletteRootView::PreparedFrame& PaletteRootView::prepareFrame() {
+    // A slot neither painted last nor waiting to be painted lends its buffers; every field is set
+    // again below.
+    PreparedFrame& prepared = *std::find_if(frames_.begin(), frames_.end(), [this](const PreparedFrame& slot) {
+        return &slot != painted_ && &slot != prepared_;
+    });
     prepared.environment = environmentValues();
     const PaletteItemStripView::ObservedState& state = strip_->state();
     const PaletteAppearance& appearance = state.configuration.appearance;
@@ -366,31 +368,32 @@ bool PaletteRootView::drawsAlike(const PreparedFrame& before, const PreparedFram
 }
 
 QRegion PaletteRootView::changedRegion() {
-    prepared_ = prepareFrame();
+    prepared_ = &prepareFrame();
     if (!painted_ || !drawsAlike(*painted_, *prepared_)) {
         return rect();
     }
-    const std::optional<QRegion> cells = strip_->changedSincePaint(prepared_->stripOrigin, prepared_->environment);
+    const std::optional<QRect> cells = strip_->changedSincePaint(prepared_->stripOrigin, prepared_->environment);
     if (!cells) {
         return rect();
     }
-    QRegion region = *cells & prepared_->stripClip.toAlignedRect();
+    // One rectangle, made without regions: the repaint covers the bounding rectangle anyway.
+    QRect changed = *cells & prepared_->stripClip.toAlignedRect();
     if (painted_->plate != prepared_->plate || painted_->backgroundInScreen != prepared_->backgroundInScreen) {
         // Smoothed edges reach a pixel beyond the plate.
-        region += painted_->plate.united(prepared_->plate).toAlignedRect().adjusted(-2, -2, 2, 2);
+        const QRect plate = painted_->plate.united(prepared_->plate).toAlignedRect().adjusted(-2, -2, 2, 2);
+        changed = changed.isEmpty() ? plate : changed.united(plate);
     }
-    if (region.isEmpty()) {
+    if (changed.isEmpty()) {
         // Drawn as it is: no paint follows, but what the frame places and reports still goes out.
-        PreparedFrame drawn = std::move(*prepared_);
-        prepared_.reset();
-        finishFrame(std::move(drawn));
+        finishFrame(*std::exchange(prepared_, nullptr));
+        return {};
     }
-    return region;
+    return changed;
 }
 
 void PaletteRootView::paint(QPainter& painter) {
-    std::optional<PreparedFrame> asked = std::exchange(prepared_, std::nullopt);
-    PreparedFrame prepared = asked && paintsChangedRegion() ? std::move(*asked) : prepareFrame();
+    PreparedFrame* asked = std::exchange(prepared_, nullptr);
+    PreparedFrame& prepared = asked && paintsChangedRegion() ? *asked : prepareFrame();
     const ui::EnvironmentValues& environment = prepared.environment;
     const PaletteItemStripView::ObservedState& state = strip_->state();
     const PaletteAppearance& appearance = state.configuration.appearance;
@@ -437,10 +440,10 @@ void PaletteRootView::paint(QPainter& painter) {
     painter.restore();
     strip_->paintLaunchCopies(painter, items, environment);
 
-    finishFrame(std::move(prepared));
+    finishFrame(prepared);
 }
 
-void PaletteRootView::finishFrame(PreparedFrame&& prepared) {
+void PaletteRootView::finishFrame(PreparedFrame& prepared) {
     const PaletteItemStripView::ObservedState& state = strip_->state();
     const PaletteAppearance& appearance = state.configuration.appearance;
     const PaletteRenderedLayout& layout = prepared.frame.layout;
@@ -463,8 +466,7 @@ void PaletteRootView::finishFrame(PreparedFrame&& prepared) {
                      state,
                      strip_->cells(),
                      viewport_ ? std::optional(viewport_->revision) : std::nullopt});
-    spare_ = std::move(painted_);
-    painted_ = std::move(prepared);
+    painted_ = &prepared;
 }
 
 std::optional<Rect> PaletteRootView::cellFrameInScreen(const PalettePresentationItemID& id) const {

@@ -18,6 +18,7 @@
 // Without a frame presentation (previews, tests) the palette fills the widget, and nothing is
 // placed on screen. Main thread only; the services outlive the view.
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -136,11 +137,12 @@ private:
     };
 
     ui::EnvironmentValues environmentValues() const;
-    PreparedFrame prepareFrame();
+    // Prepares the next frame in a free slot of `frames_`.
+    PreparedFrame& prepareFrame();
     // Whether two frames draw the same except for the plate's extent and the strip's cells.
     static bool drawsAlike(const PreparedFrame& before, const PreparedFrame& now);
     // What follows a drawn frame: the name sampling, the click targets and the reports.
-    void finishFrame(PreparedFrame&& prepared);
+    void finishFrame(PreparedFrame& prepared);
     Rect envelopeFrame() const;
     PaletteRenderedLayoutContext layoutContext() const;
     // Lays out `frame` from the presented values; `sampled` holds them when they were sampled.
@@ -189,11 +191,12 @@ private:
     // revision `stripGeometryRevision_`.
     PaletteItemStripFrame stripFrame_;
     std::uint64_t stripGeometryRevision_ = 0;
-    // The frame whose changed region was asked for, painted next; the frame painted last; and the
-    // one before, whose buffers the next frame is laid out in.
-    std::optional<PreparedFrame> prepared_;
-    std::optional<PreparedFrame> painted_;
-    std::optional<PreparedFrame> spare_;
+    // Frames stay in their slots, never moved: the frame whose changed region was asked for,
+    // painted next; the frame painted last; and a third, whose buffers the next frame is laid out
+    // in. Null: none yet.
+    std::array<PreparedFrame, 3> frames_;
+    PreparedFrame* prepared_ = nullptr;
+    PreparedFrame* painted_ = nullptr;
     QPointF lastStripOrigin_;
     // The reports of the frame drawn last, with the click targets in its margins.
     PaletteFrameReports reports_;

@@ -47,7 +47,11 @@ void ObservedWidget::setEnvironment(std::shared_ptr<const Environment> environme
 }
 
 const Environment* ObservedWidget::environment() const {
-    for (const QWidget* widget = this; widget != nullptr; widget = widget->parentWidget()) {
+    // Asked on every frame: a widget with its own environment needs no cast.
+    if (environment_) {
+        return environment_.get();
+    }
+    for (const QWidget* widget = parentWidget(); widget != nullptr; widget = widget->parentWidget()) {
         if (const auto* observed = dynamic_cast<const ObservedWidget*>(widget); observed && observed->environment_) {
             return observed->environment_.get();
         }

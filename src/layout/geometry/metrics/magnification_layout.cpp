@@ -10,9 +10,11 @@
 namespace zelmar {
 namespace {
 
-// Moves `rect` by `delta` along the main axis.
+// Moves standardized `rect` by `delta` along the main axis, as Rect::offsetBy does.
 Rect movedAlong(const Rect& rect, bool horizontal, double delta) {
-    return horizontal ? rect.offsetBy(delta, 0) : rect.offsetBy(0, delta);
+    const double dx = horizontal ? delta : 0;
+    const double dy = horizontal ? 0 : delta;
+    return {rect.origin.x + dx, rect.origin.y + dy, rect.size.width, rect.size.height};
 }
 
 // How the origin of a square growing by `growth` away from `edge` moves.
@@ -45,6 +47,80 @@ Point nameShift(PaletteEdge edge, double growth) {
     return {-growth / 2, growth / 2};
 }
 
+// magnifiedPosition over finite inputs: what build uses once it has repaired its own.
+double spreadPosition(double x, double extraScale, double radius, double pointer) {
+    // An extra scale or radius that is not positive moves nothing.
+    if (!(extraScale > 0) || !(radius > 0)) {
+        return x;
+    }
+    const double distance = x - pointer;
+    const double reach = std::min(radius, std::fabs(distance));
+    const double shift =
+        (extraScale / 2) * (reach + (radius / std::numbers::pi) * std::sin(std::numbers::pi * reach / radius));
+    return distance < 0 ? x - shift : x + shift;
+}
+
+// spreadPosition around one pointer for many coordinates. Everything a radius or more away moves by
+// the same shift, worked out once.
+class Spread {
+public:
+    Spread(double extraScale, double radius, double pointer)
+        : extraScale_(extraScale), radius_(radius), pointer_(pointer), moves_(extraScale > 0 && radius > 0) {}
+
+    bool moves() const { return moves_; }
+    double position(double x) {
+        if (!moves_) {
+            return x;
+        }
+        const double distance = x - pointer_;
+        if (!(std::fabs(distance) >= radius_)) {
+            return spreadPosition(x, extraScale_, radius_, pointer_);
+        }
+        if (!farShiftKnown_) {
+            farShiftKnown_ = true;
+            farShift_ = (extraScale_ / 2) *
+                        (radius_ + (radius_ / std::numbers::pi) * std::sin(std::numbers::pi * radius_ / radius_));
+        }
+        return distance < 0 ? x - farShift_ : x + farShift_;
+    }
+
+private:
+    double extraScale_;
+    double radius_;
+    double pointer_;
+    bool moves_;
+    bool farShiftKnown_ = false;
+    double farShift_ = 0;
+};
+
+// The icon and name frames within a cell of one size: cells of a palette mostly share their size,
+// so a layout works them out once per run of equal cells.
+class CellFrames {
+public:
+    explicit CellFrames(const PaletteMetrics& metrics) : metrics_(metrics) {}
+
+    void fit(double width, double height) {
+        if (known_ && width == width_ && height == height_) {
+            return;
+        }
+        known_ = true;
+        width_ = width;
+        height_ = height;
+        icon_ = zelmar::iconFrame(metrics_, width, height);
+        name_ = nameLabelFrame(metrics_, width, height);
+    }
+    const Rect& icon() const { return icon_; }
+    const std::optional<Rect>& name() const { return name_; }
+
+private:
+    const PaletteMetrics& metrics_;
+    bool known_ = false;
+    double width_ = 0;
+    double height_ = 0;
+    Rect icon_;
+    std::optional<Rect> name_;
+};
+
 } // namespace
 
 double magnifiedIconSize(double iconSize, double magnificationAmount) {
@@ -58,20 +134,12 @@ double magnifiedIconSize(double iconSize, double magnificationAmount) {
 }
 
 double magnifiedPosition(double x, double extraScale, double radius, double pointer) {
-    // An extra scale or radius that is not positive or not finite moves nothing.
     GeometryInputRepair repair("magnifiedPosition");
     x = repair.length(x, "coordinate");
     extraScale = repair.length(extraScale, "extra scale");
     radius = repair.length(radius, "radius");
     pointer = repair.length(pointer, "pointer");
-    if (!(extraScale > 0) || !(radius > 0)) {
-        return x;
-    }
-    const double distance = x - pointer;
-    const double reach = std::min(radius, std::fabs(distance));
-    const double shift =
-        (extraScale / 2) * (reach + (radius / std::numbers::pi) * std::sin(std::numbers::pi * reach / radius));
-    return distance < 0 ? x - shift : x + shift;
+    return spreadPosition(x, extraScale, radius, pointer);
 }
 
 PaletteMagnificationLayout PaletteMagnificationLayout::build(std::span<const Rect> cellFrames,
@@ -80,6 +148,17 @@ PaletteMagnificationLayout PaletteMagnificationLayout::build(std::span<const Rec
                                                              std::optional<Point> pointer, const Rect& backgroundFrame,
                                                              double magnificationAmount, double magnificationProgress,
                                                              std::optional<ClosedRange> visibleRange) {
+    PaletteMagnificationLayout layout;
+    buildInto(layout, cellFrames, kinds, metrics, edge, pointer, backgroundFrame, magnificationAmount,
+              magnificationProgress, visibleRange);
+    return layout;
+}
+
+void PaletteMagnificationLayout::buildInto(PaletteMagnificationLayout& layout, std::span<const Rect> cellFrames,
+                                           std::span<const PaletteLayoutItemKind> kinds, const PaletteMetrics& metrics,
+                                           PaletteEdge edge, std::optional<Point> pointer, const Rect& backgroundFrame,
+                                           double magnificationAmount, double magnificationProgress,
+                                           std::optional<ClosedRange> visibleRange) {
     GeometryInputRepair repair("PaletteMagnificationLayout.build");
     std::optional<PaletteMetrics> storage;
     const PaletteMetrics& usable = usableMetrics(metrics, storage, repair);
@@ -101,8 +180,9 @@ PaletteMagnificationLayout PaletteMagnificationLayout::build(std::span<const Rec
 
     const double low = horizontal ? background.minX() : background.minY();
     const double high = horizontal ? background.maxX() : background.maxY();
-    const double spreadLow = magnifiedPosition(low, extra, radius, p);
-    const double spreadHigh = magnifiedPosition(high, extra, radius, p);
+    Spread spread(extra, radius, p);
+    const double spreadLow = spread.position(low);
+    const double spreadHigh = spread.position(high);
     // Keep the spread palette on screen: centred when it is longer than the range, else shifted
     // just inside.
     double shift = 0;
@@ -117,7 +197,6 @@ PaletteMagnificationLayout PaletteMagnificationLayout::build(std::span<const Rec
             shift = after;
         }
     }
-    PaletteMagnificationLayout layout;
     layout.backgroundFrame = background.standardized();
     if (horizontal) {
         layout.backgroundFrame.origin.x = spreadLow + shift;
@@ -127,9 +206,13 @@ PaletteMagnificationLayout PaletteMagnificationLayout::build(std::span<const Rec
         layout.backgroundFrame.size.height = spreadHigh - spreadLow;
     }
 
-    layout.items.reserve(cellFrames.size());
+    // Written over the items of the layout before: its room is kept.
+    layout.items.resize(cellFrames.size());
+    CellFrames inCell(usable);
     for (std::size_t index = 0; index < cellFrames.size(); ++index) {
-        const Rect cell = repair.rect(cellFrames[index], "cell frame").standardized();
+        const Rect& given = cellFrames[index];
+        // Cell frames come every frame and are nearly always finite: those pass without a repair.
+        const Rect cell = (isFiniteRect(given) ? given : repair.rect(given, "cell frame")).standardized();
         const bool isIcon = index >= kinds.size() || kinds[index].isIcon();
         const double width = cell.width();
         const double height = cell.height();
@@ -141,22 +224,23 @@ PaletteMagnificationLayout PaletteMagnificationLayout::build(std::span<const Rec
         const double growth = isIcon && radius > 0 && std::isfinite(distance) && std::fabs(distance) < radius
                                   ? icon * extra * (1 + std::cos(std::numbers::pi * distance / radius)) / 2
                                   : 0;
-        const double move =
-            shift + (extra > 0 && radius > 0 ? magnifiedPosition(anchor, extra, radius, p) - anchor : 0);
+        const double move = shift + (spread.moves() ? spread.position(anchor) - anchor : 0);
 
-        PaletteMagnifiedItem item;
+        PaletteMagnifiedItem& item = layout.items[index];
+        inCell.fit(width, height);
         item.labelCell = movedAlong(cell, horizontal, move);
         Point square;
         if (isIcon || horizontal) {
-            const Rect inCell = zelmar::iconFrame(usable, width, height);
-            square = {item.labelCell.minX() + inCell.minX(), item.labelCell.maxY() - (inCell.minY() + icon)};
+            const Rect& iconInCell = inCell.icon();
+            square = {item.labelCell.minX() + iconInCell.minX(), item.labelCell.maxY() - (iconInCell.minY() + icon)};
         } else {
             square = {item.labelCell.midX() - icon / 2, item.labelCell.midY() - icon / 2};
         }
         const Point grown = growthShift(edge, growth);
         item.iconFrame = Rect(square.x + grown.x, square.y + grown.y, icon + growth, icon + growth);
+        item.nameFrame.reset();
         if (isIcon) {
-            if (const std::optional<Rect> name = nameLabelFrame(usable, width, height)) {
+            if (const std::optional<Rect>& name = inCell.name()) {
                 const Point follow = nameShift(edge, growth);
                 item.nameFrame = name->offsetBy(item.labelCell.minX() + follow.x, item.labelCell.minY() + follow.y);
             }
@@ -169,9 +253,7 @@ PaletteMagnificationLayout PaletteMagnificationLayout::build(std::span<const Rec
         if (growth > 0 && item.nameFrame) {
             item.hitCell = item.hitCell.unionWith(*item.nameFrame);
         }
-        layout.items.push_back(item);
     }
-    return layout;
 }
 
 } // namespace zelmar

@@ -49,6 +49,11 @@ struct PaletteMagnificationLayout {
                                             PaletteEdge edge, std::optional<Point> pointer, const Rect& backgroundFrame,
                                             double magnificationAmount, double magnificationProgress,
                                             std::optional<ClosedRange> visibleRange);
+    // The same, written over `layout`: a layout made again on every pointer move keeps its room.
+    static void buildInto(PaletteMagnificationLayout& layout, std::span<const Rect> cellFrames,
+                          std::span<const PaletteLayoutItemKind> kinds, const PaletteMetrics& metrics, PaletteEdge edge,
+                          std::optional<Point> pointer, const Rect& backgroundFrame, double magnificationAmount,
+                          double magnificationProgress, std::optional<ClosedRange> visibleRange);
 
     bool operator==(const PaletteMagnificationLayout&) const = default;
 };

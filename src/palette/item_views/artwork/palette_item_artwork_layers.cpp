@@ -92,8 +92,14 @@ struct CellShape {
     }
 };
 
+// The length of a divider's line: the same for every cell of a frame.
+double dividerLineLength(const PaletteMetrics& metrics) {
+    const double band = metrics.iconSize + 2 * metrics.iconPadding;
+    return metrics.runtimeScale() * std::max(0.0, band - 2 * std::ceil(band / 8));
+}
+
 IconLayerRecord iconRecord(const ArtworkLayerInputs& in, const ArtworkItemTraits& traits, CellShape& shapes,
-                           std::size_t i) {
+                           double dividerLength, std::size_t i) {
     const PaletteMetrics& metrics = *in.metrics;
     const double s = metrics.runtimeScale();
     const PaletteMagnifiedItem* magnified = in.magnifiedItems ? &(*in.magnifiedItems)[i] : nullptr;
@@ -118,8 +124,7 @@ IconLayerRecord iconRecord(const ArtworkLayerInputs& in, const ArtworkItemTraits
 
     static_cast<IconLayerFlags&>(record) = traits.icon;
 
-    const double band = metrics.iconSize + 2 * metrics.iconPadding;
-    record.dividerLineLength = s * std::max(0.0, band - 2 * std::ceil(band / 8));
+    record.dividerLineLength = dividerLength;
     const RunningApplicationIndicatorGeometry& dot = shape.dot;
     record.indicator = {
         dot.diameter, {dot.offset.width - (record.center.x - base.x), dot.offset.height - (record.center.y - base.y)}};
@@ -192,13 +197,21 @@ std::vector<ArtworkItemTraits> makeArtworkItemTraits(const ArtworkLayerInputs& i
 
 ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs,
                                             std::span<const ArtworkItemTraits> traits) {
+    ArtworkLayerRecords records;
+    makeArtworkLayerRecords(records, inputs, traits);
+    return records;
+}
+
+void makeArtworkLayerRecords(ArtworkLayerRecords& records, const ArtworkLayerInputs& inputs,
+                             std::span<const ArtworkItemTraits> traits) {
     std::vector<ArtworkItemTraits> made;
     if (traits.size() != inputs.items.size()) {
         made = makeArtworkItemTraits(inputs);
         traits = made;
     }
-    ArtworkLayerRecords records;
     records.stackSize = stackSize(*inputs.metrics);
+    records.icons.clear();
+    records.names.clear();
     const std::size_t count = std::min(inputs.items.size(), inputs.cellRects.size());
     const bool magnified = inputs.magnifiedItems && inputs.magnifiedItems->size() >= count;
     ArtworkLayerInputs checked = inputs;
@@ -207,8 +220,9 @@ ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs,
     }
     records.icons.reserve(count);
     CellShape shapes;
+    const double dividerLength = dividerLineLength(*inputs.metrics);
     for (std::size_t i = 0; i < count; ++i) {
-        records.icons.push_back(iconRecord(checked, traits[i], shapes, i));
+        records.icons.push_back(iconRecord(checked, traits[i], shapes, dividerLength, i));
     }
     if (inputs.metrics->showNames) {
         const NameColorChoice color = nameColorChoice(inputs.appearance->nameTextColorMode, inputs.nameTextShade);
@@ -219,7 +233,6 @@ ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs,
             }
         }
     }
-    return records;
 }
 
 } // namespace zelmar

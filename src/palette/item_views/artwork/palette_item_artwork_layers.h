@@ -140,5 +140,8 @@ std::vector<ArtworkItemTraits> makeArtworkItemTraits(const ArtworkLayerInputs& i
 // count differs.
 ArtworkLayerRecords makeArtworkLayerRecords(const ArtworkLayerInputs& inputs,
                                             std::span<const ArtworkItemTraits> traits = {});
+// The same, written over `records`: records made again every frame keep their room.
+void makeArtworkLayerRecords(ArtworkLayerRecords& records, const ArtworkLayerInputs& inputs,
+                             std::span<const ArtworkItemTraits> traits = {});
 
 } // namespace zelmar

@@ -293,12 +293,24 @@ void PaletteItemStripView::setCells(PaletteItemStripCells cells) {
 
 const ArtworkLayerRecords& PaletteItemStripView::artworkRecords() {
     if (!records_) {
-        records_ = std::make_shared<const ArtworkLayerRecords>(makeArtworkRecords());
+        // Held by this view alone: neither the current records nor the painted ones.
+        auto free = std::find_if(
+            recordBuffers_.begin(), recordBuffers_.end(),
+            [](const std::shared_ptr<ArtworkLayerRecords>& buffer) { return !buffer || buffer.use_count() == 1; });
+        if (free == recordBuffers_.end()) {
+            free = recordBuffers_.begin();
+            free->reset();
+        }
+        if (!*free) {
+            *free = std::make_shared<ArtworkLayerRecords>();
+        }
+        makeArtworkRecords(**free);
+        records_ = *free;
     }
     return *records_;
 }
 
-ArtworkLayerRecords PaletteItemStripView::makeArtworkRecords() {
+void PaletteItemStripView::makeArtworkRecords(ArtworkLayerRecords& records) {
     ArtworkLayerInputs inputs;
     inputs.metrics = &frame_.metrics();
     inputs.edge = state_.configuration.edge;
@@ -324,16 +336,16 @@ ArtworkLayerRecords PaletteItemStripView::makeArtworkRecords() {
     if (traits_.size() != cells_.items.size()) {
         traits_ = makeArtworkItemTraits(inputs);
     }
-    return makeArtworkLayerRecords(inputs, traits_);
+    makeArtworkLayerRecords(records, inputs, traits_);
 }
 
-PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record) const {
+PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record, double preparationSize) const {
     const PalettePresentationItem& item = cells_.items[record.index];
     PaletteItemIconView view;
     view.item = &item;
     view.size = record.size;
     view.renderingSize = frame_.iconRenderingSize;
-    view.preparationSize = iconPreparationSize();
+    view.preparationSize = preparationSize;
     view.dividerLineLength = record.dividerLineLength;
     view.isDarkened = record.isDarkened;
     view.usesFastIconRendering = state_.usesFastIconRendering;
@@ -412,12 +424,13 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     // change of any of them draws the strip again.
     bool skipped = false;
     resolvedIcons_.keepCells(cells_.items.size());
+    const double preparationSize = iconPreparationSize();
     for (const IconLayerRecord& record : records.icons) {
         if (record.isArtworkHidden || !(record.scale > 0)) {
             continue;
         }
         const PalettePresentationItem& item = cells_.items[record.index];
-        const PaletteItemIconView view = iconView(record);
+        const PaletteItemIconView view = iconView(record, preparationSize);
         const std::uint64_t revision = resolvedIcons_.revision(*services_.iconCache, record.index, item);
         if (!reach.reaches(painter, iconFootprint(record))) {
             skipped = true;
@@ -428,15 +441,20 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
                                                 view.usesFastIconRendering, !record.launchAnimationIsReady});
         const LaunchingCell* launching = launchingCell(record.index);
         const bool bouncing = launching && launching->icon->hidesIcon();
-        painter.save();
         const double z = record.size;
         const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
                              record.center.y - z / 2 + z * record.scaleAnchor.y);
-        painter.translate(anchor);
-        painter.scale(record.scale, record.scale);
-        painter.translate(-anchor);
+        // The painter's own steps, made on a copy and set once: one matrix update, not three. An
+        // icon's drawing puts back every other state it changes, so only the transform is put
+        // back, not the painter's whole state for each icon of each frame.
+        const QTransform unscaled = painter.worldTransform();
+        QTransform scaled = unscaled;
+        scaled.translate(anchor.x(), anchor.y());
+        scaled.scale(record.scale, record.scale);
+        scaled.translate(-anchor.x(), -anchor.y());
+        painter.setWorldTransform(scaled);
         paintItemIconView(painter, view, icon, QPointF(record.center.x, record.center.y), bouncing, resources);
-        painter.restore();
+        painter.setWorldTransform(unscaled);
     }
     const PaletteStripNamesView::Inputs names{cells_.items,
                                               frame_.metrics(),
@@ -462,8 +480,8 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
                        environment};
 }
 
-std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
-                                                               const ui::EnvironmentValues& environment) {
+std::optional<QRect> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
+                                                             const ui::EnvironmentValues& environment) {
     if (!painted_ || state_.editingMode || !state_.launchingItemIDs.empty() ||
         std::any_of(launchingByCell_.begin(), launchingByCell_.end(),
                     [](const LaunchingCell* cell) { return cell && cell->icon->hidesIcon(); })) {
@@ -484,7 +502,7 @@ std::optional<QRegion> PaletteItemStripView::changedSincePaint(QPointF stripOrig
         !addChanged(changed, before.records->names, records.names, PaletteStripNamesView::footprint, offset)) {
         return std::nullopt;
     }
-    return changed.isEmpty() ? QRegion() : QRegion(changed);
+    return changed;
 }
 
 void PaletteItemStripView::paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment) {
@@ -538,7 +556,7 @@ void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOri
         const QRectF square(stripOrigin.x() + cells_.transitionOffset.width + record.center.x - side / 2 + travel.x,
                             stripOrigin.y() + cells_.transitionOffset.height + record.center.y - side / 2 - travel.y,
                             side, side);
-        const PaletteItemIconView view = iconView(record);
+        const PaletteItemIconView view = iconView(record, iconPreparationSize());
         (void)services_.iconCache->iconRevision(item);
         const Image icon = services_.iconCache->resolveIcon(item, view.renderingSize, view.preparationSize,
                                                             appearanceOf(environment.colorScheme), false, false);

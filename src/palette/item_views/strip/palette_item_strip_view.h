@@ -16,6 +16,7 @@
 // - `redraw` fires whenever something only drawn (an arrival, a bounce) moved.
 // Main thread only; the services outlive the strip.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -49,11 +50,11 @@ public:
     bool refresh(const ui::Transaction& transaction, const ui::EnvironmentValues& environment);
     void present(const PaletteItemStripFrame& frame);
     void paint(QPainter& painter, const ui::EnvironmentValues& environment);
-    // Where the frame presented last draws differently from the one painted last, in the
-    // coordinates of a painter whose origin is `stripOrigin` away from the strip's; none when it all
-    // may (another state, size, rendering, environment or screen position, the edit-mode
-    // decorations, launching icons).
-    std::optional<QRegion> changedSincePaint(QPointF stripOrigin, const ui::EnvironmentValues& environment);
+    // The bounding rectangle of where the frame presented last draws differently from the one
+    // painted last (empty: nowhere), in the coordinates of a painter whose origin is `stripOrigin`
+    // away from the strip's; none when it all may (another state, size, rendering, environment or
+    // screen position, the edit-mode decorations, launching icons).
+    std::optional<QRect> changedSincePaint(QPointF stripOrigin, const ui::EnvironmentValues& environment);
     // The bouncing copies, in the coordinates of a painter whose origin is `stripOrigin` away from
     // the strip's.
     void paintLaunchCopies(QPainter& painter, QPointF stripOrigin, const ui::EnvironmentValues& environment);
@@ -97,8 +98,9 @@ private:
     // The artwork records of the current cells, made once for the frame that `present` handed in
     // and drawn by both paints.
     const ArtworkLayerRecords& artworkRecords();
-    ArtworkLayerRecords makeArtworkRecords();
-    PaletteItemIconView iconView(const IconLayerRecord& record) const;
+    void makeArtworkRecords(ArtworkLayerRecords& records);
+    // `preparationSize`: iconPreparationSize(), the same for every cell of a paint.
+    PaletteItemIconView iconView(const IconLayerRecord& record, double preparationSize) const;
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
     struct LaunchingCell;
     const LaunchingCell* launchingCell(std::size_t index) const;
@@ -132,6 +134,9 @@ private:
     std::vector<ArtworkItemTraits> traits_;
     // Shared with what the last paint drew.
     std::shared_ptr<const ArtworkLayerRecords> records_;
+    // Where records are made: one of them not held by `records_` or the last paint is written
+    // over, so a frame's records take no new room.
+    std::array<std::shared_ptr<ArtworkLayerRecords>, 2> recordBuffers_;
     std::optional<Painted> painted_;
     std::optional<PalettePresentationItemID> pressedItemID_;
     PaletteItemStripPresses presses_;

@@ -253,13 +253,22 @@ ui::PlateBackdrop PaletteBackgroundView::behind(QPainter& painter, const QRectF&
     const Rect onScreen = screenRect.value_or(Rect(0, 0, rect.width(), rect.height()));
     const QSize pixels(static_cast<int>(std::ceil(rect.width() * density)) + 1,
                        static_cast<int>(std::ceil(rect.height() * density)) + 1);
-    return plateBackdrop_.ensure(key, onScreen, pixels, density, axis,
-                                 screenRect ? std::optional<Rect>(display_) : std::nullopt,
-                                 [&](QPainter& drawing, const QRectF& bounds, const Rect& area) {
-                                     if (!std::holds_alternative<std::monostate>(key.treatment)) {
-                                         render(drawing, bounds, screenRect ? backdropOver(area) : std::nullopt);
-                                     }
-                                 });
+    const std::optional<Rect> within = screenRect ? std::optional<Rect>(display_) : std::nullopt;
+    const auto ensure = [&](const ui::KeptPlateBackdrop<BackdropKey>::Render& draw) {
+        return plateBackdrop_.ensure(key, onScreen, pixels, density, axis, within, draw);
+    };
+    // Each drawing captures at most two references, so that it needs no room of its own on every
+    // frame it is handed over.
+    if (std::holds_alternative<std::monostate>(key.treatment)) {
+        return ensure([](QPainter&, const QRectF&, const Rect&) {});
+    }
+    if (screenRect) {
+        return ensure([this, &render](QPainter& drawing, const QRectF& bounds, const Rect& area) {
+            render(drawing, bounds, backdropOver(area));
+        });
+    }
+    return ensure(
+        [&render](QPainter& drawing, const QRectF& bounds, const Rect&) { render(drawing, bounds, std::nullopt); });
 }
 
 void PaletteBackgroundView::composePlate(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
@@ -310,7 +319,7 @@ void PaletteBackgroundView::composeDockMaterial(QPainter& painter, const QRectF&
         key.treatment = *material.activeParameters();
     }
     const ui::PlateBackdrop backdrop =
-        behind(painter, rect, screenRect, axis, key,
+        behind(painter, rect, screenRect, axis, std::move(key),
                [&](QPainter& drawing, const QRectF& bounds, const std::optional<ui::MaterialBackdrop>& over) {
                    material.paintBackdrop(drawing, bounds, over);
                });

@@ -140,9 +140,9 @@ void magnifyLayout(PaletteRenderedLayout& layout, std::span<const PaletteLayoutI
     }
     const Rect background(-layout.itemContentFrame.minX(), -layout.itemContentFrame.minY(), layout.bodyFrame.width(),
                           layout.bodyFrame.height());
-    layout.magnification =
-        PaletteMagnificationLayout::build(layout.cells, kinds, layout.metrics, context.edge, contentPointer, background,
-                                          context.magnificationAmount, magnificationProgress, visibleRange);
+    PaletteMagnificationLayout::buildInto(layout.magnification, layout.cells, kinds, layout.metrics, context.edge,
+                                          contentPointer, background, context.magnificationAmount,
+                                          magnificationProgress, visibleRange);
 }
 
 PaletteRenderedLayout renderedLayout(const PaletteAnimationValues& values, const PaletteMetrics& baseMetrics,

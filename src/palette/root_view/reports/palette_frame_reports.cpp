@@ -85,8 +85,8 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
     geometry.magnifiedBackgroundFrame.reset();
     geometry.magnifiedMarginFrame.reset();
     geometry.magnifiedEditFrame.reset();
-    geometry.tooltipHitRegions.clear();
     screenHitCells_.clear();
+    std::size_t regions = 0;
     const bool positiveMargin = layout.metrics.margin > 0;
     const Point& logical = layout.logicalContentOrigin;
     const Rect marginInContent = margin.offsetBy(-logical.x, -logical.y);
@@ -139,9 +139,11 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
                     marginSlice.reset();
                 }
             }
-            geometry.tooltipHitRegions.push_back({item.id, inScreen, marginSlice});
+            setTooltipRegion(regions++, item.id, inScreen, marginSlice);
         }
     }
+    geometry.tooltipHitRegions.erase(geometry.tooltipHitRegions.begin() + static_cast<std::ptrdiff_t>(regions),
+                                     geometry.tooltipHitRegions.end());
     reportPresentedGeometry(presentation_.get(), frame.viewportRevision, geometry);
 }
 
@@ -164,11 +166,74 @@ const PaletteFrameReports::ItemFacts& PaletteFrameReports::itemFacts(const Palet
     return facts_;
 }
 
+void PaletteFrameReports::setTooltipRegion(std::size_t index, const PalettePresentationItemID& id, const Rect& cell,
+                                           const std::optional<Rect>& margin) {
+    std::vector<PaletteTooltipHitRegion>& regions = geometry_.tooltipHitRegions;
+    if (index == regions.size()) {
+        regions.push_back({id, cell, margin});
+        return;
+    }
+    // The region of the report before this one's: mostly of the same item, whose identifier then
+    // stays without a copy.
+    PaletteTooltipHitRegion& region = regions[index];
+    if (!(region.itemID == id)) {
+        region.itemID = id;
+    }
+    region.cellFrame = cell;
+    region.marginFrame = margin;
+}
+
+bool PaletteFrameReports::setItemFramesInOrder(const std::vector<PalettePresentationItem>& items) {
+    std::unordered_map<PalettePresentationItemID, Rect>& frames = geometry_.itemFrames;
+    const std::size_t count = screenHitCells_.size();
+    for (const std::vector<std::size_t>& order : frameOrders_) {
+        if (order.size() != count) {
+            continue;
+        }
+        // Each entry must hold the item the order names; the first that does not ends the walk.
+        std::size_t k = 0;
+        for (auto entry = frames.begin(); k < count && entry != frames.end(); ++k, ++entry) {
+            const std::size_t i = order[k];
+            if (!(entry->first == items[i].id)) {
+                break;
+            }
+            entry->second = screenHitCells_[i];
+        }
+        if (k == count) {
+            return true;
+        }
+    }
+    return false;
+}
+
+void PaletteFrameReports::keepFrameOrder(const std::vector<PalettePresentationItem>& items) {
+    const std::unordered_map<PalettePresentationItemID, Rect>& frames = geometry_.itemFrames;
+    // Where each item's frame lies, by address: the entries' order then follows from one walk.
+    std::vector<std::pair<const Rect*, std::size_t>> places;
+    places.reserve(items.size());
+    for (std::size_t i = 0; i < screenHitCells_.size(); ++i) {
+        places.emplace_back(&frames.find(items[i].id)->second, i);
+    }
+    std::sort(places.begin(), places.end());
+    // The older of the two orders gives way.
+    std::swap(frameOrders_[0], frameOrders_[1]);
+    std::vector<std::size_t>& order = frameOrders_[0];
+    order.clear();
+    for (const auto& entry : frames) {
+        const auto place = std::lower_bound(places.begin(), places.end(), std::pair(&entry.second, std::size_t{0}));
+        order.push_back(place->second);
+    }
+}
+
 void PaletteFrameReports::setItemFrames(const std::vector<PalettePresentationItem>& items, bool unique) {
     std::unordered_map<PalettePresentationItemID, Rect>& frames = geometry_.itemFrames;
     const std::size_t count = screenHitCells_.size();
     // As many distinct items as frames, each of them found: the frames hold exactly these items.
     if (unique && frames.size() == count) {
+        // The reports take turns between two maps of the same items: each keeps its entries' order.
+        if (setItemFramesInOrder(items)) {
+            return;
+        }
         std::size_t i = 0;
         for (; i < count; ++i) {
             const auto found = frames.find(items[i].id);
@@ -178,6 +243,7 @@ void PaletteFrameReports::setItemFrames(const std::vector<PalettePresentationIte
             found->second = screenHitCells_[i];
         }
         if (i == count) {
+            keepFrameOrder(items);
             return;
         }
     }
@@ -185,6 +251,9 @@ void PaletteFrameReports::setItemFrames(const std::vector<PalettePresentationIte
     frames.clear();
     for (std::size_t i = 0; i < count; ++i) {
         frames.emplace(items[i].id, screenHitCells_[i]);
+    }
+    if (unique) {
+        keepFrameOrder(items);
     }
 }
 

@@ -10,6 +10,7 @@
 // the magnification and the strip's hit cells. A frame that moves none of them (a strip redraw, a bouncing icon) costs
 // a few comparisons, and what goes out is what working it out again would give. Main thread only.
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -80,6 +81,14 @@ private:
     const ItemFacts& itemFacts(const PaletteFrameReportInputs& frame);
     // The kept geometry's item frames: the first of `items` at their magnified hit cells on screen.
     void setItemFrames(const std::vector<PalettePresentationItem>& items, bool unique);
+    // Sets the frames of distinct items by walking the map in an order kept from before; false
+    // when neither kept order is the map's.
+    bool setItemFramesInOrder(const std::vector<PalettePresentationItem>& items);
+    // Keeps which item each entry of the map holds, in the map's order.
+    void keepFrameOrder(const std::vector<PalettePresentationItem>& items);
+    // The kept geometry's tooltip region `index`, written over the one of the report before.
+    void setTooltipRegion(std::size_t index, const PalettePresentationItemID& id, const Rect& cell,
+                          const std::optional<Rect>& margin);
     void placeMargins(const PaletteFrameReportInputs& frame, const Rect& margin);
     void placeDropDestination(const PaletteFrameReportInputs& frame);
 
@@ -92,6 +101,9 @@ private:
     PalettePresentedWindowGeometry geometry_;
     // The magnified hit cells of the frame being reported, on screen.
     std::vector<Rect> screenHitCells_;
+    // For each of the two maps the reports take turns with, the index of the item each entry
+    // holds, in the map's order; the latest first.
+    std::array<std::vector<std::size_t>, 2> frameOrders_;
     ItemFacts facts_;
     std::optional<std::uint64_t> placedRevision_;
 };

@@ -1,4 +1,5 @@
 #include "layout/geometry/metrics/magnification_layout.h"
+#include "layout/geometry/metrics/palette_cell_geometry.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,82 @@ TEST(MagnificationLayout, SpacersAndDividersMoveButNeverGrow) {
     EXPECT_EQ(side.items[0].iconFrame.midY(), side.items[0].labelCell.midY());
 }
 
+TEST(MagnificationLayout, EveryCellMovesWhereMagnifiedPositionPutsItsAnchor) {
+    // Anchors within the radius on both sides, on it, and far beyond it on both sides.
+    std::vector<Rect> cells;
+    for (const double mid : {100.0, 744.0, 745.0, 900.0, 1000.0, 1100.0, 1255.0, 1256.0, 1257.0, 2400.0}) {
+        cells.push_back(Rect(mid - 36, 0, 72, 80));
+    }
+    const PaletteMagnificationLayout layout = PaletteMagnificationLayout::build(
+        cells, {}, metrics(), PaletteEdge::bottom, kPointer, Rect(0, 0, 2500, 80), 1, 1, std::nullopt);
+    for (std::size_t index = 0; index < cells.size(); ++index) {
+        const double anchor = cells[index].midX();
+        EXPECT_EQ(layout.items[index].labelCell.minX(),
+                  cells[index].minX() + (magnifiedPosition(anchor, 1, 256, 1000) - anchor))
+            << anchor;
+    }
+    EXPECT_EQ(layout.backgroundFrame.minX(), magnifiedPosition(0, 1, 256, 1000));
+    EXPECT_EQ(layout.backgroundFrame.maxX(), magnifiedPosition(2500, 1, 256, 1000));
+}
+
+TEST(MagnificationLayout, ALayoutBuiltOverAnotherIsTheOneBuiltAfresh) {
+    struct Build {
+        std::vector<Rect> cells;
+        std::vector<Kind> kinds;
+        Shape shape;
+        PaletteEdge edge = PaletteEdge::bottom;
+        std::optional<Point> pointer = kPointer;
+    };
+    // Cells of two sizes taking turns, so that no cell may take its neighbour's frames.
+    const std::vector<Rect> mixed{Rect(964, 0, 72, 95),  Rect(1036, 0, 40, 95), Rect(1076, 0, 72, 95),
+                                  Rect(1148, 0, 40, 95), Rect(1188, 0, 72, 95), Rect(1260, 0, 72, 80)};
+    const struct Case {
+        const char* name;
+        Build before;
+        Build now;
+    } cases[] = {
+        {"named and longer, then fewer cells without names", {mixed, {}, {.showNames = true}}, {kCells, {}, {}}},
+        {"fewer cells, then named cells of two sizes with a divider",
+         {kCells, {}, {}},
+         {mixed, {Kind::item(), Kind::divider()}, {.showNames = true}}},
+        {"magnified, then without a pointer",
+         {mixed, {}, {.showNames = true}},
+         {mixed, {}, {.showNames = true}, PaletteEdge::bottom, std::nullopt}},
+        {"a bottom palette, then a side one",
+         {mixed, {}, {.showNames = true}},
+         {{Rect(0, 964, 80, 100), Rect(0, 1064, 80, 30)},
+          {Kind::item(), Kind::spacer(PaletteSpacerKind::regular)},
+          {.isHorizontal = false, .showNames = true},
+          PaletteEdge::left,
+          Point{40, 1000}}},
+    };
+    const auto build = [](const Build& build) {
+        return PaletteMagnificationLayout::build(build.cells, build.kinds, metrics(build.shape), build.edge,
+                                                 build.pointer, kBackground, 1, 1, std::nullopt);
+    };
+    for (const Case& test : cases) {
+        PaletteMagnificationLayout layout = build(test.before);
+        const Build& now = test.now;
+        PaletteMagnificationLayout::buildInto(layout, now.cells, now.kinds, metrics(now.shape), now.edge, now.pointer,
+                                              kBackground, 1, 1, std::nullopt);
+        EXPECT_EQ(layout, build(now)) << test.name;
+    }
+    // Unmagnified, every cell holds the frames of its own size.
+    const PaletteMetrics named = metrics({.showNames = true});
+    const PaletteMagnificationLayout still = PaletteMagnificationLayout::build(
+        mixed, {}, named, PaletteEdge::bottom, std::nullopt, kBackground, 1, 1, std::nullopt);
+    for (std::size_t index = 0; index < mixed.size(); ++index) {
+        const Rect& cell = mixed[index];
+        const Rect icon = iconFrame(named, cell.width(), cell.height());
+        EXPECT_EQ(still.items[index].iconFrame,
+                  Rect(cell.minX() + icon.minX(), cell.maxY() - (icon.minY() + 64), 64, 64))
+            << index;
+        EXPECT_EQ(still.items[index].nameFrame,
+                  nameLabelFrame(named, cell.width(), cell.height())->offsetBy(cell.minX(), cell.minY()))
+            << index;
+    }
+}
+
 TEST(MagnificationLayout, NonFiniteSizesAndCoordinatesCountAsZero) {
     for (const double bad : kNonFiniteNumbers) {
         const LogCapture capture;
@@ -187,6 +264,22 @@ TEST(MagnificationLayout, NonFiniteSizesAndCoordinatesCountAsZero) {
             expected.push_back(repairLine("magnifiedPosition", names).front());
         }
         EXPECT_EQ(repairLines(capture), expected) << bad;
+    }
+}
+
+TEST(MagnificationLayout, ANonFiniteCellFrameCountsAsZeroAndIsLogged) {
+    for (const double bad : kNonFiniteNumbers) {
+        const LogCapture capture;
+        std::vector<Rect> cells = kCells;
+        cells[1] = Rect(bad, 0, 72, bad);
+        std::vector<Rect> zeroed = kCells;
+        zeroed[1] = Rect(0, 0, 72, 0);
+        const auto build = [](const std::vector<Rect>& frames) {
+            return PaletteMagnificationLayout::build(frames, {}, metrics(), PaletteEdge::bottom, kPointer, kBackground,
+                                                     1, 1, std::nullopt);
+        };
+        EXPECT_EQ(build(cells), build(zeroed)) << bad;
+        EXPECT_EQ(repairLines(capture), repairLine("PaletteMagnificationLayout.build", "cell frame")) << bad;
     }
 }
 

@@ -120,7 +120,8 @@ TEST_F(PaletteFrameReportsTest, FramesLaidOutAndReportedFromWhatIsKeptPublishWha
     const std::vector<PalettePresentationItem> five = test_support::applicationCells(5);
     const PaletteAnimationValues fourAtRest = atRest(four, Point{500, 60});
     const PaletteAnimationValues fiveAtRest = atRest(five, Point{500, 60});
-    // Item frames are kept from frame to frame: other items of the same number, and an item twice.
+    // Item frames are kept from frame to frame, in maps that keep their order: other items of the
+    // same number where both maps held the items before, and an item twice.
     std::vector<PalettePresentationItem> otherFive = test_support::applicationCells(6);
     otherFive.erase(otherFive.begin());
     const PaletteAnimationValues otherFiveAtRest = atRest(otherFive, Point{500, 60});
@@ -150,6 +151,8 @@ TEST_F(PaletteFrameReportsTest, FramesLaidOutAndReportedFromWhatIsKeptPublishWha
         {"the content aligns to the left", 3, five, fiveAtRest, Point{470, 40}, 1, narrow, toTheLeft, true},
         {"the pointer leaves", 3, five, fiveAtRest, std::nullopt, 0, narrow, toTheLeft, true},
         {"the pointer returns", 3, five, fiveAtRest, Point{470, 40}, 1, narrow, toTheLeft, true},
+        {"the pointer moves on", 3, five, fiveAtRest, Point{480, 40}, 1, narrow, toTheLeft, true},
+        {"the pointer moves further", 3, five, fiveAtRest, Point{490, 40}, 1, narrow, toTheLeft, true},
         {"as many other items", 4, otherFive, otherFiveAtRest, Point{470, 40}, 1, narrow, toTheLeft, true},
         {"an item twice", 5, twice, twiceAtRest, Point{470, 40}, 1, narrow, toTheLeft, true},
         {"the pointer moves over the item shown twice", 5, twice, twiceAtRest, Point{430, 40}, 1, narrow, toTheLeft,
