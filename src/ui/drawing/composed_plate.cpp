@@ -481,7 +481,7 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
         }
         composeSpan(written, faceLine.data() + first, mixLine.data() + first, behindRow + first, beyond - first);
     };
-    const std::vector<QRect>& parts = out.parts();
+    const std::span<const QRect> parts = out.parts();
     for (std::size_t part = 0; part < parts.size(); ++part) {
         const QRect wanted = parts[part] & plate;
         if (wanted.isEmpty()) {

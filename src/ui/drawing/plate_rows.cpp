@@ -147,7 +147,7 @@ DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& ban
     for (const QRect& visible : device.visible) {
         const QRect part = visible & band;
         if (!part.isEmpty()) {
-            parts_.push_back(part);
+            parts_.append(part);
             widest = std::max(widest, part.width());
         }
     }
