@@ -59,6 +59,9 @@ void SweptPlate(benchmark::State& state) {
         const double x = (kScreenWidth - length) / 2;
         target.fill(Qt::transparent);
         QPainter painter(&target);
+        // As a palette window's frame is drawn: clipped to the repainted rectangle.
+        painter.setClipRect(
+            QRect(QPoint(0, 0), QSize(static_cast<int>(kScreenWidth), static_cast<int>(kThickness) + 40)));
         view.paint(painter, QRectF(x, 20, length, kThickness), Rect(x, 4, length, kThickness), inputs, {},
                    sampler.get());
         painter.end();

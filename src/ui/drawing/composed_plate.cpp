@@ -155,21 +155,27 @@ void reflagSpan(std::uint32_t* mix, const std::uint32_t* face, int count) {
 // The lines of a plate's end, each taken between two lines of the face: their pixels and what
 // shows through them, the next lines' and how far towards those (of 255).
 struct Between {
-    explicit Between(std::size_t count) : face(count), mix(count), nextFace(count), nextMix(count), shift(count) {}
+    // One buffer for the five lines: a plate composed on every frame allocates once for them.
+    explicit Between(std::size_t count)
+        : lines(5 * count), face(lines.data()), mix(face + count), nextFace(mix + count), nextMix(nextFace + count),
+          shift(nextMix + count) {}
+    Between(const Between&) = delete;
+    Between& operator=(const Between&) = delete;
 
     // Composed over `behind` into `out`.
     void compose(std::uint32_t* out, const std::uint32_t* behind, int count) {
-        blendSpan(face.data(), face.data(), nextFace.data(), shift.data(), count);
-        blendSpan(mix.data(), mix.data(), nextMix.data(), shift.data(), count);
-        reflagSpan(mix.data(), face.data(), count);
-        composeSpan(out, face.data(), mix.data(), behind, count);
+        blendSpan(face, face, nextFace, shift, count);
+        blendSpan(mix, mix, nextMix, shift, count);
+        reflagSpan(mix, face, count);
+        composeSpan(out, face, mix, behind, count);
     }
 
-    std::vector<std::uint32_t> face;
-    std::vector<std::uint32_t> mix;
-    std::vector<std::uint32_t> nextFace;
-    std::vector<std::uint32_t> nextMix;
-    std::vector<std::uint32_t> shift;
+    std::vector<std::uint32_t> lines;
+    std::uint32_t* face;
+    std::uint32_t* mix;
+    std::uint32_t* nextFace;
+    std::uint32_t* nextMix;
+    std::uint32_t* shift;
 };
 
 const std::uint32_t* row(const QImage& image, int y) {
@@ -462,15 +468,15 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
             const auto next = static_cast<std::size_t>(inside ? rowSource.next : 0);
             const std::uint32_t* nextFaceRow = row(start.face, static_cast<int>(next)) + first;
             const std::uint32_t* nextMixRow = start.mix.data() + next * faceWidth + first;
-            std::copy(faceRow, faceRow + count, tail.face.begin());
-            std::copy(mixRow, mixRow + count, tail.mix.begin());
-            std::copy(nextFaceRow, nextFaceRow + count, tail.nextFace.begin());
-            std::copy(nextMixRow, nextMixRow + count, tail.nextMix.begin());
+            std::copy(faceRow, faceRow + count, tail.face);
+            std::copy(mixRow, mixRow + count, tail.mix);
+            std::copy(nextFaceRow, nextFaceRow + count, tail.nextFace);
+            std::copy(nextMixRow, nextMixRow + count, tail.nextMix);
             if (!inside) {
-                std::fill(tail.nextFace.begin(), tail.nextFace.begin() + count, 0);
-                std::fill(tail.nextMix.begin(), tail.nextMix.begin() + count, 0);
+                std::fill(tail.nextFace, tail.nextFace + count, 0);
+                std::fill(tail.nextMix, tail.nextMix + count, 0);
             }
-            std::fill(tail.shift.begin(), tail.shift.begin() + count, rowSource.shift);
+            std::fill(tail.shift, tail.shift + count, rowSource.shift);
             tail.compose(written, behindRow + first, count);
             return;
         }
@@ -481,7 +487,7 @@ void PlateFace::compose(PlateRows& out, const PlateBackdrop& backdrop, double le
         }
         composeSpan(written, faceLine.data() + first, mixLine.data() + first, behindRow + first, beyond - first);
     };
-    const std::vector<QRect>& parts = out.parts();
+    const std::span<const QRect> parts = out.parts();
     for (std::size_t part = 0; part < parts.size(); ++part) {
         const QRect wanted = parts[part] & plate;
         if (wanted.isEmpty()) {

@@ -41,6 +41,7 @@
 #include <QPaintDevice>
 #include <QPainter>
 #include <QRectF>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <cmath>
@@ -243,8 +244,7 @@ public:
             return horizontal ? QRect(from, 0, to - from, pixels.height()) : QRect(0, from, pixels.width(), to - from);
         };
         const int along = horizontal ? pixels.width() : pixels.height();
-        const std::vector<QRect> kept =
-            middle ? std::vector<QRect>{band(0, middle->from), band(middle->beyond, along)} : std::vector{whole};
+        const Bands kept = middle ? Bands{band(0, middle->from), band(middle->beyond, along)} : Bands{whole};
         if (changing && !holds(composition, pixels, density, kept)) {
             DeviceRows rows(*onDevice, pixels, whole, line_);
             face.compose(rows, backdrop, length, middle_);
@@ -291,14 +291,16 @@ private:
 
         bool operator==(const Composition&) const = default;
     };
+    // Bands of the plate: its whole, or its two ends. Held in place, as they are on every frame.
+    using Bands = QVarLengthArray<QRect, 2>;
     // What the kept image holds: a composition, within some bands of the plate.
     struct Kept {
         Composition composition;
-        std::vector<QRect> bands;
+        Bands bands;
     };
 
     // Whether `scratch_` holds `composition` within `bands`.
-    bool holds(const Composition& composition, QSize pixels, double density, const std::vector<QRect>& bands) const {
+    bool holds(const Composition& composition, QSize pixels, double density, const Bands& bands) const {
         return kept_ && kept_->composition == composition && scratch_.size() == pixels &&
                scratch_.devicePixelRatio() == density &&
                std::all_of(bands.begin(), bands.end(), [&](const QRect& band) {
@@ -309,7 +311,7 @@ private:
 
     // `scratch_` holding `composition` within `bands`, composed there unless it holds them.
     void keep(const PlateFace& face, const Composition& composition, QSize pixels, double density, bool horizontal,
-              const std::vector<QRect>& bands) {
+              const Bands& bands) {
         if (holds(composition, pixels, density, bands)) {
             return;
         }

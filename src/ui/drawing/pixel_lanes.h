@@ -51,14 +51,18 @@ inline FourPixelsWhole spread(FourPixelsWhole weights) {
     return weights | weights << 16;
 }
 
-// Whether all `count` pixels are transparent.
+// Whether all `count` pixels are transparent. Thirty-two pixels at a time in lanes of eight, which
+// a machine with 32-byte vectors takes whole and any other in halves.
 inline bool isClearWithin(const std::uint32_t* pixels, int count) {
-    FourPixelsWhole any = {};
+    // Read in place (pixels are only word-aligned): copied out, the compiler would go through the stack.
+    using EightPixelsWhole = std::uint32_t __attribute__((vector_size(32), aligned(4)));
+    const auto* eight = reinterpret_cast<const EightPixelsWhole*>(pixels);
+    EightPixelsWhole wide = {};
     int x = 0;
-    for (; x + 16 <= count; x += 16) {
-        any |=
-            loadWhole(pixels + x) | loadWhole(pixels + x + 4) | loadWhole(pixels + x + 8) | loadWhole(pixels + x + 12);
+    for (; x + 32 <= count; x += 32, eight += 4) {
+        wide |= eight[0] | eight[1] | eight[2] | eight[3];
     }
+    FourPixelsWhole any = {wide[0] | wide[4], wide[1] | wide[5], wide[2] | wide[6], wide[3] | wide[7]};
     for (; x + 4 <= count; x += 4) {
         any |= loadWhole(pixels + x);
     }

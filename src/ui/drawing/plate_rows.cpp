@@ -70,6 +70,12 @@ std::optional<QRect> clippedDraw(const QPainter& painter, const QRect& drawn) {
     return QRect(QPoint(*left, *top), QPoint(*right - 1, *bottom - 1)) & drawn;
 }
 
+// `pixels::isClear`, for the look at each row the plate is written into: in 32-byte vectors where
+// the machine has them, a third of the instructions.
+__attribute__((target_clones("avx2", "default"))) bool rowIsClear(const std::uint32_t* pixels, int count) {
+    return pixels::isClear(pixels, count);
+}
+
 } // namespace
 
 std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize pixels, double density) {
@@ -127,7 +133,7 @@ bool startsClear(const PlateDevice& device) {
     for (const QRect& rect : device.visible) {
         const QPoint first = rect.topLeft() + device.origin;
         const auto* pixels = reinterpret_cast<const std::uint32_t*>(image.constScanLine(first.y())) + first.x();
-        if (!pixels::isClear(pixels, rect.width())) {
+        if (!rowIsClear(pixels, rect.width())) {
             return false;
         }
     }
@@ -141,7 +147,7 @@ DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& ban
     for (const QRect& visible : device.visible) {
         const QRect part = visible & band;
         if (!part.isEmpty()) {
-            parts_.push_back(part);
+            parts_.append(part);
             widest = std::max(widest, part.width());
         }
     }
@@ -153,7 +159,7 @@ DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& ban
 std::uint32_t* DeviceRows::row(std::size_t part, int y) {
     const QRect& rect = parts_[part];
     std::uint32_t* target = devicePixel(rect.left(), y);
-    straight_ = pixels::isClear(target, rect.width());
+    straight_ = rowIsClear(target, rect.width());
     return straight_ ? target : line_.data();
 }
 
@@ -172,7 +178,7 @@ void DeviceRows::copy(const QImage& plate, QPoint at) {
             const std::uint32_t* source =
                 pixels + static_cast<std::size_t>(y + at.y()) * stride + static_cast<std::size_t>(rect.left() + at.x());
             std::uint32_t* target = devicePixel(rect.left(), y);
-            if (pixels::isClear(target, rect.width())) {
+            if (rowIsClear(target, rect.width())) {
                 std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(rect.width()));
             } else {
                 pixels::sourceOver(target, source, rect.width());

@@ -20,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <vector>
 
 class QPainter;
@@ -33,7 +34,7 @@ class PlateRows {
 public:
     virtual ~PlateRows() = default;
     virtual QSize size() const = 0;
-    virtual const std::vector<QRect>& parts() const = 0;
+    virtual std::span<const QRect> parts() const = 0;
     virtual std::uint32_t* row(std::size_t part, int y) = 0;
     virtual void done(std::size_t part, int y) = 0;
 };
@@ -41,19 +42,19 @@ public:
 // The plate's pixels within `band`, into `image` (premultiplied ARGB32, the plate's size).
 class ImageRows final : public PlateRows {
 public:
-    ImageRows(QImage& image, const QRect& band) : image_(image), parts_{band & image.rect()} {}
+    ImageRows(QImage& image, const QRect& band) : image_(image), part_(band & image.rect()) {}
     explicit ImageRows(QImage& image) : ImageRows(image, image.rect()) {}
 
     QSize size() const override { return image_.size(); }
-    const std::vector<QRect>& parts() const override { return parts_; }
-    std::uint32_t* row(std::size_t part, int y) override {
-        return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)) + parts_[part].left();
+    std::span<const QRect> parts() const override { return {&part_, 1}; }
+    std::uint32_t* row(std::size_t, int y) override {
+        return reinterpret_cast<std::uint32_t*>(image_.scanLine(y)) + part_.left();
     }
     void done(std::size_t, int) override {}
 
 private:
     QImage& image_;
-    std::vector<QRect> parts_;
+    QRect part_;
 };
 
 // The image a plate can be composed straight into.
@@ -85,7 +86,7 @@ public:
     DeviceRows(const PlateDevice& device, QSize pixels, const QRect& band, std::vector<std::uint32_t>& line);
 
     QSize size() const override { return pixels_; }
-    const std::vector<QRect>& parts() const override { return parts_; }
+    std::span<const QRect> parts() const override { return {parts_.data(), static_cast<std::size_t>(parts_.size())}; }
     std::uint32_t* row(std::size_t part, int y) override;
     void done(std::size_t part, int y) override;
     // The plate composed before, its pixels in `plate` from `at`, laid into the device.
@@ -103,7 +104,8 @@ private:
     qsizetype bytesPerLine_;
     QPoint origin_;
     QSize pixels_;
-    std::vector<QRect> parts_;
+    // Held in place: a plate writes through a few of these on every frame.
+    QVarLengthArray<QRect, 4> parts_;
     std::vector<std::uint32_t>& line_;
     // The row is written straight into the device.
     bool straight_ = false;

@@ -122,6 +122,28 @@ TEST(PlateDeviceTest, APlateLaidStraightTakesThePixelsQtsClipLetsThrough) {
     }
 }
 
+// A row is written straight only when all of it is clear: one pixel drawn on anywhere along it,
+// in whichever run of pixels the look takes it, has the plate laid over it instead.
+TEST(PlateDeviceTest, ARowClearButForOnePixelHasThePlateLaidOverIt) {
+    test_support::qtApplication();
+    const QImage plate = plateImage(QSize(101, 3), 1);
+    for (const int drawnAt : {0, 15, 16, 17, 47, 48, 79, 80, 83, 96, 97, 100}) {
+        SCOPED_TRACE(drawnAt);
+        QImage expected = device(1, true);
+        expected.setPixel(7 + drawnAt, 6, qPremultiply(qRgba(200, 30, 90, 160)));
+        QImage drawn = expected.copy();
+        {
+            QPainter painter(&expected);
+            painter.drawImage(QPointF(7, 5), plate);
+        }
+        {
+            QPainter painter(&drawn);
+            drawPlate(painter, QPointF(7, 5), plate);
+        }
+        EXPECT_EQ(drawn, expected);
+    }
+}
+
 // The common frame, a whole clip in a repainted region, is laid straight, not left to Qt.
 TEST(PlateDeviceTest, WholeClipsAndFractionalOnesClearOfThePlateAreLaidStraight) {
     test_support::qtApplication();
