@@ -83,6 +83,11 @@ bool shownAndExposed(QWidget& window) {
 }
 
 void presentFrames(benchmark::State& state, bool ownSegment) {
+    if (qEnvironmentVariableIsEmpty("DISPLAY")) {
+        // Without a display Qt's X platform would abort the whole run.
+        state.SkipWithError("needs an X server with MIT-SHM");
+        return;
+    }
     test_support::qtApplication();
     if (QGuiApplication::platformName() != "xcb" || !ShmWindowPresenter::isAvailable()) {
         state.SkipWithError("needs an X server with MIT-SHM");
