@@ -11,8 +11,10 @@
 #include <QMouseEvent>
 #include <QWindow>
 
+#include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace zelmar::platform::qt {
 
@@ -43,21 +45,36 @@ std::uint64_t flagOfModifierKey(int key) {
     }
 }
 
-constexpr const char* kButtonlessMovesToBridge = "zelmarButtonlessMovesToBridge";
+// The top-level widgets marked for the bridge alone. A list rather than a dynamic property: the
+// check runs on every move, and Qt looks a property up by name through the whole class chain.
+std::vector<const QWidget*>& buttonlessMovesToBridge() {
+    static std::vector<const QWidget*> marked;
+    return marked;
+}
 
 // A move without a button over a window marked for the bridge alone.
 bool isLeftToBridge(QObject* watched, const QMouseEvent& mouse) {
     if (mouse.type() != QEvent::MouseMove || mouse.buttons() != Qt::NoButton) {
         return false;
     }
+    const std::vector<const QWidget*>& marked = buttonlessMovesToBridge();
+    if (marked.empty()) {
+        return false;
+    }
     const QWidget* widget = QWidget::find(static_cast<QWindow*>(watched)->winId());
-    return widget != nullptr && widget->property(kButtonlessMovesToBridge).toBool();
+    return widget != nullptr && std::find(marked.begin(), marked.end(), widget) != marked.end();
 }
 
 } // namespace
 
 void leaveButtonlessMovesToBridge(QWidget& window) {
-    window.setProperty(kButtonlessMovesToBridge, true);
+    std::vector<const QWidget*>& marked = buttonlessMovesToBridge();
+    if (std::find(marked.begin(), marked.end(), &window) != marked.end()) {
+        return;
+    }
+    marked.push_back(&window);
+    QObject::connect(&window, &QObject::destroyed,
+                     [widget = &window] { std::erase(buttonlessMovesToBridge(), widget); });
 }
 
 std::optional<std::uint16_t> macKeyCodeFromQt(int key) {

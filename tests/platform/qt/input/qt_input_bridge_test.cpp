@@ -66,6 +66,8 @@ TEST_F(QtInputBridgeTest, ButtonlessMovesOverAWindowLeftToTheBridgeReachNoWidget
         {false, Qt::NoButton, true},
         {true, Qt::NoButton, false},
         {true, Qt::LeftButton, true},
+        // A window made after a marked one is gone is not marked, wherever it is made.
+        {false, Qt::NoButton, true},
     };
     int step = 0;
     for (const Case& c : cases) {
