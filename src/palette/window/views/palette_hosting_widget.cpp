@@ -50,6 +50,7 @@ QRectF PaletteHostingWidget::targetRectInWidget() const {
 void PaletteHostingWidget::setContent(std::unique_ptr<QWidget> content) {
     delete content_;
     content_ = content.release();
+    observedContent_ = dynamic_cast<ui::ObservedWidget*>(content_);
     if (content_) {
         // Qt gives each new child of a widget that paints on screen a native window of its own, which
         // would cover the frames presented here.
@@ -122,8 +123,7 @@ bool PaletteHostingWidget::present(const QRegion& region) {
     return presenter_->present(region, [this](QPainter& painter, const QRect& rect) {
         if (content_ && content_->isVisible()) {
             const QRect inContent = rect.translated(-content_->pos());
-            if (auto* observed = dynamic_cast<ui::ObservedWidget*>(content_);
-                observed && !hasVisibleChildren(*observed)) {
+            if (observedContent_ && !hasVisibleChildren(*observedContent_)) {
                 // Drawn straight into the frame: Qt's render would open and set up a painter of its
                 // own on every frame, which costs about as much as the icons it draws.
                 painter.save();
@@ -132,7 +132,7 @@ bool PaletteHostingWidget::present(const QRegion& region) {
                 painter.setPen(content_->palette().color(content_->foregroundRole()));
                 painter.setBrush(content_->palette().brush(content_->backgroundRole()));
                 painter.setFont(content_->font());
-                observed->paintOnto(painter, QRegion(inContent));
+                observedContent_->paintOnto(painter, QRegion(inContent));
                 painter.restore();
                 return;
             }

@@ -23,6 +23,10 @@
 
 #include <memory>
 
+namespace zelmar::ui {
+class ObservedWidget;
+}
+
 namespace zelmar::views {
 
 class PaletteHostingWidget final : public QWidget {
@@ -55,6 +59,8 @@ private:
     ObservationHandle viewportObservation_;
     // Owned as a child widget.
     QWidget* content_ = nullptr;
+    // The content when it is an observed widget, which is then drawn into frames without Qt's render.
+    ui::ObservedWidget* observedContent_ = nullptr;
     std::unique_ptr<platform::qt::ShmWindowPresenter> presenter_;
 };
 
