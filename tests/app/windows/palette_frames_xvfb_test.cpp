@@ -59,6 +59,19 @@ protected:
             scratch.save("palette_window_from_scratch.png");
         }
     }
+
+    // Shows the palette, sweeps it, and expects the frames to have gone through Qt's backing store
+    // with the pixels of a paint from scratch.
+    void expectSweptThroughQtsStore() {
+        ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(4));
+        views::PaletteHostingWidget* hosting = hostingWidget();
+        ASSERT_NE(hosting, nullptr);
+        ASSERT_NO_FATAL_FAILURE(sweep());
+
+        EXPECT_EQ(hosting->presenter(), nullptr);
+        EXPECT_FALSE(hosting->testAttribute(Qt::WA_PaintOnScreen));
+        expectShowsWindowPaintedFromScratch(*hosting);
+    }
 };
 
 TEST_F(PaletteFramesXvfbTest, ASweptFrameOnScreenHasThePixelsOfTheWindowPaintedFromScratch) {
@@ -88,14 +101,7 @@ protected:
 };
 
 TEST_F(PaletteFramesThroughQtXvfbTest, ASweptFrameThroughQtsBackingStoreHasThePixelsOfTheWindowPaintedFromScratch) {
-    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(4));
-    views::PaletteHostingWidget* hosting = hostingWidget();
-    ASSERT_NE(hosting, nullptr);
-    ASSERT_NO_FATAL_FAILURE(sweep());
-
-    EXPECT_EQ(hosting->presenter(), nullptr);
-    EXPECT_FALSE(hosting->testAttribute(Qt::WA_PaintOnScreen));
-    expectShowsWindowPaintedFromScratch(*hosting);
+    expectSweptThroughQtsStore();
 }
 
 // Run on a server without MIT-SHM (Xvfb -extension MIT-SHM); skipped where the server has it.
@@ -111,14 +117,7 @@ protected:
 };
 
 TEST_F(PaletteFramesWithoutShmXvfbTest, ASweptFrameOnAServerWithoutMitShmGoesThroughQtsBackingStore) {
-    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(4));
-    views::PaletteHostingWidget* hosting = hostingWidget();
-    ASSERT_NE(hosting, nullptr);
-    ASSERT_NO_FATAL_FAILURE(sweep());
-
-    EXPECT_EQ(hosting->presenter(), nullptr);
-    EXPECT_FALSE(hosting->testAttribute(Qt::WA_PaintOnScreen));
-    expectShowsWindowPaintedFromScratch(*hosting);
+    expectSweptThroughQtsStore();
 }
 
 } // namespace
