@@ -8,11 +8,6 @@
 namespace zelmar::ui {
 
 std::optional<QRect> clippedDraw(const QPainter& painter, const QRect& drawn) {
-    // Qt's path of the clip is built from this region anyway; asked for the region, it skips the
-    // path.
-    if (painter.clipRegion().rectCount() != 1) {
-        return std::nullopt;
-    }
     const QRectF exact = painter.deviceTransform().mapRect(painter.clipBoundingRect());
     const auto edge = [](double at, int drawnEdge, bool before) -> std::optional<int> {
         if (before ? at <= drawnEdge - 1 : at >= drawnEdge + 1) {
@@ -27,7 +22,9 @@ std::optional<QRect> clippedDraw(const QPainter& painter, const QRect& drawn) {
     const std::optional<int> top = edge(exact.top(), drawn.top(), true);
     const std::optional<int> right = edge(exact.right(), drawn.right() + 1, false);
     const std::optional<int> bottom = edge(exact.bottom(), drawn.bottom() + 1, false);
-    if (!left || !top || !right || !bottom) {
+    // The shape last, the dearer look: Qt builds its path of the clip from this region anyway, so
+    // asked for the region it skips the path.
+    if (!left || !top || !right || !bottom || painter.clipRegion().rectCount() != 1) {
         return std::nullopt;
     }
     return QRect(QPoint(*left, *top), QPoint(*right - 1, *bottom - 1)) & drawn;

@@ -1,8 +1,9 @@
 #pragma once
 
-// Byte arithmetic on premultiplied ARGB32 pixels, for the plate's composition and the rows that
-// write it into a device: a pixel's four bytes at a time, and four pixels at a time in the
-// compiler's vectors (whatever the machine's are).
+// Byte arithmetic on premultiplied ARGB32 pixels, for the plate's composition, the rows that
+// write it into a device and the icons laid there: a pixel's four bytes at a time, four pixels at
+// a time in the compiler's vectors (whatever the machine's are), and eight for the icon drawings,
+// whose hot loops are built for AVX2 too.
 
 #include <cstdint>
 #include <cstring>
