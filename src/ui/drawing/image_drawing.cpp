@@ -1,12 +1,16 @@
 #include "ui/drawing/image_drawing.h"
 
 #include "ui/drawing/image_scaling.h"
+#include "ui/drawing/pixel_lanes.h"
+#include "ui/drawing/plate_rows.h"
 
 #include <QPainter>
 #include <QRectF>
 
 #include <algorithm>
 #include <cmath>
+#include <cstddef>
+#include <cstdint>
 
 namespace zelmar::ui {
 namespace {
@@ -14,6 +18,9 @@ namespace {
 constexpr double kParallelFillRows = 96;
 constexpr double kBandRows = 64;
 constexpr double kOneToOne = 0.5;
+// How far from whole device pixels a copy may lie: only what mapping its rectangle there and back
+// leaves.
+constexpr double kWholePixel = 1.0 / 4096;
 
 // The index of the smallest representation at least `devicePixels` across, else of the largest,
 // among `count` of `widthOf(i)` pixels across (0: null, skipped).
@@ -36,7 +43,71 @@ std::optional<std::size_t> bestOf(std::size_t count, const WidthOf& widthOf, dou
     return smallestLargeEnough ? smallestLargeEnough : largest;
 }
 
+// `rows` rows of `width` pixels laid source-over from `source` onto `target`, in the widest vectors
+// the machine has.
+__attribute__((target_clones("avx2", "default"))) void blendRows(const std::uint32_t* source,
+                                                                 std::ptrdiff_t sourceStride, std::uint32_t* target,
+                                                                 std::ptrdiff_t targetStride, int width, int rows) {
+    if (width < 8) {
+        for (int y = 0; y < rows; ++y, source += sourceStride, target += targetStride) {
+            pixels::sourceOver(target, source, width);
+        }
+        return;
+    }
+    // The rest of a row as its last eight, those already laid made clear: a clear pixel leaves
+    // what it is laid over as it is.
+    const int last = width - 8;
+    const auto laid = static_cast<std::uint32_t>(last % 8 == 0 ? 8 : 8 - last % 8);
+    const pixels::EightPixels lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+    const auto rest = reinterpret_cast<pixels::EightPixels>(lanes >= laid);
+    for (int y = 0; y < rows; ++y, source += sourceStride, target += targetStride) {
+        int x = 0;
+        for (; x + 8 <= width; x += 8) {
+            pixels::sourceOver(pixels::loadEight(source + x), target + x);
+        }
+        if (x < width) {
+            pixels::sourceOver(pixels::loadEight(source + last) & rest, target + last);
+        }
+    }
+}
+
+bool nearlyWhole(double at) {
+    return std::abs(at - std::round(at)) <= kWholePixel;
+}
+
 } // namespace
+
+bool blendOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible) {
+    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull()) {
+        return false;
+    }
+    const QTransform toDevice = painter.deviceTransform();
+    const QRectF onDevice = toDevice.mapRect(rect);
+    if (!nearlyWhole(onDevice.left()) || !nearlyWhole(onDevice.top()) ||
+        std::abs(onDevice.width() - image.width()) > kWholePixel ||
+        std::abs(onDevice.height() - image.height()) > kWholePixel) {
+        return false;
+    }
+    const std::optional<PlateDevice> device = plateDevice(painter, rect.topLeft(), image.size(), toDevice.m11());
+    if (!device) {
+        return false;
+    }
+    // Rows found from the first: each scanLine of a writable image asks whether to detach it.
+    auto* const deviceRows = reinterpret_cast<std::uint32_t*>(device->image->bits());
+    const auto deviceStride = static_cast<std::ptrdiff_t>(device->image->bytesPerLine() / sizeof(std::uint32_t));
+    const auto* const imageRows = reinterpret_cast<const std::uint32_t*>(image.constBits());
+    const auto imageStride = static_cast<std::ptrdiff_t>(image.bytesPerLine() / sizeof(std::uint32_t));
+    for (const QRect& part : device->visible) {
+        const QRect blended = part & visible;
+        if (blended.isEmpty()) {
+            continue;
+        }
+        const QPoint at = blended.topLeft() + device->origin;
+        blendRows(imageRows + blended.top() * imageStride + blended.left(), imageStride,
+                  deviceRows + at.y() * deviceStride + at.x(), deviceStride, blended.width(), blended.height());
+    }
+    return true;
+}
 
 const QImage* bestRepresentation(std::span<const QImage> representations, double devicePixels) {
     const std::optional<std::size_t> best = bestOf(
@@ -126,6 +197,9 @@ void drawImage(QPainter& painter, const QRectF& rect, const QImage& image, const
     }
     // Most magnified icons are drawn so, every frame: written into the device by our own scaler.
     if (scaleOnly && !oneToOne && drawScaledOntoDevice(painter, rect, image, visible)) {
+        return;
+    }
+    if (oneToOne && blendOntoDevice(painter, target, image, visible)) {
         return;
     }
     // The caller's hints are put back as they were: cheaper than saving the painter's whole state

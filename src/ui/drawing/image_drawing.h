@@ -11,7 +11,8 @@
 //   the draw several times cheaper: icon artwork has transparent margins, so the edges never show.
 // - An image the rectangle covers within half a device pixel each way is copied one to one onto
 //   the nearest whole device pixels (as a layer of its own would be), without filtering: a plain
-//   blend of its pixels instead of a filtered scale.
+//   blend of its pixels instead of a filtered scale, made by our own code where it can be
+//   (`blendOntoDevice`).
 // - Null representations are skipped; with none left nothing is drawn.
 // - Given the image's visible bounds, a filtered draw fills only the device rows those reach: the
 //   rest is fully transparent and would blend nothing, so the pixels are those of a whole draw.
@@ -42,6 +43,12 @@ void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<co
 void drawImage(QPainter& painter, const QRectF& rect, const QImage& image);
 // The same, for an image whose pixels outside `visible` are all zero (fully transparent).
 void drawImage(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible);
+// Draws `image` (premultiplied ARGB32, fully transparent outside `visible`) into `rect` where that
+// covers exactly its pixels at whole device pixels, laid source-over straight into the device the
+// painter draws on (`plateDevice`: a raster image, a scale of 1 or 2, normal composition at full
+// opacity, a clip Qt cuts at whole pixels there), with the pixels of Qt's own draw; false when it
+// cannot, and the caller draws through Qt.
+bool blendOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible);
 // The smallest rectangle holding every pixel of a premultiplied `image` that is not zero; empty
 // when all are; the whole image for other formats.
 QRect visibleBounds(const QImage& image);

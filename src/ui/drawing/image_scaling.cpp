@@ -16,7 +16,11 @@
 namespace zelmar::ui {
 namespace {
 
+using pixels::EightPixelLanes;
+using pixels::EightPixels;
 using pixels::FourPixelsWhole;
+using pixels::loadEight;
+using pixels::sourceOver;
 
 // Qt's sample positions are 16.16 fixed point.
 constexpr int kFixedOne = 1 << 16;
@@ -33,11 +37,6 @@ constexpr int kLargestUpscale = 8;
     return rb | ag;
 }
 
-// Eight pixels, and their channels in 16-bit lanes: the widest vectors a machine with AVX2 has; on
-// others the compiler splits them.
-using EightPixels = std::uint32_t __attribute__((vector_size(32)));
-using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
-
 // `mix` of eight pixels, each with its own weights given in both halves of their words, in 16-bit
 // lanes (no channel's sum exceeds 255 * 256).
 [[gnu::always_inline]] inline EightPixels mix(EightPixels a, EightPixels wa, EightPixels b, EightPixels wb) {
@@ -48,12 +47,6 @@ using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
     const Lanes high =
         (reinterpret_cast<Lanes>((a >> 8) & 0xff00ff) * ofA + reinterpret_cast<Lanes>((b >> 8) & 0xff00ff) * ofB) >> 8;
     return reinterpret_cast<EightPixels>(low) | reinterpret_cast<EightPixels>(high) << 8;
-}
-
-[[gnu::always_inline]] inline EightPixels loadEight(const std::uint32_t* pixels) {
-    EightPixels loaded;
-    std::memcpy(&loaded, pixels, sizeof loaded);
-    return loaded;
 }
 
 // Where device pixels sample the image: Qt's inverse of the draw's transform, and its step along
@@ -96,10 +89,6 @@ std::optional<Sampling> twoStepSampling(const QTransform& toDevice, const QRectF
     }
     return Sampling{inverse, step};
 }
-
-// Pixels two at a time, to look at all their alphas at once.
-using Halves = std::uint64_t __attribute__((vector_size(16)));
-constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
 
 // Qt samples a span in two steps: for each image column, it first mixes the two image rows around
 // the span's sample row; then for each device pixel, the two mixed columns around its sample
@@ -228,32 +217,6 @@ struct SampleRows {
     const EightPixels far = loadEight(mixed + first + 8);
     return mix(__builtin_shuffle(near, far, at), loadEight(leftWeight + i), __builtin_shuffle(near, far, at + 1),
                loadEight(rightWeight + i));
-}
-
-// Eight samples laid source-over onto `target`: copied where all are opaque, left out where all
-// are clear, else blended all eight at once (an opaque sample blends to itself, a clear one leaves
-// its pixel as it is).
-[[gnu::always_inline]] inline void sourceOver(EightPixels samples, std::uint32_t* target) {
-    const FourPixelsWhole low = __builtin_shufflevector(samples, samples, 0, 1, 2, 3);
-    const FourPixelsWhole high = __builtin_shufflevector(samples, samples, 4, 5, 6, 7);
-    const Halves all = reinterpret_cast<Halves>(low & high);
-    const Halves any = reinterpret_cast<Halves>(low | high);
-    if ((all[0] & all[1] & kTwoAlphas) == kTwoAlphas) {
-        std::memcpy(target, &samples, sizeof samples);
-    } else if ((any[0] | any[1]) != 0) {
-        using Lanes = EightPixelLanes;
-        const EightPixels inverse = 255 - (samples >> 24);
-        const Lanes by = reinterpret_cast<Lanes>(inverse | inverse << 16);
-        const EightPixels under = loadEight(target);
-        Lanes red = reinterpret_cast<Lanes>(under & 0xff00ff) * by;
-        Lanes green = reinterpret_cast<Lanes>((under >> 8) & 0xff00ff) * by;
-        // Qt's rounding of a byte times a weight of 255.
-        red = (red + (red >> 8) + 128) >> 8;
-        green = (green + (green >> 8) + 128) >> 8;
-        const EightPixels out =
-            samples + (reinterpret_cast<EightPixels>(red) | reinterpret_cast<EightPixels>(green) << 8);
-        std::memcpy(target, &out, sizeof out);
-    }
 }
 
 // The span's samples from the mixed columns, laid source-over onto `target` (its first pixel).

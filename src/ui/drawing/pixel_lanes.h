@@ -1,8 +1,9 @@
 #pragma once
 
-// Byte arithmetic on premultiplied ARGB32 pixels, for the plate's composition and the rows that
-// write it into a device: a pixel's four bytes at a time, and four pixels at a time in the
-// compiler's vectors (whatever the machine's are).
+// Byte arithmetic on premultiplied ARGB32 pixels, for the plate's composition, the rows that
+// write it into a device and the icons laid there: a pixel's four bytes at a time, four pixels at
+// a time in the compiler's vectors (whatever the machine's are), and eight for the icon drawings,
+// whose hot loops are built for AVX2 too.
 
 #include <cstdint>
 #include <cstring>
@@ -81,6 +82,52 @@ inline bool isClear(const std::uint32_t* pixels, int count) {
     }
     return isClearWithin(pixels, kFirst) && isClearWithin(pixels + kFirst, count - kFirst);
 }
+
+// Eight-pixel vectors pass only between inlined functions: the ABI GCC warns about for them where
+// AVX is off is never crossed.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wpsabi"
+// Eight pixels, and their channels in 16-bit lanes: the widest vectors a machine with AVX2 has; on
+// others the compiler splits them.
+using EightPixels = std::uint32_t __attribute__((vector_size(32)));
+using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
+
+[[gnu::always_inline]] inline EightPixels loadEight(const std::uint32_t* pixels) {
+    EightPixels loaded;
+    std::memcpy(&loaded, pixels, sizeof loaded);
+    return loaded;
+}
+
+// Pixels two at a time, to look at all their alphas at once.
+using Halves = std::uint64_t __attribute__((vector_size(16)));
+constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
+
+// Eight pixels laid source-over onto `target`: copied where all are opaque, left out where all
+// are clear, else blended all eight at once (an opaque one blends to itself, a clear one leaves
+// its pixel as it is), rounded as Qt's raster engine rounds.
+[[gnu::always_inline]] inline void sourceOver(EightPixels samples, std::uint32_t* target) {
+    const FourPixelsWhole low = __builtin_shufflevector(samples, samples, 0, 1, 2, 3);
+    const FourPixelsWhole high = __builtin_shufflevector(samples, samples, 4, 5, 6, 7);
+    const Halves all = reinterpret_cast<Halves>(low & high);
+    const Halves any = reinterpret_cast<Halves>(low | high);
+    if ((all[0] & all[1] & kTwoAlphas) == kTwoAlphas) {
+        std::memcpy(target, &samples, sizeof samples);
+    } else if ((any[0] | any[1]) != 0) {
+        using Lanes = EightPixelLanes;
+        const EightPixels inverse = 255 - (samples >> 24);
+        const Lanes by = reinterpret_cast<Lanes>(inverse | inverse << 16);
+        const EightPixels under = loadEight(target);
+        Lanes red = reinterpret_cast<Lanes>(under & 0xff00ff) * by;
+        Lanes green = reinterpret_cast<Lanes>((under >> 8) & 0xff00ff) * by;
+        // Qt's rounding of a byte times a weight of 255.
+        red = (red + (red >> 8) + 128) >> 8;
+        green = (green + (green >> 8) + 128) >> 8;
+        const EightPixels out =
+            samples + (reinterpret_cast<EightPixels>(red) | reinterpret_cast<EightPixels>(green) << 8);
+        std::memcpy(target, &out, sizeof out);
+    }
+}
+#pragma GCC diagnostic pop
 
 // `source` laid over the `count` pixels of `target`, rounded as Qt's raster engine rounds. Sixteen
 // pixels at a time where they are all opaque (copied) or all transparent (left): the two a

@@ -1,74 +1,17 @@
 #include "ui/drawing/plate_rows.h"
 
+#include "ui/drawing/clipped_draw.h"
 #include "ui/drawing/pixel_lanes.h"
 
 #include <QPaintEngine>
 #include <QPainter>
-#include <QPainterPath>
 #include <QRegion>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
 
 namespace zelmar::ui {
 namespace {
-
-// Whether the painter's clip is one rectangle (a rounded shape, or a region of several
-// rectangles, Qt's own clipping decides). What QPainter reports is rounded, but its shape is
-// the clip's: only its bounds are taken from elsewhere.
-bool isRectangular(const QPainter& painter) {
-    const QPainterPath path = painter.clipPath();
-    const int count = path.elementCount();
-    if (count < 4 || count > 5) {
-        return false;
-    }
-    const QRectF bounds = path.boundingRect();
-    // Every point a corner, every edge along an axis, all four corners reached.
-    unsigned reached = 0;
-    QPainterPath::Element before{};
-    for (int i = 0; i < count; ++i) {
-        const QPainterPath::Element point = path.elementAt(i);
-        const bool left = point.x == bounds.left();
-        const bool top = point.y == bounds.top();
-        if ((!left && point.x != bounds.right()) || (!top && point.y != bounds.bottom()) ||
-            (i == 0) != point.isMoveTo() || (i > 0 && !point.isLineTo()) ||
-            (i > 0 && before.x != point.x && before.y != point.y)) {
-            return false;
-        }
-        reached |= 1u << ((left ? 0 : 1) + (top ? 0 : 2));
-        before = point;
-    }
-    return reached == 0xf;
-}
-
-// The device pixels of `drawn` the painter's clip lets through, exactly as Qt's raster engine
-// clips: it rounds a clip's edges in the device's pixels, where QPainter reports them rounded in
-// its own coordinates. So each edge is taken from the clip's exact bounds and must either lie a
-// pixel or more clear of the draw, where rounding cannot matter, or on a whole device pixel.
-std::optional<QRect> clippedDraw(const QPainter& painter, const QRect& drawn) {
-    if (!isRectangular(painter)) {
-        return std::nullopt;
-    }
-    const QRectF exact = painter.deviceTransform().mapRect(painter.clipBoundingRect());
-    const auto edge = [](double at, int drawnEdge, bool before) -> std::optional<int> {
-        if (before ? at <= drawnEdge - 1 : at >= drawnEdge + 1) {
-            return drawnEdge;
-        }
-        if (std::floor(at) == at && std::abs(at) < 1 << 30) {
-            return static_cast<int>(at);
-        }
-        return std::nullopt;
-    };
-    const std::optional<int> left = edge(exact.left(), drawn.left(), true);
-    const std::optional<int> top = edge(exact.top(), drawn.top(), true);
-    const std::optional<int> right = edge(exact.right(), drawn.right() + 1, false);
-    const std::optional<int> bottom = edge(exact.bottom(), drawn.bottom() + 1, false);
-    if (!left || !top || !right || !bottom) {
-        return std::nullopt;
-    }
-    return QRect(QPoint(*left, *top), QPoint(*right - 1, *bottom - 1)) & drawn;
-}
 
 // `pixels::isClear`, for the look at each row the plate is written into: in 32-byte vectors where
 // the machine has them, a third of the instructions.

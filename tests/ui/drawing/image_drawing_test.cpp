@@ -1,14 +1,18 @@
 #include "ui/drawing/image_drawing.h"
 
+#include "support/qt/icon_artwork.h"
 #include "support/qt/qt_application.h"
 
+#include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
 
+#include <functional>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -184,6 +188,76 @@ TEST_F(ImageDrawingTest, BandsAndVisibleBoundsGiveThePixelsOfOneDrawOfTheWholeIm
         };
         EXPECT_TRUE(paint(false) == paint(true)) << c.name;
     }
+}
+
+// How a one-to-one copy is drawn: the painter's set-up before it, and the device's own clip.
+struct CopyCase {
+    const char* name;
+    double deviceScale;
+    QRectF rect;
+    int margin = 0;
+    std::function<void(QPainter&)> setUp = {};
+    QRegion deviceClip = {};
+    QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+};
+
+QImage drawnCopy(const CopyCase& c, const QImage& image, bool ours) {
+    QImage target = test_support::backdrop(c.deviceScale, c.format);
+    if (!c.deviceClip.isEmpty()) {
+        target.paintEngine()->setSystemClip(c.deviceClip);
+    }
+    QPainter painter(&target);
+    if (c.setUp) {
+        c.setUp(painter);
+    }
+    if (ours) {
+        EXPECT_TRUE(blendOntoDevice(painter, c.rect, image, visibleBounds(image))) << c.name;
+    } else {
+        painter.drawImage(c.rect, image);
+    }
+    painter.end();
+    return target;
+}
+
+// An image copied one to one onto whole device pixels and blended by our own code takes Qt's
+// pixels: at either display scale, under a translation, within clips cut at whole pixels or lying
+// clear of it, in a repaint region of several rectangles, on an opaque device.
+TEST_F(ImageDrawingTest, ACopyBlendedStraightTakesQtsPixels) {
+    const auto clip = [](QRectF rect) { return [rect](QPainter& p) { p.setClipRect(rect); }; };
+    const CopyCase cases[] = {
+        {"scale 1", 1, QRectF(10, 7, 48, 48)},
+        {"margins", 1, QRectF(3, 4, 64, 64), 9},
+        {"scale 2", 2, QRectF(5.5, 6, 32, 32), 4},
+        {"odd widths, scale 2", 2, QRectF(0.5, 20, 18.5, 18.5)},
+        {"a translated painter", 1, QRectF(-2, 1, 40, 40), 3, [](QPainter& p) { p.translate(21, 3); }},
+        {"a translated painter, scale 2", 2, QRectF(1, 2.5, 40, 40), 0, [](QPainter& p) { p.translate(3.5, 2); }},
+        {"a clip cutting it", 1, QRectF(10, 10, 64, 64), 0, clip(QRectF(27, 15, 31, 40))},
+        {"a clip cutting it, scale 2", 2, QRectF(4, 4.5, 40, 40), 2, clip(QRectF(20, 12.5, 40.5, 50))},
+        {"a clip of fractions around it", 2, QRectF(10, 10, 44, 44), 0, clip(QRectF(6.3, 5.5, 60.2, 59.9))},
+        {"across the device's edge", 1, QRectF(130, 90, 48, 48)},
+        {"a repaint region", 1, QRectF(4, 3, 96, 96), 6, {}, QRegion(10, 10, 30, 70) + QRegion(55, 20, 35, 20)},
+        {"an opaque device", 1, QRectF(10, 7, 50, 50), 3, {}, {}, QImage::Format_RGB32},
+    };
+    for (const CopyCase& c : cases) {
+        const QImage image = test_support::artwork(int(c.rect.width() * c.deviceScale), c.margin);
+        const QImage ours = drawnCopy(c, image, true);
+        EXPECT_EQ(test_support::differingPixels(ours, drawnCopy(c, image, false)), 0) << c.name;
+        EXPECT_GT(test_support::differingPixels(ours, test_support::backdrop(c.deviceScale, c.format)), 0)
+            << c.name << ": nothing drawn";
+    }
+}
+
+// Copies Qt would not lay pixel for pixel, or under a painter our rows do not follow, are left to
+// Qt, untouched.
+TEST_F(ImageDrawingTest, OtherCopiesAreLeftToQt) {
+    const QImage image = test_support::artwork(40, 0);
+    std::vector<test_support::DrawLeftToQt> others = test_support::paintersLeftToQt(QRectF(1, 1, 40, 40), image);
+    others.push_back({"scaled", QRectF(1, 1, 40, 40), [](QPainter& p) { p.scale(1.5, 1.5); }, image});
+    others.push_back({"at a fraction of a pixel", QRectF(1.25, 1, 40, 40), [](QPainter&) {}, image});
+    others.push_back({"not its size", QRectF(1, 1, 40.5, 40), [](QPainter&) {}, image});
+    test_support::expectLeftToQt(others, [](QPainter& painter, const QRectF& rect, const QImage& source) {
+        return blendOntoDevice(painter, rect, source, source.rect());
+    });
 }
 
 TEST_F(ImageDrawingTest, VisibleBoundsHoldEveryPixelThatIsNotZero) {

@@ -2,6 +2,7 @@
 
 #include "ui/drawing/image_drawing.h"
 
+#include "support/qt/icon_artwork.h"
 #include "support/qt/qt_application.h"
 
 #include <QPaintEngine>
@@ -17,41 +18,9 @@
 namespace zelmar::ui {
 namespace {
 
-// A busy, partly translucent pattern with clear margins of `margin` pixels, as icon artwork has.
-QImage artwork(int pixels, int margin) {
-    QImage image(pixels, pixels, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    for (int y = margin; y < pixels - margin; ++y) {
-        for (int x = margin; x < pixels - margin; ++x) {
-            const int alpha = (x + y) % 5 == 0 ? 128 : 255;
-            const QColor colour((x * 7 + y * 3) % 256, (x ^ y) % 256, (y * 5) % 256, alpha);
-            image.setPixel(x, y, qPremultiply(colour.rgba()));
-        }
-    }
-    return image;
-}
-
-// A backdrop with colour and alpha everywhere, so that source-over shows in every channel.
-QImage backdrop(double deviceScale, QImage::Format format) {
-    QImage target(int(160 * deviceScale), int(120 * deviceScale), format);
-    target.setDevicePixelRatio(deviceScale);
-    for (int y = 0; y < target.height(); ++y) {
-        for (int x = 0; x < target.width(); ++x) {
-            target.setPixel(x, y, qPremultiply(qRgba(x % 256, (3 * y) % 256, 90, 60 + (x + y) % 190)));
-        }
-    }
-    return target;
-}
-
-int differingPixels(const QImage& a, const QImage& b) {
-    int count = 0;
-    for (int y = 0; y < a.height(); ++y) {
-        for (int x = 0; x < a.width(); ++x) {
-            count += a.pixel(x, y) != b.pixel(x, y) ? 1 : 0;
-        }
-    }
-    return count;
-}
+using test_support::artwork;
+using test_support::backdrop;
+using test_support::differingPixels;
 
 struct Case {
     const char* name;
@@ -157,40 +126,14 @@ TEST(ImageScaling, KeepsToARepaintRegionOfSeveralRectangles) {
 TEST(ImageScaling, LeavesOtherDrawsToQt) {
     test_support::qtApplication();
     const QImage image = artwork(64, 0);
-    struct Other {
-        const char* name;
-        QRectF rect;
-        std::function<void(QPainter&)> setUp;
-        QImage source;
-    };
-    const Other others[] = {
-        {"scaled up more than eight times", QRectF(1, 1, 600, 600), [](QPainter&) {}, image},
-        {"scaled to under half", QRectF(1, 1, 30, 30), [](QPainter&) {}, image},
-        {"dimmed", QRectF(1, 1, 50, 50), [](QPainter& painter) { painter.setOpacity(0.4); }, image},
-        {"rotated", QRectF(1, 1, 50, 50), [](QPainter& painter) { painter.rotate(10); }, image},
-        {"clipped at a fraction of a pixel", QRectF(1, 1, 50, 50),
-         [](QPainter& painter) { painter.setClipRect(QRectF(0.5, 0, 40, 40)); }, image},
-        {"clipped at a fraction of a pixel close by", QRectF(1, 1, 50, 50),
-         [](QPainter& painter) { painter.setClipRect(QRectF(0, 0, 51.4, 60)); }, image},
-        {"clipped to a rounded shape", QRectF(1, 1, 50, 50),
-         [](QPainter& painter) {
-             QPainterPath rounded;
-             rounded.addRoundedRect(QRectF(0, 0, 100, 100), 20, 20);
-             painter.setClipPath(rounded);
-         },
-         image},
-        {"another composition", QRectF(1, 1, 50, 50),
-         [](QPainter& painter) { painter.setCompositionMode(QPainter::CompositionMode_Plus); }, image},
-        {"another format", QRectF(1, 1, 50, 50), [](QPainter&) {}, image.convertToFormat(QImage::Format_ARGB32)},
-    };
-    for (const Other& other : others) {
-        QImage target = backdrop(1, QImage::Format_ARGB32_Premultiplied);
-        QPainter painter(&target);
-        other.setUp(painter);
-        EXPECT_FALSE(drawScaledOntoDevice(painter, other.rect, other.source, other.source.rect())) << other.name;
-        painter.end();
-        EXPECT_EQ(differingPixels(target, backdrop(1, QImage::Format_ARGB32_Premultiplied)), 0) << other.name;
-    }
+    std::vector<test_support::DrawLeftToQt> others = test_support::paintersLeftToQt(QRectF(1, 1, 50, 50), image);
+    others.push_back({"scaled up more than eight times", QRectF(1, 1, 600, 600), [](QPainter&) {}, image});
+    others.push_back({"scaled to under half", QRectF(1, 1, 30, 30), [](QPainter&) {}, image});
+    others.push_back({"clipped at a fraction of a pixel close by", QRectF(1, 1, 50, 50),
+                      [](QPainter& painter) { painter.setClipRect(QRectF(0, 0, 51.4, 60)); }, image});
+    test_support::expectLeftToQt(others, [](QPainter& painter, const QRectF& rect, const QImage& source) {
+        return drawScaledOntoDevice(painter, rect, source, source.rect());
+    });
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 
 #include <QPaintEngine>
 #include <QPainter>
+#include <QPainterPath>
 
 #include <gtest/gtest.h>
 
@@ -37,6 +38,15 @@ QImage device(double density, bool clear) {
         }
     }
     return target;
+}
+
+// A shape with its corners cut, as our materials and bubbles have them rounded, partly over the
+// plate; its bounds lie on whole pixels, so only its shape tells it from a rectangle.
+QPainterPath cutShape() {
+    QPainterPath path;
+    path.addPolygon(QPolygonF({{18, 8}, {58, 8}, {66, 16}, {66, 44}, {58, 52}, {18, 52}, {10, 44}, {10, 16}}));
+    path.closeSubpath();
+    return path;
 }
 
 struct Case {
@@ -90,6 +100,37 @@ TEST(PlateDeviceTest, APlateLaidStraightTakesThePixelsQtsClipLetsThrough) {
         {"a fractional clip around the plate", 1, {}, [](QPainter& p) { p.setClipRect(QRectF(1.3, 0.6, 90.4, 80.2)); }},
         {"a clip beside the plate", 1, {}, [](QPainter& p) { p.setClipRect(QRectF(1.5, 9, 4.5, 30)); }},
         {"a region of several rectangles", 2, {1, 0}, [&](QPainter& p) { p.setClipRegion(twoRects); }},
+        {"a rectangle given as a path",
+         2,
+         {},
+         [](QPainter& p) {
+             QPainterPath path;
+             path.addRect(QRectF(12.5, 9, 40, 30.5));
+             p.setClipPath(path);
+         }},
+        {"a cut shape", 1, {}, [](QPainter& p) { p.setClipPath(cutShape()); }},
+        {"a cut shape within a rectangle",
+         2,
+         {},
+         [](QPainter& p) {
+             p.setClipRect(QRectF(4, 2, 90, 70));
+             p.setClipPath(cutShape(), Qt::IntersectClip);
+         }},
+        {"a rectangle within a cut shape",
+         1,
+         {},
+         [](QPainter& p) {
+             p.setClipPath(cutShape());
+             p.setClipRect(QRect(9, 7, 50, 40), Qt::IntersectClip);
+         }},
+        {"a turned rectangle",
+         1,
+         {},
+         [](QPainter& p) {
+             p.rotate(4);
+             p.setClipRect(QRect(12, 9, 40, 30));
+             p.rotate(-4);
+         }},
         {"a fractional clip in a repainted region",
          2,
          {},
