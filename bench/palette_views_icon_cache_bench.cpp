@@ -153,18 +153,18 @@ const double kRestingSize = 65;
 const double kMagnifiedSize = 128;
 const double kCeiling = magnifiedIconSize(64, 0.5);
 
-[[gnu::noinline]] void enterMagnification(IconCacheFixture& fixture) {
+[[gnu::noinline, gnu::no_icf]] void enterMagnification(IconCacheFixture& fixture) {
     fixture.pass(kMagnifiedSize, kCeiling);
 }
-[[gnu::noinline]] void settleMagnification(IconCacheFixture& fixture) {
+[[gnu::noinline, gnu::no_icf]] void settleMagnification(IconCacheFixture& fixture) {
     fixture.settle();
     fixture.pass(kMagnifiedSize, kCeiling);
 }
-[[gnu::noinline]] void leaveMagnification(IconCacheFixture& fixture) {
+[[gnu::noinline, gnu::no_icf]] void leaveMagnification(IconCacheFixture& fixture) {
     fixture.settle();
     fixture.pass(kRestingSize, kCeiling);
 }
-[[gnu::noinline]] void reenterMagnification(IconCacheFixture& fixture) {
+[[gnu::noinline, gnu::no_icf]] void reenterMagnification(IconCacheFixture& fixture) {
     fixture.settle();
     fixture.pass(kMagnifiedSize, kCeiling);
 }
