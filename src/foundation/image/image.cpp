@@ -1,7 +1,6 @@
 #include "foundation/image/image.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstring>
 #include <vector>
