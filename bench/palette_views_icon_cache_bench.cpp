@@ -7,6 +7,12 @@
 // - WarmIcons: the same cells resolved again from a cache that holds them: the fast path of a
 //   completed icon under an equal rendering signature.
 // Both print the milliseconds of one pass over the 180 cells ("pass_ms").
+// - MagnificationRoundTrip: the cells of a magnifying palette of 64-point icons at rest (rendered
+//   at 65 points, prepared for the magnified size), then as the pointer enters (rendered at 128
+//   points): the first magnified pass ("enter_ms"), the pass after the lookups it started have
+//   finished ("settle_ms"), the pass as the pointer leaves ("leave_ms") and as it enters again
+//   ("reenter_ms"), with the cache's bytes while magnified ("cache_bytes"). Each phase is its own
+//   function, so that callgrind gives its instructions.
 
 #include "bench/support/bench_fixtures.h"
 
@@ -14,6 +20,7 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/cache/item_icon_cache.h"
+#include "layout/geometry/metrics/magnification_layout.h"
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_image_codec.h"
@@ -25,6 +32,8 @@
 #include <chrono>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <string>
 
 namespace zelmar {
 namespace {
@@ -80,20 +89,24 @@ struct IconCacheFixture {
     }
 
     // One pass over every cell; true when every cell showed its preferred icon.
-    bool pass() {
+    bool pass(double size = kSize, double ceiling = kSize) {
         cache->retainPresentedItems(all);
         for (const PalettePresentationItem& cell : all) {
             benchmark::DoNotOptimize(
-                cache->resolveIcon(cell, kSize, kSize, ItemCustomizationAppearance::light, false, false));
+                cache->resolveIcon(cell, size, ceiling, ItemCustomizationAppearance::light, false, false));
         }
-        return cache->prepareIcons(all, kSize, ItemCustomizationAppearance::light, IconPreparationMode::checkOnly,
-                                   kSize);
+        return cache->prepareIcons(all, ceiling, ItemCustomizationAppearance::light, IconPreparationMode::checkOnly,
+                                   size);
     }
 
-    void resolveCold() {
-        for (int round = 0; round < 8 && !pass(); ++round) {
-            while (queue.runUntilIdle() + main.runUntilIdle() > 0) {
-            }
+    void settle() {
+        while (queue.runUntilIdle() + main.runUntilIdle() > 0) {
+        }
+    }
+
+    void resolveCold(double size = kSize, double ceiling = kSize) {
+        for (int round = 0; round < 8 && !pass(size, ceiling); ++round) {
+            settle();
         }
     }
 
@@ -134,6 +147,52 @@ void WarmIcons(benchmark::State& state) {
     state.counters["cache_bytes"] = static_cast<double>(fixture.cache->cachedByteCount());
 }
 BENCHMARK(WarmIcons)->Unit(benchmark::kMillisecond);
+
+// A magnifying palette's sizes for 64-point icons at the default amount.
+const double kRestingSize = 65;
+const double kMagnifiedSize = 128;
+const double kCeiling = magnifiedIconSize(64, 0.5);
+
+[[gnu::noinline, gnu::no_icf]] void enterMagnification(IconCacheFixture& fixture) {
+    fixture.pass(kMagnifiedSize, kCeiling);
+}
+[[gnu::noinline, gnu::no_icf]] void settleMagnification(IconCacheFixture& fixture) {
+    fixture.settle();
+    fixture.pass(kMagnifiedSize, kCeiling);
+}
+[[gnu::noinline, gnu::no_icf]] void leaveMagnification(IconCacheFixture& fixture) {
+    fixture.settle();
+    fixture.pass(kRestingSize, kCeiling);
+}
+[[gnu::noinline, gnu::no_icf]] void reenterMagnification(IconCacheFixture& fixture) {
+    fixture.settle();
+    fixture.pass(kMagnifiedSize, kCeiling);
+}
+
+void MagnificationRoundTrip(benchmark::State& state) {
+    std::map<std::string, double> milliseconds;
+    double bytes = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        IconCacheFixture fixture;
+        fixture.resolveCold(kRestingSize, kCeiling);
+        fixture.settle();
+        state.ResumeTiming();
+        milliseconds["enter_ms"] = bench::timedMilliseconds([&] { enterMagnification(fixture); });
+        milliseconds["settle_ms"] = bench::timedMilliseconds([&] { settleMagnification(fixture); });
+        bytes = static_cast<double>(fixture.cache->cachedByteCount());
+        milliseconds["leave_ms"] = bench::timedMilliseconds([&] { leaveMagnification(fixture); });
+        milliseconds["reenter_ms"] = bench::timedMilliseconds([&] { reenterMagnification(fixture); });
+        state.PauseTiming();
+        fixture.cache.reset();
+        state.ResumeTiming();
+    }
+    for (const auto& [name, value] : milliseconds) {
+        state.counters[name] = value;
+    }
+    state.counters["cache_bytes"] = bytes;
+}
+BENCHMARK(MagnificationRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 } // namespace zelmar

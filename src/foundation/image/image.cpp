@@ -1,8 +1,9 @@
 #include "foundation/image/image.h"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace zelmar {
 
@@ -89,47 +90,111 @@ std::size_t Image::byteCost() const {
     return total;
 }
 
+namespace {
+
+// Where each target column (or row) reads from: the source pixels it covers and the covered
+// fraction of each, in source order. Worked out once per call, so the inner loops only multiply
+// and add.
+struct CoverageSpans {
+    struct Span {
+        int first = 0;
+        int count = 0;
+        std::size_t weights = 0;
+    };
+    std::vector<Span> spans;
+    std::vector<double> weights;
+};
+
+CoverageSpans coverageSpans(int sourceLength, int targetLength) {
+    const double scale = static_cast<double>(sourceLength) / targetLength;
+    CoverageSpans result;
+    result.spans.reserve(static_cast<std::size_t>(targetLength));
+    result.weights.reserve(static_cast<std::size_t>(targetLength) * (static_cast<std::size_t>(scale) + 2));
+    for (int target = 0; target < targetLength; ++target) {
+        const double start = target * scale;
+        const double end = start + scale;
+        const int first = static_cast<int>(start);
+        const int last = std::min(sourceLength - 1, static_cast<int>(std::ceil(end)) - 1);
+        result.spans.push_back({first, std::max(0, last - first + 1), result.weights.size()});
+        for (int index = first; index <= last; ++index) {
+            result.weights.push_back(coverage(index, start, end));
+        }
+    }
+    return result;
+}
+
+// The four channels of a pixel, or their sums, one per lane; lane by lane the same operations as
+// four separate doubles, so the bytes do not depend on the vector width the machine has.
+using ChannelLanes = double __attribute__((vector_size(32)));
+using ChannelInts = std::int32_t __attribute__((vector_size(16)));
+using ByteLanes = std::uint8_t __attribute__((vector_size(16)));
+
+// Each target pixel sums its covered source pixels row by row in source order, each weighted by
+// row coverage × column coverage, so its bytes are those of the plain per-pixel box filter.
+__attribute__((target_clones("avx2", "default"))) void resampleRows(const std::uint8_t* source,
+                                                                    std::size_t sourceRowBytes,
+                                                                    const CoverageSpans& columns,
+                                                                    const CoverageSpans& rows, std::uint8_t* target) {
+    for (const CoverageSpans::Span& rowSpan : rows.spans) {
+        const double* const rowWeights = rows.weights.data() + rowSpan.weights;
+        const std::uint8_t* const firstRow = source + static_cast<std::size_t>(rowSpan.first) * sourceRowBytes;
+        for (const CoverageSpans::Span& columnSpan : columns.spans) {
+            if (rowSpan.count == 1 && columnSpan.count == 1) {
+                // Inside one source pixel (most of an enlargement): w × byte / w is within a few
+                // ulps of the byte, so it rounds back to the byte itself.
+                std::memcpy(target, firstRow + static_cast<std::size_t>(columnSpan.first) * 4, 4);
+                target += 4;
+                continue;
+            }
+            const double* const columnWeights = columns.weights.data() + columnSpan.weights;
+            ChannelLanes sum{};
+            double weight = 0;
+            for (int row = 0; row < rowSpan.count; ++row) {
+                const double rowWeight = rowWeights[row];
+                const std::uint8_t* pixel = firstRow + static_cast<std::size_t>(row) * sourceRowBytes +
+                                            static_cast<std::size_t>(columnSpan.first) * 4;
+                for (int column = 0; column < columnSpan.count; ++column, pixel += 4) {
+                    const double w = rowWeight * columnWeights[column];
+                    ByteLanes bytes{};
+                    std::memcpy(&bytes, pixel, 4);
+                    const ByteLanes widened = __builtin_shufflevector(bytes, ByteLanes{}, 0, 16, 16, 16, 1, 16, 16, 16,
+                                                                      2, 16, 16, 16, 3, 16, 16, 16);
+                    sum += w * __builtin_convertvector(reinterpret_cast<ChannelInts>(widened), ChannelLanes);
+                    weight += w;
+                }
+            }
+            // Each average rounded as lround rounds it (halves away from zero) and clamped to a
+            // byte. The averages are finite and not negative, and at their size the fraction left
+            // after truncation is exact.
+            const ChannelLanes average = weight > 0 ? sum / weight : ChannelLanes{};
+            const ChannelInts whole = __builtin_convertvector(average, ChannelInts);
+            const ChannelLanes truncated = __builtin_convertvector(whole, ChannelLanes);
+            const ChannelLanes rounded = average - truncated >= 0.5 ? truncated + 1 : truncated;
+            const ChannelLanes clamped = rounded > 255 ? ChannelLanes{} + 255 : rounded < 0 ? ChannelLanes{} : rounded;
+            const auto lowBytes = reinterpret_cast<ByteLanes>(__builtin_convertvector(clamped, ChannelInts));
+            const ByteLanes bytes =
+                __builtin_shufflevector(lowBytes, lowBytes, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12, 0, 4, 8, 12);
+            std::memcpy(target, &bytes, 4);
+            target += 4;
+        }
+    }
+}
+
+} // namespace
+
 std::optional<ImageRepresentation> resampled(const ImageRepresentation& source, int pixelsWide, int pixelsHigh) {
     if (!isValidSide(pixelsWide) || !isValidSide(pixelsHigh)) {
         return std::nullopt;
     }
-    const double scaleX = static_cast<double>(source.pixelsWide()) / pixelsWide;
-    const double scaleY = static_cast<double>(source.pixelsHigh()) / pixelsHigh;
-    Bytes pixels(static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(pixelsHigh) * 4);
-    for (int y = 0; y < pixelsHigh; ++y) {
-        const double top = y * scaleY;
-        const double bottom = top + scaleY;
-        const int firstRow = static_cast<int>(top);
-        const int lastRow = std::min(source.pixelsHigh() - 1, static_cast<int>(std::ceil(bottom)) - 1);
-        for (int x = 0; x < pixelsWide; ++x) {
-            const double left = x * scaleX;
-            const double right = left + scaleX;
-            const int firstColumn = static_cast<int>(left);
-            const int lastColumn = std::min(source.pixelsWide() - 1, static_cast<int>(std::ceil(right)) - 1);
-            std::array<double, 4> sum{};
-            double weight = 0;
-            for (int row = firstRow; row <= lastRow; ++row) {
-                const double rowWeight = coverage(row, top, bottom);
-                for (int column = firstColumn; column <= lastColumn; ++column) {
-                    const double w = rowWeight * coverage(column, left, right);
-                    const PremultipliedPixel p = source.pixel(column, row);
-                    sum[0] += w * p.red;
-                    sum[1] += w * p.green;
-                    sum[2] += w * p.blue;
-                    sum[3] += w * p.alpha;
-                    weight += w;
-                }
-            }
-            const std::size_t offset = (static_cast<std::size_t>(y) * pixelsWide + x) * 4;
-            for (std::size_t channel = 0; channel < 4; ++channel) {
-                const double value = weight > 0 ? sum[channel] / weight : 0;
-                pixels[offset + channel] = static_cast<std::uint8_t>(std::clamp(std::lround(value), 0L, 255L));
-            }
-        }
+    const Size size{static_cast<double>(pixelsWide), static_cast<double>(pixelsHigh)};
+    if (pixelsWide == source.pixelsWide() && pixelsHigh == source.pixelsHigh()) {
+        // Every weight is exactly 1 then, so the filter gives back the source's bytes.
+        return ImageRepresentation::make(pixelsWide, pixelsHigh, size, source.pixels());
     }
-    return ImageRepresentation::make(pixelsWide, pixelsHigh,
-                                     Size{static_cast<double>(pixelsWide), static_cast<double>(pixelsHigh)},
-                                     std::move(pixels));
+    Bytes pixels(static_cast<std::size_t>(pixelsWide) * static_cast<std::size_t>(pixelsHigh) * 4);
+    resampleRows(source.pixels().data(), source.bytesPerRow(), coverageSpans(source.pixelsWide(), pixelsWide),
+                 coverageSpans(source.pixelsHigh(), pixelsHigh), pixels.data());
+    return ImageRepresentation::make(pixelsWide, pixelsHigh, size, std::move(pixels));
 }
 
 namespace {

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+
 namespace zelmar {
 namespace {
 
@@ -41,6 +46,82 @@ TEST(Image, ResamplingAveragesTheCoveredArea) {
     EXPECT_EQ(large.pixel(0, 2), (PremultipliedPixel{0, 0, 0, 255}));
     EXPECT_EQ(large.pixel(7, 0), (PremultipliedPixel{255, 255, 255, 255}));
     EXPECT_FALSE(resampled(source, 0, 5));
+}
+
+// The box filter written plainly, pixel by pixel: the bytes the fast one must keep.
+Bytes plainBoxFilter(const ImageRepresentation& source, int wide, int high) {
+    const auto coverage = [](int index, double start, double end) {
+        return std::max(0.0, std::min(end, index + 1.0) - std::max(start, static_cast<double>(index)));
+    };
+    const double scaleX = static_cast<double>(source.pixelsWide()) / wide;
+    const double scaleY = static_cast<double>(source.pixelsHigh()) / high;
+    Bytes pixels;
+    for (int y = 0; y < high; ++y) {
+        const double top = y * scaleY;
+        const double bottom = top + scaleY;
+        const int lastRow = std::min(source.pixelsHigh() - 1, static_cast<int>(std::ceil(bottom)) - 1);
+        for (int x = 0; x < wide; ++x) {
+            const double left = x * scaleX;
+            const double right = left + scaleX;
+            const int lastColumn = std::min(source.pixelsWide() - 1, static_cast<int>(std::ceil(right)) - 1);
+            std::array<double, 4> sum{};
+            double weight = 0;
+            for (int row = static_cast<int>(top); row <= lastRow; ++row) {
+                for (int column = static_cast<int>(left); column <= lastColumn; ++column) {
+                    const double w = coverage(row, top, bottom) * coverage(column, left, right);
+                    const PremultipliedPixel p = source.pixel(column, row);
+                    sum[0] += w * p.red;
+                    sum[1] += w * p.green;
+                    sum[2] += w * p.blue;
+                    sum[3] += w * p.alpha;
+                    weight += w;
+                }
+            }
+            for (const double channel : sum) {
+                pixels.push_back(static_cast<std::uint8_t>(std::clamp(std::lround(channel / weight), 0L, 255L)));
+            }
+        }
+    }
+    return pixels;
+}
+
+// Premultiplied noise: every byte differs from its neighbours, so a misplaced weight shows.
+ImageRepresentation noise(int wide, int high) {
+    Bytes pixels;
+    std::uint32_t state = 12345;
+    for (int index = 0; index < wide * high; ++index) {
+        state = state * 1664525u + 1013904223u;
+        const auto alpha = static_cast<std::uint8_t>(state >> 24);
+        for (int shift : {16, 8, 0}) {
+            pixels.push_back(static_cast<std::uint8_t>(((state >> shift) & 0xFF) * alpha / 255));
+        }
+        pixels.push_back(alpha);
+    }
+    return *ImageRepresentation::make(wide, high, {static_cast<double>(wide), static_cast<double>(high)}, pixels);
+}
+
+TEST(Image, ResamplingKeepsTheBytesOfThePlainBoxFilter) {
+    struct Case {
+        int sourceWide, sourceHigh, wide, high;
+    };
+    const Case cases[] = {
+        {128, 128, 256, 256},                 // icon artwork drawn at twice its size
+        {128, 128, 193, 193},                 // odd enlargement
+        {128, 128, 65, 65},                   // odd reduction
+        {256, 256, 128, 128},                 // exact halving
+        {100, 37, 99, 38},                    // a hair smaller one way, larger the other
+        {17, 5, 3, 11},       {1, 1, 9, 4},   // one pixel spread out
+        {9, 4, 1, 1},                         // everything into one pixel
+        {1, 40, 1, 7},                        // one column
+        {40, 1, 13, 1},       {13, 7, 13, 7}, // the same size
+    };
+    for (const Case& c : cases) {
+        const ImageRepresentation source = noise(c.sourceWide, c.sourceHigh);
+        const std::optional<ImageRepresentation> fast = resampled(source, c.wide, c.high);
+        ASSERT_TRUE(fast);
+        EXPECT_EQ(fast->pixels(), plainBoxFilter(source, c.wide, c.high))
+            << c.sourceWide << "x" << c.sourceHigh << " to " << c.wide << "x" << c.high;
+    }
 }
 
 TEST(Image, CopiesWithANewSizeShareTheirRepresentations) {

@@ -923,6 +923,36 @@ TEST_F(ItemIconCacheTest, TheCompletedIconIsKeptOnlyUnderAnEqualRenderingSignatu
     EXPECT_EQ(icons.resolveIcon(folder, 48, 48, kLight, false, false).size(), (Size{48, 48}));
 }
 
+// A magnifying palette of 64-point icons renders them at 65 points at rest and at 128 while
+// magnified, prepared for the magnified size at the default amount. Only one completed icon is
+// kept per cell, but both renderings stay in the rendered cache: once the first entry has loaded
+// the larger source, leaving and entering again draws and decodes nothing.
+TEST_F(ItemIconCacheTest, LeavingAndEnteringMagnificationAgainDrawsNothingAgain) {
+    cache();
+    // Larger than both renderings, so that each is drawn.
+    const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(512, 512, {0, 0, 200, 255}));
+    const Cell application = applicationWithIcon(1, "/Applications/Own.app", "AppIcon.png", blue);
+    const double ceiling = 96.18;
+    const auto shownAt = [&](double size) {
+        for (int round = 0; round < 4; ++round) {
+            (void)cache_->resolveIcon(application, size, ceiling, kLight, false, false);
+            settle();
+        }
+        return cache_->resolveIcon(application, size, ceiling, kLight, false, false);
+    };
+    (void)shownAt(65);
+    const Image magnified = shownAt(128);
+    const Image resting = shownAt(65);
+    const int decodes = codec->decodes;
+    for (int round = 0; round < 2; ++round) {
+        EXPECT_TRUE(shownAt(128).isSameImage(magnified)) << "round " << round;
+        EXPECT_TRUE(shownAt(65).isSameImage(resting)) << "round " << round;
+    }
+    EXPECT_EQ(codec->decodes, decodes);
+    EXPECT_EQ(magnified.size(), (Size{128, 128}));
+    EXPECT_EQ(middle(magnified).blue, 200);
+}
+
 // Sizes from outside: each gives an image of a finite size, and the preparation's pixel size fits.
 TEST_F(ItemIconCacheTest, AbsurdSizesGiveFiniteIcons) {
     ItemIconCache& icons = cache();
