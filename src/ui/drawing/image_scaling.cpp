@@ -37,6 +37,7 @@ constexpr int kLargestUpscale = 8;
 // others the compiler splits them.
 using EightPixels = std::uint32_t __attribute__((vector_size(32)));
 using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
+using EightInts = std::int32_t __attribute__((vector_size(32)));
 
 // `mix` of eight pixels, each with its own weights given in both halves of their words, in 16-bit
 // lanes (no channel's sum exceeds 255 * 256).
@@ -45,9 +46,9 @@ using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
     const Lanes ofA = reinterpret_cast<Lanes>(wa);
     const Lanes ofB = reinterpret_cast<Lanes>(wb);
     const Lanes low = (reinterpret_cast<Lanes>(a & 0xff00ff) * ofA + reinterpret_cast<Lanes>(b & 0xff00ff) * ofB) >> 8;
-    const Lanes high =
-        (reinterpret_cast<Lanes>((a >> 8) & 0xff00ff) * ofA + reinterpret_cast<Lanes>((b >> 8) & 0xff00ff) * ofB) >> 8;
-    return reinterpret_cast<EightPixels>(low) | reinterpret_cast<EightPixels>(high) << 8;
+    // The high bytes shifted down within their lanes; their sums then sit where the bytes go.
+    const Lanes high = (reinterpret_cast<Lanes>(a) >> 8) * ofA + (reinterpret_cast<Lanes>(b) >> 8) * ofB;
+    return reinterpret_cast<EightPixels>(low) | (reinterpret_cast<EightPixels>(high) & 0xff00ff00);
 }
 
 [[gnu::always_inline]] inline EightPixels loadEight(const std::uint32_t* pixels) {
@@ -197,8 +198,10 @@ struct SampleRows {
     }
     const EightPixels upWeight = EightPixels{} + (up | up << 16);
     const EightPixels downWeight = EightPixels{} + (rows.down | rows.down << 16);
+    // Held here: the compiler cannot tell that the mixed columns written are not `columns`' own.
+    const int first = columns.first;
     const auto mixEight = [&](int at) {
-        const int column = columns.first + at;
+        const int column = first + at;
         const EightPixels eight = mix(loadEight(top + column), upWeight, loadEight(bottom + column), downWeight);
         std::memcpy(mixed + at, &eight, sizeof eight);
     };
@@ -211,22 +214,28 @@ struct SampleRows {
         k = inTo;
     }
     for (; k < columns.count; ++k) {
-        const int column = std::clamp(columns.first + k, 0, last);
+        const int column = std::clamp(first + k, 0, last);
         mixed[k] = mix(top[column], up, bottom[column], rows.down);
     }
 }
 
+// The eight of `columns` at `at` (each under 16): picked from the first eight and from the next.
+[[gnu::always_inline]] inline EightPixels pick(const std::uint32_t* columns, EightPixels at) {
+    // Compared as signed: one instruction.
+    return reinterpret_cast<EightInts>(at) > 7 ? __builtin_shuffle(loadEight(columns + 8), at)
+                                               : __builtin_shuffle(loadEight(columns), at);
+}
+
 // The eight samples from the span's pixel `i` on, from the mixed columns. At a scale of half or
-// more, the columns of eight pixels lie within sixteen from the first one's: two loads, and each
-// pixel's left and right columns picked from them.
+// more, the columns of eight pixels lie within sixteen from the first one's: each pixel's left
+// columns are picked from the sixteen from the first one's, and its right ones at the same places
+// from the sixteen after.
 [[gnu::always_inline]] inline EightPixels eightSamples(const std::uint32_t* left, const std::uint32_t* leftWeight,
                                                        const std::uint32_t* rightWeight, const std::uint32_t* mixed,
                                                        int i) {
     const std::uint32_t first = left[i];
     const EightPixels at = loadEight(left + i) - first;
-    const EightPixels near = loadEight(mixed + first);
-    const EightPixels far = loadEight(mixed + first + 8);
-    return mix(__builtin_shuffle(near, far, at), loadEight(leftWeight + i), __builtin_shuffle(near, far, at + 1),
+    return mix(pick(mixed + first, at), loadEight(leftWeight + i), pick(mixed + first + 1, at),
                loadEight(rightWeight + i));
 }
 
@@ -242,16 +251,16 @@ struct SampleRows {
         std::memcpy(target, &samples, sizeof samples);
     } else if ((any[0] | any[1]) != 0) {
         using Lanes = EightPixelLanes;
-        const EightPixels inverse = 255 - (samples >> 24);
-        const Lanes by = reinterpret_cast<Lanes>(inverse | inverse << 16);
+        // Each sample's alpha, from its upper lane, in both lanes of its word.
+        constexpr Lanes upper = {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15};
+        const Lanes by = 255 - __builtin_shuffle(reinterpret_cast<Lanes>(samples) >> 8, upper);
         const EightPixels under = loadEight(target);
         Lanes red = reinterpret_cast<Lanes>(under & 0xff00ff) * by;
-        Lanes green = reinterpret_cast<Lanes>((under >> 8) & 0xff00ff) * by;
-        // Qt's rounding of a byte times a weight of 255.
+        Lanes green = (reinterpret_cast<Lanes>(under) >> 8) * by;
+        // Qt's rounding of a byte times a weight of 255; the high bytes' results kept where they go.
         red = (red + (red >> 8) + 128) >> 8;
-        green = (green + (green >> 8) + 128) >> 8;
-        const EightPixels out =
-            samples + (reinterpret_cast<EightPixels>(red) | reinterpret_cast<EightPixels>(green) << 8);
+        green = (green + (green >> 8) + 128) & 0xff00;
+        const EightPixels out = samples + (reinterpret_cast<EightPixels>(red) | reinterpret_cast<EightPixels>(green));
         std::memcpy(target, &out, sizeof out);
     }
 }
@@ -361,7 +370,7 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
         if (columns.from >= columns.to) {
             continue;
         }
-        // Eight samples read sixteen columns from their first.
+        // Eight samples read seventeen columns from their first (the last pixel's left lies two before the end).
         mixed.resize(static_cast<std::size_t>(columns.count) + 16);
         const int first = filled.top() + part.top();
         drawRows(source, *sampling, columns, visible, left, first, filled.top() + part.bottom(), mixed.data(),
