@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -15,8 +17,6 @@
 
 namespace zelmar::ui {
 namespace {
-
-using pixels::FourPixelsWhole;
 
 // Qt's sample positions are 16.16 fixed point.
 constexpr int kFixedOne = 1 << 16;
@@ -97,10 +97,6 @@ std::optional<Sampling> twoStepSampling(const QTransform& toDevice, const QRectF
     }
     return Sampling{inverse, step};
 }
-
-// Pixels two at a time, to look at all their alphas at once.
-using Halves = std::uint64_t __attribute__((vector_size(16)));
-constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
 
 // Qt samples a span in two steps: for each image column, it first mixes the two image rows around
 // the span's sample row; then for each device pixel, the two mixed columns around its sample
@@ -239,17 +235,42 @@ struct SampleRows {
                loadEight(rightWeight + i));
 }
 
+// Whether eight samples are all opaque, or all clear: on any machine, their alphas looked at in
+// halves of 64 bits.
+struct PlainAlphas {
+    using Halves = std::uint64_t __attribute__((vector_size(16)));
+    static constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
+
+    static bool opaque(EightPixels samples) {
+        const Halves all = reinterpret_cast<Halves>(__builtin_shufflevector(samples, samples, 0, 1, 2, 3) &
+                                                    __builtin_shufflevector(samples, samples, 4, 5, 6, 7));
+        return (all[0] & all[1] & kTwoAlphas) == kTwoAlphas;
+    }
+    static bool clear(EightPixels samples) {
+        const Halves any = reinterpret_cast<Halves>(__builtin_shufflevector(samples, samples, 0, 1, 2, 3) |
+                                                    __builtin_shufflevector(samples, samples, 4, 5, 6, 7));
+        return (any[0] | any[1]) == 0;
+    }
+};
+
+// The same with AVX2's one test of a whole vector each.
+struct WideAlphas {
+    [[gnu::target("avx2")]] static bool opaque(EightPixels samples) {
+        return _mm256_testc_si256(reinterpret_cast<__m256i>(samples), _mm256_set1_epi32(int(0xff000000)));
+    }
+    [[gnu::target("avx2")]] static bool clear(EightPixels samples) {
+        const auto all = reinterpret_cast<__m256i>(samples);
+        return _mm256_testz_si256(all, all);
+    }
+};
+
 // Eight samples laid source-over onto `target`: copied where all are opaque, left out where all
 // are clear, else blended all eight at once (an opaque sample blends to itself, a clear one leaves
 // its pixel as it is).
-[[gnu::always_inline]] inline void sourceOver(EightPixels samples, std::uint32_t* target) {
-    const FourPixelsWhole low = __builtin_shufflevector(samples, samples, 0, 1, 2, 3);
-    const FourPixelsWhole high = __builtin_shufflevector(samples, samples, 4, 5, 6, 7);
-    const Halves all = reinterpret_cast<Halves>(low & high);
-    const Halves any = reinterpret_cast<Halves>(low | high);
-    if ((all[0] & all[1] & kTwoAlphas) == kTwoAlphas) {
+template <class Alphas> [[gnu::always_inline]] inline void sourceOver(EightPixels samples, std::uint32_t* target) {
+    if (Alphas::opaque(samples)) {
         std::memcpy(target, &samples, sizeof samples);
-    } else if ((any[0] | any[1]) != 0) {
+    } else if (!Alphas::clear(samples)) {
         using Lanes = EightPixelLanes;
         // Each sample's alpha, from its upper lane, in both lanes of its word.
         constexpr Lanes upper = {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15};
@@ -266,6 +287,7 @@ struct SampleRows {
 }
 
 // The span's samples from the mixed columns, laid source-over onto `target` (its first pixel).
+template <class Alphas>
 [[gnu::always_inline]] inline void drawSamples(const SpanColumns& columns, const std::uint32_t* mixed,
                                                std::uint32_t* target) {
     const int count = columns.to - columns.from;
@@ -284,7 +306,7 @@ struct SampleRows {
     }
     int i = 0;
     for (; i + 8 <= count; i += 8) {
-        sourceOver(eightSamples(left, leftWeight, rightWeight, mixed, i), target + i);
+        sourceOver<Alphas>(eightSamples(left, leftWeight, rightWeight, mixed, i), target + i);
     }
     // The rest as the span's last eight, those already laid made clear: a clear sample leaves its
     // pixel as it is.
@@ -292,26 +314,45 @@ struct SampleRows {
         const int last = count - 8;
         const EightPixels lanes = {0, 1, 2, 3, 4, 5, 6, 7};
         const auto laid = static_cast<std::uint32_t>(i - last);
-        sourceOver(eightSamples(left, leftWeight, rightWeight, mixed, last) &
-                       reinterpret_cast<EightPixels>(lanes >= laid),
-                   target + last);
+        sourceOver<Alphas>(eightSamples(left, leftWeight, rightWeight, mixed, last) &
+                               reinterpret_cast<EightPixels>(lanes >= laid),
+                           target + last);
     }
 }
 
 // The device rows `first` to `last` of a part of the clip from its column `left` (`target`: the
 // device's first pixel there) sampled from `image` and laid source-over: one call for all the
-// rows, in the widest vectors the machine has.
-__attribute__((target_clones("avx2", "default"))) void drawRows(const SourcePixels& image, const Sampling& sampling,
-                                                                const SpanColumns& columns, const QRect& visible,
-                                                                int left, int first, int last, std::uint32_t* mixed,
-                                                                std::uint32_t* target, std::ptrdiff_t stride) {
-    for (int y = first; y <= last; ++y, target += stride) {
-        const SampleRows rows(image, sampling.fy(left, y));
-        if (rows.meet(visible)) {
-            mixRows(image, rows, columns, mixed);
-            drawSamples(columns, mixed, target);
+// rows.
+struct DeviceRows {
+    const SourcePixels& image;
+    const Sampling& sampling;
+    const SpanColumns& columns;
+    const QRect& visible;
+    int left;
+    int first;
+    int last;
+    std::uint32_t* mixed;
+    std::uint32_t* target;
+    std::ptrdiff_t stride;
+};
+
+template <class Alphas> inline void drawRowsWith(const DeviceRows& rows) {
+    std::uint32_t* target = rows.target;
+    for (int y = rows.first; y <= rows.last; ++y, target += rows.stride) {
+        const SampleRows sampled(rows.image, rows.sampling.fy(rows.left, y));
+        if (sampled.meet(rows.visible)) {
+            mixRows(rows.image, sampled, rows.columns, rows.mixed);
+            drawSamples<Alphas>(rows.columns, rows.mixed, target);
         }
     }
+}
+
+// In the widest vectors the machine has: everything inlined, so that all of it is made for them.
+__attribute__((target("avx2"), flatten)) void drawRows(const DeviceRows& rows) {
+    drawRowsWith<WideAlphas>(rows);
+}
+__attribute__((target("default"), flatten)) void drawRows(const DeviceRows& rows) {
+    drawRowsWith<PlainAlphas>(rows);
 }
 
 // The device under `filled` (device pixels), when it can be written straight.
@@ -373,8 +414,8 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
         // Eight samples read seventeen columns from their first (the last pixel's left lies two before the end).
         mixed.resize(static_cast<std::size_t>(columns.count) + 16);
         const int first = filled.top() + part.top();
-        drawRows(source, *sampling, columns, visible, left, first, filled.top() + part.bottom(), mixed.data(),
-                 deviceRows + first * deviceStride + left, deviceStride);
+        drawRows({source, *sampling, columns, visible, left, first, filled.top() + part.bottom(), mixed.data(),
+                  deviceRows + first * deviceStride + left, deviceStride});
     }
     return true;
 }
