@@ -115,6 +115,9 @@ struct SpanColumns {
     std::vector<std::uint32_t> left;
     std::vector<std::uint32_t> leftWeight;
     std::vector<std::uint32_t> rightWeight;
+    // For each pixel, its left column less that of the first of its eight (eights from `from`):
+    // where it picks from the mixed columns, the same in every row.
+    std::vector<std::uint32_t> inEight;
 
     void find(int fx, int step, int length, const QRect& visible, int width) {
         // Samples whose two columns both lie outside the visible part are clear: they blend nothing.
@@ -128,6 +131,7 @@ struct SpanColumns {
         left.resize(static_cast<std::size_t>(to - from));
         leftWeight.resize(left.size());
         rightWeight.resize(left.size());
+        inEight.resize(left.size());
         for (int i = from; i < to; ++i) {
             const int position = fx + i * step;
             const auto across = static_cast<std::uint32_t>(position & 0xffff) >> 8;
@@ -135,6 +139,7 @@ struct SpanColumns {
             left[at] = static_cast<std::uint32_t>((position >> 16) - first);
             leftWeight[at] = (256 - across) | (256 - across) << 16;
             rightWeight[at] = across | across << 16;
+            inEight[at] = left[at] - left[at & ~std::size_t{7}];
         }
     }
 
@@ -201,7 +206,7 @@ struct SampleRows {
         const EightPixels eight = mix(loadEight(top + column), upWeight, loadEight(bottom + column), downWeight);
         std::memcpy(mixed + at, &eight, sizeof eight);
     };
-    for (; k + 8 <= inTo; k += 8) {
+    for (; k <= inTo - 8; k += 8) {
         mixEight(k);
     }
     // The rest within the image as eight more, ending at its last: those mixed twice come out the same.
@@ -226,11 +231,12 @@ struct SampleRows {
 // more, the columns of eight pixels lie within sixteen from the first one's: each pixel's left
 // columns are picked from the sixteen from the first one's, and its right ones at the same places
 // from the sixteen after.
-[[gnu::always_inline]] inline EightPixels eightSamples(const std::uint32_t* left, const std::uint32_t* leftWeight,
+// `at`: their left columns less the first one's.
+[[gnu::always_inline]] inline EightPixels eightSamples(const std::uint32_t* left, EightPixels at,
+                                                       const std::uint32_t* leftWeight,
                                                        const std::uint32_t* rightWeight, const std::uint32_t* mixed,
                                                        int i) {
     const std::uint32_t first = left[i];
-    const EightPixels at = loadEight(left + i) - first;
     return mix(pick(mixed + first, at), loadEight(leftWeight + i), pick(mixed + first + 1, at),
                loadEight(rightWeight + i));
 }
@@ -296,6 +302,7 @@ template <class Alphas>
     const std::uint32_t* left = columns.left.data();
     const std::uint32_t* leftWeight = columns.leftWeight.data();
     const std::uint32_t* rightWeight = columns.rightWeight.data();
+    const std::uint32_t* inEight = columns.inEight.data();
     if (count < 8) {
         for (int i = 0; i < count; ++i) {
             const std::uint32_t across = rightWeight[i] & 0xffff;
@@ -305,8 +312,8 @@ template <class Alphas>
         return;
     }
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        sourceOver<Alphas>(eightSamples(left, leftWeight, rightWeight, mixed, i), target + i);
+    for (; i <= count - 8; i += 8) {
+        sourceOver<Alphas>(eightSamples(left, loadEight(inEight + i), leftWeight, rightWeight, mixed, i), target + i);
     }
     // The rest as the span's last eight, those already laid made clear: a clear sample leaves its
     // pixel as it is.
@@ -314,9 +321,10 @@ template <class Alphas>
         const int last = count - 8;
         const EightPixels lanes = {0, 1, 2, 3, 4, 5, 6, 7};
         const auto laid = static_cast<std::uint32_t>(i - last);
-        sourceOver<Alphas>(eightSamples(left, leftWeight, rightWeight, mixed, last) &
-                               reinterpret_cast<EightPixels>(lanes >= laid),
-                           target + last);
+        sourceOver<Alphas>(
+            eightSamples(left, loadEight(left + last) - left[last], leftWeight, rightWeight, mixed, last) &
+                reinterpret_cast<EightPixels>(lanes >= laid),
+            target + last);
     }
 }
 
