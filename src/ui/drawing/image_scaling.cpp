@@ -331,7 +331,7 @@ template <class Alphas>
 // The device rows `first` to `last` of a part of the clip from its column `left` (`target`: the
 // device's first pixel there) sampled from `image` and laid source-over: one call for all the
 // rows.
-struct DeviceRows {
+struct ScaledRows {
     const SourcePixels& image;
     const Sampling& sampling;
     const SpanColumns& columns;
@@ -344,7 +344,7 @@ struct DeviceRows {
     std::ptrdiff_t stride;
 };
 
-template <class Alphas> inline void drawRowsWith(const DeviceRows& rows) {
+template <class Alphas> inline void drawRowsWith(const ScaledRows& rows) {
     std::uint32_t* target = rows.target;
     for (int y = rows.first; y <= rows.last; ++y, target += rows.stride) {
         const SampleRows sampled(rows.image, rows.sampling.fy(rows.left, y));
@@ -356,10 +356,10 @@ template <class Alphas> inline void drawRowsWith(const DeviceRows& rows) {
 }
 
 // In the widest vectors the machine has: everything inlined, so that all of it is made for them.
-__attribute__((target("avx2"), flatten)) void drawRows(const DeviceRows& rows) {
+__attribute__((target("avx2"), flatten)) void drawRows(const ScaledRows& rows) {
     drawRowsWith<WideAlphas>(rows);
 }
-__attribute__((target("default"), flatten)) void drawRows(const DeviceRows& rows) {
+__attribute__((target("default"), flatten)) void drawRows(const ScaledRows& rows) {
     drawRowsWith<PlainAlphas>(rows);
 }
 
