@@ -4,6 +4,12 @@
 // tick, the animated value's step, the widget's refresh and paint (magnification layout, material,
 // icons, running indicators) into an offscreen image of the display's scale. The figure that counts
 // is the median time of one frame ("median_frame_ms"); the goal is under 2 ms.
+//
+// ScaledIconDraws: the draw magnified icons make most, alone: 60 distinct 128-pixel icon bitmaps (opaque
+// rounded squares with clear margins) drawn into an image at 65 to 95 pixels, the sizes a magnified
+// icon is scaled to from its 1x bitmap, with 8 MB written between frames as the rest of a frame
+// does to the caches. It reports the median time of one frame's draws ("median_frame_us"); its
+// instructions are best counted with callgrind.
 
 #include "ui/animation/animated_value.h"
 #include "ui/drawing/image_drawing.h"
@@ -204,6 +210,58 @@ void MagnifyingStripFrames(benchmark::State& state) {
 }
 
 BENCHMARK(MagnifyingStripFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+QImage iconBitmap(int variant) {
+    constexpr int kPixels = 128;
+    QImage image(kPixels, kPixels, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient gradient(0, 0, kPixels, kPixels);
+    gradient.setColorAt(0, QColor::fromHsv(variant * 6 % 360, 200, 230));
+    gradient.setColorAt(1, QColor::fromHsv((variant * 6 + 90) % 360, 160, 120));
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(gradient);
+    painter.drawRoundedRect(QRectF(8, 8, kPixels - 16, kPixels - 16), 26, 26);
+    return image;
+}
+
+void ScaledIconDraws(benchmark::State& state) {
+    test_support::offscreenQtApplication();
+    constexpr int kIcons = 60;
+    constexpr int kFramesPerRound = 20;
+    std::vector<QImage> icons;
+    std::vector<QRect> visible;
+    for (int i = 0; i < kIcons; ++i) {
+        icons.push_back(iconBitmap(i));
+        visible.push_back(ui::visibleBounds(icons.back()));
+    }
+    QImage target(1500, 200, QImage::Format_ARGB32_Premultiplied);
+    target.fill(Qt::transparent);
+    std::vector<char> elsewhere(8 << 20);
+    std::vector<double> frameMicroseconds;
+    for (auto _ : state) {
+        for (int frame = 0; frame < kFramesPerRound; ++frame) {
+            std::fill(elsewhere.begin(), elsewhere.end(), static_cast<char>(frame));
+            benchmark::DoNotOptimize(elsewhere.data());
+            QPainter painter(&target);
+            const auto start = std::chrono::steady_clock::now();
+            for (int i = 0; i < kIcons; ++i) {
+                const double side = 65.3 + (i * 7 + frame) % 31;
+                ui::drawImage(painter, QRectF(3.3 + (i % 15) * 99.7, 2.6 + (i / 15) * 0.3, side, side), icons[i],
+                              visible[i]);
+            }
+            frameMicroseconds.push_back(
+                std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
+        }
+        benchmark::DoNotOptimize(target.constBits());
+    }
+    std::sort(frameMicroseconds.begin(), frameMicroseconds.end());
+    state.counters["median_frame_us"] = frameMicroseconds[frameMicroseconds.size() / 2];
+    state.counters["frames"] = static_cast<double>(frameMicroseconds.size());
+}
+
+BENCHMARK(ScaledIconDraws)->Iterations(20)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace zelmar

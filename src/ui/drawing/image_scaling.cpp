@@ -7,6 +7,8 @@
 #include <QRectF>
 #include <QTransform>
 
+#include <immintrin.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -20,7 +22,10 @@ using pixels::EightPixelLanes;
 using pixels::EightPixels;
 using pixels::FourPixelsWhole;
 using pixels::loadEight;
+using pixels::PlainAlphas;
 using pixels::sourceOver;
+using pixels::WideAlphas;
+using EightInts = std::int32_t __attribute__((vector_size(32)));
 
 // Qt's sample positions are 16.16 fixed point.
 constexpr int kFixedOne = 1 << 16;
@@ -44,9 +49,9 @@ constexpr int kLargestUpscale = 8;
     const Lanes ofA = reinterpret_cast<Lanes>(wa);
     const Lanes ofB = reinterpret_cast<Lanes>(wb);
     const Lanes low = (reinterpret_cast<Lanes>(a & 0xff00ff) * ofA + reinterpret_cast<Lanes>(b & 0xff00ff) * ofB) >> 8;
-    const Lanes high =
-        (reinterpret_cast<Lanes>((a >> 8) & 0xff00ff) * ofA + reinterpret_cast<Lanes>((b >> 8) & 0xff00ff) * ofB) >> 8;
-    return reinterpret_cast<EightPixels>(low) | reinterpret_cast<EightPixels>(high) << 8;
+    // The high bytes shifted down within their lanes; their sums then sit where the bytes go.
+    const Lanes high = (reinterpret_cast<Lanes>(a) >> 8) * ofA + (reinterpret_cast<Lanes>(b) >> 8) * ofB;
+    return reinterpret_cast<EightPixels>(low) | (reinterpret_cast<EightPixels>(high) & 0xff00ff00);
 }
 
 // Where device pixels sample the image: Qt's inverse of the draw's transform, and its step along
@@ -107,6 +112,9 @@ struct SpanColumns {
     std::vector<std::uint32_t> left;
     std::vector<std::uint32_t> leftWeight;
     std::vector<std::uint32_t> rightWeight;
+    // For each pixel, its left column less that of the first of its eight (eights from `from`):
+    // where it picks from the mixed columns, the same in every row.
+    std::vector<std::uint32_t> inEight;
 
     void find(int fx, int step, int length, const QRect& visible, int width) {
         // Samples whose two columns both lie outside the visible part are clear: they blend nothing.
@@ -120,6 +128,7 @@ struct SpanColumns {
         left.resize(static_cast<std::size_t>(to - from));
         leftWeight.resize(left.size());
         rightWeight.resize(left.size());
+        inEight.resize(left.size());
         for (int i = from; i < to; ++i) {
             const int position = fx + i * step;
             const auto across = static_cast<std::uint32_t>(position & 0xffff) >> 8;
@@ -127,6 +136,7 @@ struct SpanColumns {
             left[at] = static_cast<std::uint32_t>((position >> 16) - first);
             leftWeight[at] = (256 - across) | (256 - across) << 16;
             rightWeight[at] = across | across << 16;
+            inEight[at] = left[at] - left[at & ~std::size_t{7}];
         }
     }
 
@@ -186,12 +196,14 @@ struct SampleRows {
     }
     const EightPixels upWeight = EightPixels{} + (up | up << 16);
     const EightPixels downWeight = EightPixels{} + (rows.down | rows.down << 16);
+    // Held here: the compiler cannot tell that the mixed columns written are not `columns`' own.
+    const int first = columns.first;
     const auto mixEight = [&](int at) {
-        const int column = columns.first + at;
+        const int column = first + at;
         const EightPixels eight = mix(loadEight(top + column), upWeight, loadEight(bottom + column), downWeight);
         std::memcpy(mixed + at, &eight, sizeof eight);
     };
-    for (; k + 8 <= inTo; k += 8) {
+    for (; k <= inTo - 8; k += 8) {
         mixEight(k);
     }
     // The rest within the image as eight more, ending at its last: those mixed twice come out the same.
@@ -200,26 +212,34 @@ struct SampleRows {
         k = inTo;
     }
     for (; k < columns.count; ++k) {
-        const int column = std::clamp(columns.first + k, 0, last);
+        const int column = std::clamp(first + k, 0, last);
         mixed[k] = mix(top[column], up, bottom[column], rows.down);
     }
 }
 
+// The eight of `columns` at `at` (each under 16): picked from the first eight and from the next.
+[[gnu::always_inline]] inline EightPixels pick(const std::uint32_t* columns, EightPixels at) {
+    // Compared as signed: one instruction.
+    return reinterpret_cast<EightInts>(at) > 7 ? __builtin_shuffle(loadEight(columns + 8), at)
+                                               : __builtin_shuffle(loadEight(columns), at);
+}
+
 // The eight samples from the span's pixel `i` on, from the mixed columns. At a scale of half or
-// more, the columns of eight pixels lie within sixteen from the first one's: two loads, and each
-// pixel's left and right columns picked from them.
-[[gnu::always_inline]] inline EightPixels eightSamples(const std::uint32_t* left, const std::uint32_t* leftWeight,
+// more, the columns of eight pixels lie within sixteen from the first one's: each pixel's left
+// columns are picked from the sixteen from the first one's, and its right ones at the same places
+// from the sixteen after.
+// `at`: their left columns less the first one's.
+[[gnu::always_inline]] inline EightPixels eightSamples(const std::uint32_t* left, EightPixels at,
+                                                       const std::uint32_t* leftWeight,
                                                        const std::uint32_t* rightWeight, const std::uint32_t* mixed,
                                                        int i) {
     const std::uint32_t first = left[i];
-    const EightPixels at = loadEight(left + i) - first;
-    const EightPixels near = loadEight(mixed + first);
-    const EightPixels far = loadEight(mixed + first + 8);
-    return mix(__builtin_shuffle(near, far, at), loadEight(leftWeight + i), __builtin_shuffle(near, far, at + 1),
+    return mix(pick(mixed + first, at), loadEight(leftWeight + i), pick(mixed + first + 1, at),
                loadEight(rightWeight + i));
 }
 
 // The span's samples from the mixed columns, laid source-over onto `target` (its first pixel).
+template <class Alphas>
 [[gnu::always_inline]] inline void drawSamples(const SpanColumns& columns, const std::uint32_t* mixed,
                                                std::uint32_t* target) {
     const int count = columns.to - columns.from;
@@ -228,6 +248,7 @@ struct SampleRows {
     const std::uint32_t* left = columns.left.data();
     const std::uint32_t* leftWeight = columns.leftWeight.data();
     const std::uint32_t* rightWeight = columns.rightWeight.data();
+    const std::uint32_t* inEight = columns.inEight.data();
     if (count < 8) {
         for (int i = 0; i < count; ++i) {
             const std::uint32_t across = rightWeight[i] & 0xffff;
@@ -237,8 +258,8 @@ struct SampleRows {
         return;
     }
     int i = 0;
-    for (; i + 8 <= count; i += 8) {
-        sourceOver(eightSamples(left, leftWeight, rightWeight, mixed, i), target + i);
+    for (; i <= count - 8; i += 8) {
+        sourceOver<Alphas>(eightSamples(left, loadEight(inEight + i), leftWeight, rightWeight, mixed, i), target + i);
     }
     // The rest as the span's last eight, those already laid made clear: a clear sample leaves its
     // pixel as it is.
@@ -246,26 +267,46 @@ struct SampleRows {
         const int last = count - 8;
         const EightPixels lanes = {0, 1, 2, 3, 4, 5, 6, 7};
         const auto laid = static_cast<std::uint32_t>(i - last);
-        sourceOver(eightSamples(left, leftWeight, rightWeight, mixed, last) &
-                       reinterpret_cast<EightPixels>(lanes >= laid),
-                   target + last);
+        sourceOver<Alphas>(
+            eightSamples(left, loadEight(left + last) - left[last], leftWeight, rightWeight, mixed, last) &
+                reinterpret_cast<EightPixels>(lanes >= laid),
+            target + last);
     }
 }
 
 // The device rows `first` to `last` of a part of the clip from its column `left` (`target`: the
 // device's first pixel there) sampled from `image` and laid source-over: one call for all the
-// rows, in the widest vectors the machine has.
-__attribute__((target_clones("avx2", "default"))) void drawRows(const SourcePixels& image, const Sampling& sampling,
-                                                                const SpanColumns& columns, const QRect& visible,
-                                                                int left, int first, int last, std::uint32_t* mixed,
-                                                                std::uint32_t* target, std::ptrdiff_t stride) {
-    for (int y = first; y <= last; ++y, target += stride) {
-        const SampleRows rows(image, sampling.fy(left, y));
-        if (rows.meet(visible)) {
-            mixRows(image, rows, columns, mixed);
-            drawSamples(columns, mixed, target);
+// rows.
+struct ScaledRows {
+    const SourcePixels& image;
+    const Sampling& sampling;
+    const SpanColumns& columns;
+    const QRect& visible;
+    int left;
+    int first;
+    int last;
+    std::uint32_t* mixed;
+    std::uint32_t* target;
+    std::ptrdiff_t stride;
+};
+
+template <class Alphas> inline void drawRowsWith(const ScaledRows& rows) {
+    std::uint32_t* target = rows.target;
+    for (int y = rows.first; y <= rows.last; ++y, target += rows.stride) {
+        const SampleRows sampled(rows.image, rows.sampling.fy(rows.left, y));
+        if (sampled.meet(rows.visible)) {
+            mixRows(rows.image, sampled, rows.columns, rows.mixed);
+            drawSamples<Alphas>(rows.columns, rows.mixed, target);
         }
     }
+}
+
+// In the widest vectors the machine has: everything inlined, so that all of it is made for them.
+__attribute__((target("avx2"), flatten)) void drawRows(const ScaledRows& rows) {
+    drawRowsWith<WideAlphas>(rows);
+}
+__attribute__((target("default"), flatten)) void drawRows(const ScaledRows& rows) {
+    drawRowsWith<PlainAlphas>(rows);
 }
 
 // The device under `filled` (device pixels), when it can be written straight.
@@ -324,11 +365,11 @@ bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& i
         if (columns.from >= columns.to) {
             continue;
         }
-        // Eight samples read sixteen columns from their first.
+        // Eight samples read seventeen columns from their first (the last pixel's left lies two before the end).
         mixed.resize(static_cast<std::size_t>(columns.count) + 16);
         const int first = filled.top() + part.top();
-        drawRows(source, *sampling, columns, visible, left, first, filled.top() + part.bottom(), mixed.data(),
-                 deviceRows + first * deviceStride + left, deviceStride);
+        drawRows({source, *sampling, columns, visible, left, first, filled.top() + part.bottom(), mixed.data(),
+                  deviceRows + first * deviceStride + left, deviceStride});
     }
     return true;
 }

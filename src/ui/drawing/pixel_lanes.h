@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include <immintrin.h>
+
 namespace zelmar::ui::pixels {
 
 using FourPixels = std::uint8_t __attribute__((vector_size(16)));
@@ -98,35 +100,58 @@ using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
     return loaded;
 }
 
-// Pixels two at a time, to look at all their alphas at once.
-using Halves = std::uint64_t __attribute__((vector_size(16)));
-constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
+// Whether eight samples are all opaque, or all clear: on any machine, their alphas looked at in
+// halves of 64 bits.
+struct PlainAlphas {
+    using Halves = std::uint64_t __attribute__((vector_size(16)));
+    static constexpr std::uint64_t kTwoAlphas = 0xff000000ff000000;
 
-// Eight pixels laid source-over onto `target`: copied where all are opaque, left out where all
-// are clear, else blended all eight at once (an opaque one blends to itself, a clear one leaves
-// its pixel as it is), rounded as Qt's raster engine rounds.
+    static bool opaque(EightPixels samples) {
+        const Halves all = reinterpret_cast<Halves>(__builtin_shufflevector(samples, samples, 0, 1, 2, 3) &
+                                                    __builtin_shufflevector(samples, samples, 4, 5, 6, 7));
+        return (all[0] & all[1] & kTwoAlphas) == kTwoAlphas;
+    }
+    static bool clear(EightPixels samples) {
+        const Halves any = reinterpret_cast<Halves>(__builtin_shufflevector(samples, samples, 0, 1, 2, 3) |
+                                                    __builtin_shufflevector(samples, samples, 4, 5, 6, 7));
+        return (any[0] | any[1]) == 0;
+    }
+};
+
+// The same with AVX2's one test of a whole vector each.
+struct WideAlphas {
+    [[gnu::target("avx2")]] static bool opaque(EightPixels samples) {
+        return _mm256_testc_si256(reinterpret_cast<__m256i>(samples), _mm256_set1_epi32(int(0xff000000)));
+    }
+    [[gnu::target("avx2")]] static bool clear(EightPixels samples) {
+        const auto all = reinterpret_cast<__m256i>(samples);
+        return _mm256_testz_si256(all, all);
+    }
+};
+
+// Eight samples laid source-over onto `target`: copied where all are opaque, left out where all
+// are clear, else blended all eight at once (an opaque sample blends to itself, a clear one leaves
+// its pixel as it is).
+template <class Alphas = PlainAlphas>
 [[gnu::always_inline]] inline void sourceOver(EightPixels samples, std::uint32_t* target) {
-    const FourPixelsWhole low = __builtin_shufflevector(samples, samples, 0, 1, 2, 3);
-    const FourPixelsWhole high = __builtin_shufflevector(samples, samples, 4, 5, 6, 7);
-    const Halves all = reinterpret_cast<Halves>(low & high);
-    const Halves any = reinterpret_cast<Halves>(low | high);
-    if ((all[0] & all[1] & kTwoAlphas) == kTwoAlphas) {
+    if (Alphas::opaque(samples)) {
         std::memcpy(target, &samples, sizeof samples);
-    } else if ((any[0] | any[1]) != 0) {
+    } else if (!Alphas::clear(samples)) {
         using Lanes = EightPixelLanes;
-        const EightPixels inverse = 255 - (samples >> 24);
-        const Lanes by = reinterpret_cast<Lanes>(inverse | inverse << 16);
+        // Each sample's alpha, from its upper lane, in both lanes of its word.
+        constexpr Lanes upper = {1, 1, 3, 3, 5, 5, 7, 7, 9, 9, 11, 11, 13, 13, 15, 15};
+        const Lanes by = 255 - __builtin_shuffle(reinterpret_cast<Lanes>(samples) >> 8, upper);
         const EightPixels under = loadEight(target);
         Lanes red = reinterpret_cast<Lanes>(under & 0xff00ff) * by;
-        Lanes green = reinterpret_cast<Lanes>((under >> 8) & 0xff00ff) * by;
-        // Qt's rounding of a byte times a weight of 255.
+        Lanes green = (reinterpret_cast<Lanes>(under) >> 8) * by;
+        // Qt's rounding of a byte times a weight of 255; the high bytes' results kept where they go.
         red = (red + (red >> 8) + 128) >> 8;
-        green = (green + (green >> 8) + 128) >> 8;
-        const EightPixels out =
-            samples + (reinterpret_cast<EightPixels>(red) | reinterpret_cast<EightPixels>(green) << 8);
+        green = (green + (green >> 8) + 128) & 0xff00;
+        const EightPixels out = samples + (reinterpret_cast<EightPixels>(red) | reinterpret_cast<EightPixels>(green));
         std::memcpy(target, &out, sizeof out);
     }
 }
+
 #pragma GCC diagnostic pop
 
 // `source` laid over the `count` pixels of `target`, rounded as Qt's raster engine rounds. Sixteen
