@@ -1,5 +1,7 @@
 #include "ui/views/observed_widget.h"
 
+#include "ui/views/frame_presenting_window.h"
+
 #include "foundation/observation/observation_tracking.h"
 
 #include <QCoreApplication>
@@ -151,7 +153,11 @@ void ObservedWidget::repaintScheduled() {
     // every draw span by span, handing large ones to its thread pool.
     const QRect bounds = region.boundingRect();
     if (QWidget* window = windowPaintingOnScreen(*this)) {
-        window->repaint(QRect(mapTo(window, bounds.topLeft()), bounds.size()));
+        const QRect inWindow(mapTo(window, bounds.topLeft()), bounds.size());
+        auto* presenting = dynamic_cast<FramePresentingWindow*>(window);
+        if (presenting == nullptr || !presenting->presentNow(inWindow)) {
+            window->repaint(inWindow);
+        }
     } else {
         repaint(bounds);
     }
