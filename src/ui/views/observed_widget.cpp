@@ -1,7 +1,5 @@
 #include "ui/views/observed_widget.h"
 
-#include "ui/views/frame_presenting_window.h"
-
 #include "foundation/observation/observation_tracking.h"
 
 #include <QCoreApplication>
@@ -153,11 +151,7 @@ void ObservedWidget::repaintScheduled() {
     // every draw span by span, handing large ones to its thread pool.
     const QRect bounds = region.boundingRect();
     if (QWidget* window = windowPaintingOnScreen(*this)) {
-        const QRect inWindow(mapTo(window, bounds.topLeft()), bounds.size());
-        auto* presenting = dynamic_cast<FramePresentingWindow*>(window);
-        if (presenting == nullptr || !presenting->presentNow(inWindow)) {
-            window->repaint(inWindow);
-        }
+        window->repaint(QRect(mapTo(window, bounds.topLeft()), bounds.size()));
     } else {
         repaint(bounds);
     }

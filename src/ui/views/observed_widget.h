@@ -39,8 +39,7 @@
 //   `redrawOn`, `invalidate` and a refresh that calls `repaintWhole()` repaint the whole widget.
 //   Whatever Qt itself asks to repaint (exposure, resizing) it still gets.
 // - Under a window that paints on screen (Qt::WA_PaintOnScreen: it draws its children into frames
-//   of its own), repaints are asked of that window, which renders this widget for them: its own
-//   repaints go straight to the window's present path where it has one (FramePresentingWindow).
+//   of its own), repaints are asked of that window, which renders this widget for them.
 // - The environment is the one set on this widget, else that of the nearest ObservedWidget
 //   ancestor; null when there is none.
 // Main thread only.

@@ -1,9 +1,8 @@
 // The palette window's frames as the X server holds them, after a sweep of the pointer along the
 // palette has repainted it in parts: they have the pixels of the window painted from scratch, both
 // when the window presents its frames through its own MIT-SHM segment and when it leaves them to
-// Qt's backing store (ZELMAR_PRESENT_THROUGH_QT=1, or a server without MIT-SHM); through its own
-// segment, the sweep's frames reach the window without Qt's paint events. Skipped on the offscreen
-// platform; ctest runs each case in a process of its own under xvfb-run (see tests/CMakeLists.txt).
+// Qt's backing store (ZELMAR_PRESENT_THROUGH_QT=1, or a server without MIT-SHM). Skipped on the offscreen platform;
+// ctest runs each case in a process of its own under xvfb-run (see tests/CMakeLists.txt).
 
 #include "support/app/palette_program_xvfb_fixture.h"
 #include "support/qt/x_server_pixels.h"
@@ -11,27 +10,10 @@
 #include "palette/window/views/palette_hosting_widget.h"
 #include "platform/qt/windows/x11_window_pixels.h"
 
-#include <QEvent>
-#include <QObject>
-#include <QWidget>
-
-#include <cstdint>
-
 #include <gtest/gtest.h>
 
 namespace zelmar::app {
 namespace {
-
-// Counts the paint events Qt sends a widget.
-class PaintEventCount final : public QObject {
-public:
-    explicit PaintEventCount(QWidget& widget) { widget.installEventFilter(this); }
-    bool eventFilter(QObject*, QEvent* event) override {
-        count += event->type() == QEvent::Paint ? 1 : 0;
-        return false;
-    }
-    std::uint64_t count = 0;
-};
 
 class PaletteFramesXvfbTest : public PaletteProgramXvfbTest {
 protected:
@@ -98,15 +80,11 @@ TEST_F(PaletteFramesXvfbTest, ASweptFrameOnScreenHasThePixelsOfTheWindowPaintedF
     ASSERT_NE(hosting, nullptr);
     ASSERT_NE(hosting->presenter(), nullptr) << "the palette window leaves its frames to Qt";
     const platform::qt::ShmWindowPresenter::Counters before = hosting->presenter()->counters();
-    PaintEventCount paints(*hosting);
     ASSERT_NO_FATAL_FAILURE(sweep());
 
     const platform::qt::ShmWindowPresenter::Counters& after = hosting->presenter()->counters();
     EXPECT_GT(after.frames, before.frames + 10);
     EXPECT_EQ(after.puts, after.frames);
-    // The content hands its repaints straight to the window's present path: most frames were not
-    // paint events of Qt's.
-    EXPECT_LT(paints.count, (after.frames - before.frames) / 2);
     expectShowsWindowPaintedFromScratch(*hosting);
 }
 

@@ -8,7 +8,6 @@
 #include <QPainterPath>
 #include <QPointer>
 #include <QTimer>
-#include <QWindow>
 
 #include <cmath>
 
@@ -108,15 +107,6 @@ void PaletteHostingWidget::paintEvent(QPaintEvent* event) {
     }
     QPainter painter(this);
     paintPlaceholder(painter);
-}
-
-bool PaletteHostingWidget::presentNow(const QRect& rect) {
-    // Unexposed, Qt keeps what is due for the next exposure; its repaint does that.
-    const QWindow* handle = windowHandle();
-    if (!testAttribute(Qt::WA_PaintOnScreen) || handle == nullptr || !handle->isExposed() || !updatesEnabled()) {
-        return false;
-    }
-    return present(QRegion(rect));
 }
 
 bool PaletteHostingWidget::present(const QRegion& region) {

@@ -8,10 +8,8 @@
 //   and reports an animated viewport change complete once its duration has passed, so the window
 //   shrinks back to its final envelope.
 // - On X with MIT-SHM it paints on screen: its frames (the content's repaints among them) go through
-//   a ShmWindowPresenter rather than Qt's backing store. The content's own repaints come straight
-//   to it (ui::FramePresentingWindow); exposure and other widgets' updates come as paint events.
-//   Renders (grabs) still draw as any widget does, and where no segment can be had it falls back to
-//   Qt's backing store for good.
+//   a ShmWindowPresenter rather than Qt's backing store. Renders (grabs) still draw as any widget
+//   does, and where no segment can be had it falls back to Qt's backing store for good.
 // Main thread only.
 
 #include "palette/window/frame/palette_window_frame_presentation.h"
@@ -20,7 +18,6 @@
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
-#include "ui/views/frame_presenting_window.h"
 
 #include <QWidget>
 
@@ -32,7 +29,7 @@ class ObservedWidget;
 
 namespace zelmar::views {
 
-class PaletteHostingWidget final : public QWidget, public ui::FramePresentingWindow {
+class PaletteHostingWidget final : public QWidget {
 public:
     PaletteHostingWidget(std::shared_ptr<PaletteWindowFramePresentation> presentation, Executor& mainExecutor);
 
@@ -46,7 +43,6 @@ public:
     // What the presenter did, while the window presents its own frames.
     const platform::qt::ShmWindowPresenter* presenter() const { return presenter_.get(); }
     QPaintEngine* paintEngine() const override;
-    bool presentNow(const QRect& rect) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
