@@ -30,15 +30,20 @@ Qt::CursorShape qtCursorShape(Cursor cursor) {
 }
 
 void showCursor(Cursor cursor) {
-    const bool overridden = QGuiApplication::overrideCursor() != nullptr;
+    const QCursor* shown = QGuiApplication::overrideCursor();
     if (cursor == Cursor::arrow) {
         while (QGuiApplication::overrideCursor() != nullptr) {
             QGuiApplication::restoreOverrideCursor();
         }
-    } else if (overridden) {
-        QGuiApplication::changeOverrideCursor(QCursor(qtCursorShape(cursor)));
-    } else {
-        QGuiApplication::setOverrideCursor(QCursor(qtCursorShape(cursor)));
+        return;
+    }
+    const Qt::CursorShape shape = qtCursorShape(cursor);
+    // Told on every pointer move; setting a cursor sends it to each window. Compared with what Qt
+    // shows rather than what was last asked, since Qt's own drags change the override too.
+    if (shown == nullptr) {
+        QGuiApplication::setOverrideCursor(QCursor(shape));
+    } else if (shown->shape() != shape) {
+        QGuiApplication::changeOverrideCursor(QCursor(shape));
     }
 }
 

@@ -73,33 +73,30 @@ std::unique_ptr<ShmWindowPresenter> ShmWindowPresenter::forWindow(QWidget& windo
     return std::unique_ptr<ShmWindowPresenter>(new ShmWindowPresenter(window, *pixels));
 }
 
-ShmWindowPresenter::ShmWindowPresenter(QWidget& window, X11WindowPixels pixels) : window_(window), pixels_(pixels) {
+ShmWindowPresenter::ShmWindowPresenter(QWidget& window, X11WindowPixels pixels)
+    : window_(window), pixels_(pixels), progress_(pixels.connection) {
     context_ = xcb_generate_id(pixels_.connection);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(pixels_.connection, context_, pixels_.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
 }
 
 ShmWindowPresenter::~ShmWindowPresenter() {
-    if (replyPending_) {
-        xcb_discard_reply(pixels_.connection, pendingSequence_);
-    }
     segment_.reset();
     xcb_free_gc(pixels_.connection, context_);
     xcb_flush(pixels_.connection);
 }
 
 void ShmWindowPresenter::awaitLastPut() {
-    if (!replyPending_) {
+    if (!putPending_) {
         return;
     }
-    replyPending_ = false;
-    void* reply = nullptr;
-    xcb_generic_error_t* error = nullptr;
-    if (xcb_poll_for_reply(pixels_.connection, pendingSequence_, &reply, &error) == 0) {
-        ++counters_.blockedWaits;
-        reply = xcb_wait_for_reply(pixels_.connection, pendingSequence_, &error);
+    putPending_ = false;
+    if (progress_.hasHandled(putSequence_)) {
+        return;
     }
-    std::free(reply);
+    ++counters_.blockedWaits;
+    xcb_generic_error_t* error = nullptr;
+    std::free(xcb_get_input_focus_reply(pixels_.connection, xcb_get_input_focus(pixels_.connection), &error));
     std::free(error);
 }
 
@@ -169,15 +166,15 @@ bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
     segment->isFresh = false;
     ++counters_.frames;
 
-    xcb_shm_put_image(pixels_.connection, pixels_.window, context_, static_cast<std::uint16_t>(segment->pixels.width()),
-                      static_cast<std::uint16_t>(segment->pixels.height()), static_cast<std::uint16_t>(pixels.left()),
-                      static_cast<std::uint16_t>(pixels.top()), static_cast<std::uint16_t>(pixels.width()),
-                      static_cast<std::uint16_t>(pixels.height()), static_cast<std::int16_t>(pixels.left()),
-                      static_cast<std::int16_t>(pixels.top()), pixels_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment->id,
-                      0);
+    const xcb_void_cookie_t put = xcb_shm_put_image(
+        pixels_.connection, pixels_.window, context_, static_cast<std::uint16_t>(segment->pixels.width()),
+        static_cast<std::uint16_t>(segment->pixels.height()), static_cast<std::uint16_t>(pixels.left()),
+        static_cast<std::uint16_t>(pixels.top()), static_cast<std::uint16_t>(pixels.width()),
+        static_cast<std::uint16_t>(pixels.height()), static_cast<std::int16_t>(pixels.left()),
+        static_cast<std::int16_t>(pixels.top()), pixels_.depth, XCB_IMAGE_FORMAT_Z_PIXMAP, 0, segment->id, 0);
+    putSequence_ = put.sequence;
     ++counters_.puts;
-    pendingSequence_ = xcb_get_input_focus(pixels_.connection).sequence;
-    replyPending_ = true;
+    putPending_ = true;
     xcb_flush(pixels_.connection);
     return true;
 }

@@ -7,14 +7,17 @@
 // row fills and never waits on the server unless it is still reading the last frame.
 //
 // Ordering: the server reads a segment while it handles the put, and handles one client's requests
-// in order, so the reply to a GetInputFocus sent right after a put proves the put read. A frame
-// writes into the segment only after that reply has come (polled; waited for only when it has not:
-// `blockedWaits` counts those), so the server never reads a half-drawn frame.
+// in order, so anything it sends us once past the put proves the put read. A frame writes into the
+// segment only once the server is known to have handled the last put, so it never reads a
+// half-drawn frame. The events Qt takes anyway (a pointer move stamped at or after the put) mostly
+// tell it already (X11RequestProgress); a frame that finds nothing told asks with a GetInputFocus
+// and waits for the reply (`blockedWaits` counts those).
 //
 // The segment matches the window's size in device pixels and is made anew when that changes; the
 // first frame into a new segment covers the whole window. It is marked for removal as soon as the
 // server has attached it, so nothing outlives the process. Main thread only.
 
+#include "platform/qt/windows/x11_request_progress.h"
 #include "platform/qt/windows/x11_window_pixels.h"
 
 #include <QImage>
@@ -40,7 +43,7 @@ public:
     struct Counters {
         std::uint64_t frames = 0;
         std::uint64_t puts = 0;
-        // Frames that found the server still reading the last one and waited for it.
+        // Frames that could not tell the server had read the last one, asked it and waited.
         std::uint64_t blockedWaits = 0;
         std::uint64_t segments = 0;
     };
@@ -76,9 +79,10 @@ private:
     X11WindowPixels pixels_;
     std::uint32_t context_ = 0;
     std::unique_ptr<Segment> segment_;
-    // The sequence number of the GetInputFocus sent after the last put, while its reply is due.
-    unsigned int pendingSequence_ = 0;
-    bool replyPending_ = false;
+    X11RequestProgress progress_;
+    // The sequence number of the last put, while the server is not yet known to have read it.
+    std::uint32_t putSequence_ = 0;
+    bool putPending_ = false;
     Counters counters_;
 };
 

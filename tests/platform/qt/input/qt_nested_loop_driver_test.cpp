@@ -113,6 +113,20 @@ TEST_F(QtNestedLoopDriverTest, TheCursorStackShowsOnTheScreenAndTheArrowClearsIt
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
 }
 
+TEST_F(QtNestedLoopDriverTest, ACursorAskedForAgainIsShownEvenWhenSomethingElseChangedTheScreensCursor) {
+    // Qt's own drags set and change the override cursor behind the sink's back.
+    showCursor(Cursor::openHand);
+    QGuiApplication::changeOverrideCursor(QCursor(Qt::DragMoveCursor));
+    showCursor(Cursor::openHand);
+    ASSERT_NE(QGuiApplication::overrideCursor(), nullptr);
+    EXPECT_EQ(QGuiApplication::overrideCursor()->shape(), Qt::OpenHandCursor);
+
+    showCursor(Cursor::arrow);
+    QGuiApplication::setOverrideCursor(QCursor(Qt::DragCopyCursor));
+    showCursor(Cursor::arrow);
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 TEST(QtKeyCodes, QtKeysMapToTheMacKeyCodesTheSystemCodeNames) {
     struct Case {
         int key;

@@ -1,6 +1,7 @@
 // The presenter on a real X server (Xvfb, beside a compositing manager): what it puts is what the
-// server holds, a frame repaints only its region, and a resized window gets a segment of its new
-// size into which the first frame draws the whole window. Skipped off X and where the server has
+// server holds, a frame repaints only its region, a resized window gets a segment of its new size
+// into which the first frame draws the whole window, and a frame waits for the server to have read
+// the last one unless an event or a reply has shown it did. Skipped off X and where the server has
 // no MIT-SHM.
 
 #include "platform/qt/windows/shm_window_presenter.h"
@@ -8,12 +9,19 @@
 #include "support/qt/qt_application.h"
 #include "support/qt/x_server_pixels.h"
 
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
 #include <QEventLoop>
 #include <QGuiApplication>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
 #include <memory>
 #include <vector>
 
@@ -36,6 +44,83 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {}
 };
+
+// A second client of the same server that touches a property of one window of ours: the event
+// that makes reaches our connection stamped with the last of our requests the server had handled
+// when it sent it. It notes when Qt's main thread takes that event.
+class OtherClient final : public QAbstractNativeEventFilter {
+public:
+    explicit OtherClient(std::uint32_t window) : connection_(xcb_connect(nullptr, nullptr)), window_(window) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection_, xcb_intern_atom(connection_, 0, std::strlen(kName), kName), nullptr),
+            &std::free);
+        stamp_ = reply ? reply->atom : xcb_atom_t{XCB_ATOM_NONE};
+        QCoreApplication::instance()->installNativeEventFilter(this);
+    }
+    ~OtherClient() override { xcb_disconnect(connection_); }
+    OtherClient(const OtherClient&) = delete;
+    OtherClient& operator=(const OtherClient&) = delete;
+
+    bool isConnected() const { return xcb_connection_has_error(connection_) == 0 && stamp_ != XCB_ATOM_NONE; }
+
+    // Returns once the server has handled the change, so its event is stamped by then.
+    void touch() {
+        const std::uint32_t value = 1;
+        xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, stamp_, XCB_ATOM_CARDINAL, 32, 1, &value);
+        std::free(xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+    bool touchTaken() const { return touchTaken_; }
+
+    // The pixel the server holds at (x, y) of the window, as 0xAARRGGBB.
+    std::uint32_t pixel(int x, int y) {
+        const std::unique_ptr<xcb_get_image_reply_t, decltype(&std::free)> reply(
+            xcb_get_image_reply(connection_,
+                                xcb_get_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, window_,
+                                              static_cast<std::int16_t>(x), static_cast<std::int16_t>(y), 1, 1, ~0u),
+                                nullptr),
+            &std::free);
+        std::uint32_t value = 0;
+        if (reply && xcb_get_image_data_length(reply.get()) == 4) {
+            std::memcpy(&value, xcb_get_image_data(reply.get()), 4);
+        }
+        return value;
+    }
+
+    bool nativeEventFilter(const QByteArray&, void* message, qintptr*) override {
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) == XCB_PROPERTY_NOTIFY) {
+            const auto* notify = static_cast<const xcb_property_notify_event_t*>(message);
+            touchTaken_ = touchTaken_ || (notify->window == window_ && notify->atom == stamp_);
+        }
+        return false;
+    }
+
+private:
+    static constexpr const char* kName = "ZELMAR_TEST_STAMP";
+    xcb_connection_t* connection_;
+    std::uint32_t window_;
+    xcb_atom_t stamp_ = XCB_ATOM_NONE;
+    bool touchTaken_ = false;
+};
+
+TEST(X11RequestProgressTest, ASequenceComparesWithARequestAcrossTheWrapOfXcbsNumbering) {
+    struct Case {
+        std::uint32_t sequence;
+        std::uint32_t request;
+        bool atOrAfter;
+    };
+    const Case cases[] = {
+        {7, 7, true},
+        {8, 7, true},
+        {6, 7, false},
+        {0x00000002, 0xfffffffe, true},
+        {0xfffffffe, 0x00000002, false},
+        {0x00010001, 0x0000ffff, true},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(isAtOrAfter(c.sequence, c.request), c.atOrAfter) << c.sequence << " against " << c.request;
+    }
+}
 
 class ShmWindowPresenterTest : public ::testing::Test {
 protected:
@@ -122,6 +207,35 @@ TEST_F(ShmWindowPresenterTest, AFrameAfterTheServerReadTheLastOneDoesNotWaitForI
     ASSERT_NO_FATAL_FAILURE(present(window->rect(), Qt::red));
     // The server has handled every request sent before the picture it gives.
     ASSERT_FALSE(shown().isNull());
+    ASSERT_NO_FATAL_FAILURE(present(QRect(1, 1, 2, 2), Qt::blue));
+    EXPECT_EQ(presenter->counters().blockedWaits, 0u);
+}
+
+TEST_F(ShmWindowPresenterTest, AFrameAfterAnEventStampedBeforeTheLastPutAsksTheServerAndWaits) {
+    OtherClient other(pixels->window);
+    ASSERT_TRUE(other.isConnected());
+    // Stamped before the put below is sent, taken by the main thread only after it.
+    other.touch();
+    ASSERT_NO_FATAL_FAILURE(present(window->rect(), Qt::red));
+    ASSERT_TRUE(runUntil([&] { return other.touchTaken(); }));
+    ASSERT_NO_FATAL_FAILURE(present(QRect(1, 1, 2, 2), Qt::blue));
+    EXPECT_EQ(presenter->counters().blockedWaits, 1u);
+}
+
+TEST_F(ShmWindowPresenterTest, AFrameAfterAnEventStampedWithTheLastPutDoesNotWait) {
+    OtherClient other(pixels->window);
+    ASSERT_TRUE(other.isConnected());
+    ASSERT_NO_FATAL_FAILURE(present(window->rect(), Qt::red));
+    // Once the other client sees the put's pixels the server has handled it, so the event it makes
+    // next is stamped with the put (nothing of ours follows it) and no reply of ours tells as much.
+    const std::uint32_t red = QColor(Qt::red).rgba();
+    bool putShown = false;
+    for (int attempt = 0; attempt < 1000 && !putShown; ++attempt) {
+        putShown = other.pixel(3, 3) == red;
+    }
+    ASSERT_TRUE(putShown);
+    other.touch();
+    ASSERT_TRUE(runUntil([&] { return other.touchTaken(); }));
     ASSERT_NO_FATAL_FAILURE(present(QRect(1, 1, 2, 2), Qt::blue));
     EXPECT_EQ(presenter->counters().blockedWaits, 0u);
 }
