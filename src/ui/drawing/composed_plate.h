@@ -176,6 +176,7 @@ public:
     void draw(QPainter& painter, const QRectF& target, PlateAxis axis, double endLength, const Key& key,
               const PlateBackdrop& backdrop, Render&& render) {
         if (target.isEmpty() || !backdrop.image || backdrop.image->isNull()) {
+            settleUncleared(painter, nullptr);
             return;
         }
         const QPaintDevice* device = painter.device();
@@ -226,8 +227,9 @@ public:
         const bool changing = changed && changedBefore_;
         changedBefore_ = changed;
         last_ = composition;
-        const std::optional<PlateDevice> onDevice = plateDevice(painter, target.topLeft(), pixels, density);
-        if (!onDevice || !startsClear(*onDevice)) {
+        std::optional<PlateDevice> onDevice = plateDevice(painter, target.topLeft(), pixels, density);
+        settleUncleared(painter, onDevice ? &*onDevice : nullptr);
+        if (!onDevice || (!onDevice->overwrites && !startsClear(*onDevice))) {
             keep(face, composition, pixels, density, horizontal, {QRect(QPoint(0, 0), pixels)});
             painter.drawImage(target.topLeft(), scratch_);
             return;
