@@ -186,6 +186,12 @@ TEST_P(ComposedPlateTest, APlateSettlesThePixelsAFrameLeftUnclearedForIt) {
         return horizontal() ? rect : QRect(rect.y(), rect.x(), rect.height(), rect.width());
     };
     const QSize device = inPoints(whole).size() * density();
+    // Translucent behind, so that the plate laid over what the device held shows it.
+    for (int y = 0; y < backdrop_.height(); ++y) {
+        for (int x = 0; x < backdrop_.width(); ++x) {
+            backdrop_.setPixel(x, y, qPremultiply(qRgba(x % 256, y % 256, 90, (x * 5 + y * 3) % 256)));
+        }
+    }
     ComposedPlate<int> clearedFirst;
     ComposedPlate<int> settling;
     for (const Case& c : cases) {
