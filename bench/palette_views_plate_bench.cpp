@@ -76,8 +76,9 @@ void SweptPlate(benchmark::State& state) {
                    sampler.get());
         painter.end();
         if (state.range(3) == 1 && !uncleared.settledByDrawing()) {
-            state.SkipWithError("the plate left the frame's pixels unsettled");
-            break;
+            // The material is drawn, not composed: a palette window clears such frames first.
+            state.SkipWithError("this plate leaves the frame's pixels to be cleared first");
+            return;
         }
         frameMilliseconds.push_back(
             std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
