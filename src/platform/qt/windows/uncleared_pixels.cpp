@@ -16,6 +16,7 @@ UnclearedPixels* current = nullptr;
 
 UnclearedPixels::UnclearedPixels(QImage& image, const QRect& pixels) : image_(image), pixels_(pixels & image.rect()) {
     Q_ASSERT(current == nullptr);
+    Q_ASSERT(image.depth() == 32);
     current = this;
 }
 
