@@ -163,7 +163,7 @@ TEST_P(ComposedPlateTest, APlateComposedThroughAClipShowsThereWhatTheWholePlateS
 // A frame that leaves the pixels it repaints uncleared (holding what an earlier frame drew) for
 // the plate to settle ends as one cleared before the plate would: the plate written whole where it
 // lies within them, the rest of them cleared, what lies beyond them kept; and where the plate
-// reaches beyond them, laid over them cleared.
+// reaches beyond them, or Qt lays it, laid over them cleared.
 TEST_P(ComposedPlateTest, APlateSettlesThePixelsAFrameLeftUnclearedForIt) {
     struct Case {
         const char* name;
@@ -171,6 +171,7 @@ TEST_P(ComposedPlateTest, APlateSettlesThePixelsAFrameLeftUnclearedForIt) {
         // Along, then across, in points of a device 170 long and 24 across, the plate at 8, 6.
         QRect uncleared;
         std::optional<QRect> clip = std::nullopt;
+        double opacity = 1;
     };
     const QRect whole(0, 0, 170, 24);
     const Case cases[] = {
@@ -181,6 +182,7 @@ TEST_P(ComposedPlateTest, APlateSettlesThePixelsAFrameLeftUnclearedForIt) {
         {"a clip within them", 96, QRect(20, 0, 60, 24), QRect(20, 0, 60, 24)},
         {"the plate reaching beyond them", 130, QRect(30, 0, 50, 24)},
         {"shorter than its ends", 6, whole},
+        {"laid by Qt, at half opacity", 120, whole, std::nullopt, 0.5},
     };
     const auto inPoints = [&](const QRect& rect) {
         return horizontal() ? rect : QRect(rect.y(), rect.x(), rect.height(), rect.width());
@@ -203,6 +205,7 @@ TEST_P(ComposedPlateTest, APlateSettlesThePixelsAFrameLeftUnclearedForIt) {
             if (c.clip) {
                 painter.setClipRect(inPoints(*c.clip));
             }
+            painter.setOpacity(c.opacity);
             const QPointF at = horizontal() ? QPointF(8, 6) : QPointF(6, 8);
             const QSizeF size = horizontal() ? QSizeF(c.length, kThickness) : QSizeF(kThickness, c.length);
             plate.draw(painter, QRectF(at, size), GetParam().first, 4, 100, PlateBackdrop{&backdrop_, {30, 40}, 1},
