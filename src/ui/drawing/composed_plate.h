@@ -33,7 +33,9 @@
 // composed where the face has no gradient along the length: its middle is copied from a
 // PlateMiddle kept over the whole backdrop, straight into the device, and only the ends are kept.
 // Elsewhere a plate that changes on every frame is composed straight into the device, and a kept
-// one copied there. Main thread only.
+// one copied there. A frame that leaves the pixels it repaints uncleared for its first drawing,
+// the plate (platform::qt::UnclearedPixels), has the plate write them whole where it lies within
+// them, and the rest cleared. Main thread only.
 
 #include "ui/drawing/plate_rows.h"
 
@@ -176,6 +178,8 @@ public:
     void draw(QPainter& painter, const QRectF& target, PlateAxis axis, double endLength, const Key& key,
               const PlateBackdrop& backdrop, Render&& render) {
         if (target.isEmpty() || !backdrop.image || backdrop.image->isNull()) {
+            // Nothing drawn: what the frame left uncleared is cleared.
+            settleUncleared(painter, nullptr);
             return;
         }
         const QPaintDevice* device = painter.device();
@@ -226,8 +230,9 @@ public:
         const bool changing = changed && changedBefore_;
         changedBefore_ = changed;
         last_ = composition;
-        const std::optional<PlateDevice> onDevice = plateDevice(painter, target.topLeft(), pixels, density);
-        if (!onDevice || !startsClear(*onDevice)) {
+        std::optional<PlateDevice> onDevice = plateDevice(painter, target.topLeft(), pixels, density);
+        settleUncleared(painter, onDevice ? &*onDevice : nullptr);
+        if (!onDevice || (!onDevice->overwrites && !startsClear(*onDevice))) {
             keep(face, composition, pixels, density, horizontal, {QRect(QPoint(0, 0), pixels)});
             painter.drawImage(target.topLeft(), scratch_);
             return;

@@ -1,5 +1,6 @@
 #include "ui/drawing/plate_rows.h"
 
+#include "platform/qt/windows/uncleared_pixels.h"
 #include "ui/drawing/clipped_draw.h"
 #include "ui/drawing/pixel_lanes.h"
 
@@ -71,6 +72,32 @@ std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize
     return device;
 }
 
+void settleUncleared(QPainter& painter, PlateDevice* device) {
+    const QPaintEngine* engine = painter.paintEngine();
+    if (!engine || !engine->paintDevice() || engine->paintDevice()->devType() != QInternal::Image) {
+        return;
+    }
+    platform::qt::UnclearedPixels* uncleared =
+        platform::qt::UnclearedPixels::in(*static_cast<const QImage*>(engine->paintDevice()));
+    if (!uncleared) {
+        return;
+    }
+    QVarLengthArray<QRect, 4> written;
+    if (device) {
+        for (const QRect& part : device->visible) {
+            written.append(part.translated(device->origin));
+        }
+    }
+    const bool within = std::all_of(written.begin(), written.end(),
+                                    [&](const QRect& part) { return uncleared->pixels().contains(part); });
+    if (!device || !within) {
+        uncleared->settle();
+        return;
+    }
+    uncleared->settle({written.data(), static_cast<std::size_t>(written.size())});
+    device->overwrites = true;
+}
+
 bool startsClear(const PlateDevice& device) {
     const QImage& image = *device.image;
     for (const QRect& rect : device.visible) {
@@ -85,7 +112,7 @@ bool startsClear(const PlateDevice& device) {
 
 DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& band, std::vector<std::uint32_t>& line)
     : bits_(device.image->bits()), bytesPerLine_(device.image->bytesPerLine()), origin_(device.origin), pixels_(pixels),
-      line_(line) {
+      line_(line), overwrites_(device.overwrites) {
     int widest = 0;
     for (const QRect& visible : device.visible) {
         const QRect part = visible & band;
@@ -102,7 +129,7 @@ DeviceRows::DeviceRows(const PlateDevice& device, QSize pixels, const QRect& ban
 std::uint32_t* DeviceRows::row(std::size_t part, int y) {
     const QRect& rect = parts_[part];
     std::uint32_t* target = devicePixel(rect.left(), y);
-    straight_ = rowIsClear(target, rect.width());
+    straight_ = overwrites_ || rowIsClear(target, rect.width());
     return straight_ ? target : line_.data();
 }
 
@@ -121,7 +148,7 @@ void DeviceRows::copy(const QImage& plate, QPoint at) {
             const std::uint32_t* source =
                 pixels + static_cast<std::size_t>(y + at.y()) * stride + static_cast<std::size_t>(rect.left() + at.x());
             std::uint32_t* target = devicePixel(rect.left(), y);
-            if (rowIsClear(target, rect.width())) {
+            if (overwrites_ || rowIsClear(target, rect.width())) {
                 std::memcpy(target, source, sizeof(std::uint32_t) * static_cast<std::size_t>(rect.width()));
             } else {
                 pixels::sourceOver(target, source, rect.width());

@@ -65,11 +65,19 @@ struct PlateDevice {
     // Of the plate's pixels, those the clips let through, in the plate's pixels: rectangles that
     // do not overlap, mostly one (kept in place: a plate is drawn on every frame).
     QVarLengthArray<QRect, 4> visible;
+    // What the device holds there is to be written over whole, unlooked at (settleUncleared).
+    bool overwrites = false;
 };
 
 // `painter`'s image, when a plate of `pixels` drawn as an image of `density` at `topLeft` (the
 // painter's coordinates) can be composed straight into it.
 std::optional<PlateDevice> plateDevice(QPainter& painter, QPointF topLeft, QSize pixels, double density);
+
+// Settles the pixels the frame being drawn into `painter`'s device left uncleared for its first
+// drawing (platform::qt::UnclearedPixels), a plate, which `device` describes where it can be
+// composed straight into the device: where its visible parts lie within them, they are left for
+// the plate to write whole (`overwrites`) and the rest is cleared; otherwise all are cleared.
+void settleUncleared(QPainter& painter, PlateDevice* device);
 
 // Whether the first row of each of the device's visible parts is transparent: a device drawn on
 // all over (an opaque window) is told at once, and Qt lays a plate over it faster than rows do.
@@ -77,10 +85,10 @@ bool startsClear(const PlateDevice& device);
 
 // Writes the plate's pixels within `band` into the device's pixels, one part for each rectangle of
 // what the clips let through there, exactly as Qt lays an image source-over. A row of a part that
-// is transparent on the device (a backing store is cleared before a repaint) takes the plate as it
-// is: it is composed there straight. Any other goes through `line` (kept by the caller so that a
-// plate drawn on every frame does not allocate one) and is laid over what the device holds. Each
-// row is looked at just before it is written, so the look costs little more than the write.
+// is transparent on the device (a backing store is cleared before a repaint), or that the device
+// overwrites, takes the plate as it is: it is composed there straight. Any other goes through `line` (kept by the
+// caller so that a plate drawn on every frame does not allocate one) and is laid over what the device holds. Each row
+// is looked at just before it is written, so the look costs little more than the write.
 class DeviceRows final : public PlateRows {
 public:
     DeviceRows(const PlateDevice& device, QSize pixels, const QRect& band, std::vector<std::uint32_t>& line);
@@ -107,6 +115,7 @@ private:
     // Held in place: a plate writes through a few of these on every frame.
     QVarLengthArray<QRect, 4> parts_;
     std::vector<std::uint32_t>& line_;
+    bool overwrites_;
     // The row is written straight into the device.
     bool straight_ = false;
 };

@@ -85,6 +85,9 @@ TEST_F(PaletteFramesXvfbTest, ASweptFrameOnScreenHasThePixelsOfTheWindowPaintedF
     const platform::qt::ShmWindowPresenter::Counters& after = hosting->presenter()->counters();
     EXPECT_GT(after.frames, before.frames + 10);
     EXPECT_EQ(after.puts, after.frames);
+    // The plate, drawn first, settles what each frame leaves uncleared for it: never painted twice.
+    EXPECT_GT(after.leftUncleared, before.leftUncleared + 10);
+    EXPECT_EQ(after.repaints, before.repaints);
     expectShowsWindowPaintedFromScratch(*hosting);
 }
 

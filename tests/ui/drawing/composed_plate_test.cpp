@@ -1,5 +1,7 @@
 #include "ui/drawing/composed_plate.h"
 
+#include "platform/qt/windows/uncleared_pixels.h"
+
 #include "support/qt/image_difference.h"
 #include "support/qt/qt_application.h"
 
@@ -155,6 +157,77 @@ TEST_P(ComposedPlateTest, APlateComposedThroughAClipShowsThereWhatTheWholePlateS
                 EXPECT_EQ(test_support::largestDifference(part.copy(pixels), whole.copy(pixels)), 0);
             }
         }
+    }
+}
+
+// A frame that leaves the pixels it repaints uncleared (holding what an earlier frame drew) for
+// the plate to settle ends as one cleared before the plate would: the plate written whole where it
+// lies within them, the rest of them cleared, what lies beyond them kept; and where the plate
+// reaches beyond them, or Qt lays it, laid over them cleared.
+TEST_P(ComposedPlateTest, APlateSettlesThePixelsAFrameLeftUnclearedForIt) {
+    struct Case {
+        const char* name;
+        int length;
+        // Along, then across, in points of a device 170 long and 24 across, the plate at 8, 6.
+        QRect uncleared;
+        std::optional<QRect> clip = std::nullopt;
+        double opacity = 1;
+    };
+    const QRect whole(0, 0, 170, 24);
+    const Case cases[] = {
+        {"the whole device", 120, whole},
+        {"longer", 150, whole},
+        {"as long again, from what was kept", 150, whole},
+        {"a band around the plate", 90, QRect(4, 3, 140, 18)},
+        {"a clip within them", 96, QRect(20, 0, 60, 24), QRect(20, 0, 60, 24)},
+        {"the plate reaching beyond them", 130, QRect(30, 0, 50, 24)},
+        {"shorter than its ends", 6, whole},
+        {"laid by Qt, at half opacity", 120, whole, std::nullopt, 0.5},
+    };
+    const auto inPoints = [&](const QRect& rect) {
+        return horizontal() ? rect : QRect(rect.y(), rect.x(), rect.height(), rect.width());
+    };
+    const QSize device = inPoints(whole).size() * density();
+    // Translucent behind, so that the plate laid over what the device held shows it.
+    for (int y = 0; y < backdrop_.height(); ++y) {
+        for (int x = 0; x < backdrop_.width(); ++x) {
+            backdrop_.setPixel(x, y, qPremultiply(qRgba(x % 256, y % 256, 90, (x * 5 + y * 3) % 256)));
+        }
+    }
+    ComposedPlate<int> clearedFirst;
+    ComposedPlate<int> settling;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QRect uncleared(inPoints(c.uncleared).topLeft() * density(), inPoints(c.uncleared).size() * density());
+        const auto draw = [&](ComposedPlate<int>& plate, QImage& image) {
+            image.setDevicePixelRatio(density());
+            QPainter painter(&image);
+            if (c.clip) {
+                painter.setClipRect(inPoints(*c.clip));
+            }
+            painter.setOpacity(c.opacity);
+            const QPointF at = horizontal() ? QPointF(8, 6) : QPointF(6, 8);
+            const QSizeF size = horizontal() ? QSizeF(c.length, kThickness) : QSizeF(kThickness, c.length);
+            plate.draw(painter, QRectF(at, size), GetParam().first, 4, 100, PlateBackdrop{&backdrop_, {30, 40}, 1},
+                       [&](QPainter& drawing, const QRectF& bounds, const QColor& standIn, double) {
+                           drawing.fillRect(bounds, standIn);
+                           drawPlate(drawing, bounds, horizontal(), QColor(20, 40, 200, 100));
+                       });
+        };
+        QImage expected = pattern(device.width(), device.height(), 50);
+        QImage drawn = expected.copy();
+        for (int y = uncleared.top(); y <= uncleared.bottom(); ++y) {
+            for (int x = uncleared.left(); x <= uncleared.right(); ++x) {
+                expected.setPixel(x, y, 0);
+            }
+        }
+        draw(clearedFirst, expected);
+        {
+            platform::qt::UnclearedPixels left(drawn, uncleared);
+            draw(settling, drawn);
+            EXPECT_TRUE(left.settledByDrawing());
+        }
+        EXPECT_EQ(test_support::largestDifference(drawn, expected), 0);
     }
 }
 

@@ -1,5 +1,7 @@
 #include "platform/qt/windows/shm_window_presenter.h"
 
+#include "platform/qt/windows/uncleared_pixels.h"
+
 #include <QWidget>
 
 #include <xcb/shm.h>
@@ -11,7 +13,6 @@
 
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 
 namespace zelmar::platform::qt {
 
@@ -156,13 +157,25 @@ bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
     }
     awaitLastPut();
     const QRect pixels = devicePixels(rect, segment->ratio) & QRect(QPoint(), segment->pixels);
-    // Written through the image's own bits, which QImage would copy if they were shared.
-    uchar* bits = static_cast<uchar*>(segment->memory);
-    const qsizetype rowBytes = static_cast<qsizetype>(segment->pixels.width()) * 4;
-    for (int y = pixels.top(); y <= pixels.bottom(); ++y) {
-        std::memset(bits + y * rowBytes + pixels.left() * 4, 0, static_cast<std::size_t>(pixels.width()) * 4);
+    {
+        // Left for the frame's first drawing to settle where the last frame's did: that one
+        // writes most of them whole (see UnclearedPixels).
+        UnclearedPixels uncleared(segment->image, pixels);
+        const bool leftForDrawing = firstDrawingSettles_;
+        if (leftForDrawing) {
+            ++counters_.leftUncleared;
+        } else {
+            uncleared.clear();
+        }
+        paint(segment->painter, rect);
+        if (leftForDrawing && !uncleared.settledByDrawing()) {
+            // It drew over what the last frame left: drawn again, over a clear.
+            uncleared.clear();
+            paint(segment->painter, rect);
+            ++counters_.repaints;
+        }
+        firstDrawingSettles_ = uncleared.settledByDrawing();
     }
-    paint(segment->painter, rect);
     segment->isFresh = false;
     ++counters_.frames;
 

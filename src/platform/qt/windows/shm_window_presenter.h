@@ -36,8 +36,10 @@ namespace zelmar::platform::qt {
 class ShmWindowPresenter {
 public:
     // Draws the window's content inside `rect`, in the window's coordinates, with `painter` (open on
-    // the segment's image, its device pixel ratio set, in its initial state; leave it so); `rect`
-    // is cleared to transparent before.
+    // the segment's image, its device pixel ratio set, in its initial state; leave it so). `rect`
+    // reads as transparent: cleared before, or, where the last frame's first drawing settled its
+    // UnclearedPixels, left for this frame's first drawing to settle (painted again over a clear
+    // when it does not).
     using Paint = std::function<void(QPainter& painter, const QRect& rect)>;
 
     struct Counters {
@@ -46,6 +48,10 @@ public:
         // Frames that could not tell the server had read the last one, asked it and waited.
         std::uint64_t blockedWaits = 0;
         std::uint64_t segments = 0;
+        // Frames whose repainted pixels were left uncleared for their first drawing to settle, and
+        // those of them it did not settle, painted again over a clear.
+        std::uint64_t leftUncleared = 0;
+        std::uint64_t repaints = 0;
     };
 
     // Whether windows may present this way here: on X, with MIT-SHM, unless
@@ -83,6 +89,8 @@ private:
     // The sequence number of the last put, while the server is not yet known to have read it.
     std::uint32_t putSequence_ = 0;
     bool putPending_ = false;
+    // The last frame's first drawing settled the pixels left uncleared for it.
+    bool firstDrawingSettles_ = false;
     Counters counters_;
 };
 

@@ -6,6 +6,8 @@
 
 #include "platform/qt/windows/shm_window_presenter.h"
 
+#include "platform/qt/windows/uncleared_pixels.h"
+
 #include "support/qt/qt_application.h"
 #include "support/qt/x_server_pixels.h"
 
@@ -156,6 +158,23 @@ protected:
         }));
     }
 
+    // Presents `region`, its first drawing writing `written` whole in `color` and settling the
+    // pixels left uncleared for it, as a plate does.
+    void presentSettling(const QRegion& region, const QRect& written, QColor color) {
+        ASSERT_TRUE(presenter->present(region, [&](QPainter& painter, const QRect& rect) {
+            drawn.push_back(rect);
+            if (UnclearedPixels* left = UnclearedPixels::in(*static_cast<QImage*>(painter.device()))) {
+                left->settle({&written, 1});
+            }
+            painter.setCompositionMode(QPainter::CompositionMode_Source);
+            painter.fillRect(written, color);
+            painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        }));
+    }
+
+    // `pixel` as the server holds it: without its top byte in a window without alpha.
+    QRgb asShown(QRgb pixel) const { return pixel & (pixels->hasAlpha() ? 0xffffffffu : 0x00ffffffu); }
+
     QImage shown() const { return test_support::xServerPixels(pixels->window, window->size(), pixels->imageFormat()); }
 
     void TearDown() override {
@@ -238,6 +257,36 @@ TEST_F(ShmWindowPresenterTest, AFrameAfterAnEventStampedWithTheLastPutDoesNotWai
     ASSERT_TRUE(runUntil([&] { return other.touchTaken(); }));
     ASSERT_NO_FATAL_FAILURE(present(QRect(1, 1, 2, 2), Qt::blue));
     EXPECT_EQ(presenter->counters().blockedWaits, 0u);
+}
+
+// A frame after one whose first drawing settled the pixels left uncleared for it leaves its own
+// uncleared: what its drawing does not write whole is cleared all the same. One whose drawing
+// then does not settle them is painted again over a clear, so nothing of the last frame shows.
+TEST_F(ShmWindowPresenterTest, AFrameLeftUnclearedForItsFirstDrawingShowsNothingOfTheLastWhereItRepaints) {
+    const QColor red(200, 0, 0, 255);
+    const QColor green(0, 160, 0, 255);
+    const QColor blue(0, 0, 128, 128);
+    ASSERT_NO_FATAL_FAILURE(presentSettling(window->rect(), window->rect(), red));
+    ASSERT_NO_FATAL_FAILURE(presentSettling(QRect(10, 5, 30, 20), QRect(15, 10, 10, 10), green));
+    EXPECT_EQ(presenter->counters().leftUncleared, 1u);
+    const QImage second = shown();
+    EXPECT_EQ(asShown(second.pixel(20, 15)), asShown(green.rgba()));
+    EXPECT_EQ(asShown(second.pixel(12, 7)), 0u) << "left uncleared, not cleared when settled";
+    EXPECT_EQ(asShown(second.pixel(45, 15)), asShown(red.rgba()));
+
+    ASSERT_NO_FATAL_FAILURE(present(QRect(10, 5, 30, 20), blue));
+    const ShmWindowPresenter::Counters& counters = presenter->counters();
+    EXPECT_EQ(counters.leftUncleared, 2u);
+    EXPECT_EQ(counters.repaints, 1u);
+    EXPECT_EQ(counters.frames, 3u);
+    const QImage third = shown();
+    for (const QPoint at : {QPoint(20, 15), QPoint(12, 7)}) {
+        EXPECT_EQ(asShown(third.pixel(at)), asShown(qPremultiply(blue.rgba()))) << "at " << at.x() << ", " << at.y();
+    }
+
+    // Cleared before it, as ever: the last frame's drawing did not settle.
+    ASSERT_NO_FATAL_FAILURE(present(QRect(0, 0, 4, 4), blue));
+    EXPECT_EQ(presenter->counters().leftUncleared, 2u);
 }
 
 } // namespace

@@ -1,0 +1,46 @@
+#pragma once
+
+// UnclearedPixels: the rectangle of an image's pixels that a frame drawn into it repaints, which
+// reads as transparent when the frame starts but may be left holding what an earlier frame drew
+// there, for the frame's first drawing to settle: a palette's plate, which covers most of it and
+// writes each of its pixels whole, writes them once instead of over a clear of them. Settling
+// clears whatever the drawing does not write whole, before anything else draws. Whoever draws the
+// frame holds it open while the frame is drawn and sees afterwards whether the first drawing
+// settled it; until then `in` finds it for the image. One frame at a time, main thread only.
+
+#include <QImage>
+#include <QRect>
+
+#include <span>
+
+namespace zelmar::platform::qt {
+
+class UnclearedPixels {
+public:
+    // `pixels` of `image` (within it), left as they are.
+    UnclearedPixels(QImage& image, const QRect& pixels);
+    ~UnclearedPixels();
+    UnclearedPixels(const UnclearedPixels&) = delete;
+    UnclearedPixels& operator=(const UnclearedPixels&) = delete;
+
+    // Those of the frame being drawn into `image`, until a drawing settles them.
+    static UnclearedPixels* in(const QImage& image);
+
+    const QRect& pixels() const { return pixels_; }
+    // Clears them all now, by whoever draws the frame; the first drawing may still settle them.
+    void clear();
+    // By the frame's first drawing: clears them but for `written` (rectangles within them that do
+    // not overlap), which the drawing writes whole before anything else draws.
+    void settle(std::span<const QRect> written = {});
+    bool settledByDrawing() const { return settled_; }
+
+private:
+    void clearAllBut(std::span<const QRect> written);
+
+    QImage& image_;
+    QRect pixels_;
+    bool clear_ = false;
+    bool settled_ = false;
+};
+
+} // namespace zelmar::platform::qt
