@@ -318,6 +318,33 @@ TEST_F(WorldInputTest, DefaultModeWorkWaitsWhileTrackingAndQueuedEventsWaitForNe
     EXPECT_FALSE(host.eventLoop->nextEvent(eventMask(EventType::leftMouseUp), clock.now(), RunLoopMode::eventTracking));
 }
 
+// An event our window's handler posts while it handles one waits until that one is done, and each
+// is the current event while it is handled; the queue is then empty again.
+TEST_F(WorldInputTest, EventsPostedWhileAnEventIsHandledComeAfterItInOrder) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    std::vector<std::pair<EventType, std::optional<EventType>>> handled;
+    host.pointerInput->setWindowHandler(panel, [&](const InputEvent& event) {
+        const std::optional<InputEvent> current = host.pointerInput->currentEvent();
+        handled.emplace_back(event.type, current ? std::optional(current->type) : std::nullopt);
+        if (event.type == EventType::keyDown) {
+            InputEvent later = event;
+            later.type = EventType::keyUp;
+            host.eventLoop->postEvent(later, false);
+            later.type = EventType::flagsChanged;
+            host.eventLoop->postEvent(later, true);
+        }
+    });
+    InputEvent key;
+    key.type = EventType::keyDown;
+    key.windowNumber = panel;
+    host.eventLoop->postEvent(key, false);
+    using Handled = std::pair<EventType, std::optional<EventType>>;
+    EXPECT_EQ(handled, (std::vector<Handled>{{EventType::keyDown, EventType::keyDown},
+                                             {EventType::flagsChanged, EventType::flagsChanged},
+                                             {EventType::keyUp, EventType::keyUp}}));
+    EXPECT_EQ(static_cast<InputDispatcher&>(*host.pointerInput).queuedEventCount(), 0u);
+}
+
 class WorldTapsTest : public WorldInputTest {
 protected:
     std::shared_ptr<EventTap> tap(TapOptions options, EventTaps::Callback callback) {
