@@ -318,6 +318,27 @@ TEST_F(WorldInputTest, DefaultModeWorkWaitsWhileTrackingAndQueuedEventsWaitForNe
     EXPECT_FALSE(host.eventLoop->nextEvent(eventMask(EventType::leftMouseUp), clock.now(), RunLoopMode::eventTracking));
 }
 
+// The delivery log keeps the latest events, as many as the World says; none at all for a program
+// that reads none.
+TEST_F(WorldInputTest, TheDeliveryLogKeepsTheLatestEventsAsManyAsTheWorldSays) {
+    for (const std::optional<std::size_t> kept :
+         {std::optional<std::size_t>(), std::optional<std::size_t>(0), std::optional<std::size_t>(2)}) {
+        inputLogKept = kept;
+        createWorld(defaultScenario());
+        for (int step = 1; step <= 3; ++step) {
+            input().move(Point(100 + step, 100));
+        }
+        // The moves' x, oldest first.
+        std::vector<double> logged;
+        for (const WorldInput::Delivery& delivery : input().log()) {
+            logged.push_back(delivery.event.location.x);
+        }
+        const std::vector<double> all{101, 102, 103};
+        EXPECT_EQ(logged, std::vector<double>(all.end() - static_cast<std::ptrdiff_t>(kept.value_or(3)), all.end()))
+            << kept.value_or(4096);
+    }
+}
+
 // An event our window's handler posts while it handles one waits until that one is done, and each
 // is the current event while it is handled; the queue is then empty again.
 TEST_F(WorldInputTest, EventsPostedWhileAnEventIsHandledComeAfterItInOrder) {
