@@ -21,6 +21,8 @@ inline std::unique_ptr<platform::sim::World> defaultSimulatedWorld(const std::fi
     options.fixturesFolder = ZELMAR_SIM_FIXTURES;
     options.mainExecutor = &main;
     options.clock = &clock;
+    // As in the program: no benchmark reads the input's delivery log.
+    options.inputLogKept = 0;
     auto created = platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));
     return created ? std::move(*created) : nullptr;
 }

@@ -117,6 +117,9 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     }
     options.environment = processEnvironment();
     options.wallClockStart = std::chrono::system_clock::now();
+    // Nothing in the program reads the input's delivery log: it would only copy every pointer
+    // move into 4,096 kept events (800 kB).
+    options.inputLogKept = 0;
     if (Expected<Uuid, Error> boot = app->realHost_.bootSessionUUID()) {
         options.bootSessionUUID = *boot;
     }

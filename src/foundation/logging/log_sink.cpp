@@ -42,9 +42,22 @@ std::string timestampNow() {
 }
 
 // The process-wide slot. It is created on first use and never destroyed, so lines logged while
-// static objects are torn down still find a sink.
-std::atomic<std::shared_ptr<LogSink>>& sinkSlot() {
-    static auto* slot = new std::atomic<std::shared_ptr<LogSink>>(std::make_shared<StderrLogSink>());
+// static objects are torn down still find a sink. Beside the sink it mirrors the sink's minimum
+// level: a line the sink would drop is then told by one atomic load, where loading the shared
+// pointer takes a lock and two reference count changes.
+struct SinkSlot {
+    explicit SinkSlot(std::shared_ptr<LogSink> initial)
+        : current(initial.get()), minimumLevel(initial->minimumLevel()), sink(std::move(initial)) {}
+
+    // Installing a sink and changing a level take turns, so the mirror follows the installed sink.
+    std::mutex changes;
+    const LogSink* current;
+    std::atomic<LogLevel> minimumLevel;
+    std::atomic<std::shared_ptr<LogSink>> sink;
+};
+
+SinkSlot& sinkSlot() {
+    static auto* slot = new SinkSlot(std::make_shared<StderrLogSink>());
     return *slot;
 }
 
@@ -129,15 +142,32 @@ void CapturingLogSink::clear() {
     entries_.clear();
 }
 
+void LogSink::setMinimumLevel(LogLevel level) {
+    SinkSlot& slot = sinkSlot();
+    std::lock_guard lock(slot.changes);
+    minimumLevel_.store(level, std::memory_order_relaxed);
+    if (slot.current == this) {
+        slot.minimumLevel.store(level, std::memory_order_relaxed);
+    }
+}
+
+bool logSinkAccepts(LogLevel level) {
+    return level >= sinkSlot().minimumLevel.load(std::memory_order_relaxed);
+}
+
 std::shared_ptr<LogSink> logSink() {
-    return sinkSlot().load();
+    return sinkSlot().sink.load();
 }
 
 std::shared_ptr<LogSink> setLogSink(std::shared_ptr<LogSink> sink) {
     if (!sink) {
         sink = std::make_shared<StderrLogSink>();
     }
-    return sinkSlot().exchange(std::move(sink));
+    SinkSlot& slot = sinkSlot();
+    std::lock_guard lock(slot.changes);
+    slot.current = sink.get();
+    slot.minimumLevel.store(sink->minimumLevel(), std::memory_order_relaxed);
+    return slot.sink.exchange(std::move(sink));
 }
 
 LogCapture::LogCapture(LogLevel minimumLevel)

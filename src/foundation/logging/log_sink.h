@@ -47,7 +47,7 @@ public:
 
     bool accepts(LogLevel level) const { return level >= minimumLevel_.load(std::memory_order_relaxed); }
     LogLevel minimumLevel() const { return minimumLevel_.load(std::memory_order_relaxed); }
-    void setMinimumLevel(LogLevel level) { minimumLevel_.store(level, std::memory_order_relaxed); }
+    void setMinimumLevel(LogLevel level);
 
     virtual void write(const LogRecord& record) = 0;
 
@@ -108,6 +108,8 @@ private:
 
 // The current process-wide sink; a StderrLogSink until someone replaces it.
 std::shared_ptr<LogSink> logSink();
+// Whether the current sink accepts `level`, without holding on to the sink.
+bool logSinkAccepts(LogLevel level);
 // Installs `sink` (a null pointer restores a fresh stderr sink) and returns the previous one.
 std::shared_ptr<LogSink> setLogSink(std::shared_ptr<LogSink> sink);
 

@@ -3,7 +3,7 @@
 namespace zelmar {
 
 bool Logger::isEnabled(LogLevel level) const {
-    return logSink()->accepts(level);
+    return logSinkAccepts(level);
 }
 
 std::size_t*& detail::divertedLogLines() {
@@ -12,15 +12,16 @@ std::size_t*& detail::divertedLogLines() {
 }
 
 std::shared_ptr<LogSink> Logger::sinkFor(LogLevel level) const {
-    std::shared_ptr<LogSink> sink = logSink();
-    if (!sink->accepts(level)) {
+    if (!logSinkAccepts(level)) {
         return nullptr;
     }
     if (std::size_t* diverted = detail::divertedLogLines()) {
         ++*diverted;
         return nullptr;
     }
-    return sink;
+    // The sink may have been replaced meanwhile: the one that writes the line decides.
+    std::shared_ptr<LogSink> sink = logSink();
+    return sink->accepts(level) ? sink : nullptr;
 }
 
 void Logger::writeMessage(LogLevel level, std::string_view message) const {

@@ -298,6 +298,15 @@ std::uint64_t InputDispatcher::updateTrackingAreas(const InputEvent& event, Trac
 }
 
 void InputDispatcher::enqueue(InputEvent event, bool atStart) {
+    if (queue_.empty() && modes_.empty() && !draining_) {
+        // Nothing waits before it: the event is handled at once, as the queue would hand it on,
+        // without a trip through the queue's blocks (a heap block every few events).
+        draining_ = true;
+        dispatch(std::move(event));
+        draining_ = false;
+        drain();
+        return;
+    }
     if (atStart) {
         queue_.push_front(std::move(event));
     } else {
@@ -326,14 +335,18 @@ void InputDispatcher::drain() {
     while (!queue_.empty() && modes_.empty()) {
         InputEvent event = std::move(queue_.front());
         queue_.pop_front();
-        current_ = event;
-        const auto handler = windowHandlers_.find(event.windowNumber);
-        if (handler != windowHandlers_.end()) {
-            const std::shared_ptr<const EventHandler> call = handler->second;
-            (*call)(event);
-        }
+        dispatch(std::move(event));
     }
     draining_ = false;
+}
+
+void InputDispatcher::dispatch(InputEvent event) {
+    current_ = event;
+    const auto handler = windowHandlers_.find(event.windowNumber);
+    if (handler != windowHandlers_.end()) {
+        const std::shared_ptr<const EventHandler> call = handler->second;
+        (*call)(event);
+    }
 }
 
 void InputDispatcher::enterMode(RunLoopMode mode) {

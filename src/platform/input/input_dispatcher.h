@@ -123,6 +123,8 @@ private:
     std::uint64_t updateTrackingAreas(const InputEvent& event, TrackingPass pass, std::uint64_t tracked = 0);
     void enqueue(InputEvent event, bool atStart);
     void drain();
+    // Hands one event to its window's handler, as the current event.
+    void dispatch(InputEvent event);
     void enterMode(RunLoopMode mode);
     void leaveMode();
     void runDeferred();

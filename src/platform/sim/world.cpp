@@ -96,7 +96,7 @@ World::World(const Scenario& scenario, WorldOptions options)
     windows_ = std::make_unique<WorldWindows>(*this);
     desktop_ = std::make_unique<WorldDesktop>(*this);
     ui_ = std::make_unique<WorldUserInterface>(*this);
-    input_ = std::make_unique<WorldInput>(*this);
+    input_ = std::make_unique<WorldInput>(*this, options.inputLogKept);
 }
 
 World::~World() {

@@ -79,6 +79,9 @@ struct WorldOptions {
     // does: a World started over the same file finds that Dock run still going (its process, start
     // time and live settings) instead of starting a new Dock. Default: the Dock ends with the World.
     std::optional<std::filesystem::path> dockRunFile;
+    // How many routed events the input's delivery log keeps (WorldInput::log), for tests that read
+    // it; a program that reads none keeps none and copies no event there.
+    std::size_t inputLogKept = 4096;
 };
 
 class World {

@@ -68,6 +68,26 @@ TEST(Logger, FiltersBelowTheMinimumLevelWithoutFormatting) {
     EXPECT_THAT(capture.messages(), ElementsAre("counted", "now kept"));
 }
 
+// Loggers tell a dropped line by the installed sink's level alone: the level of a sink set aside
+// counts again, as changed meanwhile, when it is put back.
+TEST(Logger, EnablementFollowsTheInstalledSinksLevel) {
+    LogCapture outer(LogLevel::error);
+    {
+        LogCapture inner(LogLevel::debug);
+        EXPECT_TRUE(Loggers::items.isEnabled(LogLevel::debug));
+        outer.sink().setMinimumLevel(LogLevel::info);
+        EXPECT_TRUE(Loggers::items.isEnabled(LogLevel::debug));
+        inner.sink().setMinimumLevel(LogLevel::fault);
+        EXPECT_FALSE(Loggers::items.isEnabled(LogLevel::error));
+        Loggers::items.error("dropped");
+        EXPECT_TRUE(inner.messages().empty());
+    }
+    EXPECT_FALSE(Loggers::items.isEnabled(LogLevel::debug));
+    EXPECT_TRUE(Loggers::items.isEnabled(LogLevel::info));
+    Loggers::items.info("kept");
+    EXPECT_THAT(outer.messages(), ElementsAre("kept"));
+}
+
 TEST(Logger, RuntimeFormatsAndPreparedMessagesReachTheSink) {
     LogCapture capture;
     Loggers::dock.log(LogLevel::error, RuntimeLogFormat("%{public}d of %{public}d"), 1);

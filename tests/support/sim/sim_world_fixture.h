@@ -34,6 +34,9 @@ protected:
         options.clock = &clock;
         options.mainBundle = mainBundle;
         options.dockRunFile = dockRunFile;
+        if (inputLogKept) {
+            options.inputLogKept = *inputLogKept;
+        }
         auto created = World::create(scenario, std::move(options));
         ASSERT_TRUE(created.has_value()) << created.error().description;
         world = std::move(*created);
@@ -58,6 +61,8 @@ protected:
     std::optional<BundleInfo> mainBundle;
     // Where the Dock keeps its run so that it outlives the World; none: it ends with it.
     std::optional<std::filesystem::path> dockRunFile;
+    // The World's `inputLogKept`, when a test sets it before `createWorld`.
+    std::optional<std::size_t> inputLogKept;
     std::unique_ptr<World> world;
     Host host;
 };

@@ -136,13 +136,18 @@ public:
         ++badgeRefreshRequests;
         requestRefresh(ZelmarVekDockChange::values());
     }
+    // Asked for every cell of every painted frame: with no label published (the usual case) it
+    // answers without copying the cell's identifier.
     std::optional<std::string> badgeLabel(const PalettePresentationItem& item,
                                           const PaletteConfiguration&) const override {
+        const std::map<std::string, std::string>& labels = badgeLabelsByBundleIdentifier();
+        if (labels.empty()) {
+            return std::nullopt;
+        }
         const std::optional<std::string> identifier = item.applicationBundleIdentifier();
         if (!identifier) {
             return std::nullopt;
         }
-        const std::map<std::string, std::string>& labels = badgeLabelsByBundleIdentifier();
         const auto found = labels.find(lowercased(*identifier));
         return found == labels.end() ? std::nullopt : std::optional<std::string>(found->second);
     }

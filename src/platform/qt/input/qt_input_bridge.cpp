@@ -9,6 +9,7 @@
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QWindow>
 
 #include <algorithm>
@@ -45,10 +46,34 @@ std::uint64_t flagOfModifierKey(int key) {
     }
 }
 
-// The top-level widgets marked for the bridge alone. A list rather than a dynamic property: the
-// check runs on every move, and Qt looks a property up by name through the whole class chain.
-std::vector<const QWidget*>& buttonlessMovesToBridge() {
-    static std::vector<const QWidget*> marked;
+// The top-level widgets marked for the bridge alone, and what was found for each native window a
+// move came to. The check runs on every move: a widget lookup by window id (or a dynamic property,
+// which Qt looks up by name through the whole class chain) is asked once per window, not per move.
+struct ButtonlessMoveMarks {
+    std::vector<const QWidget*> widgets;
+    // A window gone reads as null here, so a new window at its address is looked up afresh.
+    std::vector<std::pair<QPointer<QWindow>, bool>> windows;
+};
+
+ButtonlessMoveMarks& buttonlessMoveMarks() {
+    static ButtonlessMoveMarks marks;
+    return marks;
+}
+
+bool isMarkedWindow(QWindow& window) {
+    ButtonlessMoveMarks& marks = buttonlessMoveMarks();
+    for (const auto& [known, marked] : marks.windows) {
+        if (known == &window) {
+            return marked;
+        }
+    }
+    const QWidget* widget = QWidget::find(window.winId());
+    if (widget == nullptr) {
+        return false;
+    }
+    const bool marked = std::find(marks.widgets.begin(), marks.widgets.end(), widget) != marks.widgets.end();
+    std::erase_if(marks.windows, [](const auto& entry) { return entry.first.isNull(); });
+    marks.windows.emplace_back(&window, marked);
     return marked;
 }
 
@@ -57,24 +82,41 @@ bool isLeftToBridge(QObject* watched, const QMouseEvent& mouse) {
     if (mouse.type() != QEvent::MouseMove || mouse.buttons() != Qt::NoButton) {
         return false;
     }
-    const std::vector<const QWidget*>& marked = buttonlessMovesToBridge();
-    if (marked.empty()) {
+    return !buttonlessMoveMarks().widgets.empty() && isMarkedWindow(*static_cast<QWindow*>(watched));
+}
+
+// Every event of every object passes here: the event's type, at hand, is looked at before the
+// object, which mostly is not.
+bool isBridgedEventType(QEvent::Type type) {
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseMove:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::KeyPress:
+    case QEvent::KeyRelease:
+        return true;
+    default:
         return false;
     }
-    const QWidget* widget = QWidget::find(static_cast<QWindow*>(watched)->winId());
-    return widget != nullptr && std::find(marked.begin(), marked.end(), widget) != marked.end();
 }
 
 } // namespace
 
 void leaveButtonlessMovesToBridge(QWidget& window) {
-    std::vector<const QWidget*>& marked = buttonlessMovesToBridge();
-    if (std::find(marked.begin(), marked.end(), &window) != marked.end()) {
+    ButtonlessMoveMarks& marks = buttonlessMoveMarks();
+    if (std::find(marks.widgets.begin(), marks.widgets.end(), &window) != marks.widgets.end()) {
         return;
     }
-    marked.push_back(&window);
-    QObject::connect(&window, &QObject::destroyed,
-                     [widget = &window] { std::erase(buttonlessMovesToBridge(), widget); });
+    marks.widgets.push_back(&window);
+    marks.windows.clear();
+    QObject::connect(&window, &QObject::destroyed, [widget = &window] {
+        ButtonlessMoveMarks& left = buttonlessMoveMarks();
+        std::erase(left.widgets, widget);
+        left.windows.clear();
+    });
 }
 
 std::optional<std::uint16_t> macKeyCodeFromQt(int key) {
@@ -119,7 +161,7 @@ QtInputBridge::~QtInputBridge() {
 bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
     // Qt hands an input event to the native window and then to the widget in it: only the
     // window's copy is taken, once.
-    if (!watched->isWindowType()) {
+    if (!isBridgedEventType(event->type()) || !watched->isWindowType()) {
         return QObject::eventFilter(watched, event);
     }
     sim::WorldInput& input = world_.input();

@@ -37,7 +37,7 @@ std::uint32_t bit(int button) {
 
 } // namespace
 
-WorldInput::WorldInput(World& world) : world_(world), taps_(world) {}
+WorldInput::WorldInput(World& world, std::size_t logKept) : world_(world), taps_(world), logKept_(logKept) {}
 
 void WorldInput::move(Point location) {
     location_ = location;
@@ -234,7 +234,10 @@ void WorldInput::route(InputEvent event, Pid target) {
 }
 
 void WorldInput::logDelivery(Delivery delivery) {
-    if (log_.size() == kLogKept) {
+    if (logKept_ == 0) {
+        return;
+    }
+    if (log_.size() == logKept_) {
         log_.pop_front();
     }
     log_.push_back(std::move(delivery));

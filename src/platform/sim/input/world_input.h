@@ -18,8 +18,8 @@
 // - Then the taps (WorldTaps) see the event; what they let by goes to our process (the attached
 //   InputSink) when it is meant for one of our windows or we are active, else to the other
 //   application, which our global monitors hear about.
-// - `log` keeps the last kLogKept routed events with their targets and whether a tap swallowed
-//   them (a long run does not grow with every pointer move).
+// - `log` keeps the last routed events, as many as the World's `inputLogKept` says, with their
+//   targets and whether a tap swallowed them (a long run does not grow with every pointer move).
 // - `failMonitor` makes the next monitor of a kind fail to install.
 // Main thread only.
 
@@ -44,9 +44,8 @@ public:
         bool swallowed = false;
     };
 
-    static constexpr std::size_t kLogKept = 4096;
-
-    explicit WorldInput(World& world);
+    // `logKept`: how many deliveries `log` keeps (the World's `inputLogKept`).
+    WorldInput(World& world, std::size_t logKept);
 
     // Our process, while it lives.
     void attach(std::weak_ptr<InputSink> ours) { ours_ = std::move(ours); }
@@ -104,6 +103,7 @@ private:
         int clickCount = 0;
     } lastPress_;
     int monitorFailures_[2] = {0, 0};
+    std::size_t logKept_;
     std::deque<Delivery> log_;
 };
 

@@ -5,6 +5,7 @@
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/windows/world_windows.h"
 
+#include "support/palette/palette_content_fixtures.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -46,6 +47,30 @@ TEST_F(DockBadgesTest, TrustedMonitorMirrorsTheDocksLabelsAndHandoffItem) {
     executor.runUntilIdle();
     EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty());
     EXPECT_FALSE(monitor->handoffActivity());
+}
+
+TEST_F(DockBadgesTest, CellLabelFollowsThePublishedLabelsWhateverTheIdentifiersCase) {
+    using test_support::Cell;
+    const Cell finder = test_support::savedCell("com.apple.Finder");
+    const Cell other = test_support::savedCell("com.example.Other");
+    const Cell noApplication = test_support::windowCell(7, "Notes");
+    monitor->setDemand(true, false);
+    executor.runUntilIdle();
+    EXPECT_FALSE(monitor->badgeLabel(finder, {}));
+
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    EXPECT_EQ(monitor->badgeLabel(finder, {}), "3");
+    EXPECT_FALSE(monitor->badgeLabel(other, {}));
+    EXPECT_FALSE(monitor->badgeLabel(noApplication, {}));
+
+    // A label that changes or goes shows at the next ask.
+    world->dock().setStatusLabel(kFinder, "12");
+    executor.runUntilIdle();
+    EXPECT_EQ(monitor->badgeLabel(finder, {}), "12");
+    world->dock().setStatusLabel(kFinder, "");
+    executor.runUntilIdle();
+    EXPECT_FALSE(monitor->badgeLabel(finder, {}));
 }
 
 TEST_F(DockBadgesTest, MonitorReadsOnlyWhatIsDemanded) {

@@ -100,5 +100,32 @@ TEST_F(QtInputBridgeTest, ButtonlessMovesOverAWindowLeftToTheBridgeReachNoWidget
     }
 }
 
+// The bridge keeps what it found for each window: a window marked after moves came to it is left
+// to the bridge from then on.
+TEST_F(QtInputBridgeTest, WindowMarkedAfterItsFirstMovesIsLeftToTheBridgeFromThen) {
+    test_support::qtApplication();
+    QtInputBridge bridge(*world);
+    // Another window is marked already, so the bridge looks this one up at its first move.
+    QWidget other;
+    leaveButtonlessMovesToBridge(other);
+    QWidget window;
+    window.setGeometry(100, 100, 300, 200);
+    TrackingChild child(&window);
+    child.setGeometry(0, 0, 300, 200);
+    window.show();
+    const auto move = [&](QPointF at) {
+        QMouseEvent event(QEvent::MouseMove, at, at, window.windowHandle()->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
+                          Qt::NoModifier);
+        QCoreApplication::sendEvent(window.windowHandle(), &event);
+    };
+    move(QPointF(30, 40));
+    EXPECT_EQ(child.moves, 1);
+
+    leaveButtonlessMovesToBridge(window);
+    move(QPointF(35, 40));
+    EXPECT_EQ(child.moves, 1);
+    EXPECT_EQ(world->input().location(), appKitPointFromQt(window.windowHandle()->mapToGlobal(QPointF(35, 40))));
+}
+
 } // namespace
 } // namespace zelmar::platform::qt

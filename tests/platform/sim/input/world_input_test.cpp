@@ -318,6 +318,54 @@ TEST_F(WorldInputTest, DefaultModeWorkWaitsWhileTrackingAndQueuedEventsWaitForNe
     EXPECT_FALSE(host.eventLoop->nextEvent(eventMask(EventType::leftMouseUp), clock.now(), RunLoopMode::eventTracking));
 }
 
+// The delivery log keeps the latest events, as many as the World says; none at all for a program
+// that reads none.
+TEST_F(WorldInputTest, TheDeliveryLogKeepsTheLatestEventsAsManyAsTheWorldSays) {
+    for (const std::optional<std::size_t> kept :
+         {std::optional<std::size_t>(), std::optional<std::size_t>(0), std::optional<std::size_t>(2)}) {
+        inputLogKept = kept;
+        createWorld(defaultScenario());
+        for (int step = 1; step <= 3; ++step) {
+            input().move(Point(100 + step, 100));
+        }
+        // The moves' x, oldest first.
+        std::vector<double> logged;
+        for (const WorldInput::Delivery& delivery : input().log()) {
+            logged.push_back(delivery.event.location.x);
+        }
+        const std::vector<double> all{101, 102, 103};
+        EXPECT_EQ(logged, std::vector<double>(all.end() - static_cast<std::ptrdiff_t>(kept.value_or(3)), all.end()))
+            << kept.value_or(4096);
+    }
+}
+
+// An event our window's handler posts while it handles one waits until that one is done, and each
+// is the current event while it is handled; the queue is then empty again.
+TEST_F(WorldInputTest, EventsPostedWhileAnEventIsHandledComeAfterItInOrder) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    std::vector<std::pair<EventType, std::optional<EventType>>> handled;
+    host.pointerInput->setWindowHandler(panel, [&](const InputEvent& event) {
+        const std::optional<InputEvent> current = host.pointerInput->currentEvent();
+        handled.emplace_back(event.type, current ? std::optional(current->type) : std::nullopt);
+        if (event.type == EventType::keyDown) {
+            InputEvent later = event;
+            later.type = EventType::keyUp;
+            host.eventLoop->postEvent(later, false);
+            later.type = EventType::flagsChanged;
+            host.eventLoop->postEvent(later, true);
+        }
+    });
+    InputEvent key;
+    key.type = EventType::keyDown;
+    key.windowNumber = panel;
+    host.eventLoop->postEvent(key, false);
+    using Handled = std::pair<EventType, std::optional<EventType>>;
+    EXPECT_EQ(handled, (std::vector<Handled>{{EventType::keyDown, EventType::keyDown},
+                                             {EventType::flagsChanged, EventType::flagsChanged},
+                                             {EventType::keyUp, EventType::keyUp}}));
+    EXPECT_EQ(static_cast<InputDispatcher&>(*host.pointerInput).queuedEventCount(), 0u);
+}
+
 class WorldTapsTest : public WorldInputTest {
 protected:
     std::shared_ptr<EventTap> tap(TapOptions options, EventTaps::Callback callback) {
