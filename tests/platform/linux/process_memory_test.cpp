@@ -11,9 +11,11 @@
 #include <sstream>
 #include <string>
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <link.h>
 #include <malloc.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 namespace zelmar::platform::linux_host {
@@ -144,6 +146,42 @@ TEST(ProcessMemory, StartupCodeIsGivenBackAndDataStays) {
     EXPECT_STREQ(kRelocated, "kept");
     EXPECT_EQ(gWritable, 42);
     EXPECT_EQ(std::string("runs") + " on", "runs on");
+}
+
+long minorFaults() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
+int loadedObjects() {
+    int count = 0;
+    dl_iterate_phdr([](dl_phdr_info*, std::size_t, void* counted) { return ++*static_cast<int*>(counted), 0; }, &count);
+    return count;
+}
+
+// A give-back after another, with no object loaded or unloaded between them, does not map the
+// objects' headers again to find their pages: each would be a page fault, and a wait on the disk
+// once the system has reclaimed it. An object loaded meanwhile has its code given back as well.
+TEST(ProcessMemory, AGiveBackReadsTheObjectsHeadersOnlyWhenObjectsCameOrWent) {
+    returnCodePagesToSystem();
+    returnCodePagesToSystem();
+    const long before = minorFaults();
+    returnCodePagesToSystem();
+    const long faults = minorFaults() - before;
+    const int objects = loadedObjects();
+    ASSERT_GT(objects, 4);
+    EXPECT_LT(faults, objects / 2) << objects << " objects";
+
+    void* loaded = dlopen("libbz2.so.1", RTLD_NOW | RTLD_LOCAL);
+    ASSERT_NE(loaded, nullptr) << dlerror();
+    const auto compressAt = reinterpret_cast<std::uintptr_t>(dlsym(loaded, "BZ2_bzCompress"));
+    ASSERT_NE(compressAt, 0u);
+    (void)*reinterpret_cast<const volatile std::uint8_t*>(compressAt);
+    ASSERT_TRUE(pageIsMapped(compressAt));
+    returnCodePagesToSystem();
+    EXPECT_FALSE(pageIsMapped(compressAt));
+    dlclose(loaded);
 }
 
 } // namespace

@@ -6,8 +6,11 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace zelmar::platform::linux_host {
@@ -45,6 +48,9 @@ struct PageRange {
 struct ReadOnlyPages {
     std::uintptr_t pageSize = 0;
     std::vector<PageRange> ranges;
+    // The loader's counts of objects loaded and unloaded when `ranges` were collected: while they
+    // stay, so do the ranges, and the objects' headers (dropped with their pages) are not read again.
+    std::optional<std::pair<unsigned long long, unsigned long long>> collectedAt;
 };
 
 int collectReadOnlySegments(dl_phdr_info* object, std::size_t, void* collected) {
@@ -75,10 +81,20 @@ int collectReadOnlySegments(dl_phdr_info* object, std::size_t, void* collected) 
 // object is loaded or unloaded meanwhile and every range is still the object's own. Every header and
 // name is read before any page is dropped: they lie in the objects' first segments (the loader's own
 // name in the program's), and reading one afterwards would map its pages again, and their
-// neighbours with them.
-int dropReadOnlySegments(dl_phdr_info*, std::size_t, void* collected) {
+// neighbours with them. They are read again only when an object came or went since the last walk:
+// otherwise each give-back would first map every header dropped by the one before, waiting on the
+// disk where the system has since reclaimed them.
+int dropReadOnlySegments(dl_phdr_info* object, std::size_t size, void* collected) {
     auto& pages = *static_cast<ReadOnlyPages*>(collected);
-    dl_iterate_phdr(collectReadOnlySegments, &pages);
+    std::optional<std::pair<unsigned long long, unsigned long long>> counts;
+    if (size >= offsetof(dl_phdr_info, dlpi_subs) + sizeof(object->dlpi_subs)) {
+        counts = std::pair{object->dlpi_adds, object->dlpi_subs};
+    }
+    if (!counts || counts != pages.collectedAt) {
+        pages.ranges.clear();
+        dl_iterate_phdr(collectReadOnlySegments, &pages);
+        pages.collectedAt = counts;
+    }
     for (const PageRange& range : pages.ranges) {
         madvise(reinterpret_cast<void*>(range.first), range.end - range.first, MADV_DONTNEED);
     }
@@ -98,9 +114,15 @@ void returnStartupPagesToSystem() {
 }
 
 void returnCodePagesToSystem() {
-    ReadOnlyPages pages{static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)), {}};
-    // Room for every segment of a few hundred objects, taken before the loader's lock is.
-    pages.ranges.reserve(1024);
+    // Kept from one give-back to the next, and only touched inside the walk, under the loader's
+    // lock. Room for every segment of a few hundred objects is taken once, before it is held; no
+    // lock of our own is taken either: its first call after the drop would map the program's
+    // headers again to bind it.
+    static ReadOnlyPages pages = [] {
+        ReadOnlyPages made{static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE)), {}, std::nullopt};
+        made.ranges.reserve(1024);
+        return made;
+    }();
     dl_iterate_phdr(dropReadOnlySegments, &pages);
 }
 
