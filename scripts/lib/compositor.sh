@@ -24,9 +24,10 @@ start_compositor() {
     fi
     xcompmgr >/dev/null 2>&1 &
     compositor_pid=$!
+    # Ours ends at once when another compositing manager took the selection first (one started
+    # beside it on the same display): that one's window serves as well, so the wait goes on.
     for _ in $(seq 1 100); do
         compositor_window_exists && return 0
-        kill -0 "$compositor_pid" 2>/dev/null || break
         sleep 0.05
     done
     echo "compositor: xcompmgr did not start on $DISPLAY" >&2
