@@ -48,26 +48,8 @@ std::optional<std::size_t> bestOf(std::size_t count, const WidthOf& widthOf, dou
 __attribute__((target_clones("avx2", "default"))) void blendRows(const std::uint32_t* source,
                                                                  std::ptrdiff_t sourceStride, std::uint32_t* target,
                                                                  std::ptrdiff_t targetStride, int width, int rows) {
-    if (width < 8) {
-        for (int y = 0; y < rows; ++y, source += sourceStride, target += targetStride) {
-            pixels::sourceOver(target, source, width);
-        }
-        return;
-    }
-    // The rest of a row as its last eight, those already laid made clear: a clear pixel leaves
-    // what it is laid over as it is.
-    const int last = width - 8;
-    const auto laid = static_cast<std::uint32_t>(last % 8 == 0 ? 8 : 8 - last % 8);
-    const pixels::EightPixels lanes = {0, 1, 2, 3, 4, 5, 6, 7};
-    const auto rest = reinterpret_cast<pixels::EightPixels>(lanes >= laid);
     for (int y = 0; y < rows; ++y, source += sourceStride, target += targetStride) {
-        int x = 0;
-        for (; x + 8 <= width; x += 8) {
-            pixels::sourceOver(pixels::loadEight(source + x), target + x);
-        }
-        if (x < width) {
-            pixels::sourceOver(pixels::loadEight(source + last) & rest, target + last);
-        }
+        pixels::sourceOver(target, source, width);
     }
 }
 

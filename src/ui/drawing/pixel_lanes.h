@@ -152,39 +152,33 @@ template <class Alphas = PlainAlphas>
     }
 }
 
-#pragma GCC diagnostic pop
-
-// `source` laid over the `count` pixels of `target`, rounded as Qt's raster engine rounds. Sixteen
-// pixels at a time where they are all opaque (copied) or all transparent (left): the two a
-// composed plate is mostly made of.
+// `source` laid over the `count` pixels of `target`, rounded as Qt's raster engine rounds, eight at
+// a time (copied where all are opaque, left where all are clear); a row's last pixels as its last
+// eight, those already laid made clear, which leaves them as they are.
 inline void sourceOver(std::uint32_t* target, const std::uint32_t* source, int count) {
-    const auto blendFour = [&](int x) {
-        const FourPixelsWhole over = loadWhole(source + x);
-        const FourPixelsWhole result = over + byteMultiply(loadWhole(target + x), spread(255 - (over >> 24)));
-        std::memcpy(target + x, &result, sizeof result);
-    };
-    int x = 0;
-    for (; x + 16 <= count; x += 16) {
-        const FourPixelsWhole a = loadWhole(source + x);
-        const FourPixelsWhole b = loadWhole(source + x + 4);
-        const FourPixelsWhole c = loadWhole(source + x + 8);
-        const FourPixelsWhole d = loadWhole(source + x + 12);
-        const FourPixelsWhole all = a & b & c & d;
-        const FourPixelsWhole any = a | b | c | d;
-        if ((all[0] & all[1] & all[2] & all[3]) >= 0xff000000u) {
-            std::memcpy(target + x, source + x, 16 * sizeof(std::uint32_t));
-        } else if ((any[0] | any[1] | any[2] | any[3]) != 0) {
-            for (int four = x; four < x + 16; four += 4) {
-                blendFour(four);
-            }
+    if (count < 8) {
+        int x = 0;
+        for (; x + 4 <= count; x += 4) {
+            const FourPixelsWhole over = loadWhole(source + x);
+            const FourPixelsWhole result = over + byteMultiply(loadWhole(target + x), spread(255 - (over >> 24)));
+            std::memcpy(target + x, &result, sizeof result);
         }
+        for (; x < count; ++x) {
+            target[x] = source[x] + byteMultiply(target[x], 255 - (source[x] >> 24));
+        }
+        return;
     }
-    for (; x + 4 <= count; x += 4) {
-        blendFour(x);
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        sourceOver(loadEight(source + x), target + x);
     }
-    for (; x < count; ++x) {
-        target[x] = source[x] + byteMultiply(target[x], 255 - (source[x] >> 24));
+    if (x < count) {
+        const int last = count - 8;
+        const EightPixels lanes = {0, 1, 2, 3, 4, 5, 6, 7};
+        const auto laid = static_cast<std::uint32_t>(x - last);
+        sourceOver(loadEight(source + last) & reinterpret_cast<EightPixels>(lanes >= laid), target + last);
     }
 }
+#pragma GCC diagnostic pop
 
 } // namespace zelmar::ui::pixels
