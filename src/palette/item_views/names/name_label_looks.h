@@ -6,6 +6,7 @@
 //   count, whether it takes its colour by contrast, and for one that does, whether it lies on screen
 //   and the pixels of the wallpaper sample behind it (the sample's image and frame, and the pixels
 //   the label covers). A label that moves within the same sampled pixels keeps its look; one
+//   that moves onto other pixels of the same sample has only its fill measured again; one
 //   without a contrast fill keeps it wherever it goes. The sample is asked for once per paint
 //   (`beginPaint`), behind one of the labels: every label whose centre lies on that sample's
 //   display reads the same sample, so it is compared instead of asked for again. A label elsewhere
