@@ -93,10 +93,9 @@ const WallpaperSample* NameLabelLooks::sharedSample(const Rect& screenFrame) con
     return sample_ && liesWithin(sample_->screenFrame, screenFrame) ? &*sample_ : nullptr;
 }
 
-bool NameLabelLooks::asksTheSampler(const PalettePresentationItemNameView& view, const std::optional<Rect>& screenFrame,
+bool NameLabelLooks::asksTheSampler(bool usesAutomaticContrast, const std::optional<Rect>& screenFrame,
                                     const WallpaperSampler* wallpaper) const {
-    return view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame &&
-           !sharedSample(*screenFrame);
+    return usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame && !sharedSample(*screenFrame);
 }
 
 void NameLabelLooks::keepLabels(std::size_t count) {

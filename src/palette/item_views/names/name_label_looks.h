@@ -38,7 +38,8 @@ public:
                               WallpaperSampler* wallpaper);
     // Whether the label's look asks the sampler for itself, beside the paint's sample: a label left
     // undrawn needs its look made only then, for what it reads.
-    bool asksTheSampler(const PalettePresentationItemNameView& view, const std::optional<Rect>& screenFrame,
+    // `usesAutomaticContrast`: the label view's.
+    bool asksTheSampler(bool usesAutomaticContrast, const std::optional<Rect>& screenFrame,
                         const WallpaperSampler* wallpaper) const;
     // The strip now has `count` labels: what lay beyond goes.
     void keepLabels(std::size_t count);
