@@ -59,12 +59,22 @@ const NameLabelLook& NameLabelLooks::look(std::size_t label, const PalettePresen
     }
     const int lineCount = metrics.lineCountForName(view.title);
     // Compared in place: a key is made only for a new look.
-    if (keeps && kept.key && kept.key->view == view && kept.key->lineCount == lineCount &&
-        kept.key->contrast == contrast && kept.key->placed == placed && kept.key->backdrop.isOver(shared, area)) {
+    const bool sameView = keeps && kept.key && kept.key->view == view && kept.key->lineCount == lineCount &&
+                          kept.key->contrast == contrast && kept.key->placed == placed;
+    if (sameView && kept.key->backdrop.isOver(shared, area)) {
         kept.key->seenAt = screenFrame;
         return kept.look;
     }
     ++looks_;
+    if (sameView && shared && kept.key->backdrop.image == shared->image &&
+        kept.key->backdrop.frame == shared->screenFrame) {
+        // Over other pixels of the same sample only the fill can differ: labels moving under the
+        // pointer get here on every frame, and the rest of their look and key stays as it is.
+        kept.look.color = view.contrastFillOver(*shared, area);
+        kept.key->backdrop.area = area;
+        kept.key->seenAt = screenFrame;
+        return kept.look;
+    }
     // Averaged over the very pixels the key holds.
     kept.look = shared ? view.lookOver(metrics, *shared, area) : view.look(metrics, screenFrame, wallpaper);
     kept.key.reset();
@@ -83,10 +93,9 @@ const WallpaperSample* NameLabelLooks::sharedSample(const Rect& screenFrame) con
     return sample_ && liesWithin(sample_->screenFrame, screenFrame) ? &*sample_ : nullptr;
 }
 
-bool NameLabelLooks::asksTheSampler(const PalettePresentationItemNameView& view, const std::optional<Rect>& screenFrame,
+bool NameLabelLooks::asksTheSampler(bool usesAutomaticContrast, const std::optional<Rect>& screenFrame,
                                     const WallpaperSampler* wallpaper) const {
-    return view.usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame &&
-           !sharedSample(*screenFrame);
+    return usesAutomaticContrast && contrastRenderingAvailable(wallpaper) && screenFrame && !sharedSample(*screenFrame);
 }
 
 void NameLabelLooks::keepLabels(std::size_t count) {

@@ -6,6 +6,7 @@
 //   count, whether it takes its colour by contrast, and for one that does, whether it lies on screen
 //   and the pixels of the wallpaper sample behind it (the sample's image and frame, and the pixels
 //   the label covers). A label that moves within the same sampled pixels keeps its look; one
+//   that moves onto other pixels of the same sample has only its fill measured again; one
 //   without a contrast fill keeps it wherever it goes. The sample is asked for once per paint
 //   (`beginPaint`), behind one of the labels: every label whose centre lies on that sample's
 //   display reads the same sample, so it is compared instead of asked for again. A label elsewhere
@@ -37,7 +38,8 @@ public:
                               WallpaperSampler* wallpaper);
     // Whether the label's look asks the sampler for itself, beside the paint's sample: a label left
     // undrawn needs its look made only then, for what it reads.
-    bool asksTheSampler(const PalettePresentationItemNameView& view, const std::optional<Rect>& screenFrame,
+    // `usesAutomaticContrast`: the label view's.
+    bool asksTheSampler(bool usesAutomaticContrast, const std::optional<Rect>& screenFrame,
                         const WallpaperSampler* wallpaper) const;
     // The strip now has `count` labels: what lay beyond goes.
     void keepLabels(std::size_t count);

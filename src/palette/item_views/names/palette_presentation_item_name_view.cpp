@@ -28,6 +28,10 @@ std::optional<double> uniformScale(const QTransform& transform) {
     return transform.m11();
 }
 
+QColor fillColor(const Color& fill) {
+    return QColor::fromRgbF(fill.red, fill.green, fill.blue, fill.alpha);
+}
+
 } // namespace
 
 void paintNameLabel(QPainter& painter, const platform::qt::QtTextMeasurement& measurement, const NameLabelLook& look,
@@ -118,7 +122,8 @@ NameLabelLook PalettePresentationItemNameView::look(const PaletteMetrics& metric
         return plainLook(metrics);
     }
     const Color fallback = platform::qt::colorFromQColor(color);
-    return filledLook(metrics, screenFrame ? automaticNameContrastFill(wallpaper, *screenFrame, fallback) : fallback);
+    return filledLook(metrics,
+                      fillColor(screenFrame ? automaticNameContrastFill(wallpaper, *screenFrame, fallback) : fallback));
 }
 
 NameLabelLook
@@ -127,18 +132,24 @@ PalettePresentationItemNameView::lookOver(const PaletteMetrics& metrics, const W
     if (!usesAutomaticContrast) {
         return plainLook(metrics);
     }
-    return filledLook(metrics, automaticNameContrastFill(behind, area, platform::qt::colorFromQColor(color)));
+    return filledLook(metrics, contrastFillOver(behind, area));
+}
+
+QColor
+PalettePresentationItemNameView::contrastFillOver(const WallpaperSample& behind,
+                                                  const std::optional<WallpaperLuminanceMemo::PixelRect>& area) const {
+    return fillColor(automaticNameContrastFill(behind, area, platform::qt::colorFromQColor(color)));
 }
 
 NameLabelLook PalettePresentationItemNameView::plainLook(const PaletteMetrics& metrics) const {
     return {title, metrics.lineCountForName(title), size, weight, colorMode, color, pixelLength};
 }
 
-NameLabelLook PalettePresentationItemNameView::filledLook(const PaletteMetrics& metrics, const Color& fill) const {
+NameLabelLook PalettePresentationItemNameView::filledLook(const PaletteMetrics& metrics, const QColor& fill) const {
     NameLabelLook look = plainLook(metrics);
     // A contrast fill is plain text in that colour.
     look.colorMode = NameTextColorMode::automatic;
-    look.color = QColor::fromRgbF(fill.red, fill.green, fill.blue, fill.alpha);
+    look.color = fill;
     return look;
 }
 

@@ -114,6 +114,10 @@ struct PalettePresentationItemNameView {
     // the pixels `area` (`backdropPixelArea`).
     NameLabelLook lookOver(const PaletteMetrics& metrics, const WallpaperSample& behind,
                            const std::optional<WallpaperLuminanceMemo::PixelRect>& area) const;
+    // The colour a label with a contrast fill takes over `area` of `behind`: all `lookOver` changes
+    // of such a label's look when only the pixels behind it change.
+    QColor contrastFillOver(const WallpaperSample& behind,
+                            const std::optional<WallpaperLuminanceMemo::PixelRect>& area) const;
     // Copied from `images` when given, else drawn directly.
     void paint(QPainter& painter, const PaletteMetrics& metrics, const platform::qt::QtTextMeasurement& measurement,
                QPointF centre, const std::optional<Rect>& screenFrame, WallpaperSampler* wallpaper,
@@ -123,7 +127,7 @@ struct PalettePresentationItemNameView {
 
 private:
     NameLabelLook plainLook(const PaletteMetrics& metrics) const;
-    NameLabelLook filledLook(const PaletteMetrics& metrics, const Color& fill) const;
+    NameLabelLook filledLook(const PaletteMetrics& metrics, const QColor& fill) const;
 };
 
 } // namespace zelmar

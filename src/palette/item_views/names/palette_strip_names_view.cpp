@@ -57,6 +57,16 @@ bool PaletteStripNamesView::paint(QPainter& painter, const ui::PaintReach& reach
         if (record.isHidden) {
             continue;
         }
+        const std::optional<Rect> screenFrame = inScreen(record, inputs.contentOriginInScreen);
+        const bool reached = reach.reaches(painter, footprint(record));
+        if (!reached) {
+            drewAll = false;
+            // Most labels of a frame lie outside what it repaints: their titles and views are made
+            // only when their looks ask the sampler.
+            if (!looks_.asksTheSampler(contrast, screenFrame, inputs.wallpaper)) {
+                continue;
+            }
+        }
         PalettePresentationItemNameView name;
         name.title = looks_.title(label, inputs.items[record.index]);
         name.size = inputs.metrics.nameTextSize;
@@ -65,15 +75,10 @@ bool PaletteStripNamesView::paint(QPainter& painter, const ui::PaintReach& reach
         name.color = colorOf(record.color);
         name.usesAutomaticContrast = contrast;
         name.pixelLength = inputs.pixelLength;
-        const std::optional<Rect> screenFrame = inScreen(record, inputs.contentOriginInScreen);
-        if (!reach.reaches(painter, footprint(record))) {
-            drewAll = false;
-            if (looks_.asksTheSampler(name, screenFrame, inputs.wallpaper)) {
-                (void)looks_.look(label, name, inputs.metrics, screenFrame, inputs.wallpaper);
-            }
+        const NameLabelLook& look = looks_.look(label, name, inputs.metrics, screenFrame, inputs.wallpaper);
+        if (!reached) {
             continue;
         }
-        const NameLabelLook& look = looks_.look(label, name, inputs.metrics, screenFrame, inputs.wallpaper);
         const Rect& frame = record.labelFrame;
         images_.draw(painter, inputs.measurement, look,
                      name.frame(inputs.metrics, QPointF(frame.midX(), frame.midY())));

@@ -146,11 +146,15 @@ TEST_F(NameLabelLooksTest, OnlyALabelBesideThePaintsSampleAsksTheSamplerItself) 
     looks_.beginPaint(wallpaper_.get(), kLabel);
     PalettePresentationItemNameView plain = view_;
     plain.usesAutomaticContrast = false;
-    EXPECT_FALSE(looks_.asksTheSampler(view_, kLabel, wallpaper_.get())) << "on the paint's display";
-    EXPECT_TRUE(looks_.asksTheSampler(view_, Rect(1500, 20, 60, 14), wallpaper_.get())) << "beside it";
-    EXPECT_TRUE(looks_.asksTheSampler(view_, Rect(1410, 20, 60, 14), wallpaper_.get())) << "across its edge";
-    EXPECT_FALSE(looks_.asksTheSampler(plain, Rect(1500, 20, 60, 14), wallpaper_.get())) << "no contrast fill";
-    EXPECT_FALSE(looks_.asksTheSampler(view_, std::nullopt, wallpaper_.get())) << "not on screen";
+    EXPECT_FALSE(looks_.asksTheSampler(view_.usesAutomaticContrast, kLabel, wallpaper_.get()))
+        << "on the paint's display";
+    EXPECT_TRUE(looks_.asksTheSampler(view_.usesAutomaticContrast, Rect(1500, 20, 60, 14), wallpaper_.get()))
+        << "beside it";
+    EXPECT_TRUE(looks_.asksTheSampler(view_.usesAutomaticContrast, Rect(1410, 20, 60, 14), wallpaper_.get()))
+        << "across its edge";
+    EXPECT_FALSE(looks_.asksTheSampler(plain.usesAutomaticContrast, Rect(1500, 20, 60, 14), wallpaper_.get()))
+        << "no contrast fill";
+    EXPECT_FALSE(looks_.asksTheSampler(view_.usesAutomaticContrast, std::nullopt, wallpaper_.get())) << "not on screen";
 }
 
 } // namespace
