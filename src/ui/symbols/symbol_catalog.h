@@ -67,9 +67,11 @@ private:
         QRgba64 primary;
         QRgba64 secondary;
 
+        // The numbers before the name: a badge looks up the same name on every frame, and telling
+        // equal names apart reads them whole.
         bool operator<(const Drawn& other) const {
-            return std::tie(name, pixels, scale, rendering, primary, secondary) <
-                   std::tie(other.name, other.pixels, other.scale, other.rendering, other.primary, other.secondary);
+            return std::tie(pixels, scale, rendering, primary, secondary, name) <
+                   std::tie(other.pixels, other.scale, other.rendering, other.primary, other.secondary, other.name);
         }
     };
     static constexpr std::size_t kRememberedImages = 256;

@@ -14,6 +14,7 @@
 #include "palette/item_views/names/palette_presentation_item_name_view.h"
 #include "palette/item_views/names/palette_strip_names_view.h"
 #include "palette/item_views/strip/palette_item_cell_rules.h"
+#include "ui/drawing/clipped_draw.h"
 #include "ui/drawing/paint_reach.h"
 
 namespace zelmar {
@@ -425,6 +426,8 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     bool skipped = false;
     resolvedIcons_.keepCells(cells_.items.size());
     const double preparationSize = iconPreparationSize();
+    // The icons set no clip of their own: its shape is looked at once for all of them.
+    std::optional<ui::HeldClipShape> clipShape(std::in_place, painter);
     for (const IconLayerRecord& record : records.icons) {
         if (record.isArtworkHidden || !(record.scale > 0)) {
             continue;
@@ -456,6 +459,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         paintItemIconView(painter, view, icon, QPointF(record.center.x, record.center.y), bouncing, resources);
         painter.setWorldTransform(unscaled);
     }
+    clipShape.reset();
     const PaletteStripNamesView::Inputs names{cells_.items,
                                               frame_.metrics(),
                                               state_.configuration.appearance,
