@@ -129,8 +129,10 @@ bool PaletteHostingWidget::present(const QRegion& region) {
                 painter.save();
                 painter.translate(content_->pos());
                 painter.setClipRect(inContent);
-                painter.setPen(content_->palette().color(content_->foregroundRole()));
-                painter.setBrush(content_->palette().brush(content_->backgroundRole()));
+                // Resolved once: each ask works out whether the window is active.
+                const QPalette& palette = content_->palette();
+                painter.setPen(palette.color(content_->foregroundRole()));
+                painter.setBrush(palette.brush(content_->backgroundRole()));
                 painter.setFont(content_->font());
                 observedContent_->paintOnto(painter, QRegion(inContent));
                 painter.restore();
