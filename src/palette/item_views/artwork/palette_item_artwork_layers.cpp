@@ -65,7 +65,9 @@ Point edgeFacingAnchor(PaletteEdge edge) {
     return {1, 0.5};
 }
 
-Size stackSize(const PaletteMetrics& metrics) {
+} // namespace
+
+Size artworkStackSize(const PaletteMetrics& metrics) {
     const double s = metrics.runtimeScale();
     const double band = s * metrics.iconSize + 2 * s * metrics.iconPadding;
     if (!metrics.isHorizontal) {
@@ -74,6 +76,8 @@ Size stackSize(const PaletteMetrics& metrics) {
     const double names = metrics.showNames ? metrics.nameLineCount() * metrics.nameTextSize * 1.3 + 2 * s : 0;
     return {metrics.contentLength(), std::ceil(band + names)};
 }
+
+namespace {
 
 // The icon frame and the running dot of a cell of one size. Cells of a strip mostly share a size,
 // and magnification moves cells without growing them: one made for the cell before serves the next.
@@ -209,7 +213,7 @@ void makeArtworkLayerRecords(ArtworkLayerRecords& records, const ArtworkLayerInp
         made = makeArtworkItemTraits(inputs);
         traits = made;
     }
-    records.stackSize = stackSize(*inputs.metrics);
+    records.stackSize = inputs.stackSize ? *inputs.stackSize : artworkStackSize(*inputs.metrics);
     records.icons.clear();
     records.names.clear();
     const std::size_t count = std::min(inputs.items.size(), inputs.cellRects.size());

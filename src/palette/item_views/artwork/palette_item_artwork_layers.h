@@ -73,6 +73,8 @@ struct ArtworkLayerInputs {
     const PresentationItemIDs* transitioningItemIDs = nullptr;
     const PresentationItemIDs* launchingItemIDs = nullptr;
     const PresentationItemIDs* hiddenMinimizedWindowArtwork = nullptr;
+    // artworkStackSize(*metrics), when the caller kept it from an earlier frame of the same metrics.
+    std::optional<Size> stackSize;
 };
 
 // What an icon shows of its item and the strip's state; the same in every frame until either changes.
@@ -134,6 +136,8 @@ struct ArtworkItemTraits {
     bool operator==(const ArtworkItemTraits&) const = default;
 };
 
+// The size of the whole stack of layers: the palette's content length by its thickness.
+Size artworkStackSize(const PaletteMetrics& metrics);
 // One per item of `inputs`; the geometry of `inputs` is not read.
 std::vector<ArtworkItemTraits> makeArtworkItemTraits(const ArtworkLayerInputs& inputs);
 // `traits`: makeArtworkItemTraits of the same items and state, one per item; made here when the

@@ -288,6 +288,10 @@ void PaletteItemStripView::placeHitRects(PaletteItemStripCells& cells, const Pal
 
 void PaletteItemStripView::setCells(PaletteItemStripCells cells) {
     cells_ = std::move(cells);
+    // The stack follows the metrics alone: frames of one geometry share it.
+    if (cellsGeometry_ != frame_.geometry || !cellsStackSize_) {
+        cellsStackSize_ = artworkStackSize(frame_.metrics());
+    }
     cellsGeometry_ = frame_.geometry;
     records_.reset();
 }
@@ -334,6 +338,7 @@ void PaletteItemStripView::makeArtworkRecords(ArtworkLayerRecords& records) {
     inputs.transitioningItemIDs = &cells_.transitioningItemIDs;
     inputs.launchingItemIDs = &state_.launchingItemIDs;
     inputs.hiddenMinimizedWindowArtwork = &state_.hiddenMinimizedWindowArtwork;
+    inputs.stackSize = cellsStackSize_;
     if (traits_.size() != cells_.items.size()) {
         traits_ = makeArtworkItemTraits(inputs);
     }

@@ -78,6 +78,9 @@ public:
     const std::optional<PalettePresentationItemID>& pressedItemID() const { return pressedItemID_; }
     void setPressedItemID(std::optional<PalettePresentationItemID> id);
     const PaletteItemStripCells& cells() const { return cells_; }
+    // The artwork records of the current cells, made once for the frame that `present` handed in
+    // and drawn by both paints.
+    const ArtworkLayerRecords& artworkRecords();
     // The launching icon of a displayed cell; none before the cell's first refresh.
     const PaletteLaunchingIcon* launchingIcon(const PalettePresentationItemID& id) const;
     // The icon preparation size of the current frame (the ceiling icons are prepared for).
@@ -95,9 +98,6 @@ private:
     static void placeHitRects(PaletteItemStripCells& cells, const PaletteItemStripFrame& frame);
     // Cells of a new frame or state: their artwork records are made again when next asked for.
     void setCells(PaletteItemStripCells cells);
-    // The artwork records of the current cells, made once for the frame that `present` handed in
-    // and drawn by both paints.
-    const ArtworkLayerRecords& artworkRecords();
     void makeArtworkRecords(ArtworkLayerRecords& records);
     // `preparationSize`: iconPreparationSize(), the same for every cell of a paint.
     PaletteItemIconView iconView(const IconLayerRecord& record, double preparationSize) const;
@@ -129,6 +129,8 @@ private:
     PaletteItemStripCells cells_;
     // The geometry `cells_` were laid out for, with the items and state of the last refresh.
     std::shared_ptr<const PaletteItemStripGeometry> cellsGeometry_;
+    // artworkStackSize of that geometry's metrics.
+    std::optional<Size> cellsStackSize_;
     // The artwork traits of `cells_`, made again after a refresh or a press changed them; empty
     // until asked for.
     std::vector<ArtworkItemTraits> traits_;

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 namespace zelmar {
 namespace {
 
@@ -189,6 +191,44 @@ TEST_F(PaletteItemStripViewTest, InModelModeAShorterTransitionLayoutSitsAtItsAli
     strip.refresh(ui::Transaction{}, ui::EnvironmentValues{});
     strip.present(frame);
     EXPECT_EQ(strip.cells().transitionOffset, (Size{0, 0}));
+}
+
+TEST_F(PaletteItemStripViewTest, TheArtworkStackFollowsTheMetricsOfEachPresentedGeometry) {
+    model_ = makeViewModel(makePalette({folder(1), folder(2)}));
+    PaletteItemStripView strip(model_, dropState_, services().items, PaletteItemActions{}, PaletteItemStripHandlers{},
+                               nullptr);
+    strip.refresh(ui::Transaction{}, ui::EnvironmentValues{});
+    const PaletteMetrics base = model_->layoutMetrics();
+    struct Case {
+        const char* name;
+        std::function<void(PaletteMetrics&)> change;
+    };
+    const Case cases[] = {
+        {"as laid out", [](PaletteMetrics&) {}},
+        {"larger icons", [](PaletteMetrics& metrics) { metrics.iconSize += 16; }},
+        {"names shown", [](PaletteMetrics& metrics) { metrics.showNames = true; }},
+        {"another scale", [](PaletteMetrics& metrics) { metrics.setRuntimeScale(0.5); }},
+        {"more cells",
+         [](PaletteMetrics& metrics) {
+             metrics.layoutItemKinds = std::vector<PaletteLayoutItemKind>(5, PaletteLayoutItemKind::item());
+         }},
+        {"as laid out again", [](PaletteMetrics&) {}},
+    };
+    for (const Case& c : cases) {
+        auto geometry = std::make_shared<PaletteItemStripGeometry>();
+        geometry->metrics = base;
+        c.change(geometry->metrics);
+        PaletteItemStripFrame frame;
+        frame.geometry = geometry;
+        frame.iconRenderingSize = geometry->metrics.iconSize;
+        strip.present(frame);
+        EXPECT_EQ(strip.artworkRecords().stackSize, artworkStackSize(geometry->metrics)) << c.name;
+        // Another frame of the same geometry keeps it, and a refresh in between too.
+        frame.contentOriginInScreen = Point{10, 20};
+        strip.present(frame);
+        strip.refresh(ui::Transaction{}, ui::EnvironmentValues{});
+        EXPECT_EQ(strip.artworkRecords().stackSize, artworkStackSize(geometry->metrics)) << c.name;
+    }
 }
 
 } // namespace
