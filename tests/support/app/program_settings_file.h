@@ -37,8 +37,13 @@ inline std::optional<DisplayRecord> recordOfFirstScreen() {
 }
 
 // Where the simulated Mac of a program started in `folder` keeps the application `name`.
+// Most stand in /Applications; Terminal, as on a Mac, among the system's utilities (see
+// resources/sim/default.json).
 inline std::string simulatedApplicationPath(const std::filesystem::path& folder, const std::string& name) {
-    return (folder / "cache" / "zelmarvek" / "world" / "Applications" / (name + ".app")).string();
+    const std::filesystem::path world = folder / "cache" / "zelmarvek" / "world";
+    const std::filesystem::path applications =
+        name == "Terminal" ? world / "System" / "Applications" / "Utilities" : world / "Applications";
+    return (applications / (name + ".app")).string();
 }
 
 // Writes the settings file of the program of `bundle` in `folder`. `firstLaunch`, when given, is
