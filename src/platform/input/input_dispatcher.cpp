@@ -261,7 +261,8 @@ void InputDispatcher::noteState(const InputEvent& event) {
 }
 
 std::uint64_t InputDispatcher::updateTrackingAreas(const InputEvent& event, TrackingPass pass, std::uint64_t tracked) {
-    if (!isPointerMotion(event.type) && !isMouseDown(event.type) && !isMouseUp(event.type)) {
+    const bool motion = isPointerMotion(event.type);
+    if (!motion && !isMouseDown(event.type) && !isMouseUp(event.type)) {
         return tracked;
     }
     // The areas there when the event came, in the order of their numbers; an owner may add or
@@ -281,11 +282,13 @@ std::uint64_t InputDispatcher::updateTrackingAreas(const InputEvent& event, Trac
             Area& area = found->second;
             const bool inside = event.windowNumber == area.window && area.rect.contains(event.locationInWindow);
             const bool crossed = inside != area.inside;
-            const bool moved = !crossed && area.crossedOn != tracked && inside && isPointerMotion(event.type) &&
-                               (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
-                               (event.type == EventType::mouseMoved ||
-                                (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0);
-            if (inside != entering || !(pass == TrackingPass::crossings ? crossed : moved)) {
+            const auto moved = [&] {
+                return !crossed && area.crossedOn != tracked && inside && motion &&
+                       (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
+                       (event.type == EventType::mouseMoved ||
+                        (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0);
+            };
+            if (inside != entering || !(pass == TrackingPass::crossings ? crossed : moved())) {
                 ++found;
                 continue;
             }
