@@ -39,8 +39,9 @@ void InputDispatcher::deliverLocal(const InputEvent& event) {
     // move its monitor saw once, and reuses that judgement when its tracking area hears of it.
     std::optional<InputEvent> passed = event;
     const MonitorToken newest = nextToken_;
+    std::size_t position = 0;
     for (MonitorToken after = 0; passed;) {
-        const Monitor* monitor = nextMonitor(after, newest);
+        const Monitor* monitor = nextMonitor(after, newest, position);
         if (monitor == nullptr) {
             break;
         }
@@ -61,8 +62,9 @@ void InputDispatcher::deliverGlobal(const InputEvent& event) {
     noteState(event);
     updateTrackingAreas(event, TrackingPass::motion, updateTrackingAreas(event, TrackingPass::crossings));
     const MonitorToken newest = nextToken_;
+    std::size_t position = 0;
     for (MonitorToken after = 0;;) {
-        const Monitor* monitor = nextMonitor(after, newest);
+        const Monitor* monitor = nextMonitor(after, newest, position);
         if (monitor == nullptr) {
             break;
         }
@@ -92,11 +94,23 @@ std::optional<MonitorToken> InputDispatcher::addGlobalMonitor(EventMask mask, Gl
     return nextToken_++;
 }
 
-const InputDispatcher::Monitor* InputDispatcher::nextMonitor(MonitorToken token, MonitorToken newest) const {
-    const auto found =
-        std::upper_bound(monitors_.begin(), monitors_.end(), token,
-                         [](MonitorToken value, const Monitor& monitor) { return value < monitor.token; });
-    return found != monitors_.end() && found->token < newest ? &*found : nullptr;
+const InputDispatcher::Monitor* InputDispatcher::nextMonitor(MonitorToken token, MonitorToken newest,
+                                                             std::size_t& position) const {
+    // The tokens are sorted: `position` is still the first monitor after `token` when its
+    // neighbours say so.
+    const std::size_t count = monitors_.size();
+    const bool holds = position <= count && (position == 0 || monitors_[position - 1].token <= token) &&
+                       (position == count || monitors_[position].token > token);
+    if (!holds) {
+        position = static_cast<std::size_t>(
+            std::upper_bound(monitors_.begin(), monitors_.end(), token,
+                             [](MonitorToken value, const Monitor& monitor) { return value < monitor.token; }) -
+            monitors_.begin());
+    }
+    if (position == count || monitors_[position].token >= newest) {
+        return nullptr;
+    }
+    return &monitors_[position++];
 }
 
 void InputDispatcher::removeMonitor(MonitorToken token) {
@@ -247,7 +261,8 @@ void InputDispatcher::noteState(const InputEvent& event) {
 }
 
 std::uint64_t InputDispatcher::updateTrackingAreas(const InputEvent& event, TrackingPass pass, std::uint64_t tracked) {
-    if (!isPointerMotion(event.type) && !isMouseDown(event.type) && !isMouseUp(event.type)) {
+    const bool motion = isPointerMotion(event.type);
+    if (!motion && !isMouseDown(event.type) && !isMouseUp(event.type)) {
         return tracked;
     }
     // The areas there when the event came, in the order of their numbers; an owner may add or
@@ -267,11 +282,13 @@ std::uint64_t InputDispatcher::updateTrackingAreas(const InputEvent& event, Trac
             Area& area = found->second;
             const bool inside = event.windowNumber == area.window && area.rect.contains(event.locationInWindow);
             const bool crossed = inside != area.inside;
-            const bool moved = !crossed && area.crossedOn != tracked && inside && isPointerMotion(event.type) &&
-                               (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
-                               (event.type == EventType::mouseMoved ||
-                                (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0);
-            if (inside != entering || !(pass == TrackingPass::crossings ? crossed : moved)) {
+            const auto moved = [&] {
+                return !crossed && area.crossedOn != tracked && inside && motion &&
+                       (area.options & TrackingAreaOptions::mouseMoved) != 0 &&
+                       (event.type == EventType::mouseMoved ||
+                        (area.options & TrackingAreaOptions::enabledDuringMouseDrag) != 0);
+            };
+            if (inside != entering || !(pass == TrackingPass::crossings ? crossed : moved())) {
                 ++found;
                 continue;
             }

@@ -113,8 +113,9 @@ private:
 
     // The first monitor after `token` that was installed before `newest`: a handler may add or
     // remove monitors, and each of those there when the event came runs only while it is still
-    // installed. Monitors are kept in the order of their tokens.
-    const Monitor* nextMonitor(MonitorToken token, MonitorToken newest) const;
+    // installed. Monitors are kept in the order of their tokens. `position`: where the walk expects
+    // that monitor (0 to start); it is searched for only when the list changed under the walk.
+    const Monitor* nextMonitor(MonitorToken token, MonitorToken newest, std::size_t& position) const;
     void noteState(const InputEvent& event);
     // Crossings: the exits and entries an event makes; answers the event's tracking number, which
     // its motion pass takes: the moves inside areas that hear them, but not in an area the event's

@@ -5,6 +5,7 @@
 #include "layout/geometry/presentation/strip_cell_frames.h"
 
 #include <algorithm>
+#include <bit>
 #include <vector>
 
 namespace zelmar {
@@ -27,6 +28,15 @@ std::optional<std::size_t> indexOf(const std::vector<PalettePresentationItemID>&
         return std::nullopt;
     }
     return static_cast<std::size_t>(found - ids.begin());
+}
+
+bool sameBits(double a, double b) {
+    return std::bit_cast<std::uint64_t>(a) == std::bit_cast<std::uint64_t>(b);
+}
+
+bool sameBits(const Rect& a, const Rect& b) {
+    return sameBits(a.origin.x, b.origin.x) && sameBits(a.origin.y, b.origin.y) &&
+           sameBits(a.size.width, b.size.width) && sameBits(a.size.height, b.size.height);
 }
 
 } // namespace
@@ -79,18 +89,36 @@ Rect PaletteWindowGeometryServices::backgroundScreenFrame() const {
     return baseInteractionFrames().background.offsetBy(panel.minX(), panel.minY());
 }
 
+bool PaletteWindowGeometryServices::BaseFramesKey::sameAs(const BaseFramesKey& other) const {
+    return edge == other.edge && sameBits(margin, other.margin) && sameBits(thickness, other.thickness) &&
+           hasPresentedGeometry == other.hasPresentedGeometry && solutionGeneration == other.solutionGeneration &&
+           sameBits(presentedFrame, other.presentedFrame) && sameBits(panelFrame, other.panelFrame);
+}
+
 PaletteInteractionFrames PaletteWindowGeometryServices::baseInteractionFrames() const {
-    PaletteInteractionFrameInputs inputs;
-    inputs.edge = model_->configuration().edge;
     std::optional<PaletteMetrics> storage;
     const PaletteMetrics& metrics = presentedMetrics(storage);
-    inputs.margin = metrics.margin;
-    inputs.editMoveTabEndInset = metrics.editMoveTabMetrics().endInset;
-    inputs.hasPresentedGeometry = panel_.framePresentation()->presentedGeometry().has_value();
+    BaseFramesKey key;
+    key.edge = model_->configuration().edge;
+    key.margin = metrics.margin;
+    key.thickness = metrics.thickness();
+    key.hasPresentedGeometry = panel_.framePresentation()->presentedGeometry().has_value();
+    key.solutionGeneration = solutionGeneration_;
+    key.presentedFrame = panel_.presentedFrame();
+    key.panelFrame = panel_.window().frame();
+    if (baseFrames_ && baseFrames_->key.sameAs(key)) {
+        return baseFrames_->frames;
+    }
+    PaletteInteractionFrameInputs inputs;
+    inputs.edge = key.edge;
+    inputs.margin = key.margin;
+    inputs.editMoveTabEndInset = PaletteEditMoveTabMetrics::forThickness(key.thickness).endInset;
+    inputs.hasPresentedGeometry = key.hasPresentedGeometry;
     inputs.solution = solution_;
-    inputs.presentedFrame = panel_.presentedFrame();
-    inputs.panelFrame = panel_.window().frame();
-    return zelmar::baseInteractionFrames(inputs);
+    inputs.presentedFrame = key.presentedFrame;
+    inputs.panelFrame = key.panelFrame;
+    baseFrames_ = BaseFramesMemo{key, zelmar::baseInteractionFrames(inputs)};
+    return baseFrames_->frames;
 }
 
 PaletteInteractionFrames PaletteWindowGeometryServices::interactionFrames() const {

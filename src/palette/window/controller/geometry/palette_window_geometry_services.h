@@ -25,6 +25,7 @@
 #include "layout/geometry/presentation/gapped_layout.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -56,7 +57,10 @@ public:
     const DisplaySnapshot& screen() const { return screen_; }
     void setScreen(DisplaySnapshot screen) { screen_ = std::move(screen); }
     const std::optional<PaletteFrameSolution>& solution() const { return solution_; }
-    void setSolution(PaletteFrameSolution solution) { solution_ = std::move(solution); }
+    void setSolution(PaletteFrameSolution solution) {
+        solution_ = std::move(solution);
+        ++solutionGeneration_;
+    }
 
     // Screen space: the panel's presented frame, or the target of a running slide.
     Rect presentedFrameOrTransitionTarget() const;
@@ -73,6 +77,8 @@ public:
     // Not revealed, not presentable or the panel not visible.
     bool isConcealed() const;
 
+    // Kept for the inputs last seen (their values are still read on every call, so observation
+    // scopes see the same reads): the pointer asks for them on every move.
     PaletteInteractionFrames baseInteractionFrames() const;
     PaletteInteractionFrames interactionFrames() const;
     // Screen space: what edit mode outlines.
@@ -88,6 +94,24 @@ public:
                                                      Size contentSize) const;
 
 private:
+    // What the base interaction frames are made of, the edit move tab's inset by the thickness it
+    // follows from; doubles compare by their bits.
+    struct BaseFramesKey {
+        PaletteEdge edge = PaletteEdge::bottom;
+        double margin = 0;
+        double thickness = 0;
+        bool hasPresentedGeometry = false;
+        std::uint64_t solutionGeneration = 0;
+        Rect presentedFrame;
+        Rect panelFrame;
+
+        bool sameAs(const BaseFramesKey& other) const;
+    };
+    struct BaseFramesMemo {
+        BaseFramesKey key;
+        PaletteInteractionFrames frames;
+    };
+
     std::optional<Rect> layoutItemFrame(std::size_t index, const PalettePresentedWindowGeometry* geometry) const;
 
     std::shared_ptr<PaletteModel> model_;
@@ -96,6 +120,9 @@ private:
     DisplaySnapshot screen_;
     Environment environment_;
     std::optional<PaletteFrameSolution> solution_;
+    // Counts the solutions set, so that the memo tells a new one without comparing it.
+    std::uint64_t solutionGeneration_ = 0;
+    mutable std::optional<BaseFramesMemo> baseFrames_;
 };
 
 } // namespace zelmar

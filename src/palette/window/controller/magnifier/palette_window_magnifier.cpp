@@ -48,7 +48,9 @@ void PaletteWindowMagnifier::followPointer(const platform::InputEvent* event, Po
         point = hostingView_.pointerLocation();
     }
     const bool inside = isInMagnificationRegion(point);
-    updateClickThrough(point);
+    // Available, revealed and tracking magnification: what the click-through rule checks first
+    // holds already, and reading it again would ask the model the same questions a second time.
+    applyClickThrough(point, environment_.autoHideTransition());
     if (inside && !environment_.isPointerButtonHeld(event) && environment_.isPointerHoverEligible(point)) {
         updatePointer(point, instant, point);
     } else {
@@ -97,6 +99,10 @@ void PaletteWindowMagnifier::updateClickThrough(Point point) {
     if (!(hostingView_.tracksMagnification || transition) || !status_.isRevealed() || !status_.isPresentable()) {
         return;
     }
+    applyClickThrough(point, transition);
+}
+
+void PaletteWindowMagnifier::applyClickThrough(Point point, const std::optional<AutoHideTransition>& transition) {
     const bool passes = passesClicksThrough(point, panel_.containsInteractivePoint(point),
                                             transition ? std::optional<Rect>(transition->screenFrame) : std::nullopt);
     if (passesThroughDrawingSpace_ == passes && panel_.window().ignoresMouseEvents() == passes) {

@@ -77,6 +77,9 @@ public:
     void stopPassingThrough() { passesThroughDrawingSpace_ = false; }
 
 private:
+    // The click-through rule for a window known to be revealed and presentable, with magnification
+    // tracked or a slide running.
+    void applyClickThrough(Point point, const std::optional<AutoHideTransition>& transition);
     // The first palette panel of this panel's level in front of it, in the window order.
     std::optional<platform::WindowNumber> palettePanelInFront();
 

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 
 namespace zelmar::testing {
@@ -51,6 +52,86 @@ class PaletteWindowGeometryServicesTest : public TwoCellPaletteWindowTest {};
 TEST_F(PaletteWindowGeometryServicesTest, BeforeAnyReportTheBaseFramesAreTheLayoutSolutions) {
     EXPECT_EQ(controller->baseInteractionFrames().background, kContentRect);
     EXPECT_EQ(controller->editFrame(), kWindowFrame);
+}
+
+// The base frames computed afresh from what they are made of, to hold the kept answer against.
+PaletteInteractionFrames freshBaseFrames(const PaletteWindowController& controller, const PaletteModel& model,
+                                         const std::optional<PaletteMetrics>& reported) {
+    const PaletteMetrics metrics = reported ? *reported : model.layoutMetrics();
+    PaletteInteractionFrameInputs inputs;
+    inputs.edge = model.configuration().edge;
+    inputs.margin = metrics.margin;
+    inputs.editMoveTabEndInset = metrics.editMoveTabMetrics().endInset;
+    inputs.hasPresentedGeometry = controller.panel().framePresentation()->presentedGeometry().has_value();
+    inputs.solution = controller.currentSolution();
+    inputs.presentedFrame = controller.panel().presentedFrame();
+    inputs.panelFrame = controller.panel().window().frame();
+    return baseInteractionFrames(inputs);
+}
+
+TEST_F(PaletteWindowGeometryServicesTest, TheKeptBaseFramesFollowEveryChangeOfWhatTheyAreMadeOf) {
+    const auto withMargin = [](PaletteMetrics metrics, double margin) {
+        metrics.margin = margin;
+        return metrics;
+    };
+    const auto metricsWith = [](double iconSize, double margin) {
+        PaletteMetricsInputs inputs;
+        inputs.iconSize = iconSize;
+        inputs.margin = margin;
+        return PaletteMetrics(inputs);
+    };
+    PalettePresentedWindowGeometry geometry;
+    geometry.items = displayed;
+    struct Step {
+        const char* name;
+        std::function<void()> change;
+        std::optional<PaletteMetrics> reported;
+    };
+    const std::vector<Step> steps{
+        {"a new layout solution",
+         [&] {
+             PaletteFrameSolution solution = *controller->currentSolution();
+             solution.contentRect = Rect(12, 0, 376, 60);
+             solution.clickableMarginBand = Rect(12, 60, 376, 6);
+             controller->applyLayoutSolution(solution, controller->screen(), false);
+             main_.runUntilIdle();
+         },
+         std::nullopt},
+        {"a first report, with the metrics laid out already",
+         [&] {
+             geometry.metrics = model->layoutMetrics();
+             report(geometry);
+         },
+         model->layoutMetrics()},
+        {"another margin",
+         [&] {
+             geometry.metrics = withMargin(model->layoutMetrics(), 3);
+             report(geometry);
+         },
+         withMargin(model->layoutMetrics(), 3)},
+        {"another thickness",
+         [&] {
+             geometry.metrics = metricsWith(128, 3);
+             report(geometry);
+         },
+         metricsWith(128, 3)},
+        {"a wider panel",
+         [&] {
+             controller->panel().window().setFrame(Rect(500, 0, 440, 80));
+             report(geometry);
+         },
+         metricsWith(128, 3)},
+    };
+    PaletteInteractionFrames before = controller->baseInteractionFrames();
+    for (const Step& step : steps) {
+        step.change();
+        const PaletteInteractionFrames after = controller->baseInteractionFrames();
+        EXPECT_EQ(after, freshBaseFrames(*controller, *model, step.reported)) << step.name;
+        EXPECT_NE(after, before) << step.name;
+        // Asked again with nothing changed, the kept answer stands.
+        EXPECT_EQ(controller->baseInteractionFrames(), after) << step.name;
+        before = after;
+    }
 }
 
 TEST_F(PaletteWindowGeometryServicesTest, ItemFramesComeFromTheReportOrTheLayoutAndOtherwiseTheFallback) {

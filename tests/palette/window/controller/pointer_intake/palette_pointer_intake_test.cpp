@@ -142,6 +142,28 @@ TEST_F(PalettePointerIntakeTest, LocalMovesOutsideThePalettesRegionsAreJudgedOnc
     EXPECT_TRUE(presentation.magnificationPointer().current.has_value());
 }
 
+// While magnification follows the pointer, the window lets clicks through only over drawing space
+// off the palette's content.
+TEST_F(PalettePointerIntakeTest, WhileMagnifyingTheWindowLetsClicksThroughOnlyOffItsContent) {
+    PaletteConfiguration palette = plainPalette();
+    palette.appearance.magnificationEnabled = true;
+    show(palette);
+    platform::OwnWindow& window = controller->panel().window();
+    struct Case {
+        const char* where;
+        Point point;
+        bool passes;
+    };
+    for (const Case& step : std::vector<Case>{{"over the content", Point(700, 40), false},
+                                              {"over the drawing space above it", Point(700, 200), true},
+                                              {"over the content again", Point(700, 40), false},
+                                              {"over the drawing space beside it", Point(300, 40), true},
+                                              {"back over the content", Point(600, 30), false}}) {
+        moveTo(step.point);
+        EXPECT_EQ(window.ignoresMouseEvents(), step.passes) << step.where;
+    }
+}
+
 // Magnified cells sit at fractional places, some reaching out of the window; the palette's region
 // unites them all, margins and flipped rectangles included, to the bit.
 TEST_F(PalettePointerIntakeTest, ThePalettesInterestRegionUnitesItsFramesAndEveryTooltipRegion) {
