@@ -84,6 +84,7 @@ PaletteItemStripView::PaletteItemStripView(std::shared_ptr<PaletteModel> model,
       presses_({*model_, services_, actions_, handlers_, cells_, frame_, state_, pressedItemID_,
                 [this](std::optional<PalettePresentationItemID> id) { setPressedItemID(std::move(id)); }}),
       arrivalIconScale_(*services_.animator, 1.0),
+      launching_(*services_.animator, drawingSpace, [this] { redraw_.emit(); }),
       gapTask_(*services_.mainExecutor,
                [weakDrop = std::weak_ptr<PaletteDropState>(dropState_), weakModel = std::weak_ptr<PaletteModel>(model_),
                 executor = services_.mainExecutor](std::optional<std::uint64_t>) {
@@ -180,21 +181,12 @@ void PaletteItemStripView::present(const PaletteItemStripFrame& frame) {
     }
     const ArtworkLayerRecords& records = artworkRecords();
     for (const IconLayerRecord& icon : records.icons) {
-        const LaunchingCell* cell = launchingCell(icon.index);
-        if (cell && cell->icon->anchor()) {
-            cell->icon->anchor()->update(icon.size, state_.configuration.edge, icon.launchAnimationIsVisible,
-                                         icon.iconFrameInScreen);
+        PaletteLaunchingIcon* launching = launching_.atCell(icon.index);
+        if (launching && launching->anchor()) {
+            launching->anchor()->update(icon.size, state_.configuration.edge, icon.launchAnimationIsVisible,
+                                        icon.iconFrameInScreen);
         }
     }
-}
-
-const PaletteItemStripView::LaunchingCell* PaletteItemStripView::launchingCell(std::size_t index) const {
-    return index < launchingByCell_.size() ? launchingByCell_[index] : nullptr;
-}
-
-const PaletteLaunchingIcon* PaletteItemStripView::launchingIcon(const PalettePresentationItemID& id) const {
-    const auto found = launchingIcons_.find(id);
-    return found == launchingIcons_.end() ? nullptr : found->second.icon.get();
 }
 
 double PaletteItemStripView::iconPreparationSize() const {
@@ -367,52 +359,8 @@ PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record
 }
 
 void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& environment) {
-    const ArtworkLayerRecords& records = artworkRecords();
-    const std::uint64_t pass = ++launchPass_;
-    launchingByCell_.assign(cells_.items.size(), nullptr);
-    for (const IconLayerRecord& record : records.icons) {
-        const PalettePresentationItem& item = cells_.items[record.index];
-        if (isPlainCell(item)) {
-            continue;
-        }
-        LaunchingCell& cell = launchingIcons_[item.id];
-        launchingByCell_[record.index] = &cell;
-        cell.pass = pass;
-        if (!cell.icon) {
-            cell.icon = std::make_unique<PaletteLaunchingIcon>(*services_.animator, drawingSpace_);
-        }
-        PaletteLaunchingIcon::Inputs inputs;
-        inputs.isLaunching = record.isLaunching;
-        const RunningApplicationDescriptor* running = runningApplication(item);
-        if (running) {
-            inputs.attention = running->attention;
-        }
-        inputs.iconSize = record.size;
-        inputs.edge = state_.configuration.edge;
-        inputs.isVisible = record.launchAnimationIsVisible;
-        inputs.isReady = record.launchAnimationIsReady;
-        inputs.startDelay = actions_.launchAnimationDelay
-                                ? actions_.launchAnimationDelay(running ? std::optional(running->id) : std::nullopt)
-                                : 0;
-        inputs.iconFrameInScreen = record.iconFrameInScreen;
-        inputs.reduceMotion = environment.reduceMotion;
-        cell.icon->update(inputs);
-        (void)cell.icon->hidesIcon();
-        (void)cell.icon->state().generation();
-        if (PaletteLaunchAnimationAnchor* anchor = cell.icon->anchor()) {
-            cell.redraw = anchor->presentationChanged().connect([this] { redraw_.emit(); });
-        } else {
-            cell.redraw.disconnect();
-        }
-    }
-    for (auto cell = launchingIcons_.begin(); cell != launchingIcons_.end();) {
-        if (cell->second.pass == pass) {
-            ++cell;
-            continue;
-        }
-        cell->second.icon->disappear();
-        cell = launchingIcons_.erase(cell);
-    }
+    launching_.update(artworkRecords(), cells_.items,
+                      {state_.configuration.edge, environment.reduceMotion, actions_.launchAnimationDelay});
 }
 
 void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues& environment) {
@@ -447,8 +395,8 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         const Image icon = resolvedIcons_.icon(*services_.iconCache, record.index, item, revision,
                                                {view.renderingSize, view.preparationSize, appearance,
                                                 view.usesFastIconRendering, !record.launchAnimationIsReady});
-        const LaunchingCell* launching = launchingCell(record.index);
-        const bool bouncing = launching && launching->icon->hidesIcon();
+        const PaletteLaunchingIcon* launching = launching_.atCell(record.index);
+        const bool bouncing = launching && launching->hidesIcon();
         const double z = record.size;
         const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
                              record.center.y - z / 2 + z * record.scaleAnchor.y);
@@ -491,9 +439,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
 
 std::optional<QRect> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
                                                              const ui::EnvironmentValues& environment) {
-    if (!painted_ || state_.editingMode || !state_.launchingItemIDs.empty() ||
-        std::any_of(launchingByCell_.begin(), launchingByCell_.end(),
-                    [](const LaunchingCell* cell) { return cell && cell->icon->hidesIcon(); })) {
+    if (!painted_ || state_.editingMode || !state_.launchingItemIDs.empty() || launching_.anyHidesIcon()) {
         return std::nullopt;
     }
     const Painted& before = *painted_;
@@ -552,11 +498,11 @@ void PaletteItemStripView::paintLaunchCopies(QPainter& painter, QPointF stripOri
                                  environment.colorScheme};
     for (const IconLayerRecord& record : records.icons) {
         const PalettePresentationItem& item = cells_.items[record.index];
-        const LaunchingCell* launching = launchingCell(record.index);
-        if (!launching || !launching->icon->hidesIcon()) {
+        const PaletteLaunchingIcon* launching = launching_.atCell(record.index);
+        if (!launching || !launching->hidesIcon()) {
             continue;
         }
-        const PaletteLaunchAnimationAnchor* anchor = launching->icon->anchor();
+        const PaletteLaunchAnimationAnchor* anchor = launching->anchor();
         if (!anchor || !anchor->isCopyVisible()) {
             continue;
         }

@@ -20,7 +20,6 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
-#include <unordered_map>
 
 #include "foundation/observation/signal.h"
 #include "palette/item_views/artwork/palette_item_artwork_layers.h"
@@ -28,8 +27,8 @@
 #include "palette/item_views/names/palette_strip_names_view.h"
 #include "palette/item_views/strip/palette_item_strip_inputs.h"
 #include "palette/item_views/strip/palette_item_strip_presses.h"
+#include "palette/item_views/strip/palette_strip_launching_icons.h"
 #include "palette/item_views/strip/resolved_cell_icons.h"
-#include "palette/root_view/launch/palette_launching_icon.h"
 #include "ui/views/keyed_task.h"
 
 class QPainter;
@@ -82,7 +81,7 @@ public:
     // and drawn by both paints.
     const ArtworkLayerRecords& artworkRecords();
     // The launching icon of a displayed cell; none before the cell's first refresh.
-    const PaletteLaunchingIcon* launchingIcon(const PalettePresentationItemID& id) const;
+    const PaletteLaunchingIcon* launchingIcon(const PalettePresentationItemID& id) const { return launching_.of(id); }
     // The icon preparation size of the current frame (the ceiling icons are prepared for).
     double iconPreparationSize() const;
     Signal<>& redraw() { return redraw_; }
@@ -102,8 +101,6 @@ private:
     // `preparationSize`: iconPreparationSize(), the same for every cell of a paint.
     PaletteItemIconView iconView(const IconLayerRecord& record, double preparationSize) const;
     void updateLaunchingIcons(const ui::EnvironmentValues& environment);
-    struct LaunchingCell;
-    const LaunchingCell* launchingCell(std::size_t index) const;
     void paintCellDecorations(QPainter& painter, const ui::EnvironmentValues& environment);
 
     // What the last paint drew, to tell what the next frame changes.
@@ -146,18 +143,8 @@ private:
     PaletteStripNamesView names_;
     ResolvedCellIcons resolvedIcons_;
     ui::AnimatedValue<double> arrivalIconScale_;
-    // A cell's launch animation and its redraws; `pass` is the last refresh that saw the cell, so
-    // a refresh finds the cells that went without a set of the present ones.
-    struct LaunchingCell {
-        std::unique_ptr<PaletteLaunchingIcon> icon;
-        Connection redraw;
-        std::uint64_t pass = 0;
-    };
-    std::unordered_map<PalettePresentationItemID, LaunchingCell> launchingIcons_;
-    // The launching icon of each cell by its index, as the last refresh found them (a frame keeps
-    // the cells of its refresh).
-    std::vector<LaunchingCell*> launchingByCell_;
-    std::uint64_t launchPass_ = 0;
+    // As the last refresh found the cells (a frame keeps the cells of its refresh).
+    PaletteStripLaunchingIcons launching_;
     ui::KeyedTask<std::optional<std::uint64_t>> gapTask_;
     ui::KeyedTask<std::optional<std::uint64_t>> arrivalTask_;
     ui::KeyedTask<TransitionArtworkKey> transitionArtworkTask_;
