@@ -16,6 +16,10 @@
 //   repainted through Qt's backing store as the pointer sweeps along it, with repaints of the
 //   changed part ("partial": 1) or of the whole view (0), with or without names. It reports the
 //   median frame time and the share of the view a frame repainted on average ("repainted_share").
+//   Paced ("paced": 1), each frame follows 16 ms without work, as frames do when the pointer moves
+//   60 times a second: the program then starts every frame with caches, translation buffers and
+//   branch history that others have used meanwhile, and a frame costs several times what frames
+//   drawn back to back cost. The paced figure is the one to compare with the program's.
 
 #include "dragdrop/session/drag_session_registry.h"
 #include "dragdrop/state/palette_drop_state.h"
@@ -53,6 +57,7 @@
 #include <fstream>
 #include <iterator>
 #include <malloc.h>
+#include <thread>
 #include <unistd.h>
 
 namespace zelmar {
@@ -309,7 +314,13 @@ void SweptPaletteWindow(benchmark::State& state) {
     const Rect frame = window.presentation->viewport()->targetFrame;
     std::vector<double> frameMilliseconds;
     int frameNumber = 0;
+    const bool paced = state.range(2) != 0;
     for (auto _ : state) {
+        if (paced) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            state.ResumeTiming();
+        }
         const auto start = std::chrono::steady_clock::now();
         fixture.step();
         const double along = 0.1 + 0.8 * ((frameNumber++ % 120) / 120.0);
@@ -327,10 +338,11 @@ void SweptPaletteWindow(benchmark::State& state) {
     state.counters["paints"] = coverage.paints;
 }
 BENCHMARK(SweptPaletteWindow)
-    ->ArgNames({"partial", "names"})
-    ->Args({0, 0})
-    ->Args({1, 0})
-    ->Args({1, 1})
+    ->ArgNames({"partial", "names", "paced"})
+    ->Args({0, 0, 0})
+    ->Args({1, 0, 0})
+    ->Args({1, 1, 0})
+    ->Args({1, 1, 1})
     ->Unit(benchmark::kMillisecond)
     ->Iterations(600);
 
