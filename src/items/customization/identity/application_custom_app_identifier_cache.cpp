@@ -187,11 +187,15 @@ void Cache::Entry::readDidTimeOut(const Url& bundleURL) {
 void Cache::Entry::finishRead(ReadResult result) {
     std::vector<Waiter> readiness;
     std::vector<Waiter> completion;
+    // Cancelled once the entry's lock is released: a read in time leaves its time-out nothing to do,
+    // and it would wake the completion queue for nothing.
+    Timer timeout;
     {
         const std::lock_guard lock(mutex_);
         if (state_ != State::reading && state_ != State::timedOut) {
             return;
         }
+        timeout = std::move(timeoutTimer_);
         // After a time-out the readiness waiters have had their answer already.
         readiness = std::exchange(readinessWaiters_, {});
         completion = std::exchange(completionWaiters_, {});

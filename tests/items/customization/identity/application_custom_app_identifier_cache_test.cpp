@@ -208,11 +208,14 @@ TEST_F(CustomAppIdentifierCacheTest, AReadThatFinishesInTimeLeavesTheTimeOutNoth
     const auto entry = startedEntry("/Apps/Quick.app");
     const auto usable = start(entry->resultIfStarted());
 
+    ASSERT_EQ(clock_.pendingTimerCount(), 1U);
     runReads();
     ASSERT_TRUE(*usable);
     EXPECT_EQ(**usable, Result(Cache::ReadResult{"quick"}));
+    // The time-out goes with the read: it would only wake the completion queue for nothing.
+    EXPECT_EQ(clock_.pendingTimerCount(), 0U);
     clock_.advance(std::chrono::seconds(10));
-    completion_.runUntilIdle();
+    EXPECT_EQ(completion_.runUntilIdle(), 0U);
 
     EXPECT_EQ(entry->snapshot().state, State::completed);
     EXPECT_THAT(capture.messages("items"), IsEmpty());
