@@ -8,7 +8,8 @@ as scripts/run does), writes the settings of a user with three palettes of 20 ap
 desktop and waits until its displays have settled and a palette window is painted, then:
 - sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second for
   10 s through the X test extension, and reports the program's CPU time per second of sweep, CPU
-  time per painted palette frame, frames painted and context switches per second (all threads);
+  time per painted palette frame, frames painted and context switches per second (all threads),
+  with the context switches and CPU time of each thread;
 - idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
   palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
   that woke, by thread name, with the threads that started and ended meanwhile;
@@ -69,7 +70,7 @@ def cpu_ticks(pid):
 
 
 def thread_switches(pid):
-    """Context switches per live thread: {tid: (name, voluntary + involuntary)}."""
+    """Context switches and CPU ticks per live thread: {tid: (name, voluntary + involuntary, ticks)}."""
     switches = {}
     for tid in os.listdir(f"/proc/{pid}/task"):
         try:
@@ -80,7 +81,9 @@ def thread_switches(pid):
                 for line in status:
                     if line.startswith(("voluntary_ctxt_switches:", "nonvoluntary_ctxt_switches:")):
                         count += int(line.split()[1])
-            switches[tid] = (name, count)
+            with open(f"/proc/{pid}/task/{tid}/stat") as stat:
+                fields = stat.read().rsplit(")", 1)[1].split()
+            switches[tid] = (name, count, int(fields[11]) + int(fields[12]))
         except FileNotFoundError:
             pass
     return switches
@@ -95,9 +98,9 @@ def resident_megabytes(pid):
 
 
 class ThreadWatch:
-    """The context switches of every thread of a process over a period, threads that end within it
-    included: a reader thread of ours looks at /proc four times a second (reading /proc wakes none
-    of the program's threads)."""
+    """The context switches and CPU time of every thread of a process over a period, threads that
+    end within it included (up to their last look): a reader thread of ours looks at /proc four
+    times a second (reading /proc wakes none of the program's threads)."""
 
     def __init__(self, pid):
         self.pid = pid
@@ -118,14 +121,17 @@ class ThreadWatch:
             pass
 
     def stop(self):
-        """{name: context switches} of the threads that switched, the threads started and ended."""
+        """{name: context switches} of the threads that switched, the threads started and ended, and
+        {name: CPU ticks} of the threads that used any."""
         self.stopping.set()
         self.reader.join()
         self.look()
         alive = thread_switches(self.pid)
         switches = collections.Counter()
-        for tid, (name, count) in self.last.items():
-            woke = count - self.first.get(tid, (name, 0))[1]
+        ticks = collections.Counter()
+        for tid, (name, count, used) in self.last.items():
+            ticks[name] += used - self.first.get(tid, (name, 0, 0))[2]
+            woke = count - self.first.get(tid, (name, 0, 0))[1]
             if tid not in alive:
                 # A thread that ended woke at least to end, maybe after our last look.
                 woke = max(woke, 1)
@@ -133,7 +139,7 @@ class ThreadWatch:
                 switches[name] += woke
         started = sum(1 for tid in self.last if tid not in self.first)
         ended = sum(1 for tid in self.last if tid not in alive)
-        return switches, started, ended
+        return switches, started, ended, +ticks
 
 
 class Program:
@@ -203,7 +209,7 @@ def run_once(arguments, app, bundle, driver):
             subprocess.run([driver, "sweep", str(arguments.sweep_seconds), "60"], env=environment, check=True)
             elapsed = time.monotonic() - started
             swept_ticks = cpu_ticks(program.pid) - ticks
-            swept_by_thread = watch.stop()[0]
+            swept_by_thread, _, _, swept_ticks_by_thread = watch.stop()
             swept_frames = program.frames() - frames
             cpu_ms = swept_ticks * 1000 / TICKS_PER_SECOND
             sweep = {
@@ -212,6 +218,8 @@ def run_once(arguments, app, bundle, driver):
                 "frames": swept_frames,
                 "context switches per s": sum(swept_by_thread.values()) / elapsed,
                 "by thread": {name: count / elapsed for name, count in swept_by_thread.items()},
+                "cpu by thread": {name: used * 1000 / TICKS_PER_SECOND / elapsed
+                                  for name, used in swept_ticks_by_thread.items()},
             }
 
             # The pointer leaves; the palette settles back.
@@ -220,9 +228,9 @@ def run_once(arguments, app, bundle, driver):
             ticks = cpu_ticks(program.pid)
             watch = ThreadWatch(program.pid)
             time.sleep(arguments.idle_seconds)
-            wakeups, threads_started, threads_ended = watch.stop()
+            wakeups, threads_started, threads_ended, _ = watch.stop()
             idle_ticks = cpu_ticks(program.pid) - ticks
-            names = collections.Counter(name for name, _ in thread_switches(program.pid).values())
+            names = collections.Counter(name for name, _, _ in thread_switches(program.pid).values())
             memory = {"resident MB": resident_megabytes(program.pid), "threads": sum(names.values()),
                       "by name": dict(names)}
             if arguments.smaps:
@@ -284,6 +292,8 @@ def main():
     for number, sweep in enumerate(sweeps, 1):
         threads = ", ".join(f"{name} {rate:.0f}" for name, rate in sorted(sweep["by thread"].items())) or "none"
         print(f"  run {number}: context switches per s by thread: {threads}")
+        cpu = ", ".join(f"{name} {rate:.0f}" for name, rate in sorted(sweep["cpu by thread"].items())) or "none"
+        print(f"  run {number}: CPU ms per s by thread: {cpu}")
     print(f"idle for {arguments.idle_seconds:g} s, median: {median(idles, 'frames'):.0f} palette frames painted, "
           f"{median(idles, 'cpu ticks'):.0f} CPU ticks, {median(idles, 'wake-ups'):.0f} wake-ups")
     for number, idle in enumerate(idles, 1):
