@@ -72,6 +72,16 @@ protected:
         return palette;
     }
 
+    // A Dock badge on the running application, long enough to stand far beyond its icon's square.
+    static PaletteRootActions withBadge() {
+        PaletteRootActions actions;
+        actions.items.badgeLabel = [](const PalettePresentationItem& item, const PaletteConfiguration&) {
+            return item.applicationBundleIdentifier() == "com.example.Mail" ? std::optional<std::string>("1234567")
+                                                                            : std::nullopt;
+        };
+        return actions;
+    }
+
     // What the view's part of its window's backing store holds now: on the offscreen platform, an
     // image.
     static QImage onScreen(QWidget& view) {
@@ -134,11 +144,13 @@ TEST_F(PaletteRootViewRepaintTest, ASweptWindowRepaintedInPartsHoldsWhatOneWhole
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
         runFixtureApplication("Mail", 401);
+        // Its dot, without a badge, below its square.
+        runFixtureApplication("Photos", 402);
         auto model = makeViewModel(paletteFor(test));
         const bool horizontal = isHorizontal(test.edge);
         placeWindow(*model, horizontal ? Point{720, 60} : Point{60, 450}, 160);
         environment_->setDisplayScale(1);
-        auto view = makeRootView(model);
+        auto view = makeRootView(model, withBadge());
         render(*view, 1);
         QWidget window;
         showOnBlack(window, *view);
@@ -166,7 +178,7 @@ TEST_F(PaletteRootViewRepaintTest, ASweptWindowRepaintedInPartsHoldsWhatOneWhole
         // Held still, what the sweep left (looks kept from frame to frame) is what a fresh view draws.
         presentation_->setMagnificationPoint(path.front());
         advance(2);
-        auto fresh = makeRootView(model);
+        auto fresh = makeRootView(model, withBadge());
         render(*fresh, 1);
         advance(2);
         EXPECT_LE(test_support::largestDifference(onScreen(*view), wholeOnBlack(*fresh)), 1) << "held still";

@@ -242,6 +242,13 @@ RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() con
     return {4, {d, 0}};
 }
 
+bool drawsBadges(const PaletteItemIconView& view) {
+    // Each one that paintIconArtwork draws.
+    return requiresAuthorization(*view.item) || isUnavailable(*view.item) ||
+           std::holds_alternative<PalettePresentationItem::Handoff>(view.item->content.value()) ||
+           view.applicationPositionBadge || view.notificationBadgeLabel;
+}
+
 void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const Image& icon, const QRectF& square,
                       IconPaintResources& resources) {
     // Only a dimmed icon changes the painter's state: saving it for every icon of every frame costs

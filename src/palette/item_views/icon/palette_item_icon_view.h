@@ -115,6 +115,8 @@ struct IconPaintResources {
     ui::ColorScheme colorScheme = ui::ColorScheme::light;
 };
 
+// Whether the view draws a badge: badges stand over the square's corners and may reach beyond it.
+bool drawsBadges(const PaletteItemIconView& view);
 // The artwork stack (image and badges) in `square`: what a bouncing copy shows.
 void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const Image& icon, const QRectF& square,
                       IconPaintResources& resources);

@@ -24,20 +24,31 @@ Rect moved(const Rect& rect, const Size& offset) {
     return rect.offsetBy(offset.width, offset.height);
 }
 
-// Where an icon record draws: its scaled square with the badges, the dot and a divider's line, all
-// within one icon side of its centre, and a little for smoothing.
-QRectF iconFootprint(const IconLayerRecord& record) {
+// Where an icon record draws, scaled about its anchor, with a little for smoothing: its square, the
+// dot and a divider's line; with `badges`, all within one icon side of its centre.
+QRectF iconFootprint(const IconLayerRecord& record, bool badges) {
     const double z = record.size;
     const RunningApplicationIndicatorGeometry& dot = record.indicator;
-    const double reach = std::max({z, std::abs(dot.offset.width) + dot.diameter,
-                                   std::abs(dot.offset.height) + dot.diameter, record.dividerLineLength / 2}) +
-                         2;
+    const double line = record.dividerLineLength / 2;
+    QRectF reach;
+    if (badges) {
+        const double side =
+            std::max({z, std::abs(dot.offset.width) + dot.diameter, std::abs(dot.offset.height) + dot.diameter, line}) +
+            2;
+        reach = QRectF(-side, -side, 2 * side, 2 * side);
+    } else {
+        // The line lies along or across the palette, by its edge.
+        const double half = std::max(z / 2, line);
+        reach = QRectF(-half, -half, 2 * half, 2 * half)
+                    .united(QRectF(dot.offset.width - dot.diameter / 2, dot.offset.height - dot.diameter / 2,
+                                   dot.diameter, dot.diameter));
+    }
     const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
                          record.center.y - z / 2 + z * record.scaleAnchor.y);
     const double scale = std::isfinite(record.scale) ? std::abs(record.scale) : 1;
     const QPointF centre = anchor + (QPointF(record.center.x, record.center.y) - anchor) * scale;
-    const double side = 2 * reach * scale;
-    return {centre.x() - side / 2, centre.y() - side / 2, side, side};
+    const QRectF scaled(centre + reach.topLeft() * scale, reach.size() * scale);
+    return badges ? scaled : scaled.adjusted(-2, -2, 2, 2);
 }
 
 template <typename Record, typename Footprint>
@@ -379,6 +390,8 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     bool skipped = false;
     resolvedIcons_.keepCells(cells_.items.size());
     const double preparationSize = iconPreparationSize();
+    // Unknown (as badged) for cells not drawn.
+    std::vector<bool> badged(cells_.items.size(), true);
     // The icons set no clip of their own: its shape is looked at once for all of them.
     std::optional<ui::HeldClipShape> clipShape(std::in_place, painter);
     for (const IconLayerRecord& record : records.icons) {
@@ -388,7 +401,11 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         const PalettePresentationItem& item = cells_.items[record.index];
         const PaletteItemIconView view = iconView(record, preparationSize);
         const std::uint64_t revision = resolvedIcons_.revision(*services_.iconCache, record.index, item);
-        if (!reach.reaches(painter, iconFootprint(record))) {
+        const bool badges = drawsBadges(view);
+        if (record.index < badged.size()) {
+            badged[record.index] = badges;
+        }
+        if (!reach.reaches(painter, iconFootprint(record, badges))) {
             skipped = true;
             continue;
         }
@@ -434,7 +451,8 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
                        iconPreparationSize(),
                        cells_.transitionOffset,
                        frame_.contentOriginInScreen,
-                       environment};
+                       environment,
+                       std::move(badged)};
 }
 
 std::optional<QRect> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
@@ -453,7 +471,11 @@ std::optional<QRect> PaletteItemStripView::changedSincePaint(QPointF stripOrigin
     const QPointF offset = stripOrigin + QPointF(cells_.transitionOffset.width, cells_.transitionOffset.height);
     // One rectangle: the owner repaints the bounding rectangle of what changed anyway.
     QRect changed;
-    if (!addChanged(changed, before.records->icons, records.icons, iconFootprint, offset) ||
+    // The items and their badges are those of the last paint: a change of either repaints the whole.
+    const auto footprint = [&](const IconLayerRecord& record) {
+        return iconFootprint(record, record.index >= before.badged.size() || before.badged[record.index]);
+    };
+    if (!addChanged(changed, before.records->icons, records.icons, footprint, offset) ||
         !addChanged(changed, before.records->names, records.names, PaletteStripNamesView::footprint, offset)) {
         return std::nullopt;
     }

@@ -112,6 +112,8 @@ private:
         Size transitionOffset;
         std::optional<Point> contentOriginInScreen;
         ui::EnvironmentValues environment;
+        // By cell: whether it drew badges.
+        std::vector<bool> badged;
     };
 
     std::shared_ptr<PaletteModel> model_;
