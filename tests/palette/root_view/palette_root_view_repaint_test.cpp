@@ -52,6 +52,8 @@ protected:
         bool showNames;
         // Names black or white by what lies behind each.
         bool contrastNames = false;
+        // Long enough that a magnified middle leaves the plate as it is.
+        bool long_ = false;
     };
 
     PaletteConfiguration paletteFor(const Case& test) {
@@ -60,6 +62,13 @@ protected:
              applicationItem(4, "Browser"), applicationItem(5, "Photos"), applicationItem(6, "Terminal"),
              PaletteItem::makeSpacer(PaletteSpacerKind::regular, test_support::uuidNumber(7)),
              applicationItem(8, "Music"), pinnedItem(9, PaletteItemKind::trash)});
+        if (test.long_) {
+            const std::vector<std::string> names{"Notes", "Browser", "Photos", "Terminal", "Music"};
+            for (int number = 10; number < 24; ++number) {
+                palette.items.insert(palette.items.end() - 1,
+                                     applicationItem(number, names[static_cast<std::size_t>(number) % names.size()]));
+            }
+        }
         palette.edge = test.edge;
         palette.showsRunningApplicationIndicators = true;
         palette.appearance.material = test.material;
@@ -137,6 +146,7 @@ TEST_F(PaletteRootViewRepaintTest, ASweptWindowRepaintedInPartsHoldsWhatOneWhole
         {"bottom, Dock material, names", PaletteEdge::bottom, PaletteMaterial::dock, true},
         {"left, glass, no names", PaletteEdge::left, PaletteMaterial::glass, false},
         {"bottom, clear, names by contrast", PaletteEdge::bottom, PaletteMaterial::clear, true, true},
+        {"bottom, glass, long", PaletteEdge::bottom, PaletteMaterial::glass, false, false, true},
     };
     // Names across the display's middle change fill as they move.
     wallpaper_ = test_support::fixedWallpaperSampler(main_, clock_, Rect(0, 0, kDisplayWidth, kDisplayHeight),

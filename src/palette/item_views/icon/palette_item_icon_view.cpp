@@ -249,6 +249,11 @@ bool drawsBadges(const PaletteItemIconView& view) {
            view.applicationPositionBadge || view.notificationBadgeLabel;
 }
 
+bool drawsRunningIndicator(const PaletteItemIconView& view) {
+    return !view.item->isDivider() && !isSpacerItem(*view.item) && view.showsRunningApplicationIndicator &&
+           runningApplication(*view.item);
+}
+
 void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const Image& icon, const QRectF& square,
                       IconPaintResources& resources) {
     // Only a dimmed icon changes the painter's state: saving it for every icon of every frame costs
@@ -290,10 +295,10 @@ void paintItemIconView(QPainter& painter, const PaletteItemIconView& view, const
     if (!hidesArtwork) {
         paintIconArtwork(painter, view, icon, square, resources);
     }
-    const RunningApplicationDescriptor* running = runningApplication(*view.item);
-    if (!view.showsRunningApplicationIndicator || !running) {
+    if (!drawsRunningIndicator(view)) {
         return;
     }
+    const RunningApplicationDescriptor* running = runningApplication(*view.item);
     const RunningApplicationIndicatorGeometry dot = view.indicatorGeometry();
     QColor color = primaryColor(resources.colorScheme);
     color.setAlphaF(running->isRunningInBackground ? 0.25f : 0.75f);

@@ -117,6 +117,8 @@ struct IconPaintResources {
 
 // Whether the view draws a badge: badges stand over the square's corners and may reach beyond it.
 bool drawsBadges(const PaletteItemIconView& view);
+// Whether the view draws the running dot, outside its square.
+bool drawsRunningIndicator(const PaletteItemIconView& view);
 // The artwork stack (image and badges) in `square`: what a bouncing copy shows.
 void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const Image& icon, const QRectF& square,
                       IconPaintResources& resources);

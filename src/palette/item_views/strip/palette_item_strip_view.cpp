@@ -24,12 +24,20 @@ Rect moved(const Rect& rect, const Size& offset) {
     return rect.offsetBy(offset.width, offset.height);
 }
 
-// Where an icon record draws, scaled about its anchor, with a little for smoothing: its square, the
-// dot and a divider's line; with `badges`, all within one icon side of its centre.
-QRectF iconFootprint(const IconLayerRecord& record, bool badges) {
+// What a cell draws beyond its icon's square.
+enum CellExtras : std::uint8_t { kDot = 1, kBadges = 2, kAnyExtras = kDot | kBadges };
+
+CellExtras extrasOf(const PaletteItemIconView& view) {
+    return static_cast<CellExtras>((drawsRunningIndicator(view) ? kDot : 0) | (drawsBadges(view) ? kBadges : 0));
+}
+
+// Where an icon record draws, scaled about its anchor, with a little for smoothing: its square, a
+// divider's line and the `extras` it draws; with badges, all within one icon side of its centre.
+QRectF iconFootprint(const IconLayerRecord& record, std::uint8_t extras) {
     const double z = record.size;
     const RunningApplicationIndicatorGeometry& dot = record.indicator;
     const double line = record.dividerLineLength / 2;
+    const bool badges = (extras & kBadges) != 0;
     QRectF reach;
     if (badges) {
         const double side =
@@ -39,9 +47,11 @@ QRectF iconFootprint(const IconLayerRecord& record, bool badges) {
     } else {
         // The line lies along or across the palette, by its edge.
         const double half = std::max(z / 2, line);
-        reach = QRectF(-half, -half, 2 * half, 2 * half)
-                    .united(QRectF(dot.offset.width - dot.diameter / 2, dot.offset.height - dot.diameter / 2,
-                                   dot.diameter, dot.diameter));
+        reach = QRectF(-half, -half, 2 * half, 2 * half);
+        if ((extras & kDot) != 0) {
+            reach |= QRectF(dot.offset.width - dot.diameter / 2, dot.offset.height - dot.diameter / 2, dot.diameter,
+                            dot.diameter);
+        }
     }
     const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
                          record.center.y - z / 2 + z * record.scaleAnchor.y);
@@ -390,8 +400,8 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     bool skipped = false;
     resolvedIcons_.keepCells(cells_.items.size());
     const double preparationSize = iconPreparationSize();
-    // Unknown (as badged) for cells not drawn.
-    std::vector<bool> badged(cells_.items.size(), true);
+    // Unknown (as all of them) for cells not drawn.
+    std::vector<std::uint8_t> extras(cells_.items.size(), kAnyExtras);
     // The icons set no clip of their own: its shape is looked at once for all of them.
     std::optional<ui::HeldClipShape> clipShape(std::in_place, painter);
     for (const IconLayerRecord& record : records.icons) {
@@ -401,11 +411,11 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
         const PalettePresentationItem& item = cells_.items[record.index];
         const PaletteItemIconView view = iconView(record, preparationSize);
         const std::uint64_t revision = resolvedIcons_.revision(*services_.iconCache, record.index, item);
-        const bool badges = drawsBadges(view);
-        if (record.index < badged.size()) {
-            badged[record.index] = badges;
+        const CellExtras drawn = extrasOf(view);
+        if (record.index < extras.size()) {
+            extras[record.index] = drawn;
         }
-        if (!reach.reaches(painter, iconFootprint(record, badges))) {
+        if (!reach.reaches(painter, iconFootprint(record, drawn))) {
             skipped = true;
             continue;
         }
@@ -452,7 +462,7 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
                        cells_.transitionOffset,
                        frame_.contentOriginInScreen,
                        environment,
-                       std::move(badged)};
+                       std::move(extras)};
 }
 
 std::optional<QRect> PaletteItemStripView::changedSincePaint(QPointF stripOrigin,
@@ -471,9 +481,10 @@ std::optional<QRect> PaletteItemStripView::changedSincePaint(QPointF stripOrigin
     const QPointF offset = stripOrigin + QPointF(cells_.transitionOffset.width, cells_.transitionOffset.height);
     // One rectangle: the owner repaints the bounding rectangle of what changed anyway.
     QRect changed;
-    // The items and their badges are those of the last paint: a change of either repaints the whole.
+    // The items, their badges and dots are those of the last paint: a change of any repaints the whole.
     const auto footprint = [&](const IconLayerRecord& record) {
-        return iconFootprint(record, record.index >= before.badged.size() || before.badged[record.index]);
+        return iconFootprint(record, record.index < before.extras.size() ? before.extras[record.index]
+                                                                         : std::uint8_t{kAnyExtras});
     };
     if (!addChanged(changed, before.records->icons, records.icons, footprint, offset) ||
         !addChanged(changed, before.records->names, records.names, PaletteStripNamesView::footprint, offset)) {

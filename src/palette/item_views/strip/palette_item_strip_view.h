@@ -112,8 +112,8 @@ private:
         Size transitionOffset;
         std::optional<Point> contentOriginInScreen;
         ui::EnvironmentValues environment;
-        // By cell: whether it drew badges.
-        std::vector<bool> badged;
+        // By cell: what it drew beyond its icon's square.
+        std::vector<std::uint8_t> extras;
     };
 
     std::shared_ptr<PaletteModel> model_;
