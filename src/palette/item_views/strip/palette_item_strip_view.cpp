@@ -400,8 +400,10 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
     bool skipped = false;
     resolvedIcons_.keepCells(cells_.items.size());
     const double preparationSize = iconPreparationSize();
-    // Unknown (as all of them) for cells not drawn.
-    std::vector<std::uint8_t> extras(cells_.items.size(), kAnyExtras);
+    // Unknown (as all of them) for cells not drawn. In the last paint's room: what it kept was
+    // asked for already, before this paint.
+    std::vector<std::uint8_t> extras = painted_ ? std::move(painted_->extras) : std::vector<std::uint8_t>{};
+    extras.assign(cells_.items.size(), kAnyExtras);
     // The icons set no clip of their own: its shape is looked at once for all of them.
     std::optional<ui::HeldClipShape> clipShape(std::in_place, painter);
     for (const IconLayerRecord& record : records.icons) {
