@@ -4,9 +4,11 @@
 //   icons, a running one with its dot), with or without their names, on the Dock-like material over
 //   the wallpaper, magnified under a pointer that sweeps along it. Every frame runs what a frame of
 //   the application runs: the frame clock's tick, the interpolation, the rendered layout with its
-//   magnification, the background, the icons, names and dots, into an image. The figure that
-//   counts is the median time of one frame ("median_frame_ms") without names at scale 2; the goal
-//   is under 2 ms.
+//   magnification, the background, the icons, names and dots, into an image. Each frame is the
+//   whole view, drawn as the program's window presents a frame: through one painter kept on the
+//   image, its pixels left for the plate to write whole and the rest cleared (UnclearedPixels).
+//   The figure that counts is the median time of one frame ("median_frame_ms") without names at
+//   scale 2; the goal is under 2 ms.
 // - ThreePalettesOfSixtyIcons: three palettes of 60 icons each drawn once and left on screen; it
 //   reports the resident memory of the process then ("resident_mb"; the goal is at most 40 MB),
 //   what the palettes added to it ("palettes_mb"; window backing stores belong to the window
@@ -33,6 +35,7 @@
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_image_codec.h"
 #include "platform/qt/qt_text_measurement.h"
+#include "platform/qt/windows/uncleared_pixels.h"
 #include "platform/sim/dock/sim_core_animation_filters.h"
 #include "store/zelmar_store.h"
 #include "ui/environment/environment.h"
@@ -48,6 +51,7 @@
 
 #include <QImage>
 #include <QPaintEvent>
+#include <QPainter>
 #include <QWidget>
 
 #include <benchmark/benchmark.h>
@@ -142,10 +146,13 @@ public:
         std::shared_ptr<PaletteWindowFramePresentation> presentation;
         std::unique_ptr<PaletteRootView> view;
         QImage target;
+        // Kept open on `target` from the first presented frame on, as the window's presenter keeps one.
+        std::unique_ptr<QPainter> painter;
+        bool firstDrawingSettles = true;
     };
 
     Window makeWindow(std::shared_ptr<PaletteModel> model, Point centre) {
-        Window window{std::move(model), PaletteWindowFramePresentation::create(main), nullptr, {}};
+        Window window{std::move(model), PaletteWindowFramePresentation::create(main), nullptr, {}, nullptr, true};
         const PaletteMetrics metrics = window.model->layoutMetrics();
         const std::vector<PaletteLayoutItemKind> kinds = metrics.effectiveLayoutItemKinds();
         const Size size = animatedPresentationSize(metrics, std::vector<double>(kinds.size(), 1.0), kinds, 0);
@@ -178,6 +185,39 @@ public:
         QCoreApplication::sendPostedEvents();
         window.target.fill(Qt::transparent);
         window.view->render(&window.target);
+    }
+
+    // The whole view drawn into `target` as the program's window presents a frame: the pixels are
+    // left as the last frame drew them for the plate to settle, or cleared first where the last
+    // frame's drawing did not settle them, and drawn again over a clear where this one does not.
+    void present(Window& window) {
+        QCoreApplication::sendPostedEvents();
+        if (!window.painter) {
+            window.painter = std::make_unique<QPainter>(&window.target);
+        }
+        platform::qt::UnclearedPixels uncleared(window.target, window.target.rect());
+        const bool leftForDrawing = window.firstDrawingSettles;
+        if (!leftForDrawing) {
+            uncleared.clear();
+        }
+        paintWhole(window);
+        if (leftForDrawing && !uncleared.settledByDrawing()) {
+            uncleared.clear();
+            paintWhole(window);
+        }
+        window.firstDrawingSettles = uncleared.settledByDrawing();
+    }
+
+    static void paintWhole(Window& window) {
+        QPainter& painter = *window.painter;
+        PaletteRootView& view = *window.view;
+        painter.save();
+        painter.setClipRect(view.rect());
+        painter.setPen(view.palette().color(view.foregroundRole()));
+        painter.setBrush(view.palette().brush(view.backgroundRole()));
+        painter.setFont(view.font());
+        view.paintOnto(painter, QRegion(view.rect()));
+        painter.restore();
     }
 
     void step() {
@@ -217,7 +257,7 @@ void MagnifiedPaletteFrames(benchmark::State& state) {
         fixture.step();
         const double along = 0.1 + 0.8 * ((frameNumber++ % 120) / 120.0);
         window.presentation->setMagnificationPoint(Point{frame.minX() + frame.width() * along, frame.midY()});
-        fixture.draw(window);
+        fixture.present(window);
         const auto end = std::chrono::steady_clock::now();
         frameMilliseconds.push_back(std::chrono::duration<double, std::milli>(end - start).count());
         cpuMilliseconds.push_back(bench::processCpuMilliseconds() - cpuStart);
