@@ -6,8 +6,8 @@ Each run starts a virtual screen (Xvfb, 1440x900 by default) with a compositing 
 as scripts/run does), writes the settings of a user with three palettes of 20 application items
 (60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there with the simulated
 desktop and waits until its displays have settled and a palette window is painted, then:
-- sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second for
-  10 s through the X test extension, and reports the program's CPU time per second of sweep, CPU
+- sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second (or
+  --moves-per-second) for 10 s through the X test extension, and reports the program's CPU time per second of sweep, CPU
   time per painted palette frame, frames painted and context switches per second (all threads),
   with the context switches and CPU time of each thread;
 - idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
@@ -18,8 +18,12 @@ Context switches are counted per thread from a watch of /proc that looks four ti
 thread that ends within a period still counts what it did up to its last look (a thread that wakes
 only to end counts at least that one wake-up), and one that starts counts from zero.
 The program counts its painted palette frames and writes them to its ready file on SIGUSR1.
+The goals are set at 60 moves per second. Faster sweeps leave less time between frames, so each
+frame finds more of what the last one used still in the processor's caches: on a machine shared
+with other work, comparing rates shows how much of a frame's cost that return to memory is.
 
-Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10] [--idle-seconds 60]
+Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10] [--moves-per-second 60]
+                            [--idle-seconds 60]
                             [--items 20] [--screen 1440x900x24] [--program-env NAME=VALUE ...]
                             [--smaps FOLDER]
 """
@@ -206,7 +210,8 @@ def run_once(arguments, app, bundle, driver):
             ticks = cpu_ticks(program.pid)
             watch = ThreadWatch(program.pid)
             started = time.monotonic()
-            subprocess.run([driver, "sweep", str(arguments.sweep_seconds), "60"], env=environment, check=True)
+            subprocess.run([driver, "sweep", str(arguments.sweep_seconds), str(arguments.moves_per_second)],
+                           env=environment, check=True)
             elapsed = time.monotonic() - started
             swept_ticks = cpu_ticks(program.pid) - ticks
             swept_by_thread, _, _, swept_ticks_by_thread = watch.stop()
@@ -266,6 +271,7 @@ def main():
     parser.add_argument("--build", default=os.path.join(root, "build", "default"))
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--sweep-seconds", type=float, default=10)
+    parser.add_argument("--moves-per-second", type=float, default=60)
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--items", type=int, default=20, help="application items per palette")
     parser.add_argument("--screen", default="1440x900x24")
@@ -285,7 +291,7 @@ def main():
     sweeps = [result[0] for result in results]
     idles = [result[1] for result in results]
     memories = [result[2] for result in results]
-    print(f"sweep at 60 moves/s for {arguments.sweep_seconds:g} s, median of {arguments.runs}: "
+    print(f"sweep at {arguments.moves_per_second:g} moves/s for {arguments.sweep_seconds:g} s, median of {arguments.runs}: "
           f"CPU {median(sweeps, 'cpu ms per s'):.0f} ms per s, {median(sweeps, 'cpu ms per frame'):.2f} ms per "
           f"painted frame, {median(sweeps, 'frames'):.0f} frames painted, "
           f"{median(sweeps, 'context switches per s'):.0f} context switches per s")
