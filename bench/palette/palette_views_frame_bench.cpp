@@ -7,6 +7,8 @@
 //   magnification, the background, the icons, names and dots, into an image. Each frame is the
 //   whole view, drawn as the program's window presents a frame: through one painter kept on the
 //   image, its pixels left for the plate to write whole and the rest cleared (UnclearedPixels).
+//   The last frame is compared with a fresh paint of it over a clear image; the run ends in an
+//   error when they differ.
 //   The figure that counts is the median time of one frame ("median_frame_ms") without names at
 //   scale 2; the goal is under 2 ms.
 // - ThreePalettesOfSixtyIcons: three palettes of 60 icons each drawn once and left on screen; it
@@ -200,17 +202,15 @@ public:
         if (!leftForDrawing) {
             uncleared.clear();
         }
-        paintWhole(window);
+        paintWhole(*window.painter, *window.view);
         if (leftForDrawing && !uncleared.settledByDrawing()) {
             uncleared.clear();
-            paintWhole(window);
+            paintWhole(*window.painter, *window.view);
         }
         window.firstDrawingSettles = uncleared.settledByDrawing();
     }
 
-    static void paintWhole(Window& window) {
-        QPainter& painter = *window.painter;
-        PaletteRootView& view = *window.view;
+    static void paintWhole(QPainter& painter, PaletteRootView& view) {
         painter.save();
         painter.setClipRect(view.rect());
         painter.setPen(view.palette().color(view.foregroundRole()));
@@ -218,6 +218,18 @@ public:
         painter.setFont(view.font());
         view.paintOnto(painter, QRegion(view.rect()));
         painter.restore();
+    }
+
+    // Whether `target` holds what a fresh paint of the view over a clear image draws: the kept
+    // painter and the pixels left for the plate must not change what a frame shows.
+    static bool matchesFreshPaint(Window& window) {
+        QImage fresh(window.target.size(), window.target.format());
+        fresh.setDevicePixelRatio(window.target.devicePixelRatio());
+        fresh.fill(Qt::transparent);
+        QPainter painter(&fresh);
+        paintWhole(painter, *window.view);
+        painter.end();
+        return fresh == window.target;
     }
 
     void step() {
@@ -269,6 +281,9 @@ void MagnifiedPaletteFrames(benchmark::State& state) {
     state.counters["median_frame_ms"] = frameMilliseconds[frameMilliseconds.size() / 2];
     state.counters["p90_frame_ms"] = frameMilliseconds[frameMilliseconds.size() * 9 / 10];
     state.counters["magnification"] = window.view->magnificationProgress();
+    if (!PaletteViewsFixture::matchesFreshPaint(window)) {
+        state.SkipWithError("the last frame differs from a fresh paint of it");
+    }
 }
 BENCHMARK(MagnifiedPaletteFrames)
     ->ArgNames({"scale", "names"})
