@@ -11,12 +11,18 @@
 //   the thread "Zelmar Pointer Input" (the program's EventTapPointerTaps), and the World hands them
 //   their copies without waiting. The thread's share is not in Fixture::move: callgrind shows it as
 //   the inclusive cost of BackgroundPointerMonitor::runThread.
+// - ".../paced": as ".../taps", but each move follows 16 ms without work, as moves do at 60 per
+//   second: the processor's caches have by then lost much of what the last move used, and a move
+//   costs many times one made straight after the last ("median_us": the median move).
 // Times are in microseconds per move. For instruction counts, run it under callgrind and divide the
-// inclusive cost of Fixture::move by the moves (20,000 per benchmark).
+// inclusive cost of Fixture::move by the moves (20,000 per benchmark, 600 paced).
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
+#include <thread>
 #include <vector>
 
 #include "app/pointer/event_tap_pointer_taps.h"
@@ -83,7 +89,7 @@ std::vector<Point> pass(Point from, Point to) {
     return points;
 }
 
-void Sweep(benchmark::State& state, bool overPalette, bool programTaps) {
+void Sweep(benchmark::State& state, bool overPalette, bool programTaps, bool paced) {
     const LogCapture quiet(LogLevel::fault);
     Fixture fixture(programTaps);
     if (!fixture.compose()) {
@@ -99,26 +105,42 @@ void Sweep(benchmark::State& state, bool overPalette, bool programTaps) {
     const std::vector<Point> points =
         pass(Point(frame.origin.x + 10, y), Point(frame.origin.x + frame.size.width - 10, y));
     std::size_t index = 0;
+    std::vector<double> microseconds;
+    microseconds.reserve(static_cast<std::size_t>(state.max_iterations));
     for (auto _ : state) {
+        if (paced) {
+            state.PauseTiming();
+            std::this_thread::sleep_for(std::chrono::milliseconds(16));
+            state.ResumeTiming();
+        }
+        const auto start = std::chrono::steady_clock::now();
         fixture.move(points[index]);
+        microseconds.push_back(
+            std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - start).count());
         index = (index + 1) % points.size();
     }
     state.SetItemsProcessed(state.iterations());
+    std::sort(microseconds.begin(), microseconds.end());
+    state.counters["median_us"] = microseconds[microseconds.size() / 2];
 }
 
-BENCHMARK_CAPTURE(Sweep, over, true, false)
+BENCHMARK_CAPTURE(Sweep, over, true, false, false)
     ->Name("PointerMove/3x60/sweep")
     ->Iterations(kMoves)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Sweep, outside, false, false)
+BENCHMARK_CAPTURE(Sweep, outside, false, false, false)
     ->Name("PointerMove/3x60/outside")
     ->Iterations(kMoves)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Sweep, overWithTaps, true, true)
+BENCHMARK_CAPTURE(Sweep, overWithTaps, true, true, false)
     ->Name("PointerMove/3x60/sweep/taps")
     ->Iterations(kMoves)
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(Sweep, outsideWithTaps, false, true)
+BENCHMARK_CAPTURE(Sweep, overWithTapsPaced, true, true, true)
+    ->Name("PointerMove/3x60/sweep/taps/paced")
+    ->Iterations(600)
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK_CAPTURE(Sweep, outsideWithTaps, false, true, false)
     ->Name("PointerMove/3x60/outside/taps")
     ->Iterations(kMoves)
     ->Unit(benchmark::kMicrosecond);
