@@ -7,9 +7,9 @@ as scripts/run does), writes the settings of a user with three palettes of 20 ap
 (60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there with the simulated
 desktop and waits until its displays have settled and a palette window is painted, then:
 - sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second (or
-  --moves-per-second) for 10 s through the X test extension, and reports the program's CPU time per second of sweep, CPU
-  time per painted palette frame, frames painted and context switches per second (all threads),
-  with the context switches and CPU time of each thread;
+  --moves-per-second) for 10 s through the X test extension, and reports the program's CPU time
+  per second of sweep, CPU time per painted palette frame, frames painted and context switches per
+  second (all threads), with the context switches and CPU time of each thread;
 - idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
   palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
   that woke, by thread name, with the threads that started and ended meanwhile;
@@ -22,10 +22,9 @@ The goals are set at 60 moves per second. Faster sweeps leave less time between 
 frame finds more of what the last one used still in the processor's caches: on a machine shared
 with other work, comparing rates shows how much of a frame's cost that return to memory is.
 
-Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10] [--moves-per-second 60]
-                            [--idle-seconds 60]
-                            [--items 20] [--screen 1440x900x24] [--program-env NAME=VALUE ...]
-                            [--smaps FOLDER]
+Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10]
+                            [--moves-per-second 60] [--idle-seconds 60] [--items 20]
+                            [--screen 1440x900x24] [--program-env NAME=VALUE ...] [--smaps FOLDER]
 """
 
 import argparse
@@ -291,7 +290,8 @@ def main():
     sweeps = [result[0] for result in results]
     idles = [result[1] for result in results]
     memories = [result[2] for result in results]
-    print(f"sweep at {arguments.moves_per_second:g} moves/s for {arguments.sweep_seconds:g} s, median of {arguments.runs}: "
+    print(f"sweep at {arguments.moves_per_second:g} moves/s for {arguments.sweep_seconds:g} s, "
+          f"median of {arguments.runs}: "
           f"CPU {median(sweeps, 'cpu ms per s'):.0f} ms per s, {median(sweeps, 'cpu ms per frame'):.2f} ms per "
           f"painted frame, {median(sweeps, 'frames'):.0f} frames painted, "
           f"{median(sweeps, 'context switches per s'):.0f} context switches per s")
