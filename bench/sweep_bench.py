@@ -54,7 +54,9 @@ def wait_until(condition, seconds, what):
 def start_x_server(screen):
     """Xvfb on a display number it picks itself (free, without a race with other servers)."""
     reading, writing = os.pipe()
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", screen, "-nolisten", "tcp"],
+    # Without -noreset the server resets when its last client leaves, and a client connecting then is refused.
+    server = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", screen, "-nolisten", "tcp",
+                               "-noreset"],
                               pass_fds=(writing,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(writing)
     with os.fdopen(reading) as announced:
