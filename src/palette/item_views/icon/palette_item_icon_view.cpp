@@ -250,8 +250,9 @@ bool drawsBadges(const PaletteItemIconView& view) {
 }
 
 bool drawsRunningIndicator(const PaletteItemIconView& view) {
-    return !view.item->isDivider() && !isSpacerItem(*view.item) && view.showsRunningApplicationIndicator &&
-           runningApplication(*view.item);
+    // Every cell asks on every frame: the kind's text is compared only for a running application.
+    return view.showsRunningApplicationIndicator && runningApplication(*view.item) && !view.item->isDivider() &&
+           !isSpacerItem(*view.item);
 }
 
 void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const Image& icon, const QRectF& square,
