@@ -197,27 +197,12 @@ public:
         if (!window.painter) {
             window.painter = std::make_unique<QPainter>(&window.target);
         }
-        platform::qt::UnclearedPixels uncleared(window.target, window.target.rect());
-        const bool leftForDrawing = window.firstDrawingSettles;
-        if (!leftForDrawing) {
-            uncleared.clear();
-        }
-        paintWhole(*window.painter, *window.view);
-        if (leftForDrawing && !uncleared.settledByDrawing()) {
-            uncleared.clear();
-            paintWhole(*window.painter, *window.view);
-        }
-        window.firstDrawingSettles = uncleared.settledByDrawing();
-    }
-
-    static void paintWhole(QPainter& painter, PaletteRootView& view) {
-        painter.save();
-        painter.setClipRect(view.rect());
-        painter.setPen(view.palette().color(view.foregroundRole()));
-        painter.setBrush(view.palette().brush(view.backgroundRole()));
-        painter.setFont(view.font());
-        view.paintOnto(painter, QRegion(view.rect()));
-        painter.restore();
+        PaletteRootView& view = *window.view;
+        QPainter& painter = *window.painter;
+        window.firstDrawingSettles =
+            platform::qt::drawFrame(window.target, window.target.rect(), window.firstDrawingSettles, [&] {
+                view.paintOnto(painter, view.rect());
+            }).settled;
     }
 
     // Whether `target` holds what a fresh paint of the view over a clear image draws: the kept
@@ -227,7 +212,7 @@ public:
         fresh.setDevicePixelRatio(window.target.devicePixelRatio());
         fresh.fill(Qt::transparent);
         QPainter painter(&fresh);
-        paintWhole(painter, *window.view);
+        window.view->paintOnto(painter, window.view->rect());
         painter.end();
         return fresh == window.target;
     }

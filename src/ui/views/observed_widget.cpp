@@ -205,9 +205,17 @@ void ObservedWidget::paintEvent(QPaintEvent* event) {
     paintWith(painter);
 }
 
-void ObservedWidget::paintOnto(QPainter& painter, const QRegion& region) {
-    preparePaint(region);
+void ObservedWidget::paintOnto(QPainter& painter, const QRect& rect) {
+    painter.save();
+    painter.setClipRect(rect);
+    // Resolved once: each ask works out whether the window is active.
+    const QPalette& colors = palette();
+    painter.setPen(colors.color(foregroundRole()));
+    painter.setBrush(colors.brush(backgroundRole()));
+    painter.setFont(font());
+    preparePaint(QRegion(rect));
     paintWith(painter);
+    painter.restore();
 }
 
 void ObservedWidget::preparePaint(const QRegion& region) {

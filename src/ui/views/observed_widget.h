@@ -71,10 +71,11 @@ public:
     void setPaintsThroughImage(bool enabled) { paintsThroughImage_ = enabled; }
     void setRepaintsChangedRegion(bool enabled) { repaintsChangedRegion_ = enabled; }
 
-    // Paints this widget, not its children, for `region` of it through `painter`, which is set to
-    // this widget's coordinates: as its paint event would, for a window that draws its content into
-    // frames of its own without Qt's render (which opens a painter of its own on every frame).
-    void paintOnto(QPainter& painter, const QRegion& region);
+    // Paints this widget, not its children, for `rect` of it through `painter`, which is set to this
+    // widget's coordinates: clipped to `rect`, with its pen, brush and font, as its paint event would,
+    // for a window that draws its content into frames of its own without Qt's render (which opens a
+    // painter of its own on every frame). The painter's state is restored afterwards.
+    void paintOnto(QPainter& painter, const QRect& rect);
 
     // Counters, for tests and diagnostics.
     std::uint64_t scheduledUpdateCount() const { return scheduledUpdates_; }

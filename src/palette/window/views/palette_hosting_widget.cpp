@@ -126,16 +126,9 @@ bool PaletteHostingWidget::present(const QRegion& region) {
             if (observedContent_ && !hasVisibleChildren(*observedContent_)) {
                 // Drawn straight into the frame: Qt's render would open and set up a painter of its
                 // own on every frame, which costs about as much as the icons it draws.
-                painter.save();
                 painter.translate(content_->pos());
-                painter.setClipRect(inContent);
-                // Resolved once: each ask works out whether the window is active.
-                const QPalette& palette = content_->palette();
-                painter.setPen(palette.color(content_->foregroundRole()));
-                painter.setBrush(palette.brush(content_->backgroundRole()));
-                painter.setFont(content_->font());
-                observedContent_->paintOnto(painter, QRegion(inContent));
-                painter.restore();
+                observedContent_->paintOnto(painter, inContent);
+                painter.translate(-content_->pos());
                 return;
             }
             // The content's own paint, as Qt's backing store would have it: no background, this rect.

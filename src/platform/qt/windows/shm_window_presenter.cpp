@@ -157,25 +157,13 @@ bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
     }
     awaitLastPut();
     const QRect pixels = devicePixels(rect, segment->ratio) & QRect(QPoint(), segment->pixels);
-    {
-        // Left for the frame's first drawing to settle where the last frame's did: that one
-        // writes most of them whole (see UnclearedPixels).
-        UnclearedPixels uncleared(segment->image, pixels);
-        const bool leftForDrawing = firstDrawingSettles_;
-        if (leftForDrawing) {
-            ++counters_.leftUncleared;
-        } else {
-            uncleared.clear();
-        }
-        paint(segment->painter, rect);
-        if (leftForDrawing && !uncleared.settledByDrawing()) {
-            // It drew over what the last frame left: drawn again, over a clear.
-            uncleared.clear();
-            paint(segment->painter, rect);
-            ++counters_.repaints;
-        }
-        firstDrawingSettles_ = uncleared.settledByDrawing();
-    }
+    // Left for the frame's first drawing to settle where the last frame's did: that one writes most
+    // of them whole (see UnclearedPixels).
+    const FrameDrawing drawing =
+        drawFrame(segment->image, pixels, firstDrawingSettles_, [&] { paint(segment->painter, rect); });
+    counters_.leftUncleared += drawing.leftUncleared ? 1 : 0;
+    counters_.repaints += drawing.drawnAgain ? 1 : 0;
+    firstDrawingSettles_ = drawing.settled;
     segment->isFresh = false;
     ++counters_.frames;
 

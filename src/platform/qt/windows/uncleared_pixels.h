@@ -43,4 +43,31 @@ private:
     bool settled_ = false;
 };
 
+// How one frame was drawn by `drawFrame`.
+struct FrameDrawing {
+    bool leftUncleared = false; // the pixels were left for its first drawing to settle
+    bool drawnAgain = false;    // that drawing did not settle them: drawn again over a clear
+    bool settled = false;       // its first drawing settled them, so the next frame may leave them
+};
+
+// One frame drawn by `paint` into `pixels` of `image`, whose pixels stay between frames: left for
+// the frame's first drawing to settle when the last frame's did (`lastSettled`), else cleared
+// first; and when left but not settled, drawn again over a clear, so nothing of the last frame shows.
+template <class Paint> FrameDrawing drawFrame(QImage& image, const QRect& pixels, bool lastSettled, Paint&& paint) {
+    UnclearedPixels uncleared(image, pixels);
+    FrameDrawing drawing;
+    drawing.leftUncleared = lastSettled;
+    if (!lastSettled) {
+        uncleared.clear();
+    }
+    paint();
+    if (lastSettled && !uncleared.settledByDrawing()) {
+        uncleared.clear();
+        paint();
+        drawing.drawnAgain = true;
+    }
+    drawing.settled = uncleared.settledByDrawing();
+    return drawing;
+}
+
 } // namespace zelmar::platform::qt
