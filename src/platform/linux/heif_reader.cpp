@@ -94,6 +94,14 @@ Expected<ImageRepresentation, Error> readHEIF(std::span<const std::uint8_t> data
     if (plane == nullptr || wide < 1 || high < 1 || wide > largestSide || high > largestSide || stride < wide * 4) {
         return unexpected(corrupt("the decoded image has no usable pixels"));
     }
+    const int declaredWide = heif_image_handle_get_width(primary->second.get());
+    const int declaredHigh = heif_image_handle_get_height(primary->second.get());
+    if (wide != declaredWide || high != declaredHigh) {
+        // A damaged grid or stream: the decoder hands back pixels it never wrote, different on each decode.
+        return unexpected(corrupt("the decoded image is " + std::to_string(wide) + " by " + std::to_string(high) +
+                                  " pixels, where the file declares " + std::to_string(declaredWide) + " by " +
+                                  std::to_string(declaredHigh)));
+    }
     const bool premultiplied = heif_image_handle_is_premultiplied_alpha(primary->second.get()) != 0;
     Bytes pixels(static_cast<std::size_t>(wide) * static_cast<std::size_t>(high) * 4);
     for (int y = 0; y < high; ++y) {

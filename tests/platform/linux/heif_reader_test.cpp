@@ -11,10 +11,14 @@ namespace zelmar::platform::linux_host {
 namespace {
 
 // A 24 by 16 picture, its left half red and its right half blue, encoded once with heif-enc.
-Bytes halves() {
-    std::ifstream file(std::filesystem::path(ZELMAR_TEST_FIXTURES) / "platform/linux/fixtures/halves.heic",
+Bytes fixture(const char* name) {
+    std::ifstream file(std::filesystem::path(ZELMAR_TEST_FIXTURES) / "platform/linux/fixtures" / name,
                        std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+Bytes halves() {
+    return fixture("halves.heic");
 }
 
 // Lossy coding keeps colours near, not equal.
@@ -73,6 +77,9 @@ TEST(HEIFReaderTest, DamagedOrOversizedDataFailsAsACorruptFile) {
         {"header only", headerOnly, {}},
         {"larger than the bound", data, {std::nullopt, 16}},
         {"too many bytes", Bytes(kMaxHEIFBytes + 1, 0), {}},
+        // The pictures made into a grid of damaged tiles: 24 by 16 declared, 63 by 45 decoded, and
+        // pixels the decoder never wrote.
+        {"decoded at another size than declared", fixture("damaged-grid.heic"), {}},
     };
     for (const Case& row : cases) {
         SCOPED_TRACE(row.name);
