@@ -103,7 +103,7 @@ void runMainUntil(ManualExecutor& main, MainThreadTurns& busy, FolderContentsSes
         if (busy([&] { return main.runUntilIdle(); }) == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         } else {
-            busy([&] { return session.refreshSearchResult().entries.size(); });
+            busy([&] { return session.refreshSearchResult().entries().size(); });
         }
     }
 }
@@ -115,8 +115,8 @@ bool isDone(FolderContentsSession& session) {
 
 const FolderContentsEntry* firstScreenful(FolderContentsSession& session) {
     const FolderContentsSearchResult& shown = session.refreshSearchResult();
-    const std::size_t last = std::min(kFirstRows, shown.entries.size());
-    return last == 0 ? nullptr : &shown.entries[last - 1];
+    const std::size_t last = std::min(kFirstRows, shown.entries().size());
+    return last == 0 ? nullptr : &shown.entries()[last - 1];
 }
 
 // The figures of one opening, averaged over the iterations, in milliseconds.

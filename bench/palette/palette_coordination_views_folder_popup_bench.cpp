@@ -147,7 +147,7 @@ void BM_FolderPopup(benchmark::State& state) {
         search([&] { controller.handleKeyDown(PopupFixture::key(0, "F")); });
         popup.runUntil(search, [&] {
             return session->searchQuery() == "F" &&
-                   session->refreshSearchResult().entries.size() == static_cast<std::size_t>(kEntryCount / 10);
+                   session->refreshSearchResult().entries().size() == static_cast<std::size_t>(kEntryCount / 10);
         });
         controller.close();
         popup.runUntil(closing, [] { return true; });

@@ -210,7 +210,7 @@ TEST_F(FolderContentsPanelControllerTest, AnIconLevelGoneBackToReadsItsFolderAga
     executor.runUntilIdle();
     EXPECT_EQ(folders.reads("/Work"), 2);
     std::vector<std::string> shown;
-    for (const FolderContentsEntry& entry : level(0).session()->refreshSearchResult().entries) {
+    for (const FolderContentsEntry& entry : level(0).session()->refreshSearchResult().entries()) {
         shown.push_back(entry.name);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"Apps", "new.txt"}));

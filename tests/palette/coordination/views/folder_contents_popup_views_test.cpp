@@ -223,7 +223,7 @@ TEST_F(FolderContentsPopupViewsTest, ReturnEnterAndEscapeOnEveryKindOfRowFinishT
         dismissals = 0;
         show(testCase.style);
         ASSERT_EQ(controller->levels().size(), 1U);
-        const std::vector<FolderContentsEntry> entries = session->refreshSearchResult().entries;
+        const std::vector<FolderContentsEntry> entries = session->refreshSearchResult().entries();
         const auto entryCount = static_cast<std::int64_t>(entries.size());
         std::size_t keyLevel = 0;
         if (testCase.row == "option") {
