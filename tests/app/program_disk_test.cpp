@@ -15,6 +15,8 @@
 
 #include "foundation/async/spawn.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <fstream>
 #include <functional>
@@ -58,6 +60,16 @@ std::string contents(const std::filesystem::path& path) {
 Task<void> keepImport(Task<Expected<CustomIconAssetReference, Error>> import,
                       std::shared_ptr<std::optional<Expected<CustomIconAssetReference, Error>>> out) {
     out->emplace(co_await std::move(import));
+}
+
+Task<void> keepResolution(Task<std::optional<ItemStore::Results>> request,
+                          std::shared_ptr<std::optional<ItemStore::Results>> out) {
+    *out = co_await std::move(request);
+}
+
+std::optional<std::uint64_t> inodeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    return ::stat(path.c_str(), &info) == 0 ? std::optional<std::uint64_t>(info.st_ino) : std::nullopt;
 }
 
 class ProgramDiskTest : public ::testing::Test {
@@ -118,6 +130,58 @@ TEST_F(ProgramDiskTest, TheUsersFilesAndCustomIconsInTheHomeOutliveARestart) {
     EXPECT_TRUE(std::none_of(logged.begin(), logged.end(), [](const std::string& line) {
         return line.starts_with("Could not load custom icon asset");
     })) << "the stored asset loads on the next start";
+}
+
+// A folder item whose folder is gone while another folder of the home took its identity, as a disk
+// made anew at a start hands identities out again: the item stays on its own path, and is missing.
+TEST_F(ProgramDiskTest, AFolderItemIsNeverRetargetedToAnotherFolderThatTookItsIdentity) {
+    std::filesystem::path projects;
+    std::filesystem::path music;
+    std::optional<Uuid> paletteID;
+    runOnce([&](StartedProgram& run) {
+        projects = run.world().homeDirectory() / "Projects";
+        music = run.world().homeDirectory() / "Music";
+        std::filesystem::create_directory(projects);
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Folders", Uuid::random());
+        run.components().store->addPalette(palette, std::nullopt, {});
+        const std::vector<PaletteItem> added =
+            run.components().itemStore->addItems({Url::fileURL(projects.string())}, palette.id, 0);
+        ASSERT_EQ(added.size(), 1u);
+        ASSERT_TRUE(added[0].bookmark.has_value());
+        paletteID = palette.id;
+    });
+    ASSERT_TRUE(paletteID.has_value());
+    const std::optional<std::uint64_t> identity = inodeOf(projects);
+    ASSERT_TRUE(identity.has_value());
+    // The file system gives a freed identity to the next folder made, where it reuses them at all;
+    // that folder then takes the place of Music.
+    std::filesystem::remove(projects);
+    const std::filesystem::path taking = music.parent_path() / "Music (new)";
+    std::filesystem::create_directory(taking);
+    if (inodeOf(taking) != identity) {
+        GTEST_SKIP() << "this file system does not hand a freed identity out again";
+    }
+    std::filesystem::remove_all(music);
+    std::filesystem::rename(taking, music);
+
+    runOnce([&](StartedProgram& run) {
+        auto results = std::make_shared<std::optional<ItemStore::Results>>();
+        auto handle =
+            spawn(run.executor,
+                  keepResolution(run.components().itemStore->resolveItems(
+                                     *paletteID, std::nullopt, {}, true, ItemResolutionDiagnostics::Trigger::requested),
+                                 results));
+        ASSERT_TRUE(runEventsUntil([&] { return results->has_value(); }));
+        ASSERT_EQ((*results)->size(), 1u);
+        const ResolvedItem& resolved = (**results)[0];
+        EXPECT_EQ(resolved.status, ResolvedItem::Status::missing);
+        EXPECT_EQ(resolved.url.path(), projects.string());
+        EXPECT_EQ(resolved.displayName, "Projects");
+        const std::optional<PaletteConfiguration> stored = run.components().store->palette(*paletteID);
+        ASSERT_TRUE(stored.has_value());
+        ASSERT_EQ(stored->items.size(), 1u);
+        EXPECT_EQ(stored->items[0].path, projects.string()) << "the stored path is not rewritten";
+    });
 }
 
 } // namespace
