@@ -158,7 +158,7 @@ Expected<void, Error> DockTileIconRenderer::runWorker() {
     }
     Loggers::dockTile.debug("Dock tile read-only access established");
     Expected<LoadedDockTilePlugIn, Error> loaded =
-        loadDockTilePlugIn(*services_.codeSigning, applicationPath_, kDockTileWorkerProgram);
+        loadDockTilePlugIn(*services_.codeSigning, *services_.systemInfo, applicationPath_, kDockTileWorkerProgram);
     if (!loaded) {
         return unexpected(loaded.error());
     }

@@ -34,6 +34,7 @@ class DockTileIconRenderer {
 public:
     struct Services {
         const platform::CodeSigning* codeSigning = nullptr;
+        const platform::SystemInfo* systemInfo = nullptr;
         const SandboxLibrary* sandbox = SandboxLibrary::shared();
         ConfinementCalls confinement = ConfinementCalls::system();
         int input = 0;

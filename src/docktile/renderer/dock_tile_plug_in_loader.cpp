@@ -41,10 +41,15 @@ std::optional<std::string> plugInExecutable(const std::string& bundlePath) {
 
 } // namespace
 
-bool isTrustedPlatformCode(const platform::CodeSigning& codeSigning, const platform::StaticCode& code,
-                           const std::string& path) {
+bool isTrustedPlatformCode(const platform::CodeSigning& codeSigning, const platform::SystemInfo& system,
+                           const platform::StaticCode& code, const std::string& path) {
+    const fs::path systemFolder = system.systemPath("/System");
+    if (systemFolder.empty()) {
+        return false;
+    }
     const std::string resolved = resolvedStandardizedPath(path);
-    if (!resolved.starts_with("/System/") || ::access(resolved.c_str(), W_OK) == 0) {
+    if (!resolved.starts_with(resolvedStandardizedPath(systemFolder.string()) + "/") ||
+        ::access(resolved.c_str(), W_OK) == 0) {
         return false;
     }
     const platform::SigningInformationResult information = codeSigning.signingInformation(code, 0);
@@ -63,7 +68,7 @@ bool isTrustedPlatformCode(const platform::CodeSigning& codeSigning, const platf
 }
 
 Expected<void, DockTileFailure> validateCodeSignature(const platform::CodeSigning& codeSigning,
-                                                      const std::string& url) {
+                                                      const platform::SystemInfo& system, const std::string& url) {
     const std::string path = withoutTrailingSlash(url);
     const platform::StaticCodeCreation creation = codeSigning.createStaticCode(path, 0);
     if (creation.status != 0 || !creation.code) {
@@ -77,19 +82,20 @@ Expected<void, DockTileFailure> validateCodeSignature(const platform::CodeSignin
     if (status == 0 || status == platform::kCodeSigningUnsigned) {
         return {};
     }
-    if (status == platform::kCodeSigningUntrusted && isTrustedPlatformCode(codeSigning, *creation.code, path)) {
+    if (status == platform::kCodeSigningUntrusted && isTrustedPlatformCode(codeSigning, system, *creation.code, path)) {
         return {};
     }
     return unexpected(DockTileFailure{"Code signature validation failed at " + path + ": " + std::to_string(status)});
 }
 
 Expected<LoadedDockTilePlugIn, Error> loadDockTilePlugIn(const platform::CodeSigning& codeSigning,
+                                                         const platform::SystemInfo& system,
                                                          const std::string& applicationPath, std::string_view program) {
     const auto failure = [program](std::string text) {
         return unexpected(DockTileFailure{std::move(text)}.asError(program));
     };
     const std::string application = withoutTrailingSlash(applicationPath);
-    if (auto valid = validateCodeSignature(codeSigning, application); !valid) {
+    if (auto valid = validateCodeSignature(codeSigning, system, application); !valid) {
         return unexpected(valid.error().asError(program));
     }
     const std::optional<Url> located = locateDockTilePlugIn(Url::fileURL(application, DirectoryHint::isDirectory));
@@ -102,7 +108,7 @@ Expected<LoadedDockTilePlugIn, Error> loadDockTilePlugIn(const platform::CodeSig
     if (!executable) {
         return failure(notContained);
     }
-    if (auto valid = validateCodeSignature(codeSigning, bundlePath); !valid) {
+    if (auto valid = validateCodeSignature(codeSigning, system, bundlePath); !valid) {
         return unexpected(valid.error().asError(program));
     }
     Loggers::dockTile.debug("Dock tile bundle validation completed");

@@ -6,6 +6,7 @@
 #include "docktile/renderer/dock_tile_icon_renderer.h"
 
 #include "platform/linux/apps/manifest_code_signing.h"
+#include "platform/linux/linux_system_info.h"
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/logging/loggers.h"
@@ -115,8 +116,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const platform::linux_host::ManifestCodeSigning codeSigning;
+    const platform::linux_host::LinuxSystemInfo systemInfo;
     DockTileIconRenderer::Services services;
     services.codeSigning = &codeSigning;
+    services.systemInfo = &systemInfo;
     Expected<void, Error> result;
     {
         Expected<std::unique_ptr<DockTileIconRenderer>, Error> worker =
