@@ -5,6 +5,10 @@
 
 #include "foundation/logging/loggers.h"
 
+#if defined(ZELMAR_ADDRESS_SANITIZER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -96,6 +100,13 @@ Expected<void, Error> DockTileIconRenderer::confine(const std::string& grantedPa
     rules.readablePaths.push_back(grantedPath);
     // The process's own records, which the C runtime and sanitizers read.
     rules.readablePaths.push_back("/proc/" + std::to_string(::getpid()));
+    rules.systemCalls = SystemCallPolicy::worker;
+    rules.dataLimit = kDockTileWorkerDataLimit;
+#if defined(ZELMAR_ADDRESS_SANITIZER)
+    // The leak checker's tracer is a process of its own, which the confinement forbids: the check
+    // runs now, and not again at the exit.
+    __lsan_do_leak_check();
+#endif
     if (auto confined = applyConfinement(rules, services_.confinement); !confined) {
         return unexpected(confined.error().asError(kDockTileWorkerProgram));
     }

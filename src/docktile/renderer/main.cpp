@@ -1,7 +1,8 @@
 // ZelmarDockTileIconRenderer: the worker the Dock-tile service starts for one application bundle.
 // Standard input carries the access handshake and then stays open as the worker's lifetime;
 // standard output carries only frames; standard error receives at most one failure line. The
-// worker's log goes to descriptor 3 when the service provides one, and nowhere otherwise.
+// worker's log goes to descriptor 3 when the service provides one (a pipe the service reads and
+// marks as the worker's), and nowhere otherwise.
 
 #include "docktile/renderer/dock_tile_icon_renderer.h"
 

@@ -1,7 +1,8 @@
 // ZelmarDockTileService: the Dock-tile service in the application's XPC services folder. The client
 // starts one per connection, with the connection's socket as descriptor 3. The service reads the
-// client requirement from its own Info.plist, checks its peer, confines itself (its worker inherits
-// that and narrows it further), and then serves that one connection: at most one worker, whose
+// client requirement from its own Info.plist, checks its peer, moves into a user and network
+// namespace of its own where the kernel allows it, confines itself (its worker inherits all that
+// and narrows it further), and then serves that one connection: at most one worker, whose
 // exit it reports once.
 
 #include "docktile/service/dock_tile_service_connection.h"
@@ -78,6 +79,11 @@ int main() {
         Loggers::dockTile.error("Invalidated a Dock tile connection: %{public}s", verified.error());
         ::close(kConnectionDescriptor);
         return 1;
+    }
+    // The worker shares the namespaces: neither reaches a network or an abstract socket of the system.
+    if (auto isolated = isolateNetwork(); !isolated) {
+        Loggers::dockTile.notice("The Dock tile service and its worker keep the system's network namespace: %{public}s",
+                                 isolated.error());
     }
     confineService(bundle);
     Expected<void*, DockTileFailure> check = resolveSandboxFunction("sandbox_check");

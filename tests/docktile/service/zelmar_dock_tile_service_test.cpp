@@ -81,8 +81,7 @@ protected:
 
     std::shared_ptr<ZelmarDockTileService> makeService(SandboxCheck check) {
         library_ = SandboxLibrary().replacing("sandbox_check", reinterpret_cast<void*>(check));
-        return ZelmarDockTileService::create(
-            {.workerExecutable = worker_.string(), .logDescriptor = -1, .sandbox = &library_});
+        return ZelmarDockTileService::create({.workerExecutable = worker_.string(), .sandbox = &library_});
     }
 
     void launch(const std::string& path, const std::string& token = "token") {
