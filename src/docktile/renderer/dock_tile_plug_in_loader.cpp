@@ -24,21 +24,6 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-// The executable of the plug-in bundle; nothing when the bundle names none that exists.
-std::optional<std::string> plugInExecutable(const std::string& bundlePath) {
-    Expected<PlistValue, Error> info = readPlistFile(fs::path(bundlePath) / "Contents" / "Info.plist");
-    if (!info || !info->isDictionary()) {
-        return std::nullopt;
-    }
-    const PlistValue* name = info->find("CFBundleExecutable");
-    if (!name || !name->asString() || name->asString()->empty() || name->asString()->find('/') != std::string::npos) {
-        return std::nullopt;
-    }
-    const fs::path executable = fs::path(bundlePath) / "Contents" / "MacOS" / *name->asString();
-    std::error_code status;
-    return fs::is_regular_file(executable, status) ? std::optional<std::string>(executable.string()) : std::nullopt;
-}
-
 } // namespace
 
 bool isTrustedPlatformCode(const platform::CodeSigning& codeSigning, const platform::SystemInfo& system,
@@ -104,7 +89,7 @@ Expected<LoadedDockTilePlugIn, Error> loadDockTilePlugIn(const platform::CodeSig
         return failure(notContained);
     }
     const std::string bundlePath = withoutTrailingSlash(located->path());
-    const std::optional<std::string> executable = plugInExecutable(bundlePath);
+    const std::optional<std::string> executable = dockTilePlugInExecutable(bundlePath);
     if (!executable) {
         return failure(notContained);
     }
