@@ -12,12 +12,15 @@
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
 namespace zelmar {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 Error failure(std::string text) {
     return DockTileFailure{std::move(text)}.asError(kDockTileWorkerProgram);
@@ -98,8 +101,14 @@ Expected<void, Error> DockTileIconRenderer::confine(const std::string& grantedPa
     ConfinementRules rules;
     rules.readablePaths = systemLibraryPaths();
     rules.readablePaths.push_back(grantedPath);
-    // The process's own records, which the C runtime and sanitizers read.
-    rules.readablePaths.push_back("/proc/" + std::to_string(::getpid()));
+    // The process's own records, which the C runtime and sanitizers read: by the number /proc
+    // knows it by, which is not its number in its own PID namespace.
+    std::error_code unknown;
+    const fs::path self = fs::read_symlink("/proc/self", unknown);
+    if (unknown) {
+        return unexpected(failure("Could not find the Dock tile worker's records: " + unknown.message()));
+    }
+    rules.readablePaths.push_back("/proc/" + self.string());
     rules.systemCalls = SystemCallPolicy::worker;
     rules.dataLimit = kDockTileWorkerDataLimit;
 #if defined(ZELMAR_ADDRESS_SANITIZER)

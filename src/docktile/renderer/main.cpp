@@ -2,7 +2,9 @@
 // Standard input carries the access handshake and then stays open as the worker's lifetime;
 // standard output carries only frames; standard error receives at most one failure line. The
 // worker's log goes to descriptor 3 when the service provides one (a pipe the service reads and
-// marks as the worker's), and nowhere otherwise.
+// marks as the worker's), and nowhere otherwise. The worker ends with its service: by the
+// parent-death signal, which its confinement keeps a plug-in from clearing, and by its lifetime
+// pipe.
 
 #include "docktile/renderer/dock_tile_icon_renderer.h"
 
@@ -12,11 +14,13 @@
 #include "foundation/logging/log_sink.h"
 #include "foundation/logging/loggers.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <string_view>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -110,6 +114,9 @@ int main(int argc, char** argv) {
         writeAll(STDOUT_FILENO, kUsage);
         return 0;
     }
+    // Set before anything of the plug-in runs. Should the service have ended before this, the
+    // lifetime pipe is closed already and the worker ends at its handshake.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     installLog();
     if (argc != 2) {
         Loggers::dockTile.error("Invalid Dock tile worker arguments");

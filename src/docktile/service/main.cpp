@@ -1,9 +1,9 @@
 // ZelmarDockTileService: the Dock-tile service in the application's XPC services folder. The client
 // starts one per connection, with the connection's socket as descriptor 3. The service reads the
 // client requirement from its own Info.plist, checks its peer, moves into a user and network
-// namespace of its own where the kernel allows it, confines itself (its worker inherits all that
-// and narrows it further), and then serves that one connection: at most one worker, whose
-// exit it reports once.
+// namespace of its own where the kernel allows it (its worker is then the first process of a PID
+// namespace of its own), confines itself (its worker inherits all that and narrows it further), and
+// then serves that one connection: at most one worker, whose exit it reports once.
 
 #include "docktile/service/dock_tile_service_connection.h"
 #include "docktile/service/zelmar_dock_tile_service.h"
@@ -80,9 +80,12 @@ int main() {
         ::close(kConnectionDescriptor);
         return 1;
     }
-    // The worker shares the namespaces: neither reaches a network or an abstract socket of the system.
-    if (auto isolated = isolateNetwork(); !isolated) {
-        Loggers::dockTile.notice("The Dock tile service and its worker keep the system's network namespace: %{public}s",
+    // The worker shares the namespaces: neither reaches a network or an abstract socket of the
+    // system. The worker is the first process of its PID namespace, so that any process started in
+    // it ends with the worker, whichever session it moved to.
+    const Expected<void, std::string> isolated = isolateNamespaces();
+    if (!isolated) {
+        Loggers::dockTile.notice("The Dock tile service and its worker keep the system's namespaces: %{public}s",
                                  isolated.error());
     }
     confineService(bundle);
@@ -95,6 +98,7 @@ int main() {
     }
     ZelmarDockTileService::Configuration configuration;
     configuration.workerExecutable = (bundle / "Contents" / "MacOS" / "ZelmarDockTileIconRenderer").string();
+    configuration.workerHasOwnPidNamespace = isolated.has_value();
     const std::shared_ptr<ZelmarDockTileService> service = ZelmarDockTileService::create(configuration);
     serveDockTileConnection(kConnectionDescriptor, service);
     return 0;

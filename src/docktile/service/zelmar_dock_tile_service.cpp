@@ -11,8 +11,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <linux/close_range.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -25,6 +27,8 @@ namespace zelmar {
 namespace {
 
 constexpr int kWorkerLogDescriptor = 3;
+// A pipe's default capacity.
+constexpr std::size_t kPipeCapacity = 65536;
 // How often the watch looks at a worker's memory.
 constexpr int kMemoryWatchMilliseconds = 100;
 
@@ -32,37 +36,71 @@ struct LaunchFailure {
     std::string description;
 };
 
+// Starts the worker with its descriptors 0 to 3 and no other, and the default broken-pipe action:
+// a copy of this process (of many threads, so the copy only moves descriptors and runs the
+// worker) made by clone, so that it can be the first process of a PID namespace of its own. The
+// copy tells why the worker could not run through a pipe that its running closes.
 Expected<pid_t, LaunchFailure> spawnWorker(const std::string& executable, const std::string& applicationPath, int input,
-                                           int output, int diagnostics, int log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, diagnostics, STDERR_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, log, kWorkerLogDescriptor);
-    posix_spawn_file_actions_addclosefrom_np(&actions, kWorkerLogDescriptor + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+                                           int output, int diagnostics, int log, bool ownPidNamespace) {
     char* const argv[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(applicationPath.c_str()), nullptr};
-    pid_t pid = -1;
-    const int result = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
-        return unexpected(LaunchFailure{"The worker could not be started: " + std::string(std::strerror(result))});
+    const int sources[] = {input, output, diagnostics, log};
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return unexpected(LaunchFailure{"The worker could not be started: " + std::string(std::strerror(errno))});
     }
-    return pid;
+    const unsigned long flags = SIGCHLD | (ownPidNamespace ? CLONE_NEWPID : 0);
+    const long pid = ::syscall(SYS_clone, flags, nullptr, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        // Only system calls from here on: another thread of the service may hold any lock.
+        int moved[std::size(sources)];
+        for (std::size_t index = 0; index < std::size(sources); ++index) {
+            moved[index] = ::fcntl(sources[index], F_DUPFD_CLOEXEC, kWorkerLogDescriptor + 1);
+        }
+        bool ready = true;
+        for (std::size_t index = 0; index < std::size(sources); ++index) {
+            ready = ready && moved[index] >= 0 && ::dup2(moved[index], static_cast<int>(index)) >= 0;
+        }
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigset_t none;
+        sigemptyset(&none);
+        ready = ready && ::sigaction(SIGPIPE, &standard, nullptr) == 0 &&
+                ::sigprocmask(SIG_SETMASK, &none, nullptr) == 0 &&
+                ::syscall(SYS_close_range, kWorkerLogDescriptor + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0;
+        if (ready) {
+            ::execve(executable.c_str(), argv, environ);
+        }
+        const int error = errno;
+        (void)!::write(report[1], &error, sizeof(error));
+        ::_exit(127);
+    }
+    const int cloneError = errno;
+    ::close(report[1]);
+    UniqueFd reading(report[0]);
+    if (pid < 0) {
+        return unexpected(LaunchFailure{"The worker could not be started: " + std::string(std::strerror(cloneError))});
+    }
+    int error = 0;
+    ssize_t count = -1;
+    do {
+        count = ::read(reading.get(), &error, sizeof(error));
+    } while (count < 0 && errno == EINTR);
+    if (count != 0) {
+        int status = 0;
+        while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
+        }
+        return unexpected(LaunchFailure{"The worker could not be started: " +
+                                        std::string(std::strerror(count == sizeof(error) ? error : EIO))});
+    }
+    return static_cast<pid_t>(pid);
 }
 
 // Copies the worker's log into this process's log, each line marked as the worker's and shown as
 // text (control characters escaped), up to the relay's bounds; past them the rest is read and
-// dropped, so that the worker never blocks on its log. Ends at the log's end of file.
-void relayWorkerLog(UniqueFd log, pid_t pid) {
+// dropped, so that the worker never blocks on its log. Ends at the log's end of file, or once the
+// worker has ended (`process`, its process descriptor, is readable) and what it wrote is read:
+// a process it left could hold the log open for ever.
+void relayWorkerLog(UniqueFd log, pid_t pid, int process) {
     std::size_t linesRelayed = 0;
     std::size_t bytesRead = 0;
     bool dropping = false;
@@ -89,15 +127,35 @@ void relayWorkerLog(UniqueFd log, pid_t pid) {
         Loggers::dockTile.info("Dock tile worker pid %{public}d logged: %{public}s", static_cast<int>(pid), text);
     };
     char buffer[4096];
+    bool ended = false;
+    std::size_t readAfterTheEnd = 0;
     while (true) {
+        if (!ended) {
+            pollfd ready[] = {{log.get(), POLLIN, 0}, {process, POLLIN, 0}};
+            if (::poll(ready, process >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+                break;
+            }
+            if (ready[1].revents != 0) {
+                ended = true;
+                ::fcntl(log.get(), F_SETFL, O_NONBLOCK);
+            }
+        }
         const ssize_t count = ::read(log.get(), buffer, sizeof(buffer));
         if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && errno == EAGAIN && !ended) {
             continue;
         }
         if (count <= 0) {
             break;
         }
         bytesRead += static_cast<std::size_t>(count);
+        // What was in the pipe at the end, and no more.
+        readAfterTheEnd += ended ? static_cast<std::size_t>(count) : 0;
+        if (readAfterTheEnd > kPipeCapacity) {
+            break;
+        }
         for (const char c : std::string_view(buffer, static_cast<std::size_t>(count))) {
             if (c == '\n') {
                 relay();
@@ -194,8 +252,9 @@ bool ZelmarDockTileService::launchWorker(const std::string& applicationPath, con
     }
     UniqueFd logReadEnd(ends[0]);
     UniqueFd logWriteEnd(ends[1]);
-    Expected<pid_t, LaunchFailure> pid = spawnWorker(configuration_.workerExecutable, applicationPath, readEnd.get(),
-                                                     output, diagnostics, logWriteEnd.get());
+    Expected<pid_t, LaunchFailure> pid =
+        spawnWorker(configuration_.workerExecutable, applicationPath, readEnd.get(), output, diagnostics,
+                    logWriteEnd.get(), configuration_.workerHasOwnPidNamespace);
     if (!pid) {
         return fail(pid.error().description);
     }
@@ -206,7 +265,9 @@ bool ZelmarDockTileService::launchWorker(const std::string& applicationPath, con
     state_.process = *pid;
     state_.processDescriptor = processDescriptor;
     state_.input = std::move(writeEnd);
-    watchWorker(*pid, processDescriptor, std::thread(relayWorkerLog, std::move(logReadEnd), *pid));
+    // The watch holds the process descriptor until the relay has ended.
+    watchWorker(*pid, processDescriptor,
+                std::thread(relayWorkerLog, std::move(logReadEnd), *pid, processDescriptor->get()));
     const Bytes handshake = DockTileAccessHandshake::encode(accessToken);
     ssize_t written = -1;
     do {

@@ -43,6 +43,10 @@ public:
         std::string workerExecutable = {};
         const SandboxLibrary* sandbox = SandboxLibrary::shared();
         std::uint64_t memoryBound = kDockTileWorkerMemoryBound;
+        // The worker is the first process of a PID namespace of its own, so that every process
+        // started in it ends with the worker, whichever session or process group it moved to. The
+        // service needs the right to make one: a user namespace of its own (`isolateNamespaces`).
+        bool workerHasOwnPidNamespace = false;
     };
 
     static constexpr std::size_t kWorkerLogLineCount = 100;

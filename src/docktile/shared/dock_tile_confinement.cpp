@@ -224,7 +224,6 @@ constexpr int kWorkerCalls[] = {
     __NR_getrlimit,
     __NR_arch_prctl,
 #endif
-    __NR_prctl,
     __NR_exit,
     __NR_exit_group,
 };
@@ -232,6 +231,12 @@ constexpr int kWorkerCalls[] = {
 // Clone flags that make something other than a thread of this process.
 constexpr std::uint32_t kNamespaceFlags = CLONE_NEWNS | CLONE_NEWCGROUP | CLONE_NEWUTS | CLONE_NEWIPC | CLONE_NEWUSER |
                                           CLONE_NEWPID | CLONE_NEWNET | CLONE_NEWTIME;
+
+// What a worker may ask of prctl: its threads' names and facts about itself. Not, among the rest,
+// dropping its parent-death signal, which ends it with its service.
+constexpr std::uint32_t kWorkerProcessControls[] = {
+    PR_SET_NAME,     PR_GET_NAME,       PR_GET_PDEATHSIG,  PR_GET_DUMPABLE,    PR_GET_SECCOMP,    PR_GET_NO_NEW_PRIVS,
+    PR_CAPBSET_READ, PR_GET_TIMERSLACK, PR_SET_TIMERSLACK, PR_GET_THP_DISABLE, PR_GET_TID_ADDRESS};
 
 // Ways of naming another process as the receiver of a descriptor's SIGIO or SIGURG.
 constexpr std::uint32_t kSignalOwnerCommands[] = {F_SETOWN, F_SETOWN_EX, F_SETSIG};
@@ -323,6 +328,7 @@ int installFilter(SystemCallPolicy policy) {
     filter.checkArgument(__NR_kill, 0, self, true);
     filter.checkArgument(__NR_tgkill, 0, self, true);
     filter.checkArgument(__NR_prlimit64, 0, selfOrZero, true);
+    filter.checkArgument(__NR_prctl, 0, kWorkerProcessControls, true);
     filter.checkArgument(__NR_fcntl, 1, kSignalOwnerCommands, false);
     filter.checkArgument(__NR_ioctl, 1, kSignalOwnerRequests, false);
     return filter.install(kRefuse);
@@ -403,7 +409,7 @@ Expected<void, DockTileFailure> applyConfinement(const ConfinementRules& rules, 
     return {};
 }
 
-Expected<void, std::string> isolateNetwork() {
+Expected<void, std::string> isolateNamespaces() {
     const uid_t user = ::geteuid();
     const gid_t group = ::getegid();
     if (::unshare(CLONE_NEWUSER | CLONE_NEWNET) != 0) {

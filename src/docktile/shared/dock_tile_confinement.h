@@ -23,11 +23,14 @@
 // is only partly confined is never reported as confined. `ConfinementCalls` are the system calls,
 // replaceable so that the refusals can be tested.
 //
-// `isolateNetwork` moves the calling process, which must have one thread, into a user namespace
+// `isolateNamespaces` moves the calling process, which must have one thread, into a user namespace
 // and a network namespace of its own (the user namespace maps only the process's own user and
 // group, as themselves), where no interface but a loopback that is down exists and no abstract
-// socket of the system can be reached; what it starts shares them. It answers the reason when the
-// kernel refuses unprivileged user namespaces, and the process then stays where it was.
+// socket of the system can be reached; what it starts shares them. Owning that user namespace, the
+// process may then start a process as the first of a PID namespace of its own (clone with
+// CLONE_NEWPID): when that one ends, for whatever reason, the kernel ends every process in its
+// namespace. It answers the reason when the kernel refuses unprivileged user namespaces, and the
+// process then stays where it was.
 
 #include "docktile/shared/dock_tile_failure.h"
 
@@ -68,7 +71,8 @@ enum class SystemCallPolicy {
     // other call fails with EPERM. So: no socket by any route, no io_uring, no new process (clone
     // only with CLONE_THREAD and no namespace; clone3 fails with ENOSYS, so that the C library
     // falls back to clone), no program started (execve, execveat), no memfd, no namespace, no
-    // tracing, no signal to another process (kill and tgkill only to itself, no SIGIO owner).
+    // tracing, no signal to another process (kill and tgkill only to itself, no SIGIO owner), and
+    // of prctl only thread names and facts about itself (its parent-death signal stays).
     worker,
 };
 
@@ -103,6 +107,6 @@ std::vector<std::string> systemLibraryPaths();
 Expected<void, DockTileFailure> applyConfinement(const ConfinementRules& rules,
                                                  const ConfinementCalls& calls = ConfinementCalls::system());
 
-Expected<void, std::string> isolateNetwork();
+Expected<void, std::string> isolateNamespaces();
 
 } // namespace zelmar

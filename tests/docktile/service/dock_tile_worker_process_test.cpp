@@ -3,9 +3,11 @@
 
 #include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
 #include "docktile/service/zelmar_dock_tile_service.h"
+#include "docktile/shared/dock_tile_confinement.h"
 #include "docktile/shared/dock_tile_frame.h"
 #include "docktile/shared/dock_tile_sandbox.h"
 #include "support/docktile/dock_tile_fixture_bundles.h"
+#include "support/docktile/dock_tile_processes.h"
 #include "support/temporary_folder.h"
 #include "support/waiting_executor.h"
 
@@ -115,39 +117,6 @@ struct Listener {
     bool accepts = false;
 };
 
-// The processes named `mark`, ended as they are found.
-std::vector<pid_t> endProcessesNamed(const std::string& mark) {
-    std::vector<pid_t> found;
-    std::error_code status;
-    for (const fs::directory_entry& entry : fs::directory_iterator("/proc", status)) {
-        const std::string name = entry.path().filename().string();
-        if (name.find_first_not_of("0123456789") != std::string::npos) {
-            continue;
-        }
-        std::string comm;
-        std::getline(std::ifstream(entry.path() / "comm"), comm);
-        if (comm == mark) {
-            found.push_back(std::stoi(name));
-            ::kill(found.back(), SIGKILL);
-        }
-    }
-    return found;
-}
-
-// Why this kernel refuses this user a network namespace of its own, or nothing when it allows one.
-std::optional<std::string> networkNamespaceRefusal() {
-    const pid_t child = ::fork();
-    if (child == 0) {
-        ::_exit(::unshare(CLONE_NEWUSER | CLONE_NEWNET) == 0 ? 0 : errno);
-    }
-    int status = 0;
-    ::waitpid(child, &status, 0);
-    if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
-        return std::nullopt;
-    }
-    return std::string(std::strerror(WIFEXITED(status) ? WEXITSTATUS(status) : EINVAL));
-}
-
 // The "<way>: <result>" lines of the probing plug-in.
 std::map<std::string, std::string> probeReport(const std::string& diagnostics) {
     std::map<std::string, std::string> report;
@@ -208,6 +177,49 @@ protected:
         return record;
     }
 
+    // A session of an application whose plug-in acts as `mode`, once `tiles` arrived, as the program
+    // holds it; dropping it is the program's quitting.
+    struct LiveSession {
+        SystemClock clock;
+        PollingReadabilitySource readability;
+        SessionRecord record;
+        std::unique_ptr<ZelmarVekDockTileIconProcessRenderer> renderer;
+        std::shared_ptr<ZelmarVekDockTileIconRenderingSession> session;
+    };
+    std::unique_ptr<LiveSession> startUntil(const char* mode, const std::vector<DockTileIconUpdate>& tiles) {
+        test_support::installDockTileService(services(), kHostIdentifier);
+        const auto application = test_support::makeDockTileFixtureApplication(folder_.path(), mode);
+        ::setenv("ZELMAR_DOCK_TILE_FIXTURE_MODE", mode, 1);
+        auto live = std::make_unique<LiveSession>();
+        ZelmarVekDockTileIconProcessRenderer::Configuration configuration =
+            ZelmarVekDockTileIconProcessRenderer::standardConfiguration(kHostIdentifier, services().string(),
+                                                                        live->clock);
+        SessionRecord& record = live->record;
+        configuration.workerDidExit = [&record](const DockTileWorkerExit& exit) { record.exits.push_back(exit); };
+        live->renderer = std::make_unique<ZelmarVekDockTileIconProcessRenderer>(
+            std::move(configuration),
+            ZelmarVekDockTileIconProcessRenderer::Environment{&main_, &live->clock, &live->readability});
+        live->session = live->renderer->startSession(
+            Url::fileURL(application.bundle.string(), DirectoryHint::isDirectory),
+            [&record](const DockTileIconUpdate& update) { record.updates.push_back(update); },
+            [&record] { record.stopped = true; });
+        EXPECT_TRUE(live->session);
+        EXPECT_TRUE(main_.runUntil([&] { return record.updates.size() >= tiles.size() || record.stopped; }, 30s));
+        EXPECT_EQ(record.updates, tiles);
+        return live;
+    }
+
+    // The service's or the worker's process, by its program's name, among those of this test.
+    std::optional<pid_t> runningProgram(const std::string& name) const {
+        for (const pid_t process : test_support::processesRunningFrom(services())) {
+            std::error_code status;
+            if (fs::read_symlink("/proc/" + std::to_string(process) + "/exe", status).filename() == name) {
+                return process;
+            }
+        }
+        return std::nullopt;
+    }
+
     fs::path services() const { return folder_ / "XPCServices"; }
 
     test_support::TemporaryFolder folder_;
@@ -240,13 +252,15 @@ protected:
         ::setenv("ZELMAR_DOCK_TILE_FIXTURE_SOCKET", path_.name.c_str(), 1);
         ::setenv("ZELMAR_DOCK_TILE_FIXTURE_ABSTRACT", abstract_.name.c_str(), 1);
         ::setenv("ZELMAR_DOCK_TILE_FIXTURE_MARK", mark_.c_str(), 1);
+        ::setenv("ZELMAR_DOCK_TILE_FIXTURE_DISPLAY", (":" + std::to_string(display_)).c_str(), 1);
         SessionRecord record = run(application.bundle);
-        leftovers_ = endProcessesNamed(mark_);
+        leftovers_ = test_support::endProcessesNamed(mark_);
         return record;
     }
     void TearDown() override {
         for (const char* name : {"ZELMAR_DOCK_TILE_FIXTURE_UDP_PORT", "ZELMAR_DOCK_TILE_FIXTURE_SOCKET",
-                                 "ZELMAR_DOCK_TILE_FIXTURE_ABSTRACT", "ZELMAR_DOCK_TILE_FIXTURE_MARK"}) {
+                                 "ZELMAR_DOCK_TILE_FIXTURE_ABSTRACT", "ZELMAR_DOCK_TILE_FIXTURE_MARK",
+                                 "ZELMAR_DOCK_TILE_FIXTURE_DISPLAY"}) {
             ::unsetenv(name);
         }
         fs::remove(socketPath_);
@@ -259,6 +273,10 @@ protected:
     const fs::path socketPath_ = fs::temp_directory_path() / ("zelmar-dock-tile-" + std::to_string(::getpid()));
     Listener path_ = Listener::unix(socketPath_.string(), false);
     Listener abstract_ = Listener::unix("zelmar-dock-tile-test-" + std::to_string(::getpid()), true);
+    // An X server's abstract socket, as the X servers of this system listen, at a display number
+    // no real server uses.
+    const int display_ = 40000 + ::getpid() % 20000;
+    Listener xServer_ = Listener::unix("/tmp/.X11-unix/X" + std::to_string(display_), true);
     std::vector<pid_t> leftovers_;
 };
 
@@ -269,7 +287,9 @@ TEST_F(DockTileProbingWorkerTest, APlugInReachesNothingOutsideStartsNoProcessAnd
     // A program run from a memfd would have ended the worker with its own status.
     EXPECT_EQ(record.exits[0].status, 0);
     std::map<std::string, std::string> report = probeReport(record.exits[0].diagnostics);
-    report.erase("network namespace");
+    for (const char* fact : {"network namespace", "PID namespace", "PID"}) {
+        report.erase(fact);
+    }
     const std::string refused = "refused";
     EXPECT_EQ(report, (std::map<std::string, std::string>{{"file", refused},
                                                           {"socket", refused},
@@ -278,6 +298,7 @@ TEST_F(DockTileProbingWorkerTest, APlugInReachesNothingOutsideStartsNoProcessAnd
                                                           {"UDP to loopback", refused},
                                                           {"Unix socket by path", refused},
                                                           {"abstract Unix socket", refused},
+                                                          {"X server", refused},
                                                           {"fork", refused},
                                                           {"fork after setsid", refused},
                                                           {"clone", refused},
@@ -287,20 +308,28 @@ TEST_F(DockTileProbingWorkerTest, APlugInReachesNothingOutsideStartsNoProcessAnd
     EXPECT_FALSE(udp_.wasReached());
     EXPECT_FALSE(path_.wasReached());
     EXPECT_FALSE(abstract_.wasReached());
+    EXPECT_FALSE(xServer_.wasReached());
     EXPECT_TRUE(leftovers_.empty()) << leftovers_.size() << " processes of the plug-in outlived its worker";
 }
 
-TEST_F(DockTileProbingWorkerTest, TheWorkerHasANetworkNamespaceOfItsOwn) {
-    if (const std::optional<std::string> refusal = networkNamespaceRefusal()) {
-        GTEST_SKIP() << "this kernel refuses an unprivileged network namespace: " << *refusal;
+// The PID namespace is what ends every process a plug-in could start with its worker; the
+// worker, its first process, has the number 1 there.
+TEST_F(DockTileProbingWorkerTest, TheWorkerHasNetworkAndPIDNamespacesOfItsOwn) {
+    if (const std::optional<std::string> refusal = test_support::dockTileNamespaceRefusal()) {
+        GTEST_SKIP() << "this kernel refuses unprivileged namespaces: " << *refusal;
     }
     const SessionRecord record = probe();
 
     ASSERT_EQ(record.exits.size(), 1u);
-    const std::string own = fs::read_symlink("/proc/self/ns/net").string();
-    const std::string worker = probeReport(record.exits[0].diagnostics)["network namespace"];
-    EXPECT_TRUE(worker.starts_with("net:[")) << worker;
-    EXPECT_NE(worker, own);
+    std::map<std::string, std::string> report = probeReport(record.exits[0].diagnostics);
+    for (const auto& [name, link] :
+         {std::pair<std::string, std::string>{"network namespace", "net"}, {"PID namespace", "pid"}}) {
+        SCOPED_TRACE(name);
+        const std::string own = fs::read_symlink("/proc/self/ns/" + link).string();
+        EXPECT_TRUE(report[name].starts_with(link + ":[")) << report[name];
+        EXPECT_NE(report[name], own);
+    }
+    EXPECT_EQ(report["PID"], "1");
 }
 
 TEST_F(DockTileWorkerProcessTest, APlugInWritingToEveryDescriptorWritesNothingIntoTheProgramsLog) {
@@ -341,6 +370,69 @@ TEST_F(DockTileWorkerProcessTest, APlugInThatAllocatesWithoutEndIsEndedAtItsMemo
     EXPECT_NE(std::find_if(lines.begin(), lines.end(),
                            [](const std::string& line) { return line.ends_with("at its memory bound of 512 MiB"); }),
               lines.end());
+}
+
+// What the hung plug-in draws before it holds every thread of its worker.
+const std::vector<DockTileIconUpdate> kHungTiles{solidTile(0, 255, 0), solidTile(0, 0, 255)};
+
+// The hung plug-in holds every thread of its worker and tries to drop the parent-death signal.
+// When the program quits, its connection closes and the service ends the worker before it ends
+// itself.
+TEST_F(DockTileWorkerProcessTest, AHungPlugInLeavesNoProcessWhenTheProgramQuits) {
+    std::unique_ptr<LiveSession> live = startUntil("hang", kHungTiles);
+    const std::vector<pid_t> started = test_support::processesRunningFrom(services());
+    ASSERT_EQ(started.size(), 2u) << "the service and its worker";
+    std::vector<UniqueFd> processes;
+    for (const pid_t process : started) {
+        processes.push_back(test_support::processDescriptor(process));
+    }
+
+    live.reset();
+
+    for (const UniqueFd& process : processes) {
+        EXPECT_TRUE(test_support::endsWithin(process, 10s));
+    }
+    const std::vector<pid_t> left = test_support::processesRunningFrom(services());
+    EXPECT_TRUE(left.empty());
+    for (const pid_t process : left) {
+        ::kill(process, SIGKILL);
+    }
+}
+
+// A service that ends without a word (killed, or crashed) takes its worker with it: by the
+// worker's parent-death signal, since the hung plug-in keeps the worker from reading the end of
+// its lifetime pipe.
+TEST_F(DockTileWorkerProcessTest, AHungPlugInEndsWhenItsServiceIsKilled) {
+    std::unique_ptr<LiveSession> live = startUntil("hang", kHungTiles);
+    const std::optional<pid_t> service = runningProgram("ZelmarDockTileService");
+    const std::optional<pid_t> worker = runningProgram("ZelmarDockTileIconRenderer");
+    ASSERT_TRUE(service && worker);
+    const UniqueFd workerProcess = test_support::processDescriptor(*worker);
+
+    ASSERT_EQ(::kill(*service, SIGKILL), 0);
+
+    EXPECT_TRUE(test_support::endsWithin(workerProcess, 10s));
+    EXPECT_TRUE(main_.runUntil([&] { return live->record.stopped; }, 30s));
+    if (!test_support::endsWithin(workerProcess, 0ms)) {
+        ::kill(*worker, SIGKILL);
+    }
+}
+
+TEST_F(DockTileWorkerProcessTest, ACrashingPlugInEndsItsWorkerAloneAndTheSessionTellsTheExit) {
+    std::vector<std::string> log;
+    const SessionRecord record = runCapturingTheProgramsLog("crash", log);
+
+    EXPECT_TRUE(record.stopped);
+    EXPECT_EQ(record.updates, (std::vector<DockTileIconUpdate>{solidTile(0, 255, 0)}));
+    ASSERT_EQ(record.exits.size(), 1u);
+#if defined(ZELMAR_ADDRESS_SANITIZER)
+    // The sanitizer reports the fault and ends the worker with a status of its own.
+    EXPECT_NE(record.exits[0].status, 0);
+#else
+    EXPECT_TRUE(record.exits[0].wasSignalled);
+    EXPECT_EQ(record.exits[0].status, SIGSEGV);
+#endif
+    EXPECT_TRUE(test_support::processesRunningFrom(services()).empty());
 }
 
 TEST_F(DockTileWorkerProcessTest, APlugInWithoutAContentViewReportsNoCustomImageOnce) {
