@@ -27,7 +27,26 @@ namespace {
 
 using views::FolderContentsLevelWidget;
 using Kind = FolderContentsLevelWidget::Row::Kind;
-using FolderContentsViewsTest = FolderContentsViewsFixture;
+
+class FolderContentsViewsTest : public FolderContentsViewsFixture {
+protected:
+    // More files than fit in a level, in "/Many".
+    std::vector<FolderContentsEntry> listManyFiles() {
+        std::vector<FolderContentsEntry> many;
+        for (int index = 0; index < 300; ++index) {
+            many.push_back(FolderSessions::entry("/Many/file " + std::to_string(index) + ".txt", false));
+        }
+        folders.list("/Many", many);
+        return many;
+    }
+    // The level of `path` shown in `style`, settled: its rows, if any.
+    views::FolderContentsRowsView* showRows(const std::string& path, FolderContentsStyle style) {
+        show(path, style);
+        widget->show();
+        settle();
+        return view().rowsView();
+    }
+};
 
 TEST_F(FolderContentsViewsTest, RowsShowTheirIconsFromTheCacheAndLoadAgainForANewGeneration) {
     show("/Work");
@@ -197,17 +216,10 @@ TEST_F(FolderContentsViewsTest, EmptyFoldersSayWhyAndShowTheFooterOfTheirLayout)
 // More entries than fit: the rows stay inside their scrolling area, above the list's footer and
 // within the bubble, and scroll no further than the last row.
 TEST_F(FolderContentsViewsTest, ManyRowsScrollInsideTheirAreaAboveTheFooter) {
-    std::vector<FolderContentsEntry> many;
-    for (int index = 0; index < 300; ++index) {
-        many.push_back(FolderSessions::entry("/Many/file " + std::to_string(index) + ".txt", false));
-    }
-    folders.list("/Many", many);
+    const std::vector<FolderContentsEntry> many = listManyFiles();
     for (const FolderContentsStyle style : {FolderContentsStyle::list, FolderContentsStyle::icons}) {
         SCOPED_TRACE(static_cast<int>(style));
-        show("/Many", style);
-        widget->show();
-        settle();
-        views::FolderContentsRowsView* rows = view().rowsView();
+        views::FolderContentsRowsView* rows = showRows("/Many", style);
         ASSERT_NE(rows, nullptr);
         const QRect area(rows->mapTo(&view(), QPoint(0, 0)), rows->size());
         EXPECT_TRUE(view().bodyRect().toAlignedRect().adjusted(-1, -1, 1, 1).contains(area)) << "inside the bubble";
@@ -235,17 +247,10 @@ TEST_F(FolderContentsViewsTest, ManyRowsScrollInsideTheirAreaAboveTheFooter) {
 // The selection moved by the keyboard comes just into view, from wherever it was, in both
 // styles; the grid's folder cell too.
 TEST_F(FolderContentsViewsTest, TheSelectionScrollsJustIntoViewWhereverItMoves) {
-    std::vector<FolderContentsEntry> many;
-    for (int index = 0; index < 300; ++index) {
-        many.push_back(FolderSessions::entry("/Many/file " + std::to_string(index) + ".txt", false));
-    }
-    folders.list("/Many", many);
+    (void)listManyFiles();
     for (const FolderContentsStyle style : {FolderContentsStyle::list, FolderContentsStyle::icons}) {
         SCOPED_TRACE(static_cast<int>(style));
-        show("/Many", style);
-        widget->show();
-        settle();
-        views::FolderContentsRowsView* rows = view().rowsView();
+        views::FolderContentsRowsView* rows = showRows("/Many", style);
         ASSERT_NE(rows, nullptr);
         const std::vector<FolderContentsEntry>& shown = session->refreshSearchResult().entries();
         const auto frameOf = [&](const FolderContentsRowID& id) -> std::optional<QRectF> {
