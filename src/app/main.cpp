@@ -1,6 +1,7 @@
 // ZelmarVek: the application. Everything it does starts in app::Program.
 #include "app/program.h"
 #include "app/program_signals.h"
+#include "app/quit_watchdog.h"
 
 #include "platform/linux/processes/process_memory.h"
 #include "platform/qt/qt_main_executor.h"
@@ -16,9 +17,11 @@
 #include <vector>
 
 int main(int argc, char** argv) {
-    zelmar::platform::linux_host::configureAllocator();
     // A quit request during start-up waits for the handler the Program installs.
     zelmar::app::ProgramSignals::holdUntilHandled();
+    zelmar::platform::linux_host::configureAllocator();
+    // Before the application object, so that it bounds a quit to the very end of main.
+    zelmar::app::QuitWatchdog quitWatchdog(zelmar::app::Program::kQuitBound);
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZelmarVek");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -32,13 +35,18 @@ int main(int argc, char** argv) {
     for (int argument = 1; argument < argc; ++argument) {
         documents.push_back(zelmar::Url::fileURL(std::filesystem::absolute(argv[argument]).string()));
     }
-    zelmar::app::Program program(mainExecutor, clock);
-    const auto started = program.start(std::move(documents));
-    if (!started) {
-        return 1;
+    int status = 0;
+    {
+        zelmar::app::Program program(mainExecutor, clock, {}, &quitWatchdog);
+        const auto started = program.start(std::move(documents));
+        if (!started) {
+            return 1;
+        }
+        if (*started == zelmar::app::Program::Startup::alreadyRunning) {
+            return 0;
+        }
+        status = QApplication::exec();
     }
-    if (*started == zelmar::app::Program::Startup::alreadyRunning) {
-        return 0;
-    }
-    return QApplication::exec();
+    quitWatchdog.setStage("closing the application object");
+    return status;
 }

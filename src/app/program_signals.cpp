@@ -14,12 +14,16 @@ namespace {
 
 // One socket pair per process: signal handlers cannot carry a context pointer.
 std::array<int, 2> gSignalSockets = {-1, -1};
+int gQuitAlarm = -1;
 
 constexpr std::array kHandledSignals = {SIGTERM, SIGINT, SIGUSR1};
 
 void onSignal(int signalNumber) {
     const auto byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] auto written = ::write(gSignalSockets[1], &byte, 1);
+    if (signalNumber != SIGUSR1 && gQuitAlarm >= 0) {
+        [[maybe_unused]] auto alarmed = ::write(gQuitAlarm, &byte, 1);
+    }
 }
 
 void setHandledSignalsBlocked(bool blocked) {
@@ -41,9 +45,11 @@ void setHandler(int signalNumber, void (*handler)(int)) {
 
 } // namespace
 
-ProgramSignals::ProgramSignals(std::function<void(const char*)> onQuit, std::function<void()> onReport, QObject* parent)
+ProgramSignals::ProgramSignals(std::function<void(const char*)> onQuit, std::function<void()> onReport, int quitAlarm,
+                               QObject* parent)
     : QObject(parent), onQuit_(std::move(onQuit)), onReport_(std::move(onReport)) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalSockets.data()) == 0) {
+        gQuitAlarm = quitAlarm;
         notifier_ = new QSocketNotifier(gSignalSockets[0], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { readSignal(); });
         for (int signalNumber : kHandledSignals) {
@@ -65,6 +71,7 @@ ProgramSignals::~ProgramSignals() {
     for (int signalNumber : kHandledSignals) {
         setHandler(signalNumber, SIG_DFL);
     }
+    gQuitAlarm = -1;
     delete notifier_;
     notifier_ = nullptr;
     for (int& socket : gSignalSockets) {
