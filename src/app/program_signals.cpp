@@ -1,5 +1,7 @@
 #include "app/program_signals.h"
 
+#include "app/held_signals.h"
+
 #include <QSocketNotifier>
 
 #include <array>
@@ -16,8 +18,6 @@ namespace {
 std::array<int, 2> gSignalSockets = {-1, -1};
 int gQuitAlarm = -1;
 
-constexpr std::array kHandledSignals = {SIGTERM, SIGINT, SIGUSR1};
-
 void onSignal(int signalNumber) {
     const auto byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] auto written = ::write(gSignalSockets[1], &byte, 1);
@@ -26,13 +26,13 @@ void onSignal(int signalNumber) {
     }
 }
 
-void setHandledSignalsBlocked(bool blocked) {
+void unblockHeldSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    for (int signalNumber : kHandledSignals) {
+    for (int signalNumber : kHeldSignals) {
         sigaddset(&signals, signalNumber);
     }
-    ::pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 void setHandler(int signalNumber, void (*handler)(int)) {
@@ -52,23 +52,19 @@ ProgramSignals::ProgramSignals(std::function<void(const char*)> onQuit, std::fun
         gQuitAlarm = quitAlarm;
         notifier_ = new QSocketNotifier(gSignalSockets[0], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { readSignal(); });
-        for (int signalNumber : kHandledSignals) {
+        for (int signalNumber : kHeldSignals) {
             setHandler(signalNumber, onSignal);
         }
     }
     // Without the socket pair the default action applies again, also to a signal held until now.
-    setHandledSignalsBlocked(false);
-}
-
-void ProgramSignals::holdUntilHandled() {
-    setHandledSignalsBlocked(true);
+    unblockHeldSignals();
 }
 
 ProgramSignals::~ProgramSignals() {
     if (notifier_ == nullptr) {
         return;
     }
-    for (int signalNumber : kHandledSignals) {
+    for (int signalNumber : kHeldSignals) {
         setHandler(signalNumber, SIG_DFL);
     }
     gQuitAlarm = -1;

@@ -7,10 +7,10 @@
 // destroying it restores the default handlers.
 //
 // A signal that arrives before the handler exists must not end the program by the default action:
-// `holdUntilHandled` blocks the signals first thing in `main`, before any other thread starts, so
-// every later thread keeps them blocked too. Constructing a ProgramSignals unblocks them on the
-// calling thread once the handler is in place; a signal held meanwhile is delivered then, and its
-// call runs as soon as the event loop does, that is once start-up has finished.
+// the launcher holds the signals (held_signals.h) before the program is even loaded, so every
+// thread keeps them blocked. Constructing a ProgramSignals unblocks them on the calling thread
+// once the handler is in place; a signal held meanwhile is delivered then, and its call runs as
+// soon as the event loop does, that is once start-up has finished.
 //
 // `quitAlarm`, when given, is a descriptor the handler also writes the byte of a quit signal to
 // (the QuitWatchdog's): the bound on the quit then starts with the signal itself, even when the
@@ -32,8 +32,6 @@ public:
     explicit ProgramSignals(std::function<void(const char* signalName)> onQuit, std::function<void()> onReport = {},
                             int quitAlarm = -1, QObject* parent = nullptr);
     ~ProgramSignals() override;
-    // Blocks the handled signals on the calling thread (and the threads it starts later).
-    static void holdUntilHandled();
     ProgramSignals(const ProgramSignals&) = delete;
     ProgramSignals& operator=(const ProgramSignals&) = delete;
 
