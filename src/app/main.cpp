@@ -5,14 +5,15 @@
 // loads the program from the bundle (Contents/Frameworks/ZelmarVek.so) and runs its entry. A
 // signal from the first moment on waits for the program's handler and ends in its ordinary quit.
 //
-// The process stays this executable: the bundle and its signature are found from it as before.
+// The process stays this executable: the bundle and its signature are found from it as before. It
+// uses the C library alone, so that nothing but that is loaded before the signals are held.
 
 #include "app/held_signals.h"
 
 #include <climits>
 #include <cstdio>
+#include <cstring>
 #include <dlfcn.h>
-#include <string>
 #include <unistd.h>
 
 namespace {
@@ -24,22 +25,28 @@ void holdSignalsFirst(int, char**, char**) {
 // The executable's pre-initialisers run before the constructors of every library it loaded.
 [[gnu::section(".preinit_array"), gnu::used]] void (*const kHoldSignalsFirst)(int, char**, char**) = holdSignalsFirst;
 
-// The folder this executable is in, with its final slash; empty when it cannot be told.
-std::string executableFolder() {
-    char path[PATH_MAX];
-    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path - 1);
-    if (length <= 0) {
-        return {};
+constexpr char kProgram[] = "../Frameworks/ZelmarVek.so";
+
+// The program beside this executable in the bundle; false when its path cannot be told.
+bool programPath(char (&path)[PATH_MAX]) {
+    const ssize_t length = ::readlink("/proc/self/exe", path, sizeof path);
+    if (length <= 0 || static_cast<std::size_t>(length) >= sizeof path) {
+        return false;
     }
-    const std::string executable(path, static_cast<std::size_t>(length));
-    return executable.substr(0, executable.rfind('/') + 1);
+    char* folderEnd = static_cast<char*>(::memrchr(path, '/', static_cast<std::size_t>(length))) + 1;
+    const auto room = static_cast<std::size_t>(path + sizeof path - folderEnd);
+    return std::snprintf(folderEnd, room, "%s", kProgram) < static_cast<int>(room);
 }
 
 } // namespace
 
 int main(int argc, char** argv) {
-    const std::string program = executableFolder() + "../Frameworks/ZelmarVek.so";
-    void* loaded = ::dlopen(program.c_str(), RTLD_NOW | RTLD_LOCAL);
+    char program[PATH_MAX];
+    if (!programPath(program)) {
+        std::fprintf(stderr, "ZelmarVek: could not find the program beside /proc/self/exe\n");
+        return 1;
+    }
+    void* loaded = ::dlopen(program, RTLD_NOW | RTLD_LOCAL);
     if (loaded == nullptr) {
         std::fprintf(stderr, "ZelmarVek: could not load the program: %s\n", ::dlerror());
         return 1;
@@ -47,7 +54,7 @@ int main(int argc, char** argv) {
     using Entry = int (*)(int, char**);
     const auto entry = reinterpret_cast<Entry>(::dlsym(loaded, "zelmarVekMain"));
     if (entry == nullptr) {
-        std::fprintf(stderr, "ZelmarVek: %s has no entry: %s\n", program.c_str(), ::dlerror());
+        std::fprintf(stderr, "ZelmarVek: %s has no entry: %s\n", program, ::dlerror());
         return 1;
     }
     return entry(argc, argv);
