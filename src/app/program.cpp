@@ -12,6 +12,7 @@
 
 #include "foundation/atomic_file.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/observation/observation_tracking.h"
 #include "foundation/text/localized_strings.h"
 
 #include <QCoreApplication>
@@ -81,9 +82,10 @@ std::optional<std::string> environmentValue(const char* name) {
 
 } // namespace
 
-Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder)
+Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
+                 QuitWatchdog* quitWatchdog)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
-      quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
+      quitWatchdog_(quitWatchdog), quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     // Command-Q: Qt's Meta key is the Command key here.
     quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
     quitAction_.setShortcutContext(Qt::ApplicationShortcut);
@@ -91,10 +93,13 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
     quitAction_.installEventFilter(quitKeyWatcher_.get());
     QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
     quitSignals_ = std::make_unique<ProgramSignals>([this](const char* signalName) { quit(signalName); },
-                                                    [this] { reportFramesPainted(); });
+                                                    [this] { reportFramesPainted(); },
+                                                    quitWatchdog_ ? quitWatchdog_->alarmDescriptor() : -1);
 }
 
 Program::~Program() {
+    noteQuitStage("closing the program's windows and controllers");
+    terminatingTracking_ = {};
     paletteWatcher_.reset();
     desktop_.reset();
     if (appHost_) {
@@ -107,12 +112,20 @@ Program::~Program() {
     sceneWindows_.reset();
     // The work queues' jobs use the simulated Mac: item work still queued is dropped and what runs
     // is waited for before the host goes; the results they posted run while it is still there.
+    noteQuitStage("stopping the work queues");
     if (queues_) {
         queues_->stop();
     }
     QCoreApplication::sendPostedEvents();
+    noteQuitStage("closing the platform");
     appHost_.reset();
     queues_.reset();
+}
+
+void Program::noteQuitStage(const char* stage) {
+    if (quitWatchdog_) {
+        quitWatchdog_->setStage(stage);
+    }
 }
 
 Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
@@ -135,6 +148,12 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     delegate_ = std::make_unique<AppDelegate>(appHost_->host(), mainExecutor_, clock_, queues_,
                                               AppDelegate::ImportWindowOpener{}, &appHost_->windowStack(),
                                               sceneWindows_->scenes());
+    if (quitWatchdog_) {
+        // Whatever asked for the quit (a signal, the Quit command, the system), it is bounded from
+        // the moment the delegate takes it up.
+        terminatingTracking_ = withObservationTracking([this] { (void)delegate_->isTerminating(); },
+                                                       [this] { quitWatchdog_->arm(kGivingTheDockBack); });
+    }
     platform::Application& application = *appHost_->host().application;
     application.setDelegate(delegate_.get());
     delegate_->willFinishLaunching();
