@@ -13,7 +13,7 @@ namespace {
 class PaletteMenuBarXvfbTest : public PaletteProgramXvfbTest {
 protected:
     void SetUp() override {
-        seededEdge = PaletteEdge::top;
+        seededEdge = PaletteEdge::right;
         seededAnchor = PaletteAnchor::cornerMax;
         seededApplications = {"Notes", "Music", "Photos", "Mail"};
         PaletteProgramXvfbTest::SetUp();
@@ -21,8 +21,9 @@ protected:
 };
 
 TEST_F(PaletteMenuBarXvfbTest, Explore) {
-    ASSERT_NO_FATAL_FAILURE(showPalette());
-    ASSERT_TRUE(runUntil([&] { return window->model()->isEditing() && !root->isAnimating() && cellFrames(*root).size() == seededPalette.items.size(); }));
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    { const Rect r = iconFrames(*root).at(0); movePointerTo(Point(r.midX(), r.midY())); }
+    runUntil([] { return false; }, 20ms);
     const auto print = [](const char* what, const Rect& r) {
         std::cout << what << " " << r.minX() << "," << r.minY() << " " << r.width() << "x" << r.height() << "\n";
     };
@@ -38,8 +39,12 @@ TEST_F(PaletteMenuBarXvfbTest, Explore) {
     }
     test_support::grabSettledScreen("explore_menu_bar.png");
     const Rect item = scene.displays.front().statusItems.front().frame;
+    print("window magnified", window->panel().window().frame());
+    for (const Rect& r : iconFrames(*root)) print("icon", r);
     movePointerTo(Point(item.midX(), item.midY()));
     runUntil([] { return false; }, 20ms);
+    print("window after", window->panel().window().frame());
+    test_support::grabSettledScreen("explore_menu_bar2.png");
     std::cout << "ignores " << window->panel().window().ignoresMouseEvents() << " magn " << root->magnificationProgress() << "\n";
     bool seen = false;
     QTimer look;
