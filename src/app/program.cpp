@@ -15,11 +15,14 @@
 #include "foundation/observation/observation_tracking.h"
 #include "foundation/text/localized_strings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -44,6 +47,38 @@ protected:
 
 private:
     bool& flag_;
+};
+
+// Runs the Quit action for its key when the key reaches one of our windows that is not key: the
+// palettes take no focus, and without a window manager the X server hands a key to the window under
+// the pointer, where Qt's shortcuts (which follow the key window) never see it.
+class UnfocusedQuitKeyWatcher final : public QObject {
+public:
+    UnfocusedQuitKeyWatcher(QAction& quit, bool& byKey) : quit_(quit), byKey_(byKey) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !object->isWindowType() || QApplication::activeModalWidget()) {
+            return false;
+        }
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const QKeySequence typed(key->keyCombination());
+        const QList<QKeySequence> shortcuts = quit_.shortcuts();
+        if (key->isAutoRepeat() || !quit_.isEnabled() ||
+            std::none_of(shortcuts.begin(), shortcuts.end(),
+                         [&](const QKeySequence& each) { return typed.matches(each) == QKeySequence::ExactMatch; })) {
+            return false;
+        }
+        byKey_ = true;
+        quit_.trigger();
+        return true;
+    }
+
+private:
+    QAction& quit_;
+    bool& byKey_;
 };
 
 // Reports every window that comes on screen (is exposed), until it is destroyed.
@@ -91,6 +126,7 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
     quitAction_.setShortcutContext(Qt::ApplicationShortcut);
     quitKeyWatcher_ = std::make_unique<ShortcutWatcher>(quitByKey_);
     quitAction_.installEventFilter(quitKeyWatcher_.get());
+    unfocusedQuitKeyWatcher_ = std::make_unique<UnfocusedQuitKeyWatcher>(quitAction_, quitByKey_);
     QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
     quitSignals_ = std::make_unique<ProgramSignals>([this](const char* signalName) { quit(signalName); },
                                                     [this] { reportFramesPainted(); },

@@ -110,6 +110,7 @@ private:
     // Set while the Quit action runs for its key equivalent.
     bool quitByKey_ = false;
     std::unique_ptr<QObject> quitKeyWatcher_;
+    std::unique_ptr<QObject> unfocusedQuitKeyWatcher_;
     std::unique_ptr<ProgramSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;
     std::shared_ptr<AppQueues> queues_;
