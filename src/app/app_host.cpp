@@ -4,6 +4,7 @@
 #include "icons/cache/native/workspace_icons.h"
 #include "platform/input/input_dispatcher.h"
 #include "platform/linux/linux_file_system.h"
+#include "platform/linux/linux_memory_pressure.h"
 #include "platform/qt/input/qt_cursors.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_pasteboard.h"
@@ -143,6 +144,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     // without holding up the move, as on the real window server.
     app->world_->input().taps().setWaitsForListeners(false);
     app->host_ = platform::sim::makeHost(*app->world_);
+    // Memory is the real machine's: its pressure is what the icon caches must yield to.
+    app->host_.memoryPressure = std::make_shared<platform::linux_host::LinuxMemoryPressure>(mainExecutor);
     // Text copied here is meant for the user's other applications.
     app->host_.pasteboard = std::make_shared<platform::qt::QtPasteboard>();
     // Pictures on the disk get thumbnails of their own; every other item shows the icon this system

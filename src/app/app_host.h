@@ -10,9 +10,9 @@
 //   that no start wipes the disk of a program still running.
 // - Preference domains are the real host's files (`$XDG_CONFIG_HOME/zelmarvek/<domain>.plist`),
 //   watched for outside edits, so settings and Dock changes outlive a run as on a Mac.
-// - The main bundle, the environment, the boot session and the clipboard are the real ones, and so
-//   are menus, the status item, alerts, file panels and drags. Our windows take other applications'
-//   drops by installing a QtDropReceiver for `dragEngine()`.
+// - The main bundle, the environment, the boot session, memory pressure and the clipboard are the
+//   real ones, and so are menus, the status item, alerts, file panels and drags. Our windows take
+//   other applications' drops by installing a QtDropReceiver for `dragEngine()`.
 // - The status item shows in the simulated desktop's menu bar when the run shows that desktop
 //   (it stands in for the Mac's menu bar there), else in the desktop's system tray when there is
 //   one. With neither there is no status bar, which is logged once.
