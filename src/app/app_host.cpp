@@ -4,7 +4,6 @@
 #include "icons/cache/native/workspace_icons.h"
 #include "platform/input/input_dispatcher.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_memory_pressure.h"
 #include "platform/qt/input/qt_cursors.h"
 #include "platform/qt/qt_application.h"
 #include "platform/qt/qt_pasteboard.h"
@@ -140,7 +139,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     app->world_->input().taps().setWaitsForListeners(false);
     app->host_ = platform::sim::makeHost(*app->world_);
     // Memory is the real machine's: its pressure is what the icon caches must yield to.
-    app->host_.memoryPressure = std::make_shared<platform::linux_host::LinuxMemoryPressure>(mainExecutor);
+    app->memoryPressure_ = std::make_shared<platform::linux_host::LinuxMemoryPressure>(mainExecutor);
+    app->host_.memoryPressure = app->memoryPressure_;
     // Text copied here is meant for the user's other applications.
     app->host_.pasteboard = std::make_shared<platform::qt::QtPasteboard>();
     // Pictures on the disk get thumbnails of their own; every other item shows the icon this system
@@ -185,6 +185,9 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
 
 AppHost::~AppHost() {
     screensChanged_.disconnect();
+    if (memoryPressure_) {
+        memoryPressure_->stop();
+    }
     host_ = {};
     dragEngine_.reset();
 }

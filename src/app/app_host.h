@@ -22,6 +22,7 @@
 
 #include "app/instance_lock.h"
 #include "platform/host.h"
+#include "platform/linux/linux_memory_pressure.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/input/qt_nested_loop_driver.h"
@@ -100,6 +101,9 @@ private:
     std::unique_ptr<platform::qt::QtDragSurface> dragSurface_;
     std::unique_ptr<platform::qt::QtSystemDrag> systemDrag_;
     std::shared_ptr<platform::DragEngine> dragEngine_;
+    // The host's memory pressure, stopped with this host however long others hold it: its thread
+    // posts to the main executor, which is known to outlive this host only.
+    std::shared_ptr<platform::linux_host::LinuxMemoryPressure> memoryPressure_;
     platform::Host host_;
     Connection screensChanged_;
 };

@@ -1,5 +1,6 @@
 #include "platform/linux/linux_memory_pressure.h"
 
+#include "foundation/async/executors/main_thread.h"
 #include "foundation/logging/loggers.h"
 
 #include <array>
@@ -86,17 +87,22 @@ LinuxMemoryPressure::LinuxMemoryPressure(MainExecutor& mainExecutor, LinuxMemory
 }
 
 LinuxMemoryPressure::~LinuxMemoryPressure() {
+    stop();
+    closeDescriptor(stopEvent_);
+    closeDescriptor(warning_);
+    closeDescriptor(critical_);
+}
+
+void LinuxMemoryPressure::stop() {
+    ZELMAR_ASSERT_MAIN();
     if (watcher_.joinable()) {
         const std::uint64_t one = 1;
         static_cast<void>(::write(stopEvent_, &one, sizeof one));
         watcher_.join();
     }
     // Only after the join: the thread reads `alive_` for every report it posts. Reports already
-    // posted then find it gone.
+    // posted run on this thread too, so they find it gone, not going.
     alive_.reset();
-    closeDescriptor(stopEvent_);
-    closeDescriptor(warning_);
-    closeDescriptor(critical_);
 }
 
 void LinuxMemoryPressure::watch() {
@@ -133,7 +139,7 @@ void LinuxMemoryPressure::watch() {
 
 void LinuxMemoryPressure::report(MemoryPressureLevels levels) {
     mainExecutor_.post([this, alive = std::weak_ptr<bool>(alive_), levels] {
-        if (alive.lock()) {
+        if (const std::shared_ptr<bool> live = alive.lock()) {
             reports_.emit(levels);
         }
     });

@@ -10,7 +10,12 @@
 //   without privileges.
 // - Where the file is missing or takes no trigger (no PSI in the kernel, a sandbox), nothing is
 //   reported: one error line says why, and the program runs on without.
-// - The thread stops when the facility is destroyed, which must happen on the main thread.
+// - The thread posts to the main executor and reads the facility's descriptors, so it must not
+//   outlive either: `stop()` ends it and waits for it, and the destructor stops it too. The owner
+//   that knows when the main executor goes (the program's host) stops it then, whoever still
+//   holds the facility. Reports posted before a stop are dropped when they run.
+// - Main thread only, construction, stop and destruction included: a report's emission runs
+//   there, and a destruction elsewhere could free the signal under it.
 
 #include "platform/system/system_info.h"
 
@@ -58,6 +63,8 @@ public:
     Signal<MemoryPressureLevels>& reports() override { return reports_; }
     // Whether the triggers are set and watched.
     bool isWatching() const { return watcher_.joinable(); }
+    // Ends the watch and waits for its thread; nothing is reported from then on. Idempotent.
+    void stop();
 
 private:
     void watch();

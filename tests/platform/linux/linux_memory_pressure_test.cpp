@@ -6,7 +6,12 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 
+#include "support/process_threads.h"
+#include "support/temporary_folder.h"
+
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <optional>
@@ -16,6 +21,8 @@ namespace zelmar::platform::linux_host {
 namespace {
 
 using Level = MemoryPressureLevel;
+using test_support::TemporaryFolder;
+using test_support::threadsNamed;
 
 struct Step {
     enum Kind { events, quiet } kind;
@@ -54,6 +61,24 @@ TEST(LinuxMemoryPressure, WithoutTheKernelsFileNothingIsReportedAndOneLineSaysWh
     EXPECT_EQ(log.messages("app"), std::vector<std::string>{"Memory pressure is not reported: "
                                                             "/nonexistent/pressure/memory takes no trigger: No such "
                                                             "file or directory"});
+}
+
+// A named pipe takes the triggers as the kernel's file does, and never reports.
+TEST(LinuxMemoryPressure, AStoppedWatchHasNoThreadLeftAndStopsOnce) {
+    const TemporaryFolder folder;
+    const std::filesystem::path file = folder.path() / "memory";
+    ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
+    ManualExecutor main;
+    LogCapture log;
+    LinuxMemoryPressure pressure(main, {.file = file});
+    ASSERT_TRUE(pressure.isWatching()) << ::testing::PrintToString(log.messages("app"));
+    EXPECT_EQ(threadsNamed("zelmar pressure"), 1);
+    pressure.stop();
+    EXPECT_FALSE(pressure.isWatching());
+    EXPECT_EQ(threadsNamed("zelmar pressure"), 0);
+    pressure.stop();
+    main.runUntilIdle();
+    EXPECT_TRUE(log.messages("app").empty());
 }
 
 TEST(LinuxMemoryPressure, TheKernelsTriggersAreWatchedUntilTheFacilityGoes) {
