@@ -11,6 +11,7 @@
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/main_thread.h"
+#include "foundation/async/executors/run_loop_thread.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -22,8 +23,11 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
     // Held already by the launcher; a quit request during start-up waits for the Program's handler.
     zelmar::app::holdProgramSignals();
     zelmar::platform::linux_host::configureAllocator();
-    // Before the application object, so that it bounds a quit to the very end of main.
-    zelmar::app::QuitWatchdog quitWatchdog(zelmar::app::Program::kQuitBound);
+    // Before the application object, so that it bounds a quit to the very end of main, on a clock
+    // and a thread of its own: whatever holds the main thread up, it does not hold them.
+    zelmar::SystemClock quitClock;
+    zelmar::RunLoopThread quitThread("co.orvento.Zelmar.quit-bound");
+    zelmar::app::QuitWatchdog quitWatchdog(zelmar::app::Program::kQuitBound, quitClock, quitThread);
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZelmarVek");
     QApplication::setQuitOnLastWindowClosed(false);

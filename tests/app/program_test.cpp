@@ -5,6 +5,7 @@
 #include "platform/sim/files/world_volumes.h"
 
 #include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/run_loop_thread.h"
 #include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
 
@@ -52,9 +53,9 @@ TEST(ProgramQuitBound, AQuitIsBoundedFromWhenTheDelegateTakesItUpToTheEndOfTheTe
     LogCapture log;
     platform::qt::QtMainExecutor executor;
     ManualClock clock;
-    QuitWatchdog watchdog(std::chrono::hours(1), [](std::string_view stage) {
-        ADD_FAILURE() << "the watchdog expired in " << stage;
-    });
+    RunLoopThread quitThread("quit bound");
+    QuitWatchdog watchdog(std::chrono::hours(1), clock, quitThread,
+                          [](std::string_view stage) { ADD_FAILURE() << "the watchdog expired in " << stage; });
     {
         Program program(executor, clock, kProgramResources, &watchdog);
         ASSERT_TRUE(program.start().has_value());
