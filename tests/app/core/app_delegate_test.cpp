@@ -1,9 +1,13 @@
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
 
+#include "app/core/stand_ins/presentation.h"
+
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_prefs.h"
 #include "store/defaults/user_defaults_backend.h"
+
+#include "foundation/async/clocks/sleep.h"
 
 #include <gtest/gtest.h>
 
@@ -242,6 +246,29 @@ TEST_F(AppDelegateTest, AQuitWhoseDockRestartNeverEndsIsAnsweredWithinItsBoundAn
         log, "Giving the Dock back did not finish within 8 seconds. Quitting without waiting for it."));
     EXPECT_NE(dockValue("autohide"), PlistValue(true));
     EXPECT_FALSE(world->prefs().readExternal(appDomain()).contains("savedMacOSDockAutoHide"));
+}
+
+TEST_F(AppDelegateTest, AScreenshotTransitionThatNeverEndsHoldsTheQuitOnlyForItsOwnBound) {
+    launch();
+    hideTheDock(true);
+    // Switching protection off owes a Dock timing reload, whose preparation never ends.
+    stand_in::ScreenshotCoordinator& protection = *components().screenshotProtection;
+    protection.hasPendingTimingReload = [] { return true; };
+    protection.prepareTiming = [this] { return sleepUntil(clock, clock.continuousNow() + std::chrono::hours(1)); };
+    application().terminate();
+    executor.runUntilIdle();
+    ASSERT_TRUE(application().isWaitingForTerminationReply());
+
+    clock.advance(AppController::kReleaseBound - std::chrono::milliseconds(1), executor);
+    EXPECT_TRUE(application().isWaitingForTerminationReply());
+    EXPECT_FALSE(test_support::logContains(log, "Screenshot protection did not finish"));
+    clock.advance(std::chrono::milliseconds(1), executor);
+
+    EXPECT_TRUE(test_support::logContains(
+        log, "Screenshot protection did not finish within 6 seconds. Quitting without waiting for it."));
+    EXPECT_TRUE(application().hasTerminated()) << "the Dock's settings were given back and the quit answered";
+    EXPECT_NE(dockValue("autohide"), PlistValue(true));
+    EXPECT_FALSE(test_support::logContains(log, "Giving the Dock back did not finish"));
 }
 
 TEST_F(AppDelegateTest, AQuitAnsweredInTimeLeavesNoBoundBehind) {
