@@ -16,6 +16,7 @@
 #include <fcntl.h>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
@@ -226,7 +227,8 @@ bool hasMapped(pid_t pid, std::string_view name) {
 // The moments of a start, earliest first, each as /proc and the ready file show it.
 enum class StartMoment {
     // The process is not yet running code of its own: the kernel and the dynamic loader are still
-    // setting up the launcher. No program can take a signal there; only its parent could hold it.
+    // setting up the launcher. No program can take a signal there (one sent the moment the process
+    // is started ends it by the signal); only its parent could hold it.
     settingUp,
     // The launcher holds the signals and is loading the program, which has not mapped Qt yet.
     signalsHeld,
@@ -242,6 +244,10 @@ struct StartMomentCase {
     const char* name;
 };
 
+void PrintTo(const StartMomentCase& row, std::ostream* out) {
+    *out << row.name;
+}
+
 // Where a start stands, or none once it is ready (or the process is gone).
 std::optional<StartMoment> startMoment(const ZelmarVek& program, int signalNumber) {
     const SignalState state = signalState(program.child.pid, signalNumber);
@@ -251,10 +257,12 @@ std::optional<StartMoment> startMoment(const ZelmarVek& program, int signalNumbe
     if (state.caught) {
         return StartMoment::handlerInPlace;
     }
-    if (!state.blocked) {
-        return StartMoment::settingUp;
+    // Told by what the process does, not by its signal state, so that a start that does not hold
+    // the signals is seen at the same moments.
+    if (hasMapped(program.child.pid, "libQt6Core.so")) {
+        return StartMoment::loadingTheProgram;
     }
-    return hasMapped(program.child.pid, "libQt6Core.so") ? StartMoment::loadingTheProgram : StartMoment::signalsHeld;
+    return state.blocked ? StartMoment::signalsHeld : StartMoment::settingUp;
 }
 
 class ZelmarVekStartSignalTest : public ::testing::TestWithParam<std::tuple<StartMomentCase, int>> {};
