@@ -3,11 +3,13 @@
 #include "app/program_signals.h"
 
 #include "platform/linux/processes/process_memory.h"
+#include "platform/linux/processes/session_bus.h"
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_thread_pool.h"
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/main_thread.h"
+#include "foundation/logging/loggers.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -17,6 +19,8 @@
 
 int main(int argc, char** argv) {
     zelmar::platform::linux_host::configureAllocator();
+    // Before Qt or any thread looks for the bus.
+    const bool hasSessionBus = zelmar::platform::linux_host::goWithoutSessionBusWhenNoneRuns();
     // A quit request during start-up waits for the handler the Program installs.
     zelmar::app::ProgramSignals::holdUntilHandled();
     QApplication application(argc, argv);
@@ -24,6 +28,9 @@ int main(int argc, char** argv) {
     QApplication::setQuitOnLastWindowClosed(false);
     zelmar::platform::qt::configureDrawingThreadPool(*QThreadPool::globalInstance());
     zelmar::setMainThread();
+    if (!hasSessionBus) {
+        zelmar::Loggers::app.info("No D-Bus session bus is running; going without one");
+    }
     zelmar::platform::qt::QtMainExecutor mainExecutor;
     zelmar::SystemClock clock;
 

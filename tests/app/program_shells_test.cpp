@@ -2,6 +2,7 @@
 // cleanly. ZelmarVek is started for real (offscreen), told to stop with a signal, and must exit
 // with status 0; under the sanitizer build that also means nothing leaked.
 
+#include "support/file_text.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/plist/property_list.h"
@@ -16,7 +17,6 @@
 #include <fstream>
 #include <poll.h>
 #include <spawn.h>
-#include <sstream>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
@@ -27,6 +27,7 @@ extern char** environ;
 namespace zelmar::app {
 namespace {
 
+using test_support::fileText;
 using test_support::TemporaryFolder;
 
 const std::filesystem::path kBundle = ZELMAR_BUNDLE_DIR;
@@ -102,13 +103,6 @@ bool waitForFile(const std::filesystem::path& file, const Child& child) {
     return found;
 }
 
-std::string contentsOf(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
 TEST(ProgramShells, TheBundleTreeHoldsAllThreePrograms) {
     for (const std::filesystem::path& program :
          {kBundle / "Contents/MacOS/ZelmarVek", kService / "Contents/MacOS/ZelmarDockTileService",
@@ -160,7 +154,7 @@ struct ZelmarVek {
         return program;
     }
     bool waitUntilReady() const { return waitForFile(ready, child); }
-    std::string log() const { return contentsOf(errorLog); }
+    std::string log() const { return fileText(errorLog); }
 };
 
 bool exitedWithSuccess(int status) {
