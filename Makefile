@@ -1,16 +1,25 @@
 # Thin wrapper over CMake presets. `make run` and `make test` are the two entry points.
 .PHONY: deps configure build build-asan programs test run bench check-includes format clean
 
+# Compile jobs at once: one per processor, bounded by the available memory (scripts/build-jobs).
+# cmake --build, and so every build below and in scripts/, reads it from the environment.
+ifndef CMAKE_BUILD_PARALLEL_LEVEL
+CMAKE_BUILD_PARALLEL_LEVEL := $(shell scripts/build-jobs)
+endif
+export CMAKE_BUILD_PARALLEL_LEVEL
+
 deps:
 	@scripts/install-deps
 
 configure: deps
+	@echo "configure: build/default (cmake --preset default); $(CMAKE_BUILD_PARALLEL_LEVEL) compile jobs at once"
 	@cmake --preset default >/dev/null
 
 build: configure
 	@cmake --build --preset default
 
 build-asan: deps
+	@echo "configure: build/asan (cmake --preset asan); $(CMAKE_BUILD_PARALLEL_LEVEL) compile jobs at once"
 	@cmake --preset asan >/dev/null
 	@cmake --build --preset asan
 
