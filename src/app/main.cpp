@@ -17,7 +17,10 @@
 #include <filesystem>
 #include <vector>
 
+#include <csignal>
+#include <cstdlib>
 int main(int argc, char** argv) {
+    if (std::getenv("ZELMAR_PROBE_EXIT")) { std::signal(SIGUSR2, [](int) { std::exit(0); }); }
     zelmar::platform::linux_host::configureAllocator();
     // Before Qt or any thread looks for the bus.
     const bool hasSessionBus = zelmar::platform::linux_host::goWithoutSessionBusWhenNoneRuns();
