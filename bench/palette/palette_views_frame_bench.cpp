@@ -308,13 +308,6 @@ void ThreePalettesOfSixtyIcons(benchmark::State& state) {
     malloc_trim(0);
     const double after = residentMegabytes();
     state.counters["resident_mb"] = after;
-    if (getenv("ZELMAR_BENCH_EXIT_AT_MEASURE")) {
-        std::ifstream in("/proc/self/smaps");
-        std::ofstream out("/tmp/wtperf/bench.smaps");
-        out << in.rdbuf();
-        out.close();
-        _exit(0);
-    }
     state.counters["palettes_mb"] = after - before;
     state.counters["icon_bytes"] = static_cast<double>(fixture.icons->cachedByteCount());
     state.counters["idle_timers"] = static_cast<double>(fixture.clock.pendingTimerCount());
