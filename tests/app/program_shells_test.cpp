@@ -2,6 +2,7 @@
 // cleanly. ZelmarVek is started for real (offscreen), told to stop with a signal, and must exit
 // with status 0; under the sanitizer build that also means nothing leaked.
 
+#include "support/file_text.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/plist/property_list.h"
@@ -32,6 +33,7 @@ extern char** environ;
 namespace zelmar::app {
 namespace {
 
+using test_support::fileText;
 using test_support::TemporaryFolder;
 
 const std::filesystem::path kBundle = ZELMAR_BUNDLE_DIR;
@@ -107,13 +109,6 @@ bool waitForFile(const std::filesystem::path& file, const Child& child) {
     return found;
 }
 
-std::string contentsOf(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
 TEST(ProgramShells, TheBundleTreeHoldsAllThreePrograms) {
     for (const std::filesystem::path& program :
          {kBundle / "Contents/MacOS/ZelmarVek", kService / "Contents/MacOS/ZelmarDockTileService",
@@ -165,7 +160,7 @@ struct ZelmarVek {
         return program;
     }
     bool waitUntilReady() const { return waitForFile(ready, child); }
-    std::string log() const { return contentsOf(errorLog); }
+    std::string log() const { return fileText(errorLog); }
 };
 
 bool exitedWithSuccess(int status) {
