@@ -6,6 +6,8 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <vector>
+
 namespace zelmar::test_support {
 
 struct XTestPointer::Connection {
@@ -71,6 +73,23 @@ void XTestPointer::type(const char* text) {
     XFlush(connection_->display);
 }
 
+void XTestPointer::chord(std::initializer_list<const char*> keys) {
+    std::vector<KeyCode> codes;
+    for (const char* name : keys) {
+        const KeyCode code = XKeysymToKeycode(connection_->display, XStringToKeysym(name));
+        if (code != 0) {
+            codes.push_back(code);
+        }
+    }
+    for (const KeyCode code : codes) {
+        XTestFakeKeyEvent(connection_->display, code, True, CurrentTime);
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(connection_->display, *code, False, CurrentTime);
+    }
+    XFlush(connection_->display);
+}
+
 } // namespace zelmar::test_support
 
 #else
@@ -93,6 +112,7 @@ void XTestPointer::moveTo(int, int) {}
 void XTestPointer::press(unsigned) {}
 void XTestPointer::release(unsigned) {}
 void XTestPointer::type(const char*) {}
+void XTestPointer::chord(std::initializer_list<const char*>) {}
 
 } // namespace zelmar::test_support
 

@@ -5,6 +5,7 @@
 // stacking, input shapes and keyboard focus, and Qt reads them from the server like any other. For whole-screen tests
 // under a virtual X server. Points are in X's screen coordinates (top left origin, y down). Main thread only.
 
+#include <initializer_list>
 #include <memory>
 
 namespace zelmar::test_support {
@@ -25,6 +26,9 @@ public:
     void release(unsigned button = 1);
     // Presses and releases the key of each character (letters, digits and spaces).
     void type(const char* text);
+    // Presses the keys named (X keysym names: "Super_L", "m") in order and releases them in the
+    // reverse order: a shortcut.
+    void chord(std::initializer_list<const char*> keys);
 
 private:
     struct Connection;
