@@ -4,8 +4,10 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/input/world_keyboard.h"
 #include "platform/sim/system/world_appearance.h"
 #include "platform/sim/system/world_prefs.h"
+#include "platform/sim/windows/world_windows.h"
 
 #include "foundation/atomic_file.h"
 
@@ -301,6 +303,44 @@ TEST_F(WorldTest, ScenarioPreferencesAndTrashAreSetUp) {
     EXPECT_TRUE(std::filesystem::is_directory(world->root() / "Volumes" / "Backup"));
     EXPECT_EQ(world->dock().tiles().back().iconPath->filename(), "trashfull2.png");
     EXPECT_EQ(world->dock().display(), 7u);
+}
+
+TEST_F(WorldTest, ScenarioWindowsPermissionsAndTheKeyboardAreSetUp) {
+    Expected<Scenario, Error> scenario = Scenario::parse(R"({
+        "displays": [{"id": 1, "frame": [0, 0, 1000, 800]}],
+        "applications": [{"fixture": "Notes.app", "path": "/Applications/Notes.app"}],
+        "running": ["com.example.Notes"],
+        "windows": [{"app": "com.example.Notes", "frame": [100, 300, 400, 300], "title": "Groceries",
+                     "picture": "AppIcon.png"},
+                    {"app": "com.example.Notes", "frame": [150, 250, 300, 200], "title": "Old",
+                     "style": "utility", "minimized": true}],
+        "permissions": {"screenRecording": "denied"},
+        "keyboard": {"layout": "Dvorak", "type": 43}})");
+    ASSERT_TRUE(scenario.has_value()) << scenario.error().description;
+    createWorld(*scenario);
+    const std::vector<SimWindow> windows = world->windows().list();
+    ASSERT_EQ(windows.size(), 2u);
+    // The last one opened stands in front; frames turn from AppKit into window-server space.
+    EXPECT_EQ(windows[0].title, "Old");
+    EXPECT_TRUE(windows[0].minimized);
+    EXPECT_FALSE(windows[0].style.minimizable);
+    EXPECT_EQ(windows[1].frame, Rect(100, 200, 400, 300));
+    EXPECT_EQ(windows[1].style, SimWindowStyle::standard());
+    EXPECT_EQ(windows[1].content.picture->filename(), "AppIcon.png");
+    EXPECT_TRUE(std::filesystem::exists(*windows[1].content.picture));
+    EXPECT_EQ(world->dock().minimizedWindows(), std::vector<WindowNumber>{windows[0].number});
+    EXPECT_FALSE(host.permissions->preflightScreenCapture());
+    EXPECT_TRUE(host.permissions->isAccessibilityTrusted());
+    EXPECT_EQ(world->keyboard().current(), "Dvorak");
+    EXPECT_EQ(host.keyboardLayouts->currentKeyboardType(), 43);
+
+    scenario = Scenario::parse(R"({"windows": [{"app": "com.example.Notes", "frame": [0, 0, 10, 10]}]})");
+    WorldOptions options;
+    options.root = root.path() / "other";
+    options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+    options.mainExecutor = &executor;
+    options.clock = &clock;
+    EXPECT_FALSE(World::create(*scenario, options).has_value()) << "a window of an application that does not run";
 }
 
 TEST_F(WorldTest, AScenarioNamingAMissingFixtureFails) {
