@@ -90,20 +90,15 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
                                                           Desktop desktop) {
     std::unique_ptr<AppHost> app(new AppHost());
     // Another program may run with other settings on the same cache folder: each takes a folder
-    // no running program holds, and only then clears it.
+    // no running program holds, and only then rebuilds it.
     if (Expected<void, Error> claimed = app->claimWorldFolder(); !claimed) {
         return unexpected(std::move(claimed).error());
     }
-    const std::filesystem::path& root = app->worldRoot_;
-    // The World is a fresh Mac at every start.
-    std::error_code status;
-    std::filesystem::remove_all(root, status);
-    if (status) {
-        return unexpected(Error::posix(status.value(), "Could not clear the simulated Mac's folder", root.string()));
-    }
-
     platform::sim::WorldOptions options;
-    options.root = root;
+    options.root = app->worldRoot_;
+    // The Mac is made anew at every start from its fixtures, but the user's home, with what the user
+    // and this program keep there (custom icons, recovery records), is the one of the last run.
+    options.rebuildsAllButTheHome = true;
     options.fixturesFolder = resourcesFolder.value_or(app->realHost_.mainBundle().resourcePath) / "sim" / "apps";
     options.mainExecutor = &mainExecutor;
     options.clock = &clock;

@@ -3,11 +3,11 @@
 // AppHost: the platform the application runs on: the simulated Mac of the built-in default
 // scenario, joined with the real host where it can be.
 //
-// - The World's disk is a fresh folder under the user's cache folder
-//   (`$XDG_CACHE_HOME/zelmarvek/world`, rebuilt at every start); its fixture applications come
-//   from the bundle's Resources/sim/apps. The folder is locked for the host's life (`world.lock`
-//   beside it); a program started meanwhile with other settings takes `world-2`, `world-3` … so
-//   that no start wipes the disk of a program still running.
+// - The World's disk is a folder under the user's cache folder (`$XDG_CACHE_HOME/zelmarvek/world`):
+//   at every start all of it but the user's home is rebuilt, its fixture applications from the
+//   bundle's Resources/sim/apps; the home is kept from run to run. The folder is locked for the
+//   host's life (`world.lock` beside it); a program started meanwhile with other settings takes
+//   `world-2`, `world-3` … so that no start rebuilds the disk of a program still running.
 // - Preference domains are the real host's files (`$XDG_CONFIG_HOME/zelmarvek/<domain>.plist`),
 //   watched for outside edits, so settings and Dock changes outlive a run as on a Mac.
 // - The main bundle, the environment, the boot session and the clipboard are the real ones, and so

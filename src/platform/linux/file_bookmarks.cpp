@@ -2,7 +2,9 @@
 
 #include "foundation/plist/property_list.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
@@ -22,6 +24,9 @@ struct Record {
     std::string path;
     std::uint64_t device = 0;
     std::uint64_t inode = 0;
+    // Nanoseconds since the epoch; absent where the file system keeps no birth time, and in data
+    // made before it was recorded.
+    std::optional<std::int64_t> creationTime;
     bool isDirectory = false;
     std::string volumePath;
     std::string volumeRelativePath;
@@ -88,6 +93,9 @@ Expected<Record, Error> parseRecord(std::span<const std::uint8_t> data) {
     if (const PlistValue* options = plist->find("options")) {
         record.options = options->asUInt64().value_or(0);
     }
+    if (const PlistValue* creationTime = plist->find("creationTime")) {
+        record.creationTime = creationTime->asInt64();
+    }
     return record;
 }
 
@@ -112,6 +120,9 @@ Expected<Bytes, Error> writeRecord(const Record& record) {
     if (record.remountURL) {
         plist.set("remountURL", *record.remountURL);
     }
+    if (record.creationTime) {
+        plist.set("creationTime", *record.creationTime);
+    }
     auto body = writePlist(plist, PlistFormat::binary);
     if (!body) {
         return unexpected(std::move(body).error());
@@ -121,25 +132,67 @@ Expected<Bytes, Error> writeRecord(const Record& record) {
     return data;
 }
 
-// The file at `path` when it exists: its device, inode and kind.
-std::optional<struct stat> statPath(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
+// What identifies a file: its device and inode, which the system hands to another file once this one
+// is gone, and its birth time, which tells the two apart.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::optional<std::int64_t> creationTime;
+    bool isDirectory = false;
+};
+
+enum class Links { followed, notFollowed };
+
+// The file at `path` when it exists.
+std::optional<FileIdentity> identityAt(const std::string& path, Links links = Links::followed) {
+    struct statx info {};
+    const int flags = links == Links::followed ? 0 : AT_SYMLINK_NOFOLLOW;
+    if (::statx(AT_FDCWD, path.c_str(), flags, STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0) {
         return std::nullopt;
     }
-    return info;
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor));
+    identity.inode = info.stx_ino;
+    identity.isDirectory = S_ISDIR(info.stx_mode);
+    if ((info.stx_mask & STATX_BTIME) != 0) {
+        identity.creationTime = static_cast<std::int64_t>(info.stx_btime.tv_sec) * 1'000'000'000 +
+                                static_cast<std::int64_t>(info.stx_btime.tv_nsec);
+    }
+    return identity;
 }
 
-// A file moved within its volume: searched for by its identity (device and inode) outward from its
-// recorded folder, up to the volume's root, without following links or crossing into other
-// devices, and over a bounded number of entries so that a large volume cannot stall a resolution.
+bool hasRecordedIdentity(const Record& record, const FileIdentity& found) {
+    return found.device == record.device && found.inode == record.inode;
+}
+
+// Whether a file with the recorded identity is the recorded file, and not one made later that the
+// system gave the same identity: only a birth time recorded and found alike says so.
+bool isRecordedFile(const Record& record, const FileIdentity& found) {
+    return hasRecordedIdentity(record, found) && record.creationTime && found.creationTime == record.creationTime;
+}
+
+// A file moved within its volume: searched for by its identity outward from its recorded folder, up
+// to the volume's root, without following links or crossing into other devices, and over a bounded
+// number of entries so that a large volume cannot stall a resolution. The volume must be the
+// recorded one, and the file found must be born when the recorded one was: a disk made anew, or a
+// file deleted, hands its identity to another file, and following it would silently put another
+// file in the recorded one's place.
 constexpr std::size_t kMaxMoveSearchEntries = 20000;
 
-std::optional<std::string> findMovedFile(const Record& record) {
+std::optional<std::string> findMovedFile(const Record& record, const Volumes& volumes) {
     namespace fs = std::filesystem;
-    const auto volume = statPath(record.volumePath);
-    if (!volume || static_cast<std::uint64_t>(volume->st_dev) != record.device) {
+    if (!record.creationTime) {
         return std::nullopt;
+    }
+    const auto volume = identityAt(record.volumePath);
+    if (!volume || volume->device != record.device) {
+        return std::nullopt;
+    }
+    if (record.volumeUUID) {
+        const auto mounted = volumes.inspect(Url::fileURL(record.volumePath, DirectoryHint::isDirectory));
+        if (!mounted || !mounted->isVolume || mounted->uuid != record.volumeUUID) {
+            return std::nullopt;
+        }
     }
     std::size_t visited = 0;
     const fs::path root(record.volumePath);
@@ -150,16 +203,17 @@ std::optional<std::string> findMovedFile(const Record& record) {
             if (++visited > kMaxMoveSearchEntries) {
                 return std::nullopt;
             }
-            struct stat info {};
-            if (::lstat(entries->path().c_str(), &info) != 0) {
+            const auto found = identityAt(entries->path().string(), Links::notFollowed);
+            if (!found) {
                 continue;
             }
-            if (static_cast<std::uint64_t>(info.st_dev) != record.device) {
+            if (found->device != record.device) {
                 entries.disable_recursion_pending();
                 continue;
             }
-            if (static_cast<std::uint64_t>(info.st_ino) == record.inode) {
-                return entries->path().string();
+            // One file at a time holds an identity on a device: this one, or none, is the recorded file.
+            if (hasRecordedIdentity(record, *found)) {
+                return isRecordedFile(record, *found) ? std::optional(entries->path().string()) : std::nullopt;
             }
         }
         if (folder == root || folder == folder.parent_path() || folder.string().size() <= root.string().size()) {
@@ -190,15 +244,16 @@ Expected<Bytes, Error> FileBookmarks::create(const Url& url, std::uint64_t optio
         return unexpected(Error::cocoa(CocoaError::fileReadUnknown, "Only file locations can be bookmarked."));
     }
     const std::string path = url.standardized().path();
-    const auto info = statPath(path);
+    const auto info = identityAt(path);
     if (!info) {
         return unexpected(Error::cocoa(CocoaError::fileReadNoSuchFile, {}, path).withUnderlying(Error::posix(errno)));
     }
     Record record;
     record.path = path;
-    record.device = static_cast<std::uint64_t>(info->st_dev);
-    record.inode = static_cast<std::uint64_t>(info->st_ino);
-    record.isDirectory = S_ISDIR(info->st_mode);
+    record.device = info->device;
+    record.inode = info->inode;
+    record.creationTime = info->creationTime;
+    record.isDirectory = info->isDirectory;
     record.options = options;
     record.volumePath = volumes_.mountPoint(path).value_or(Url::fileURL("/", DirectoryHint::isDirectory)).path();
     record.volumeRelativePath = path == record.volumePath  ? std::string()
@@ -231,9 +286,10 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
         return unexpected(std::move(record).error());
     }
     const auto recordedFile = [&]() -> std::optional<BookmarkResolution> {
-        const auto info = statPath(record->path);
-        if (info && static_cast<std::uint64_t>(info->st_dev) == record->device &&
-            static_cast<std::uint64_t>(info->st_ino) == record->inode) {
+        // At its own path an identity without birth times to compare is trusted: nothing is retargeted.
+        const auto info = identityAt(record->path);
+        if (info && hasRecordedIdentity(*record, *info) &&
+            (!record->creationTime || !info->creationTime || isRecordedFile(*record, *info))) {
             return BookmarkResolution{Url::fileURL(record->path, directoryHint(record->isDirectory)), false};
         }
         return std::nullopt;
@@ -241,10 +297,10 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
     if (auto found = recordedFile()) {
         return *found;
     }
-    if (const std::optional<std::string> moved = findMovedFile(*record)) {
+    if (const std::optional<std::string> moved = findMovedFile(*record, volumes_)) {
         return BookmarkResolution{Url::fileURL(*moved, directoryHint(record->isDirectory)), true};
     }
-    const auto atPath = statPath(record->path);
+    const auto atPath = identityAt(record->path);
     if (record->volumeUUID) {
         std::optional<Url> root = mountedVolume(*record->volumeUUID);
         const bool mayMount = (options & kBookmarkResolutionWithoutMounting) == 0 && mountVolume_;
@@ -257,8 +313,8 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
         }
         if (root) {
             const std::string candidate = joined(root->path(), record->volumeRelativePath);
-            if (const auto found = statPath(candidate)) {
-                return BookmarkResolution{Url::fileURL(candidate, directoryHint(S_ISDIR(found->st_mode))), true};
+            if (const auto found = identityAt(candidate)) {
+                return BookmarkResolution{Url::fileURL(candidate, directoryHint(found->isDirectory)), true};
             }
         } else if (!atPath) {
             return unexpected(Error::cocoa(CocoaError::fileNoSuchFile,
@@ -266,7 +322,7 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
         }
     }
     if (atPath) {
-        return BookmarkResolution{Url::fileURL(record->path, directoryHint(S_ISDIR(atPath->st_mode))), true};
+        return BookmarkResolution{Url::fileURL(record->path, directoryHint(atPath->isDirectory)), true};
     }
     return unexpected(
         Error::cocoa(CocoaError::fileNoSuchFile, "The bookmarked file could not be found.", record->path));

@@ -3,15 +3,23 @@
 // FileBookmarks: the Bookmarks facility over real files, in our own versioned format.
 //
 // Format: the four bytes "ZVBM", then a binary property list: {"version": 1, "path", "device",
-// "inode", "isDirectory", "volumePath", "volumeRelativePath", "volumeUUID"?, "isLocal"?,
-// "remountURL"?, "options"}. Data of a later version, or that does not read as this, is refused.
+// "inode", "creationTime"?, "isDirectory", "volumePath", "volumeRelativePath", "volumeUUID"?,
+// "isLocal"?, "remountURL"?, "options"}, where "creationTime" is the file's birth time in
+// nanoseconds since the epoch, where the file system keeps one. Data of a later version, or that
+// does not read as this, is refused.
 //
 // Resolution tries, in order:
-// 1. the recorded path, when the file there is the recorded one (same device and inode);
-// 2. the recorded volume (by UUID) plus the path relative to it, stale: it is another file, or the
-//    same file under another path. When that volume is not mounted and mounting is allowed, `mountVolume` is asked
-//    once;
-// 3. the recorded path again, holding another file now: answered as stale.
+// 1. the recorded path, when the file there is the recorded one (same device and inode, and the
+//    same birth time where both are known);
+// 2. the file moved within its volume: the file of the recorded identity on the recorded volume
+//    (same device and UUID), stale, found only when its birth time is the recorded one. The system
+//    hands a deleted file's device and inode to files made later, so without a birth time to
+//    compare, data made before it was recorded or on a file system that keeps none, a moved file
+//    is not looked for;
+// 3. the recorded volume (by UUID) plus the path relative to it, stale: it is another file, or the
+//    same file under another path. When that volume is not mounted and mounting is allowed,
+//    `mountVolume` is asked once;
+// 4. the recorded path again, holding another file now: answered as stale.
 // The facility keeps no state; the volumes facility must outlive it.
 
 #include "platform/files/bookmarks.h"

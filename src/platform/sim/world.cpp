@@ -61,6 +61,56 @@ bool isPlainName(std::string_view name) {
     return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
 }
 
+// Whether `path` lies inside `folder`, both as the World maps them (absolute, without "..").
+bool isInside(const std::filesystem::path& path, const std::filesystem::path& folder) {
+    const std::filesystem::path relative = path.lexically_relative(folder);
+    return !relative.empty() && relative != "." && *relative.begin() != "..";
+}
+
+Expected<void, Error> removeEntries(const std::filesystem::path& folder, const std::string& kept) {
+    std::error_code status;
+    std::filesystem::directory_iterator entries(folder, status);
+    for (; !status && entries != std::filesystem::directory_iterator(); entries.increment(status)) {
+        if (entries->path().filename() == kept) {
+            continue;
+        }
+        std::error_code removal;
+        std::filesystem::remove_all(entries->path(), removal);
+        if (removal) {
+            return unexpected(
+                Error::posix(removal.value(), "Could not clear the simulated Mac's folder", entries->path().string()));
+        }
+    }
+    if (status && status != std::errc::no_such_file_or_directory) {
+        return unexpected(Error::posix(status.value(), "Could not clear the simulated Mac's folder", folder.string()));
+    }
+    return {};
+}
+
+// Everything in the root but the home of `userName`.
+Expected<void, Error> clearAllButTheHome(const std::filesystem::path& root, const std::string& userName) {
+    if (Expected<void, Error> cleared = removeEntries(root, "Users"); !cleared) {
+        return cleared;
+    }
+    const std::filesystem::path users = root / "Users";
+    std::error_code status;
+    // Only a real folder is entered: a link there leads off the simulated disk, and is removed itself.
+    if (std::filesystem::symlink_status(users, status).type() != std::filesystem::file_type::directory) {
+        std::filesystem::remove(users, status);
+        return {};
+    }
+    if (Expected<void, Error> cleared = removeEntries(users, userName); !cleared) {
+        return cleared;
+    }
+    // The home itself likewise: a link in its place would lead the World's writes off its disk.
+    const std::filesystem::path home = users / userName;
+    if (const auto type = std::filesystem::symlink_status(home, status).type();
+        type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::directory) {
+        std::filesystem::remove(home, status);
+    }
+    return {};
+}
+
 Expected<void, Error> makeFolder(const std::filesystem::path& folder) {
     std::error_code status;
     std::filesystem::create_directories(folder, status);
@@ -75,6 +125,11 @@ Expected<void, Error> makeFolder(const std::filesystem::path& folder) {
 Expected<std::unique_ptr<World>, Error> World::create(const Scenario& scenario, WorldOptions options) {
     if (options.mainExecutor == nullptr || options.clock == nullptr || options.root.empty()) {
         return unexpected(Error::posix(EINVAL, "A world needs a root folder, a main executor and a clock"));
+    }
+    if (options.rebuildsAllButTheHome) {
+        if (Expected<void, Error> cleared = clearAllButTheHome(options.root, scenario.userName); !cleared) {
+            return unexpected(std::move(cleared).error());
+        }
     }
     std::unique_ptr<World> world(new World(scenario, std::move(options)));
     if (Expected<void, Error> populated = world->populate(scenario); !populated) {
@@ -119,6 +174,15 @@ World::~World() {
     alive_.reset();
 }
 
+Expected<AppBundle, Error> World::installApplication(std::string_view fixture, std::string_view macPath) {
+    const std::filesystem::path target = hostPath(macPath);
+    std::error_code status;
+    if (isInside(target, homeDirectory()) && std::filesystem::exists(target, status)) {
+        return apps_->registerInstalled(macPath);
+    }
+    return apps_->install(fixture, macPath);
+}
+
 Expected<void, Error> World::populate(const Scenario& scenario) {
     populating_ = true;
     for (const auto& [name, state] : scenario.permissions) {
@@ -137,7 +201,8 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
         }
     }
     for (const ScenarioApplication& application : scenario.applications) {
-        if (Expected<AppBundle, Error> installed = apps_->install(application.fixture, application.path); !installed) {
+        if (Expected<AppBundle, Error> installed = installApplication(application.fixture, application.path);
+            !installed) {
             return unexpected(std::move(installed).error());
         }
     }
@@ -146,7 +211,7 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
             std::any_of(scenario.applications.begin(), scenario.applications.end(),
                         [&](const ScenarioApplication& application) { return application.fixture == fixture; });
         if (!named && std::filesystem::exists(fixturesFolder_ / fixture)) {
-            static_cast<void>(apps_->install(fixture, path));
+            static_cast<void>(installApplication(fixture, path));
         }
     }
     for (const auto& [fixture, path] : kSystemBundles) {
@@ -160,7 +225,10 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
         if (!isPlainName(item)) {
             return unexpected(Error::posix(EINVAL, "Not a plain file name: " + item));
         }
-        std::ofstream(trashFolder() / item) << item << '\n';
+        std::error_code status;
+        if (!std::filesystem::exists(trashFolder() / item, status)) {
+            std::ofstream(trashFolder() / item) << item << '\n';
+        }
     }
     for (const std::string& volume : scenario.volumes) {
         if (!isPlainName(volume)) {

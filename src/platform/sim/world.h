@@ -6,7 +6,9 @@
 //
 // - Root: a real folder laid out as a Mac (Users/<user>/{Library/Preferences, .Trash, …},
 //   Applications, System/Applications, System/Library/CoreServices, Volumes). Fixture bundles are
-//   copied in from the fixtures folder, so real file operations work on them.
+//   copied in from the fixtures folder, so real file operations work on them. What the scenario
+//   puts in the user's home (its folders, Trash items, bundles) is made only where it is missing:
+//   the World never replaces or removes a file of the user's.
 // - Control API: `world.<area>().<verb>(…)`, used by tests and scenario files. State changes at
 //   once; the matching events are posted to the main executor and emitted when it runs, as the
 //   system's notifications arrive after the change.
@@ -41,6 +43,7 @@
 
 namespace zelmar::platform::sim {
 
+struct AppBundle;
 class WorldApps;
 class WorldAccessibility;
 class WorldAppearance;
@@ -65,6 +68,11 @@ class WorldWindows;
 struct WorldOptions {
     // A real folder; created when missing. Its contents are the Mac's disk.
     std::filesystem::path root;
+    // Whether the root holds the disk of an earlier World, to be started again: everything in it
+    // but the user's home (the applications, system folders and volumes) is removed and made anew
+    // from the scenario, while the home, with what the user and programs keep there, stays as it
+    // is. Otherwise the root is used as found.
+    bool rebuildsAllButTheHome = false;
     // Where the fixture bundles named by scenarios are found (resources/sim/apps).
     std::filesystem::path fixturesFolder;
     MainExecutor* mainExecutor = nullptr;
@@ -171,6 +179,8 @@ private:
     World(const Scenario& scenario, WorldOptions options);
     Expected<void, Error> populate(const Scenario& scenario);
     Expected<void, Error> openScenarioWindow(const ScenarioWindow& window);
+    // Installs the application, or registers the copy the user's home already holds.
+    Expected<AppBundle, Error> installApplication(std::string_view fixture, std::string_view macPath);
 
     std::filesystem::path root_;
     std::filesystem::path fixturesFolder_;

@@ -3,9 +3,14 @@
 #include "support/platform/table_volumes.h"
 #include "support/temporary_folder.h"
 
+#include "foundation/plist/property_list.h"
+
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <fstream>
+#include <functional>
 #include <map>
 
 namespace zelmar::platform::linux_host {
@@ -106,6 +111,105 @@ TEST_F(FileBookmarksTest, AFileThatIsGoneFailsAsNotFound) {
     auto missing = bookmarks.create(Url::fileURL(report()), 0, false);
     ASSERT_FALSE(missing);
     EXPECT_TRUE(missing.error().is(ErrorDomain::cocoa, CocoaError::fileReadNoSuchFile));
+}
+
+// The data as another run could have left it: its recorded values changed by `change`.
+Bytes rewritten(const Bytes& data, const std::function<void(PlistDictionary&)>& change) {
+    const std::span<const std::uint8_t> body(data.begin() + 4, data.end());
+    PlistValue plist = readPlist(body).value();
+    change(*plist.asDictionary());
+    Bytes written(data.begin(), data.begin() + 4);
+    const Bytes encoded = writePlist(plist, PlistFormat::binary).value();
+    written.insert(written.end(), encoded.begin(), encoded.end());
+    return written;
+}
+
+std::uint64_t inodeOf(const std::filesystem::path& path) {
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0) << path;
+    return info.st_ino;
+}
+
+// A file found by the identity the system gave it (device and inode) is the bookmarked one only on
+// the recorded volume and when it was born when that one was: a deleted file's identity goes to
+// files made later, as on a disk made anew at every start, and must never take its place.
+TEST_F(FileBookmarksTest, AFileWithTheRecordedIdentityTakesTheRecordedOnesPlaceOnlyWhenItIsThatFile) {
+    const std::filesystem::path projects = folder / "Share/Projects";
+    const std::filesystem::path archived = folder / "Share/Archive/Projects";
+    const std::filesystem::path music = folder / "Share/Music";
+    struct Case {
+        const char* name;
+        // Changes the disk, and the data as recorded, after the bookmark was made.
+        std::function<Bytes(const Bytes&)> afterwards;
+        // Where the bookmark leads, stale; nothing: it fails as not found.
+        std::optional<std::filesystem::path> resolved;
+    };
+    const auto moved = [&] {
+        std::filesystem::create_directories(archived.parent_path());
+        std::filesystem::rename(projects, archived);
+    };
+    const Case cases[] = {
+        {"MovedWithinItsVolume",
+         [&](const Bytes& data) {
+             moved();
+             return data;
+         },
+         archived},
+        {"IdentityHandedToAFolderMadeLater",
+         [&](const Bytes& data) {
+             std::filesystem::remove(projects);
+             const std::uint64_t reused = inodeOf(music);
+             // Recorded in an earlier run, so born before the folder that has its identity now.
+             return rewritten(data, [&](PlistDictionary& record) {
+                 record.set("inode", reused);
+                 record.set("creationTime", record.find("creationTime")->asInt64().value() - 1'000'000'000);
+             });
+         },
+         std::nullopt},
+        {"RecordedWithoutABirthTime",
+         [&](const Bytes& data) {
+             moved();
+             return rewritten(data, [](PlistDictionary& record) { record.erase("creationTime"); });
+         },
+         std::nullopt},
+        {"AnotherVolumeAtTheRecordedMountPoint",
+         [&](const Bytes& data) {
+             moved();
+             volumes.table[share()].uuid = "OTHER-UUID";
+             return data;
+         },
+         std::nullopt},
+        {"AFolderOfTheIdentityAtTheRecordedPathBornLater",
+         [&](const Bytes& data) {
+             return rewritten(data, [](PlistDictionary& record) {
+                 record.set("creationTime", record.find("creationTime")->asInt64().value() - 1'000'000'000);
+             });
+         },
+         projects},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove_all(folder / "Share/Archive");
+        std::filesystem::remove_all(projects);
+        std::filesystem::create_directories(projects);
+        std::filesystem::create_directories(music);
+        volumes.table[share()].uuid = "SHARE-UUID";
+        const Bytes data = *bookmarks.create(Url::fileURL(projects.string()), 0, false);
+
+        const auto resolved = bookmarks.resolve(c.afterwards(data), 0);
+        if (c.resolved) {
+            EXPECT_TRUE(resolved) << resolved.error().description;
+            if (resolved) {
+                EXPECT_EQ(*resolved,
+                          (BookmarkResolution{Url::fileURL(c.resolved->string(), DirectoryHint::isDirectory), true}));
+            }
+        } else {
+            EXPECT_FALSE(resolved) << resolved->url.path();
+            if (!resolved) {
+                EXPECT_TRUE(resolved.error().is(ErrorDomain::cocoa, CocoaError::fileNoSuchFile));
+            }
+        }
+    }
 }
 
 TEST_F(FileBookmarksTest, GarbageNeverResolvesAndNeverCrashes) {

@@ -12,6 +12,8 @@
 #include "foundation/atomic_file.h"
 
 #include <algorithm>
+#include <fstream>
+#include <iterator>
 
 namespace zelmar::platform::sim {
 namespace {
@@ -341,6 +343,68 @@ TEST_F(WorldTest, ScenarioWindowsPermissionsAndTheKeyboardAreSetUp) {
     options.mainExecutor = &executor;
     options.clock = &clock;
     EXPECT_FALSE(World::create(*scenario, options).has_value()) << "a window of an application that does not run";
+}
+
+std::string contents(const std::filesystem::path& path) {
+    std::ifstream stream(path);
+    return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(WorldTest, AWorldStartedAgainRebuildsAllButTheHomeAndLeavesTheUsersFilesAsTheyAre) {
+    Expected<Scenario, Error> scenario = Scenario::parse(R"({
+        "user": "alex",
+        "applications": [{"fixture": "Mail.app", "path": "/Applications/Mail.app"},
+                         {"fixture": "Notes.app", "path": "~/Applications/Notes.app"}],
+        "trash": ["Old Report.txt"], "volumes": ["Backup"]})");
+    ASSERT_TRUE(scenario.has_value());
+    createWorld(*scenario);
+    const std::filesystem::path home = world->homeDirectory();
+    const std::filesystem::path notes = home / "Applications" / "Notes.app";
+    std::filesystem::create_directories(home / "Projects");
+    std::ofstream(home / "Projects" / "Plan.txt") << "the user's plan";
+    std::ofstream(world->trashFolder() / "Old Report.txt") << "the user's report";
+    std::ofstream(notes / "Contents" / "Resources" / "Added.txt") << "the user's addition";
+    std::filesystem::remove_all(home / "Music");
+    std::ofstream(world->root() / "Applications" / "Stray.txt") << "left in a system folder";
+    std::ofstream(world->root() / "Volumes" / "Backup" / "Copy.txt") << "left on a volume";
+    std::filesystem::create_directories(world->root() / "Users" / "guest");
+
+    rebuildsAllButTheHome = true;
+    createWorld(*scenario);
+
+    EXPECT_EQ(contents(home / "Projects" / "Plan.txt"), "the user's plan");
+    EXPECT_EQ(contents(world->trashFolder() / "Old Report.txt"), "the user's report");
+    EXPECT_EQ(contents(notes / "Contents" / "Resources" / "Added.txt"), "the user's addition");
+    ASSERT_NE(world->apps().bundle("com.example.Notes"), nullptr);
+    EXPECT_EQ(world->apps().bundle("com.example.Notes")->path, notes) << "the home's copy, registered as it is";
+    EXPECT_TRUE(std::filesystem::is_directory(home / "Music")) << "a standard folder is made again when missing";
+    EXPECT_TRUE(std::filesystem::exists(world->root() / "Applications" / "Mail.app" / "Contents" / "Info.plist"));
+    EXPECT_FALSE(std::filesystem::exists(world->root() / "Applications" / "Stray.txt"));
+    EXPECT_FALSE(std::filesystem::exists(world->root() / "Volumes" / "Backup" / "Copy.txt"));
+    EXPECT_TRUE(std::filesystem::is_directory(world->root() / "Volumes" / "Backup"));
+    EXPECT_FALSE(std::filesystem::exists(world->root() / "Users" / "guest")) << "only the user's home is kept";
+}
+
+TEST_F(WorldTest, AWorldStartedAgainFollowsNoLinkInThePlaceOfTheHomeOrOfTheUsersFolder) {
+    const std::filesystem::path outside = root.path() / "outside";
+    std::filesystem::create_directories(outside);
+    std::ofstream(outside / "Kept.txt") << "off the simulated disk";
+    const std::filesystem::path users = world->root() / "Users";
+    for (const std::filesystem::path& link : {world->homeDirectory(), users}) {
+        SCOPED_TRACE(link.string());
+        std::filesystem::remove_all(link);
+        std::filesystem::create_directories(link.parent_path());
+        std::filesystem::create_directory_symlink(outside, link);
+
+        rebuildsAllButTheHome = true;
+        createWorld(defaultScenario());
+
+        EXPECT_EQ(contents(outside / "Kept.txt"), "off the simulated disk");
+        EXPECT_EQ(std::distance(std::filesystem::directory_iterator(outside), {}), 1) << "nothing written there";
+        EXPECT_FALSE(std::filesystem::is_symlink(world->homeDirectory()));
+        EXPECT_FALSE(std::filesystem::is_symlink(users));
+        EXPECT_TRUE(std::filesystem::is_directory(world->homeDirectory() / "Library" / "Preferences"));
+    }
 }
 
 TEST_F(WorldTest, AScenarioNamingAMissingFixtureFails) {

@@ -34,6 +34,7 @@ protected:
         options.clock = &clock;
         options.mainBundle = mainBundle;
         options.dockRunFile = dockRunFile;
+        options.rebuildsAllButTheHome = rebuildsAllButTheHome;
         if (inputLogKept) {
             options.inputLogKept = *inputLogKept;
         }
@@ -61,6 +62,8 @@ protected:
     std::optional<BundleInfo> mainBundle;
     // Where the Dock keeps its run so that it outlives the World; none: it ends with it.
     std::optional<std::filesystem::path> dockRunFile;
+    // Whether `createWorld` starts the World again over the disk the last one left.
+    bool rebuildsAllButTheHome = false;
     // The World's `inputLogKept`, when a test sets it before `createWorld`.
     std::optional<std::size_t> inputLogKept;
     std::unique_ptr<World> world;

@@ -58,6 +58,14 @@ Expected<AppBundle, Error> WorldApps::install(std::string_view fixture, std::str
         return unexpected(
             Error::posix(status.value(), "Cannot install fixture " + std::string(fixture), source.string()));
     }
+    return registerInstalled(macPath);
+}
+
+Expected<AppBundle, Error> WorldApps::registerInstalled(std::string_view macPath) {
+    const std::filesystem::path target = world_.hostPath(macPath);
+    if (target.empty() || target == world_.root()) {
+        return unexpected(Error::posix(EINVAL, "Cannot register a bundle at " + std::string(macPath)));
+    }
     Expected<PlistValue, Error> info = readPlistFile(target / "Contents" / "Info.plist");
     if (!info) {
         return unexpected(std::move(info).error());

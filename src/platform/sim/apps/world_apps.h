@@ -4,7 +4,8 @@
 // running them.
 //
 // - `install` copies a fixture bundle (X.app with Contents/Info.plist and its icon) to a macOS path
-//   in the World's root and registers it by its bundle identifier.
+//   in the World's root and registers it by its bundle identifier; `registerInstalled` registers a
+//   bundle already at a macOS path as it is.
 // - `launch` starts an installed application as a virtual process with a World pid (signals to it
 //   never reach a real process); an application that already runs answers its pid. Records follow
 //   the bundle: name, paths, activation policy (LSUIElement: accessory, LSBackgroundOnly:
@@ -80,6 +81,7 @@ public:
     explicit WorldApps(World& world) : world_(world) {}
 
     Expected<AppBundle, Error> install(std::string_view fixture, std::string_view macPath);
+    Expected<AppBundle, Error> registerInstalled(std::string_view macPath);
     const AppBundle* bundle(std::string_view identifier) const;
     const std::vector<AppBundle>& bundles() const { return bundles_; }
 
