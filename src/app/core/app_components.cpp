@@ -360,7 +360,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.watcher =
         DisplayChangeWatcher::create(std::move(adjusted), host.screens->screenParametersChanged(), main, *inputs.clock);
     logComposing("editor windows controller");
-    c.editorWindows = std::make_unique<stand_in::PalettesEditorWindowsController>();
+    c.editorWindows = std::make_unique<stand_in::PalettesEditorWindowsController>(c.zelmarModel);
     logComposing("Dock preference controller");
     c.dockSettings = inputs.dockSettings
                          ? inputs.dockSettings

@@ -84,7 +84,7 @@ TEST_F(SimulatedWindowsXvfbTest, TheMinimizeButtonTheDocksTileAndSuperMActOnAWin
     const Rect body = shown->frame.insetBy(40, 60);
     clickAt(Point(body.midX(), body.midY()));
     runUntil([] { return true; });
-    pointer->chord({"Super_L", "m"});
+    pointer->pressChord({"Super_L", "m"});
     ASSERT_TRUE(runUntil([&] { return isMinimized(shown->number); })) << "Super+M did not minimize the window";
 }
 

@@ -24,11 +24,12 @@ public:
     // Button 1 is the left one.
     void press(unsigned button = 1);
     void release(unsigned button = 1);
-    // Presses and releases the key of each character (letters, digits and spaces).
+    // Presses and releases the key of each character (letters, digits and spaces), with Shift for
+    // capitals.
     void type(const char* text);
-    // Presses the keys named (X keysym names: "Super_L", "m") in order and releases them in the
-    // reverse order: a shortcut.
-    void chord(std::initializer_list<const char*> keys);
+    // Presses the keys named by their X keysyms ("Control_L", "Super_L", "q") in order, then
+    // releases them in reverse: a chord such as Ctrl+Q.
+    void pressChord(std::initializer_list<const char*> keysyms);
 
 private:
     struct Connection;

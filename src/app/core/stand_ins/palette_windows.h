@@ -2,10 +2,14 @@
 
 // Stand-in for the palettes editor windows controller: it keeps the state the application
 // controller reads and writes (open editor windows) and counts the requests it gets, without
-// showing windows.
+// showing windows. Closing all editors finishes as the real controller does: no presentation,
+// plain edit mode ended on the central model's palettes, `onEditorsClosed` told.
 // Main thread only.
 
 #include "app/core/stand_ins/lifecycle.h"
+
+#include "central/requests/edit_modes.h"
+#include "central/zelmar_model.h"
 
 #include "items/interaction/item_customization_popover_session.h"
 #include "model/palettes/cells/palette_presentation_item.h"
@@ -27,6 +31,9 @@ enum class EditorPresentation { allDisplays, selectedDisplays };
 
 class PalettesEditorWindowsController {
 public:
+    // Without a central model (a test host) closing ends no edit mode.
+    explicit PalettesEditorWindowsController(std::weak_ptr<ZelmarModel> model) : model_(std::move(model)) {}
+
     std::function<void()> onEditorsClosed;
     std::function<std::vector<Rect>(platform::DisplayID)> paletteExclusionFramesForDisplay;
     std::function<std::string(const Uuid& displayRecordID)> makeEditorView;
@@ -50,10 +57,20 @@ public:
     void closeAllEditors() {
         ++closes;
         windowsByRecordID.clear();
+        presentation.reset();
+        if (const std::shared_ptr<ZelmarModel> model = model_.lock()) {
+            EditModes::endPlainEditing(*model);
+        }
+        if (onEditorsClosed) {
+            onEditorsClosed();
+        }
     }
     void toggleEditing(const PaletteInstanceID& instance) { toggled.push_back(instance); }
     void raiseEditors() { ++raises; }
     void editPalette(const PaletteInstanceID& instance) { edited.push_back(instance); }
+
+private:
+    std::weak_ptr<ZelmarModel> model_;
 };
 
 } // namespace zelmar::app::stand_in
