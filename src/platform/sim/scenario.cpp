@@ -16,6 +16,9 @@ namespace zelmar::platform::sim {
 
 namespace {
 
+constexpr std::uint32_t kMostScenarioWindows = 100'000;
+constexpr double kLongestScenarioLatency = 3600;
+
 // A scenario error: the member's path and what is wrong with it.
 struct ScenarioError {
     std::string path;
@@ -230,7 +233,7 @@ bool isPlainFileName(std::string_view name) {
 
 ScenarioWindow readWindow(const PlistValue& value, const std::string& path) {
     const ObjectReader reader(value, path,
-                              {"app", "frame", "title", "color", "picture", "style", "subrole", "minimized"});
+                              {"app", "frame", "title", "color", "picture", "style", "subrole", "minimized", "count"});
     ScenarioWindow window;
     reader.read("app", window.application);
     if (window.application.empty()) {
@@ -250,7 +253,30 @@ ScenarioWindow readWindow(const PlistValue& value, const std::string& path) {
     reader.readNamed("style", window.style, windowStyleFromName, "is not standard, utility or borderless");
     reader.read("subrole", window.subrole);
     reader.read("minimized", window.minimized);
+    reader.read("count", window.count);
+    if (window.count == 0 || window.count > kMostScenarioWindows) {
+        throw ScenarioError{reader.path("count"), "is not a number of windows from 1 to 100000"};
+    }
     return window;
+}
+
+std::vector<ScenarioAccessibility> readAccessibility(const PlistValue& value, const std::string& path) {
+    const PlistDictionary* applications = value.asDictionary();
+    if (applications == nullptr) {
+        throw ScenarioError{path, "is not an object"};
+    }
+    std::vector<ScenarioAccessibility> answers;
+    for (const auto& [identifier, answer] : *applications) {
+        const ObjectReader reader(answer, path + "." + identifier.str(), {"latency", "hung"});
+        ScenarioAccessibility accessibility{identifier.str()};
+        reader.read("latency", accessibility.latency);
+        if (!(accessibility.latency >= 0 && accessibility.latency <= kLongestScenarioLatency)) {
+            throw ScenarioError{reader.path("latency"), "is not a number of seconds from 0 to 3600"};
+        }
+        reader.read("hung", accessibility.hung);
+        answers.push_back(std::move(accessibility));
+    }
+    return answers;
 }
 
 ScenarioKeyboard readKeyboard(const PlistValue& value, const std::string& path) {
@@ -289,7 +315,8 @@ std::vector<T> readList(const ObjectReader& reader, std::string_view key, ReadOn
 Scenario readScenario(const PlistValue& root) {
     const ObjectReader reader(root, "$",
                               {"user", "osVersion", "appearance", "displays", "applications", "running", "frontmost",
-                               "dock", "trash", "volumes", "preferences", "windows", "permissions", "keyboard"});
+                               "dock", "trash", "volumes", "preferences", "windows", "accessibility", "permissions",
+                               "keyboard"});
     Scenario scenario;
     reader.read("user", scenario.userName);
     if (scenario.userName.empty() || scenario.userName.find('/') != std::string::npos ||
@@ -341,6 +368,9 @@ Scenario readScenario(const PlistValue& root) {
         }
     }
     scenario.windows = readList<ScenarioWindow>(reader, "windows", readWindow);
+    if (const PlistValue* accessibility = reader.find("accessibility")) {
+        scenario.accessibility = readAccessibility(*accessibility, reader.path("accessibility"));
+    }
     if (const PlistValue* permissions = reader.find("permissions")) {
         const PlistDictionary* states = permissions->asDictionary();
         if (states == nullptr) {

@@ -271,6 +271,16 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
             return opened;
         }
     }
+    for (const ScenarioAccessibility& answers : scenario.accessibility) {
+        const auto application = apps_->process(answers.application);
+        if (!application) {
+            return unexpected(Error::posix(EINVAL, "Accessibility answers of an application that does not run: " +
+                                                       answers.application));
+        }
+        accessibility_->setLatency(application->processIdentifier, std::chrono::duration_cast<Duration>(
+                                                                       std::chrono::duration<double>(answers.latency)));
+        accessibility_->setHung(application->processIdentifier, answers.hung);
+    }
     populating_ = false;
     return {};
 }
@@ -299,6 +309,11 @@ Expected<void, Error> World::openScenarioWindow(const ScenarioWindow& window) {
         if (const AppBundle* bundle = apps_->bundle(window.application)) {
             options.content.picture = bundle->path / "Contents" / "Resources" / *window.picture;
         }
+    }
+    if (window.count > 1) {
+        // The hostile application's many windows, opened at once; they stay on screen.
+        windows_->openMany(application->processIdentifier, options, window.count);
+        return {};
     }
     const WindowNumber number = windows_->open(application->processIdentifier, options);
     if (window.minimized) {

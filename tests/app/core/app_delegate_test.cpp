@@ -1,8 +1,12 @@
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
 
+#include "app/core/identity/application_description.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_prefs.h"
+#include "platform/sim/windows/world_windows.h"
 #include "store/defaults/user_defaults_backend.h"
 
 #include <gtest/gtest.h>
@@ -381,6 +385,25 @@ TEST_F(AppDelegateTest, TheEditorsOpenASecondAfterStartOnlyForExactlyOne) {
         EXPECT_EQ(components().editorWindows->showRequests, value == "1" ? 1 : 0);
         TearDown();
     }
+}
+
+TEST_F(AppDelegateTest, TheHelpCommandOpensTheHelpPageInAWindowOfTheBrowser) {
+    AppDelegate& launched = launch();
+    const std::shared_ptr<platform::MenuItem> helpMenu = launched.mainMenu().menu()->itemWithTitle("Help");
+    ASSERT_TRUE(helpMenu && helpMenu->submenu && !helpMenu->submenu->items().empty());
+    const std::shared_ptr<platform::MenuItem>& help = helpMenu->submenu->items().front();
+    ASSERT_TRUE(help->action);
+    help->action();
+    executor.runUntilIdle();
+
+    const std::string address = helpPageURL("help");
+    const std::vector<platform::sim::SimWindow> windows = world->windows().list();
+    ASSERT_FALSE(windows.empty());
+    const platform::sim::SimWindow& front = windows.front();
+    EXPECT_EQ(world->apps().process(front.owner)->bundleIdentifier, std::string(platform::sim::kBrowserIdentifier));
+    EXPECT_EQ(front.title, address);
+    EXPECT_EQ(world->documents().shownIn(front.number), address);
+    EXPECT_EQ(world->apps().frontmost()->bundleIdentifier, std::string(platform::sim::kBrowserIdentifier));
 }
 
 } // namespace

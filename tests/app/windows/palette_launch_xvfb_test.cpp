@@ -13,7 +13,10 @@
 #include "items/interaction/views/item_customization_popover_widget.h"
 #include "palette/window/views/tooltip_bubble_view.h"
 #include "platform/qt/windows/panel.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
 #include "platform/sim/system/world_appearance.h"
+#include "platform/sim/windows/world_windows.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -345,6 +348,14 @@ TEST_F(PaletteFileRevealXvfbTest, RevealInFinderOnAFileItemsMenuShowsTheFileInTh
         }
         return false;
     })) << "the Finder is not asked to show the file";
+
+    // The Finder shows it: its window on the file's folder, in front, with the file selected.
+    const std::vector<platform::sim::SimWindow> windows = world.windows().list();
+    ASSERT_FALSE(windows.empty());
+    const platform::sim::SimWindow& front = windows.front();
+    EXPECT_EQ(world.apps().process(front.owner)->bundleIdentifier, std::string(platform::sim::kFinderIdentifier));
+    EXPECT_EQ(world.documents().shownIn(front.number), report.parent_path().string());
+    EXPECT_EQ(world.documents().selectionIn(front.number), std::vector<std::string>{report.filename().string()});
 }
 
 } // namespace
