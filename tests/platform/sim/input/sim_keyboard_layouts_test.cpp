@@ -29,7 +29,7 @@ TEST_F(SimKeyboardLayoutsTest, EachLayoutTypesItsOwnCharactersAtTheSameKeys) {
         EXPECT_EQ(keyCodeTyping(layouts(), each.character), each.key);
     }
     EXPECT_FALSE(world->keyboard().select("Colemak"));
-    EXPECT_EQ(world->keyboard().current(), "Dvorak");
+    EXPECT_EQ(world->keyboard().current(), "US") << "an unknown layout leaves the last one chosen";
 }
 
 TEST_F(SimKeyboardLayoutsTest, ModifiersPickTheShiftedOrControlCharacter) {

@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <future>
 #include <mutex>
@@ -90,8 +91,13 @@ TEST_F(SimAccessibilityTest, TheApplicationListsItsWindowsAndItsMainOne) {
     const WindowNumber back = openWindow(Rect(0, 100, 300, 200), "Back");
     const WindowNumber front = openWindow(Rect(50, 150, 300, 200), "Front");
     const AXElement application = ax().applicationElement(browser());
-    EXPECT_EQ(ax().copyAttribute(application, kAXWindowsAttribute).value,
-              AXValue(std::vector<AXElement>{element(front), element(back)}));
+    const AXAttributeResult windows = ax().copyAttribute(application, kAXWindowsAttribute);
+    ASSERT_TRUE(windows.value);
+    const auto& elements = std::get<std::vector<AXElement>>(*windows.value);
+    // Front to back, before the window the scenario opened at start.
+    ASSERT_GE(elements.size(), 2u);
+    EXPECT_EQ((std::vector<AXElement>{elements[0], elements[1]}),
+              (std::vector<AXElement>{element(front), element(back)}));
     EXPECT_EQ(ax().copyAttribute(application, kAXFocusedWindowAttribute).value, AXValue(element(front)));
     EXPECT_EQ(ax().copyAttribute(element(front), kAXMainAttribute).value, AXValue(true));
 
@@ -256,20 +262,29 @@ TEST_F(SimAccessibilityTest, TheElementAtAPointIsTheButtonOrWindowThere) {
 }
 
 TEST_F(SimAccessibilityTest, AHostileApplicationHasAHundredThousandWindowsAndEndlessTitles) {
+    const std::vector<SimWindow> atStart = world->windows().list();
+    const auto before = static_cast<std::size_t>(std::count_if(
+        atStart.begin(), atStart.end(), [this](const SimWindow& window) { return window.owner == browser(); }));
     SimWindowOptions options;
     options.frame = Rect(0, 100, 300, 200);
     options.style = SimWindowStyle::standard();
-    options.title = std::string(10'000, 'W');
+    options.title = "Many";
     const WindowNumber first = world->windows().openMany(browser(), options, 100'000);
     ASSERT_NE(first, 0u);
+    // One endless title among them: a hundred thousand would hold a gigabyte of titles.
+    const std::string endless(10'000, 'W');
+    const WindowNumber titled = openWindow(Rect(0, 100, 300, 200), endless);
     const AXAttributeResult windows = ax().copyAttribute(ax().applicationElement(browser()), kAXWindowsAttribute);
     ASSERT_TRUE(windows.value);
     const auto& elements = std::get<std::vector<AXElement>>(*windows.value);
-    ASSERT_EQ(elements.size(), 100'000u);
+    ASSERT_EQ(elements.size(), before + 100'001u) << "with those the scenario opened";
     // The last one opened stands in front, as with one window at a time.
-    EXPECT_EQ(elements.front(), element(first + 99'999));
-    EXPECT_EQ(ax().copyAttribute(elements.back(), kAXTitleAttribute).value, AXValue(options.title));
+    EXPECT_EQ(elements.front(), element(titled));
+    EXPECT_EQ(elements[1], element(first + 99'999));
+    EXPECT_EQ(ax().copyAttribute(elements.front(), kAXTitleAttribute).value, AXValue(endless));
+    EXPECT_EQ(ax().copyAttribute(elements[100'000], kAXTitleAttribute).value, AXValue(std::string("Many")));
     EXPECT_TRUE(world->windowImages().image(first));
+    EXPECT_TRUE(world->windowImages().image(titled));
 }
 
 TEST_F(SimAccessibilityTest, AddedElementsMayFormACycleAndAnswerTheirOwnActions) {
