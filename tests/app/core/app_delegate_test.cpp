@@ -397,13 +397,16 @@ TEST_F(AppDelegateTest, TheHelpCommandOpensTheHelpPageInAWindowOfTheBrowser) {
     executor.runUntilIdle();
 
     const std::string address = helpPageURL("help");
-    const std::vector<platform::sim::SimWindow> windows = world->windows().list();
-    ASSERT_FALSE(windows.empty());
-    const platform::sim::SimWindow& front = windows.front();
-    EXPECT_EQ(world->apps().process(front.owner)->bundleIdentifier, std::string(platform::sim::kBrowserIdentifier));
-    EXPECT_EQ(front.title, address);
-    EXPECT_EQ(world->documents().shownIn(front.number), address);
+    const auto browser = world->apps().process(platform::sim::kBrowserIdentifier);
+    ASSERT_TRUE(browser);
     EXPECT_EQ(world->apps().frontmost()->bundleIdentifier, std::string(platform::sim::kBrowserIdentifier));
+    const std::vector<platform::sim::SimWindow> windows = world->windows().list();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [&](const platform::sim::SimWindow& window) {
+        return window.owner == browser->processIdentifier;
+    });
+    ASSERT_NE(shown, windows.end()) << "no window of the browser";
+    EXPECT_EQ(shown->title, address) << "the browser's front window";
+    EXPECT_EQ(world->documents().shownIn(shown->number), address);
 }
 
 } // namespace

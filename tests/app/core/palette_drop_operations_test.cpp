@@ -14,6 +14,8 @@
 #include "platform/sim/windows/world_windows.h"
 #include "platform/windows/input_event.h"
 
+#include <algorithm>
+
 namespace zelmar::app {
 namespace {
 
@@ -152,11 +154,16 @@ TEST_F(PaletteDropsTest, FilesDroppedOnAnApplicationOpenInAWindowOfIt) {
     EXPECT_EQ(finder().dragFromOtherApplication(drag), DragOperation::generic);
     EXPECT_EQ(finder().dropFromOtherApplication(drag), DragOperation::generic);
     test_support::runUntil(executor, [&] { return world->calls().count("Documents.open") == 1; });
+    const auto running = world->apps().process("com.example.Notes");
+    ASSERT_TRUE(running);
+    EXPECT_EQ(world->apps().frontmost()->bundleIdentifier, "com.example.Notes");
     const std::vector<platform::sim::SimWindow> windows = world->windows().list();
-    ASSERT_FALSE(windows.empty());
-    EXPECT_EQ(world->apps().process(windows.front().owner)->bundleIdentifier, "com.example.Notes");
-    EXPECT_EQ(windows.front().title, "Report.txt");
-    EXPECT_EQ(world->documents().shownIn(windows.front().number), report.string());
+    const auto shown = std::find_if(windows.begin(), windows.end(), [&](const platform::sim::SimWindow& window) {
+        return window.owner == running->processIdentifier;
+    });
+    ASSERT_NE(shown, windows.end()) << "no window of the application";
+    EXPECT_EQ(shown->title, "Report.txt");
+    EXPECT_EQ(world->documents().shownIn(shown->number), report.string());
 }
 
 } // namespace

@@ -350,12 +350,16 @@ TEST_F(PaletteFileRevealXvfbTest, RevealInFinderOnAFileItemsMenuShowsTheFileInTh
     })) << "the Finder is not asked to show the file";
 
     // The Finder shows it: its window on the file's folder, in front, with the file selected.
+    const auto finder = world.apps().process(platform::sim::kFinderIdentifier);
+    ASSERT_TRUE(finder);
+    EXPECT_EQ(world.apps().frontmost()->bundleIdentifier, std::string(platform::sim::kFinderIdentifier));
     const std::vector<platform::sim::SimWindow> windows = world.windows().list();
-    ASSERT_FALSE(windows.empty());
-    const platform::sim::SimWindow& front = windows.front();
-    EXPECT_EQ(world.apps().process(front.owner)->bundleIdentifier, std::string(platform::sim::kFinderIdentifier));
-    EXPECT_EQ(world.documents().shownIn(front.number), report.parent_path().string());
-    EXPECT_EQ(world.documents().selectionIn(front.number), std::vector<std::string>{report.filename().string()});
+    const auto shown = std::find_if(windows.begin(), windows.end(), [&](const platform::sim::SimWindow& window) {
+        return window.owner == finder->processIdentifier;
+    });
+    ASSERT_NE(shown, windows.end()) << "no window of the Finder";
+    EXPECT_EQ(world.documents().shownIn(shown->number), report.parent_path().string());
+    EXPECT_EQ(world.documents().selectionIn(shown->number), std::vector<std::string>{report.filename().string()});
 }
 
 } // namespace
