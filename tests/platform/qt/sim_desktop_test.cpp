@@ -134,13 +134,14 @@ TEST_F(SimDesktopTest, OnXTheServerKeepsThePictureAndThisProcessNoBuffer) {
 }
 
 TEST_F(SimDesktopTest, ItFollowsTheAppearanceAndTheDock) {
-    const QColor lightWallpaper = render().pixelColor(pixel(700, 500));
+    // Bare wallpaper: between the browser's and the terminal's windows, above the Dock.
+    const QColor lightWallpaper = render().pixelColor(pixel(750, 300));
     world->appearance().setDark(true);
     world->dock().setAutoHide(true);
     executor.runUntilIdle();
 
     const QImage image = render();
-    EXPECT_LT(lightness(image.pixelColor(pixel(700, 500))), lightness(lightWallpaper));
+    EXPECT_LT(lightness(image.pixelColor(pixel(750, 300))), lightness(lightWallpaper));
     const QColor whereTheDockWas = image.pixelColor(pixel(720, 30));
     const QColor wallpaperBeside = image.pixelColor(pixel(30, 30));
     EXPECT_NEAR(lightness(whereTheDockWas), lightness(wallpaperBeside), 30) << "an auto-hidden Dock is not drawn";
