@@ -152,10 +152,11 @@ std::optional<std::uint16_t> macKeyCodeFromQt(int key) {
 }
 
 std::optional<std::uint16_t> QtInputBridge::keyCodeOf(int key) const {
-    // A letter is the key that types it in the simulated keyboard's layout, as the user's keyboard
-    // typed that letter.
-    if (key >= Qt::Key_A && key <= Qt::Key_Z) {
-        if (const auto code = world_.keyboard().keyCodeFor(static_cast<char16_t>(u'a' + (key - Qt::Key_A)))) {
+    // M is the key that types it in the simulated keyboard's layout, as the user's keyboard typed
+    // that letter: Command-M is found by character. Other letters stay out of the simulated input,
+    // as before: the program's own monitors would take them a second time beside Qt's key events.
+    if (key == Qt::Key_M) {
+        if (const auto code = world_.keyboard().keyCodeFor(u'm')) {
             return code;
         }
     }
