@@ -4,6 +4,7 @@
 #include "foundation/async/executors/pooled_executor.h"
 #include "foundation/logging/loggers.h"
 
+#include <chrono>
 #include <utility>
 
 namespace zelmar {
@@ -149,7 +150,7 @@ void ZelmarVekMinimizationAccessibility::finishStop() {
         tracked.push_back(pid);
     }
     for (const platform::Pid pid : tracked) {
-        removeApplication(pid);
+        removeApplication(pid, ZelmarVekMinimizationDiagnostics::EndReason::monitorStopped);
     }
     cancelPendingOperations();
     std::vector<Command> taken;
@@ -172,7 +173,11 @@ void ZelmarVekMinimizationAccessibility::setApplicationObservation(platform::Pid
     applications_.insert_or_assign(pid, std::move(observation));
 }
 
-void ZelmarVekMinimizationAccessibility::removeApplication(platform::Pid pid) {
+void ZelmarVekMinimizationAccessibility::removeApplication(platform::Pid pid,
+                                                           ZelmarVekMinimizationDiagnostics::EndReason reason) {
+    if (const auto tracked = applications_.find(pid); tracked != applications_.end() && tracked->second.diagnostics) {
+        tracked->second.diagnostics->endAll(ZelmarVekMinimizationDiagnostics::Kind::ended(reason), impact(pid));
+    }
     std::vector<ZelmarVekMinimizedWindowID> operations;
     for (const auto& [window, operation] : pendingOperations_) {
         if (window.processIdentifier == pid) {
@@ -200,6 +205,25 @@ void ZelmarVekMinimizationAccessibility::removeApplication(platform::Pid pid) {
     }
     refreshPending_.erase(pid);
     malformedApplications_.erase(pid);
+}
+
+ZelmarVekMinimizationDiagnostics::Impact ZelmarVekMinimizationAccessibility::impact(platform::Pid pid) const {
+    ZelmarVekMinimizationDiagnostics::Impact counted;
+    for (const auto& [window, observation] : windows_) {
+        counted.retainedWindows += window.processIdentifier == pid ? 1 : 0;
+    }
+    for (const auto& [window, operation] : pendingOperations_) {
+        counted.retainedOperations += window.processIdentifier == pid ? 1 : 0;
+    }
+    return counted;
+}
+
+std::unique_ptr<ZelmarVekMinimizationDiagnostics>
+ZelmarVekMinimizationAccessibility::makeDiagnostics(const ZelmarVekMinimizationApplication& application,
+                                                    Uuid generation) const {
+    return std::make_unique<ZelmarVekMinimizationDiagnostics>(application, generation, [&clock = clock_] {
+        return std::chrono::duration<double>(clock.now().time_since_epoch()).count();
+    });
 }
 
 void ZelmarVekMinimizationAccessibility::setPendingOperation(const ZelmarVekMinimizedWindowID& window,

@@ -17,6 +17,7 @@
 //   `interceptionFailed` without one); the monitor keeps running.
 // - Every operation below "Monitor thread" is for that thread only; only commands reach it.
 
+#include "minimize/tracking/zelmar_vek_minimization_diagnostics.h"
 #include "minimize/tracking/zelmar_vek_minimization_input_tap.h"
 #include "minimize/tracking/zelmar_vek_minimization_publication.h"
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
@@ -85,6 +86,8 @@ public:
         ZelmarVekMinimizationApplication application;
         // Deferred work for the application captures it and does nothing once it differs.
         Uuid generation;
+        // Made with the application and generation, on the monitor's clock.
+        std::unique_ptr<ZelmarVekMinimizationDiagnostics> diagnostics;
         platform::AXElement element;
         std::shared_ptr<platform::AXObserver> observer;
         Timer retryTimer;
@@ -122,7 +125,13 @@ public:
 
     // Monitor thread.
     void setApplicationObservation(platform::Pid pid, ApplicationObservation observation);
-    void removeApplication(platform::Pid pid);
+    // Ends the application's open problems with `reason` and forgets it, its windows and operations.
+    void removeApplication(platform::Pid pid, ZelmarVekMinimizationDiagnostics::EndReason reason);
+    // What the monitor holds for a process, tracked or not.
+    ZelmarVekMinimizationDiagnostics::Impact impact(platform::Pid pid) const;
+    // Diagnostics for a newly admitted application, on the monitor's clock and the windows log.
+    std::unique_ptr<ZelmarVekMinimizationDiagnostics>
+    makeDiagnostics(const ZelmarVekMinimizationApplication& application, Uuid generation) const;
     void cancelPendingOperations();
     void setPendingOperation(const ZelmarVekMinimizedWindowID& window, PendingOperation operation);
     void endPendingOperation(const ZelmarVekMinimizedWindowID& window, bool outcome);

@@ -262,6 +262,7 @@ TEST_F(WindowMonitorTest, PublicationWaitsForTheEndOfAnApplicationUpdate) {
 
 TEST_F(WindowMonitorTest, RemovingAnApplicationEndsItsWindowsOperationsAndNotifications) {
     monitor = Monitor::create(options());
+    const LogCapture capture;
     const platform::WindowNumber number = world->windows().open(browser(), {});
     std::mutex heardMutex;
     std::vector<std::string> heard;
@@ -276,18 +277,33 @@ TEST_F(WindowMonitorTest, RemovingAnApplicationEndsItsWindowsOperationsAndNotifi
         ASSERT_TRUE(created.observer);
         running.accessibility().addNotification(created.observer, application, platform::kAXTitleChangedNotification);
         running.accessibility().addToRunLoop(created.observer, running.runLoop());
-        running.setApplicationObservation(
-            browser(), {shown.snapshot.application, Uuid::random(), application, created.observer, {}});
+        const Uuid generation = Uuid::random();
+        running.setApplicationObservation(browser(), {shown.snapshot.application,
+                                                      generation,
+                                                      running.makeDiagnostics(shown.snapshot.application, generation),
+                                                      application,
+                                                      created.observer,
+                                                      {}});
+        running.applications().at(browser()).diagnostics->record(
+            ZelmarVekMinimizationDiagnostics::Scope::of(ZelmarVekMinimizationDiagnostics::Scope::Kind::membership),
+            ZelmarVekMinimizationDiagnostics::Failure{{}, LogLevel::error, "reading AXWindows"}, {});
         running.setWindowObservation(shown, shown.snapshot.id);
         running.setPendingOperation(shown.snapshot.id, {true, false, [&](bool done) { outcome.set_value(done); }, {}});
         running.publishIfNeeded();
-        running.removeApplication(browser());
+        running.removeApplication(browser(), ZelmarVekMinimizationDiagnostics::EndReason::processRemoved);
         running.publishIfNeeded();
         EXPECT_TRUE(running.applications().empty());
         EXPECT_TRUE(running.windows().empty());
         EXPECT_FALSE(running.hasPendingOperation(shown.snapshot.id));
     }));
     EXPECT_FALSE(outcome.get_future().get());
+    // The open problem is closed with what the monitor still held for the application.
+    const std::vector<std::string> lines = capture.messages("windows");
+    ASSERT_EQ(lines.size(), 2U);
+    EXPECT_TRUE(lines[1].starts_with("Minimized-window Accessibility: ended, reason=processRemoved, scope=window "
+                                     "membership"))
+        << lines[1];
+    EXPECT_NE(lines[1].find("retainedWindows=1, retainedOperations=1"), std::string::npos) << lines[1];
     world->windows().setTitle(number, "Heard by nobody");
     executor.runUntilIdle();
     EXPECT_TRUE(onMonitor([](Monitor&) {}));
