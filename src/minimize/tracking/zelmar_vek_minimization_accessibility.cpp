@@ -1,5 +1,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
 
+#include "minimize/tracking/zelmar_vek_minimization_timeout_configuration.h"
+
 #include "foundation/async/executors/current_executor.h"
 #include "foundation/async/executors/pooled_executor.h"
 #include "foundation/logging/loggers.h"
@@ -299,6 +301,21 @@ void ZelmarVekMinimizationAccessibility::reportCapabilityFailure(std::string_vie
 
 void ZelmarVekMinimizationAccessibility::log(std::string_view message, LogLevel level) const {
     Loggers::windows.log(level, "Minimized-window Accessibility: %{public}s", std::string(message));
+}
+
+platform::AXError ZelmarVekMinimizationAccessibility::applyMessagingTimeout(const platform::AXElement& element,
+                                                                            bool logsFailure, float seconds) {
+    const platform::AXError result = accessibility_.setMessagingTimeout(element, seconds);
+    if (result != platform::kAXErrorSuccess && logsFailure) {
+        log("Setting AX messaging timeout to " + shortestDecimal(seconds) + " s failed, error " +
+                std::to_string(result),
+            LogLevel::error);
+    }
+    return result;
+}
+
+platform::AXError ZelmarVekMinimizationAccessibility::restoreObservationTimeout(const platform::AXElement& element) {
+    return applyMessagingTimeout(element, true, observationTimeout);
 }
 
 bool ZelmarVekMinimizationAccessibility::identityBridge() const {

@@ -139,6 +139,10 @@ public:
     void publishIfNeeded();
     void reportCapabilityFailure(std::string_view message);
     void log(std::string_view message, LogLevel level) const;
+    // Sets an element's messaging time-out; a failure is logged when asked to.
+    platform::AXError applyMessagingTimeout(const platform::AXElement& element, bool logsFailure, float seconds);
+    // Returns an element to the observation time-out, logging a failure.
+    platform::AXError restoreObservationTimeout(const platform::AXElement& element);
     // Whether the window-number call of the private Accessibility API is there; its absence is
     // logged once per process.
     bool identityBridge() const;

@@ -1,6 +1,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/world_accessibility.h"
 #include "platform/sim/windows/world_windows.h"
 #include "support/sim/sim_world_fixture.h"
@@ -314,6 +315,22 @@ TEST_F(WindowMonitorTest, RemovingAnApplicationEndsItsWindowsOperationsAndNotifi
     const std::lock_guard lock(*mutex);
     ASSERT_EQ(published.size(), 2U);
     EXPECT_TRUE(published[1].empty());
+}
+
+TEST_F(WindowMonitorTest, ACommandsTimeOutFailuresAreLoggedAndAnUnloggedRaiseStillLogsItsReturn) {
+    monitor = Monitor::create(options());
+    world->permissions().setGranted(platform::sim::Permission::accessibility, false);
+    const LogCapture capture;
+    const AXElement application = host.accessibility->applicationElement(browser());
+    EXPECT_TRUE(onMonitor([&](Monitor& running) {
+        EXPECT_EQ(running.applyMessagingTimeout(application, false, 0.5F), platform::kAXErrorAPIDisabled);
+        EXPECT_EQ(running.restoreObservationTimeout(application), platform::kAXErrorAPIDisabled);
+        EXPECT_EQ(running.applyMessagingTimeout(application, true, 0.5F), platform::kAXErrorAPIDisabled);
+    }));
+    EXPECT_EQ(capture.messages("windows"),
+              (std::vector<std::string>{
+                  "Minimized-window Accessibility: Setting AX messaging timeout to 0.05 s failed, error -25211",
+                  "Minimized-window Accessibility: Setting AX messaging timeout to 0.5 s failed, error -25211"}));
 }
 
 } // namespace
