@@ -30,7 +30,9 @@ ZelmarVekMinimizationAccessibility::ZelmarVekMinimizationAccessibility(Options o
     : accessibility_(options.accessibility), clock_(options.clock),
       snapshotsChanged_(std::move(options.snapshotsChanged)),
       interceptionFailed_(std::move(options.interceptionFailed)),
-      capabilityFailed_(std::move(options.capabilityFailed)), willRunThread_(std::move(options.willRunThread)) {
+      capabilityFailed_(std::move(options.capabilityFailed)),
+      windowHasAssignedSpace_(std::move(options.windowHasAssignedSpace)),
+      willRunThread_(std::move(options.willRunThread)) {
     inputTap_ = options.makeInputTap(interceptionFailed_);
 }
 

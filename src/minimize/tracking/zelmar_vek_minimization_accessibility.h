@@ -70,6 +70,9 @@ public:
         SnapshotsChanged snapshotsChanged;
         std::function<void()> interceptionFailed;
         std::function<void(std::string)> capabilityFailed;
+        // Whether the window server places a window on a Space; none when it cannot tell (or
+        // without the query).
+        std::function<std::optional<bool>(platform::WindowNumber)> windowHasAssignedSpace;
         // Runs on the monitor thread before it takes its run loop; tests hold the thread back here.
         std::function<void()> willRunThread;
     };
@@ -156,6 +159,9 @@ public:
     void setUpdatingApplications(bool updating) { isUpdatingApplications_ = updating; }
     platform::Accessibility& accessibility() const { return accessibility_; }
     Clock& clock() const { return clock_; }
+    std::optional<bool> windowHasAssignedSpace(platform::WindowNumber number) const {
+        return windowHasAssignedSpace_ ? windowHasAssignedSpace_(number) : std::nullopt;
+    }
     // The monitor thread's run loop; null outside that thread's run.
     const std::shared_ptr<RunLoop>& runLoop() const { return ownLoop_; }
 
@@ -194,6 +200,7 @@ private:
     const SnapshotsChanged snapshotsChanged_;
     const std::function<void()> interceptionFailed_;
     const std::function<void(std::string)> capabilityFailed_;
+    const std::function<std::optional<bool>(platform::WindowNumber)> windowHasAssignedSpace_;
     std::function<void()> willRunThread_;
 };
 

@@ -148,6 +148,11 @@ public:
         Case outcomeCase = Case::unassessed;
         EndReason absence = EndReason::unsupported;
         Failure failure;
+
+        static Outcome absent(EndReason reason) { return {Case::absent, reason, {}}; }
+        static Outcome failed(Failure failure) { return {Case::failed, EndReason::unsupported, std::move(failure)}; }
+        static Outcome verified() { return {Case::verified, EndReason::unsupported, {}}; }
+        static Outcome unassessed() { return {}; }
     };
 
     struct Episode {
