@@ -234,9 +234,9 @@ ZelmarVekMinimizationWindowReader::readRole(const platform::AXElement& element, 
     const platform::AXAttributeResult read = accessibility.copyAttribute(element, platform::kAXRoleAttribute);
     RoleResult result;
     if (read.error != platform::kAXErrorSuccess) {
-        result = {RoleResult::Kind::unavailable, {}, read.error};
+        result = RoleResult::unavailable(read.error);
     } else if (const std::string* role = valueOf<std::string>(read.value)) {
-        result = {RoleResult::Kind::role, *role, platform::kAXErrorSuccess};
+        result = RoleResult::value(*role);
     }
     configuration.record(accessibility.setMessagingTimeout(element, observationTimeout), observationTimeout);
     return result;

@@ -15,6 +15,7 @@
 
 #include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
 #include "minimize/tracking/zelmar_vek_minimization_diagnostics.h"
+#include "minimize/tracking/zelmar_vek_minimization_discovery.h"
 #include "minimize/tracking/zelmar_vek_minimization_timeout_configuration.h"
 
 #include "platform/windows/accessibility.h"
@@ -45,12 +46,7 @@ public:
         Outcome outcome;
     };
 
-    struct RoleResult {
-        enum class Kind { role, unavailable, malformed };
-        Kind kind = Kind::malformed;
-        std::string role;
-        platform::AXError error = platform::kAXErrorSuccess;
-    };
+    using RoleResult = ZelmarVekMinimizationDiscovery::RoleResult;
 
     struct Button {
         std::optional<platform::AXElement> button;

@@ -246,7 +246,7 @@ TEST_F(WindowReaderTest, ARoleReadRestoresTheObservationTimeOut) {
     EXPECT_TRUE(onMonitor([&](Monitor& running) {
         role = Reader(running).readRole({browser(), number}, 0.02F, configuration);
     }));
-    EXPECT_EQ(role.kind, Reader::RoleResult::Kind::role);
+    EXPECT_EQ(role.kind, Reader::RoleResult::Kind::value);
     EXPECT_EQ(role.role, "AXWindow");
     EXPECT_EQ(configuration.failure(), std::nullopt);
     EXPECT_EQ(
