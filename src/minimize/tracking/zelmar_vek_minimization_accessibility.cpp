@@ -32,7 +32,8 @@ ZelmarVekMinimizationAccessibility::ZelmarVekMinimizationAccessibility(Options o
       interceptionFailed_(std::move(options.interceptionFailed)),
       capabilityFailed_(std::move(options.capabilityFailed)),
       windowHasAssignedSpace_(std::move(options.windowHasAssignedSpace)),
-      willRunThread_(std::move(options.willRunThread)) {
+      runningApplication_(std::move(options.runningApplication)),
+      nativeWindowTitles_(std::move(options.nativeWindowTitles)), willRunThread_(std::move(options.willRunThread)) {
     inputTap_ = options.makeInputTap(interceptionFailed_);
 }
 

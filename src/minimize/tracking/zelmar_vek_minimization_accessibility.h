@@ -22,6 +22,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_publication.h"
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
 
+#include "platform/apps/running_applications.h"
 #include "platform/windows/accessibility.h"
 
 #include "foundation/async/clocks/clock.h"
@@ -73,6 +74,12 @@ public:
         // Whether the window server places a window on a Space; none when it cannot tell (or
         // without the query).
         std::function<std::optional<bool>(platform::WindowNumber)> windowHasAssignedSpace;
+        // The record of a running process, as the client last saw it; safe from any thread.
+        std::function<platform::RunningApplicationRef(platform::Pid)> runningApplication;
+        // The window server's titles of windows of a process, by window number.
+        std::function<std::map<platform::WindowNumber, std::string>(const std::vector<platform::WindowNumber>&,
+                                                                    platform::Pid)>
+            nativeWindowTitles;
         // Runs on the monitor thread before it takes its run loop; tests hold the thread back here.
         std::function<void()> willRunThread;
     };
@@ -162,6 +169,14 @@ public:
     std::optional<bool> windowHasAssignedSpace(platform::WindowNumber number) const {
         return windowHasAssignedSpace_ ? windowHasAssignedSpace_(number) : std::nullopt;
     }
+    platform::RunningApplicationRef runningApplication(platform::Pid pid) const {
+        return runningApplication_ ? runningApplication_(pid) : nullptr;
+    }
+    std::map<platform::WindowNumber, std::string> nativeWindowTitles(const std::vector<platform::WindowNumber>& numbers,
+                                                                     platform::Pid pid) const {
+        return nativeWindowTitles_ ? nativeWindowTitles_(numbers, pid)
+                                   : std::map<platform::WindowNumber, std::string>{};
+    }
     // The monitor thread's run loop; null outside that thread's run.
     const std::shared_ptr<RunLoop>& runLoop() const { return ownLoop_; }
 
@@ -201,6 +216,10 @@ private:
     const std::function<void()> interceptionFailed_;
     const std::function<void(std::string)> capabilityFailed_;
     const std::function<std::optional<bool>(platform::WindowNumber)> windowHasAssignedSpace_;
+    const std::function<platform::RunningApplicationRef(platform::Pid)> runningApplication_;
+    const std::function<std::map<platform::WindowNumber, std::string>(const std::vector<platform::WindowNumber>&,
+                                                                      platform::Pid)>
+        nativeWindowTitles_;
     std::function<void()> willRunThread_;
 };
 

@@ -30,18 +30,6 @@ constexpr std::array<std::pair<Diagnostics::EndReason, std::string_view>, 9> end
 // however long those are.
 constexpr std::size_t maximumDetailsLength = 1024;
 
-std::string capped(std::string_view text) {
-    if (text.size() <= maximumDetailsLength) {
-        return std::string(text);
-    }
-    std::size_t cut = maximumDetailsLength;
-    // Never split a UTF-8 sequence.
-    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
-}
-
 Diagnostics::Impact peakOf(const Diagnostics::Impact& lhs, const Diagnostics::Impact& rhs) {
     return {std::max(lhs.retainedWindows, rhs.retainedWindows),
             std::max(lhs.retainedOperations, rhs.retainedOperations),
@@ -49,6 +37,18 @@ Diagnostics::Impact peakOf(const Diagnostics::Impact& lhs, const Diagnostics::Im
 }
 
 } // namespace
+
+std::string Diagnostics::capped(std::string_view text, std::size_t maximumLength) {
+    if (text.size() <= maximumLength) {
+        return std::string(text);
+    }
+    std::size_t cut = maximumLength;
+    // Never split a UTF-8 sequence.
+    while (cut > 0 && (static_cast<unsigned char>(text[cut]) & 0xC0) == 0x80) {
+        --cut;
+    }
+    return std::string(text.substr(0, cut)) + "… (" + std::to_string(text.size()) + " bytes)";
+}
 
 std::string Diagnostics::Reason::text() const {
     switch (kind) {
@@ -217,7 +217,7 @@ std::string Diagnostics::Event::line() const {
            ", pendingSubscriptions=" + std::to_string(impact.pendingSubscriptions) +
            ", peakRetainedWindows=" + std::to_string(peakImpact.retainedWindows) +
            ", peakRetainedOperations=" + std::to_string(peakImpact.retainedOperations) + ", causes={" + joined +
-           "}, details=" + capped(failure.details);
+           "}, details=" + capped(failure.details, maximumDetailsLength);
 }
 
 ZelmarVekMinimizationDiagnostics::ZelmarVekMinimizationDiagnostics(ZelmarVekMinimizationApplication application,

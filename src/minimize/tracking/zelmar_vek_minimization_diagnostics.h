@@ -190,6 +190,10 @@ public:
 
     static constexpr double escalationSeconds = 60;
 
+    // Another application's text cut to a readable length for a log line, never inside a
+    // character.
+    static std::string capped(std::string_view text, std::size_t maximumLength);
+
     // Without a sink, events go to the windows log.
     ZelmarVekMinimizationDiagnostics(ZelmarVekMinimizationApplication application, Uuid generation, Now now,
                                      Emit emit = {});

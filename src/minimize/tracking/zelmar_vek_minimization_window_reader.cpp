@@ -1,5 +1,6 @@
 #include "minimize/tracking/zelmar_vek_minimization_window_reader.h"
 
+#include <algorithm>
 #include <cmath>
 #include <type_traits>
 #include <variant>
@@ -43,6 +44,9 @@ template <typename Value> const Value* valueOf(const std::optional<platform::AXV
 bool isGeometry(const std::optional<platform::AXValue>& object) {
     return valueOf<Point>(object) || valueOf<Size>(object) || valueOf<Rect>(object);
 }
+
+// A role is another application's text; evidence keeps a readable part of it.
+constexpr std::size_t maximumRoleLength = 64;
 
 } // namespace
 
@@ -350,6 +354,116 @@ ZelmarVekMinimizedWindowID ZelmarVekMinimizationWindowReader::observeWindow(cons
     monitor_.setWindowObservation(std::move(observation), window);
     pass.minimizedStates[window] = *minimized.value;
     return window;
+}
+
+std::optional<bool> ZelmarVekMinimizationWindowReader::readApplicationHidden(
+    const ZelmarVekMinimizationAccessibility::ApplicationObservation& observation) {
+    const RawRead read = readAttribute(observation.element, platform::kAXHiddenAttribute, std::nullopt, false);
+    const Observation<bool> hidden = decodeBoolean(read, platform::kAXHiddenAttribute, false);
+    if (observation.diagnostics) {
+        observation.diagnostics->recordOutcome(
+            Diagnostics::Scope::attribute(Diagnostics::Target::application(), "AXHidden"), hidden.outcome);
+    }
+    switch (read.error) {
+    case platform::kAXErrorSuccess:
+        return hidden.value;
+    case platform::kAXErrorNoValue:
+    case platform::kAXErrorNotImplemented:
+    case platform::kAXErrorAttributeUnsupported:
+        return runningApplicationHidden(observation.application);
+    default:
+        return std::nullopt;
+    }
+}
+
+std::optional<bool>
+ZelmarVekMinimizationWindowReader::runningApplicationHidden(const ZelmarVekMinimizationApplication& application) const {
+    if (!application.launchDate) {
+        return std::nullopt;
+    }
+    const platform::RunningApplicationRef running = monitor_.runningApplication(application.pid);
+    // A reused process identifier is another process.
+    if (!running || running->launchDate != application.launchDate || running->isTerminated ||
+        running->processIdentifier != application.pid) {
+        return std::nullopt;
+    }
+    return running->isHidden;
+}
+
+std::pair<platform::AXError, platform::WindowNumber>
+ZelmarVekMinimizationWindowReader::queryNativeWindowID(const platform::AXElement& element,
+                                                       ZelmarVekMinimizationTimeoutConfiguration& configuration) {
+    platform::Accessibility& accessibility = monitor_.accessibility();
+    configuration.record(accessibility.setMessagingTimeout(element, observationTimeout), observationTimeout);
+    if (!monitor_.identityBridge()) {
+        return {platform::kAXErrorNotImplemented, 0};
+    }
+    const platform::AXWindowNumberResult result = accessibility.windowNumber(element);
+    return {result.error, result.error == platform::kAXErrorSuccess ? result.number : 0};
+}
+
+void ZelmarVekMinimizationWindowReader::recordIdentityResult(
+    const ZelmarVekMinimizationDiscovery::Entry& entry,
+    const std::optional<ZelmarVekMinimizationDiscovery::IdentityResult>& result,
+    ZelmarVekMinimizationDiscovery::Evidence& evidence,
+    const std::vector<ZelmarVekMinimizationDiscovery::Entry>& entries,
+    const std::unordered_map<ZelmarVekMinimizedWindowID, platform::AXElement>& knownWindows) {
+    using IdentityKind = ZelmarVekMinimizationDiscovery::IdentityResult::Kind;
+    if (result) {
+        evidence.identityResults.push_back(*result);
+    }
+    if (result && result->kind != IdentityKind::valid && evidence.candidateDescriptions.size() < 2) {
+        std::optional<std::size_t> position;
+        for (std::size_t index = 0; index < entries.size(); ++index) {
+            if (entries[index].element == entry.element) {
+                position = index;
+                break;
+            }
+        }
+        std::vector<platform::WindowNumber> retained;
+        for (const auto& [window, element] : knownWindows) {
+            if (element == entry.element) {
+                retained.push_back(window.windowID);
+            }
+        }
+        if (std::optional<std::string> text = identityEvidence(entry, position, *result, std::move(retained))) {
+            evidence.candidateDescriptions.push_back(std::move(*text));
+        }
+    }
+    const bool identityLost =
+        result && result->kind == IdentityKind::unavailable && result->error == platform::kAXErrorAPIDisabled;
+    const bool roleLost = entry.role.kind == ZelmarVekMinimizationDiscovery::RoleResult::Kind::unavailable &&
+                          entry.role.error == platform::kAXErrorAPIDisabled;
+    if (identityLost || roleLost) {
+        monitor_.reportCapabilityFailure(ZelmarVekMinimizationAccessibility::accessibilityLost);
+    }
+}
+
+std::optional<std::string> ZelmarVekMinimizationWindowReader::identityEvidence(
+    const ZelmarVekMinimizationDiscovery::Entry& entry, std::optional<std::size_t> position,
+    const ZelmarVekMinimizationDiscovery::IdentityResult& result, std::vector<platform::WindowNumber> retainedIDs) {
+    using IdentityKind = ZelmarVekMinimizationDiscovery::IdentityResult::Kind;
+    if (result.kind == IdentityKind::valid) {
+        return std::nullopt;
+    }
+    std::sort(retainedIDs.begin(), retainedIDs.end());
+    std::string retained;
+    for (std::size_t index = 0; index < retainedIDs.size() && index < 2; ++index) {
+        retained += (index == 0 ? "" : "/") + std::to_string(retainedIDs[index]);
+    }
+    const bool plainRole = entry.role.kind == ZelmarVekMinimizationDiscovery::RoleResult::Kind::value;
+    return "entry=" + (position ? std::to_string(*position) : std::string("unknown")) +
+           ", root=" + (entry.isApplicationRoot ? "true" : "false") + ", role=" +
+           (plainRole ? Diagnostics::capped(entry.role.role, maximumRoleLength) : std::string("unverified")) +
+           ", retainedIDs=" + (retained.empty() ? std::string("none") : retained) +
+           ", retainedCount=" + std::to_string(retainedIDs.size()) + ", result: " +
+           (result.kind == IdentityKind::unavailable ? "AX error " + std::to_string(result.error)
+                                                     : std::string("invalid zero window ID"));
+}
+
+void ZelmarVekMinimizationWindowReader::windowListNames(const std::vector<platform::WindowNumber>& numbers,
+                                                        platform::Pid pid, PassState& pass) const {
+    pass.windowListNames = monitor_.nativeWindowTitles(numbers, pid);
 }
 
 } // namespace zelmar

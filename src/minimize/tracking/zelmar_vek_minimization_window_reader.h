@@ -27,6 +27,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 namespace zelmar {
 
@@ -79,6 +80,26 @@ public:
     // under, which has no observation when its minimized state could not be read.
     ZelmarVekMinimizedWindowID observeWindow(const platform::AXElement& element, platform::WindowNumber number,
                                              platform::Pid pid, PassState& pass);
+
+    // Whether the application is hidden; none when it cannot be told. Without an answer from
+    // Accessibility, the running application's record tells, when it is the same process.
+    std::optional<bool>
+    readApplicationHidden(const ZelmarVekMinimizationAccessibility::ApplicationObservation& observation);
+    std::optional<bool> runningApplicationHidden(const ZelmarVekMinimizationApplication& application) const;
+    // The window server's number of a window element, within the observation time-out.
+    std::pair<platform::AXError, platform::WindowNumber>
+    queryNativeWindowID(const platform::AXElement& element, ZelmarVekMinimizationTimeoutConfiguration& configuration);
+    // Keeps a discovery entry's identity result, with evidence for the first two failed ones.
+    void recordIdentityResult(const ZelmarVekMinimizationDiscovery::Entry& entry,
+                              const std::optional<ZelmarVekMinimizationDiscovery::IdentityResult>& result,
+                              ZelmarVekMinimizationDiscovery::Evidence& evidence,
+                              const std::vector<ZelmarVekMinimizationDiscovery::Entry>& entries,
+                              const std::unordered_map<ZelmarVekMinimizedWindowID, platform::AXElement>& knownWindows);
+    static std::optional<std::string> identityEvidence(const ZelmarVekMinimizationDiscovery::Entry& entry,
+                                                       std::optional<std::size_t> position,
+                                                       const ZelmarVekMinimizationDiscovery::IdentityResult& result,
+                                                       std::vector<platform::WindowNumber> retainedIDs);
+    void windowListNames(const std::vector<platform::WindowNumber>& numbers, platform::Pid pid, PassState& pass) const;
 
     // "Reading AXTitle, observation timeout 0.05 s".
     static std::string timeoutDetails(std::string_view name);

@@ -11,8 +11,11 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
+#include <memory>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelmar {
@@ -27,11 +30,13 @@ protected:
     void SetUp() override {
         WindowMonitorTest::SetUp();
         monitor = Monitor::create(options());
-        // The diagnostics' lines are the reader's reports.
-        EXPECT_TRUE(onMonitor([this](Monitor& running) {
+        admit({browser(), std::nullopt, "Browser", std::nullopt, std::string("com.example.Browser")});
+    }
+
+    // Tracks the application, its diagnostics' lines being the reader's reports.
+    void admit(const ZelmarVekMinimizationApplication& application) {
+        EXPECT_TRUE(onMonitor([this, application](Monitor& running) {
             const Uuid generation = Uuid::random();
-            const ZelmarVekMinimizationApplication application{browser(), std::nullopt, "Browser", std::nullopt,
-                                                               std::string("com.example.Browser")};
             running.setApplicationObservation(
                 browser(), {application,
                             generation,
@@ -252,6 +257,96 @@ TEST_F(WindowReaderTest, ARoleReadRestoresTheObservationTimeOut) {
     EXPECT_EQ(
         std::chrono::duration_cast<std::chrono::milliseconds>(world->accessibility().timeout({browser(), number})),
         std::chrono::milliseconds(50));
+}
+
+TEST_F(WindowReaderTest, AFailedIdentityIsDescribedWithTheKnownWindowsOfItsElement) {
+    using Discovery = ZelmarVekMinimizationDiscovery;
+    const AXElement listed{browser(), 99};
+    std::vector<Discovery::Entry> entries;
+    for (std::uint64_t token = 1; token <= 3; ++token) {
+        entries.push_back({{browser(), token}, false, Discovery::RoleResult::value("AXWindow")});
+    }
+    entries.push_back({listed, false, Discovery::RoleResult::value("AXWindow")});
+    const std::unordered_map<ZelmarVekMinimizedWindowID, AXElement> knownWindows{
+        {{browser(), std::nullopt, 42, Uuid::random()}, listed},
+        {{browser(), std::nullopt, 7, Uuid::random()}, listed},
+        {{browser(), std::nullopt, 8, Uuid::random()}, AXElement{browser(), 1}}};
+    Discovery::Evidence evidence;
+    EXPECT_TRUE(onMonitor([&](Monitor& running) {
+        Reader reader(running);
+        const Discovery::IdentityResult gone{Discovery::IdentityResult::Kind::unavailable, 0,
+                                             platform::kAXErrorInvalidUIElement};
+        const Discovery::IdentityResult zero{Discovery::IdentityResult::Kind::malformed, 0, 0};
+        reader.recordIdentityResult(entries[3], gone, evidence, entries, knownWindows);
+        reader.recordIdentityResult(entries[0], Discovery::IdentityResult{Discovery::IdentityResult::Kind::valid, 8, 0},
+                                    evidence, entries, knownWindows);
+        reader.recordIdentityResult(entries[1], zero, evidence, entries, knownWindows);
+        reader.recordIdentityResult(entries[2], zero, evidence, entries, knownWindows);
+    }));
+    EXPECT_EQ(evidence.identityResults.size(), 4U);
+    EXPECT_EQ(evidence.candidateDescriptions,
+              (std::vector<std::string>{"entry=3, root=false, role=AXWindow, retainedIDs=7/42, retainedCount=2, "
+                                        "result: AX error -25202",
+                                        "entry=1, root=false, role=AXWindow, retainedIDs=none, retainedCount=0, "
+                                        "result: invalid zero window ID"}));
+}
+
+TEST_F(WindowReaderTest, AWindowsNativeNumberComesThroughTheIdentityBridge) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400));
+    const platform::WindowNumber unnumbered = open(Rect(200, 80, 640, 400));
+    world->accessibility().removeWindowNumber(unnumbered);
+    std::pair<platform::AXError, platform::WindowNumber> numbered;
+    std::pair<platform::AXError, platform::WindowNumber> zero;
+    ZelmarVekMinimizationTimeoutConfiguration configuration;
+    EXPECT_TRUE(onMonitor([&](Monitor& running) {
+        Reader reader(running);
+        numbered = reader.queryNativeWindowID({browser(), number}, configuration);
+        zero = reader.queryNativeWindowID({browser(), unnumbered}, configuration);
+    }));
+    EXPECT_EQ(numbered, std::make_pair(platform::kAXErrorSuccess, number));
+    EXPECT_EQ(zero.second, 0U);
+    EXPECT_EQ(configuration.failure(), std::nullopt);
+}
+
+TEST_F(WindowReaderTest, WithoutAnAnswerFromAccessibilityTheSameProcessTellsWhetherItIsHidden) {
+    platform::RunningApplicationRef record = host.runningApplications->runningApplication(browser());
+    ASSERT_TRUE(record);
+    auto hiddenRecord = std::make_shared<platform::RunningApplication>(*record);
+    hiddenRecord->isHidden = true;
+    hiddenRecord->launchDate = std::chrono::system_clock::time_point(std::chrono::seconds(1000));
+    monitor->stop();
+    monitor->join();
+    Monitor::Options made = options();
+    made.runningApplication = [hiddenRecord](platform::Pid) { return hiddenRecord; };
+    monitor = Monitor::create(std::move(made));
+    world->accessibility().setAttribute(host.accessibility->applicationElement(browser()), "AXHidden", std::nullopt);
+
+    struct Case {
+        const char* name;
+        std::optional<std::chrono::system_clock::time_point> launchDate;
+        std::optional<bool> hidden;
+    };
+    for (const Case& each :
+         {Case{"same launch", hiddenRecord->launchDate, true}, Case{"no launch date", std::nullopt, std::nullopt},
+          Case{"another launch", std::chrono::system_clock::time_point(std::chrono::seconds(5)), std::nullopt}}) {
+        admit({browser(), each.launchDate, "Browser", std::nullopt, std::string("com.example.Browser")});
+        std::optional<bool> hidden;
+        EXPECT_TRUE(onMonitor([&](Monitor& running) {
+            hidden = Reader(running).readApplicationHidden(running.applications().at(browser()));
+        }));
+        EXPECT_EQ(hidden, each.hidden) << each.name;
+    }
+}
+
+TEST_F(WindowReaderTest, AnIdentityRefusedForWantOfAccessIsTheCapabilityFailure) {
+    using Discovery = ZelmarVekMinimizationDiscovery;
+    const Discovery::Entry entry{
+        {browser(), 5}, false, Discovery::RoleResult::unavailable(platform::kAXErrorAPIDisabled)};
+    Discovery::Evidence evidence;
+    EXPECT_TRUE(onMonitor(
+        [&](Monitor& running) { Reader(running).recordIdentityResult(entry, std::nullopt, evidence, {entry}, {}); }));
+    const std::lock_guard lock(*mutex);
+    EXPECT_EQ(capabilityFailures, (std::vector<std::string>{std::string(Monitor::accessibilityLost)}));
 }
 
 } // namespace
