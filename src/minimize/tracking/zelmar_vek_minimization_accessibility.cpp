@@ -1,6 +1,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
 
 #include "minimize/tracking/zelmar_vek_minimization_timeout_configuration.h"
+#include "minimize/tracking/zelmar_vek_minimization_uptime.h"
 
 #include "foundation/async/executors/current_executor.h"
 #include "foundation/async/executors/pooled_executor.h"
@@ -33,7 +34,8 @@ ZelmarVekMinimizationAccessibility::ZelmarVekMinimizationAccessibility(Options o
       capabilityFailed_(std::move(options.capabilityFailed)),
       windowHasAssignedSpace_(std::move(options.windowHasAssignedSpace)),
       runningApplication_(std::move(options.runningApplication)),
-      nativeWindowTitles_(std::move(options.nativeWindowTitles)), willRunThread_(std::move(options.willRunThread)) {
+      nativeWindowTitles_(std::move(options.nativeWindowTitles)), ownProcess_(options.ownProcess),
+      willRunThread_(std::move(options.willRunThread)) {
     inputTap_ = options.makeInputTap(interceptionFailed_);
 }
 
@@ -226,9 +228,8 @@ ZelmarVekMinimizationDiagnostics::Impact ZelmarVekMinimizationAccessibility::imp
 std::unique_ptr<ZelmarVekMinimizationDiagnostics>
 ZelmarVekMinimizationAccessibility::makeDiagnostics(const ZelmarVekMinimizationApplication& application,
                                                     Uuid generation) const {
-    return std::make_unique<ZelmarVekMinimizationDiagnostics>(application, generation, [&clock = clock_] {
-        return std::chrono::duration<double>(clock.now().time_since_epoch()).count();
-    });
+    return std::make_unique<ZelmarVekMinimizationDiagnostics>(application, generation,
+                                                              [&clock = clock_] { return uptimeSeconds(clock); });
 }
 
 void ZelmarVekMinimizationAccessibility::setPendingOperation(const ZelmarVekMinimizedWindowID& window,
@@ -257,6 +258,20 @@ void ZelmarVekMinimizationAccessibility::cancelPendingOperations() {
     for (const ZelmarVekMinimizedWindowID& window : operations) {
         endPendingOperation(window, false);
     }
+}
+
+void ZelmarVekMinimizationAccessibility::forgetWindow(const ZelmarVekMinimizedWindowID& window) {
+    if (const auto application = applications_.find(window.processIdentifier);
+        application != applications_.end() && application->second.diagnostics) {
+        const ZelmarVekMinimizationDiagnostics::Impact own{windows_.contains(window) ? 1 : 0,
+                                                           pendingOperations_.contains(window) ? 1 : 0, 0};
+        application->second.diagnostics->endWindow(
+            window,
+            ZelmarVekMinimizationDiagnostics::Kind::ended(ZelmarVekMinimizationDiagnostics::EndReason::windowRemoved),
+            own);
+    }
+    setWindowObservation(std::nullopt, window);
+    endPendingOperation(window, false);
 }
 
 void ZelmarVekMinimizationAccessibility::setWindowObservation(std::optional<WindowObservation> observation,

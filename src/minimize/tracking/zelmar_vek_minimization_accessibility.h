@@ -80,6 +80,8 @@ public:
         std::function<std::map<platform::WindowNumber, std::string>(const std::vector<platform::WindowNumber>&,
                                                                     platform::Pid)>
             nativeWindowTitles;
+        // This program's own process, which is never tracked.
+        platform::Pid ownProcess = 0;
         // Runs on the monitor thread before it takes its run loop; tests hold the thread back here.
         std::function<void()> willRunThread;
     };
@@ -143,6 +145,10 @@ public:
     std::unique_ptr<ZelmarVekMinimizationDiagnostics>
     makeDiagnostics(const ZelmarVekMinimizationApplication& application, Uuid generation) const;
     void cancelPendingOperations();
+    // Stops tracking one window: ends its problems, its observation and its pending operation.
+    void forgetWindow(const ZelmarVekMinimizedWindowID& window);
+    platform::Pid ownProcess() const { return ownProcess_; }
+    std::set<platform::Pid>& malformedApplications() { return malformedApplications_; }
     void setPendingOperation(const ZelmarVekMinimizedWindowID& window, PendingOperation operation);
     void endPendingOperation(const ZelmarVekMinimizedWindowID& window, bool outcome);
     void setWindowObservation(std::optional<WindowObservation> observation, const ZelmarVekMinimizedWindowID& window);
@@ -220,6 +226,7 @@ private:
     const std::function<std::map<platform::WindowNumber, std::string>(const std::vector<platform::WindowNumber>&,
                                                                       platform::Pid)>
         nativeWindowTitles_;
+    const platform::Pid ownProcess_;
     std::function<void()> willRunThread_;
 };
 

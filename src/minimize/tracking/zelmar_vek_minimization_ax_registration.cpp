@@ -1,17 +1,11 @@
 #include "minimize/tracking/zelmar_vek_minimization_ax_registration.h"
 
+#include "minimize/tracking/zelmar_vek_minimization_uptime.h"
+
 #include <algorithm>
 #include <chrono>
 
 namespace zelmar {
-
-namespace {
-
-double uptimeSeconds(const Clock& clock) {
-    return std::chrono::duration<double>(clock.now().time_since_epoch()).count();
-}
-
-} // namespace
 
 void ZelmarVekMinimizationAXRegistration::resetPending() {
     pending.clear();

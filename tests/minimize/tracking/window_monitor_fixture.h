@@ -66,7 +66,7 @@ protected:
     }
 
     Monitor::Options options(bool withCapabilityFailed = true) {
-        Monitor::Options made{*host.accessibility, clock, {}, {}, {}, {}, {}, {}, {}, {}};
+        Monitor::Options made{*host.accessibility, clock, {}, {}, {}, {}, {}, {}, {}, 0, {}};
         made.makeInputTap = [this](std::function<void()>) {
             return std::make_unique<RecordingInputTap>(mutex, tapCalls);
         };

@@ -1,0 +1,146 @@
+#include "minimize/tracking/window_monitor_fixture.h"
+#include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
+
+#include "platform/sim/faults.h"
+#include "platform/sim/windows/world_minimizing.h"
+#include "platform/sim/windows/world_windows.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace zelmar {
+namespace {
+
+using Pass = ZelmarVekMinimizationRefreshPass;
+
+class RefreshPassTest : public WindowMonitorTest {
+protected:
+    void SetUp() override {
+        WindowMonitorTest::SetUp();
+        // The client's records, taken on the main thread.
+        for (const platform::RunningApplicationRef& record : host.runningApplications->runningApplications()) {
+            records[record->processIdentifier] = record;
+        }
+        Monitor::Options made = options();
+        made.runningApplication = [this](platform::Pid pid) {
+            const auto found = records.find(pid);
+            return found == records.end() ? nullptr : found->second;
+        };
+        made.ownProcess = ownProcess;
+        monitor = Monitor::create(std::move(made));
+    }
+
+    ZelmarVekMinimizationApplication application(platform::Pid pid) {
+        const platform::RunningApplicationRef& record = records.at(pid);
+        return {pid, record->launchDate, record->localizedName.value_or("Application"), std::nullopt,
+                record->bundleIdentifier};
+    }
+
+    platform::WindowNumber open(Rect frame, std::string title) {
+        platform::sim::SimWindowOptions made;
+        made.frame = frame;
+        made.title = std::move(title);
+        made.style = platform::sim::SimWindowStyle::standard();
+        return world->windows().open(browser(), made);
+    }
+
+    void update(std::vector<ZelmarVekMinimizationApplication> applications) {
+        EXPECT_TRUE(onMonitor([&](Monitor& running) { Pass(running).updateApplications(applications); }));
+    }
+
+    std::vector<std::vector<ZelmarVekMinimizationWindowSnapshot>> publishedSoFar() {
+        const std::lock_guard lock(*mutex);
+        return published;
+    }
+
+    std::map<platform::Pid, platform::RunningApplicationRef> records;
+    platform::Pid ownProcess = 0;
+};
+
+TEST_F(RefreshPassTest, TheWindowsOfAnAdmittedApplicationArePublishedOnce) {
+    const platform::WindowNumber groceries = open(Rect(100, 80, 640, 400), "Groceries");
+    const platform::WindowNumber recipes = open(Rect(300, 200, 500, 300), "Recipes");
+    world->minimizing().minimize(recipes);
+    executor.runUntilIdle();
+    clock.advance(world->minimizing().effectDuration());
+    executor.runUntilIdle();
+
+    update({application(browser())});
+    update({application(browser())});
+    const auto lists = publishedSoFar();
+    ASSERT_EQ(lists.size(), 1U);
+    std::vector<std::tuple<platform::WindowNumber, std::string, bool>> windows;
+    for (const ZelmarVekMinimizationWindowSnapshot& snapshot : lists[0]) {
+        windows.emplace_back(snapshot.id.windowID, snapshot.title, snapshot.isMinimized);
+        EXPECT_TRUE(snapshot.frame);
+        EXPECT_EQ(snapshot.id.processLaunchDate, records.at(browser())->launchDate);
+    }
+    // Beside the window the scenario opened.
+    EXPECT_EQ(windows.size(), 3U);
+    for (const auto& expected :
+         {std::tuple(groceries, std::string("Groceries"), false), std::tuple(recipes, std::string("Recipes"), true)}) {
+        EXPECT_NE(std::find(windows.begin(), windows.end(), expected), windows.end()) << std::get<1>(expected);
+    }
+    // Published in window-number order.
+    EXPECT_TRUE(std::is_sorted(windows.begin(), windows.end()));
+}
+
+TEST_F(RefreshPassTest, AnApplicationLeftOutOfTheListIsRemovedWithItsWindows) {
+    open(Rect(100, 80, 640, 400), "Groceries");
+    update({application(browser())});
+    update({});
+    const auto lists = publishedSoFar();
+    ASSERT_EQ(lists.size(), 2U);
+    EXPECT_FALSE(lists[0].empty());
+    EXPECT_TRUE(lists[1].empty());
+}
+
+TEST_F(RefreshPassTest, TheProgramsOwnProcessIsNeverTracked) {
+    open(Rect(100, 80, 640, 400), "Groceries");
+    monitor->stop();
+    monitor->join();
+    Monitor::Options made = options();
+    made.runningApplication = [this](platform::Pid pid) { return records.at(pid); };
+    made.ownProcess = browser();
+    monitor = Monitor::create(std::move(made));
+    update({application(browser())});
+    EXPECT_TRUE(onMonitor([](Monitor& running) { EXPECT_TRUE(running.applications().empty()); }));
+}
+
+TEST_F(RefreshPassTest, AWindowListThatCannotBeReadIsAMembershipProblem) {
+    open(Rect(100, 80, 640, 400), "Groceries");
+    struct Case {
+        platform::AXError error;
+        LogLevel level;
+    };
+    for (const Case each :
+         {Case{platform::kAXErrorCannotComplete, LogLevel::debug}, Case{platform::kAXErrorFailure, LogLevel::error}}) {
+        update({});
+        const LogCapture capture;
+        world->faults()
+            .on("Accessibility.copyAttribute", std::to_string(browser()))
+            .fail(Error{"AX", each.error, "", "", {}, {}, {}})
+            .times(1);
+        update({application(browser())});
+        const auto entries = capture.entries();
+        const auto degraded = std::find_if(entries.begin(), entries.end(), [](const LogEntry& entry) {
+            return entry.message.starts_with("Minimized-window Accessibility: degraded, scope=window membership");
+        });
+        ASSERT_NE(degraded, entries.end());
+        EXPECT_EQ(degraded->level, each.level);
+        EXPECT_NE(degraded->message.find("causes={AX error " + std::to_string(each.error) +
+                                         "}, details=Reading AXWindows, observation timeout 0.05 s"),
+                  std::string::npos)
+            << degraded->message;
+    }
+}
+
+} // namespace
+} // namespace zelmar
