@@ -2,11 +2,13 @@
 
 // SimDesktop: shows the simulated Mac's desktop in visible runs: one SimDesktopWindow per simulated
 // display, kept in step with the World (displays, Dock, applications, appearance and the status
-// items change it). A click on a status item in its menu bar is the World's click on that item.
+// items change it, and the menu bar's clock turns at every minute of the World's wall clock). A
+// click on a status item in its menu bar is the World's click on that item.
 // Main thread only; create it after the application object and drop it before the World.
 
 #include "platform/qt/sim_desktop_window.h"
 
+#include "foundation/async/clocks/clock.h"
 #include "foundation/observation/signal.h"
 
 #include <QList>
@@ -38,11 +40,14 @@ public:
 
 private:
     void refresh();
+    // Refreshes at the start of the World's next wall-clock minute, and again after it.
+    void scheduleClockTick();
 
     sim::World& world_;
     std::map<DisplayID, std::unique_ptr<SimDesktopWindow>> windows_;
     QList<QAction*> actions_;
     ScopedConnections connections_;
+    Timer clockTick_;
 };
 
 } // namespace zelmar::platform::qt
