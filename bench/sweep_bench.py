@@ -13,7 +13,8 @@ desktop and waits until its displays have settled and a palette window is painte
 - idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
   palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
   that woke, by thread name, with the threads that started and ended meanwhile;
-- memory: resident memory and the threads, by name, at the end of the idle period.
+- memory: resident memory once settled (before the sweep), 2 s and 10 s after the sweep and at the
+  end of the idle period, and the threads, by name, then.
 Context switches are counted per thread from a watch of /proc that looks four times a second, so a
 thread that ends within a period still counts what it did up to its last look (a thread that wakes
 only to end counts at least that one wake-up), and one that starts counts from zero.
@@ -207,6 +208,7 @@ def run_once(arguments, app, bundle, driver):
             # The palettes' first animations end, and the icons are in.
             time.sleep(3)
 
+            settled_mb = resident_megabytes(program.pid)
             frames = program.frames()
             ticks = cpu_ticks(program.pid)
             watch = ThreadWatch(program.pid)
@@ -230,14 +232,18 @@ def run_once(arguments, app, bundle, driver):
 
             # The pointer leaves; the palette settles back.
             time.sleep(2)
+            after_sweep_mb = resident_megabytes(program.pid)
             frames = program.frames()
             ticks = cpu_ticks(program.pid)
             watch = ThreadWatch(program.pid)
-            time.sleep(arguments.idle_seconds)
+            time.sleep(min(8, arguments.idle_seconds))
+            later_mb = resident_megabytes(program.pid)
+            time.sleep(max(0, arguments.idle_seconds - 8))
             wakeups, threads_started, threads_ended, _ = watch.stop()
             idle_ticks = cpu_ticks(program.pid) - ticks
             names = collections.Counter(name for name, _, _ in thread_switches(program.pid).values())
-            memory = {"resident MB": resident_megabytes(program.pid), "threads": sum(names.values()),
+            memory = {"resident MB": resident_megabytes(program.pid), "settled MB": settled_mb,
+                      "2 s after MB": after_sweep_mb, "10 s after MB": later_mb, "threads": sum(names.values()),
                       "by name": dict(names)}
             if arguments.smaps:
                 run = sum(name.endswith(".smaps") for name in os.listdir(arguments.smaps)) + 1
@@ -308,7 +314,10 @@ def main():
         threads = ", ".join(f"{name} {count}" for name, count in sorted(idle["by thread"].items())) or "none"
         print(f"  run {number}: wake-ups by thread: {threads}; threads started: {idle['threads started']}, "
               f"ended: {idle['threads ended']}")
-    print(f"memory, median: {median(memories, 'resident MB'):.1f} MB resident, "
+    print(f"memory, median: {median(memories, 'settled MB'):.1f} MB resident once settled (before the sweep), "
+          f"{median(memories, '2 s after MB'):.1f} MB 2 s after the sweep, "
+          f"{median(memories, '10 s after MB'):.1f} MB 10 s after, "
+          f"{median(memories, 'resident MB'):.1f} MB at the end of the idle period, "
           f"{median(memories, 'threads'):.0f} threads")
     for number, memory in enumerate(memories, 1):
         threads = ", ".join(f"{name} {count}" if count > 1 else name for name, count in sorted(memory["by name"].items()))

@@ -90,7 +90,10 @@ std::optional<Outcome> judge(const Start& start) {
     require(recovery.resolveDefaultAnimation(writer).has_value());
     const std::optional<PlistValue> stored = start.defaults->object(kMinimizationJournalKey);
     if (writer.record()) {
-        require(stored == writer.record()->encode());
+        // A journal of the first form that the start had no reason to rewrite stays in that form;
+        // it reads as the writer's record all the same.
+        require(stored &&
+                (*stored == writer.record()->encode() || DockMinimizationRecord::decode(*stored) == writer.record()));
     }
     switch (*outcome) {
     case Outcome::nothingOutstanding:

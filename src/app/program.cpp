@@ -135,6 +135,7 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
 
 Program::~Program() {
     noteQuitStage("closing the program's windows and controllers");
+    deferredCodePageRelease_.cancel();
     terminatingTracking_ = {};
     paletteWatcher_.reset();
     desktop_.reset();
@@ -286,10 +287,19 @@ void Program::releaseCodePagesAfterActivity() {
     // Sooner, when the palettes' animations end (the pointer left, magnification settled), so the
     // idle minute after a burst has nothing to give back; at most every few seconds, should
     // animations stop and start again within a burst.
+    // A burst that ends within that while of the last give-back is given back once the while is
+    // over, unless animations run again then (their end gives it back).
     components.paletteViews().animator().setOnStill([this] {
         if (lastCodePageRelease_ && clock_.now() - *lastCodePageRelease_ < kCodePagesKeptWhileActive) {
+            deferredCodePageRelease_ =
+                clock_.schedule(*lastCodePageRelease_ + kCodePagesKeptWhileActive, mainExecutor_, [this] {
+                    if (!delegate_->controller()->components().paletteViews().animator().isTicking()) {
+                        releaseCodePagesIfPainted();
+                    }
+                });
             return;
         }
+        deferredCodePageRelease_.cancel();
         releaseCodePagesIfPainted();
     });
 }

@@ -32,6 +32,7 @@
 
 #include "platform/qt/sim_desktop.h"
 
+#include "foundation/async/clocks/clock.h"
 #include "foundation/observation/observation_handle.h"
 
 #include <QAction>
@@ -128,6 +129,8 @@ private:
     std::uint64_t paintCountGivenBack_ = 0;
     std::uint64_t codePageReleases_ = 0;
     std::optional<Instant> lastCodePageRelease_;
+    // A give-back put off to the end of kCodePagesKeptWhileActive.
+    Timer deferredCodePageRelease_;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;
     bool paletteOnScreen_ = false;

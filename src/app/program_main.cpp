@@ -6,11 +6,14 @@
 #include "app/quit_watchdog.h"
 
 #include "platform/linux/processes/process_memory.h"
+#include "platform/linux/processes/session_bus.h"
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_thread_pool.h"
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/main_thread.h"
+#include "foundation/async/executors/run_loop_thread.h"
+#include "foundation/logging/loggers.h"
 
 #include <QApplication>
 #include <QThreadPool>
@@ -22,13 +25,21 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
     // Held already by the launcher; a quit request during start-up waits for the Program's handler.
     zelmar::app::holdProgramSignals();
     zelmar::platform::linux_host::configureAllocator();
-    // Before the application object, so that it bounds a quit to the very end of main.
-    zelmar::app::QuitWatchdog quitWatchdog(zelmar::app::Program::kQuitBound);
+    // Before Qt or any thread looks for the bus.
+    const bool hasSessionBus = zelmar::platform::linux_host::goWithoutSessionBusWhenNoneRuns();
+    // Before the application object, so that it bounds a quit to the very end of main, on a clock
+    // and a thread of its own: whatever holds the main thread up, it does not hold them.
+    zelmar::SystemClock quitClock;
+    zelmar::RunLoopThread quitThread("co.orvento.Zelmar.quit-bound");
+    zelmar::app::QuitWatchdog quitWatchdog(zelmar::app::Program::kQuitBound, quitClock, quitThread);
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZelmarVek");
     QApplication::setQuitOnLastWindowClosed(false);
     zelmar::platform::qt::configureDrawingThreadPool(*QThreadPool::globalInstance());
     zelmar::setMainThread();
+    if (!hasSessionBus) {
+        zelmar::Loggers::app.info("No D-Bus session bus is running; going without one");
+    }
     zelmar::platform::qt::QtMainExecutor mainExecutor;
     zelmar::SystemClock clock;
 

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <chrono>
 #include <fcntl.h>
-#include <optional>
-#include <poll.h>
 #include <pthread.h>
 #include <unistd.h>
 
@@ -16,7 +14,6 @@ namespace {
 
 // Any other byte arms the watchdog: a signal handler writes the signal's number.
 constexpr char kEnd = 'e';
-constexpr char kArm = 'a';
 
 void writeByte(int descriptor, char byte) {
     while (::write(descriptor, &byte, 1) < 0 && errno == EINTR) {
@@ -25,18 +22,24 @@ void writeByte(int descriptor, char byte) {
 
 } // namespace
 
-QuitWatchdog::QuitWatchdog(Duration bound, Expired expired) : bound_(bound), expired_(std::move(expired)) {
+QuitWatchdog::QuitWatchdog(Duration bound, Clock& clock, Executor& executor, Expired expired)
+    : bound_(bound), clock_(clock), executor_(executor), expired_(std::move(expired)) {
     if (::pipe2(pipe_, O_CLOEXEC) != 0) {
         pipe_[0] = pipe_[1] = -1;
         return;
     }
-    thread_ = std::thread([this] { watch(); });
+    reader_ = std::thread([this] { readAlarms(); });
 }
 
 QuitWatchdog::~QuitWatchdog() {
-    if (thread_.joinable()) {
+    state_->ended.store(true);
+    if (reader_.joinable()) {
         writeByte(pipe_[1], kEnd);
-        thread_.join();
+        reader_.join();
+    }
+    {
+        const std::lock_guard lock(mutex_);
+        deadline_.cancel();
     }
     for (int descriptor : pipe_) {
         if (descriptor >= 0) {
@@ -46,40 +49,43 @@ QuitWatchdog::~QuitWatchdog() {
 }
 
 void QuitWatchdog::arm(const char* stage) {
-    stage_.store(stage);
-    armed_.store(true);
-    if (pipe_[1] >= 0) {
-        writeByte(pipe_[1], kArm);
-    }
+    state_->stage.store(stage);
+    startBound();
 }
 
 void QuitWatchdog::setStage(const char* stage) {
-    stage_.store(stage);
+    state_->stage.store(stage);
 }
 
-void QuitWatchdog::watch() {
+bool QuitWatchdog::isArmed() const {
+    const std::lock_guard lock(mutex_);
+    return armed_;
+}
+
+void QuitWatchdog::startBound() {
+    const std::lock_guard lock(mutex_);
+    if (armed_) {
+        return;
+    }
+    armed_ = true;
+    deadline_ = clock_.schedule(clock_.now() + bound_, executor_,
+                                [state = std::weak_ptr<State>(state_), bound = bound_, expired = expired_] {
+                                    const std::shared_ptr<State> alive = state.lock();
+                                    if (!alive || alive->ended.load()) {
+                                        return;
+                                    }
+                                    const std::string_view stage = alive->stage.load();
+                                    if (expired) {
+                                        expired(stage);
+                                    } else {
+                                        endStalledQuit(bound, stage);
+                                    }
+                                });
+}
+
+void QuitWatchdog::readAlarms() {
     ::pthread_setname_np(::pthread_self(), "zelmar quit");
-    using SteadyClock = std::chrono::steady_clock;
-    std::optional<SteadyClock::time_point> deadline;
     while (true) {
-        int timeout = -1;
-        if (deadline) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(*deadline - SteadyClock::now());
-            if (left.count() <= 0) {
-                const std::string_view stage = stage_.load();
-                if (expired_) {
-                    expired_(stage);
-                } else {
-                    endStalledQuit(bound_, stage);
-                }
-                return;
-            }
-            timeout = static_cast<int>(left.count());
-        }
-        pollfd readable{pipe_[0], POLLIN, 0};
-        if (::poll(&readable, 1, timeout) <= 0) {
-            continue;
-        }
         char bytes[16];
         const ssize_t count = ::read(pipe_[0], bytes, sizeof bytes);
         if (count < 0 && errno == EINTR) {
@@ -92,10 +98,7 @@ void QuitWatchdog::watch() {
             if (bytes[index] == kEnd) {
                 return;
             }
-            if (!deadline) {
-                deadline = SteadyClock::now() + bound_;
-                armed_.store(true);
-            }
+            startBound();
         }
     }
 }

@@ -2,6 +2,7 @@
 // cleanly. ZelmarVek is started for real (offscreen), told to stop with a signal, and must exit
 // with status 0; under the sanitizer build that also means nothing leaked.
 
+#include "support/file_text.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/plist/property_list.h"
@@ -11,15 +12,20 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <chrono>
 #include <csignal>
 #include <fcntl.h>
 #include <fstream>
+#include <optional>
+#include <ostream>
 #include <poll.h>
 #include <spawn.h>
 #include <sstream>
+#include <string_view>
 #include <sys/inotify.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <tuple>
 #include <unistd.h>
 
 extern char** environ;
@@ -27,6 +33,7 @@ extern char** environ;
 namespace zelmar::app {
 namespace {
 
+using test_support::fileText;
 using test_support::TemporaryFolder;
 
 const std::filesystem::path kBundle = ZELMAR_BUNDLE_DIR;
@@ -102,13 +109,6 @@ bool waitForFile(const std::filesystem::path& file, const Child& child) {
     return found;
 }
 
-std::string contentsOf(const std::filesystem::path& file) {
-    std::ifstream stream(file);
-    std::stringstream text;
-    text << stream.rdbuf();
-    return text.str();
-}
-
 TEST(ProgramShells, TheBundleTreeHoldsAllThreePrograms) {
     for (const std::filesystem::path& program :
          {kBundle / "Contents/MacOS/ZelmarVek", kService / "Contents/MacOS/ZelmarDockTileService",
@@ -160,7 +160,7 @@ struct ZelmarVek {
         return program;
     }
     bool waitUntilReady() const { return waitForFile(ready, child); }
-    std::string log() const { return contentsOf(errorLog); }
+    std::string log() const { return fileText(errorLog); }
 };
 
 bool exitedWithSuccess(int status) {
@@ -208,71 +208,112 @@ TEST_P(ZelmarVekSignalTest, QuitsCleanlyOnTheSignal) {
     EXPECT_TRUE(std::filesystem::exists(folder / "config/zelmarvek/com.apple.dock.plist"));
 }
 
-TEST_P(ZelmarVekSignalTest, ASignalDuringStartUpQuitsCleanlyOnceStarted) {
-    // The program holds the signals before it is loaded, and they stay held until its handler is in
-    // place: the signal is sent in that window. A start that passes the window before it is seen
-    // is ended and tried again.
-    TemporaryFolder folder;
-    for (int attempt = 0; attempt < 20; ++attempt) {
-        ZelmarVek program = ZelmarVek::start(folder, "zelmarvek-" + std::to_string(attempt));
-        ASSERT_GT(program.child.pid, 0);
-        pollfd exited{program.child.exitDescriptor, POLLIN, 0};
-        SignalState state;
-        while (!state.caught && !state.blocked && ::poll(&exited, 1, 0) == 0) {
-            state = signalState(program.child.pid, GetParam());
-        }
-        if (state.caught || !state.blocked) {
-            ::kill(program.child.pid, SIGKILL);
-            waitForExit(program.child);
-            continue;
-        }
-        ::kill(program.child.pid, GetParam());
-        const int status = waitForExit(program.child);
-        const std::string log = program.log();
-
-        EXPECT_TRUE(exitedWithSuccess(status)) << "status " << status << "\n" << log;
-        const std::size_t starting = log.find("Starting Zelmar Vek Dev 1.0 (1)");
-        const std::size_t quitting =
-            log.find(std::string("Quitting on ") + (GetParam() == SIGTERM ? "SIGTERM" : "SIGINT"));
-        EXPECT_NE(starting, std::string::npos) << log;
-        EXPECT_NE(quitting, std::string::npos) << log;
-        // The quit that writes pending settings, after start-up has finished.
-        EXPECT_LT(starting, quitting) << log;
-        return;
-    }
-    FAIL() << "the quit signals are never held before the handler is in place";
-}
-
-// Whether the process has begun to load Qt: whether its library is mapped.
-bool hasMappedQt(pid_t pid) {
+// Whether the process has mapped a library whose name holds `name`.
+bool hasMapped(pid_t pid, std::string_view name) {
     std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
     for (std::string line; std::getline(maps, line);) {
-        if (line.find("libQt6Core.so") != std::string::npos) {
+        if (line.find(name) != std::string::npos) {
             return true;
         }
     }
     return false;
 }
 
-TEST_P(ZelmarVekSignalTest, ASignalWhileTheProgramIsStillLoadingEndsInItsOrdinaryQuit) {
-    // Loading Qt and everything above it takes tens of milliseconds before any of the program's
-    // code runs; a signal then must still wait for the program's handler. The signal is sent the
-    // moment Qt's library appears in the process.
-    TemporaryFolder folder;
-    ZelmarVek program = ZelmarVek::start(folder, "zelmarvek");
-    ASSERT_GT(program.child.pid, 0);
-    pollfd exited{program.child.exitDescriptor, POLLIN, 0};
-    while (!hasMappedQt(program.child.pid) && ::poll(&exited, 1, 0) == 0) {
-    }
-    ::kill(program.child.pid, GetParam());
-    const int status = waitForExit(program.child);
-    const std::string log = program.log();
+// The moments of a start, earliest first, each as /proc and the ready file show it.
+enum class StartMoment {
+    // The process is not yet running code of its own: the kernel and the dynamic loader are still
+    // setting up the launcher. No program can take a signal there (one sent the moment the process
+    // is started ends it by the signal); only its parent could hold it.
+    settingUp,
+    // The launcher holds the signals and is loading the program, which has not mapped Qt yet.
+    signalsHeld,
+    // Qt and the libraries above it are being loaded: tens of milliseconds before any of the
+    // program's own code runs.
+    loadingTheProgram,
+    // The handler is in place and start-up is under way.
+    handlerInPlace,
+};
 
-    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << log;
-    EXPECT_TRUE(exitedWithSuccess(status)) << "status " << status << "\n" << log;
-    EXPECT_NE(log.find(std::string("Quitting on ") + (GetParam() == SIGTERM ? "SIGTERM" : "SIGINT")), std::string::npos)
-        << log;
+struct StartMomentCase {
+    StartMoment moment;
+    const char* name;
+};
+
+void PrintTo(const StartMomentCase& row, std::ostream* out) {
+    *out << row.name;
 }
+
+// Where a start stands, or none once it is ready (or the process is gone).
+std::optional<StartMoment> startMoment(const ZelmarVek& program, int signalNumber) {
+    const SignalState state = signalState(program.child.pid, signalNumber);
+    if (std::filesystem::exists(program.ready)) {
+        return std::nullopt;
+    }
+    if (state.caught) {
+        return StartMoment::handlerInPlace;
+    }
+    // Told by what the process does, not by its signal state, so that a start that does not hold
+    // the signals is seen at the same moments.
+    if (hasMapped(program.child.pid, "libQt6Core.so")) {
+        return StartMoment::loadingTheProgram;
+    }
+    return state.blocked ? StartMoment::signalsHeld : StartMoment::settingUp;
+}
+
+class ZelmarVekStartSignalTest : public ::testing::TestWithParam<std::tuple<StartMomentCase, int>> {};
+
+TEST_P(ZelmarVekStartSignalTest, ASignalAtAnyMomentOfTheStartEndsInTheOrdinaryQuitOnceStarted) {
+    // The signal is sent the moment the start is seen to stand at the row's moment: the state is
+    // polled, never waited for. A start seen already past it is ended and tried again.
+    const StartMomentCase row = std::get<0>(GetParam());
+    const int signalNumber = std::get<1>(GetParam());
+    const bool atTheMoment = [&] {
+        TemporaryFolder folder;
+        for (int attempt = 0; attempt < 20; ++attempt) {
+            ZelmarVek program = ZelmarVek::start(folder, "zelmarvek-" + std::to_string(attempt));
+            EXPECT_GT(program.child.pid, 0);
+            pollfd exited{program.child.exitDescriptor, POLLIN, 0};
+            const auto givingUp = std::chrono::steady_clock::now() + std::chrono::milliseconds(kWaitMilliseconds);
+            std::optional<StartMoment> moment = startMoment(program, signalNumber);
+            while (moment && *moment < row.moment && ::poll(&exited, 1, 0) == 0 &&
+                   std::chrono::steady_clock::now() < givingUp) {
+                moment = startMoment(program, signalNumber);
+            }
+            if (moment != row.moment) {
+                ::kill(program.child.pid, SIGKILL);
+                waitForExit(program.child);
+                continue;
+            }
+            ::kill(program.child.pid, signalNumber);
+            const int status = waitForExit(program.child);
+            const std::string log = program.log();
+
+            EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << log;
+            EXPECT_TRUE(exitedWithSuccess(status)) << "status " << status << "\n" << log;
+            const std::size_t starting = log.find("Starting Zelmar Vek Dev 1.0 (1)");
+            const std::size_t quitting =
+                log.find(std::string("Quitting on ") + (signalNumber == SIGTERM ? "SIGTERM" : "SIGINT"));
+            EXPECT_NE(starting, std::string::npos) << log;
+            EXPECT_NE(quitting, std::string::npos) << log;
+            // The quit that writes pending settings, after start-up has finished.
+            EXPECT_LT(starting, quitting) << log;
+            return true;
+        }
+        return false;
+    }();
+    EXPECT_TRUE(atTheMoment) << "no start was seen at the moment " << row.name;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moments, ZelmarVekStartSignalTest,
+    ::testing::Combine(::testing::Values(StartMomentCase{StartMoment::signalsHeld, "SignalsHeld"},
+                                         StartMomentCase{StartMoment::loadingTheProgram, "LoadingTheProgram"},
+                                         StartMomentCase{StartMoment::handlerInPlace, "HandlerInPlace"}),
+                       ::testing::Values(SIGTERM, SIGINT)),
+    [](const ::testing::TestParamInfo<std::tuple<StartMomentCase, int>>& info) {
+        return std::string(std::get<0>(info.param).name) +
+               (std::get<1>(info.param) == SIGTERM ? "_SIGTERM" : "_SIGINT");
+    });
 
 INSTANTIATE_TEST_SUITE_P(Signals, ZelmarVekSignalTest, ::testing::Values(SIGTERM, SIGINT),
                          [](const ::testing::TestParamInfo<int>& info) {

@@ -1,13 +1,16 @@
 #include "support/app/program_fixture.h"
 
+#include "palette/root_view/palette_root_view.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/world_volumes.h"
 
 #include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/run_loop_thread.h"
 #include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QTimer>
@@ -52,9 +55,9 @@ TEST(ProgramQuitBound, AQuitIsBoundedFromWhenTheDelegateTakesItUpToTheEndOfTheTe
     LogCapture log;
     platform::qt::QtMainExecutor executor;
     ManualClock clock;
-    QuitWatchdog watchdog(std::chrono::hours(1), [](std::string_view stage) {
-        ADD_FAILURE() << "the watchdog expired in " << stage;
-    });
+    RunLoopThread quitThread("quit bound");
+    QuitWatchdog watchdog(std::chrono::hours(1), clock, quitThread,
+                          [](std::string_view stage) { ADD_FAILURE() << "the watchdog expired in " << stage; });
     {
         Program program(executor, clock, kProgramResources, &watchdog);
         ASSERT_TRUE(program.start().has_value());
@@ -347,6 +350,54 @@ TEST_F(ProgramTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
         QCoreApplication::processEvents();
     }
     EXPECT_EQ(program.codePageReleases(), 1u) << "nothing painted in that minute";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// A burst of animation that ends soon after the last give-back is given back once the while the
+// code is kept for is over, not only at the next minute's poll: a pointer that sweeps along a
+// palette makes several bursts, and what the last one ran would otherwise stay resident.
+TEST_F(ProgramTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhileIsOver) {
+    ASSERT_TRUE(program.start().has_value());
+    AppComponents& composition = program.delegate()->controller()->components();
+    for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(500));
+        QCoreApplication::processEvents();
+    }
+    ui::Animator& animator = composition.paletteViews().animator();
+    ASSERT_TRUE(runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); }));
+    PaletteRootView* root = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = window->findChild<PaletteRootView*>()) {
+            root = found;
+        }
+    }
+    ASSERT_NE(root, nullptr);
+    // A burst: the palette repaints while a frame animates, then the frames stop.
+    const auto burst = [&] {
+        const std::uint64_t painted = root->paintCount();
+        root->update();
+        ASSERT_TRUE(runEventsUntil([&] { return root->paintCount() > painted; }));
+        ui::Animator::Subscription frames = animator.animate([](Instant) { return false; });
+        clock.advance(animator.frameInterval());
+        ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive(); }));
+    };
+
+    clock.advance(Program::kCodePagesKeptWhileActive);
+    const std::uint64_t before = program.codePageReleases();
+    burst();
+    EXPECT_EQ(program.codePageReleases(), before + 1) << "a burst long after the last give-back";
+    clock.advance(Program::kCodePagesKeptWhileActive / 4);
+    burst();
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.codePageReleases(), before + 1) << "kept while bursts follow each other";
+    clock.advance(Program::kCodePagesKeptWhileActive);
+    EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 2; }))
+        << "given back once the while is over";
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

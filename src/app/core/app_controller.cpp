@@ -17,9 +17,6 @@ namespace zelmar::app {
 
 namespace {
 
-// How long the quit waits for the Dock's release.
-constexpr Duration kReleaseBound = std::chrono::seconds(6);
-
 void logStarting(std::string_view step) {
     Loggers::app.debug("Starting %{public}s", step);
 }

@@ -44,6 +44,9 @@ public:
         std::function<void()> invalidateIconAppearance;
     };
 
+    // How long the quit waits for the Dock's release, and then for the screenshot transition.
+    static constexpr Duration kReleaseBound = std::chrono::seconds(6);
+
     static std::shared_ptr<AppController> create(Inputs inputs);
     ~AppController();
     AppController(const AppController&) = delete;

@@ -410,6 +410,11 @@ void PaletteRootView::paint(QPainter& painter) {
     material.reduceTransparency = environment.reduceTransparency;
     background_.paint(painter, prepared.plate, prepared.backgroundInScreen, backgroundInputs, material,
                       services_.items.wallpaper);
+    // What the plate kept to draw it magnified is the size of the magnified palette; at rest it is
+    // let go, to be made again when the palette next magnifies.
+    if (!isAnimating() && progress_.value() == 0) {
+        background_.releaseChangingPlateImages();
+    }
 
     if (state.editingMode) {
         const double radius = paletteBackgroundRadius(appearance, edge, background.size);

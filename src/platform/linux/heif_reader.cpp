@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <dlfcn.h>
 #include <memory>
 #include <string>
 
@@ -13,17 +14,71 @@ namespace zelmar::platform::linux_host {
 
 namespace {
 
+// libheif and the codecs it loads (x265, aom, dav1d, de265, OpenMP) take milliseconds and some
+// megabytes to map, and most runs never read a HEIF picture: they are loaded on the first read.
+struct Decoder {
+#define ZELMAR_HEIF_FUNCTION(name) decltype(&::name) name = nullptr;
+#define ZELMAR_HEIF_FUNCTIONS                                                                                          \
+    ZELMAR_HEIF_FUNCTION(heif_context_alloc)                                                                           \
+    ZELMAR_HEIF_FUNCTION(heif_context_free)                                                                            \
+    ZELMAR_HEIF_FUNCTION(heif_context_set_maximum_image_size_limit)                                                    \
+    ZELMAR_HEIF_FUNCTION(heif_context_read_from_memory_without_copy)                                                   \
+    ZELMAR_HEIF_FUNCTION(heif_context_get_primary_image_handle)                                                        \
+    ZELMAR_HEIF_FUNCTION(heif_image_handle_get_width)                                                                  \
+    ZELMAR_HEIF_FUNCTION(heif_image_handle_get_height)                                                                 \
+    ZELMAR_HEIF_FUNCTION(heif_image_handle_is_premultiplied_alpha)                                                     \
+    ZELMAR_HEIF_FUNCTION(heif_image_handle_release)                                                                    \
+    ZELMAR_HEIF_FUNCTION(heif_decoding_options_alloc)                                                                  \
+    ZELMAR_HEIF_FUNCTION(heif_decoding_options_free)                                                                   \
+    ZELMAR_HEIF_FUNCTION(heif_decode_image)                                                                            \
+    ZELMAR_HEIF_FUNCTION(heif_image_get_width)                                                                         \
+    ZELMAR_HEIF_FUNCTION(heif_image_get_height)                                                                        \
+    ZELMAR_HEIF_FUNCTION(heif_image_get_plane_readonly)                                                                \
+    ZELMAR_HEIF_FUNCTION(heif_image_release)
+    ZELMAR_HEIF_FUNCTIONS
+#undef ZELMAR_HEIF_FUNCTION
+};
+
+// The decoder's functions, loaded once and kept for the rest of the run; none where the library
+// or one of its functions is missing.
+const Decoder* decoder() {
+    static const std::optional<Decoder> loaded = []() -> std::optional<Decoder> {
+        void* library = ::dlopen(kHEIFLibrary, RTLD_NOW | RTLD_LOCAL);
+        if (library == nullptr) {
+            return std::nullopt;
+        }
+        Decoder functions;
+        bool complete = true;
+#define ZELMAR_HEIF_FUNCTION(name)                                                                                     \
+    functions.name = reinterpret_cast<decltype(functions.name)>(::dlsym(library, #name));                              \
+    complete = complete && functions.name != nullptr;
+        ZELMAR_HEIF_FUNCTIONS
+#undef ZELMAR_HEIF_FUNCTION
+        if (!complete) {
+            ::dlclose(library);
+            return std::nullopt;
+        }
+        return functions;
+    }();
+    return loaded ? &*loaded : nullptr;
+}
+#undef ZELMAR_HEIF_FUNCTIONS
+
+const Decoder& heif() {
+    return *decoder();
+}
+
 struct ContextDeleter {
-    void operator()(heif_context* context) const { heif_context_free(context); }
+    void operator()(heif_context* context) const { heif().heif_context_free(context); }
 };
 struct HandleDeleter {
-    void operator()(heif_image_handle* handle) const { heif_image_handle_release(handle); }
+    void operator()(heif_image_handle* handle) const { heif().heif_image_handle_release(handle); }
 };
 struct ImageDeleter {
-    void operator()(heif_image* image) const { heif_image_release(image); }
+    void operator()(heif_image* image) const { heif().heif_image_release(image); }
 };
 struct OptionsDeleter {
-    void operator()(heif_decoding_options* options) const { heif_decoding_options_free(options); }
+    void operator()(heif_decoding_options* options) const { heif().heif_decoding_options_free(options); }
 };
 
 using Context = std::unique_ptr<heif_context, ContextDeleter>;
@@ -38,23 +93,27 @@ Expected<std::pair<Context, Handle>, Error> primaryImage(std::span<const std::ui
     if (data.empty() || data.size() > kMaxHEIFBytes) {
         return unexpected(corrupt("the data is empty or too large"));
     }
-    Context context(heif_context_alloc());
+    if (decoder() == nullptr) {
+        return unexpected(corrupt("no decoder is installed"));
+    }
+    Context context(heif().heif_context_alloc());
     if (!context) {
         return unexpected(corrupt("no decoding context"));
     }
-    heif_context_set_maximum_image_size_limit(context.get(), largestSide);
-    if (heif_error read = heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr);
+    heif().heif_context_set_maximum_image_size_limit(context.get(), largestSide);
+    if (heif_error read =
+            heif().heif_context_read_from_memory_without_copy(context.get(), data.data(), data.size(), nullptr);
         read.code != heif_error_Ok) {
         return unexpected(corrupt(read.message ? read.message : "unreadable"));
     }
     heif_image_handle* raw = nullptr;
-    if (heif_error primary = heif_context_get_primary_image_handle(context.get(), &raw);
+    if (heif_error primary = heif().heif_context_get_primary_image_handle(context.get(), &raw);
         primary.code != heif_error_Ok || raw == nullptr) {
         return unexpected(corrupt(primary.message ? primary.message : "no primary image"));
     }
     Handle handle(raw);
-    const int wide = heif_image_handle_get_width(handle.get());
-    const int high = heif_image_handle_get_height(handle.get());
+    const int wide = heif().heif_image_handle_get_width(handle.get());
+    const int high = heif().heif_image_handle_get_height(handle.get());
     if (wide < 1 || high < 1 || wide > largestSide || high > largestSide) {
         return unexpected(corrupt("the image is " + std::to_string(wide) + " by " + std::to_string(high) +
                                   " pixels, beyond " + std::to_string(largestSide)));
@@ -69,8 +128,8 @@ std::optional<std::pair<int, int>> heifDimensions(std::span<const std::uint8_t> 
     if (!image) {
         return std::nullopt;
     }
-    return std::pair(heif_image_handle_get_width(image->second.get()),
-                     heif_image_handle_get_height(image->second.get()));
+    return std::pair(heif().heif_image_handle_get_width(image->second.get()),
+                     heif().heif_image_handle_get_height(image->second.get()));
 }
 
 Expected<ImageRepresentation, Error> readHEIF(std::span<const std::uint8_t> data, const HEIFReadOptions& options) {
@@ -79,30 +138,30 @@ Expected<ImageRepresentation, Error> readHEIF(std::span<const std::uint8_t> data
     if (!primary) {
         return unexpected(std::move(primary).error());
     }
-    const std::unique_ptr<heif_decoding_options, OptionsDeleter> decoding(heif_decoding_options_alloc());
+    const std::unique_ptr<heif_decoding_options, OptionsDeleter> decoding(heif().heif_decoding_options_alloc());
     heif_image* raw = nullptr;
-    if (heif_error decoded = heif_decode_image(primary->second.get(), &raw, heif_colorspace_RGB,
-                                               heif_chroma_interleaved_RGBA, decoding.get());
+    if (heif_error decoded = heif().heif_decode_image(primary->second.get(), &raw, heif_colorspace_RGB,
+                                                      heif_chroma_interleaved_RGBA, decoding.get());
         decoded.code != heif_error_Ok || raw == nullptr) {
         return unexpected(corrupt(decoded.message ? decoded.message : "undecodable"));
     }
     const std::unique_ptr<heif_image, ImageDeleter> image(raw);
-    const int wide = heif_image_get_width(image.get(), heif_channel_interleaved);
-    const int high = heif_image_get_height(image.get(), heif_channel_interleaved);
+    const int wide = heif().heif_image_get_width(image.get(), heif_channel_interleaved);
+    const int high = heif().heif_image_get_height(image.get(), heif_channel_interleaved);
     int stride = 0;
-    const std::uint8_t* plane = heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
+    const std::uint8_t* plane = heif().heif_image_get_plane_readonly(image.get(), heif_channel_interleaved, &stride);
     if (plane == nullptr || wide < 1 || high < 1 || wide > largestSide || high > largestSide || stride < wide * 4) {
         return unexpected(corrupt("the decoded image has no usable pixels"));
     }
-    const int declaredWide = heif_image_handle_get_width(primary->second.get());
-    const int declaredHigh = heif_image_handle_get_height(primary->second.get());
+    const int declaredWide = heif().heif_image_handle_get_width(primary->second.get());
+    const int declaredHigh = heif().heif_image_handle_get_height(primary->second.get());
     if (wide != declaredWide || high != declaredHigh) {
         // A damaged grid or stream: the decoder hands back pixels it never wrote, different on each decode.
         return unexpected(corrupt("the decoded image is " + std::to_string(wide) + " by " + std::to_string(high) +
                                   " pixels, where the file declares " + std::to_string(declaredWide) + " by " +
                                   std::to_string(declaredHigh)));
     }
-    const bool premultiplied = heif_image_handle_is_premultiplied_alpha(primary->second.get()) != 0;
+    const bool premultiplied = heif().heif_image_handle_is_premultiplied_alpha(primary->second.get()) != 0;
     Bytes pixels(static_cast<std::size_t>(wide) * static_cast<std::size_t>(high) * 4);
     for (int y = 0; y < high; ++y) {
         const std::uint8_t* in = plane + static_cast<std::size_t>(y) * static_cast<std::size_t>(stride);

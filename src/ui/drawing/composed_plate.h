@@ -90,6 +90,13 @@ public:
     // How often it was made.
     std::uint64_t renderCount() const { return renders_; }
     const QImage& pixels() const { return pixels_; }
+    // Lets the pixels go; the next plate that takes its middle from here makes it again.
+    void release() {
+        pixels_ = QImage();
+        backdrop_ = {};
+        across_ = 0;
+        line_ = {};
+    }
 
 private:
     friend class PlateFace;
@@ -268,6 +275,18 @@ public:
     std::uint64_t renderCount() const { return renders_; }
     // How often the middle was laid over a backdrop.
     std::uint64_t middleRenderCount() const { return middle_.renderCount(); }
+    // Lets go of the kept composition and middle, images of the length and backdrop a plate had
+    // while it changed (a magnified palette's): a plate at rest seldom draws again, and the next
+    // drawing composes what it needs. The faces, drawn at a short length, are kept.
+    void releaseKept() {
+        kept_.reset();
+        scratch_ = QImage();
+        store_ = QImage();
+        line_ = {};
+        middle_.release();
+    }
+    // The bytes of the kept composition and middle.
+    qsizetype keptBytes() const { return store_.sizeInBytes() + middle_.pixels().sizeInBytes(); }
 
 private:
     static constexpr std::size_t kKeptFaces = 8;

@@ -1,9 +1,16 @@
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
 
+#include "app/core/identity/application_description.h"
+#include "app/core/stand_ins/presentation.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_prefs.h"
+#include "platform/sim/windows/world_windows.h"
 #include "store/defaults/user_defaults_backend.h"
+
+#include "foundation/async/clocks/sleep.h"
 
 #include <gtest/gtest.h>
 
@@ -244,6 +251,29 @@ TEST_F(AppDelegateTest, AQuitWhoseDockRestartNeverEndsIsAnsweredWithinItsBoundAn
     EXPECT_FALSE(world->prefs().readExternal(appDomain()).contains("savedMacOSDockAutoHide"));
 }
 
+TEST_F(AppDelegateTest, AScreenshotTransitionThatNeverEndsHoldsTheQuitOnlyForItsOwnBound) {
+    launch();
+    hideTheDock(true);
+    // Switching protection off owes a Dock timing reload, whose preparation never ends.
+    stand_in::ScreenshotCoordinator& protection = *components().screenshotProtection;
+    protection.hasPendingTimingReload = [] { return true; };
+    protection.prepareTiming = [this] { return sleepUntil(clock, clock.continuousNow() + std::chrono::hours(1)); };
+    application().terminate();
+    executor.runUntilIdle();
+    ASSERT_TRUE(application().isWaitingForTerminationReply());
+
+    clock.advance(AppController::kReleaseBound - std::chrono::milliseconds(1), executor);
+    EXPECT_TRUE(application().isWaitingForTerminationReply());
+    EXPECT_FALSE(test_support::logContains(log, "Screenshot protection did not finish"));
+    clock.advance(std::chrono::milliseconds(1), executor);
+
+    EXPECT_TRUE(test_support::logContains(
+        log, "Screenshot protection did not finish within 6 seconds. Quitting without waiting for it."));
+    EXPECT_TRUE(application().hasTerminated()) << "the Dock's settings were given back and the quit answered";
+    EXPECT_NE(dockValue("autohide"), PlistValue(true));
+    EXPECT_FALSE(test_support::logContains(log, "Giving the Dock back did not finish"));
+}
+
 TEST_F(AppDelegateTest, AQuitAnsweredInTimeLeavesNoBoundBehind) {
     launch();
     hideTheDock(true);
@@ -381,6 +411,28 @@ TEST_F(AppDelegateTest, TheEditorsOpenASecondAfterStartOnlyForExactlyOne) {
         EXPECT_EQ(components().editorWindows->showRequests, value == "1" ? 1 : 0);
         TearDown();
     }
+}
+
+TEST_F(AppDelegateTest, TheHelpCommandOpensTheHelpPageInAWindowOfTheBrowser) {
+    AppDelegate& launched = launch();
+    const std::shared_ptr<platform::MenuItem> helpMenu = launched.mainMenu().menu()->itemWithTitle("Help");
+    ASSERT_TRUE(helpMenu && helpMenu->submenu && !helpMenu->submenu->items().empty());
+    const std::shared_ptr<platform::MenuItem>& help = helpMenu->submenu->items().front();
+    ASSERT_TRUE(help->action);
+    help->action();
+    executor.runUntilIdle();
+
+    const std::string address = helpPageURL("help");
+    const auto browser = world->apps().process(platform::sim::kBrowserIdentifier);
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(world->apps().frontmost()->bundleIdentifier, std::string(platform::sim::kBrowserIdentifier));
+    const std::vector<platform::sim::SimWindow> windows = world->windows().list();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [&](const platform::sim::SimWindow& window) {
+        return window.owner == browser->processIdentifier;
+    });
+    ASSERT_NE(shown, windows.end()) << "no window of the browser";
+    EXPECT_EQ(shown->title, address) << "the browser's front window";
+    EXPECT_EQ(world->documents().shownIn(shown->number), address);
 }
 
 } // namespace

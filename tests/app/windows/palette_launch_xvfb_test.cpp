@@ -13,7 +13,10 @@
 #include "items/interaction/views/item_customization_popover_widget.h"
 #include "palette/window/views/tooltip_bubble_view.h"
 #include "platform/qt/windows/panel.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
 #include "platform/sim/system/world_appearance.h"
+#include "platform/sim/windows/world_windows.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -345,6 +348,18 @@ TEST_F(PaletteFileRevealXvfbTest, RevealInFinderOnAFileItemsMenuShowsTheFileInTh
         }
         return false;
     })) << "the Finder is not asked to show the file";
+
+    // The Finder shows it: its window on the file's folder, in front, with the file selected.
+    const auto finder = world.apps().process(platform::sim::kFinderIdentifier);
+    ASSERT_TRUE(finder);
+    EXPECT_EQ(world.apps().frontmost()->bundleIdentifier, std::string(platform::sim::kFinderIdentifier));
+    const std::vector<platform::sim::SimWindow> windows = world.windows().list();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [&](const platform::sim::SimWindow& window) {
+        return window.owner == finder->processIdentifier;
+    });
+    ASSERT_NE(shown, windows.end()) << "no window of the Finder";
+    EXPECT_EQ(world.documents().shownIn(shown->number), report.parent_path().string());
+    EXPECT_EQ(world.documents().selectionIn(shown->number), std::vector<std::string>{report.filename().string()});
 }
 
 } // namespace

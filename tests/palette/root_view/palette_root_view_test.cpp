@@ -320,6 +320,27 @@ TEST_F(PaletteRootViewTest, IdlePalettesLeaveNothingToWakeTheMainThread) {
     EXPECT_TRUE(main_.isIdle());
 }
 
+// What the plate keeps to draw a magnified palette is as large as that palette; at rest the
+// palette keeps none of it.
+TEST_F(PaletteRootViewTest, APlatesMagnifiedImagesAreKeptOnlyWhileThePaletteMagnifies) {
+    auto view = mailAndNotes();
+    PaletteConfiguration configuration = model_->configuration();
+    configuration.appearance.magnificationEnabled = true;
+    model_->setConfiguration(configuration);
+    render(*view);
+    EXPECT_EQ(view->background().changingPlateBytes(), 0) << "drawn at rest";
+    presentation_->setMagnificationPoint(Point{400, 60});
+    advance(0.1);
+    render(*view);
+    ASSERT_TRUE(view->isAnimating() || view->magnificationProgress() > 0);
+    EXPECT_GT(view->background().changingPlateBytes(), 0) << "kept from frame to frame while it magnifies";
+    presentation_->setMagnificationPoint(std::nullopt);
+    advance(0.5);
+    render(*view);
+    EXPECT_EQ(view->magnificationProgress(), 0);
+    EXPECT_EQ(view->background().changingPlateBytes(), 0) << "let go once the pointer left";
+}
+
 // A changed icon source draws again exactly the palettes whose cells were drawn from it.
 TEST_F(PaletteRootViewTest, AChangedIconSourceRedrawsOnlyThePalettesThatShowIt) {
     const auto drawnAgain = [&](PaletteRootView& view, const std::function<void()>& change) {

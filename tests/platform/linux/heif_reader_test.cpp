@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -89,6 +91,27 @@ TEST(HEIFReaderTest, DamagedOrOversizedDataFailsAsACorruptFile) {
             << read.error().debugDescription();
     }
     EXPECT_FALSE(heifDimensions(truncated));
+}
+
+bool heifLibraryIsLoaded() {
+    void* library = ::dlopen(kHEIFLibrary, RTLD_NOW | RTLD_NOLOAD);
+    if (library != nullptr) {
+        ::dlclose(library);
+    }
+    return library != nullptr;
+}
+
+// A process that never reads a HEIF picture never maps the decoder: run in a fresh process of its
+// own, since other tests of this one read pictures.
+TEST(HEIFReaderTest, TheDecoderIsLoadedOnlyWhenAPictureIsRead) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            const bool loadedBefore = heifLibraryIsLoaded();
+            const bool read = heifDimensions(halves()).has_value();
+            std::exit(!loadedBefore && read && heifLibraryIsLoaded() ? 0 : 1);
+        },
+        testing::ExitedWithCode(0), "");
 }
 
 } // namespace
