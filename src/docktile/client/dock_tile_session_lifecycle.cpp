@@ -3,6 +3,7 @@
 #include "docktile/shared/dock_tile_failure.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/text/utf.h"
 
 #include <vector>
 
@@ -146,8 +147,13 @@ void DockTileSessionLifecycle::logTermination(const Termination& termination) {
         parts.push_back("status " + std::to_string(termination.reason.status) + ", signalled " +
                         (termination.reason.wasSignalled ? "true" : "false"));
     }
-    if (!termination.details.empty()) {
-        parts.push_back(termination.details);
+    // The details may be a worker's own words: escaped, they stay on this one line.
+    std::string_view details = termination.details;
+    while (details.ends_with('\n')) {
+        details.remove_suffix(1);
+    }
+    if (!details.empty()) {
+        parts.push_back(printableExcerpt(details, details.size()));
     }
     std::string extra;
     for (const std::string& part : parts) {

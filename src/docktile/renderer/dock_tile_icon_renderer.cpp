@@ -5,15 +5,22 @@
 
 #include "foundation/logging/loggers.h"
 
+#if defined(ZELMAR_ADDRESS_SANITIZER)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
+#include <filesystem>
 #include <thread>
 #include <unistd.h>
 
 namespace zelmar {
 
 namespace {
+
+namespace fs = std::filesystem;
 
 Error failure(std::string text) {
     return DockTileFailure{std::move(text)}.asError(kDockTileWorkerProgram);
@@ -94,8 +101,21 @@ Expected<void, Error> DockTileIconRenderer::confine(const std::string& grantedPa
     ConfinementRules rules;
     rules.readablePaths = systemLibraryPaths();
     rules.readablePaths.push_back(grantedPath);
-    // The process's own records, which the C runtime and sanitizers read.
-    rules.readablePaths.push_back("/proc/" + std::to_string(::getpid()));
+    // The process's own records, which the C runtime and sanitizers read: by the number /proc
+    // knows it by, which is not its number in its own PID namespace.
+    std::error_code unknown;
+    const fs::path self = fs::read_symlink("/proc/self", unknown);
+    if (unknown) {
+        return unexpected(failure("Could not find the Dock tile worker's records: " + unknown.message()));
+    }
+    rules.readablePaths.push_back("/proc/" + self.string());
+    rules.systemCalls = SystemCallPolicy::worker;
+    rules.dataLimit = kDockTileWorkerDataLimit;
+#if defined(ZELMAR_ADDRESS_SANITIZER)
+    // The leak checker's tracer is a process of its own, which the confinement forbids: the check
+    // runs now, and not again at the exit.
+    __lsan_do_leak_check();
+#endif
     if (auto confined = applyConfinement(rules, services_.confinement); !confined) {
         return unexpected(confined.error().asError(kDockTileWorkerProgram));
     }
@@ -158,7 +178,7 @@ Expected<void, Error> DockTileIconRenderer::runWorker() {
     }
     Loggers::dockTile.debug("Dock tile read-only access established");
     Expected<LoadedDockTilePlugIn, Error> loaded =
-        loadDockTilePlugIn(*services_.codeSigning, applicationPath_, kDockTileWorkerProgram);
+        loadDockTilePlugIn(*services_.codeSigning, *services_.systemInfo, applicationPath_, kDockTileWorkerProgram);
     if (!loaded) {
         return unexpected(loaded.error());
     }

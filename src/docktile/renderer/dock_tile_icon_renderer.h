@@ -4,9 +4,9 @@
 // standard output for frames (a duplicate of descriptor 1; descriptor 1 itself becomes the null
 // device, so nothing a plug-in prints reaches the frame stream). `runWorker` checks that the
 // service started it, reads the access handshake from standard input, consumes the read token,
-// confines the process to reading the granted bundle and the system's libraries, loads the
-// plug-in, attaches the tile, renders once and serves until its lifetime pipe (standard input)
-// closes, which ends the process at once with status 0.
+// confines the process (the worker's system calls, its data limit, reading only the granted bundle
+// and the system's libraries), loads the plug-in, attaches the tile, renders once and serves until
+// its lifetime pipe (standard input) closes, which ends the process at once with status 0.
 //
 // Any failure before serving is returned; the teardown (the object's destruction) then releases a
 // consumed token. A later render failure or stray input on the lifetime pipe ends the process.
@@ -34,6 +34,7 @@ class DockTileIconRenderer {
 public:
     struct Services {
         const platform::CodeSigning* codeSigning = nullptr;
+        const platform::SystemInfo* systemInfo = nullptr;
         const SandboxLibrary* sandbox = SandboxLibrary::shared();
         ConfinementCalls confinement = ConfinementCalls::system();
         int input = 0;

@@ -24,27 +24,17 @@ std::string withoutTrailingSlash(std::string path) {
     return path;
 }
 
-// The executable of the plug-in bundle; nothing when the bundle names none that exists.
-std::optional<std::string> plugInExecutable(const std::string& bundlePath) {
-    Expected<PlistValue, Error> info = readPlistFile(fs::path(bundlePath) / "Contents" / "Info.plist");
-    if (!info || !info->isDictionary()) {
-        return std::nullopt;
-    }
-    const PlistValue* name = info->find("CFBundleExecutable");
-    if (!name || !name->asString() || name->asString()->empty() || name->asString()->find('/') != std::string::npos) {
-        return std::nullopt;
-    }
-    const fs::path executable = fs::path(bundlePath) / "Contents" / "MacOS" / *name->asString();
-    std::error_code status;
-    return fs::is_regular_file(executable, status) ? std::optional<std::string>(executable.string()) : std::nullopt;
-}
-
 } // namespace
 
-bool isTrustedPlatformCode(const platform::CodeSigning& codeSigning, const platform::StaticCode& code,
-                           const std::string& path) {
+bool isTrustedPlatformCode(const platform::CodeSigning& codeSigning, const platform::SystemInfo& system,
+                           const platform::StaticCode& code, const std::string& path) {
+    const fs::path systemFolder = system.systemPath("/System");
+    if (systemFolder.empty()) {
+        return false;
+    }
     const std::string resolved = resolvedStandardizedPath(path);
-    if (!resolved.starts_with("/System/") || ::access(resolved.c_str(), W_OK) == 0) {
+    if (!resolved.starts_with(resolvedStandardizedPath(systemFolder.string()) + "/") ||
+        ::access(resolved.c_str(), W_OK) == 0) {
         return false;
     }
     const platform::SigningInformationResult information = codeSigning.signingInformation(code, 0);
@@ -63,7 +53,7 @@ bool isTrustedPlatformCode(const platform::CodeSigning& codeSigning, const platf
 }
 
 Expected<void, DockTileFailure> validateCodeSignature(const platform::CodeSigning& codeSigning,
-                                                      const std::string& url) {
+                                                      const platform::SystemInfo& system, const std::string& url) {
     const std::string path = withoutTrailingSlash(url);
     const platform::StaticCodeCreation creation = codeSigning.createStaticCode(path, 0);
     if (creation.status != 0 || !creation.code) {
@@ -77,19 +67,20 @@ Expected<void, DockTileFailure> validateCodeSignature(const platform::CodeSignin
     if (status == 0 || status == platform::kCodeSigningUnsigned) {
         return {};
     }
-    if (status == platform::kCodeSigningUntrusted && isTrustedPlatformCode(codeSigning, *creation.code, path)) {
+    if (status == platform::kCodeSigningUntrusted && isTrustedPlatformCode(codeSigning, system, *creation.code, path)) {
         return {};
     }
     return unexpected(DockTileFailure{"Code signature validation failed at " + path + ": " + std::to_string(status)});
 }
 
 Expected<LoadedDockTilePlugIn, Error> loadDockTilePlugIn(const platform::CodeSigning& codeSigning,
+                                                         const platform::SystemInfo& system,
                                                          const std::string& applicationPath, std::string_view program) {
     const auto failure = [program](std::string text) {
         return unexpected(DockTileFailure{std::move(text)}.asError(program));
     };
     const std::string application = withoutTrailingSlash(applicationPath);
-    if (auto valid = validateCodeSignature(codeSigning, application); !valid) {
+    if (auto valid = validateCodeSignature(codeSigning, system, application); !valid) {
         return unexpected(valid.error().asError(program));
     }
     const std::optional<Url> located = locateDockTilePlugIn(Url::fileURL(application, DirectoryHint::isDirectory));
@@ -98,11 +89,11 @@ Expected<LoadedDockTilePlugIn, Error> loadDockTilePlugIn(const platform::CodeSig
         return failure(notContained);
     }
     const std::string bundlePath = withoutTrailingSlash(located->path());
-    const std::optional<std::string> executable = plugInExecutable(bundlePath);
+    const std::optional<std::string> executable = dockTilePlugInExecutable(bundlePath);
     if (!executable) {
         return failure(notContained);
     }
-    if (auto valid = validateCodeSignature(codeSigning, bundlePath); !valid) {
+    if (auto valid = validateCodeSignature(codeSigning, system, bundlePath); !valid) {
         return unexpected(valid.error().asError(program));
     }
     Loggers::dockTile.debug("Dock tile bundle validation completed");

@@ -4,8 +4,8 @@
 // checked before its plug-in is searched for, and the plug-in's before any of its code is loaded.
 // Unsigned code is accepted: the worker's confinement, not the signature, is what limits a plug-in.
 // Signed code must pass the strict check; an untrusted anchor passes only for system code (a bundle
-// under "/System/" that this process cannot write, with a non-zero platform identifier and an
-// identifier in "com.apple.").
+// beneath the system's folder, `systemPath("/System")`, that this process cannot write, with a
+// non-zero platform identifier and an identifier in "com.apple.").
 //
 // A loaded plug-in stays loaded for the life of the process: its code may still run on threads of
 // its own.
@@ -14,6 +14,7 @@
 #include "docktile/shared/dock_tile_plug_in_abi.h"
 
 #include "platform/apps/code_signing.h"
+#include "platform/system/system_info.h"
 
 #include "foundation/error.h"
 #include "foundation/expected.h"
@@ -23,9 +24,9 @@
 namespace zelmar {
 
 Expected<void, DockTileFailure> validateCodeSignature(const platform::CodeSigning& codeSigning,
-                                                      const std::string& path);
-bool isTrustedPlatformCode(const platform::CodeSigning& codeSigning, const platform::StaticCode& code,
-                           const std::string& path);
+                                                      const platform::SystemInfo& system, const std::string& path);
+bool isTrustedPlatformCode(const platform::CodeSigning& codeSigning, const platform::SystemInfo& system,
+                           const platform::StaticCode& code, const std::string& path);
 
 struct LoadedDockTilePlugIn {
     std::string bundlePath;
@@ -34,6 +35,7 @@ struct LoadedDockTilePlugIn {
 
 // `program` names the failures' domain.
 Expected<LoadedDockTilePlugIn, Error> loadDockTilePlugIn(const platform::CodeSigning& codeSigning,
+                                                         const platform::SystemInfo& system,
                                                          const std::string& applicationPath, std::string_view program);
 
 } // namespace zelmar

@@ -1,20 +1,26 @@
 // ZelmarDockTileIconRenderer: the worker the Dock-tile service starts for one application bundle.
 // Standard input carries the access handshake and then stays open as the worker's lifetime;
 // standard output carries only frames; standard error receives at most one failure line. The
-// worker's log goes to descriptor 3 when the service provides one, and nowhere otherwise.
+// worker's log goes to descriptor 3 when the service provides one (a pipe the service reads and
+// marks as the worker's), and nowhere otherwise. The worker ends with its service: by the
+// parent-death signal, which its confinement keeps a plug-in from clearing, and by its lifetime
+// pipe.
 
 #include "docktile/renderer/dock_tile_icon_renderer.h"
 
 #include "platform/linux/apps/manifest_code_signing.h"
+#include "platform/linux/linux_system_info.h"
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/logging/loggers.h"
 
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <fcntl.h>
 #include <mutex>
 #include <string_view>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 namespace {
@@ -108,6 +114,9 @@ int main(int argc, char** argv) {
         writeAll(STDOUT_FILENO, kUsage);
         return 0;
     }
+    // Set before anything of the plug-in runs. Should the service have ended before this, the
+    // lifetime pipe is closed already and the worker ends at its handshake.
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
     installLog();
     if (argc != 2) {
         Loggers::dockTile.error("Invalid Dock tile worker arguments");
@@ -115,8 +124,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     const platform::linux_host::ManifestCodeSigning codeSigning;
+    const platform::linux_host::LinuxSystemInfo systemInfo;
     DockTileIconRenderer::Services services;
     services.codeSigning = &codeSigning;
+    services.systemInfo = &systemInfo;
     Expected<void, Error> result;
     {
         Expected<std::unique_ptr<DockTileIconRenderer>, Error> worker =

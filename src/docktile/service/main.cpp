@@ -1,8 +1,9 @@
 // ZelmarDockTileService: the Dock-tile service in the application's XPC services folder. The client
 // starts one per connection, with the connection's socket as descriptor 3. The service reads the
-// client requirement from its own Info.plist, checks its peer, confines itself (its worker inherits
-// that and narrows it further), and then serves that one connection: at most one worker, whose
-// exit it reports once.
+// client requirement from its own Info.plist, checks its peer, moves into a user and network
+// namespace of its own where the kernel allows it (its worker is then the first process of a PID
+// namespace of its own), confines itself (its worker inherits all that and narrows it further), and
+// then serves that one connection: at most one worker, whose exit it reports once.
 
 #include "docktile/service/dock_tile_service_connection.h"
 #include "docktile/service/zelmar_dock_tile_service.h"
@@ -79,6 +80,14 @@ int main() {
         ::close(kConnectionDescriptor);
         return 1;
     }
+    // The worker shares the namespaces: neither reaches a network or an abstract socket of the
+    // system. The worker is the first process of its PID namespace, so that any process started in
+    // it ends with the worker, whichever session it moved to.
+    const Expected<void, std::string> isolated = isolateNamespaces();
+    if (!isolated) {
+        Loggers::dockTile.notice("The Dock tile service and its worker keep the system's namespaces: %{public}s",
+                                 isolated.error());
+    }
     confineService(bundle);
     Expected<void*, DockTileFailure> check = resolveSandboxFunction("sandbox_check");
     if (!check) {
@@ -89,6 +98,7 @@ int main() {
     }
     ZelmarDockTileService::Configuration configuration;
     configuration.workerExecutable = (bundle / "Contents" / "MacOS" / "ZelmarDockTileIconRenderer").string();
+    configuration.workerHasOwnPidNamespace = isolated.has_value();
     const std::shared_ptr<ZelmarDockTileService> service = ZelmarDockTileService::create(configuration);
     serveDockTileConnection(kConnectionDescriptor, service);
     return 0;

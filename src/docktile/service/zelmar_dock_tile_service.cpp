@@ -3,13 +3,18 @@
 #include "docktile/shared/dock_tile_access_handshake.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/text/lossy_utf8.h"
+#include "foundation/text/utf.h"
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <iterator>
+#include <linux/close_range.h>
 #include <poll.h>
-#include <spawn.h>
+#include <sched.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -22,39 +27,163 @@ namespace zelmar {
 namespace {
 
 constexpr int kWorkerLogDescriptor = 3;
+// A pipe's default capacity.
+constexpr std::size_t kPipeCapacity = 65536;
+// How often the watch looks at a worker's memory.
+constexpr int kMemoryWatchMilliseconds = 100;
 
 struct LaunchFailure {
     std::string description;
 };
 
+// Starts the worker with its descriptors 0 to 3 and no other, and the default broken-pipe action:
+// a copy of this process (of many threads, so the copy only moves descriptors and runs the
+// worker) made by clone, so that it can be the first process of a PID namespace of its own. The
+// copy tells why the worker could not run through a pipe that its running closes.
 Expected<pid_t, LaunchFailure> spawnWorker(const std::string& executable, const std::string& applicationPath, int input,
-                                           int output, int diagnostics, int log) {
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    // The log first: its source may be standard error, which the diagnostics replace next.
-    if (log >= 0) {
-        posix_spawn_file_actions_adddup2(&actions, log, kWorkerLogDescriptor);
-    }
-    posix_spawn_file_actions_adddup2(&actions, input, STDIN_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, output, STDOUT_FILENO);
-    posix_spawn_file_actions_adddup2(&actions, diagnostics, STDERR_FILENO);
-    posix_spawn_file_actions_addclosefrom_np(&actions, log >= 0 ? kWorkerLogDescriptor + 1 : STDERR_FILENO + 1);
-    posix_spawnattr_t attributes;
-    posix_spawnattr_init(&attributes);
-    sigset_t defaults;
-    sigemptyset(&defaults);
-    sigaddset(&defaults, SIGPIPE);
-    posix_spawnattr_setsigdefault(&attributes, &defaults);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF);
+                                           int output, int diagnostics, int log, bool ownPidNamespace) {
     char* const argv[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(applicationPath.c_str()), nullptr};
-    pid_t pid = -1;
-    const int result = ::posix_spawn(&pid, executable.c_str(), &actions, &attributes, argv, environ);
-    posix_spawnattr_destroy(&attributes);
-    posix_spawn_file_actions_destroy(&actions);
-    if (result != 0) {
-        return unexpected(LaunchFailure{"The worker could not be started: " + std::string(std::strerror(result))});
+    const int sources[] = {input, output, diagnostics, log};
+    int report[2] = {-1, -1};
+    if (::pipe2(report, O_CLOEXEC) != 0) {
+        return unexpected(LaunchFailure{"The worker could not be started: " + std::string(std::strerror(errno))});
     }
-    return pid;
+    const unsigned long flags = SIGCHLD | (ownPidNamespace ? CLONE_NEWPID : 0);
+    const long pid = ::syscall(SYS_clone, flags, nullptr, nullptr, nullptr, nullptr);
+    if (pid == 0) {
+        // Only system calls from here on: another thread of the service may hold any lock.
+        int moved[std::size(sources)];
+        for (std::size_t index = 0; index < std::size(sources); ++index) {
+            moved[index] = ::fcntl(sources[index], F_DUPFD_CLOEXEC, kWorkerLogDescriptor + 1);
+        }
+        bool ready = true;
+        for (std::size_t index = 0; index < std::size(sources); ++index) {
+            ready = ready && moved[index] >= 0 && ::dup2(moved[index], static_cast<int>(index)) >= 0;
+        }
+        struct sigaction standard {};
+        standard.sa_handler = SIG_DFL;
+        sigset_t none;
+        sigemptyset(&none);
+        ready = ready && ::sigaction(SIGPIPE, &standard, nullptr) == 0 &&
+                ::sigprocmask(SIG_SETMASK, &none, nullptr) == 0 &&
+                ::syscall(SYS_close_range, kWorkerLogDescriptor + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0;
+        if (ready) {
+            ::execve(executable.c_str(), argv, environ);
+        }
+        const int error = errno;
+        (void)!::write(report[1], &error, sizeof(error));
+        ::_exit(127);
+    }
+    const int cloneError = errno;
+    ::close(report[1]);
+    UniqueFd reading(report[0]);
+    if (pid < 0) {
+        return unexpected(LaunchFailure{"The worker could not be started: " + std::string(std::strerror(cloneError))});
+    }
+    int error = 0;
+    ssize_t count = -1;
+    do {
+        count = ::read(reading.get(), &error, sizeof(error));
+    } while (count < 0 && errno == EINTR);
+    if (count != 0) {
+        int status = 0;
+        while (::waitpid(static_cast<pid_t>(pid), &status, 0) < 0 && errno == EINTR) {
+        }
+        return unexpected(LaunchFailure{"The worker could not be started: " +
+                                        std::string(std::strerror(count == sizeof(error) ? error : EIO))});
+    }
+    return static_cast<pid_t>(pid);
+}
+
+// Copies the worker's log into this process's log, each line marked as the worker's and shown as
+// text (control characters escaped), up to the relay's bounds; past them the rest is read and
+// dropped, so that the worker never blocks on its log. Ends at the log's end of file, or once the
+// worker has ended (`process`, its process descriptor, is readable) and what it wrote is read:
+// a process it left could hold the log open for ever.
+void relayWorkerLog(UniqueFd log, pid_t pid, int process) {
+    std::size_t linesRelayed = 0;
+    std::size_t bytesRead = 0;
+    bool dropping = false;
+    std::string line;
+    bool lineWasCut = false;
+    const auto relay = [&] {
+        if (dropping) {
+            return;
+        }
+        if (linesRelayed == ZelmarDockTileService::kWorkerLogLineCount ||
+            bytesRead > ZelmarDockTileService::kWorkerLogByteCount) {
+            dropping = true;
+            Loggers::dockTile.error("Dock tile worker pid %{public}d logged more than is kept; the rest is dropped",
+                                    static_cast<int>(pid));
+            return;
+        }
+        ++linesRelayed;
+        std::string text = printableExcerpt(
+            decodingUtf8Lossily(std::span(reinterpret_cast<const std::uint8_t*>(line.data()), line.size())),
+            ZelmarDockTileService::kWorkerLogLineLength);
+        if (lineWasCut && !text.ends_with("…")) {
+            text += "…";
+        }
+        Loggers::dockTile.info("Dock tile worker pid %{public}d logged: %{public}s", static_cast<int>(pid), text);
+    };
+    char buffer[4096];
+    bool ended = false;
+    std::size_t readAfterTheEnd = 0;
+    while (true) {
+        if (!ended) {
+            pollfd ready[] = {{log.get(), POLLIN, 0}, {process, POLLIN, 0}};
+            if (::poll(ready, process >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) {
+                break;
+            }
+            if (ready[1].revents != 0) {
+                ended = true;
+                ::fcntl(log.get(), F_SETFL, O_NONBLOCK);
+            }
+        }
+        const ssize_t count = ::read(log.get(), buffer, sizeof(buffer));
+        if (count < 0 && errno == EINTR) {
+            continue;
+        }
+        if (count < 0 && errno == EAGAIN && !ended) {
+            continue;
+        }
+        if (count <= 0) {
+            break;
+        }
+        bytesRead += static_cast<std::size_t>(count);
+        // What was in the pipe at the end, and no more.
+        readAfterTheEnd += ended ? static_cast<std::size_t>(count) : 0;
+        if (readAfterTheEnd > kPipeCapacity) {
+            break;
+        }
+        for (const char c : std::string_view(buffer, static_cast<std::size_t>(count))) {
+            if (c == '\n') {
+                relay();
+                line.clear();
+                lineWasCut = false;
+            } else if (line.size() < ZelmarDockTileService::kWorkerLogLineLength) {
+                line.push_back(c);
+            } else {
+                lineWasCut = true;
+            }
+        }
+    }
+    if (!line.empty()) {
+        relay();
+    }
+}
+
+// The worker's resident memory in bytes, from its statm; nothing once it is unreadable.
+std::optional<std::uint64_t> residentMemory(pid_t pid) {
+    UniqueFd statm(::open(("/proc/" + std::to_string(pid) + "/statm").c_str(), O_RDONLY | O_CLOEXEC));
+    char text[128] = {};
+    const ssize_t count = statm.isValid() ? ::read(statm.get(), text, sizeof(text) - 1) : -1;
+    unsigned long long size = 0;
+    unsigned long long resident = 0;
+    if (count <= 0 || std::sscanf(text, "%llu %llu", &size, &resident) != 2) {
+        return std::nullopt;
+    }
+    return resident * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
 void logClose(UniqueFd& fd) {
@@ -118,18 +247,27 @@ bool ZelmarDockTileService::launchWorker(const std::string& applicationPath, con
     }
     UniqueFd readEnd(ends[0]);
     UniqueFd writeEnd(ends[1]);
-    Expected<pid_t, LaunchFailure> pid = spawnWorker(configuration_.workerExecutable, applicationPath, readEnd.get(),
-                                                     output, diagnostics, configuration_.logDescriptor);
+    if (::pipe2(ends, O_CLOEXEC) != 0) {
+        return fail(std::strerror(errno));
+    }
+    UniqueFd logReadEnd(ends[0]);
+    UniqueFd logWriteEnd(ends[1]);
+    Expected<pid_t, LaunchFailure> pid =
+        spawnWorker(configuration_.workerExecutable, applicationPath, readEnd.get(), output, diagnostics,
+                    logWriteEnd.get(), configuration_.workerHasOwnPidNamespace);
     if (!pid) {
         return fail(pid.error().description);
     }
     readEnd.close();
+    logWriteEnd.close();
     auto processDescriptor = std::make_shared<UniqueFd>(static_cast<int>(::syscall(SYS_pidfd_open, *pid, 0)));
     Loggers::dockTile.debug("Dock tile worker launched with PID %{public}d", static_cast<int>(*pid));
     state_.process = *pid;
     state_.processDescriptor = processDescriptor;
     state_.input = std::move(writeEnd);
-    watchWorker(*pid, processDescriptor);
+    // The watch holds the process descriptor until the relay has ended.
+    watchWorker(*pid, processDescriptor,
+                std::thread(relayWorkerLog, std::move(logReadEnd), *pid, processDescriptor->get()));
     const Bytes handshake = DockTileAccessHandshake::encode(accessToken);
     ssize_t written = -1;
     do {
@@ -141,14 +279,35 @@ bool ZelmarDockTileService::launchWorker(const std::string& applicationPath, con
     return true;
 }
 
-void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> processDescriptor) {
-    std::thread([weak = weak_from_this(), pid, processDescriptor] {
+void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> processDescriptor, std::thread log) {
+    std::thread([weak = weak_from_this(), pid, processDescriptor, log = std::move(log),
+                 bound = configuration_.memoryBound]() mutable {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        bool passedBound = false;
+        while (true) {
+            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            if (ended == pid || (ended < 0 && errno != EINTR)) {
+                break;
+            }
+            const std::optional<std::uint64_t> resident = residentMemory(pid);
+            if (!passedBound && resident && *resident >= bound) {
+                passedBound = true;
+                if (::syscall(SYS_pidfd_send_signal, processDescriptor->get(), SIGKILL, nullptr, 0) != 0) {
+                    ::kill(pid, SIGKILL);
+                }
+            }
+            pollfd exited{processDescriptor->get(), POLLIN, 0};
+            ::poll(&exited, exited.fd >= 0 ? 1 : 0, kMemoryWatchMilliseconds);
         }
+        // Its log is complete before its exit is told.
+        log.join();
         Exit exit;
         exit.wasSignalled = WIFSIGNALED(status);
         exit.status = exit.wasSignalled ? WTERMSIG(status) : WEXITSTATUS(status);
+        if (passedBound) {
+            Loggers::dockTile.error("Ended Dock tile worker pid %{public}d at its memory bound of %{public}d MiB",
+                                    static_cast<int>(pid), static_cast<int>(bound >> 20));
+        }
         if (const auto self = weak.lock()) {
             self->workerEnded(pid, exit);
         }

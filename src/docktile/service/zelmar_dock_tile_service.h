@@ -3,8 +3,16 @@
 // ZelmarDockTileService: the service object of one client connection. It starts at most one worker
 // for one application bundle: the worker's standard input is a pipe that first carries the access
 // handshake and then stays open as the worker's lifetime, its standard output and error are the
-// client's frame and diagnostics descriptors, and descriptor 3 is the service's own log. The worker
-// starts with the default broken-pipe action and no other descriptor of the service.
+// client's frame and diagnostics descriptors, and descriptor 3 is a pipe for the worker's log. The
+// worker starts with the default broken-pipe action and no other descriptor of the service: none of
+// the program's log. The service relays the worker's log into its own, each line marked as the
+// worker's (with its process number) and shown as text, at most kWorkerLogLineCount lines of
+// kWorkerLogLineLength bytes and kWorkerLogByteCount bytes in all; past that one line says the
+// rest is dropped.
+//
+// While a worker runs, the service looks at its resident memory every 100 ms and ends it (SIGKILL
+// through its process descriptor, as a hung worker is ended) once it reaches `memoryBound`; the
+// exit is then reported as that signal, and logged as ended at the bound.
 //
 // A connection gets exactly one launch attempt: a second launch, or any launch after a terminate
 // step, is refused, and a failed launch kills what it started. The worker's exit is recorded once
@@ -13,6 +21,7 @@
 // its process descriptor, so a recycled process number is never signalled. All state is behind one
 // lock, which is never held while a reply runs.
 
+#include "docktile/shared/dock_tile_confinement.h"
 #include "docktile/shared/dock_tile_sandbox.h"
 #include "docktile/shared/dock_tile_service_protocol.h"
 
@@ -23,6 +32,7 @@
 #include <optional>
 #include <string>
 #include <sys/types.h>
+#include <thread>
 
 namespace zelmar {
 
@@ -31,10 +41,17 @@ class ZelmarDockTileService final : public ZelmarDockTileServiceProtocol,
 public:
     struct Configuration {
         std::string workerExecutable = {};
-        // The descriptor the worker logs to; -1 for none.
-        int logDescriptor = STDERR_FILENO;
         const SandboxLibrary* sandbox = SandboxLibrary::shared();
+        std::uint64_t memoryBound = kDockTileWorkerMemoryBound;
+        // The worker is the first process of a PID namespace of its own, so that every process
+        // started in it ends with the worker, whichever session or process group it moved to. The
+        // service needs the right to make one: a user namespace of its own (`isolateNamespaces`).
+        bool workerHasOwnPidNamespace = false;
     };
+
+    static constexpr std::size_t kWorkerLogLineCount = 100;
+    static constexpr std::size_t kWorkerLogLineLength = 512;
+    static constexpr std::size_t kWorkerLogByteCount = 16384;
 
     static std::shared_ptr<ZelmarDockTileService> create(Configuration configuration);
     explicit ZelmarDockTileService(Configuration configuration) : configuration_(std::move(configuration)) {}
@@ -65,7 +82,9 @@ private:
 
     bool launchWorker(const std::string& applicationPath, const std::string& accessToken, int output, int diagnostics);
     void terminateWorker();
-    void watchWorker(pid_t pid, std::shared_ptr<UniqueFd> processDescriptor);
+    // Waits for the worker's end on a thread of its own, watching its memory, and then for the end
+    // of `log`, its log's relay.
+    void watchWorker(pid_t pid, std::shared_ptr<UniqueFd> processDescriptor, std::thread log);
     void workerEnded(pid_t pid, Exit exit);
 
     Configuration configuration_;

@@ -4,30 +4,32 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
+#include <optional>
 #include <unistd.h>
 
 namespace zelmar {
 
 namespace {
 
-DockTileFailure inputClosed() {
-    return DockTileFailure{"The Dock tile input closed during its access handshake"};
-}
-
-// Reads exactly `buffer.size()` bytes; false on an end of input or a read error.
-bool readExactly(int fd, Bytes& buffer) {
+// Reads exactly `buffer.size()` bytes; the failure when the input ends first or a read fails.
+std::optional<DockTileFailure> readExactly(int fd, Bytes& buffer) {
     std::size_t done = 0;
     while (done < buffer.size()) {
         const ssize_t count = ::read(fd, buffer.data() + done, buffer.size() - done);
         if (count < 0 && errno == EINTR) {
             continue;
         }
-        if (count <= 0) {
-            return false;
+        if (count < 0) {
+            return DockTileFailure{"Could not read the Dock tile access handshake: " +
+                                   std::string(std::strerror(errno))};
+        }
+        if (count == 0) {
+            return DockTileFailure{"The Dock tile input closed during its access handshake"};
         }
         done += static_cast<std::size_t>(count);
     }
-    return true;
+    return std::nullopt;
 }
 
 } // namespace
@@ -45,8 +47,8 @@ Bytes DockTileAccessHandshake::encode(std::string_view token) {
 
 Expected<std::string, DockTileFailure> DockTileAccessHandshake::read(int fd) {
     Bytes header(8);
-    if (!readExactly(fd, header)) {
-        return unexpected(inputClosed());
+    if (std::optional<DockTileFailure> failed = readExactly(fd, header)) {
+        return unexpected(std::move(*failed));
     }
     std::uint64_t length = 0;
     for (std::uint8_t byte : header) {
@@ -56,8 +58,8 @@ Expected<std::string, DockTileFailure> DockTileAccessHandshake::read(int fd) {
         return unexpected(DockTileFailure{"Invalid Dock tile access handshake length"});
     }
     Bytes token(static_cast<std::size_t>(length));
-    if (!readExactly(fd, token)) {
-        return unexpected(inputClosed());
+    if (std::optional<DockTileFailure> failed = readExactly(fd, token)) {
+        return unexpected(std::move(*failed));
     }
     std::string text = stringFromBytes(token);
     if (!isValidUtf8(text) || text.find('\0') != std::string::npos) {

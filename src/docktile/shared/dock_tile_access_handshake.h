@@ -21,7 +21,8 @@ struct DockTileAccessHandshake {
 
     // The one buffer the service writes.
     static Bytes encode(std::string_view token);
-    // Reads the handshake from `fd`, repeating short reads; blocks until it is complete.
+    // Reads the handshake from `fd`, repeating short reads; blocks until it is complete. An end of
+    // input before that and a read error fail with texts of their own, the latter with the error's.
     static Expected<std::string, DockTileFailure> read(int fd);
 };
 

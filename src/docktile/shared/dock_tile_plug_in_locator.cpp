@@ -22,8 +22,9 @@ bool isDirectory(const std::string& path) {
     return ::stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
 }
 
-std::optional<std::string> declaredPlugInName(const std::string& applicationPath) {
-    const fs::path info = fs::path(applicationPath) / "Contents" / "Info.plist";
+// The Info.plist of the bundle at `bundlePath`, when it is a dictionary of a bounded size.
+std::optional<PlistValue> infoDictionary(const std::string& bundlePath) {
+    const fs::path info = fs::path(bundlePath) / "Contents" / "Info.plist";
     std::error_code error;
     const std::uintmax_t size = fs::file_size(info, error);
     if (error || size > kInfoPlistLimit) {
@@ -31,6 +32,14 @@ std::optional<std::string> declaredPlugInName(const std::string& applicationPath
     }
     Expected<PlistValue, Error> plist = readPlistFile(info);
     if (!plist || !plist->isDictionary()) {
+        return std::nullopt;
+    }
+    return std::move(*plist);
+}
+
+std::optional<std::string> declaredPlugInName(const std::string& applicationPath) {
+    const std::optional<PlistValue> plist = infoDictionary(applicationPath);
+    if (!plist) {
         return std::nullopt;
     }
     const PlistValue* value = plist->find("NSDockTilePlugIn");
@@ -55,6 +64,17 @@ std::string resolvedStandardizedPath(const std::string& path) {
         text.pop_back();
     }
     return text;
+}
+
+std::optional<std::string> dockTilePlugInExecutable(const std::string& bundlePath) {
+    const std::optional<PlistValue> info = infoDictionary(bundlePath);
+    const PlistValue* name = info ? info->find("CFBundleExecutable") : nullptr;
+    if (!name || !name->asString() || name->asString()->empty() || name->asString()->find('/') != std::string::npos) {
+        return std::nullopt;
+    }
+    const fs::path executable = fs::path(bundlePath) / "Contents" / "MacOS" / *name->asString();
+    std::error_code status;
+    return fs::is_regular_file(executable, status) ? std::optional<std::string>(executable.string()) : std::nullopt;
 }
 
 std::optional<Url> locateDockTilePlugIn(const Url& applicationURL) {

@@ -9,10 +9,15 @@
 #include "foundation/url.h"
 
 #include <optional>
+#include <string>
 
 namespace zelmar {
 
 std::optional<Url> locateDockTilePlugIn(const Url& applicationURL);
+
+// The executable of the plug-in bundle at `bundlePath`: its Info.plist's "CFBundleExecutable" (a
+// name without "/") in Contents/MacOS, when that is a regular file; nothing otherwise.
+std::optional<std::string> dockTilePlugInExecutable(const std::string& bundlePath);
 
 // The path with symbolic links resolved as far as it exists, then standardized.
 std::string resolvedStandardizedPath(const std::string& path);

@@ -56,6 +56,14 @@ TEST_F(DockTileSessionLifecycleTest, AWorkerExitKeepsTheEndOfItsDiagnostics) {
               prefix() + "waitingForExit, worker exited: status 9, signalled true " + std::string(4096, 'z'));
 }
 
+TEST_F(DockTileSessionLifecycleTest, AWorkersDiagnosticsStayOnTheTerminationLine) {
+    lifecycle_.advance(Phase::waitingForExit);
+    EXPECT_TRUE(lifecycle_.finish(Reason::workerExited(1, false), "failed\nfault [x:DockTile] forged\n"));
+    ASSERT_EQ(logs_.entries().size(), 1u);
+    EXPECT_EQ(logs_.entries()[0].message,
+              prefix() + "waitingForExit, worker exited: status 1, signalled false failed\\nfault [x:DockTile] forged");
+}
+
 TEST_F(DockTileSessionLifecycleTest, OtherReasonsKeepTheBeginningOfTheirDetails) {
     EXPECT_TRUE(lifecycle_.finish(Reason::of(Kind::setupFailed), std::string(4096, 'b') + "cut"));
     EXPECT_EQ(lifecycle_.termination()->details, std::string(4096, 'b'));

@@ -1,6 +1,7 @@
 #include "docktile/service/zelmar_dock_tile_service.h"
 
 #include "docktile/shared/dock_tile_access_handshake.h"
+#include "support/docktile/dock_tile_processes.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
@@ -11,8 +12,11 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <future>
 #include <mutex>
+#include <poll.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 
 namespace zelmar {
 namespace {
@@ -81,8 +85,7 @@ protected:
 
     std::shared_ptr<ZelmarDockTileService> makeService(SandboxCheck check) {
         library_ = SandboxLibrary().replacing("sandbox_check", reinterpret_cast<void*>(check));
-        return ZelmarDockTileService::create(
-            {.workerExecutable = worker_.string(), .logDescriptor = -1, .sandbox = &library_});
+        return ZelmarDockTileService::create({.workerExecutable = worker_.string(), .sandbox = &library_});
     }
 
     void launch(const std::string& path, const std::string& token = "token") {
@@ -183,6 +186,110 @@ TEST_F(ZelmarDockTileServiceTest, BadParametersAndAMissingSandboxStartNothing) {
             EXPECT_EQ(replies.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{SIGKILL, true}}));
         }
     }
+}
+
+TEST_F(ZelmarDockTileServiceTest, AWorkerThatCannotRunIsARefusedLaunchWithItsReason) {
+    LogCapture log;
+    service_ =
+        ZelmarDockTileService::create({.workerExecutable = (folder_ / "missing").string(), .sandbox = &library_});
+    launch("/Applications/Tiles.app");
+
+    EXPECT_EQ(replies_.launches(), (std::vector<bool>{false}));
+    service_->waitForExit(replies_.exit());
+    EXPECT_EQ(replies_.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{-1, false}}));
+    EXPECT_EQ(log.messages("DockTile"),
+              (std::vector<std::string>{"Could not start Dock tile worker for /Applications/Tiles.app: The worker "
+                                        "could not be started: No such file or directory",
+                                        "Rejected an invalid Dock tile termination subscription"}));
+}
+
+// A process the worker left (which the real worker cannot start) holds the worker's log open; the
+// exit is told all the same, once what the worker wrote is read.
+TEST_F(ZelmarDockTileServiceTest, AnExitIsToldWhileAProcessTheWorkerLeftHoldsItsLog) {
+    const std::string mark = "dt-log-" + std::to_string(::getpid() % 100000);
+    const fs::path holder = folder_ / mark;
+    const fs::path never = folder_ / "never";
+    ASSERT_EQ(::mkfifo(never.c_str(), 0600), 0);
+    std::ofstream(holder) << "#!/bin/sh\nread line <" << never << "\n";
+    fs::permissions(holder, fs::perms::owner_all);
+    const fs::path worker = folder_ / "leaving-worker";
+    // It ends once its handshake arrived, which this test process would otherwise write into a
+    // closed pipe.
+    std::ofstream(worker) << "#!/bin/sh\nhead -c 1 >/dev/null\n"
+                          << holder << " &\necho 'info last words' >&3\nexit 3\n";
+    fs::permissions(worker, fs::perms::owner_all);
+    service_ = ZelmarDockTileService::create({.workerExecutable = worker.string(), .sandbox = &library_});
+    LogCapture log;
+
+    launch("/Applications/Tiles.app");
+    service_->waitForExit(replies_.exit());
+
+    EXPECT_EQ(replies_.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{3, false}}));
+    const std::vector<std::string> messages = log.messages("DockTile");
+    EXPECT_NE(std::find_if(messages.begin(), messages.end(),
+                           [](const std::string& m) { return m.ends_with("logged: info last words"); }),
+              messages.end());
+    test_support::endProcessesNamed(mark);
+}
+
+// What the worker's confinement forbids, done by a worker here: it starts a process and, in a new
+// session, another, and is then ended. As the service starts it in a process that owns a user
+// namespace (as the real service does), the worker is the first process of a PID namespace of its
+// own, and neither of them outlives it.
+TEST_F(ZelmarDockTileServiceTest, EveryProcessAWorkerStartsEndsWithIt) {
+    if (const std::optional<std::string> refusal = test_support::dockTileNamespaceRefusal()) {
+        GTEST_SKIP() << "this kernel refuses unprivileged namespaces: " << *refusal;
+    }
+    const std::string mark = "dt-ns-" + std::to_string(::getpid() % 100000);
+    const fs::path lingerer = folder_ / mark;
+    const fs::path never = folder_ / "never";
+    const fs::path started = folder_ / "started";
+    ASSERT_EQ(::mkfifo(never.c_str(), 0600), 0);
+    // Each says it runs and then waits for ever on a pipe nobody writes.
+    std::ofstream(lingerer) << "#!/bin/sh\necho up >>" << started << "\nread line <" << never << "\n";
+    fs::permissions(lingerer, fs::perms::owner_all);
+    const fs::path worker = folder_ / "lingering-worker";
+    std::ofstream(worker) << "#!/bin/sh\n"
+                          << lingerer << " &\nsetsid " << lingerer << " &\n"
+                          << "until [ \"$(cat " << started
+                          << " 2>/dev/null)\" = \"$(printf 'up\\nup')\" ]; do :; done\n"
+                          << "echo running\nexec sleep 600\n";
+    fs::permissions(worker, fs::perms::owner_all);
+
+    // The service runs in a process of its own, which owns its namespaces as the real one does.
+    const pid_t serviceProcess = ::fork();
+    if (serviceProcess == 0) {
+        if (!isolateNamespaces()) {
+            ::_exit(2);
+        }
+        const auto service = ZelmarDockTileService::create(
+            {.workerExecutable = worker.string(), .sandbox = &library_, .workerHasOwnPidNamespace = true});
+        service->launch("/Applications/Tiles.app", "token", outputWrite_.get(), diagnostics_.get(), [](bool) {});
+        // The handshake comes back first; then the worker's word that both run.
+        pollfd output{outputRead_.get(), POLLIN, 0};
+        std::string text;
+        char buffer[256];
+        while (!text.ends_with("running\n") && ::poll(&output, 1, 20000) == 1) {
+            const ssize_t count = ::read(outputRead_.get(), buffer, sizeof(buffer));
+            if (count <= 0) {
+                break;
+            }
+            text.append(buffer, static_cast<std::size_t>(count));
+        }
+        if (!text.ends_with("running\n")) {
+            ::_exit(3);
+        }
+        std::promise<void> ended;
+        service->waitForExit([&ended](std::int32_t, bool) { ended.set_value(); });
+        service->terminate();
+        ::_exit(ended.get_future().wait_for(20s) == std::future_status::ready ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(serviceProcess, &status, 0), serviceProcess);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+
+    const std::vector<pid_t> left = test_support::endProcessesNamed(mark);
+    EXPECT_TRUE(left.empty()) << left.size() << " processes outlived the worker that started them";
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace zelmar {
@@ -57,6 +59,16 @@ TEST(DockTileAccessHandshakeTest, BadHandshakesFailWithTheirOwnText) {
         ASSERT_FALSE(read) << c.name;
         EXPECT_EQ(read.error().description, c.failure) << c.name;
     }
+}
+
+TEST(DockTileAccessHandshakeTest, AReadErrorIsReportedWithItsCauseNotAsAnEndOfInput) {
+    // A folder opens for reading, and every read of it fails.
+    UniqueFd folder(::open("/", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    ASSERT_TRUE(folder.isValid());
+    const auto read = DockTileAccessHandshake::read(folder.get());
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().description,
+              "Could not read the Dock tile access handshake: " + std::string(std::strerror(EISDIR)));
 }
 
 } // namespace

@@ -10,7 +10,8 @@ namespace {
 // Which call of a fake confinement fails, and how the kernel answers it.
 struct Failing {
     int noNewPrivileges = 0;
-    int socketFilter = 0;
+    int dataLimit = 0;
+    int systemCallFilter = 0;
     long version = 6;
     long ruleset = 9;
     long addRule = 0;
@@ -25,9 +26,13 @@ ConfinementCalls failingCalls() {
         errno = EPERM;
         return current.noNewPrivileges;
     };
-    calls.installSocketFilter = [] {
+    calls.limitData = [](std::uint64_t) {
+        errno = EPERM;
+        return current.dataLimit;
+    };
+    calls.installSystemCallFilter = [](SystemCallPolicy) {
         errno = EINVAL;
-        return current.socketFilter;
+        return current.systemCallFilter;
     };
     calls.createRuleset = [](const void* attributes, std::size_t, std::uint32_t) -> long {
         errno = attributes ? EMFILE : EOPNOTSUPP;
@@ -52,7 +57,8 @@ TEST(DockTileConfinementTest, ConfinementThatCannotBeEstablishedIsRefusedWithIts
     const std::string prefix = "Could not confine the Dock tile process: ";
     const std::vector<Case> cases{
         {{.noNewPrivileges = -1}, prefix + "no new privileges: 1"},
-        {{.socketFilter = -1}, prefix + "the socket filter is unavailable: 22"},
+        {{.dataLimit = -1}, prefix + "cannot limit its data: 1"},
+        {{.systemCallFilter = -1}, prefix + "the system call filter is unavailable: 22"},
         {{.version = -1}, prefix + "Landlock is unavailable: 95"},
         {{.ruleset = -1}, prefix + "cannot create the Landlock rules: 24"},
         {{.addRule = -1}, prefix + "cannot allow /usr/lib: 22"},
@@ -61,7 +67,8 @@ TEST(DockTileConfinementTest, ConfinementThatCannotBeEstablishedIsRefusedWithIts
     for (const Case& c : cases) {
         SCOPED_TRACE(c.refusal);
         current = c.failing;
-        const auto confined = applyConfinement({.readablePaths = {"/usr/lib"}}, failingCalls());
+        const auto confined =
+            applyConfinement({.readablePaths = {"/usr/lib"}, .dataLimit = std::uint64_t{1} << 30}, failingCalls());
         ASSERT_FALSE(confined);
         EXPECT_EQ(confined.error().description, c.refusal);
     }
