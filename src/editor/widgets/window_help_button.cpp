@@ -53,11 +53,13 @@ void WindowHelpButton::moveToWindow() {
     accessory_->setObjectName(QStringLiteral("windowHelpButton"));
     auto* layout = new QHBoxLayout(accessory_);
     layout->setSpacing(0);
-    button_ = new HelpButton([this] {
-        if (action_) {
-            action_();
-        }
-    }, accessory_);
+    button_ = new HelpButton(
+        [this] {
+            if (action_) {
+                action_();
+            }
+        },
+        accessory_);
     layout->addWidget(button_, 0, Qt::AlignTop | Qt::AlignRight);
     if (QLayout* row = accessories->layout()) {
         row->addWidget(accessory_);

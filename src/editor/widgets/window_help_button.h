@@ -24,8 +24,7 @@ inline constexpr const char* kTitleBarAccessoriesName = "titleBarAccessories";
 
 class WindowHelpButton final : public QWidget {
 public:
-    WindowHelpButton(double topPadding, double rightPadding, std::function<void()> action,
-                     QWidget* parent = nullptr);
+    WindowHelpButton(double topPadding, double rightPadding, std::function<void()> action, QWidget* parent = nullptr);
     ~WindowHelpButton() override;
 
     void update(double topPadding, double rightPadding, std::function<void()> action);

@@ -89,13 +89,22 @@ private:
     Observed<std::optional<PalettesEditorScrollMeasurementRequest>> request_;
 };
 
-enum class PalettesEditorScrollCorrectionPolicy { disabled, overflowOnly, requestedSignedViewportDelta, signedViewportDelta };
+enum class PalettesEditorScrollCorrectionPolicy {
+    disabled,
+    overflowOnly,
+    requestedSignedViewportDelta,
+    signedViewportDelta
+};
 
 // The policy for a system of this major version.
 PalettesEditorScrollCorrectionPolicy scrollCorrectionPolicyForSystem(int majorVersion);
 
 struct PalettesEditorScrollCorrectionState {
-    PalettesEditorScrollCorrectionPolicy policy = PalettesEditorScrollCorrectionPolicy::signedViewportDelta;
+    explicit PalettesEditorScrollCorrectionState(PalettesEditorScrollCorrectionPolicy correctionPolicy =
+                                                     PalettesEditorScrollCorrectionPolicy::signedViewportDelta)
+        : policy(correctionPolicy) {}
+
+    PalettesEditorScrollCorrectionPolicy policy;
     std::optional<PalettesEditorScrollMeasurement> latestMeasurement;
     std::optional<PalettesEditorTab> pendingTab;
     std::optional<PalettesEditorScrollMeasurementRequest> pendingRequest;

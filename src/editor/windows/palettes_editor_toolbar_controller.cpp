@@ -10,8 +10,7 @@
 
 namespace zelmar::editor {
 
-PalettesEditorToolbarController::PalettesEditorToolbarController(
-    std::shared_ptr<PalettesEditorTabSelection> selection)
+PalettesEditorToolbarController::PalettesEditorToolbarController(std::shared_ptr<PalettesEditorTabSelection> selection)
     : selection_(std::move(selection)) {
     ZELMAR_ASSERT_MAIN();
 }

@@ -11,8 +11,8 @@
 
 #include <QPointer>
 #include <QString>
-#include <QToolBar>
 #include <QStringList>
+#include <QToolBar>
 
 #include <functional>
 #include <memory>

@@ -59,8 +59,8 @@ double PalettesEditorWindowFitting::usableMinimum(const Uuid& recordID, double i
     return usableMinimumFrameHeight(window ? window->chromeHeight() : 0, idealFrameHeight);
 }
 
-Rect PalettesEditorWindowFitting::fittingAvailableFrame(const Uuid& recordID, const Rect& visible,
-                                                        const Rect& proposed, double minimum) const {
+Rect PalettesEditorWindowFitting::fittingAvailableFrame(const Uuid& recordID, const Rect& visible, const Rect& proposed,
+                                                        double minimum) const {
     const std::vector<Rect> palettes = access_.paletteFrames ? access_.paletteFrames(recordID) : std::vector<Rect>{};
     const double gap = access_.paletteGap ? access_.paletteGap() : 10;
     return wholePointSpan(availableEditorFrame(palettes, visible, proposed, gap, minimum));
@@ -126,9 +126,8 @@ void PalettesEditorWindowFitting::requestWindowRefit(const Uuid& recordID,
                                                      const std::optional<PalettesEditorScrollMeasurement>& measurement,
                                                      std::string_view reason) {
     ZELMAR_ASSERT_MAIN();
-    IconSizingDiagnostics::record([&] {
-        return "editor-refit-request display=" + recordID.uuidString() + " reason=" + std::string(reason);
-    });
+    IconSizingDiagnostics::record(
+        [&] { return "editor-refit-request display=" + recordID.uuidString() + " reason=" + std::string(reason); });
     std::optional<DisplayedContentSizing> sizing;
     if (measurement) {
         EditorWindowPort* window = access_.window(recordID);
@@ -179,8 +178,7 @@ void PalettesEditorWindowFitting::performScheduledWindowRefit(const Uuid& record
         return;
     }
     IconSizingDiagnostics::record([&] {
-        return "editor-refit-performed display=" + recordID.uuidString() +
-               " generation=" + std::to_string(generation);
+        return "editor-refit-performed display=" + recordID.uuidString() + " generation=" + std::to_string(generation);
     });
     const std::optional<DisplayedContentSizing> sizing = found->second.sizing;
     scheduledRefits_.erase(found);
@@ -243,8 +241,7 @@ void PalettesEditorWindowFitting::refitWindow(PalettesEditorTab tab, const Uuid&
         idealFrameHeight.value_or(std::ceil(access_.measureContentHeight(recordID, tab).value_or(0)) + chrome);
     const Rect visible = window->screenVisibleFrame().value_or(*displayVisible);
     const Rect current = window->frame();
-    const Rect available =
-        fittingAvailableFrame(recordID, visible, current, usableMinimumFrameHeight(chrome, ideal));
+    const Rect available = fittingAvailableFrame(recordID, visible, current, usableMinimumFrameHeight(chrome, ideal));
     availableFrames_[recordID] = available;
     idealFrameHeights_[recordID] = ideal;
     const Rect fitted = fittedFrame(current, ideal, available, chrome);
@@ -317,7 +314,7 @@ bool PalettesEditorWindowFitting::isLiveResizing(const Uuid& recordID) const {
 }
 
 PalettesEditorScrollCorrectionState& PalettesEditorWindowFitting::correctionState(const Uuid& recordID) {
-    return correctionStates_.try_emplace(recordID, PalettesEditorScrollCorrectionState{.policy = policy_, .latestMeasurement = {}, .pendingTab = {}, .pendingRequest = {}}).first->second;
+    return correctionStates_.try_emplace(recordID, policy_).first->second;
 }
 
 void PalettesEditorWindowFitting::clearPendingScrollCorrection(const Uuid& recordID) {

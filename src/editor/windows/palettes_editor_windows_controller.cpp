@@ -67,19 +67,21 @@ PalettesEditorWindowsController::PalettesEditorWindowsController(Private, Enviro
         return paletteExclusionFramesForDisplay ? paletteExclusionFramesForDisplay(recordID) : std::vector<Rect>{};
     };
     access.paletteGap = [this] {
-        return GlobalSettings::normalizedPalettesEditorPaletteGap(environment_.store->global().palettesEditorPaletteGap);
+        return GlobalSettings::normalizedPalettesEditorPaletteGap(
+            environment_.store->global().palettesEditorPaletteGap);
     };
     access.isIconSizing = [this](const Uuid& recordID) {
         const std::vector<std::shared_ptr<PaletteModel>> palettes = palettesOnDisplay(recordID);
-        return std::any_of(palettes.begin(), palettes.end(),
-                           [](const std::shared_ptr<PaletteModel>& palette) { return palette->hasIconSizingSession(); });
+        return std::any_of(palettes.begin(), palettes.end(), [](const std::shared_ptr<PaletteModel>& palette) {
+            return palette->hasIconSizingSession();
+        });
     };
     access.requestState = [this](const Uuid& recordID) -> PalettesEditorScrollMeasurementRequestState* {
         const auto found = windows_.find(recordID);
         return found == windows_.end() ? nullptr : found->second.requestState.get();
     };
     fitting_ = std::make_shared<PalettesEditorWindowFitting>(*environment_.mainExecutor, environment_.policy,
-                                                              std::move(access));
+                                                             std::move(access));
 }
 
 PalettesEditorWindowsController::~PalettesEditorWindowsController() {
@@ -129,7 +131,8 @@ std::vector<DisplayDirectory::AttachedDisplay> PalettesEditorWindowsController::
     return stored;
 }
 
-std::vector<std::shared_ptr<PaletteModel>> PalettesEditorWindowsController::palettesOnDisplay(const Uuid& recordID) const {
+std::vector<std::shared_ptr<PaletteModel>>
+PalettesEditorWindowsController::palettesOnDisplay(const Uuid& recordID) const {
     const std::shared_ptr<ZelmarModel> model = environment_.model.lock();
     return model ? model->paletteModelsOnDisplay(recordID) : std::vector<std::shared_ptr<PaletteModel>>{};
 }
@@ -313,9 +316,9 @@ EditorWindowPort* PalettesEditorWindowsController::makeEditorWindow(const Displa
             self->fitting_->cancelPendingWindowAdjustments(recordID);
         }
     };
-    editor.window = environment_.makeWindow ? environment_.makeWindow(std::move(request))
-                                            : std::make_unique<HeadlessEditorWindow>(
-                                                  std::move(request), display.snapshot.visibleFrame);
+    editor.window = environment_.makeWindow
+                        ? environment_.makeWindow(std::move(request))
+                        : std::make_unique<HeadlessEditorWindow>(std::move(request), display.snapshot.visibleFrame);
     editor.toolbar->onTabSelected = [weak, recordID](PalettesEditorTab) {
         if (const auto self = weak.lock()) {
             self->requestWindowRefit(recordID, std::nullopt, "selection");
@@ -428,7 +431,8 @@ void PalettesEditorWindowsController::bringEditorsForward(EditorWindowPort* chos
     }
 }
 
-void PalettesEditorWindowsController::endPlainEditing(const std::vector<std::shared_ptr<PaletteModel>>& palettes) const {
+void PalettesEditorWindowsController::endPlainEditing(
+    const std::vector<std::shared_ptr<PaletteModel>>& palettes) const {
     for (const std::shared_ptr<PaletteModel>& palette : palettes) {
         if (isPlain(*palette)) {
             palette->setEditingMode(std::nullopt);

@@ -105,12 +105,12 @@ private:
             return;
         }
         const auto& mouse = static_cast<const QMouseEvent&>(event);
-        const Qt::MouseButton button =
-            type == QEvent::MouseMove ? (mouse.buttons() & Qt::LeftButton    ? Qt::LeftButton
-                                         : mouse.buttons() & Qt::RightButton ? Qt::RightButton
-                                         : mouse.buttons() != Qt::NoButton   ? Qt::MiddleButton
-                                                                             : Qt::NoButton)
-                                      : mouse.button();
+        const Qt::MouseButton button = type == QEvent::MouseMove
+                                           ? (mouse.buttons() & Qt::LeftButton    ? Qt::LeftButton
+                                              : mouse.buttons() & Qt::RightButton ? Qt::RightButton
+                                              : mouse.buttons() != Qt::NoButton   ? Qt::MiddleButton
+                                                                                  : Qt::NoButton)
+                                           : mouse.button();
         if (type == QEvent::MouseMove && button == Qt::NoButton) {
             return;
         }

@@ -26,7 +26,7 @@ TEST(PalettesEditorSelectionTest, TabsKeepTheirRawValuesAndUnknownTextNamesNone)
 
 TEST(PalettesEditorSelectionTest, ThePolicyFollowsTheSystemsMajorVersion) {
     const std::pair<int, Policy> cases[] = {
-        {14, Policy::disabled},      {15, Policy::requestedSignedViewportDelta}, {16, Policy::overflowOnly},
+        {14, Policy::disabled},     {15, Policy::requestedSignedViewportDelta}, {16, Policy::overflowOnly},
         {25, Policy::overflowOnly}, {26, Policy::signedViewportDelta},
     };
     for (const auto& [version, policy] : cases) {
@@ -61,8 +61,8 @@ TEST(PalettesEditorSelectionTest, RecordTakesOnlyAnswersToThePendingRequestAndRe
     EXPECT_EQ(state.latestMeasurement, std::nullopt) << "an answer to an older request is ignored";
     EXPECT_FALSE(state.record(measurement(Tab::general, 500, 400)));
     EXPECT_EQ(state.latestMeasurement, std::nullopt) << "no answer at all is ignored too";
-    EXPECT_FALSE(state.record(measurement(Tab::general, 500, 400, pending))) << "the first of its tab";
-    EXPECT_FALSE(state.record(measurement(Tab::general, 500.4, 300, pending))) << "the same whole point";
+    EXPECT_FALSE(state.record(measurement(Tab::general, 500.2, 400, pending))) << "the first of its tab";
+    EXPECT_FALSE(state.record(measurement(Tab::general, 500.9, 300, pending))) << "the same whole point";
     EXPECT_TRUE(state.record(measurement(Tab::general, 501.2, 300, pending)));
     EXPECT_FALSE(state.record(measurement(Tab::apps, 900, 300, pending)));
 }
@@ -81,10 +81,10 @@ TEST(PalettesEditorSelectionTest, TheCorrectionIsSignedOnlyUnderTheSignedPolicie
         std::optional<double> expected;
     };
     const Case cases[] = {
-        {Policy::signedViewportDelta, 440.2, 41},       {Policy::signedViewportDelta, 360, -40},
-        {Policy::signedViewportDelta, 400, 0},          {Policy::requestedSignedViewportDelta, 360, -40},
-        {Policy::overflowOnly, 440, 40},                {Policy::overflowOnly, 360, std::nullopt},
-        {Policy::overflowOnly, 400, std::nullopt},      {Policy::disabled, 440, std::nullopt},
+        {Policy::signedViewportDelta, 440.2, 41},  {Policy::signedViewportDelta, 360, -40},
+        {Policy::signedViewportDelta, 400, 0},     {Policy::requestedSignedViewportDelta, 360, -40},
+        {Policy::overflowOnly, 440, 40},           {Policy::overflowOnly, 360, std::nullopt},
+        {Policy::overflowOnly, 400, std::nullopt}, {Policy::disabled, 440, std::nullopt},
     };
     for (const Case& c : cases) {
         PalettesEditorScrollCorrectionState state{c.policy};
