@@ -10,12 +10,13 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <map>
 #include <memory>
 #include <stdlib.h>
 #include <thread>
 
+#include "bench/support/main_thread_turns.h"
+#include "bench/support/numbered_folder.h"
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/async/executors/manual_executor.h"
@@ -50,15 +51,7 @@ struct FolderFixture {
         options.clock = &clock;
         world = std::move(*platform::sim::World::create(platform::sim::Scenario{}, std::move(options)));
         host = platform::sim::makeHost(*world);
-        folder = world->root() / "Users" / "Big";
-        std::filesystem::create_directories(folder);
-        for (int index = 0; index < entryCount; ++index) {
-            if (index % 10 == 0) {
-                std::filesystem::create_directory(folder / ("Folder " + std::to_string(index)));
-            } else {
-                std::ofstream(folder / ("Document " + std::to_string(index) + ".txt")) << index;
-            }
-        }
+        folder = makeNumberedFolder(world->root() / "Users" / "Big", entryCount);
         FolderContentsLoading loading;
         loading.reading = {host.fileSystem.get(),
                            host.fileMetadata.get(),
@@ -99,38 +92,18 @@ FolderFixture& fixture(int entryCount) {
     return *made;
 }
 
-using Milliseconds = std::chrono::duration<double, std::milli>;
-
-// Time spent on the main thread: what the popup keeps the event loop from doing.
-struct MainThreadTime {
-    template <class Work> auto operator()(Work work) {
-        const auto start = std::chrono::steady_clock::now();
-        struct Stop {
-            MainThreadTime& time;
-            std::chrono::steady_clock::time_point start;
-            ~Stop() {
-                const Milliseconds turn = std::chrono::steady_clock::now() - start;
-                time.total += turn;
-                time.longest = std::max(time.longest, turn);
-            }
-        } stop{*this, start};
-        return work();
-    }
-    Milliseconds total{};
-    // The longest the main thread was held at once.
-    Milliseconds longest{};
-};
+using Milliseconds = MainThreadTurns::Milliseconds;
 
 // The main thread's turns until `done`, as the event loop would take them while the worker reads;
 // the views ask for the displayed list after every turn that did something. An idle turn waits a
 // little, as the event loop would, so that polling is not counted as work.
 template <class Done>
-void runMainUntil(ManualExecutor& main, MainThreadTime& busy, FolderContentsSession& session, Done done) {
+void runMainUntil(ManualExecutor& main, MainThreadTurns& busy, FolderContentsSession& session, Done done) {
     while (!busy(done)) {
         if (busy([&] { return main.runUntilIdle(); }) == 0) {
             std::this_thread::sleep_for(std::chrono::microseconds(50));
         } else {
-            busy([&] { return session.refreshSearchResult().entries.size(); });
+            busy([&] { return session.refreshSearchResult().entries().size(); });
         }
     }
 }
@@ -142,8 +115,8 @@ bool isDone(FolderContentsSession& session) {
 
 const FolderContentsEntry* firstScreenful(FolderContentsSession& session) {
     const FolderContentsSearchResult& shown = session.refreshSearchResult();
-    const std::size_t last = std::min(kFirstRows, shown.entries.size());
-    return last == 0 ? nullptr : &shown.entries[last - 1];
+    const std::size_t last = std::min(kFirstRows, shown.entries().size());
+    return last == 0 ? nullptr : &shown.entries()[last - 1];
 }
 
 // The figures of one opening, averaged over the iterations, in milliseconds.
@@ -151,7 +124,7 @@ void BM_FolderContentsOpen(benchmark::State& state) {
     FolderFixture& folder = fixture(static_cast<int>(state.range(0)));
     double firstRows = 0;
     double sortedList = 0;
-    MainThreadTime busy;
+    MainThreadTurns busy;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
         const auto session = folder.makeSession();
@@ -180,7 +153,7 @@ BENCHMARK(BM_FolderContentsOpen)->Arg(10'000)->Arg(100'000)->Unit(benchmark::kMi
 void BM_FolderContentsSortedList(benchmark::State& state) {
     FolderFixture& folder = fixture(static_cast<int>(state.range(0)));
     const auto session = folder.makeSession();
-    MainThreadTime busy;
+    MainThreadTurns busy;
     spawn(folder.main, FolderContentsSession::load(session));
     runMainUntil(folder.main, busy, *session, [&] { return isDone(*session); });
     if (session->rawEntries().empty()) {

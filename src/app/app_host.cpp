@@ -138,6 +138,9 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     // without holding up the move, as on the real window server.
     app->world_->input().taps().setWaitsForListeners(false);
     app->host_ = platform::sim::makeHost(*app->world_);
+    // Memory is the real machine's: its pressure is what the icon caches must yield to.
+    app->memoryPressure_ = std::make_shared<platform::linux_host::LinuxMemoryPressure>(mainExecutor);
+    app->host_.memoryPressure = app->memoryPressure_;
     // Text copied here is meant for the user's other applications.
     app->host_.pasteboard = std::make_shared<platform::qt::QtPasteboard>();
     // Pictures on the disk get thumbnails of their own; every other item shows the icon this system
@@ -182,6 +185,9 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
 
 AppHost::~AppHost() {
     screensChanged_.disconnect();
+    if (memoryPressure_) {
+        memoryPressure_->stop();
+    }
     host_ = {};
     dragEngine_.reset();
 }

@@ -10,9 +10,9 @@
 //   `world-2`, `world-3` … so that no start rebuilds the disk of a program still running.
 // - Preference domains are the real host's files (`$XDG_CONFIG_HOME/zelmarvek/<domain>.plist`),
 //   watched for outside edits, so settings and Dock changes outlive a run as on a Mac.
-// - The main bundle, the environment, the boot session and the clipboard are the real ones, and so
-//   are menus, the status item, alerts, file panels and drags. Our windows take other applications'
-//   drops by installing a QtDropReceiver for `dragEngine()`.
+// - The main bundle, the environment, the boot session, memory pressure and the clipboard are the
+//   real ones, and so are menus, the status item, alerts, file panels and drags. Our windows take
+//   other applications' drops by installing a QtDropReceiver for `dragEngine()`.
 // - The status item shows in the simulated desktop's menu bar when the run shows that desktop
 //   (it stands in for the Mac's menu bar there), else in the desktop's system tray when there is
 //   one. With neither there is no status bar, which is logged once.
@@ -22,6 +22,7 @@
 
 #include "app/instance_lock.h"
 #include "platform/host.h"
+#include "platform/linux/linux_memory_pressure.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/input/qt_nested_loop_driver.h"
@@ -100,6 +101,9 @@ private:
     std::unique_ptr<platform::qt::QtDragSurface> dragSurface_;
     std::unique_ptr<platform::qt::QtSystemDrag> systemDrag_;
     std::shared_ptr<platform::DragEngine> dragEngine_;
+    // The host's memory pressure, stopped with this host however long others hold it: its thread
+    // posts to the main executor, which is known to outlive this host only.
+    std::shared_ptr<platform::linux_host::LinuxMemoryPressure> memoryPressure_;
     platform::Host host_;
     Connection screensChanged_;
 };

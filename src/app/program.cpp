@@ -12,13 +12,17 @@
 
 #include "foundation/atomic_file.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/observation/observation_tracking.h"
 #include "foundation/text/localized_strings.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QEvent>
+#include <QKeyEvent>
 #include <QTimer>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstdlib>
 #include <functional>
 #include <string_view>
@@ -43,6 +47,38 @@ protected:
 
 private:
     bool& flag_;
+};
+
+// Runs the Quit action for its key when the key reaches one of our windows that is not key: the
+// palettes take no focus, and without a window manager the X server hands a key to the window under
+// the pointer, where Qt's shortcuts (which follow the key window) never see it.
+class UnfocusedQuitKeyWatcher final : public QObject {
+public:
+    UnfocusedQuitKeyWatcher(QAction& quit, bool& byKey) : quit_(quit), byKey_(byKey) {
+        QCoreApplication::instance()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* object, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress || !object->isWindowType() || QApplication::activeModalWidget()) {
+            return false;
+        }
+        const auto* key = static_cast<const QKeyEvent*>(event);
+        const QKeySequence typed(key->keyCombination());
+        const QList<QKeySequence> shortcuts = quit_.shortcuts();
+        if (key->isAutoRepeat() || !quit_.isEnabled() ||
+            std::none_of(shortcuts.begin(), shortcuts.end(),
+                         [&](const QKeySequence& each) { return typed.matches(each) == QKeySequence::ExactMatch; })) {
+            return false;
+        }
+        byKey_ = true;
+        quit_.trigger();
+        return true;
+    }
+
+private:
+    QAction& quit_;
+    bool& byKey_;
 };
 
 // Reports every window that comes on screen (is exposed), until it is destroyed.
@@ -81,20 +117,25 @@ std::optional<std::string> environmentValue(const char* name) {
 
 } // namespace
 
-Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder)
+Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
+                 QuitWatchdog* quitWatchdog)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
-      quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
+      quitWatchdog_(quitWatchdog), quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     // Command-Q: Qt's Meta key is the Command key here.
     quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
     quitAction_.setShortcutContext(Qt::ApplicationShortcut);
     quitKeyWatcher_ = std::make_unique<ShortcutWatcher>(quitByKey_);
     quitAction_.installEventFilter(quitKeyWatcher_.get());
+    unfocusedQuitKeyWatcher_ = std::make_unique<UnfocusedQuitKeyWatcher>(quitAction_, quitByKey_);
     QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
     quitSignals_ = std::make_unique<ProgramSignals>([this](const char* signalName) { quit(signalName); },
-                                                    [this] { reportFramesPainted(); });
+                                                    [this] { reportFramesPainted(); },
+                                                    quitWatchdog_ ? quitWatchdog_->alarmDescriptor() : -1);
 }
 
 Program::~Program() {
+    noteQuitStage("closing the program's windows and controllers");
+    terminatingTracking_ = {};
     paletteWatcher_.reset();
     desktop_.reset();
     if (appHost_) {
@@ -107,12 +148,20 @@ Program::~Program() {
     sceneWindows_.reset();
     // The work queues' jobs use the simulated Mac: item work still queued is dropped and what runs
     // is waited for before the host goes; the results they posted run while it is still there.
+    noteQuitStage("stopping the work queues");
     if (queues_) {
         queues_->stop();
     }
     QCoreApplication::sendPostedEvents();
+    noteQuitStage("closing the platform");
     appHost_.reset();
     queues_.reset();
+}
+
+void Program::noteQuitStage(const char* stage) {
+    if (quitWatchdog_) {
+        quitWatchdog_->setStage(stage);
+    }
 }
 
 Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
@@ -135,6 +184,12 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     delegate_ = std::make_unique<AppDelegate>(appHost_->host(), mainExecutor_, clock_, queues_,
                                               AppDelegate::ImportWindowOpener{}, &appHost_->windowStack(),
                                               sceneWindows_->scenes());
+    if (quitWatchdog_) {
+        // Whatever asked for the quit (a signal, the Quit command, the system), it is bounded from
+        // the moment the delegate takes it up.
+        terminatingTracking_ = withObservationTracking([this] { (void)delegate_->isTerminating(); },
+                                                       [this] { quitWatchdog_->arm(kGivingTheDockBack); });
+    }
     platform::Application& application = *appHost_->host().application;
     application.setDelegate(delegate_.get());
     delegate_->willFinishLaunching();

@@ -17,6 +17,10 @@
 // - One program runs per settings folder: `start` first locks "instance.lock" there for the
 //   program's life. A start that finds it held logs so and answers `alreadyRunning` without touching
 //   anything; the caller then ends with success.
+// - With a QuitWatchdog, every quit is bounded as a whole: a quit signal arms it from its handler,
+//   any quit arms it once the delegate begins to terminate, and the teardown names its stages to
+//   it. A quit has `kQuitBound` to end the process: the delegate's bound on giving the Dock back,
+//   then `kTeardownBound` for the final pass and the teardown.
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
 #include "app/app_host.h"
@@ -24,8 +28,11 @@
 #include "app/core/windows/scene_windows.h"
 #include "app/instance_lock.h"
 #include "app/program_signals.h"
+#include "app/quit_watchdog.h"
 
 #include "platform/qt/sim_desktop.h"
+
+#include "foundation/observation/observation_handle.h"
 
 #include <QAction>
 
@@ -39,8 +46,10 @@ namespace zelmar::app {
 
 class Program {
 public:
-    // `resourcesFolder`: where the bundle's resources are; default: the main bundle's.
-    Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {});
+    // `resourcesFolder`: where the bundle's resources are; default: the main bundle's. The watchdog
+    // outlives the program.
+    Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {},
+            QuitWatchdog* quitWatchdog = nullptr);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -49,6 +58,9 @@ public:
     static constexpr const char* kInstanceLockName = "instance.lock";
     static constexpr std::chrono::milliseconds kStartupPagesKeptFor{5000};
     static constexpr std::chrono::milliseconds kCodePagesKeptWhileActive{2000};
+    static constexpr Duration kTeardownBound = std::chrono::seconds(4);
+    static constexpr Duration kQuitBound = AppDelegate::kQuitPreparationBound + kTeardownBound;
+    static constexpr const char* kGivingTheDockBack = "giving the Dock back";
 
     // Builds the host and shows what the run shows; the error when the host cannot be built.
     // `documents` are the files the program was asked to open (its command-line arguments); they
@@ -73,6 +85,7 @@ private:
     // Release builds outside a test host report crashes; see crash_report_setup.h.
     void startCrashReporting();
     void quit(const char* reason);
+    void noteQuitStage(const char* stage);
     void quitCommand();
     // Gives start-up's memory back a while after the displays first settled, and the code a burst
     // of work ran at the wallpaper poll after it.
@@ -90,12 +103,14 @@ private:
     MainExecutor& mainExecutor_;
     Clock& clock_;
     std::optional<std::filesystem::path> resourcesFolder_;
+    QuitWatchdog* quitWatchdog_;
     // Declared first among the owned parts: released only after they wrote what they had.
     std::optional<InstanceLock> instanceLock_;
     QAction quitAction_;
     // Set while the Quit action runs for its key equivalent.
     bool quitByKey_ = false;
     std::unique_ptr<QObject> quitKeyWatcher_;
+    std::unique_ptr<QObject> unfocusedQuitKeyWatcher_;
     std::unique_ptr<ProgramSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;
     std::shared_ptr<AppQueues> queues_;
@@ -105,6 +120,7 @@ private:
     std::string readyFile_;
     // The lines of the ready file, in the order they were reached.
     std::vector<std::string> reached_;
+    ObservationHandle terminatingTracking_;
     Connection settledConnection_;
     Connection startupConnection_;
     Connection pollConnection_;

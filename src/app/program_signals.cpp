@@ -1,5 +1,7 @@
 #include "app/program_signals.h"
 
+#include "app/held_signals.h"
+
 #include <QSocketNotifier>
 
 #include <array>
@@ -14,21 +16,23 @@ namespace {
 
 // One socket pair per process: signal handlers cannot carry a context pointer.
 std::array<int, 2> gSignalSockets = {-1, -1};
-
-constexpr std::array kHandledSignals = {SIGTERM, SIGINT, SIGUSR1};
+int gQuitAlarm = -1;
 
 void onSignal(int signalNumber) {
     const auto byte = static_cast<unsigned char>(signalNumber);
     [[maybe_unused]] auto written = ::write(gSignalSockets[1], &byte, 1);
+    if (signalNumber != SIGUSR1 && gQuitAlarm >= 0) {
+        [[maybe_unused]] auto alarmed = ::write(gQuitAlarm, &byte, 1);
+    }
 }
 
-void setHandledSignalsBlocked(bool blocked) {
+void unblockHeldSignals() {
     sigset_t signals;
     sigemptyset(&signals);
-    for (int signalNumber : kHandledSignals) {
+    for (int signalNumber : kHeldSignals) {
         sigaddset(&signals, signalNumber);
     }
-    ::pthread_sigmask(blocked ? SIG_BLOCK : SIG_UNBLOCK, &signals, nullptr);
+    ::pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
 }
 
 void setHandler(int signalNumber, void (*handler)(int)) {
@@ -41,30 +45,29 @@ void setHandler(int signalNumber, void (*handler)(int)) {
 
 } // namespace
 
-ProgramSignals::ProgramSignals(std::function<void(const char*)> onQuit, std::function<void()> onReport, QObject* parent)
+ProgramSignals::ProgramSignals(std::function<void(const char*)> onQuit, std::function<void()> onReport, int quitAlarm,
+                               QObject* parent)
     : QObject(parent), onQuit_(std::move(onQuit)), onReport_(std::move(onReport)) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, gSignalSockets.data()) == 0) {
+        gQuitAlarm = quitAlarm;
         notifier_ = new QSocketNotifier(gSignalSockets[0], QSocketNotifier::Read, this);
         connect(notifier_, &QSocketNotifier::activated, this, [this] { readSignal(); });
-        for (int signalNumber : kHandledSignals) {
+        for (int signalNumber : kHeldSignals) {
             setHandler(signalNumber, onSignal);
         }
     }
     // Without the socket pair the default action applies again, also to a signal held until now.
-    setHandledSignalsBlocked(false);
-}
-
-void ProgramSignals::holdUntilHandled() {
-    setHandledSignalsBlocked(true);
+    unblockHeldSignals();
 }
 
 ProgramSignals::~ProgramSignals() {
     if (notifier_ == nullptr) {
         return;
     }
-    for (int signalNumber : kHandledSignals) {
+    for (int signalNumber : kHeldSignals) {
         setHandler(signalNumber, SIG_DFL);
     }
+    gQuitAlarm = -1;
     delete notifier_;
     notifier_ = nullptr;
     for (int& socket : gSignalSockets) {

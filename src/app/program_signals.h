@@ -7,10 +7,14 @@
 // destroying it restores the default handlers.
 //
 // A signal that arrives before the handler exists must not end the program by the default action:
-// `holdUntilHandled` blocks the signals first thing in `main`, before any other thread starts, so
-// every later thread keeps them blocked too. Constructing a ProgramSignals unblocks them on the
-// calling thread once the handler is in place; a signal held meanwhile is delivered then, and its
-// call runs as soon as the event loop does, that is once start-up has finished.
+// the launcher holds the signals (held_signals.h) before the program is even loaded, so every
+// thread keeps them blocked. Constructing a ProgramSignals unblocks them on the calling thread
+// once the handler is in place; a signal held meanwhile is delivered then, and its call runs as
+// soon as the event loop does, that is once start-up has finished.
+//
+// `quitAlarm`, when given, is a descriptor the handler also writes the byte of a quit signal to
+// (the QuitWatchdog's): the bound on the quit then starts with the signal itself, even when the
+// main thread is too busy to hear it.
 
 #include <QObject>
 
@@ -26,10 +30,8 @@ public:
     // `onQuit` receives the signal's name ("SIGTERM" or "SIGINT"). `onReport` runs on SIGUSR1, which
     // benchmarks send to read the program's counters; without it SIGUSR1 is ignored.
     explicit ProgramSignals(std::function<void(const char* signalName)> onQuit, std::function<void()> onReport = {},
-                            QObject* parent = nullptr);
+                            int quitAlarm = -1, QObject* parent = nullptr);
     ~ProgramSignals() override;
-    // Blocks the handled signals on the calling thread (and the threads it starts later).
-    static void holdUntilHandled();
     ProgramSignals(const ProgramSignals&) = delete;
     ProgramSignals& operator=(const ProgramSignals&) = delete;
 

@@ -69,6 +69,7 @@ struct Host {
     std::shared_ptr<Preferences> preferences;
     std::shared_ptr<Screens> screens;
     std::shared_ptr<SystemInfo> systemInfo;
+    std::shared_ptr<MemoryPressure> memoryPressure;
     std::shared_ptr<SystemAppearance> systemAppearance;
     std::shared_ptr<RunningApplications> runningApplications;
     std::shared_ptr<ExtendedAttributes> extendedAttributes;

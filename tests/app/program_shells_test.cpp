@@ -209,10 +209,9 @@ TEST_P(ZelmarVekSignalTest, QuitsCleanlyOnTheSignal) {
 }
 
 TEST_P(ZelmarVekSignalTest, ASignalDuringStartUpQuitsCleanlyOnceStarted) {
-    // The program holds the signals first thing in main, and they stay held until its handler is in
+    // The program holds the signals before it is loaded, and they stay held until its handler is in
     // place: the signal is sent in that window. A start that passes the window before it is seen
-    // is ended and tried again. (Before main the process is still being loaded, and no code of its
-    // own could catch a signal.)
+    // is ended and tried again.
     TemporaryFolder folder;
     for (int attempt = 0; attempt < 20; ++attempt) {
         ZelmarVek program = ZelmarVek::start(folder, "zelmarvek-" + std::to_string(attempt));
@@ -242,6 +241,37 @@ TEST_P(ZelmarVekSignalTest, ASignalDuringStartUpQuitsCleanlyOnceStarted) {
         return;
     }
     FAIL() << "the quit signals are never held before the handler is in place";
+}
+
+// Whether the process has begun to load Qt: whether its library is mapped.
+bool hasMappedQt(pid_t pid) {
+    std::ifstream maps("/proc/" + std::to_string(pid) + "/maps");
+    for (std::string line; std::getline(maps, line);) {
+        if (line.find("libQt6Core.so") != std::string::npos) {
+            return true;
+        }
+    }
+    return false;
+}
+
+TEST_P(ZelmarVekSignalTest, ASignalWhileTheProgramIsStillLoadingEndsInItsOrdinaryQuit) {
+    // Loading Qt and everything above it takes tens of milliseconds before any of the program's
+    // code runs; a signal then must still wait for the program's handler. The signal is sent the
+    // moment Qt's library appears in the process.
+    TemporaryFolder folder;
+    ZelmarVek program = ZelmarVek::start(folder, "zelmarvek");
+    ASSERT_GT(program.child.pid, 0);
+    pollfd exited{program.child.exitDescriptor, POLLIN, 0};
+    while (!hasMappedQt(program.child.pid) && ::poll(&exited, 1, 0) == 0) {
+    }
+    ::kill(program.child.pid, GetParam());
+    const int status = waitForExit(program.child);
+    const std::string log = program.log();
+
+    EXPECT_FALSE(WIFSIGNALED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << log;
+    EXPECT_TRUE(exitedWithSuccess(status)) << "status " << status << "\n" << log;
+    EXPECT_NE(log.find(std::string("Quitting on ") + (GetParam() == SIGTERM ? "SIGTERM" : "SIGINT")), std::string::npos)
+        << log;
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, ZelmarVekSignalTest, ::testing::Values(SIGTERM, SIGINT),

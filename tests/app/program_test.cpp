@@ -45,6 +45,28 @@ TEST_F(ProgramTest, TheQuitCommandEndsTheRunCleanly) {
     EXPECT_TRUE(contains(log.messages("app"), "Quitting on the Quit command"));
 }
 
+TEST(ProgramQuitBound, AQuitIsBoundedFromWhenTheDelegateTakesItUpToTheEndOfTheTeardown) {
+    test_support::qtApplication();
+    test_support::TemporaryFolder folder;
+    const ProgramEnvironment environment{folder};
+    LogCapture log;
+    platform::qt::QtMainExecutor executor;
+    ManualClock clock;
+    QuitWatchdog watchdog(std::chrono::hours(1), [](std::string_view stage) {
+        ADD_FAILURE() << "the watchdog expired in " << stage;
+    });
+    {
+        Program program(executor, clock, kProgramResources, &watchdog);
+        ASSERT_TRUE(program.start().has_value());
+        EXPECT_FALSE(watchdog.isArmed()) << "no quit yet";
+        QTimer::singleShot(0, [&program] { program.quitAction().trigger(); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+        EXPECT_TRUE(watchdog.isArmed());
+        EXPECT_EQ(watchdog.stage(), Program::kGivingTheDockBack);
+    }
+    EXPECT_EQ(watchdog.stage(), "closing the platform") << "the teardown names its stages up to its last";
+}
+
 // The call log of the simulated Mac would otherwise grow for as long as the program runs.
 TEST_F(ProgramTest, TheSimulatedMacKeepsOnlyItsLatestCalls) {
     ASSERT_TRUE(program.start().has_value());

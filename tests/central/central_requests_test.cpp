@@ -5,6 +5,8 @@
 #include "support/central/recording_item_store.h"
 #include "support/foundation/log_contains.h"
 
+#include "central/requests/edit_modes.h"
+
 #include "foundation/async/spawn.h"
 
 #include <gtest/gtest.h>
@@ -141,6 +143,18 @@ TEST_F(CentralRequestsTest, APlainEditModeStaysWithOnePaletteOfADisplayAndQuickM
 
     model->beginQuickEditingPalette(uuidNumber(2), recordOf(1), QuickEditMode::moveResize);
     EXPECT_EQ(paletteModel(2)->editingMode(), EditingMode::plain()) << "a palette in any mode keeps it";
+}
+
+TEST_F(CentralRequestsTest, EndingPlainEditingLeavesQuickModesAlone) {
+    model->beginQuickEditingPalette(uuidNumber(2), recordOf(1), QuickEditMode::moveResize);
+    model->beginEditingPalette(*paletteModel(1));
+    EditModes::endPlainEditing(*model);
+    EXPECT_FALSE(paletteModel(1)->editingMode());
+    EXPECT_EQ(paletteModel(2)->editingMode(), EditingMode::quick(QuickEditMode::moveResize));
+
+    model->beginEditingPalette(*paletteModel(2));
+    EditModes::endPlainEditing(*model);
+    EXPECT_FALSE(paletteModel(2)->editingMode());
 }
 
 TEST_F(CentralRequestsTest, AChosenShortcutReplacesItsItemInPlaceOrIsAddedAndIsAvailableAgain) {

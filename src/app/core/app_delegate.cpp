@@ -371,16 +371,33 @@ platform::TerminateReply AppDelegate::shouldTerminate() {
         return platform::TerminateReply::now;
     }
     isTerminating_.set(true);
-    const bool now = controller()->prepareForTermination(
-        [weak = std::weak_ptr<bool>(alive_), application = std::weak_ptr<platform::Application>(host_.application)] {
-            if (const std::shared_ptr<platform::Application> alive = application.lock(); alive && !weak.expired()) {
-                alive->replyToShouldTerminate(true);
-            }
-        });
-    return now ? platform::TerminateReply::now : platform::TerminateReply::later;
+    const auto reply = [weak = std::weak_ptr<bool>(alive_),
+                        application = std::weak_ptr<platform::Application>(host_.application)] {
+        if (const std::shared_ptr<platform::Application> alive = application.lock(); alive && !weak.expired()) {
+            alive->replyToShouldTerminate(true);
+        }
+    };
+    quitPreparationBound_ = clock_.schedule(clock_.continuousNow() + kQuitPreparationBound, mainExecutor_, [reply] {
+        Loggers::app.error("Giving the Dock back did not finish within %{public}d seconds. Quitting without waiting "
+                           "for it.",
+                           static_cast<int>(kQuitPreparationBound / std::chrono::seconds(1)));
+        reply();
+    });
+    const bool now = controller()->prepareForTermination([this, weak = std::weak_ptr<bool>(alive_), reply] {
+        if (!weak.expired()) {
+            quitPreparationBound_.cancel();
+        }
+        reply();
+    });
+    if (now) {
+        quitPreparationBound_.cancel();
+        return platform::TerminateReply::now;
+    }
+    return platform::TerminateReply::later;
 }
 
 void AppDelegate::willTerminate() {
+    quitPreparationBound_.cancel();
     isTerminating_.set(true);
     menuBarController_->stop();
     if (!host_.systemInfo->isTestHost()) {

@@ -15,8 +15,9 @@
 // - Documents: files with the extension "zelmarvekpalettes" (any case) queue until the real
 //   controller is installed and then open in import windows; anything else is logged and dropped.
 // - Termination: a quit request stops the controller and answers "later" until the Dock is given
-//   back; the final pass stops what still runs and restores the Dock synchronously. Once
-//   terminating, no controller is built or started.
+//   back, for at most `kQuitPreparationBound` (the controller's waits are bounded one by one, this
+//   bounds them together, and a completion that never comes); the final pass stops what still
+//   runs and restores the Dock synchronously. Once terminating, no controller is built or started.
 // - The shell: construction makes the quit controller, the menu-bar controller, the window
 //   activation and the application's main menu (kept tidy by the menu-bar visibility controller),
 //   and registers the delegate as the application the Shortcuts actions reach. Each new
@@ -63,6 +64,8 @@ public:
         std::function<void(AppDelegate&)> openSettings;
         std::function<void(WindowActivation::Environment&)> adjustWindowActivation;
     };
+
+    static constexpr Duration kQuitPreparationBound = std::chrono::seconds(8);
 
     // `queues` outlive the delegate and every task that may still hop onto them.
     AppDelegate(const platform::Host& host, MainExecutor& mainExecutor, Clock& clock, std::shared_ptr<AppQueues> queues,
@@ -142,6 +145,7 @@ private:
     bool installed_ = false;
     bool started_ = false;
     std::optional<TaskHandle<void>> showEditorsTask_;
+    Timer quitPreparationBound_;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     Scenes scenes_;
     ProductIdentity product_;

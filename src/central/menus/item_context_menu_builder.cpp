@@ -65,7 +65,7 @@ std::shared_ptr<PaletteModel> ItemContextMenuBuilder::paletteModel(const Uuid& p
     return appModel ? appModel->paletteModel(paletteID, displayRecordID) : nullptr;
 }
 
-ItemMenuFacts ItemContextMenuBuilder::facts(const PalettePresentationItem& cell, const PaletteModel* palette,
+ItemMenuFacts ItemContextMenuBuilder::facts(const PalettePresentationItem& cell, PaletteModel* palette,
                                             std::uint64_t modifierFlags) const {
     ItemMenuFacts f;
     f.kind = cellKind(cell);
@@ -78,8 +78,11 @@ ItemMenuFacts ItemContextMenuBuilder::facts(const PalettePresentationItem& cell,
         f.removalOutsideEditMode = configuration.itemContextMenuIncludesRemoveOutsideEditMode;
         f.showsNotificationBadges = configuration.showsRunningApplicationNotificationBadges;
         f.hidesKeepInPaletteEntry = configuration.hideKeepInPaletteContextMenuItem;
-        // A pinned cell must also be one the palette may position; a cell among the ordered cells is.
-        f.showsApplicationPosition = configuration.includesRunningApplications && isOrderedCell(*palette, cell);
+        // A cell with a pinned item behind it must also be one the palette can position: one it
+        // could not convert to a running application would offer a Position that does nothing.
+        f.showsApplicationPosition = configuration.includesRunningApplications &&
+                                     (!cell.hasPaletteItem() || palette->offersPinnedApplicationPositions(cell)) &&
+                                     isOrderedCell(*palette, cell);
     }
     if (f.kind == ItemMenuCellKind::trash && appModel) {
         f.canOpenTrash = appModel->canPerformTrashAction(false, cell);

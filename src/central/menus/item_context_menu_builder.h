@@ -56,8 +56,7 @@ public:
 
 private:
     std::shared_ptr<PaletteModel> paletteModel(const Uuid& paletteID) const;
-    ItemMenuFacts facts(const PalettePresentationItem& cell, const PaletteModel* palette,
-                        std::uint64_t modifierFlags) const;
+    ItemMenuFacts facts(const PalettePresentationItem& cell, PaletteModel* palette, std::uint64_t modifierFlags) const;
     std::shared_ptr<platform::Menu> buildMenu(const std::vector<MenuContent>& list, const MenuContext& context) const;
 
     // A choosable entry whose handler runs on the main executor.

@@ -44,6 +44,16 @@ void EditModes::beginQuickEditingPalette(ZelmarModel& model, const Uuid& palette
     }
 }
 
+void EditModes::endPlainEditing(ZelmarModel& model) {
+    // A copy: leaving edit mode may republish the models.
+    const std::vector<std::shared_ptr<PaletteModel>> palettes = model.paletteModels();
+    for (const std::shared_ptr<PaletteModel>& palette : palettes) {
+        if (isPlain(*palette)) {
+            palette->setEditingMode(std::nullopt);
+        }
+    }
+}
+
 bool EditModes::switchEditorToPalette(ZelmarModel& model, const Uuid& paletteID,
                                       const std::optional<Uuid>& displayRecordID) {
     const std::shared_ptr<PaletteModel> palette = model.paletteModel(paletteID, displayRecordID);

@@ -7,6 +7,8 @@
 //   one. Quick edit modes of other palettes stay.
 // - `beginQuickEditingPalette` does nothing to a palette already in any edit mode; otherwise it
 //   ends the quick edit modes of its display's other palettes (plain ones stay) and starts its own.
+// - `endPlainEditing` ends plain edit mode on every palette model (the palettes editor's closing
+//   of all its windows); quick edit modes stay.
 // - `switchEditorToPalette` answers true when it asked the editor to show the palette because
 //   another palette of its display is in plain edit mode.
 // - `requestDeferredFirstLaunchPaletteEditor` asks for the editor of the first-launch palette once
@@ -30,6 +32,7 @@ struct EditModes {
     static void beginEditingPalette(ZelmarModel& model, PaletteModel& palette);
     static void beginQuickEditingPalette(ZelmarModel& model, const Uuid& paletteID,
                                          const std::optional<Uuid>& displayRecordID, QuickEditMode mode);
+    static void endPlainEditing(ZelmarModel& model);
     static bool switchEditorToPalette(ZelmarModel& model, const Uuid& paletteID,
                                       const std::optional<Uuid>& displayRecordID);
 

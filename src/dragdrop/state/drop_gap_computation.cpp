@@ -1,7 +1,9 @@
 #include "dragdrop/state/drop_gap_computation.h"
 
+#include <cmath>
 #include <vector>
 
+#include "layout/geometry/geometry_input_repair.h"
 #include "layout/geometry/presentation/empty_placeholder_geometry.h"
 
 namespace zelmar {
@@ -9,6 +11,12 @@ namespace zelmar {
 DropMeaning resolveDropMeaning(const PaletteMetrics& metrics, std::span<const DropZoneItem> zoneItems,
                                bool insertionOnly, const std::optional<GapState>& presentedGap, std::int64_t cellCount,
                                double x, double y, const GapIndices& allowedGaps) {
+    // A pointer that is nowhere points at no gap and no cell; compared with the cells' centres it
+    // would mean the last gap.
+    if (!std::isfinite(x) || !std::isfinite(y)) {
+        GeometryInputRepair("resolveDropMeaning").note("pointer");
+        return DropMeaning::none();
+    }
     std::vector<PaletteLayoutItemKind> kinds;
     kinds.reserve(zoneItems.size());
     for (const DropZoneItem& item : zoneItems) {

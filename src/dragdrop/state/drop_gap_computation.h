@@ -13,6 +13,7 @@
 //   beyond the pointer (a pointer on a centre counts as past it), if that gap is allowed; otherwise
 //   the answer is a target cell (targetable, not a spacer or divider) or nothing. An empty palette
 //   takes an insertion at gap 0, outside insertion-only mode only over its placeholder.
+// - A pointer that is not finite means nothing, with the geometry module's one line for it.
 // Pure. Vertical palettes with multi-line names carry their measured line counts in the metrics, so
 // callers measure names on the main thread before they ask (the metrics do it when made there).
 

@@ -88,6 +88,9 @@ public:
     void applicationIconSourcesChanged(const std::set<std::string>& bundleIdentifiers);
     void trashStateDidChange(TrashState trash);
 
+    // Whether this system can show a folder's full or empty state (system 26 on).
+    bool supportsFolderIconState() const { return state_->supportsFolderIconState; }
+
     void setChooseLargestAppIconImage(bool choose);
     void setNeverShowFullFolder(bool never);
     void setNeverShowFullTrash(bool never);

@@ -58,7 +58,8 @@ std::shared_ptr<FolderContentsIconCache> FolderContentsIconCache::create(Service
 
 FolderContentsIconCache::FolderContentsIconCache(Services services)
     : services_(std::move(services)),
-      budget_(std::make_shared<IconMemoryBudget>(services_.byteLimit, services_.observesMemoryPressure)),
+      budget_(std::make_shared<IconMemoryBudget>(services_.byteLimit, services_.observesMemoryPressure,
+                                                 services_.memoryPressure)),
       images_(budget_, false, [](const Image& image) { return std::vector<Image>{image}; }),
       loader_(services_.makeLoader()) {}
 

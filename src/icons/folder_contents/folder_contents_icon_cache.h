@@ -57,6 +57,8 @@ public:
     struct Services {
         std::int64_t byteLimit = kByteLimit;
         bool observesMemoryPressure = true;
+        // The system's memory-pressure reports the budget follows; none: only what it is told.
+        platform::MemoryPressure* memoryPressure = nullptr;
         // Makes the loader of new loads; called at creation and at every invalidation.
         std::function<std::shared_ptr<NativeIconLoading>()> makeLoader;
         // The generic icon of a kind at a pixel size; safe from any thread.

@@ -131,6 +131,7 @@ FolderContentsIconCache::Services folderContentsIconServices(const ItemIconCache
     cache.makeFolderColorObservation = folderColorObservations(services.notifications);
     cache.main = services.mainExecutor;
     cache.clock = services.clock;
+    cache.memoryPressure = services.memoryPressure;
     return cache;
 }
 

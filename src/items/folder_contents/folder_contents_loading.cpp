@@ -93,6 +93,14 @@ Task<Entries> sortOnWorker(Executor* worker, std::shared_ptr<const Entries> entr
     co_return co_await performOnQueue(worker, std::move(work));
 }
 
+Task<FolderContentsSearchResult> searchOnWorker(Executor* worker, std::shared_ptr<const Entries> entries,
+                                                FolderContentsSearch search) {
+    std::function<FolderContentsSearchResult()> work = [entries = std::move(entries), search = std::move(search)] {
+        return search.apply(entries);
+    };
+    co_return co_await performOnQueue(worker, std::move(work));
+}
+
 } // namespace
 
 FolderContentsLoader folderContentsLoader(FolderContentsLoading loading) {
@@ -105,6 +113,9 @@ FolderContentsLoader folderContentsLoader(FolderContentsLoading loading) {
             },
             [state](std::shared_ptr<const Entries> entries, FolderContentsSortSettings settings, bool foldersFirst) {
                 return sortOnWorker(state->worker(), std::move(entries), settings, foldersFirst);
+            },
+            [state](std::shared_ptr<const Entries> entries, FolderContentsSearch search) {
+                return searchOnWorker(state->worker(), std::move(entries), std::move(search));
             }};
 }
 

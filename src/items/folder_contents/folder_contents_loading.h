@@ -4,8 +4,8 @@
 // merge configuration of the application's resource, loaded once on first use) without the items
 // the system hides. The read runs on the worker given, never on the caller's executor; its result
 // is handed back to the awaiting task's executor, its batches are handed over on the worker as
-// they are read. Sorts run on the same worker, so it must run more than one job at a time for a
-// sort to go on while a read does. The watch covers every source of the folder and calls back on
+// they are read. Sorts and searches run on the same worker, so it must run more than one job at a
+// time for a sort to go on while a read does. The watch covers every source of the folder and calls back on
 // the main executor.
 
 #include <memory>

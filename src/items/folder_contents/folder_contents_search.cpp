@@ -1,5 +1,7 @@
 #include "items/folder_contents/folder_contents_search.h"
 
+#include <algorithm>
+
 namespace zelmar {
 
 std::vector<TextRange> FolderContentsSearch::matchRanges(std::string_view name) const {
@@ -25,21 +27,39 @@ std::vector<TextRange> FolderContentsSearch::matchRanges(std::string_view name) 
     return ranges;
 }
 
-FolderContentsSearchResult FolderContentsSearch::apply(const std::vector<FolderContentsEntry>& entries) const {
+FolderContentsSearchResult
+FolderContentsSearch::apply(std::shared_ptr<const std::vector<FolderContentsEntry>> entries) const {
     FolderContentsSearchResult result;
     if (query.empty()) {
-        result.entries = entries;
+        result.shown = std::move(entries);
         return result;
     }
-    for (const FolderContentsEntry& entry : entries) {
+    std::vector<FolderContentsEntry> found;
+    for (const FolderContentsEntry& entry : *entries) {
         std::vector<TextRange> ranges = matchRanges(entry.name);
         if (ranges.empty()) {
             continue;
         }
         result.highlightsByURL.insert_or_assign(entry.url.absoluteString(), std::pair(entry.name, std::move(ranges)));
-        result.entries.push_back(entry);
+        found.push_back(entry);
     }
+    result.shown = std::make_shared<const std::vector<FolderContentsEntry>>(std::move(found));
     return result;
+}
+
+std::optional<std::size_t> FolderContentsSearchResult::indexOf(const Url& url, std::size_t near) const {
+    const Entries& all = *shown;
+    const std::size_t count = all.size();
+    near = std::min(near, count);
+    for (std::size_t distance = 0; distance <= std::max(near, count - near); ++distance) {
+        if (distance < count - near && all[near + distance].url == url) {
+            return near + distance;
+        }
+        if (distance > 0 && distance <= near && all[near - distance].url == url) {
+            return near - distance;
+        }
+    }
+    return std::nullopt;
 }
 
 std::vector<TextRange> FolderContentsSearchResult::highlightRanges(const FolderContentsEntry& entry) const {

@@ -11,8 +11,13 @@
 //   overlapping and adjacent occurrences merge ("aa" in "aaaa" is one range over all of it).
 // - A result keeps each highlighted name beside its ranges, and answers no ranges for an entry
 //   whose name changed since: never highlights that point into another text.
+// - A result shares the list it was searched in when it keeps every entry, so that an empty query
+//   costs no copy of a huge folder; its entries are never changed in place. Results compare by
+//   their entries and highlights, shared or not.
 
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -24,12 +29,20 @@
 namespace zelmar {
 
 struct FolderContentsSearchResult {
-    std::vector<FolderContentsEntry> entries;
+    using Entries = std::vector<FolderContentsEntry>;
+
+    std::shared_ptr<const Entries> shown = std::make_shared<const Entries>();
     // Entry URL (its text) to the name as searched and its matching ranges.
     std::map<std::string, std::pair<std::string, std::vector<TextRange>>> highlightsByURL;
 
+    const Entries& entries() const { return *shown; }
+    // The position of the entry with `url`, looked for outward from `near`: a row next to one
+    // whose position is known is found at once, whatever the folder's size.
+    std::optional<std::size_t> indexOf(const Url& url, std::size_t near = 0) const;
     std::vector<TextRange> highlightRanges(const FolderContentsEntry& entry) const;
-    bool operator==(const FolderContentsSearchResult&) const = default;
+    bool operator==(const FolderContentsSearchResult& other) const {
+        return (shown == other.shown || *shown == *other.shown) && highlightsByURL == other.highlightsByURL;
+    }
 };
 
 struct FolderContentsSearch {
@@ -38,7 +51,7 @@ struct FolderContentsSearch {
     std::string locale;
 
     std::vector<TextRange> matchRanges(std::string_view name) const;
-    FolderContentsSearchResult apply(const std::vector<FolderContentsEntry>& entries) const;
+    FolderContentsSearchResult apply(std::shared_ptr<const std::vector<FolderContentsEntry>> entries) const;
     bool operator==(const FolderContentsSearch&) const = default;
 };
 

@@ -19,22 +19,51 @@ FolderContentsSession::FolderContentsSession(Private, Parameters parameters) : p
     parameters_.title = displayedName(parameters_.title);
 }
 
+template <class Answer, class Take>
+Task<void> FolderContentsSession::answerElsewhere(std::weak_ptr<FolderContentsSession> weak, Task<Answer> work,
+                                                  std::string what, Take take) {
+    std::optional<Answer> answer;
+    try {
+        answer = co_await std::move(work);
+    } catch (const std::exception& error) {
+        Loggers::items.error("Could not %{public}s folder contents: %{public}s", what, std::string(error.what()));
+    }
+    if (const std::shared_ptr<FolderContentsSession> self = weak.lock()) {
+        take(*self, std::move(answer));
+    }
+}
+
 const std::vector<FolderContentsEntry>& FolderContentsSession::refreshSortedEntries() {
     // Both read first, also when the cache answers, so that whoever tracks the list hears of either.
     const std::shared_ptr<const Entries>& raw = rawEntries_.get();
     (void)sortsStored_.get();
     const SortedFor wanted = wantedOrder();
     if (sortedFor_ == wanted) {
-        return sortedEntries_;
+        return *sortedEntries_;
     }
     const FolderContentsLoader::Sort& sort = parameters_.loader.sort;
     if (raw->size() <= kMainThreadSortLimit || !sort || !parameters_.mainExecutor) {
         storeSorted(wanted, wanted.settings.sortedEntries(*raw, wanted.foldersFirst));
     } else if (!sortingFor_) {
         sortingFor_ = wanted;
-        spawn(*parameters_.mainExecutor, sortElsewhere(weak_from_this(), sort, raw, wanted));
+        spawn(*parameters_.mainExecutor,
+              answerElsewhere(weak_from_this(), sort(raw, wanted.settings, wanted.foldersFirst), "sort",
+                              [wanted](FolderContentsSession& self, std::optional<Entries> sorted) {
+                                  self.sortingFor_.reset();
+                                  if (!sorted) {
+                                      return;
+                                  }
+                                  if (wanted == self.wantedOrder()) {
+                                      self.storeSorted(wanted, std::move(*sorted));
+                                  } else {
+                                      // The entries or the order asked for changed while it sorted:
+                                      // sort what is wanted now.
+                                      (void)self.refreshSortedEntries();
+                                  }
+                                  self.sortsStored_.set(self.sortsStored_.get() + 1);
+                              }));
     }
-    return sortedEntries_;
+    return *sortedEntries_;
 }
 
 FolderContentsSession::SortedFor FolderContentsSession::wantedOrder() const {
@@ -42,45 +71,49 @@ FolderContentsSession::SortedFor FolderContentsSession::wantedOrder() const {
 }
 
 void FolderContentsSession::storeSorted(const SortedFor& order, Entries sorted) {
-    sortedEntries_ = std::move(sorted);
+    sortedEntries_ = std::make_shared<const Entries>(std::move(sorted));
     sortedFor_ = order;
-    cachedSearchResult_.reset();
+    ++sortedGeneration_;
 }
 
-Task<void> FolderContentsSession::sortElsewhere(std::weak_ptr<FolderContentsSession> weak,
-                                                FolderContentsLoader::Sort sort, std::shared_ptr<const Entries> entries,
-                                                SortedFor request) {
-    std::optional<Entries> sorted;
-    try {
-        sorted = co_await sort(std::move(entries), request.settings, request.foldersFirst);
-    } catch (const std::exception& error) {
-        Loggers::items.error("Could not sort folder contents: %{public}s", std::string(error.what()));
-    }
-    const std::shared_ptr<FolderContentsSession> self = weak.lock();
-    if (!self) {
-        co_return;
-    }
-    self->sortingFor_.reset();
-    if (!sorted) {
-        co_return;
-    }
-    if (request == self->wantedOrder()) {
-        self->storeSorted(request, std::move(*sorted));
-    } else {
-        // The entries or the order asked for changed while it sorted: sort what is wanted now.
-        (void)self->refreshSortedEntries();
-    }
-    self->sortsStored_.set(self->sortsStored_.get() + 1);
+FolderContentsSession::SearchedFor FolderContentsSession::wantedSearch() const {
+    return {sortedGeneration_, FolderContentsSearch{searchQuery_.get(), isSearchCaseSensitive_.get(), processLocale()}};
 }
 
 const FolderContentsSearchResult& FolderContentsSession::refreshSearchResult() {
-    const std::vector<FolderContentsEntry>& sorted = refreshSortedEntries();
-    FolderContentsSearch search{searchQuery_.get(), isSearchCaseSensitive_.get(), processLocale()};
-    if (!cachedSearchResult_ || cachedSearch_ != search) {
-        cachedSearchResult_ = search.apply(sorted);
-        cachedSearch_ = std::move(search);
+    // All read first, also when the cache answers, so that whoever tracks the result hears of any.
+    (void)refreshSortedEntries();
+    (void)searchesStored_.get();
+    const SearchedFor wanted = wantedSearch();
+    if (searchedFor_ == wanted) {
+        return searchResult_;
     }
-    return *cachedSearchResult_;
+    const FolderContentsLoader::Search& search = parameters_.loader.search;
+    if (wanted.search.query.empty() || sortedEntries_->size() <= kMainThreadSearchLimit || !search ||
+        !parameters_.mainExecutor) {
+        searchResult_ = wanted.search.apply(sortedEntries_);
+        searchedFor_ = wanted;
+    } else if (!searchingFor_) {
+        searchingFor_ = wanted;
+        spawn(*parameters_.mainExecutor,
+              answerElsewhere(weak_from_this(), search(sortedEntries_, wanted.search), "search",
+                              [wanted](FolderContentsSession& self, std::optional<FolderContentsSearchResult> found) {
+                                  self.searchingFor_.reset();
+                                  if (!found) {
+                                      return;
+                                  }
+                                  if (wanted == self.wantedSearch()) {
+                                      self.searchResult_ = std::move(*found);
+                                      self.searchedFor_ = wanted;
+                                  } else {
+                                      // The list or the search changed while it searched: search
+                                      // for what is wanted now.
+                                      (void)self.refreshSearchResult();
+                                  }
+                                  self.searchesStored_.set(self.searchesStored_.get() + 1);
+                              }));
+    }
+    return searchResult_;
 }
 
 std::shared_ptr<FolderContentsSession> FolderContentsSession::makeChildSession(const FolderContentsEntry& entry) const {

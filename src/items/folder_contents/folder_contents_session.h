@@ -25,6 +25,11 @@
 //   one sort at a time; until it answers, the list sorted last stays shown (and a change of the
 //   sorted list notifies whoever read it). A sort answered for entries or settings that changed in
 //   the meantime is dropped, and the list shown now is sorted instead.
+// - Likewise more than `kMainThreadSearchLimit` sorted entries are searched by the loader's
+//   `search` off the main thread, one search at a time; until it answers, the result shown last
+//   stays. A search answered for a sorted list, query, case setting or locale that changed in the
+//   meantime is dropped, and the search wanted now runs instead. An empty query shows the sorted
+//   list itself at once, shared, never copied.
 // - Loading a folder shown before whose watch had stopped (a level returned to) reads it again, as
 //   a change in it would.
 // - A child session shows a subfolder with the parent's access lease, sort state, file operations
@@ -61,7 +66,8 @@ namespace zelmar {
 // running its blocking work off the main thread and handing the entries to the batches as it goes.
 // `watch`, optional, calls back on the main thread whenever the folder or its entries change, until
 // the stream it answers is dropped; it may answer none. `sort`, optional, answers the entries in
-// the order of `FolderContentsSortSettings::sortedEntries`, sorted off the main thread.
+// the order of `FolderContentsSortSettings::sortedEntries`, sorted off the main thread. `search`,
+// optional, answers `FolderContentsSearch::apply` on the entries, searched off the main thread.
 struct FolderContentsLoader {
     using Read = std::function<Task<Expected<std::vector<FolderContentsEntry>, Error>>(
         Url folder, FolderContentsEntryBatches batches)>;
@@ -70,10 +76,13 @@ struct FolderContentsLoader {
     using Sort = std::function<Task<std::vector<FolderContentsEntry>>(
         std::shared_ptr<const std::vector<FolderContentsEntry>> entries, FolderContentsSortSettings settings,
         bool foldersFirst)>;
+    using Search = std::function<Task<FolderContentsSearchResult>(
+        std::shared_ptr<const std::vector<FolderContentsEntry>> entries, FolderContentsSearch search)>;
 
     Read read;
     Watch watch;
     Sort sort = {};
+    Search search = {};
 };
 
 // The commands on an entry, in the order its menu lists them.
@@ -109,6 +118,8 @@ public:
     // Up to this many entries sort on the main thread in a few milliseconds, so that a small folder
     // never shows its rows unsorted first.
     static constexpr std::size_t kMainThreadSortLimit = 2'048;
+    // Up to this many sorted entries are searched on the main thread in a few milliseconds.
+    static constexpr std::size_t kMainThreadSearchLimit = 2'048;
 
     static std::shared_ptr<FolderContentsSession> make(Parameters parameters);
     FolderContentsSession(Private, Parameters parameters);
@@ -141,8 +152,9 @@ public:
     const std::vector<FolderContentsEntry>& refreshSortedEntries();
     bool isSorting() const { return sortingFor_.has_value(); }
     // The sorted entries whose names contain the search query (all of them for an empty query),
-    // with the matches to highlight.
+    // with the matches to highlight; while a search runs off the main thread, the result shown last.
     const FolderContentsSearchResult& refreshSearchResult();
+    bool isSearching() const { return searchingFor_.has_value(); }
     // A session for `entry`'s folder; none for a file, or without an access lease.
     std::shared_ptr<FolderContentsSession> makeChildSession(const FolderContentsEntry& entry) const;
     // False, doing nothing, without an access lease or in a cancelled task.
@@ -161,15 +173,25 @@ private:
         bool foldersFirst = false;
         bool operator==(const SortedFor&) const = default;
     };
+    // What a search result is the result of.
+    struct SearchedFor {
+        std::uint64_t sortedGeneration = 0;
+        FolderContentsSearch search;
+        bool operator==(const SearchedFor&) const = default;
+    };
 
     static Task<Expected<Entries, Error>> read(FolderContentsLoader::Read read, Url url,
                                                FolderContentsEntryBatches batches,
                                                std::shared_ptr<SecurityScopedResourceAccessLease> lease);
     static Task<void> runRead(std::shared_ptr<FolderContentsSession> self);
     static Task<void> reload(std::weak_ptr<FolderContentsSession> weak);
-    static Task<void> sortElsewhere(std::weak_ptr<FolderContentsSession> weak, FolderContentsLoader::Sort sort,
-                                    std::shared_ptr<const Entries> entries, SortedFor request);
+    // Awaits `work` (which runs elsewhere), then hands its answer, none when it threw (logged as a
+    // failure to `what`), to `take` on the main thread while the session lives.
+    template <class Answer, class Take>
+    static Task<void> answerElsewhere(std::weak_ptr<FolderContentsSession> weak, Task<Answer> work, std::string what,
+                                      Take take);
     SortedFor wantedOrder() const;
+    SearchedFor wantedSearch() const;
     void storeSorted(const SortedFor& order, Entries sorted);
     FolderContentsEntryBatches batchesOf(const Uuid& loadID);
     void takeBatch(const Uuid& loadID, Entries batch);
@@ -188,13 +210,18 @@ private:
     Observed<bool> isLoading_{false};
     Observed<std::optional<std::string>> errorMessage_;
     bool hasLoaded_ = false;
-    std::vector<FolderContentsEntry> sortedEntries_;
+    // Shared, never changed in place, so that a search elsewhere reads it while the session goes on.
+    std::shared_ptr<const Entries> sortedEntries_ = std::make_shared<const Entries>();
+    std::uint64_t sortedGeneration_ = 0;
     std::optional<SortedFor> sortedFor_;
     std::optional<SortedFor> sortingFor_;
     // Told whenever a sort done elsewhere changes the sorted list.
     Observed<std::uint64_t> sortsStored_{0};
-    std::optional<FolderContentsSearch> cachedSearch_;
-    std::optional<FolderContentsSearchResult> cachedSearchResult_;
+    FolderContentsSearchResult searchResult_;
+    std::optional<SearchedFor> searchedFor_;
+    std::optional<SearchedFor> searchingFor_;
+    // Told whenever a search done elsewhere changes the result.
+    Observed<std::uint64_t> searchesStored_{0};
     std::optional<TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>>> loadingTask_;
     std::optional<Uuid> loadingID_;
     std::unique_ptr<platform::FileEventStream> watch_;

@@ -35,11 +35,13 @@ public:
     Size size(Size value, std::string_view name);
     Rect rect(const Rect& value, std::string_view name);
 
+    // An input the caller could not use and answered for by a rule of its own (a pointer that
+    // means no target, a scale that stretches nothing): it is named in the line all the same.
+    void note(std::string_view name);
+
     bool repairedAny() const { return !names_.empty(); }
 
 private:
-    void note(std::string_view name);
-
     std::string_view operation_;
     // The names of the repaired inputs, in the order met.
     std::vector<std::string> names_;

@@ -307,6 +307,31 @@ ImageSourceProperties LinuxImageCodec::imageSourceProperties(std::span<const std
     return properties;
 }
 
+ImageSourceProperties LinuxImageCodec::iconSourceProperties(std::span<const std::uint8_t> data,
+                                                            int pixelDimension) const {
+    std::optional<std::pair<int, int>> dimensions;
+    switch (imageTypeOf(data)) {
+    case ImageType::png:
+        dimensions = pngDimensions(data);
+        break;
+    case ImageType::heic:
+        dimensions = heifDimensions(data);
+        break;
+    case ImageType::icns:
+        if (const std::optional<ICNSMember> member =
+                iconMember(data, std::clamp(pixelDimension, 1, kMaxIconSourcePixels))) {
+            dimensions = pngDimensions(member->data);
+        }
+        break;
+    default:
+        break;
+    }
+    if (!dimensions) {
+        return {};
+    }
+    return {1, dimensions->first, dimensions->second};
+}
+
 Expected<Image, Error> LinuxImageCodec::thumbnail(std::span<const std::uint8_t> data,
                                                   std::optional<int> maxPixelSize) const {
     PNGReadOptions options;

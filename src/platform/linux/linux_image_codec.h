@@ -21,6 +21,7 @@ public:
     Expected<Image, Error> decode(std::span<const std::uint8_t> data) const override;
     Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const override;
     ImageSourceProperties imageSourceProperties(std::span<const std::uint8_t> data) const override;
+    ImageSourceProperties iconSourceProperties(std::span<const std::uint8_t> data, int pixelDimension) const override;
     Expected<Image, Error> thumbnail(std::span<const std::uint8_t> data,
                                      std::optional<int> maxPixelSize) const override;
     Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const override;

@@ -4,6 +4,8 @@
 #include <QGuiApplication>
 #include <QUrl>
 
+#include <optional>
+
 namespace zelmar::platform::qt {
 namespace {
 
@@ -43,29 +45,50 @@ QMimeData* mimeDataFromItems(std::span<const PasteboardItem> items) {
 }
 
 std::vector<PasteboardItem> itemsFromMimeData(const QMimeData& data) {
-    std::vector<PasteboardItem> items;
-    for (const QUrl& url : data.urls()) {
-        PasteboardItem item;
-        const QByteArray text = url.toEncoded();
-        item.setString(url.isLocalFile() ? PasteboardType::fileURL : PasteboardType::url,
-                       std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
-        items.push_back(std::move(item));
-    }
-    if (data.hasText()) {
-        if (items.empty()) {
-            items.emplace_back();
+    // Every read of another application's data goes to it and waits for its answer: the formats are
+    // asked once, each offered format is read at most once, and a source that answered nothing for
+    // a format it offered is asked nothing more.
+    const QStringList offered = data.formats();
+    bool isAnswering = true;
+    const auto read = [&](const QString& format) -> std::optional<QByteArray> {
+        if (!isAnswering || !offered.contains(format)) {
+            return std::nullopt;
         }
-        items.front().setString(PasteboardType::string, data.text().toStdString());
+        QByteArray value = data.data(format);
+        isAnswering = !value.isEmpty();
+        return isAnswering ? std::optional(std::move(value)) : std::nullopt;
+    };
+    // What was read, for Qt's own parsing of URL lists and text encodings.
+    QMimeData parsed;
+    std::vector<PasteboardItem> items;
+    if (const std::optional<QByteArray> list = read(QStringLiteral("text/uri-list"))) {
+        parsed.setData(QStringLiteral("text/uri-list"), *list);
+        for (const QUrl& url : parsed.urls()) {
+            PasteboardItem item;
+            const QByteArray text = url.toEncoded();
+            item.setString(url.isLocalFile() ? PasteboardType::fileURL : PasteboardType::url,
+                           std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
+            items.push_back(std::move(item));
+        }
     }
-    for (const std::string_view type : {PasteboardType::paletteItem, PasteboardType::applicationPosition,
-                                        PasteboardType::applicationBundleIdentifier}) {
-        const QString format = QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size()));
-        if (data.hasFormat(format)) {
+    for (const QString& format : {QStringLiteral("text/plain"), QStringLiteral("text/plain;charset=utf-8")}) {
+        if (const std::optional<QByteArray> text = read(format)) {
+            parsed.setData(format, *text);
             if (items.empty()) {
                 items.emplace_back();
             }
-            const QByteArray value = data.data(format);
-            items.front().setData(type, Bytes(value.begin(), value.end()));
+            items.front().setString(PasteboardType::string, parsed.text().toStdString());
+            break;
+        }
+    }
+    for (const std::string_view type : {PasteboardType::paletteItem, PasteboardType::applicationPosition,
+                                        PasteboardType::applicationBundleIdentifier}) {
+        if (const std::optional<QByteArray> value =
+                read(QString::fromUtf8(type.data(), static_cast<qsizetype>(type.size())))) {
+            if (items.empty()) {
+                items.emplace_back();
+            }
+            items.front().setData(type, Bytes(value->begin(), value->end()));
         }
     }
     return items;

@@ -59,6 +59,7 @@ Host makeHost(World& world) {
     host.preferences = std::make_shared<SimPreferences>(world);
     host.screens = std::make_shared<SimScreens>(world);
     host.systemInfo = std::make_shared<SimSystemInfo>(world);
+    host.memoryPressure = std::make_shared<SimMemoryPressure>(world);
     host.systemAppearance = std::make_shared<SimSystemAppearance>(world);
     host.runningApplications = std::make_shared<SimRunningApplications>(world);
     host.extendedAttributes = std::make_shared<linux_host::LinuxExtendedAttributes>();

@@ -286,6 +286,13 @@ void World::setLocaleIdentifier(std::string identifier) {
     post(localeChanged_);
 }
 
+void World::pressure(MemoryPressureLevels levels) {
+    if (populating_) {
+        return;
+    }
+    mainExecutor_.post(guarded([this, levels] { memoryPressure_.emit(levels); }));
+}
+
 void World::post(const Signal<>& signal) {
     if (populating_) {
         return;

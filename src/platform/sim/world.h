@@ -145,6 +145,10 @@ public:
     const std::string& localeIdentifier() const { return localeIdentifier_; }
     void setLocaleIdentifier(std::string identifier);
     Signal<>& localeChanged() { return localeChanged_; }
+    // The system's memory pressure: each call is one report of these levels, made in a main task
+    // of its own.
+    void pressure(MemoryPressureLevels levels);
+    Signal<MemoryPressureLevels>& memoryPressure() { return memoryPressure_; }
 
     // False while the scenario is set up: changes made then are not announced.
     bool isAnnouncing() const { return !populating_; }
@@ -171,6 +175,7 @@ private:
     OSVersion osVersion_;
     std::string localeIdentifier_ = "en_US";
     Signal<> localeChanged_;
+    Signal<MemoryPressureLevels> memoryPressure_;
     BundleInfo mainBundle_;
     std::map<std::string, std::string, std::less<>> environment_;
     Uuid bootSessionUUID_;

@@ -40,6 +40,10 @@ ImageSourceProperties ImageCodec::imageSourceProperties(std::span<const std::uin
     return {};
 }
 
+ImageSourceProperties ImageCodec::iconSourceProperties(std::span<const std::uint8_t>, int) const {
+    return {};
+}
+
 Expected<Image, Error> ImageCodec::thumbnail(std::span<const std::uint8_t>, std::optional<int>) const {
     return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile, "The image data could not be read."));
 }

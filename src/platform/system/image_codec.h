@@ -15,6 +15,9 @@
 //   a source larger than kMaxIconSourcePixels a side is refused from its header.
 // - `imageSourceProperties` tells what the data holds before anything is decoded: how many images
 //   (none for data this codec cannot read) and the pixel size of the first, from its header.
+// - `iconSourceProperties` tells, from headers only, what `decodeIcon` would read for that pixel
+//   size: one image of the chosen member's pixel size, or none when the data names no image it
+//   could read.
 // - `thumbnail` reads the first image reduced as `decodeIcon` reads a PNG, so that its longer side
 //   is at most `maxPixelSize` (clamped to 1…kMaxThumbnailPixels; kMaxThumbnailPixels without one),
 //   with its pixels as points. A source larger than kMaxThumbnailSourcePixels a side is refused from
@@ -64,6 +67,7 @@ public:
     virtual Expected<Image, Error> decodeIcon(std::span<const std::uint8_t> data, int pixelDimension) const = 0;
     // A codec without image sources reads none: no images, and every thumbnail fails.
     virtual ImageSourceProperties imageSourceProperties(std::span<const std::uint8_t> data) const;
+    virtual ImageSourceProperties iconSourceProperties(std::span<const std::uint8_t> data, int pixelDimension) const;
     virtual Expected<Image, Error> thumbnail(std::span<const std::uint8_t> data, std::optional<int> maxPixelSize) const;
     virtual Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const = 0;
     virtual Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const = 0;

@@ -14,14 +14,20 @@
 //   mapped by `systemPath`.
 // - `isTestHost` follows the test harness's own marker: the environment variable
 //   "XCTestConfigurationFilePath", which our test runners set.
+//
+// MemoryPressure, the system's reports of memory pressure, is a facility of its own beside it: its
+// reports come from the machine the program runs on, whatever host gives the other facts.
 
 #include "foundation/error.h"
 #include "foundation/expected.h"
+#include "foundation/observation/signal.h"
 #include "foundation/plist/plist_value.h"
 #include "foundation/uuid.h"
 
 #include <compare>
+#include <cstdint>
 #include <filesystem>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -82,6 +88,33 @@ public:
     bool isTestHost() const { return environment(kTestHostEnvironmentVariable).has_value(); }
 
     virtual Expected<Uuid, Error> bootSessionUUID() const = 0;
+};
+
+// The levels of one memory-pressure report; a report may name several.
+enum class MemoryPressureLevel : std::uint8_t { normal = 1, warning = 2, critical = 4 };
+
+class MemoryPressureLevels {
+public:
+    MemoryPressureLevels() = default;
+    MemoryPressureLevels(std::initializer_list<MemoryPressureLevel> levels) {
+        for (const MemoryPressureLevel level : levels) {
+            bits_ |= static_cast<std::uint8_t>(level);
+        }
+    }
+    bool contains(MemoryPressureLevel level) const { return (bits_ & static_cast<std::uint8_t>(level)) != 0; }
+    bool empty() const { return bits_ == 0; }
+    bool operator==(const MemoryPressureLevels&) const = default;
+
+private:
+    std::uint8_t bits_ = 0;
+};
+
+// MemoryPressure: each report the system makes of memory pressure, delivered on the main thread in
+// a main task of its own (never inside the call that caused it). Main thread only.
+class MemoryPressure {
+public:
+    virtual ~MemoryPressure() = default;
+    virtual Signal<MemoryPressureLevels>& reports() = 0;
 };
 
 // Maps an absolute macOS path under `root` (and "~/..." under `home`): the shared rule of every

@@ -1,5 +1,7 @@
 #include "support/app/app_core_fixture.h"
+#include "support/foundation/log_contains.h"
 
+#include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_prefs.h"
 #include "store/defaults/user_defaults_backend.h"
 
@@ -83,6 +85,36 @@ protected:
         controller().store().setGlobal(global);
         executor.runUntilIdle();
     }
+    // A second run, which finds a palette that reserves space in the stored settings.
+    void launchWithAReservingPalette() {
+        makeDelegate();
+        application().finishLaunching();
+        ASSERT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
+        TearDown();
+        log.clear();
+
+        {
+            AppController::Inputs inputs;
+            inputs.host = &host;
+            inputs.mainExecutor = &executor;
+            inputs.clock = &clock;
+            inputs.queues = queues;
+            inputs.backend = std::make_shared<UserDefaultsBackend>(host.preferences->domain(appDomain()));
+            inputs.dockSettingsBackend = inputs.backend;
+            std::shared_ptr<AppController> seeding = AppController::create(inputs);
+            DisplayRecord display;
+            display.id = Uuid::random();
+            display.displayID = "1";
+            display.name = "Display";
+            PaletteConfiguration palette = PaletteConfiguration::makeNew("Reserving", display.id);
+            palette.reserveSpaceInMacOS = true;
+            seeding->store().setDisplayRecords({display});
+            seeding->store().setPalettes({palette});
+            seeding->store().writeDomain(StoreDomain::displays);
+            seeding->store().writeDomain(StoreDomain::palettes);
+        }
+        launch();
+    }
     std::optional<PlistValue> dockValue(std::string_view key) {
         const PlistDictionary dock = world->prefs().readExternal(platform::PreferenceDomains::dock);
         const PlistValue* value = dock.find(key);
@@ -136,34 +168,7 @@ TEST_F(AppDelegateTest, AStartOnScreensThatReportNoChangeSettlesAtOnceAndShowsTh
 }
 
 TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntilTheReservationSettles) {
-    makeDelegate();
-    application().finishLaunching();
-    ASSERT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
-    TearDown();
-    log.clear();
-
-    // The second run finds a palette that reserves space in the stored settings.
-    {
-        AppController::Inputs inputs;
-        inputs.host = &host;
-        inputs.mainExecutor = &executor;
-        inputs.clock = &clock;
-        inputs.queues = queues;
-        inputs.backend = std::make_shared<UserDefaultsBackend>(host.preferences->domain(appDomain()));
-        inputs.dockSettingsBackend = inputs.backend;
-        std::shared_ptr<AppController> seeding = AppController::create(inputs);
-        DisplayRecord display;
-        display.id = Uuid::random();
-        display.displayID = "1";
-        display.name = "Display";
-        PaletteConfiguration palette = PaletteConfiguration::makeNew("Reserving", display.id);
-        palette.reserveSpaceInMacOS = true;
-        seeding->store().setDisplayRecords({display});
-        seeding->store().setPalettes({palette});
-        seeding->store().writeDomain(StoreDomain::displays);
-        seeding->store().writeDomain(StoreDomain::palettes);
-    }
-    launch();
+    launchWithAReservingPalette();
     ASSERT_EQ(controller().store().palettes().size(), 1u);
     ASSERT_TRUE(controller().store().palettes().front().reserveSpaceInMacOS);
     const std::vector<std::string> started = steps("Starting");
@@ -210,6 +215,43 @@ TEST_F(AppDelegateTest, TheFinalPassAloneStopsEverythingAndRestoresTheDock) {
     EXPECT_EQ(steps("Stopping"), kStopOrder);
     EXPECT_NE(dockValue("autohide"), PlistValue(true));
     EXPECT_TRUE(delegate->isTerminating());
+}
+
+TEST_F(AppDelegateTest, AQuitWhoseDockRestartNeverEndsIsAnsweredWithinItsBoundAndTheFinalPassGivesTheDockBack) {
+    launch();
+    hideTheDock(true);
+    // A restart of the Dock under the screenshot coverage is under way when the quit comes; the
+    // Dock never restarts, and the attempt never reports its end: only the bound answers.
+    ZelmarVekDockSettingsController& dock = controller().dockSettings();
+    ASSERT_TRUE(dock.setScreenshotProtectionEnabled(true));
+    world->faults().on("ProcessControl.kill").drop().always();
+    spawn(executor, dock.applyPendingReloadsUnderCoverage([] { return Expected<void, Error>(); }));
+    executor.runUntilIdle();
+    ASSERT_TRUE(dock.isDockRestarting());
+    application().terminate();
+    executor.runUntilIdle();
+    ASSERT_TRUE(application().isWaitingForTerminationReply());
+
+    clock.advance(AppDelegate::kQuitPreparationBound - std::chrono::milliseconds(1), executor);
+    EXPECT_TRUE(application().isWaitingForTerminationReply());
+    EXPECT_FALSE(application().hasTerminated());
+    clock.advance(std::chrono::milliseconds(1), executor);
+
+    EXPECT_TRUE(application().hasTerminated());
+    EXPECT_TRUE(test_support::logContains(
+        log, "Giving the Dock back did not finish within 8 seconds. Quitting without waiting for it."));
+    EXPECT_NE(dockValue("autohide"), PlistValue(true));
+    EXPECT_FALSE(world->prefs().readExternal(appDomain()).contains("savedMacOSDockAutoHide"));
+}
+
+TEST_F(AppDelegateTest, AQuitAnsweredInTimeLeavesNoBoundBehind) {
+    launch();
+    hideTheDock(true);
+    application().terminate();
+    executor.runUntilIdle();
+    ASSERT_TRUE(application().hasTerminated());
+    clock.advance(AppDelegate::kQuitPreparationBound, executor);
+    EXPECT_FALSE(test_support::logContains(log, "Giving the Dock back did not finish"));
 }
 
 // Sees the Dock's domain change, and what the application's settings file holds on disk then.

@@ -18,10 +18,19 @@ namespace {
 
 class FolderIconStateMenuTest : public AppCoreTest {
 protected:
-    void SetUp() override {
-        AppCoreTest::SetUp();
+    // Launches on a simulated Mac of that system version.
+    void start(platform::OSVersion version = platform::kDefaultOSVersion) {
+        world->setOSVersion(version);
         launch();
         record = settleOnTheWorldsDisplays().id();
+    }
+
+    // The cell's menu as the root view's actions build it over the composition's icon cache.
+    std::shared_ptr<platform::Menu> menuOf(const PalettePresentationItem& cell) {
+        const PaletteRootActions actions = centralActions(components().zelmarModel, components().iconCache.get());
+        const std::shared_ptr<platform::Menu> menu = actions.items.makeItemMenu(cell, paletteID, record, 0, [] {});
+        EXPECT_TRUE(menu);
+        return menu ? menu : std::make_shared<platform::Menu>();
     }
 
     // A palette of the given folders, resolved, being edited.
@@ -50,10 +59,8 @@ protected:
 
     // The titles of the folder's "Folder Icon State" entries in its menu.
     std::vector<std::string> folderIconStateEntries(const PalettePresentationItem& cell) {
-        const PaletteRootActions actions = centralActions(components().zelmarModel, components().iconCache.get());
-        const std::shared_ptr<platform::Menu> menu = actions.items.makeItemMenu(cell, paletteID, record, 0, [] {});
         std::vector<std::string> titles;
-        const std::shared_ptr<platform::MenuItem> parent = menu ? menu->itemWithTitle("Folder Icon State") : nullptr;
+        const std::shared_ptr<platform::MenuItem> parent = menuOf(cell)->itemWithTitle("Folder Icon State");
         if (parent && parent->submenu) {
             for (const std::shared_ptr<platform::MenuItem>& entry : parent->submenu->items()) {
                 titles.push_back(entry->title);
@@ -69,6 +76,7 @@ protected:
 // A folder that shows its own Finder icon cannot take an icon style; the icon cache tells, once its
 // folder provider has read the folder.
 TEST_F(FolderIconStateMenuTest, AFolderWithItsOwnFinderIconOffersOnlyToRemoveIt) {
+    start();
     const std::string custom = world->hostPath("/Users/Shared/Pasted").string();
     const std::string plain = world->hostPath("/Users/Shared/Plain").string();
     std::filesystem::create_directories(custom);
@@ -91,6 +99,27 @@ TEST_F(FolderIconStateMenuTest, AFolderWithItsOwnFinderIconOffersOnlyToRemoveIt)
     });
     EXPECT_EQ(folderIconStateEntries(cells[0]), std::vector<std::string>{"Remove Custom Icon to Edit"});
     EXPECT_EQ(folderIconStateEntries(cells[1]), (std::vector<std::string>{"Automatic", "Empty", "Full"}));
+}
+
+// A folder's full or empty state shows from system 26 on; before it the menu offers no state.
+TEST_F(FolderIconStateMenuTest, SystemsBeforeVersion26OfferNoFolderIconState) {
+    start({15, 7, 0});
+    const std::string plain = world->hostPath("/Users/Shared/Plain").string();
+    std::filesystem::create_directories(plain);
+    const std::vector<PalettePresentationItem> cells = showFolders({plain});
+    ASSERT_EQ(cells.size(), 1u);
+    const std::shared_ptr<platform::Menu> menu = menuOf(cells[0]);
+    EXPECT_TRUE(menu->itemWithTitle("View Contents As"));
+    EXPECT_FALSE(menu->itemWithTitle("Folder Icon State"));
+}
+
+TEST_F(FolderIconStateMenuTest, System26OffersTheFolderIconState) {
+    start({26, 0, 0});
+    const std::string plain = world->hostPath("/Users/Shared/Plain").string();
+    std::filesystem::create_directories(plain);
+    const std::vector<PalettePresentationItem> cells = showFolders({plain});
+    ASSERT_EQ(cells.size(), 1u);
+    EXPECT_EQ(folderIconStateEntries(cells[0]), (std::vector<std::string>{"Automatic", "Empty", "Full"}));
 }
 
 } // namespace

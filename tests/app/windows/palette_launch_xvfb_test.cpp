@@ -3,7 +3,8 @@
 // first-launch palette. The X server's own pointer (its test extension) then acts as the user:
 // moving over the palette magnifies the icons under it, and a click on an application item
 // launches the simulated application, bounces its icon and brings up its running indicator; an
-// item's menu opens the customization popover, which renames the item. The screen shows each
+// item's menu opens the customization popover, whose name field takes the X keyboard and renames
+// the item; Ctrl+Q over the palette asks whether to quit. The screen shows each
 // state (the screenshots stay in the tests' build folder). Skipped on the offscreen platform;
 // ctest runs it under xvfb-run beside a compositing manager (see tests/CMakeLists.txt).
 
@@ -14,10 +15,11 @@
 #include "platform/qt/windows/panel.h"
 #include "platform/sim/system/world_appearance.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <fstream>
@@ -208,20 +210,19 @@ TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFoll
     EXPECT_TRUE(runUntil([&] { return !popover.isNameFieldFilled(); })) << "the name field keeps the light fill";
     test_support::grabSettledScreen("item_customization_popover_dark.png");
 
-    // The X pointer clicks into the name field; the X server has no keyboard of the test's, so
-    // the typed name reaches the field as Qt key events (the panel takes no X focus).
+    // The X pointer clicks into the name field, which takes the X keyboard: the name is typed
+    // there as on the user's keyboard, over what the field held (Ctrl+A selects it).
     QLineEdit& name = popover.nameField();
     const QPoint field = name.mapToGlobal(name.rect().center());
     pointer->moveTo(field.x(), field.y());
     pointer->press(1);
     pointer->release(1);
     ASSERT_TRUE(runUntil([&] { return shownPopover() == &popover; })) << "a click in the field closes the popover";
-    name.selectAll();
-    for (const QChar character : QString("Scratchpad")) {
-        QKeyEvent press(QEvent::KeyPress, 0, Qt::NoModifier, QString(character));
-        QCoreApplication::sendEvent(&name, &press);
-    }
-    ASSERT_EQ(name.text(), "Scratchpad");
+    ASSERT_TRUE(runUntil([&] { return name.hasFocus() && name.window()->isActiveWindow(); }))
+        << "the field does not take the keyboard";
+    pointer->pressChord({"Control_L", "a"});
+    pointer->type("Scratchpad");
+    ASSERT_TRUE(runUntil([&] { return name.text() == "Scratchpad"; })) << "typing does not reach the field";
     QPushButton& done = popover.doneButton();
     const QPoint doneAt = done.mapToGlobal(done.rect().center());
     pointer->moveTo(doneAt.x(), doneAt.y());
@@ -233,6 +234,38 @@ TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFoll
         const auto& cells = model->displayedPresentationItems();
         return !cells.empty() && cells.front().displayTitle() == "Scratchpad";
     })) << "the item keeps its old name";
+}
+
+TEST_F(PaletteLaunchXvfbTest, CtrlQOverThePaletteAsksWhetherToQuitAndCancelKeepsTheProgram) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    ASSERT_NO_FATAL_FAILURE(restPointerOnIcon(1)) << "on Music";
+
+    // The question runs its own modal loop: it is answered from inside it, with the X pointer.
+    QString question;
+    QTimer look;
+    look.setInterval(20);
+    QObject::connect(&look, &QTimer::timeout, [&] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!question.isEmpty() || !box || !box->isVisible()) {
+            return;
+        }
+        question = box->text();
+        for (QAbstractButton* button : box->buttons()) {
+            if (button->text() == "Cancel") {
+                const QPoint at = button->mapToGlobal(button->rect().center());
+                pointer->moveTo(at.x(), at.y());
+                pointer->press(1);
+                pointer->release(1);
+            }
+        }
+    });
+    look.start();
+    pointer->pressChord({"Control_L", "q"});
+    EXPECT_TRUE(runUntil([&] { return !question.isEmpty(); })) << "Ctrl+Q over the palette is ignored";
+    look.stop();
+    EXPECT_EQ(question, "Are you sure you want to Quit Zelmar Vek?");
+    EXPECT_TRUE(runUntil([&] { return QApplication::activeModalWidget() == nullptr; })) << "Cancel keeps the question";
+    EXPECT_TRUE(window->panel().window().isVisible()) << "Cancel keeps the program";
 }
 
 TEST_F(PaletteLaunchXvfbTest, HoveringAnItemShowsItsNameInABubbleAboveIt) {

@@ -2,6 +2,8 @@
 
 #include "layout/geometry/presentation/empty_placeholder_geometry.h"
 
+#include "support/layout/non_finite_numbers.h"
+
 #include <gtest/gtest.h>
 
 namespace zelmar {
@@ -111,6 +113,29 @@ TEST(DropGapComputationTest, AnEmptyPaletteTakesInsertionsOverItsPlaceholder) {
     EXPECT_EQ(resolveDropMeaning(m, {}, false, std::nullopt, 3, inside.x, inside.y, kAll), DropMeaning::insert(0, 3));
     EXPECT_EQ(resolveDropMeaning(m, {}, false, std::nullopt, 3, inside.x, inside.y, {1}), DropMeaning::none());
     EXPECT_EQ(resolveDropMeaning(m, {}, true, std::nullopt, 3, outside.x, outside.y, kAll), DropMeaning::insert(0, 3));
+}
+
+// A pointer that is nowhere means no drop, in either mode and on an empty palette too, with one
+// line; compared with the cells' centres it would have meant the last gap.
+TEST(DropGapComputationTest, APointerThatIsNotFiniteMeansNoDrop) {
+    const PaletteMetrics m = metrics();
+    const std::vector<DropZoneItem> three{zone(1), zone(2), zone(3)};
+    const std::vector<DropZoneItem> none;
+    for (const double bad : test_support::kNonFiniteNumbers) {
+        for (const bool insertionOnly : {true, false}) {
+            for (const std::vector<DropZoneItem>* items : {&three, &none}) {
+                for (const Point pointer : {Point{bad, 10}, Point{10, bad}}) {
+                    SCOPED_TRACE(testing::Message() << bad << (insertionOnly ? " inserting" : " targeting") << " over "
+                                                    << items->size() << " cells at " << pointer.x << ", " << pointer.y);
+                    const LogCapture capture;
+                    EXPECT_EQ(resolveDropMeaning(m, *items, insertionOnly, std::nullopt, 3, pointer.x, pointer.y, kAll),
+                              DropMeaning::none());
+                    EXPECT_EQ(test_support::repairLines(capture),
+                              test_support::repairLine("resolveDropMeaning", "pointer"));
+                }
+            }
+        }
+    }
 }
 
 } // namespace

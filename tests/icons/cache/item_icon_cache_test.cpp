@@ -953,6 +953,55 @@ TEST_F(ItemIconCacheTest, LeavingAndEnteringMagnificationAgainDrawsNothingAgain)
     EXPECT_EQ(middle(magnified).blue, 200);
 }
 
+// The production's pixel size: the larger of the size and its ceiling, at least one point, at twice
+// the scale, rounded up.
+TEST_F(ItemIconCacheTest, ThePreparationPixelDimensionIsTwiceTheLargerSize) {
+    IconCacheState& state = cache().state();
+    struct Case {
+        double size;
+        std::optional<double> ceiling;
+        std::int64_t pixels;
+    };
+    const Case cases[] = {
+        {0, std::nullopt, 2}, {64, 128, 256}, {128, 64, 256}, {64.2, std::nullopt, 129}, {32, std::nullopt, 64},
+    };
+    for (const Case& c : cases) {
+        state.preparingIconSize = c.size;
+        state.preparingIconCeiling = c.ceiling;
+        EXPECT_EQ(state.preparationPixelDimension(), c.pixels) << c.size << " under " << c.ceiling.value_or(-1);
+    }
+}
+
+// Each budgeted cache's count limit as the cache is made; the custom icons in use are never limited.
+TEST_F(ItemIconCacheTest, EachCacheHasItsCountLimit) {
+    IconCacheState& state = cache().state();
+    const std::pair<const char*, std::int64_t> limits[] = {
+        {"source", state.sourceCache().countLimit},
+        {"volume source", state.volumeSourceCache().countLimit},
+        {"rendered", state.renderedCache().countLimit},
+        {"custom icon source", state.customIconSourceCache().countLimit},
+        {"custom icon rendered", state.customIconRenderedCache().countLimit},
+        {"active custom icons", state.activeCustomIcons().countLimit},
+        {"completed presentation icons", state.completedPresentationIcons().countLimit},
+        {"completed application icons", state.completedApplicationIcons().countLimit},
+    };
+    const std::int64_t expected[] = {256, 64, 512, 64, 128, 0, 512, 256};
+    for (std::size_t index = 0; index < std::size(limits); ++index) {
+        EXPECT_EQ(limits[index].second, expected[index]) << limits[index].first;
+    }
+}
+
+// The memo of folder source keys keeps at most 512 paths.
+TEST_F(ItemIconCacheTest, TheFolderSourceKeyMemoKeepsAtMost512Paths) {
+    ItemIconCache& icons = cache();
+    for (int number = 1; number <= 600; ++number) {
+        (void)icons.resolveIcon(itemCell(pinnedItem(number, PaletteItemKind::folder, "F" + std::to_string(number))), 64,
+                                64, kLight, false, false);
+    }
+    EXPECT_EQ(icons.state().pathSourceKeys.size(), 512u);
+    settle();
+}
+
 // Sizes from outside: each gives an image of a finite size, and the preparation's pixel size fits.
 TEST_F(ItemIconCacheTest, AbsurdSizesGiveFiniteIcons) {
     ItemIconCache& icons = cache();

@@ -1,12 +1,13 @@
 // The default loader on a real folder, read on a worker of its own: the first rows reach the
 // session while the worker still reads, closing stops the read, the watched folder is read again
-// when it changes or goes away, and a huge folder is sorted on the worker.
+// when it changes or goes away, and a huge folder is sorted and searched on the worker.
 
 #include "items/folder_contents/folder_contents_loading.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
+#include "foundation/text/text.h"
 #include "platform/linux/linux_file_events.h"
 #include "platform/sim/sim_host.h"
 #include "support/sim/empty_world.h"
@@ -131,7 +132,7 @@ TEST_F(FolderContentsLoadingTest, AChangedFolderIsReadAgainAndAFolderGoneShowsWh
     EXPECT_EQ(session_->errorMessage(), "The folder doesn’t exist.");
 }
 
-TEST_F(FolderContentsLoadingTest, AHugeFolderIsSortedOnTheWorkerNotWhereTheListIsAskedFor) {
+TEST_F(FolderContentsLoadingTest, AHugeFolderIsSortedAndSearchedOnTheWorkerNotWhereTheListIsAskedFor) {
     for (std::size_t index = 200; index <= FolderContentsSession::kMainThreadSortLimit; ++index) {
         std::ofstream(folder_ / ("file " + std::to_string(index))) << index;
     }
@@ -146,6 +147,18 @@ TEST_F(FolderContentsLoadingTest, AHugeFolderIsSortedOnTheWorkerNotWhereTheListI
     worker_.runUntilIdle();
     main_.runUntilIdle();
     EXPECT_EQ(session_->refreshSortedEntries(), FolderContentsSortSettings{}.sortedEntries(raw, true));
+
+    const std::size_t all = session_->refreshSearchResult().entries().size();
+    session_->setSearchQuery("file 1");
+    (void)session_->refreshSearchResult();
+    main_.runUntilIdle();
+    EXPECT_EQ(session_->refreshSearchResult().entries().size(), all) << "not searched before the worker runs";
+    EXPECT_TRUE(session_->isSearching());
+    worker_.runUntilIdle();
+    main_.runUntilIdle();
+    const FolderContentsSearch search{"file 1", false, processLocale()};
+    EXPECT_EQ(session_->refreshSearchResult(),
+              search.apply(std::make_shared<const std::vector<FolderContentsEntry>>(session_->refreshSortedEntries())));
 }
 
 } // namespace

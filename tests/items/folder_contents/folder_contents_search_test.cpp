@@ -52,21 +52,47 @@ TEST(FolderContentsSearchTest, MatchRangesFindEveryOccurrenceAndMergeOverlapping
 }
 
 TEST(FolderContentsSearchTest, ApplyKeepsMatchingEntriesInOrderAndHighlightsOnlyTheNameSearched) {
-    const std::vector<FolderContentsEntry> entries{entry("Reports"), entry("notes"), entry("report.pdf")};
-    const FolderContentsSearchResult all = FolderContentsSearch{"", false, "en_US"}.apply(entries);
-    EXPECT_EQ(all.entries, entries);
+    const auto shared = std::make_shared<const std::vector<FolderContentsEntry>>(
+        std::vector{entry("Reports"), entry("notes"), entry("report.pdf")});
+    const std::vector<FolderContentsEntry>& entries = *shared;
+    const FolderContentsSearchResult all = FolderContentsSearch{"", false, "en_US"}.apply(shared);
+    EXPECT_EQ(all.shown, shared) << "an empty query shares the list it searched, never copies it";
     EXPECT_TRUE(all.highlightsByURL.empty());
 
-    const FolderContentsSearchResult found = FolderContentsSearch{"rep", false, "en_US"}.apply(entries);
-    ASSERT_EQ(found.entries.size(), 2u);
-    EXPECT_EQ(found.entries[0].name, "Reports");
-    EXPECT_EQ(found.entries[1].name, "report.pdf");
+    const FolderContentsSearchResult found = FolderContentsSearch{"rep", false, "en_US"}.apply(shared);
+    ASSERT_EQ(found.entries().size(), 2u);
+    EXPECT_EQ(found.entries()[0].name, "Reports");
+    EXPECT_EQ(found.entries()[1].name, "report.pdf");
     EXPECT_EQ(found.highlightRanges(entries[0]), (std::vector<TextRange>{{0, 3}}));
     EXPECT_TRUE(found.highlightRanges(entries[1]).empty()) << "not a match";
 
     FolderContentsEntry renamed = entries[0];
     renamed.name = "Old Reports";
     EXPECT_TRUE(found.highlightRanges(renamed).empty()) << "ranges of another text are never used";
+}
+
+// Found outward from the position given, wherever that lies, and never past either end.
+TEST(FolderContentsSearchTest, AnEntryIsFoundFromAnyPositionGiven) {
+    std::vector<FolderContentsEntry> entries;
+    for (const char* name : {"a", "b", "c", "d", "e"}) {
+        entries.push_back(entry(name));
+    }
+    FolderContentsSearchResult result;
+    result.shown = std::make_shared<const std::vector<FolderContentsEntry>>(entries);
+    struct Case {
+        std::string name;
+        std::size_t near;
+        std::optional<std::size_t> expected;
+    };
+    const std::vector<Case> cases = {
+        {"a", 0, 0}, {"e", 0, 4}, {"a", 4, 0},  {"c", 2, 2},
+        {"d", 1, 3}, {"b", 3, 1}, {"b", 99, 1}, {"z", 2, std::nullopt},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name + " from " + std::to_string(each.near));
+        EXPECT_EQ(result.indexOf(entry(each.name).url, each.near), each.expected);
+    }
+    EXPECT_EQ(FolderContentsSearchResult{}.indexOf(entries[0].url, 3), std::nullopt);
 }
 
 } // namespace

@@ -8,10 +8,12 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
+#include "foundation/text/text.h"
 #include "platform/linux/linux_file_system.h"
 
 #include "support/temporary_folder.h"
 
+#include <algorithm>
 #include <fstream>
 #include <gtest/gtest.h>
 #include <map>
@@ -65,9 +67,50 @@ Task<Entries> waitForSort(std::shared_ptr<PendingSorts> sorts, std::shared_ptr<c
     co_return co_await withCheckedContinuation<Entries>(park);
 }
 
+// A loader's search elsewhere that waits until the test answers it with the true result.
+struct PendingSearches {
+    struct Request {
+        std::shared_ptr<const Entries> entries;
+        FolderContentsSearch search;
+    };
+    std::vector<Continuation<FolderContentsSearchResult>> replies;
+    std::vector<Request> requests;
+
+    void answer() {
+        const Request request = requests.front();
+        requests.erase(requests.begin());
+        Continuation<FolderContentsSearchResult> reply = std::move(replies.front());
+        replies.erase(replies.begin());
+        reply.resume(request.search.apply(request.entries));
+    }
+};
+
+Task<FolderContentsSearchResult> waitForSearch(std::shared_ptr<PendingSearches> searches,
+                                               std::shared_ptr<const Entries> entries, FolderContentsSearch search) {
+    searches->requests.push_back({std::move(entries), std::move(search)});
+    const auto park = [&](Continuation<FolderContentsSearchResult> reply) {
+        searches->replies.push_back(std::move(reply));
+    };
+    co_return co_await withCheckedContinuation<FolderContentsSearchResult>(park);
+}
+
 FolderContentsEntry entry(const std::string& name, bool isDirectory) {
     return {Url::fileURL("/Work/" + name, isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory), name,
             isDirectory};
+}
+
+// More entries than the main thread sorts or searches quickly, in no order: "file N" with folders
+// among them.
+Entries hugeFolder(std::size_t extra = 0) {
+    Entries entries;
+    const std::size_t count =
+        std::max(FolderContentsSession::kMainThreadSortLimit, FolderContentsSession::kMainThreadSearchLimit) + 1 +
+        extra;
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::size_t scrambled = (index * 7919) % count;
+        entries.push_back(entry("file " + std::to_string(scrambled), scrambled % 10 == 0));
+    }
+    return entries;
 }
 
 class FolderContentsSessionTest : public testing::Test {
@@ -95,6 +138,9 @@ protected:
               [sorts = sorts](std::shared_ptr<const Entries> entries, FolderContentsSortSettings settings,
                               bool foldersFirst) {
                   return waitForSort(sorts, std::move(entries), settings, foldersFirst);
+              },
+              [searches = searches](std::shared_ptr<const Entries> entries, FolderContentsSearch search) {
+                  return waitForSearch(searches, std::move(entries), std::move(search));
               }},
              &executor});
     }
@@ -128,6 +174,30 @@ protected:
         sorts->answer();
         executor.runUntilIdle();
     }
+    // The displayed entries' names, after any search it starts elsewhere has been asked for.
+    std::vector<std::string> searched(const std::shared_ptr<FolderContentsSession>& session) {
+        (void)session->refreshSearchResult();
+        executor.runUntilIdle();
+        std::vector<std::string> shown;
+        for (const FolderContentsEntry& each : session->refreshSearchResult().entries()) {
+            shown.push_back(each.name);
+        }
+        return shown;
+    }
+    void answerSearch() {
+        ASSERT_FALSE(searches->requests.empty()) << "no search was asked for";
+        searches->answer();
+        executor.runUntilIdle();
+    }
+    // A huge folder, read and sorted.
+    std::shared_ptr<FolderContentsSession> hugeSortedSession() {
+        const auto session = makeSession();
+        load(session);
+        answer(hugeFolder());
+        (void)sorted(session);
+        answerSort();
+        return session;
+    }
 
     // The folder's file-event stream; `watching` says whether it is still held.
     struct Watch : platform::FileEventStream {
@@ -140,6 +210,7 @@ protected:
     ManualExecutor executor;
     std::shared_ptr<PendingReads> reads = std::make_shared<PendingReads>();
     std::shared_ptr<PendingSorts> sorts = std::make_shared<PendingSorts>();
+    std::shared_ptr<PendingSearches> searches = std::make_shared<PendingSearches>();
     int sortChanges = 0;
     std::function<void()> folderChanged;
     std::shared_ptr<bool> watching = std::make_shared<bool>(false);
@@ -253,12 +324,12 @@ TEST_F(FolderContentsSessionTest, TheSearchResultKeepsTheSortedEntriesWhoseNames
     answer(Entries{entry("Report.pdf", false), entry("notes", false), entry("Reports", true)});
     session->setSearchQuery("report");
     std::vector<std::string> names;
-    for (const FolderContentsEntry& each : session->refreshSearchResult().entries) {
+    for (const FolderContentsEntry& each : session->refreshSearchResult().entries()) {
         names.push_back(each.name);
     }
     EXPECT_EQ(names, (std::vector<std::string>{"Reports", "Report.pdf"}));
     session->setIsSearchCaseSensitive(true);
-    EXPECT_TRUE(session->refreshSearchResult().entries.empty());
+    EXPECT_TRUE(session->refreshSearchResult().entries().empty());
     const auto child = session->makeChildSession(entry("Reports", true));
     ASSERT_NE(child, nullptr);
     EXPECT_EQ(child->title(), "Reports");
@@ -274,7 +345,7 @@ TEST_F(FolderContentsSessionTest, TheDisplayedEntriesFollowSortChangesAndCarryTh
     session->setSearchQuery("REP");
     const auto names = [&] {
         std::vector<std::string> shown;
-        for (const FolderContentsEntry& each : session->refreshSearchResult().entries) {
+        for (const FolderContentsEntry& each : session->refreshSearchResult().entries()) {
             shown.push_back(each.name);
         }
         return shown;
@@ -434,17 +505,6 @@ TEST_F(FolderContentsSessionTest, TheWatchEndsWithTheReadOrTheAccess) {
     EXPECT_TRUE(session->rawEntries().empty()) << "cancelling stops a read again too";
 }
 
-// More entries than the main thread sorts quickly, in no order: "file N" with folders among them.
-Entries hugeFolder(std::size_t extra = 0) {
-    Entries entries;
-    const std::size_t count = FolderContentsSession::kMainThreadSortLimit + 1 + extra;
-    for (std::size_t index = 0; index < count; ++index) {
-        const std::size_t scrambled = (index * 7919) % count;
-        entries.push_back(entry("file " + std::to_string(scrambled), scrambled % 10 == 0));
-    }
-    return entries;
-}
-
 TEST_F(FolderContentsSessionTest, AHugeListIsSortedElsewhereAndShownWhenItsSortAnswers) {
     const auto session = makeSession();
     load(session);
@@ -470,7 +530,7 @@ TEST_F(FolderContentsSessionTest, AHugeListIsSortedElsewhereAndShownWhenItsSortA
     answerSort();
     EXPECT_TRUE(notified) << "whoever shows the list hears of its new order";
     EXPECT_FALSE(session->isSorting());
-    EXPECT_EQ(session->refreshSearchResult().entries, FolderContentsSortSettings{}.sortedEntries(huge, true));
+    EXPECT_EQ(session->refreshSearchResult().entries(), FolderContentsSortSettings{}.sortedEntries(huge, true));
 }
 
 // A sort that answers after the order asked for or the entries changed would show a stale order.
@@ -507,18 +567,96 @@ TEST_F(FolderContentsSessionTest, ASortAnsweredAfterTheSettingsOrTheEntriesChang
     }
 }
 
-TEST_F(FolderContentsSessionTest, ASessionLetGoWhileItSortsElsewhereIsNotKeptAndTheAnswerFindsNothing) {
-    std::weak_ptr<FolderContentsSession> weak;
-    {
-        const auto session = makeSession();
-        load(session);
-        answer(hugeFolder());
-        (void)sorted(session);
-        weak = session;
+TEST_F(FolderContentsSessionTest, ASessionLetGoWhileItSortsOrSearchesElsewhereIsNotKeptAndTheAnswerFindsNothing) {
+    for (const bool searching : {false, true}) {
+        SCOPED_TRACE(searching ? "searching" : "sorting");
+        std::weak_ptr<FolderContentsSession> weak;
+        {
+            const auto session = searching ? hugeSortedSession() : makeSession();
+            if (searching) {
+                session->setSearchQuery("file");
+                (void)searched(session);
+            } else {
+                load(session);
+                answer(hugeFolder());
+                (void)sorted(session);
+            }
+            weak = session;
+        }
+        EXPECT_TRUE(weak.expired()) << "work elsewhere does not keep its session";
+        if (searching) {
+            answerSearch();
+        } else {
+            answerSort();
+        }
+        EXPECT_TRUE(sorts->requests.empty());
+        EXPECT_TRUE(searches->requests.empty());
     }
-    EXPECT_TRUE(weak.expired()) << "a sort elsewhere does not keep its session";
-    answerSort();
-    EXPECT_TRUE(sorts->requests.empty());
+}
+
+// Searching a huge folder takes the main thread longer than a turn may last.
+TEST_F(FolderContentsSessionTest, AHugeListIsSearchedElsewhereAndItsResultShownWhenTheSearchAnswers) {
+    const auto session = hugeSortedSession();
+    const std::size_t count = searched(session).size();
+    session->setSearchQuery("file 1");
+    bool notified = false;
+    const ObservationHandle tracking =
+        withObservationTracking([&] { (void)session->refreshSearchResult(); }, [&] { notified = true; });
+    EXPECT_EQ(searched(session).size(), count) << "the result shown last stays until the search answers";
+    EXPECT_TRUE(session->isSearching());
+    ASSERT_EQ(searches->requests.size(), 1u);
+    EXPECT_EQ(*searches->requests.front().entries, session->refreshSortedEntries());
+    EXPECT_EQ(searches->requests.front().search.query, "file 1");
+    (void)searched(session);
+    EXPECT_EQ(searches->requests.size(), 1u) << "asking again while it searches starts no second search";
+
+    answerSearch();
+    EXPECT_TRUE(notified) << "whoever shows the result hears of it";
+    EXPECT_FALSE(session->isSearching());
+    const FolderContentsSearch search{"file 1", false, processLocale()};
+    EXPECT_EQ(session->refreshSearchResult(),
+              search.apply(std::make_shared<const Entries>(session->refreshSortedEntries())));
+    EXPECT_LT(session->refreshSearchResult().entries().size(), count);
+
+    session->setSearchQuery("");
+    EXPECT_EQ(&session->refreshSearchResult().entries(), &session->refreshSortedEntries())
+        << "an empty query shows the sorted list itself, at once and uncopied";
+    EXPECT_TRUE(searches->requests.empty());
+}
+
+// A search that answers after what it searched for changed would show a stale result.
+TEST_F(FolderContentsSessionTest, ASearchAnsweredAfterTheQueryOrTheListChangedIsDroppedAndSearchedAgain) {
+    for (const bool listChanges : {false, true}) {
+        SCOPED_TRACE(listChanges ? "list changed" : "query changed");
+        reads = std::make_shared<PendingReads>();
+        sorts = std::make_shared<PendingSorts>();
+        searches = std::make_shared<PendingSearches>();
+        const auto session = hugeSortedSession();
+        session->setSearchQuery("file 1");
+        const std::size_t count = searched(session).size();
+        ASSERT_EQ(searches->requests.size(), 1u);
+
+        std::string wanted = "file 1";
+        if (listChanges) {
+            session->sortState().setSettings({FolderContentsSortField::name, true});
+            (void)sorted(session);
+            answerSort();
+        } else {
+            wanted = "file 2";
+            session->setSearchQuery(wanted);
+        }
+        (void)searched(session);
+        answerSearch();
+        EXPECT_EQ(searched(session).size(), count) << "the stale result is not shown";
+        ASSERT_EQ(searches->requests.size(), 1u) << "the search wanted now runs instead";
+        EXPECT_EQ(searches->requests.front().search.query, wanted);
+        EXPECT_EQ(*searches->requests.front().entries, session->refreshSortedEntries());
+
+        answerSearch();
+        const FolderContentsSearch search{wanted, false, processLocale()};
+        EXPECT_EQ(session->refreshSearchResult(),
+                  search.apply(std::make_shared<const Entries>(session->refreshSortedEntries())));
+    }
 }
 
 TEST_F(FolderContentsSessionTest, AFolderReturnedToIsReadAgainOnceWithTheChangesThatFollow) {

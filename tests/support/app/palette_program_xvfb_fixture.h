@@ -2,7 +2,8 @@
 
 // The program on a real X server (Xvfb), started on settings that hold a palette of four of the
 // simulated Mac's applications (Notes, Music, Photos, Mail, unless a test chooses others, and
-// without running applications unless it chooses them) on the bottom edge while its first
+// without running applications unless it chooses them) at the start of the bottom edge (unless a
+// test chooses another place) while its first
 // launch is still pending, so that this palette becomes the first-launch palette, shown in edit
 // mode. The X server's own pointer (its test extension) acts as the user. Skipped on the offscreen
 // platform and without the test extension's library. The steps every test takes (the palette
@@ -110,8 +111,8 @@ protected:
     // whose first launch has not been completed: no "firstLaunch" key.
     PaletteConfiguration paletteToSeed() const {
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", seededRecord.id);
-        palette.edge = PaletteEdge::bottom;
-        palette.relativePlacement = PaletteRelativePlacement{PaletteAnchor::cornerMin, 0, std::nullopt};
+        palette.edge = seededEdge;
+        palette.relativePlacement = PaletteRelativePlacement{seededAnchor, 0, std::nullopt};
         palette.appearance.magnificationEnabled = true;
         palette.includesRunningApplications = includesRunningApplications;
         for (const char* name : seededApplications) {
@@ -331,6 +332,9 @@ protected:
     std::unique_ptr<test_support::XTestPointer> pointer;
     // The simulated applications the palette keeps, when set before the program starts.
     std::vector<const char*> seededApplications = {"Notes", "Music", "Photos", "Mail"};
+    // The palette's edge and its place along it, when set before the program starts.
+    PaletteEdge seededEdge = PaletteEdge::bottom;
+    PaletteAnchor seededAnchor = PaletteAnchor::cornerMin;
     // Whether the palette shows running applications too, when set before the program starts.
     bool includesRunningApplications = false;
     // A folder the palette keeps after its applications, when set before the program starts.

@@ -6,6 +6,9 @@
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
 
+#include <cctype>
+#include <vector>
+
 namespace zelmar::test_support {
 
 struct XTestPointer::Connection {
@@ -65,8 +68,32 @@ void XTestPointer::type(const char* text) {
         if (code == 0) {
             continue;
         }
+        const bool shifted = std::isupper(static_cast<unsigned char>(*character)) != 0;
+        const KeyCode shift = XKeysymToKeycode(connection_->display, XK_Shift_L);
+        if (shifted) {
+            XTestFakeKeyEvent(connection_->display, shift, True, CurrentTime);
+        }
         XTestFakeKeyEvent(connection_->display, code, True, CurrentTime);
         XTestFakeKeyEvent(connection_->display, code, False, CurrentTime);
+        if (shifted) {
+            XTestFakeKeyEvent(connection_->display, shift, False, CurrentTime);
+        }
+    }
+    XFlush(connection_->display);
+}
+
+void XTestPointer::pressChord(std::initializer_list<const char*> keysyms) {
+    std::vector<KeyCode> codes;
+    for (const char* name : keysyms) {
+        if (const KeyCode code = XKeysymToKeycode(connection_->display, XStringToKeysym(name)); code != 0) {
+            codes.push_back(code);
+        }
+    }
+    for (const KeyCode code : codes) {
+        XTestFakeKeyEvent(connection_->display, code, True, CurrentTime);
+    }
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code) {
+        XTestFakeKeyEvent(connection_->display, *code, False, CurrentTime);
     }
     XFlush(connection_->display);
 }
@@ -93,6 +120,7 @@ void XTestPointer::moveTo(int, int) {}
 void XTestPointer::press(unsigned) {}
 void XTestPointer::release(unsigned) {}
 void XTestPointer::type(const char*) {}
+void XTestPointer::pressChord(std::initializer_list<const char*>) {}
 
 } // namespace zelmar::test_support
 

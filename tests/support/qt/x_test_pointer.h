@@ -5,6 +5,7 @@
 // stacking, input shapes and keyboard focus, and Qt reads them from the server like any other. For whole-screen tests
 // under a virtual X server. Points are in X's screen coordinates (top left origin, y down). Main thread only.
 
+#include <initializer_list>
 #include <memory>
 
 namespace zelmar::test_support {
@@ -23,8 +24,12 @@ public:
     // Button 1 is the left one.
     void press(unsigned button = 1);
     void release(unsigned button = 1);
-    // Presses and releases the key of each character (letters, digits and spaces).
+    // Presses and releases the key of each character (letters, digits and spaces), with Shift for
+    // capitals.
     void type(const char* text);
+    // Presses the keys named by their X keysyms ("Control_L", "Super_L", "q") in order, then
+    // releases them in reverse: a chord such as Ctrl+Q.
+    void pressChord(std::initializer_list<const char*> keysyms);
 
 private:
     struct Connection;

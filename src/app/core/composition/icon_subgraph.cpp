@@ -111,6 +111,7 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
                                 .temporaryDirectory = host.systemInfo->systemPath("/private/tmp"),
                                 .queue = queues.folderIconTemplates},
         .supportsFolderIconState = host.systemInfo->isAtLeast(26, 0),
+        .memoryPressure = host.memoryPressure.get(),
         .hasSpecialProviders = true,
         .mainBundleIdentifier = host.systemInfo->mainBundle().identifier,
         .xpcServicesFolder = host.systemInfo->mainBundle().bundlePath / "Contents" / "XPCServices",

@@ -311,6 +311,7 @@ ItemIconCacheEnvironment itemIconCacheEnvironment(const ItemIconCacheServices& s
     environment.clock = services.clock;
     environment.resourceAccess = services.resourceAccess;
     environment.supportsFolderIconState = services.supportsFolderIconState;
+    environment.memoryPressure = services.memoryPressure;
     environment.applicationIconInspector = applicationIconInspector(services);
 
     std::shared_ptr<WorkspaceNativeIconLoader> loader =

@@ -97,6 +97,8 @@ struct ItemIconCacheServices {
     // the folder itself.
     FolderIconTemplate::Services folderIconTemplates;
     bool supportsFolderIconState = true;
+    // The system's memory-pressure reports the caches' budgets follow; none: they never hear any.
+    platform::MemoryPressure* memoryPressure = nullptr;
     // The shared instance's providers; separate instances go without.
     bool hasSpecialProviders = true;
     // Whose Dock-tile service draws the live tiles of the special providers: the main bundle's

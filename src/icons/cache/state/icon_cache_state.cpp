@@ -45,7 +45,7 @@ IconCacheState::IconCacheState(ItemIconCacheEnvironment environment)
       customIconImages(std::move(environment.customIconImages)),
       applicationIconInspector(environment.applicationIconInspector ? std::move(environment.applicationIconInspector)
                                                                     : std::make_shared<ApplicationIconInspector>()),
-      imageMemoryBudget(std::make_shared<IconMemoryBudget>(environment.byteBudget, true)),
+      imageMemoryBudget(std::make_shared<IconMemoryBudget>(environment.byteBudget, true, environment.memoryPressure)),
       sleepForIconPreparation([clock = environment.clock](Duration duration) { return sleepFor(*clock, duration); }),
       customIconAssetState(std::move(environment.customIconAssetState)),
       applicationIconProvider(std::move(environment.applicationIconProvider)),

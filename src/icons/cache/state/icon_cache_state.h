@@ -115,6 +115,8 @@ struct ItemIconCacheEnvironment {
     SecurityScopedResourceAccess resourceAccess;
     bool supportsFolderIconState = true;
     std::int64_t byteBudget = 64 * 1024 * 1024;
+    // The system's memory-pressure reports the budget follows; none: only what it is told.
+    platform::MemoryPressure* memoryPressure = nullptr;
 };
 
 class PendingPresentationIcon;

@@ -19,8 +19,14 @@ std::size_t IconMemoryBudget::KeyHash::operator()(const KeyView& key) const {
     return std::hash<Uuid>{}(key.cache) * 31 + std::hash<std::string_view>{}(key.value);
 }
 
-IconMemoryBudget::IconMemoryBudget(std::int64_t byteLimit, bool observesMemoryPressure)
-    : byteLimit_(std::max<std::int64_t>(byteLimit, 0)), observesMemoryPressure_(observesMemoryPressure) {}
+IconMemoryBudget::IconMemoryBudget(std::int64_t byteLimit, bool observesMemoryPressure,
+                                   platform::MemoryPressure* pressure)
+    : byteLimit_(std::max<std::int64_t>(byteLimit, 0)), observesMemoryPressure_(observesMemoryPressure) {
+    if (observesMemoryPressure && pressure) {
+        pressureObservation_ = pressure->reports().connect(
+            [this](platform::MemoryPressureLevels levels) { didReportMemoryPressure(levels); });
+    }
+}
 
 std::map<const void*, std::int64_t> IconMemoryBudget::representationCosts(const std::vector<Image>& images) {
     std::map<const void*, std::int64_t> costs;
@@ -141,6 +147,15 @@ void IconMemoryBudget::pruneCache(const Uuid& cache, const std::unordered_set<st
 void IconMemoryBudget::setElevatedMemoryPressure(bool elevated) {
     if (observesMemoryPressure_) {
         hasElevatedMemoryPressure_ = elevated;
+    }
+}
+
+void IconMemoryBudget::didReportMemoryPressure(platform::MemoryPressureLevels levels) {
+    using Level = platform::MemoryPressureLevel;
+    if (levels.contains(Level::warning) || levels.contains(Level::critical)) {
+        setElevatedMemoryPressure(true);
+    } else if (levels.contains(Level::normal)) {
+        setElevatedMemoryPressure(false);
     }
 }
 

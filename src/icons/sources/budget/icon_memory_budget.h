@@ -13,12 +13,16 @@
 //   then, while the budget holds more than its byte limit, unprotected entries of every cache go,
 //   least recently stored or hit first. Protected entries are never evicted: the budget may stay
 //   above its limit.
-// - Under elevated memory pressure (`setElevatedMemoryPressure`, for budgets that observe it)
-//   unprotected values are not stored, and a refused store still drops the previous value under
-//   its key. This platform has no memory-pressure source yet, so nothing raises it on its own.
+// - Under elevated memory pressure unprotected values are not stored, and a refused store still
+//   drops the previous value under its key. A budget that observes pressure follows the reports of
+//   the source it is given: warning or critical raises it, normal alone lowers it; nothing stored
+//   is purged and no limit changes.
 // - Destroying a cache removes its entries.
 
+#include "platform/system/system_info.h"
+
 #include "foundation/image/image.h"
+#include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 
 #include <cstdint>
@@ -66,8 +70,9 @@ public:
     };
     using ImageList = std::function<std::vector<Image>()>;
 
-    // A limit below 0 counts as 0.
-    IconMemoryBudget(std::int64_t byteLimit, bool observesMemoryPressure);
+    // A limit below 0 counts as 0. A budget that observes memory pressure follows `pressure`'s
+    // reports while it lives; the source may go first.
+    IconMemoryBudget(std::int64_t byteLimit, bool observesMemoryPressure, platform::MemoryPressure* pressure = nullptr);
     IconMemoryBudget(const IconMemoryBudget&) = delete;
     IconMemoryBudget& operator=(const IconMemoryBudget&) = delete;
 
@@ -80,6 +85,8 @@ public:
     void pruneCache(const Uuid& cache, const std::unordered_set<std::string>& keeping);
     // What the memory-pressure observation reports; ignored by a budget that does not observe it.
     void setElevatedMemoryPressure(bool elevated);
+    // One report of the system's memory pressure.
+    void didReportMemoryPressure(platform::MemoryPressureLevels levels);
 
     std::int64_t byteLimit() const { return byteLimit_; }
     std::int64_t retainedBytes() const { return retainedBytes_; }
@@ -117,6 +124,7 @@ private:
     std::unordered_map<Key, Entry, KeyHash, KeyEqual> entries_;
     std::unordered_map<Uuid, std::int64_t> counts_;
     std::unordered_map<const void*, Resource> resources_;
+    Connection pressureObservation_;
 };
 
 // How a cache's values are held in its budget: an Image by its shared storage, an object by its

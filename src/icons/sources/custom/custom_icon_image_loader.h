@@ -10,9 +10,10 @@
 //   asset at %{public}s contains no valid image representations" when what loads has no
 //   representation.
 // - `loadCustomIconImage`: the representation an icon family needs for `minimumPixelSize` pixels
-//   (its smallest member at least that large, else its largest), decoded to at most that size;
-//   a member that cannot be decoded logs "Could not decode the %{public}ld×%{public}ld-pixel custom
-//   icon representation at %{public}s" with the size asked for.
+//   (its smallest member at least that large, else its largest), decoded to at most that size. A
+//   file that names no image logs as `loadCustomIconAsset` does; one whose chosen representation
+//   is named but does not decode logs "Could not decode the %{public}ld×%{public}ld-pixel custom
+//   icon representation at %{public}s" with that representation's pixel width and height.
 // Every line goes to the "items" category at error level.
 
 #include "foundation/image/image.h"
@@ -22,6 +23,7 @@
 
 #include <memory>
 #include <optional>
+#include <string>
 
 namespace zelmar {
 
@@ -35,6 +37,9 @@ public:
     std::optional<Image> loadCustomIconImage(const Url& url, int minimumPixelSize) const;
 
 private:
+    // The file's bytes; none, logged, when it cannot be read.
+    std::optional<Bytes> readAsset(const std::string& path) const;
+
     std::shared_ptr<const platform::FileSystem> files_;
     std::shared_ptr<const platform::ImageCodec> codec_;
 };

@@ -109,7 +109,11 @@ std::vector<ResolvedPalette> distributeFlexibleSpace(std::vector<ResolvedPalette
         }
         const double extra = std::floor(upper - lower) - (palette.end - palette.start);
         result[index].resolvedOffset = lower;
-        // Unscaled points per spacer; a scale that is not positive would stretch them without end.
+        // Unscaled points per spacer; a scale that is not positive would stretch them without end,
+        // so they get none.
+        if (!(scale > 0)) {
+            repair.note("runtime scale");
+        }
         result[index].flexibleSpacerExtraLength =
             extra > 0 && scale > 0 ? extra / static_cast<double>(palette.flexibleSpacers) / scale : 0;
     }

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "layout/geometry/geometry_input_repair.h"
+
 namespace zelmar {
 namespace {
 
@@ -113,7 +115,13 @@ double scaledContentLength(const PaletteMetrics& metrics, std::span<const double
 
 Size contentAlignmentOffset(PaletteEdge edge, double available, double content, double alignment) {
     const double share = std::isfinite(alignment) ? std::clamp(alignment, 0.0, 1.0) : 0.5;
-    // A non-finite length takes the other one (never below 0); when neither is finite nothing moves.
+    // A non-finite length takes the other one (never below 0); when neither is finite there is
+    // nothing to take, both count as 0 and nothing moves.
+    if (!std::isfinite(available) && !std::isfinite(content)) {
+        GeometryInputRepair repair("contentAlignmentOffset");
+        available = repair.length(available, "available length");
+        content = repair.length(content, "content length");
+    }
     const bool contentIsFinite = std::isfinite(content);
     const double contentLength = contentIsFinite ? std::max(0.0, content) : 0.0;
     const double availableLength = std::isfinite(available) ? std::max(0.0, available) : contentLength;

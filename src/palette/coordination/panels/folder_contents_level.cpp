@@ -5,8 +5,8 @@
 namespace zelmar {
 
 void FolderContentsLevel::selectRow(std::int64_t row) {
-    const std::vector<FolderContentsEntry> visible = session()->refreshSearchResult().entries;
-    const auto entries = static_cast<std::int64_t>(visible.size());
+    const FolderContentsSearchResult& visible = session()->refreshSearchResult();
+    const auto entries = static_cast<std::int64_t>(visible.entries().size());
     const auto total = entries + footerRowCount(presentation()->footerActionsLayout());
     FolderContentsPresentation& shown = *presentation();
     const bool isList = shown.style() == FolderContentsStyle::list;
@@ -18,7 +18,8 @@ void FolderContentsLevel::selectRow(std::int64_t row) {
     const bool isSortRow = isList && row == entries;
     shown.setIsSortMenuSelected(isSortRow);
     if (row < entries) {
-        shown.setSelectedURL(visible[static_cast<std::size_t>(row)].url);
+        selectedRowHint_ = static_cast<std::size_t>(row);
+        shown.setSelectedURL(visible.entries()[selectedRowHint_].url);
     } else if (isSortRow) {
         shown.setSelectedURL(std::nullopt);
     } else {
@@ -28,8 +29,8 @@ void FolderContentsLevel::selectRow(std::int64_t row) {
 
 std::optional<std::int64_t> FolderContentsLevel::selectedRowIndex() const {
     const FolderContentsPresentation& shown = *presentation();
-    const std::vector<FolderContentsEntry> visible = session()->refreshSearchResult().entries;
-    const auto entries = static_cast<std::int64_t>(visible.size());
+    const FolderContentsSearchResult& visible = session()->refreshSearchResult();
+    const auto entries = static_cast<std::int64_t>(visible.entries().size());
     if (shown.isSortMenuSelected() && shown.showsFooterActions()) {
         return entries;
     }
@@ -39,12 +40,13 @@ std::optional<std::int64_t> FolderContentsLevel::selectedRowIndex() const {
     if (*shown.selectedURL() == session()->url() && shown.showsFooterActions()) {
         return shown.style() == FolderContentsStyle::list ? entries + 1 : entries;
     }
-    for (std::int64_t index = 0; index < entries; ++index) {
-        if (visible[static_cast<std::size_t>(index)].url == *shown.selectedURL()) {
-            return index;
-        }
+    // Looked for from the row selected last, which the selection rarely leaves far behind.
+    const std::optional<std::size_t> index = visible.indexOf(*shown.selectedURL(), selectedRowHint_);
+    if (!index) {
+        return std::nullopt;
     }
-    return std::nullopt;
+    selectedRowHint_ = *index;
+    return static_cast<std::int64_t>(*index);
 }
 
 void FolderContentsLevel::selectFirstRow() {
@@ -55,7 +57,8 @@ void FolderContentsLevel::selectFirstRow() {
     }
     shown.setIsSortMenuSelected(false);
     selectsFirstAfterLoading = session()->refreshSortedEntries().empty() && loadTask.has_value();
-    const std::vector<FolderContentsEntry> visible = session()->refreshSearchResult().entries;
+    const std::vector<FolderContentsEntry>& visible = session()->refreshSearchResult().entries();
+    selectedRowHint_ = 0;
     shown.setSelectedURL(visible.empty() ? std::nullopt : std::optional<Url>(visible.front().url));
     if (!shown.selectedURL() && !selectsFirstAfterLoading && shown.showsFooterActions()) {
         shown.setSelectedURL(session()->url());
@@ -76,8 +79,18 @@ void FolderContentsLevel::forgetFolder() {
     measuredEntryCount.reset();
 }
 
-void FolderContentsLevel::keepRowFrames(const std::set<std::string>& visiblePaths) {
-    std::erase_if(rowFrames, [&visiblePaths](const auto& row) { return !visiblePaths.contains(row.first); });
+void FolderContentsLevel::keepRowFrames(const FolderContentsSearchResult& visible) {
+    // One pass over the visible entries, however many: the frames are the few rows laid out.
+    std::unordered_map<Url, Rect> kept;
+    for (const FolderContentsEntry& entry : visible.entries()) {
+        if (kept.size() == rowFrames.size()) {
+            break;
+        }
+        if (const auto frame = rowFrames.find(entry.url); frame != rowFrames.end()) {
+            kept.insert(*frame);
+        }
+    }
+    rowFrames = std::move(kept);
 }
 
 void FolderContentsLevel::updateContentSize(const FolderContentsRoom& room, const MeasureName& measureName,
@@ -88,18 +101,14 @@ void FolderContentsLevel::updateContentSize(const FolderContentsRoom& room, cons
     content.showsFooterActions = presentation()->showsFooterActions();
     content.isSearchVisible = session()->isSearchVisible();
     if (!isSortMenu) {
-        const std::vector<FolderContentsEntry> visible = session()->refreshSearchResult().entries;
-        content.entryCount = visible.size();
-        content.showsPlaceholder = session()->errorMessage().has_value() || visible.empty();
+        const std::size_t visible = session()->refreshSearchResult().entries().size();
+        content.entryCount = visible;
+        content.showsPlaceholder = session()->errorMessage().has_value() || visible == 0;
         const std::vector<FolderContentsEntry>& sorted = session()->refreshSortedEntries();
         if (content.style == FolderContentsStyle::list && measuredEntryCount != sorted.size()) {
-            std::vector<std::string> names;
-            for (const FolderContentsEntry& entry : sorted) {
-                names.push_back(entry.name);
-            }
             measuredListWidth = zelmar::measuredListWidth(
-                names, measureName ? measureName
-                                   : [](const std::string& name) { return 7.0 * static_cast<double>(name.size()); });
+                sorted, measureName ? measureName
+                                    : [](const std::string& name) { return 7.0 * static_cast<double>(name.size()); });
             measuredEntryCount = sorted.size();
         }
         content.measuredListWidth = measuredListWidth;

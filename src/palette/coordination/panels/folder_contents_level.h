@@ -23,11 +23,10 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelmar {
@@ -44,7 +43,8 @@ public:
     const bool isSortMenu;
     FolderContentsNavigationState navigation;
     std::unique_ptr<FolderContentsLevelView> view;
-    std::map<std::string, Rect> rowFrames;
+    // By entry URL.
+    std::unordered_map<Url, Rect> rowFrames;
     Rect sortMenuFrame;
     bool selectsFirstAfterLoading = false;
     std::optional<std::size_t> measuredEntryCount;
@@ -68,11 +68,15 @@ public:
     // The level shows another folder in place: what it kept of the one before goes.
     void forgetFolder();
     // Row frames of entries the filter no longer shows go.
-    void keepRowFrames(const std::set<std::string>& visiblePaths);
+    void keepRowFrames(const FolderContentsSearchResult& visible);
 
     // Sizes the level's content for the room; `measureName` may be empty (7 points a character).
     void updateContentSize(const FolderContentsRoom& room, const MeasureName& measureName,
                            const FolderContentsIconGridMetrics& grid);
+
+private:
+    // Where the selected entry was last found among the visible ones.
+    mutable std::size_t selectedRowHint_ = 0;
 };
 
 } // namespace zelmar

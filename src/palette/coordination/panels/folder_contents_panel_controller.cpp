@@ -433,14 +433,10 @@ void FolderContentsPanelController::filterResultsChanged(Level& level) {
     level.selectsFirstAfterLoading = false;
     level.presentation()->setSelectedURL(std::nullopt);
     level.presentation()->setIsSortMenuSelected(false);
-    std::set<std::string> visible;
-    for (const FolderContentsEntry& entry : level.session()->refreshSearchResult().entries) {
-        visible.insert(entry.url.path());
-    }
+    const FolderContentsSearchResult& visible = level.session()->refreshSearchResult();
     level.keepRowFrames(visible);
     const std::size_t next = *index + 1;
-    if (next < levels_.size() &&
-        (levels_[next]->isSortMenu || !visible.contains(levels_[next]->session()->url().path()))) {
+    if (next < levels_.size() && (levels_[next]->isSortMenu || !visible.indexOf(levels_[next]->session()->url()))) {
         levels_.close(next, parent_);
     }
     updatePlacement();
@@ -461,7 +457,7 @@ void FolderContentsPanelController::layoutNestedLevels() {
 }
 
 void FolderContentsPanelController::recordRowFrame(Level& level, const Url& url, const Rect& frame) {
-    level.rowFrames.insert_or_assign(url.path(), frame);
+    level.rowFrames.insert_or_assign(url, frame);
     if (levels_.size() > 1) {
         layoutNestedLevels();
     }

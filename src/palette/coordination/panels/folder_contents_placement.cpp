@@ -44,8 +44,7 @@ void FolderContentsPlacement::placeNested(const Levels& levels,
         std::optional<Rect> anchor;
         if (child.isSortMenu) {
             anchor = parent.sortMenuFrame;
-        } else if (const auto row = parent.rowFrames.find(child.session()->url().path());
-                   row != parent.rowFrames.end()) {
+        } else if (const auto row = parent.rowFrames.find(child.session()->url()); row != parent.rowFrames.end()) {
             anchor = row->second;
         }
         if (!anchor) {

@@ -56,11 +56,11 @@ Size availableRoom(const FolderContentsRoom& room) {
 
 } // namespace
 
-double measuredListWidth(const std::vector<std::string>& names,
+double measuredListWidth(const std::vector<FolderContentsEntry>& entries,
                          const std::function<double(const std::string&)>& width) {
     double largest = 0;
-    for (const std::string& name : names) {
-        largest = std::max(largest, width(name));
+    for (const FolderContentsEntry& entry : entries) {
+        largest = std::max(largest, width(entry.name));
         if (std::ceil(largest) + kListWidthAllowance >= kListMaximumWidth) {
             break;
         }

@@ -13,6 +13,7 @@
 #include "palette/coordination/panels/folder_contents/folder_contents_icon_grid_metrics.h"
 
 #include "items/folder_contents/folder_contents_presentation.h"
+#include "model/items/folder_contents_entry.h"
 #include "model/items/folder_contents_settings.h"
 #include "model/placement/palette_enumerations.h"
 
@@ -56,9 +57,10 @@ struct FolderContentsContentSize {
     bool operator==(const FolderContentsContentSize&) const = default;
 };
 
-// The list width for names of the given widths: the widest plus 76, within 180 … 420; measuring
-// stops once the widest reaches that maximum.
-double measuredListWidth(const std::vector<std::string>& names, const std::function<double(const std::string&)>& width);
+// The list width for the entries' names of the given widths: the widest plus 76, within 180 … 420;
+// measuring stops once the widest reaches that maximum.
+double measuredListWidth(const std::vector<FolderContentsEntry>& entries,
+                         const std::function<double(const std::string&)>& width);
 
 FolderContentsContentSize folderContentsContentSize(const FolderContentsLevelContent& content,
                                                     const FolderContentsRoom& room,

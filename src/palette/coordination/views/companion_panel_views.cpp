@@ -341,7 +341,9 @@ QtItemCustomizationPopoverView::QtItemCustomizationPopoverView(platform::qt::QtW
     services.alertParent = [this] { return panel_->windowNumber(); };
     auto widget = std::make_unique<ItemCustomizationPopoverBubble>(*this, std::move(services));
     widget_ = widget.get();
-    panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
+    // Its name field is typed into.
+    panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget),
+                                                   platform::qt::PanelStyle::borderlessTakingKeyboard);
     followAppearance();
     if (appearance_) {
         appearanceChange_ = appearance_->appearanceChanged().connect([this] { followAppearance(); });

@@ -139,6 +139,7 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central, I
         builder.displayRecordID = displayRecordID;
         builder.squircleJailbreakCandidate = standardSquircleJailbreakCandidate(icons);
         builder.hasCustomFinderFolderIcon = standardHasCustomFinderFolderIcon(icons);
+        builder.supportsFolderIconState = icons && icons->supportsFolderIconState();
         return builder;
     };
     actions.items.makeItemMenu = [builderFor](const PalettePresentationItem& item, const Uuid& paletteID,

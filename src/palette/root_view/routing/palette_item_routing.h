@@ -61,6 +61,8 @@ struct PaletteRootActions {
     std::function<void(const PaletteInstanceID&, const Uuid& replacingItemID)> requestShortcutPicker;
 };
 
+// The actions over the central model. Menus consult `icons` for folder icons and their state;
+// without a cache no menu offers a folder icon state.
 PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& model, ItemIconCache* icons = nullptr);
 
 // The cell's application's own icon file that can replace its squircled icon, as the icon cache

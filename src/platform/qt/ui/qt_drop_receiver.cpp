@@ -26,19 +26,21 @@ Qt::DropAction dropActionForOperation(DragOperationMask operation) {
     }
 }
 
-ExternalDrag externalDrag(const QDropEvent& drop, const QWidget& receiver) {
+} // namespace
+
+ExternalDrag QtDropReceiver::externalDrag(const QDropEvent& drop, const QWidget& receiver) {
+    if (drop.type() == QEvent::DragEnter || !items_) {
+        const QMimeData* data = drop.mimeData();
+        items_ = data ? itemsFromMimeData(*data) : std::vector<PasteboardItem>();
+    }
     ExternalDrag drag;
     drag.location = appKitPointFromQt(receiver.mapToGlobal(drop.position()));
-    if (const QMimeData* data = drop.mimeData()) {
-        drag.items = itemsFromMimeData(*data);
-    }
+    drag.items = *items_;
     drag.sourceOperationMask = maskForDropActions(drop.possibleActions());
     drag.modifierFlags = modifierFlagsFromQt(drop.modifiers());
     drag.hasInProcessSource = drop.source() != nullptr;
     return drag;
 }
-
-} // namespace
 
 QtDropReceiver::QtDropReceiver(DragEngine& engine, QWidget& window) : engine_(engine), window_(&window) {
     window.setAcceptDrops(true);
@@ -73,11 +75,13 @@ bool QtDropReceiver::eventFilter(QObject* watched, QEvent* event) {
         return true;
     }
     case QEvent::DragLeave:
+        items_.reset();
         engine_.externalDragExited();
         return true;
     case QEvent::Drop: {
         auto& drop = static_cast<QDropEvent&>(*event);
         const DragOperationMask operation = engine_.externalDrop(externalDrag(drop, *widget));
+        items_.reset();
         if (operation == DragOperation::none) {
             drop.ignore();
         } else {

@@ -5,8 +5,10 @@
 //
 // - Installed on a window, it takes the drops for every widget in it that does not take drops
 //   itself, so views that let clicks through still get drops.
-// - What the drag carries reads as pasteboard items (qt_pasteboard.h); its actions as a mask
-//   (qt_system_drag.h). The destination's operation goes back to Qt as the drop action; a drag
+// - What the drag carries reads as pasteboard items (qt_pasteboard.h) once, when it enters: every
+//   read asks the source and waits for it, so the moves and the drop go on with what was read then,
+//   and a source that stops answering mid-drag never holds the program up. Its actions read as a
+//   mask (qt_system_drag.h) on every event. The destination's operation goes back to Qt as the drop action; a drag
 //   that no destination takes is refused there.
 // Main thread only.
 
@@ -15,6 +17,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+
+#include <optional>
+#include <vector>
 
 namespace zelmar::platform::qt {
 
@@ -27,8 +32,12 @@ public:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    ExternalDrag externalDrag(const QDropEvent& drop, const QWidget& receiver);
+
     DragEngine& engine_;
     QPointer<QWidget> window_;
+    // The items of the drag over the window, from its enter to its leave or drop.
+    std::optional<std::vector<PasteboardItem>> items_;
 };
 
 } // namespace zelmar::platform::qt

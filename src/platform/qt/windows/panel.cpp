@@ -15,7 +15,7 @@ Qt::WindowFlags flagsFor(PanelStyle style, const OwnWindowState& state) {
     Qt::WindowFlags flags = style == PanelStyle::titled
                                 ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                 : Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
-    if (state.isNonActivating) {
+    if (style == PanelStyle::borderlessNonActivating) {
         flags |= Qt::WindowDoesNotAcceptFocus;
     }
     if (state.level > 0) {
@@ -33,7 +33,8 @@ Panel::Panel(QtWindowStack& stack, PanelStyle style) : Panel(stack, std::make_un
 
 Panel::Panel(QtWindowStack& stack, std::unique_ptr<QWidget> widget, PanelStyle style)
     : stack_(stack), stackAlive_(stack.lifetime()), widget_(std::move(widget)), style_(style) {
-    state_.isNonActivating = style == PanelStyle::borderlessNonActivating;
+    state_.isNonActivating =
+        style == PanelStyle::borderlessNonActivating || style == PanelStyle::borderlessTakingKeyboard;
     if (state_.isNonActivating) {
         widget_->setAttribute(Qt::WA_ShowWithoutActivating);
     }
@@ -140,7 +141,7 @@ void Panel::orderFront() {
 
 void Panel::makeKeyAndOrderFront() {
     orderFront();
-    if (!state_.isNonActivating) {
+    if (!state_.isNonActivating || style_ == PanelStyle::borderlessTakingKeyboard) {
         widget_->activateWindow();
     }
     if (WindowRegistry* registry = this->registry()) {

@@ -4,8 +4,13 @@
 // registry beside every other application's windows and mirrors its state there.
 //
 // - By default it is borderless and non-activating: frameless, a tool window that takes no focus and
-//   is shown without activating, so a click on it leaves the application inactive. A titled panel
-//   has a frame and may become key; an adopted window keeps the flags its widget was made with.
+//   is shown without activating, so a click on it leaves the application inactive. A borderless
+//   panel that takes the keyboard (one with text fields) is shown without activating too, but takes
+//   the keyboard when it is made key. A titled panel has a frame and may become key; an adopted
+//   window keeps the flags its widget was made with.
+// - A press in a window that accepts focus gives it the keyboard (Qt asks for it), also without a
+//   window manager; a window that takes no focus never gets it, so text fields belong in the
+//   others.
 // - Moves, resizes, shows and hides of the Qt window (the user's, or its own code's) are mirrored
 //   into the registry too.
 // - State (level, frame in AppKit space, alpha, ignoresMouseEvents, collection behaviour,
@@ -37,7 +42,7 @@
 
 namespace zelmar::platform::qt {
 
-enum class PanelStyle : std::uint8_t { borderlessNonActivating, titled, keepsOwnFlags };
+enum class PanelStyle : std::uint8_t { borderlessNonActivating, borderlessTakingKeyboard, titled, keepsOwnFlags };
 
 class Panel final : public QObject, public OwnWindow {
 public:
@@ -68,7 +73,8 @@ public:
     bool isNonActivating() const { return state_.isNonActivating; }
 
     void orderFront() override;
-    // A non-activating panel becomes key without taking the focus from another application.
+    // A non-activating panel becomes key without taking the focus from another application, unless
+    // it takes the keyboard.
     void makeKeyAndOrderFront() override;
     void orderBack() override;
     void order(WindowOrdering ordering, WindowNumber relativeTo) override;

@@ -37,4 +37,8 @@ Expected<Uuid, Error> SimSystemInfo::bootSessionUUID() const {
     return world_.bootSessionUUID();
 }
 
+Signal<MemoryPressureLevels>& SimMemoryPressure::reports() {
+    return world_.memoryPressure();
+}
+
 } // namespace zelmar::platform::sim

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "support/layout/non_finite_numbers.h"
 #include "support/palette/palette_metrics_fixtures.h"
 
 namespace zelmar {
@@ -108,15 +109,20 @@ TEST(FlexibleSpacerStretching, ZeroLengthPalettesAtOneOffsetKeepListOrderAndNeve
     // an infinite one.
     const std::vector inputs{solverInput(1, PaletteEdge::top, PaletteAnchor::free, stretchingMetrics(136)),
                              solverInput(2, PaletteEdge::top, PaletteAnchor::free, stretchingMetrics(136))};
+    const LogCapture zero;
     const std::vector<ResolvedPalette> result = distributeFlexibleSpace({resolvedAt(1, 100, 0), resolvedAt(2, 100, 0)},
                                                                         inputs, EdgeCornerExclusions::none(), 1000);
     EXPECT_EQ(result[0].resolvedOffset, 8);
     EXPECT_EQ(result[1].resolvedOffset, 104);
     EXPECT_EQ(result[0].flexibleSpacerExtraLength, 0);
     EXPECT_EQ(result[1].flexibleSpacerExtraLength, 0);
+    EXPECT_EQ(test_support::repairLines(zero), test_support::repairLine("distributeFlexibleSpace", "runtime scale"));
+    const LogCapture negativeLog;
     const std::vector<ResolvedPalette> negative =
         distributeFlexibleSpace({resolvedAt(1, 100, -1)}, inputs, EdgeCornerExclusions::none(), 1000);
     EXPECT_EQ(negative[0].flexibleSpacerExtraLength, 0);
+    EXPECT_EQ(test_support::repairLines(negativeLog),
+              test_support::repairLine("distributeFlexibleSpace", "runtime scale"));
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 
 #include <limits>
 
+#include "support/layout/non_finite_numbers.h"
+
 namespace zelmar {
 namespace {
 
@@ -89,6 +91,24 @@ TEST(TransitionCellLayout, ContentAlignmentOffsets) {
     for (const Case& test : cases) {
         EXPECT_EQ(contentAlignmentOffset(test.edge, test.available, test.content, test.alignment), test.expected)
             << test.name;
+    }
+}
+
+// One non-finite length takes the other, as the alignment rule says; with neither finite both are
+// repaired to 0, in one line.
+TEST(TransitionCellLayout, AnAlignmentWithoutAnyFiniteLengthIsRepaired) {
+    for (const double available : test_support::kNonFiniteNumbers) {
+        for (const double content : test_support::kNonFiniteNumbers) {
+            const LogCapture capture;
+            EXPECT_EQ(contentAlignmentOffset(PaletteEdge::bottom, available, content, 0.5), (Size{0, 0}));
+            EXPECT_EQ(test_support::repairLines(capture),
+                      test_support::repairLine("contentAlignmentOffset", "available length, content length"))
+                << available << ", " << content;
+        }
+        const LogCapture capture;
+        EXPECT_EQ(contentAlignmentOffset(PaletteEdge::bottom, available, 300, 0.5), (Size{0, 0}));
+        EXPECT_EQ(contentAlignmentOffset(PaletteEdge::left, 500, available, 0.5), (Size{0, 0}));
+        EXPECT_TRUE(test_support::repairLines(capture).empty()) << available;
     }
 }
 

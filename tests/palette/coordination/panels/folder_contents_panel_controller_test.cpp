@@ -1,5 +1,6 @@
 #include "palette/coordination/panels/folder_contents_panel_controller.h"
 
+#include "support/palette/coordination/folder_popup_services.h"
 #include "support/palette/coordination/folder_session_fixture.h"
 #include "support/sim/sim_world_fixture.h"
 
@@ -39,15 +40,10 @@ protected:
         parent = std::make_unique<platform::RegisteredWindow>(*host.windowRegistry);
         parent->setFrame(Rect(500, 0, 400, 80));
         parent->orderFront();
-        FolderContentsPanelController::Services services;
-        services.mainExecutor = &executor;
-        services.clock = &clock;
-        services.pointerInput = host.pointerInput.get();
-        services.menus = host.menus.get();
-        services.application = host.application.get();
-        services.makeLevelView = [this] {
-            return std::make_unique<RegisteredFolderContentsLevelView>(*host.windowRegistry);
-        };
+        FolderContentsPanelController::Services services =
+            test_support::folderPopupServices(host, executor, clock, [this] {
+                return std::make_unique<RegisteredFolderContentsLevelView>(*host.windowRegistry);
+            });
         services.iconGridMetrics = iconGrid;
         controller = FolderContentsPanelController::create(std::move(services));
         controller->onDismiss = [this] { ++dismissals; };
@@ -214,7 +210,7 @@ TEST_F(FolderContentsPanelControllerTest, AnIconLevelGoneBackToReadsItsFolderAga
     executor.runUntilIdle();
     EXPECT_EQ(folders.reads("/Work"), 2);
     std::vector<std::string> shown;
-    for (const FolderContentsEntry& entry : level(0).session()->refreshSearchResult().entries) {
+    for (const FolderContentsEntry& entry : level(0).session()->refreshSearchResult().entries()) {
         shown.push_back(entry.name);
     }
     EXPECT_EQ(shown, (std::vector<std::string>{"Apps", "new.txt"}));

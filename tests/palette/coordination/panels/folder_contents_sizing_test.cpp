@@ -90,11 +90,18 @@ TEST(FolderContentsSizing, ListWidthsAreMeasuredUpToTheirMaximumAndNoFurther) {
         ++measured;
         return static_cast<double>(name.size()) * 10;
     };
-    EXPECT_EQ(measuredListWidth({"a", "bb"}, width), 180);
+    const auto named = [](std::vector<std::string> names) {
+        std::vector<FolderContentsEntry> entries;
+        for (std::string& name : names) {
+            entries.push_back({Url::fileURL("/Work/" + name, DirectoryHint::notDirectory), std::move(name)});
+        }
+        return entries;
+    };
+    EXPECT_EQ(measuredListWidth(named({"a", "bb"}), width), 180);
     measured = 0;
-    EXPECT_EQ(measuredListWidth({"short", std::string(40, 'x'), "never measured"}, width), 420);
+    EXPECT_EQ(measuredListWidth(named({"short", std::string(40, 'x'), "never measured"}), width), 420);
     EXPECT_EQ(measured, 2);
-    EXPECT_EQ(measuredListWidth({std::string(20, 'x')}, width), 276);
+    EXPECT_EQ(measuredListWidth(named({std::string(20, 'x')}), width), 276);
     FolderContentsLevelContent wide = list(3);
     wide.measuredListWidth = 276;
     EXPECT_EQ(folderContentsContentSize(wide, wholeScreen()).contentSize.width, 276);

@@ -11,6 +11,7 @@
 #include "platform/qt/windows/qt_window_stack.h"
 #include "platform/sim/windows/world_windows.h"
 
+#include "support/palette/coordination/folder_popup_services.h"
 #include "support/palette/coordination/folder_session_fixture.h"
 #include "support/qt/qt_application.h"
 #include "support/sim/sim_world_fixture.h"
@@ -45,16 +46,10 @@ protected:
         parent = std::make_unique<platform::qt::Panel>(*stack);
         parent->setFrame(Rect(500, 0, 400, 80));
         parent->orderFront();
-        FolderContentsPanelController::Services services;
-        services.mainExecutor = &executor;
-        services.clock = &clock;
-        services.pointerInput = host.pointerInput.get();
-        services.menus = host.menus.get();
-        services.application = host.application.get();
-        services.makeLevelView = [this] {
-            return std::make_unique<views::QtFolderContentsLevelView>(*stack, executor);
-        };
-        controller = FolderContentsPanelController::create(std::move(services));
+        controller =
+            FolderContentsPanelController::create(test_support::folderPopupServices(host, executor, clock, [this] {
+                return std::make_unique<views::QtFolderContentsLevelView>(*stack, executor);
+            }));
         controller->onDismiss = [this] { ++dismissals; };
     }
 
@@ -228,7 +223,7 @@ TEST_F(FolderContentsPopupViewsTest, ReturnEnterAndEscapeOnEveryKindOfRowFinishT
         dismissals = 0;
         show(testCase.style);
         ASSERT_EQ(controller->levels().size(), 1U);
-        const std::vector<FolderContentsEntry> entries = session->refreshSearchResult().entries;
+        const std::vector<FolderContentsEntry> entries = session->refreshSearchResult().entries();
         const auto entryCount = static_cast<std::int64_t>(entries.size());
         std::size_t keyLevel = 0;
         if (testCase.row == "option") {

@@ -12,6 +12,8 @@
 #include <QUrl>
 #include <QWidget>
 
+#include <map>
+
 #include <gtest/gtest.h>
 
 namespace zelmar::platform::qt {
@@ -142,6 +144,78 @@ TEST(QtDropReceiver, TheDestinationsAnswerBecomesTheDesktopsAction) {
         QCoreApplication::sendEvent(&window, &drop);
         EXPECT_TRUE(drop.isAccepted());
         EXPECT_EQ(drop.dropAction(), c.action);
+    }
+}
+
+// Another application's payload as the desktop serves it: every read goes to the source and waits
+// for it. It counts its reads per format; `failing` answers none (a source that died), and a read
+// made while `blocking` is one that would have waited on a source that no longer answers.
+class SourceMimeData final : public QMimeData {
+public:
+    QStringList formats() const override { return {"text/uri-list", "text/plain", "co.orvento.zelmar.palette-item"}; }
+
+    std::map<QString, int> reads;
+    int blockedReads = 0;
+    bool failing = false;
+    bool blocking = false;
+
+protected:
+    QVariant retrieveData(const QString& format, QMetaType) const override {
+        auto& self = const_cast<SourceMimeData&>(*this);
+        ++self.reads[format];
+        self.blockedReads += blocking ? 1 : 0;
+        if (failing || !formats().contains(format)) {
+            return {};
+        }
+        if (format == "text/uri-list") {
+            return QByteArray("file:///home/me/notes.txt\r\nfile:///home/me/plan.txt\r\n");
+        }
+        return format == "text/plain" ? QByteArray("notes") : QByteArray(R"({"itemID":"A"})");
+    }
+};
+
+// The payload is read once per drag, when it enters: the moves and the drop go on with what was
+// read, so a source that stops answering mid-drag never holds the program up, and one that
+// answered nothing leaves a drag that carries nothing.
+TEST(QtDropReceiver, EachFormatIsReadOncePerDragAndNeverOnTheMoves) {
+    ReceivingWindow receiving;
+    QWidget& window = receiving.window;
+    const double height = receiving.height;
+    FileDestination destination;
+    auto registration = receiving.engine.registerDestination(
+        {0, [height] { return Rect(100, height - 300, 300, 200); }, {std::string(PasteboardType::fileURL)}},
+        destination);
+    const Qt::DropActions offered = Qt::CopyAction | Qt::MoveAction;
+
+    for (const bool failing : {false, true}) {
+        SCOPED_TRACE(failing ? "failing source" : "answering source");
+        SourceMimeData source;
+        source.failing = failing;
+        destination.urls.clear();
+        QDragEnterEvent enter(QPoint(40, 50), offered, &source, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &enter);
+        source.blocking = true;
+        for (int step = 0; step < 50; ++step) {
+            QDragMoveEvent move(QPoint(40 + step, 50), offered, &source, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(&window, &move);
+        }
+        QDropEvent drop(QPointF(90, 50), offered, &source, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(&window, &drop);
+
+        EXPECT_EQ(source.blockedReads, 0);
+        int reads = 0;
+        for (const auto& [format, count] : source.reads) {
+            EXPECT_LE(count, 1) << format.toStdString();
+            reads += count;
+        }
+        EXPECT_EQ(source.reads["text/uri-list"], 1);
+        // A source silent on the first format it offered is asked nothing more.
+        EXPECT_EQ(reads, failing ? 1 : 3);
+        const std::vector<Url> expected =
+            failing ? std::vector<Url>{}
+                    : std::vector{Url::fileURL("/home/me/notes.txt", DirectoryHint::notDirectory),
+                                  Url::fileURL("/home/me/plan.txt", DirectoryHint::notDirectory)};
+        EXPECT_EQ(destination.urls, expected);
     }
 }
 

@@ -76,7 +76,7 @@ bool FolderContentsInputRouting::handleKeyDown(const platform::InputEvent& event
 }
 
 bool FolderContentsInputRouting::handleFilterKeyDown(const platform::InputEvent& event, Level& level) {
-    const auto visible = static_cast<std::int64_t>(level.session()->refreshSearchResult().entries.size());
+    const auto visible = static_cast<std::int64_t>(level.session()->refreshSearchResult().entries().size());
     // The list takes the keyboard back when the filter loses its focus.
     const auto focusList = [&level] { level.presentation()->setIsFilterFocused(false); };
     switch (event.keyCode) {
@@ -104,7 +104,7 @@ bool FolderContentsInputRouting::handleFilterKeyDown(const platform::InputEvent&
 }
 
 bool FolderContentsInputRouting::handleListKeyDown(const platform::InputEvent& event, Level& level) {
-    const std::vector<FolderContentsEntry>& visible = level.session()->refreshSearchResult().entries;
+    const std::vector<FolderContentsEntry>& visible = level.session()->refreshSearchResult().entries();
     const auto entries = static_cast<std::int64_t>(visible.size());
     FolderContentsListKeyState state;
     state.entryCount = entries;
@@ -122,7 +122,7 @@ bool FolderContentsInputRouting::handleListKeyDown(const platform::InputEvent& e
     level.selectsFirstAfterLoading = false;
     // A copy: the command may change what the session shows.
     const auto selectedEntry = [&level, &state] {
-        return level.session()->refreshSearchResult().entries.at(static_cast<std::size_t>(*state.selectedRow));
+        return level.session()->refreshSearchResult().entries().at(static_cast<std::size_t>(*state.selectedRow));
     };
     const FolderContentsKeyCommand key = folderContentsListKey(event, state);
     switch (key.action) {

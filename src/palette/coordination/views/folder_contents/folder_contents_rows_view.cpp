@@ -80,7 +80,7 @@ FolderContentsRowsView::FolderContentsRowsView(Executor& mainExecutor, std::shar
 FolderContentsRowsView::~FolderContentsRowsView() = default;
 
 std::vector<FolderContentsRowsView::Row> FolderContentsRowsView::rows(std::size_t first, std::size_t end) const {
-    const std::vector<FolderContentsEntry>& entries = session_->refreshSearchResult().entries;
+    const std::vector<FolderContentsEntry>& entries = session_->refreshSearchResult().entries();
     const Url& directory = session_->url();
     const bool list = presentation_->style() == FolderContentsStyle::list;
     // The grid ends with the folder's own cell when footer actions are shown; the list's footer
@@ -138,7 +138,7 @@ std::vector<FolderContentsRowsView::Row> FolderContentsRowsView::visibleRows() c
 
 double FolderContentsRowsView::contentHeight() const {
     // Counted, not laid out: it is asked on every scroll.
-    const auto entries = static_cast<double>(session_->refreshSearchResult().entries.size());
+    const auto entries = static_cast<double>(session_->refreshSearchResult().entries().size());
     if (presentation_->style() == FolderContentsStyle::list) {
         const double bottom = presentation_->showsFooterActions() ? 0 : kListInset;
         return kListInset + bottom + FolderContentsItemLabel::kListHeight * entries;
@@ -161,17 +161,29 @@ void FolderContentsRowsView::scrollToTarget() {
     if (!scrollTarget_) {
         return;
     }
-    for (const Row& row : allRows()) {
-        if (row.row.id() != *scrollTarget_) {
-            continue;
-        }
-        // Just into view: the least movement, with no anchor.
-        if (row.frame.top() < 0) {
-            scrollTo(scrollOffset_ + row.frame.top());
-        } else if (row.frame.bottom() > height()) {
-            scrollTo(scrollOffset_ + row.frame.bottom() - height());
-        }
+    // Only the target's row is made: it is looked for from where the last target was, which
+    // keyboard navigation never leaves far behind.
+    const FolderContentsSearchResult& shown = session_->refreshSearchResult();
+    std::optional<std::size_t> index;
+    if (scrollTarget_->kind == FolderContentsRowID::Kind::entry) {
+        index = shown.indexOf(*scrollTarget_->item, scrollTargetHint_);
+    } else if (presentation_->style() == FolderContentsStyle::icons) {
+        index = shown.entries().size();
+    }
+    if (!index) {
         return;
+    }
+    scrollTargetHint_ = *index;
+    const std::vector<Row> target = rows(*index, *index + 1);
+    if (target.empty() || target.front().row.id() != *scrollTarget_) {
+        return;
+    }
+    // Just into view: the least movement, with no anchor.
+    const QRectF& frame = target.front().frame;
+    if (frame.top() < 0) {
+        scrollTo(scrollOffset_ + frame.top());
+    } else if (frame.bottom() > height()) {
+        scrollTo(scrollOffset_ + frame.bottom() - height());
     }
 }
 
@@ -367,12 +379,9 @@ std::optional<FolderContentsEntry> FolderContentsRowsView::entryOf(const FolderC
     if (id.kind != FolderContentsRowID::Kind::entry) {
         return std::nullopt;
     }
-    for (const FolderContentsEntry& entry : session_->refreshSearchResult().entries) {
-        if (entry.url == *id.item) {
-            return entry;
-        }
-    }
-    return std::nullopt;
+    const FolderContentsSearchResult& shown = session_->refreshSearchResult();
+    const std::optional<std::size_t> index = shown.indexOf(*id.item, scrollTargetHint_);
+    return index ? std::optional(shown.entries()[*index]) : std::nullopt;
 }
 
 void FolderContentsRowsView::mouseMoveEvent(QMouseEvent* event) {

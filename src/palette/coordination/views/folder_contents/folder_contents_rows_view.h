@@ -104,6 +104,8 @@ private:
     QWidget* coordinateSpace_;
     ObservationHandle observation_;
     std::optional<FolderContentsRowID> scrollTarget_;
+    // Where the scroll target was last found among the shown entries.
+    std::size_t scrollTargetHint_ = 0;
     bool hasScrolledToFirstTarget_ = false;
     double scrollOffset_ = 0;
     std::unordered_map<FolderContentsRowID, std::unique_ptr<FolderContentsItemLabel>> labels_;

@@ -76,7 +76,7 @@ FolderContentsView::Structure FolderContentsView::currentStructure() const {
     // The first rows of a huge folder show while the rest is read.
     if (session_->errorMessage()) {
         structure.state = State::error;
-    } else if (!session_->refreshSearchResult().entries.empty()) {
+    } else if (!session_->refreshSearchResult().entries().empty()) {
         structure.state = State::rows;
     } else {
         structure.state = session_->isLoading() ? State::loading : State::empty;
@@ -85,7 +85,7 @@ FolderContentsView::Structure FolderContentsView::currentStructure() const {
 }
 
 FolderContentsView::Reported FolderContentsView::currentReported() const {
-    return {session_->refreshSearchResult().entries,
+    return {session_->refreshSearchResult().shown,
             session_->isSearchVisible(),
             session_->isLoading(),
             session_->errorMessage(),
@@ -102,7 +102,8 @@ void FolderContentsView::sessionDidChange() {
     update();
     Reported now = currentReported();
     const Reported before = std::exchange(reported_, now);
-    const bool contentsChanged = now.entries != before.entries || now.isSearchVisible != before.isSearchVisible ||
+    const bool entriesChanged = now.entries != before.entries && *now.entries != *before.entries;
+    const bool contentsChanged = entriesChanged || now.isSearchVisible != before.isSearchVisible ||
                                  now.isLoading != before.isLoading || now.errorMessage != before.errorMessage;
     const bool filterChanged =
         now.searchQuery != before.searchQuery || now.isSearchCaseSensitive != before.isSearchCaseSensitive;

@@ -79,9 +79,10 @@ private:
 
         bool operator==(const Structure&) const = default;
     };
-    // What the change notifications compare.
+    // What the change notifications compare: the shown list by identity first, since a huge one is
+    // compared only when another list took its place.
     struct Reported {
-        std::vector<FolderContentsEntry> entries;
+        std::shared_ptr<const std::vector<FolderContentsEntry>> entries;
         bool isSearchVisible = false;
         bool isLoading = false;
         std::optional<std::string> errorMessage;

@@ -29,6 +29,11 @@ ImageSourceProperties SimImageCodec::imageSourceProperties(std::span<const std::
     return codec_.imageSourceProperties(data);
 }
 
+ImageSourceProperties SimImageCodec::iconSourceProperties(std::span<const std::uint8_t> data,
+                                                          int pixelDimension) const {
+    return codec_.iconSourceProperties(data, pixelDimension);
+}
+
 Expected<Image, Error> SimImageCodec::thumbnail(std::span<const std::uint8_t> data,
                                                 std::optional<int> maxPixelSize) const {
     if (std::optional<Error> error = fault("ImageCodec.thumbnail")) {

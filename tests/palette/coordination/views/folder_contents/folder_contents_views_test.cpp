@@ -27,7 +27,26 @@ namespace {
 
 using views::FolderContentsLevelWidget;
 using Kind = FolderContentsLevelWidget::Row::Kind;
-using FolderContentsViewsTest = FolderContentsViewsFixture;
+
+class FolderContentsViewsTest : public FolderContentsViewsFixture {
+protected:
+    // More files than fit in a level, in "/Many".
+    std::vector<FolderContentsEntry> listManyFiles() {
+        std::vector<FolderContentsEntry> many;
+        for (int index = 0; index < 300; ++index) {
+            many.push_back(FolderSessions::entry("/Many/file " + std::to_string(index) + ".txt", false));
+        }
+        folders.list("/Many", many);
+        return many;
+    }
+    // The level of `path` shown in `style`, settled: its rows, if any.
+    views::FolderContentsRowsView* showRows(const std::string& path, FolderContentsStyle style) {
+        show(path, style);
+        widget->show();
+        settle();
+        return view().rowsView();
+    }
+};
 
 TEST_F(FolderContentsViewsTest, RowsShowTheirIconsFromTheCacheAndLoadAgainForANewGeneration) {
     show("/Work");
@@ -197,17 +216,10 @@ TEST_F(FolderContentsViewsTest, EmptyFoldersSayWhyAndShowTheFooterOfTheirLayout)
 // More entries than fit: the rows stay inside their scrolling area, above the list's footer and
 // within the bubble, and scroll no further than the last row.
 TEST_F(FolderContentsViewsTest, ManyRowsScrollInsideTheirAreaAboveTheFooter) {
-    std::vector<FolderContentsEntry> many;
-    for (int index = 0; index < 300; ++index) {
-        many.push_back(FolderSessions::entry("/Many/file " + std::to_string(index) + ".txt", false));
-    }
-    folders.list("/Many", many);
+    const std::vector<FolderContentsEntry> many = listManyFiles();
     for (const FolderContentsStyle style : {FolderContentsStyle::list, FolderContentsStyle::icons}) {
         SCOPED_TRACE(static_cast<int>(style));
-        show("/Many", style);
-        widget->show();
-        settle();
-        views::FolderContentsRowsView* rows = view().rowsView();
+        views::FolderContentsRowsView* rows = showRows("/Many", style);
         ASSERT_NE(rows, nullptr);
         const QRect area(rows->mapTo(&view(), QPoint(0, 0)), rows->size());
         EXPECT_TRUE(view().bodyRect().toAlignedRect().adjusted(-1, -1, 1, 1).contains(area)) << "inside the bubble";
@@ -228,6 +240,70 @@ TEST_F(FolderContentsViewsTest, ManyRowsScrollInsideTheirAreaAboveTheFooter) {
                 EXPECT_LE(last.frame.bottom(), rows->height()) << "the last row comes fully into view";
                 EXPECT_GE(last.frame.bottom(), rows->height() - 20) << "and no further";
             }
+        }
+    }
+}
+
+// The selection moved by the keyboard comes just into view, from wherever it was, in both
+// styles; the grid's folder cell too.
+TEST_F(FolderContentsViewsTest, TheSelectionScrollsJustIntoViewWhereverItMoves) {
+    (void)listManyFiles();
+    for (const FolderContentsStyle style : {FolderContentsStyle::list, FolderContentsStyle::icons}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        views::FolderContentsRowsView* rows = showRows("/Many", style);
+        ASSERT_NE(rows, nullptr);
+        const std::vector<FolderContentsEntry>& shown = session->refreshSearchResult().entries();
+        const auto frameOf = [&](const FolderContentsRowID& id) -> std::optional<QRectF> {
+            for (const auto& row : rows->visibleRows()) {
+                if (row.row.id() == id) {
+                    return row.frame;
+                }
+            }
+            return std::nullopt;
+        };
+        const auto select = [&](const std::optional<Url>& url) {
+            presentation->setSelectedURL(url);
+            settle();
+        };
+        struct Step {
+            std::string name;
+            std::optional<std::size_t> index;
+            // Where the row comes: at the bottom edge, the top edge, or left where it was.
+            enum class Edge { bottom, top, unmoved } edge;
+        };
+        const std::vector<Step> steps = {
+            {"the last entry", shown.size() - 1, Step::Edge::bottom},
+            {"the one before it", shown.size() - 2, Step::Edge::unmoved},
+            {"the first entry", 0, Step::Edge::top},
+            {"one in the middle", shown.size() / 2, Step::Edge::bottom},
+            {"none", std::nullopt, Step::Edge::unmoved},
+        };
+        for (const Step& step : steps) {
+            SCOPED_TRACE(step.name);
+            const double before = rows->scrollOffset();
+            select(step.index ? std::optional(shown[*step.index].url) : std::nullopt);
+            if (!step.index) {
+                EXPECT_EQ(rows->scrollOffset(), before);
+                continue;
+            }
+            const std::optional<QRectF> frame =
+                frameOf(FolderContentsRowID::entry(session->url(), shown[*step.index].url));
+            ASSERT_TRUE(frame) << "the selected row is in view";
+            EXPECT_GE(frame->top(), 0);
+            EXPECT_LE(frame->bottom(), rows->height());
+            if (step.edge == Step::Edge::bottom) {
+                EXPECT_NEAR(frame->bottom(), rows->height(), 0.5) << "just into view, from above";
+            } else if (step.edge == Step::Edge::top) {
+                EXPECT_NEAR(frame->top(), 0, 0.5) << "just into view, from below";
+            } else {
+                EXPECT_EQ(rows->scrollOffset(), before) << "a row in view scrolls nothing";
+            }
+        }
+        if (style == FolderContentsStyle::icons) {
+            select(session->url());
+            const std::optional<QRectF> cell = frameOf(FolderContentsRowID::openInFinder(session->url()));
+            ASSERT_TRUE(cell) << "the grid's folder cell comes into view";
+            EXPECT_NEAR(cell->bottom(), rows->height(), 0.5);
         }
     }
 }

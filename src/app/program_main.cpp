@@ -1,0 +1,54 @@
+// The program's entry, which the launcher (main.cpp) calls once it holds the program's signals.
+// Everything the program does starts in app::Program.
+#include "app/held_signals.h"
+#include "app/program.h"
+#include "app/program_signals.h"
+#include "app/quit_watchdog.h"
+
+#include "platform/linux/processes/process_memory.h"
+#include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_thread_pool.h"
+
+#include "foundation/async/clocks/system_clock.h"
+#include "foundation/async/executors/main_thread.h"
+
+#include <QApplication>
+#include <QThreadPool>
+
+#include <filesystem>
+#include <vector>
+
+extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** argv) {
+    // Held already by the launcher; a quit request during start-up waits for the Program's handler.
+    zelmar::app::holdProgramSignals();
+    zelmar::platform::linux_host::configureAllocator();
+    // Before the application object, so that it bounds a quit to the very end of main.
+    zelmar::app::QuitWatchdog quitWatchdog(zelmar::app::Program::kQuitBound);
+    QApplication application(argc, argv);
+    QApplication::setApplicationName("ZelmarVek");
+    QApplication::setQuitOnLastWindowClosed(false);
+    zelmar::platform::qt::configureDrawingThreadPool(*QThreadPool::globalInstance());
+    zelmar::setMainThread();
+    zelmar::platform::qt::QtMainExecutor mainExecutor;
+    zelmar::SystemClock clock;
+
+    // Files named on the command line are documents opened with the application.
+    std::vector<zelmar::Url> documents;
+    for (int argument = 1; argument < argc; ++argument) {
+        documents.push_back(zelmar::Url::fileURL(std::filesystem::absolute(argv[argument]).string()));
+    }
+    int status = 0;
+    {
+        zelmar::app::Program program(mainExecutor, clock, {}, &quitWatchdog);
+        const auto started = program.start(std::move(documents));
+        if (!started) {
+            return 1;
+        }
+        if (*started == zelmar::app::Program::Startup::alreadyRunning) {
+            return 0;
+        }
+        status = QApplication::exec();
+    }
+    quitWatchdog.setStage("closing the application object");
+    return status;
+}
