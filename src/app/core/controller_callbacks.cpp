@@ -118,8 +118,8 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
         controller.components().watcher->screensChanged();
         controller.components().reservationDockMonitor->notifyChange();
     });
-    c.model->didEndIconSizing =
-        whileAliveDo(weak, [](AppController& controller) { controller.components().editorWindows->performDeferredWindowRefits(); });
+    c.zelmarModel->didEndIconSizing = whileAliveDo(
+        weak, [](AppController& controller) { controller.components().editorWindows->performDeferredWindowRefits(); });
 }
 
 void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
@@ -266,9 +266,8 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
     c.watcher->persistenceCandidates = whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
         return controller.components().displayDirectory->unsavedSnapshots();
     });
-    c.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(weak, [](AppController& controller) {
-        controller.components().editorWindows->clearPresentationWhenClosed();
-    });
+    c.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(
+        weak, [](AppController& controller) { controller.components().editorWindows->clearPresentationWhenClosed(); });
     c.watcher->onScreensUnsettled = whileAliveDo(weak, onScreensUnsettled);
     c.watcher->onScreensSettled = [weak](const DisplaySettleResult& result) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
@@ -277,7 +276,8 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
     };
     c.editorWindows->onEditorsClosed =
         whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
-    stand_in::CentralModelLink& model = *c.model;
+    // The central model's editor requests reach the editor windows.
+    ZelmarModel& model = *c.zelmarModel;
     model.onEndEditingRequested =
         whileAliveDo(weak, [](AppController& controller) { controller.components().editorWindows->closeAllEditors(); });
     model.onToggleEditingRequested = [weak](const PaletteInstanceID& instance) {
@@ -389,18 +389,18 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
     // The palette windows' requests go where the central model's go.
     c.coordinator->requests.toggleEditing = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            if (const auto& toggle = controller->components().model->onToggleEditingRequested) {
+            if (const auto& toggle = controller->components().zelmarModel->onToggleEditingRequested) {
                 toggle(instance);
             }
         }
     };
     c.coordinator->requests.raiseEditors = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& raise = controller.components().model->onRaiseEditorsRequested) {
+        if (const auto& raise = controller.components().zelmarModel->onRaiseEditorsRequested) {
             raise();
         }
     });
     c.coordinator->requests.endEditing = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& end = controller.components().model->onEndEditingRequested) {
+        if (const auto& end = controller.components().zelmarModel->onEndEditingRequested) {
             end();
         }
     });

@@ -273,10 +273,10 @@ protected:
             << index;
     }
 
-    // Secondary-clicks what lies under the X pointer and, once its menu shows, runs `inside` on it
-    // from inside the menu's own tracking loop, where the menu is looked at and closed or chosen
-    // from. False when no menu shows.
-    bool withContextMenu(const std::function<void(QMenu&)>& inside) {
+    // Clicks what lies under the X pointer with `button` (the secondary one unless told) and, once
+    // its menu shows, runs `inside` on it from inside the menu's own tracking loop, where the menu is
+    // looked at and closed or chosen from. False when no menu shows.
+    bool withContextMenu(const std::function<void(QMenu&)>& inside, unsigned button = 3) {
         bool seen = false;
         QTimer look;
         look.setInterval(20);
@@ -289,8 +289,8 @@ protected:
             inside(*menu);
         });
         look.start();
-        pointer->press(3);
-        pointer->release(3);
+        pointer->press(button);
+        pointer->release(button);
         const bool shown = runUntil([&] { return seen; });
         look.stop();
         return shown;
@@ -304,23 +304,26 @@ protected:
         return titles;
     }
 
-    // Opens the context menu under the X pointer and clicks its enabled entry `title` with the
-    // pointer, or closes the menu when it has none. The menu's titles; none when no menu shows.
-    std::optional<QStringList> chooseFromContextMenu(const QString& title) {
+    // Opens the menu under the X pointer (see withContextMenu) and clicks its enabled entry `title`
+    // with the pointer, or closes the menu when it has none. The menu's titles; none when no menu
+    // shows.
+    std::optional<QStringList> chooseFromContextMenu(const QString& title, unsigned button = 3) {
         QStringList titles;
-        const bool shown = withContextMenu([&](QMenu& menu) {
-            titles = titlesOf(menu);
-            for (QAction* action : menu.actions()) {
-                if (action->text() == title && action->isEnabled()) {
-                    const QPoint at = menu.mapToGlobal(menu.actionGeometry(action).center());
-                    pointer->moveTo(at.x(), at.y());
-                    pointer->press(1);
-                    pointer->release(1);
-                    return;
+        const bool shown = withContextMenu(
+            [&](QMenu& menu) {
+                titles = titlesOf(menu);
+                for (QAction* action : menu.actions()) {
+                    if (action->text() == title && action->isEnabled()) {
+                        const QPoint at = menu.mapToGlobal(menu.actionGeometry(action).center());
+                        pointer->moveTo(at.x(), at.y());
+                        pointer->press(1);
+                        pointer->release(1);
+                        return;
+                    }
                 }
-            }
-            menu.close();
-        });
+                menu.close();
+            },
+            button);
         return shown ? std::optional(titles) : std::nullopt;
     }
 
