@@ -96,7 +96,8 @@ PalettesEditorView::PalettesEditorView(PalettesEditorViewRequest request, Palett
     };
 
     update();
-    observation_ = observe(*services_.mainExecutor, [this] { (void)read(); }, [this] { update(); });
+    observation_ = observe(
+        *services_.mainExecutor, [this] { (void)read(); }, [this] { update(); });
     if (request_.requestState && request_.policy != PalettesEditorScrollCorrectionPolicy::disabled) {
         requestObservation_ = observe(
             *services_.mainExecutor, [this] { (void)request_.requestState->request(); },
@@ -220,8 +221,7 @@ void PalettesEditorView::rebuildContent(const Shown& shown) {
         auto* form = new GroupedForm;
         switch (shown.tab) {
         case PalettesEditorTab::general:
-            form->addSection()->addRow(
-                new PaletteNameEditor(palette, *services_.mainExecutor, *services_.clock));
+            form->addSection()->addRow(new PaletteNameEditor(palette, *services_.mainExecutor, *services_.clock));
             break;
         case PalettesEditorTab::appearance:
             form->addSection()->addRow(new PaletteIconSizingSection(palette, services_));
@@ -296,6 +296,10 @@ void PalettesEditorView::requestPaletteDeletion() {
     setPaletteDeletionRequest(PaletteDeletionRequest::of(stored.value_or(palette->configuration())));
 }
 
+QMessageBox* PalettesEditorView::deletionDialog() const {
+    return deletionDialog_;
+}
+
 void PalettesEditorView::setPaletteDeletionRequest(std::optional<PaletteDeletionRequest> request) {
     deletionRequest_ = std::move(request);
     if (deletionRequest_) {
@@ -317,11 +321,11 @@ void PalettesEditorView::presentDeletionDialog() {
     dialog->setObjectName("PaletteDeletionDialog");
     dialog->setWindowModality(Qt::WindowModal);
     for (const PaletteDeletionConfirmation::Button& button : confirmation.buttons) {
-        QPushButton* pushButton = dialog->addButton(
-            QString::fromStdString(button.title),
-            button.choice == PaletteDeletionChoice::cancel ? QMessageBox::RejectRole
-            : button.isDestructive                         ? QMessageBox::DestructiveRole
-                                                           : QMessageBox::AcceptRole);
+        QPushButton* pushButton =
+            dialog->addButton(QString::fromStdString(button.title),
+                              button.choice == PaletteDeletionChoice::cancel ? QMessageBox::RejectRole
+                              : button.isDestructive                         ? QMessageBox::DestructiveRole
+                                                                             : QMessageBox::AcceptRole);
         if (button.isDefault) {
             dialog->setDefaultButton(pushButton);
         }

@@ -83,7 +83,7 @@ public:
     PaletteManagementBar* managementBar() const { return bar_; }
     QScrollArea* scrollArea() const { return scroll_; }
     QWidget* tabContent() const { return content_; }
-    QMessageBox* deletionDialog() const { return deletionDialog_; }
+    QMessageBox* deletionDialog() const;
     WindowHelpButton* helpButton() const { return helpButton_; }
 
     QSize sizeHint() const override;

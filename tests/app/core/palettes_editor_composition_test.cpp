@@ -5,10 +5,15 @@
 #include "support/qt/qt_application.h"
 
 #include "central/zelmar_model.h"
+#include "editor/view/palette_name_editor.h"
 #include "editor/view/palettes_editor_view.h"
 #include "editor/windows/headless_editor_window.h"
+#include "palette/model/palette_model.h"
+
+#include "foundation/text/text.h"
 
 #include <QCoreApplication>
+#include <QLineEdit>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +85,56 @@ TEST_F(PalettesEditorCompositionTest, DeletingFromThisDisplayMovesTheSelectionOn
         EXPECT_EQ(kept->targetDisplayRecordIDs().contains(record), test.losesItsOtherDisplayMeanwhile);
         EXPECT_EQ(view->effectivePaletteID(), test.losesItsOtherDisplayMeanwhile ? shared.id : second.id);
         EXPECT_EQ(view->deletionRefusal().has_value(), test.losesItsOtherDisplayMeanwhile);
+        components().editorWindows->closeAllEditors();
+        executor.runUntilIdle();
+    }
+}
+
+TEST_F(PalettesEditorCompositionTest, NamesFromTheSettingsFileShowWithinTheLimitAndAnOverlongOneIsCutOnce) {
+    std::string combining;
+    for (int mark = 0; mark < 90; ++mark) {
+        combining += "e\u0301";
+    }
+    std::string family;
+    for (int person = 0; person < 90; ++person) {
+        family += "\U0001F468\u200D\U0001F469\u200D\U0001F467";
+    }
+    struct Case {
+        const char* label;
+        std::string name;
+        std::size_t shownLength;
+    };
+    const std::vector<Case> cases{
+        {"empty", "", 0},
+        {"ten thousand letters", std::string(10'000, 'a'), 80},
+        {"combining marks", combining, 80},
+        {"emoji sequences", family, 80},
+        {"bidirectional controls", "\u202EDock\u202C \u2067Tools\u2069", 13},
+        {"invalid UTF-8", "Tools \xFF\xFE end", 0},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.label);
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Named", record);
+        palette.name = test.name;
+        controller().store().setPalettes({palette});
+        executor.runUntilIdle();
+        ASSERT_NE(openEditor(palette.id), nullptr);
+        components().editorWindows->tabSelection(record)->setTab(editor::PalettesEditorTab::general);
+        executor.runUntilIdle();
+        auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+        ASSERT_NE(window, nullptr);
+        auto* names = window->content()->findChild<editor::PaletteNameEditor*>();
+        ASSERT_NE(names, nullptr);
+
+        const std::string shown = names->field()->text().toStdString();
+        const std::shared_ptr<PaletteModel> model = components().zelmarModel->paletteModel(palette.id, record);
+        ASSERT_NE(model, nullptr);
+        EXPECT_LE(graphemeCount(shown), editor::kPaletteNameMaximumLength);
+        if (test.shownLength > 0) {
+            EXPECT_EQ(graphemeCount(shown), test.shownLength);
+        }
+        EXPECT_EQ(model->configuration().name, shown) << "the palette is not named as its field shows";
+        EXPECT_EQ(names->showsLimitMessage(), test.shownLength == editor::kPaletteNameMaximumLength);
         components().editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }
