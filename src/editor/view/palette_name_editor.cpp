@@ -33,8 +33,8 @@ Task<void> hideLimitMessageLater(Clock& clock, std::function<void()> hide) {
 
 PaletteNameEditor::PaletteNameEditor(std::shared_ptr<PaletteModel> palette, Executor& mainExecutor, Clock& clock,
                                      QWidget* parent)
-    : QWidget(parent), palette_(std::move(palette)), mainExecutor_(mainExecutor), clock_(clock),
-      field_(new QLineEdit), counter_(new QLabel), limitMessage_(new QLabel) {
+    : QWidget(parent), palette_(std::move(palette)), mainExecutor_(mainExecutor), clock_(clock), field_(new QLineEdit),
+      counter_(new QLabel), limitMessage_(new QLabel) {
     ZELMAR_ASSERT_MAIN();
     setObjectName("PaletteNameEditor");
     field_->setObjectName("PaletteNameField");
@@ -43,9 +43,8 @@ PaletteNameEditor::PaletteNameEditor(std::shared_ptr<PaletteModel> palette, Exec
     counter_->setObjectName("PaletteNameCounter");
     counter_->setAccessibleName("Palette name length");
     limitMessage_->setObjectName("PaletteNameLimitMessage");
-    limitMessage_->setText(QString::fromStdString("Palette names cannot exceed " +
-                                                  std::to_string(kPaletteNameMaximumLength) +
-                                                  " characters, including spaces."));
+    limitMessage_->setText(QString::fromStdString(
+        "Palette names cannot exceed " + std::to_string(kPaletteNameMaximumLength) + " characters, including spaces."));
     limitMessage_->setStyleSheet("color: red; font-size: 11px;");
     limitMessage_->setAlignment(Qt::AlignRight);
     limitMessage_->setVisible(false);
@@ -71,8 +70,6 @@ PaletteNameEditor::PaletteNameEditor(std::shared_ptr<PaletteModel> palette, Exec
     row->addStretch();
     row->addWidget(column);
 
-    draftName_ = palette_->configuration().name;
-    field_->setText(QString::fromStdString(draftName_));
     updateCounter();
     QObject::connect(field_, &QLineEdit::textEdited, this, [this](const QString& text) {
         const std::string previous = draftName_;
@@ -80,7 +77,7 @@ PaletteNameEditor::PaletteNameEditor(std::shared_ptr<PaletteModel> palette, Exec
     });
     nameObservation_ = observe(
         mainExecutor_, [this] { (void)palette_->configuration().name; }, [this] { followModel(); });
-    // A name that arrived too long is cut at once.
+    // A name that arrived too long is cut at once (and said so).
     followModel();
 }
 
@@ -118,10 +115,17 @@ void PaletteNameEditor::commitDraftName(const std::string& previous, const std::
 }
 
 void PaletteNameEditor::followModel() {
-    const std::string& name = palette_->configuration().name;
-    if (name != draftName_) {
-        const std::string previous = draftName_;
-        commitDraftName(previous, name);
+    // Ill-formed bytes from the settings file show as U+FFFD; the stored name keeps them until the
+    // user edits it, so that merely looking at it loses nothing.
+    const std::string readable = QString::fromStdString(palette_->configuration().name).toStdString();
+    if (readable == draftName_) {
+        return;
+    }
+    const std::string previous = draftName_;
+    if (limitedNameEdit(previous, readable, kPaletteNameMaximumLength).wasLimited) {
+        commitDraftName(previous, readable);
+    } else {
+        showDraft(readable);
     }
 }
 

@@ -2,6 +2,7 @@
 // the editor view bound to the program's central model and store.
 
 #include "support/app/app_core_fixture.h"
+#include "support/qt/find_widget.h"
 #include "support/qt/qt_application.h"
 
 #include "central/zelmar_model.h"
@@ -37,8 +38,7 @@ protected:
         if (!window || !window->content()) {
             return nullptr;
         }
-        auto* view = dynamic_cast<editor::PalettesEditorView*>(window->content());
-        return view ? view : window->content()->findChild<editor::PalettesEditorView*>();
+        return test_support::findWidget<editor::PalettesEditorView>(window->content());
     }
 
     Uuid record;
@@ -109,8 +109,8 @@ TEST_F(PalettesEditorCompositionTest, NamesFromTheSettingsFileShowWithinTheLimit
         {"ten thousand letters", std::string(10'000, 'a'), 80},
         {"combining marks", combining, 80},
         {"emoji sequences", family, 80},
-        {"bidirectional controls", "\u202EDock\u202C \u2067Tools\u2069", 13},
-        {"invalid UTF-8", "Tools \xFF\xFE end", 0},
+        {"bidirectional controls", "\u202EDock\u202C \u2067Tools\u2069", 14},
+        {"invalid UTF-8", "Tools \xFF\xFE end", 12},
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.label);
@@ -123,17 +123,20 @@ TEST_F(PalettesEditorCompositionTest, NamesFromTheSettingsFileShowWithinTheLimit
         executor.runUntilIdle();
         auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
         ASSERT_NE(window, nullptr);
-        auto* names = window->content()->findChild<editor::PaletteNameEditor*>();
+        auto* names = test_support::findWidget<editor::PaletteNameEditor>(window->content());
         ASSERT_NE(names, nullptr);
 
         const std::string shown = names->field()->text().toStdString();
         const std::shared_ptr<PaletteModel> model = components().zelmarModel->paletteModel(palette.id, record);
         ASSERT_NE(model, nullptr);
         EXPECT_LE(graphemeCount(shown), editor::kPaletteNameMaximumLength);
-        if (test.shownLength > 0) {
-            EXPECT_EQ(graphemeCount(shown), test.shownLength);
+        EXPECT_EQ(graphemeCount(shown), test.shownLength);
+        if (test.name.find('\xFF') == std::string::npos) {
+            EXPECT_EQ(model->configuration().name, shown) << "the palette is not named as its field shows";
+        } else {
+            EXPECT_EQ(shown, "Tools \uFFFD\uFFFD end");
+            EXPECT_EQ(model->configuration().name, test.name) << "showing the name changed it";
         }
-        EXPECT_EQ(model->configuration().name, shown) << "the palette is not named as its field shows";
         EXPECT_EQ(names->showsLimitMessage(), test.shownLength == editor::kPaletteNameMaximumLength);
         components().editorWindows->closeAllEditors();
         executor.runUntilIdle();

@@ -6,6 +6,7 @@
 // tests/CMakeLists.txt).
 
 #include "support/app/palette_program_xvfb_fixture.h"
+#include "support/qt/find_widget.h"
 
 #include "editor/view/palette_icon_sizing_section.h"
 #include "editor/view/palette_management_bar.h"
@@ -36,10 +37,7 @@ protected:
         return window ? &window->widget() : nullptr;
     }
 
-    template <typename Widget> Widget* inEditor() {
-        QWidget* widget = editorWidget();
-        return widget ? widget->findChild<Widget*>() : nullptr;
-    }
+    template <typename Widget> Widget* inEditor() { return test_support::findWidget<Widget>(editorWidget()); }
 
     void clickAt(const QPoint& at) {
         pointer->moveTo(at.x(), at.y());
