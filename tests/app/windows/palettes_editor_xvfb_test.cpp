@@ -30,6 +30,12 @@ namespace {
 
 class PalettesEditorXvfbTest : public PaletteProgramXvfbTest {
 protected:
+    // A user who finished the first launch before: no editor opens by itself.
+    void SetUp() override {
+        seededFirstLaunch = false;
+        PaletteProgramXvfbTest::SetUp();
+    }
+
     editor::PalettesEditorWindowsController& editors() { return *components().editorWindows; }
 
     QWidget* editorWidget() {
@@ -82,6 +88,7 @@ protected:
 TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRenamingAndSizingShowAtOnceAndAreKept) {
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
     const std::shared_ptr<PaletteModel> model = window->model();
+    ASSERT_FALSE(editors().hasEditors()) << "an editor opened by itself";
 
     // The menu-bar item's menu, and "Palettes…" in it.
     const platform::sim::DesktopScene scene = platform::sim::desktopScene(program->appHost()->world());
@@ -96,11 +103,17 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
     ASSERT_TRUE(runUntil([&] { return model->isEditing(); })) << "the open editor leaves the palette out of edit mode";
     EXPECT_EQ(editors().window(seededRecord.id)->title(), "Palettes");
 
-    // Beside the palette and clear of it by the editor's gap.
+    // Beside the palette and clear of its frame widened by the editor's gap.
     const Rect paletteFrame = window->panel().window().frame();
+    const auto clearOfThePalettes = [&](const Rect& editorFrame) {
+        const std::vector<Rect> palettes = components().coordinator->paletteExclusionFrames(seededRecord.id);
+        return !palettes.empty() && std::none_of(palettes.begin(), palettes.end(), [&](const Rect& palette) {
+            return editorFrame.intersects(palette.insetBy(-10, -10));
+        });
+    };
     ASSERT_TRUE(runUntil([&] {
         const Rect editorFrame = editors().window(seededRecord.id)->frame();
-        return editorFrame.height() > 0 && !editorFrame.intersects(window->panel().window().frame().insetBy(-10, -10));
+        return editorFrame.height() > 0 && clearOfThePalettes(editorFrame);
     })) << "the editor window overlaps the palette";
     test_support::grabSettledScreen("palettes_editor_open.png");
 

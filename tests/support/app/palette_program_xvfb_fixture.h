@@ -61,8 +61,10 @@ inline const std::filesystem::path kProgramBundle = ZELMAR_BUNDLE_DIR;
 // the program on them; asserts that it starts.
 inline void startProgramOn(std::unique_ptr<Program>& program, const std::filesystem::path& folder,
                            MainExecutor& executor, Clock& clock, const DisplayRecord& record,
-                           const std::vector<PaletteConfiguration>& palettes) {
-    ASSERT_NO_FATAL_FAILURE(test_support::writeProgramSettings(folder, kProgramBundle, {record}, palettes));
+                           const std::vector<PaletteConfiguration>& palettes,
+                           std::optional<bool> firstLaunch = std::nullopt) {
+    ASSERT_NO_FATAL_FAILURE(
+        test_support::writeProgramSettings(folder, kProgramBundle, {record}, palettes, firstLaunch));
     program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
     ASSERT_TRUE(program->start().has_value());
 }
@@ -102,7 +104,8 @@ protected:
         ASSERT_TRUE(pointer) << "the X server has no test extension";
         seededRecord = test_support::recordOfTheFirstScreen();
         seededPalette = paletteToSeed();
-        ASSERT_NO_FATAL_FAILURE(startProgramOn(program, folder.path(), executor, clock, seededRecord, {seededPalette}));
+        ASSERT_NO_FATAL_FAILURE(
+            startProgramOn(program, folder.path(), executor, clock, seededRecord, {seededPalette}, seededFirstLaunch));
     }
 
     void TearDown() override { test_support::quitProgram(program); }
@@ -344,6 +347,8 @@ protected:
     std::optional<std::filesystem::path> folderItem;
     // A file the palette keeps after its applications (before any folder), when set before start.
     std::optional<std::filesystem::path> fileItem;
+    // The stored "firstLaunch" value, when set before the program starts (none: still pending).
+    std::optional<bool> seededFirstLaunch;
     // The first screen's record, which the seeded palette is on.
     DisplayRecord seededRecord;
     PaletteConfiguration seededPalette;
