@@ -169,7 +169,7 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
     const std::optional<PaletteConfiguration> palette = (*stored)->palette(seededPalette.id);
     ASSERT_TRUE(palette);
     EXPECT_EQ(palette->name, "Tools");
-    EXPECT_EQ(palette->appearance.iconSize, sizeAfter);
+    EXPECT_EQ(palette->resolvedForDisplay(seededRecord.id).appearance.iconSize, sizeAfter);
 }
 
 } // namespace
