@@ -10,6 +10,7 @@
 #include "palette/coordination/views/folder_contents/folder_contents_view.h"
 #include "palette/coordination/views/folder_contents_level_widget.h"
 
+#include "support/heap_allocations.h"
 #include "support/palette/coordination/folder_contents_views_fixture.h"
 
 #include "foundation/logging/log_sink.h"
@@ -21,75 +22,6 @@
 #include <QToolButton>
 
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <new>
-#include <utility>
-
-// This program's heap allocations, counted on a thread while a HeapAllocations lives there: the
-// work of a step, counted where a test may not time it. Every form that could meet another's
-// release is replaced, so that blocks are always taken and given back by the same allocator.
-namespace {
-
-thread_local std::size_t* countedAllocations = nullptr;
-
-void* allocate(std::size_t size, bool throws) {
-    if (countedAllocations != nullptr) {
-        ++*countedAllocations;
-    }
-    void* block = std::malloc(size == 0 ? 1 : size);
-    if (block == nullptr && throws) {
-        throw std::bad_alloc();
-    }
-    return block;
-}
-
-class HeapAllocations {
-public:
-    HeapAllocations() : previous_(std::exchange(countedAllocations, &count_)) {}
-    ~HeapAllocations() { countedAllocations = previous_; }
-    HeapAllocations(const HeapAllocations&) = delete;
-    HeapAllocations& operator=(const HeapAllocations&) = delete;
-
-    std::size_t count() const { return count_; }
-
-private:
-    std::size_t count_ = 0;
-    std::size_t* previous_;
-};
-
-} // namespace
-
-void* operator new(std::size_t size) {
-    return allocate(size, true);
-}
-void* operator new[](std::size_t size) {
-    return allocate(size, true);
-}
-void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size, false);
-}
-void* operator new[](std::size_t size, const std::nothrow_t&) noexcept {
-    return allocate(size, false);
-}
-void operator delete(void* block) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, std::size_t) noexcept {
-    std::free(block);
-}
-void operator delete(void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
-void operator delete[](void* block, const std::nothrow_t&) noexcept {
-    std::free(block);
-}
 
 namespace zelmar::test_support {
 namespace {
