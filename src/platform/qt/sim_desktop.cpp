@@ -65,6 +65,17 @@ void SimDesktop::show() {
     frames_->setInterval(16);
     QObject::connect(frames_, &QTimer::timeout, context_.get(), [this] { refresh(); });
     refresh();
+    scheduleClockTick();
+}
+
+void SimDesktop::scheduleClockTick() {
+    // The clock shows minutes: nothing else need change for it to move on.
+    const auto sinceMinute = world_.wallNow().time_since_epoch() % std::chrono::minutes(1);
+    const Duration untilNext = std::chrono::duration_cast<Duration>(std::chrono::minutes(1) - sinceMinute);
+    clockTick_ = world_.clock().schedule(world_.clock().now() + untilNext, world_.mainExecutor(), [this] {
+        refresh();
+        scheduleClockTick();
+    });
 }
 
 void SimDesktop::scheduleRefresh() {

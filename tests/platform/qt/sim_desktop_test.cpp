@@ -228,6 +228,20 @@ TEST_F(SimDesktopTest, OtherApplicationsWindowsAreDrawnAndFlyIntoTheDock) {
     EXPECT_FALSE(world->windows().window(window)->minimized);
 }
 
+// The menu bar's clock moves on with the minutes while nothing else in the World changes.
+TEST_F(SimDesktopTest, TheMenuBarClockTurnsWithEveryMinute) {
+    const Rect clockFrame = sim::desktopScene(*world).displays.front().clock;
+    const QRect pixels(pixel(clockFrame.minX(), clockFrame.maxY()), pixel(clockFrame.maxX(), clockFrame.minY()));
+    const QImage before = render().copy(pixels);
+    const std::string shownBefore = sim::desktopScene(*world).clockText;
+    for (int minute = 0; minute < 2; ++minute) {
+        clock.advance(std::chrono::minutes(1));
+        executor.runUntilIdle();
+    }
+    ASSERT_NE(sim::desktopScene(*world).clockText, shownBefore);
+    EXPECT_NE(render().copy(pixels), before) << "the painted clock still shows " << shownBefore;
+}
+
 TEST_F(SimDesktopTest, ItKeepsOneWindowPerDisplay) {
     sim::SimDisplay external;
     external.id = 2;
