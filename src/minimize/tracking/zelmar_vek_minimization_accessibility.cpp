@@ -1,5 +1,6 @@
 #include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
 
+#include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
 #include "minimize/tracking/zelmar_vek_minimization_timeout_configuration.h"
 #include "minimize/tracking/zelmar_vek_minimization_uptime.h"
 
@@ -138,6 +139,11 @@ void ZelmarVekMinimizationAccessibility::drainCommands() {
 void ZelmarVekMinimizationAccessibility::frontmostApplicationChanged(platform::Pid pid,
                                                                      std::optional<std::string> bundleIdentifier) {
     inputTap_->setFrontmostApplication(pid, std::move(bundleIdentifier));
+    submit(
+        [pid](ZelmarVekMinimizationAccessibility& monitor) {
+            ZelmarVekMinimizationRefreshPass(monitor).refreshAllApplications(pid);
+        },
+        [] {});
 }
 
 void ZelmarVekMinimizationAccessibility::stop() {

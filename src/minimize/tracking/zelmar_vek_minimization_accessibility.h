@@ -127,7 +127,8 @@ public:
     ZelmarVekMinimizationAccessibility& operator=(const ZelmarVekMinimizationAccessibility&) = delete;
 
     void submit(Perform perform, Reject reject);
-    // Main thread: tells the input tap which application is frontmost.
+    // Main thread: tells the input tap which application is frontmost, then reads every tracked
+    // application, that one first.
     void frontmostApplicationChanged(platform::Pid pid, std::optional<std::string> bundleIdentifier);
     // Main thread.
     void stop();

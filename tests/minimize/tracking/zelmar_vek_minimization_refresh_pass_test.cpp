@@ -142,5 +142,18 @@ TEST_F(RefreshPassTest, AWindowListThatCannotBeReadIsAMembershipProblem) {
     }
 }
 
+TEST_F(RefreshPassTest, ANewFrontmostApplicationHasEveryApplicationRead) {
+    update({application(browser())});
+    const platform::WindowNumber groceries = open(Rect(100, 80, 640, 400), "Groceries");
+    monitor->frontmostApplicationChanged(browser(), std::string("com.example.Browser"));
+    EXPECT_TRUE(onMonitor([](Monitor&) {}));
+    const auto lists = publishedSoFar();
+    ASSERT_EQ(lists.size(), 2U);
+    EXPECT_TRUE(std::any_of(lists[1].begin(), lists[1].end(),
+                            [&](const auto& snapshot) { return snapshot.id.windowID == groceries; }));
+    const std::lock_guard lock(*mutex);
+    EXPECT_EQ(tapCalls->frontmost, (std::vector<platform::Pid>{browser()}));
+}
+
 } // namespace
 } // namespace zelmar
