@@ -3,6 +3,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
 #include "minimize/tracking/zelmar_vek_minimization_timeout_configuration.h"
 #include "minimize/tracking/zelmar_vek_minimization_uptime.h"
+#include "minimize/tracking/zelmar_vek_minimization_window_commands.h"
 
 #include "foundation/async/executors/current_executor.h"
 #include "foundation/async/executors/pooled_executor.h"
@@ -144,6 +145,27 @@ void ZelmarVekMinimizationAccessibility::frontmostApplicationChanged(platform::P
             ZelmarVekMinimizationRefreshPass(monitor).refreshAllApplications(pid);
         },
         [] {});
+}
+
+void ZelmarVekMinimizationAccessibility::setMinimized(bool minimized, const ZelmarVekMinimizedWindowID& window,
+                                                      bool focusOnRestore, std::function<void(bool)> completion) {
+    auto shared = std::make_shared<std::function<void(bool)>>(std::move(completion));
+    submit(
+        [minimized, window, focusOnRestore, shared](ZelmarVekMinimizationAccessibility& monitor) {
+            ZelmarVekMinimizationWindowCommands(monitor).performSetMinimized(window, std::move(*shared), minimized,
+                                                                             focusOnRestore);
+        },
+        [shared] { (*shared)(false); });
+}
+
+void ZelmarVekMinimizationAccessibility::focusWindow(const ZelmarVekMinimizedWindowID& window,
+                                                     std::function<void(bool)> completion) {
+    auto shared = std::make_shared<std::function<void(bool)>>(std::move(completion));
+    submit(
+        [window, shared](ZelmarVekMinimizationAccessibility& monitor) {
+            (*shared)(ZelmarVekMinimizationWindowCommands(monitor).performFocus(window, true));
+        },
+        [shared] { (*shared)(false); });
 }
 
 void ZelmarVekMinimizationAccessibility::stop() {

@@ -92,6 +92,8 @@ public:
         bool focusOnRestore = false;
         std::function<void(bool)> completion;
         Timer deadline;
+        // Tells this very operation from one that replaced it under the same window.
+        std::uint64_t serial = 0;
     };
 
     struct ApplicationObservation {
@@ -130,6 +132,12 @@ public:
     // Main thread: tells the input tap which application is frontmost, then reads every tracked
     // application, that one first.
     void frontmostApplicationChanged(platform::Pid pid, std::optional<std::string> bundleIdentifier);
+    // Main thread. Minimizes (true) or restores the window; `completion` hears true only once a
+    // later read shows the requested state, within 0.75 s. Runs on the monitor thread.
+    void setMinimized(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
+                      std::function<void(bool)> completion);
+    // Main thread. Raises a restored window and makes it its application's main window.
+    void focusWindow(const ZelmarVekMinimizedWindowID& window, std::function<void(bool)> completion);
     // Main thread.
     void stop();
     // Waits until the monitor thread has ended, which it does once the stop has run. Never from
@@ -169,6 +177,11 @@ public:
     bool hasPendingOperation(const ZelmarVekMinimizedWindowID& window) const {
         return pendingOperations_.contains(window);
     }
+    const PendingOperation* pendingOperation(const ZelmarVekMinimizedWindowID& window) const {
+        const auto found = pendingOperations_.find(window);
+        return found == pendingOperations_.end() ? nullptr : &found->second;
+    }
+    std::uint64_t nextOperationSerial() { return ++operationSerial_; }
     bool isUpdatingApplications() const { return isUpdatingApplications_; }
     void setUpdatingApplications(bool updating) { isUpdatingApplications_ = updating; }
     platform::Accessibility& accessibility() const { return accessibility_; }
@@ -228,6 +241,7 @@ private:
                                                                       platform::Pid)>
         nativeWindowTitles_;
     const platform::Pid ownProcess_;
+    std::uint64_t operationSerial_ = 0;
     std::function<void()> willRunThread_;
 };
 

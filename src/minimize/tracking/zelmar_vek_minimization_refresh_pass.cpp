@@ -3,6 +3,7 @@
 
 #include "minimize/tracking/zelmar_vek_minimization_discovery.h"
 #include "minimize/tracking/zelmar_vek_minimization_timeout_configuration.h"
+#include "minimize/tracking/zelmar_vek_minimization_window_commands.h"
 #include "minimize/tracking/zelmar_vek_minimization_window_reader.h"
 
 #include <algorithm>
@@ -172,6 +173,10 @@ void ZelmarVekMinimizationRefreshPass::refreshWindows(platform::Pid pid, Refresh
             Diagnostics::Failure{pass.newWindowReasons, pass.newWindowLevel,
                                  "Reading AXMinimized for newly discovered windows, observation timeout " +
                                      shortestDecimal(observationTimeout) + " s"};
+    }
+    ZelmarVekMinimizationWindowCommands commands(monitor_);
+    for (const auto& [window, minimized] : pass.minimizedStates) {
+        commands.settlePendingOperation(window, minimized);
     }
     std::unordered_set<ZelmarVekMinimizedWindowID> pending;
     for (const auto& [window, windowObservation] : monitor_.windows()) {

@@ -1,7 +1,9 @@
 #include "minimize/tracking/window_monitor_fixture.h"
 #include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
+#include "minimize/tracking/zelmar_vek_minimization_window_commands.h"
 
 #include "platform/sim/faults.h"
+#include "platform/sim/windows/world_accessibility.h"
 #include "platform/sim/windows/world_minimizing.h"
 #include "platform/sim/windows/world_windows.h"
 
@@ -10,6 +12,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <future>
 #include <map>
 #include <string>
 #include <tuple>
@@ -153,6 +157,90 @@ TEST_F(RefreshPassTest, ANewFrontmostApplicationHasEveryApplicationRead) {
                             [&](const auto& snapshot) { return snapshot.id.windowID == groceries; }));
     const std::lock_guard lock(*mutex);
     EXPECT_EQ(tapCalls->frontmost, (std::vector<platform::Pid>{browser()}));
+}
+
+class WindowCommandsTest : public RefreshPassTest {
+protected:
+    // Tracks a new browser window and answers its identity.
+    ZelmarVekMinimizedWindowID trackedWindow(platform::WindowNumber number) {
+        update({application(browser())});
+        const auto lists = publishedSoFar();
+        for (const auto& snapshot : lists.back()) {
+            if (snapshot.id.windowID == number) {
+                return snapshot.id;
+            }
+        }
+        ADD_FAILURE() << "window " << number << " is not published";
+        return {};
+    }
+
+    // Lets the simulated Dock finish its effect.
+    void finishEffects() {
+        executor.runUntilIdle();
+        clock.advance(world->minimizing().effectDuration());
+        executor.runUntilIdle();
+    }
+};
+
+TEST_F(WindowCommandsTest, AMinimizeCountsOnlyOnceARefreshShowsIt) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400), "Groceries");
+    const ZelmarVekMinimizedWindowID id = trackedWindow(number);
+    std::promise<bool> outcome;
+    std::future<bool> answered = outcome.get_future();
+    monitor->setMinimized(true, id, false, [&](bool done) { outcome.set_value(done); });
+    EXPECT_TRUE(onMonitor([](Monitor&) {}));
+    EXPECT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
+    finishEffects();
+    // A notification-driven refresh is not built here; the deadline's last refresh confirms it late.
+    clock.advance(ZelmarVekMinimizationWindowCommands::confirmationDeadline);
+    EXPECT_TRUE(answered.get());
+    EXPECT_TRUE(world->windows().window(number)->minimized);
+}
+
+TEST_F(WindowCommandsTest, ARestoreThatNeverShowsTimesOut) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400), "Groceries");
+    const ZelmarVekMinimizedWindowID id = trackedWindow(number);
+    const LogCapture capture;
+    std::promise<bool> outcome;
+    std::future<bool> answered = outcome.get_future();
+    // Restoring a window that is not minimized is accepted and never confirmed by a read.
+    world->accessibility().setAttribute({browser(), number}, "AXMinimized", platform::AXValue(true));
+    monitor->setMinimized(false, id, true, [&](bool done) { outcome.set_value(done); });
+    EXPECT_TRUE(onMonitor([](Monitor&) {}));
+    clock.advance(ZelmarVekMinimizationWindowCommands::confirmationDeadline);
+    EXPECT_FALSE(answered.get());
+    const auto messages = capture.messages("windows");
+    EXPECT_NE(std::find(messages.begin(), messages.end(),
+                        "Minimized-window Accessibility: Native minimized state confirmation timed out for window " +
+                            std::to_string(number) + " in PID " + std::to_string(browser())),
+              messages.end());
+}
+
+TEST_F(WindowCommandsTest, AWindowWhoseIdentityNoLongerHoldsIsRefused) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400), "Groceries");
+    ZelmarVekMinimizedWindowID id = trackedWindow(number);
+    id.processLaunchDate = std::chrono::system_clock::time_point(std::chrono::seconds(1));
+    const LogCapture capture;
+    std::promise<bool> minimized;
+    std::promise<bool> focused;
+    monitor->setMinimized(true, id, false, [&](bool done) { minimized.set_value(done); });
+    monitor->focusWindow(id, [&](bool done) { focused.set_value(done); });
+    EXPECT_FALSE(minimized.get_future().get());
+    EXPECT_FALSE(focused.get_future().get());
+    const std::string window = std::to_string(number) + " in PID " + std::to_string(browser());
+    EXPECT_EQ(capture.messages("windows"),
+              (std::vector<std::string>{
+                  "Minimized-window Accessibility: Refused minimization operation for invalid window " + window,
+                  "Minimized-window Accessibility: Refused focus for invalid or no longer restored window " + window}));
+    EXPECT_FALSE(world->windows().window(number)->minimized);
+}
+
+TEST_F(WindowCommandsTest, ARestoredWindowIsFocused) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400), "Groceries");
+    const ZelmarVekMinimizedWindowID id = trackedWindow(number);
+    std::promise<bool> focused;
+    monitor->focusWindow(id, [&](bool done) { focused.set_value(done); });
+    EXPECT_TRUE(focused.get_future().get());
 }
 
 } // namespace
