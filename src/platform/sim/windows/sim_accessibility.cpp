@@ -9,6 +9,8 @@
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
+#include "foundation/async/executors/main_thread.h"
+
 #include <algorithm>
 #include <array>
 
@@ -381,8 +383,20 @@ bool SimAccessibility::settable(const AXElement& element, std::string_view attri
 
 AXError SimAccessibility::setAttribute(const AXElement& element, std::string_view attribute, const AXValue& value) {
     AXError error = reach("setAttribute", element);
-    if (error == kAXErrorSuccess) {
+    if (error == kAXErrorSuccess && onMainThread()) {
         error = apply(element, attribute, value);
+    } else if (error == kAXErrorSuccess) {
+        // The simulated desktop changes on the main thread only; a caller on another thread (the
+        // window monitor's) sees its request take effect a moment later, as an application's does.
+        const AXAttributeResult current = read(element, attribute);
+        if (current.error == kAXErrorInvalidUIElement || current.error == kAXErrorAttributeUnsupported) {
+            error = current.error;
+        } else if (!settable(element, attribute)) {
+            error = kAXErrorAttributeUnsupported;
+        } else {
+            world_.mainExecutor().post(
+                [this, element, attribute = std::string(attribute), value] { apply(element, attribute, value); });
+        }
     }
     world_.calls().record("Accessibility", "setAttribute",
                           {std::to_string(element.pid), tokenText(element), std::string(attribute)},
@@ -487,13 +501,21 @@ AXError SimAccessibility::performAction(const AXElement& element, std::string_vi
         }
     }
     if (error == kAXErrorSuccess) {
-        WorldAccessibility& accessibility = world_.accessibility();
-        if (WorldAccessibility::isWindowToken(element.token)) {
-            world_.windowActions().raise(static_cast<WindowNumber>(element.token));
-        } else if (const auto button = accessibility.buttonOf(element.token)) {
-            world_.windowActions().press(button->first, button->second);
+        // As with attributes, a caller on another thread has its action carried out on the main one.
+        auto perform = [this, element, action = std::string(action)] {
+            WorldAccessibility& accessibility = world_.accessibility();
+            if (WorldAccessibility::isWindowToken(element.token)) {
+                world_.windowActions().raise(static_cast<WindowNumber>(element.token));
+            } else if (const auto button = accessibility.buttonOf(element.token)) {
+                world_.windowActions().press(button->first, button->second);
+            } else {
+                accessibility.notePerformed(element, action);
+            }
+        };
+        if (onMainThread()) {
+            perform();
         } else {
-            accessibility.notePerformed(element, action);
+            world_.mainExecutor().post(std::move(perform));
         }
     }
     world_.calls().record("Accessibility", "performAction",

@@ -207,6 +207,30 @@ TEST_F(SimAccessibilityTest, ObserversOnADedicatedThreadHearMovesAndMinimizingIn
     EXPECT_EQ(onThread, (std::vector<bool>{true, true}));
 }
 
+TEST_F(SimAccessibilityTest, ARequestFromAnotherThreadTakesEffectOnTheMainThread) {
+    const WindowNumber window = openWindow(Rect(100, 80, 640, 400));
+    // The simulated desktop tells of its changes on the main thread only.
+    std::vector<std::thread::id> changedOn;
+    const Connection connection =
+        world->minimizing().changed().connect([&] { changedOn.push_back(std::this_thread::get_id()); });
+    AXError minimized = kAXErrorFailure;
+    AXError raised = kAXErrorFailure;
+    std::thread caller([&] {
+        minimized = ax().setAttribute(element(window), kAXMinimizedAttribute, AXValue(true));
+        raised = ax().performAction(element(window), kAXRaiseAction);
+    });
+    caller.join();
+    EXPECT_EQ(minimized, kAXErrorSuccess);
+    EXPECT_EQ(raised, kAXErrorSuccess);
+    EXPECT_FALSE(world->windows().window(window)->minimized);
+    finishEffects();
+    EXPECT_TRUE(world->windows().window(window)->minimized);
+    ASSERT_FALSE(changedOn.empty());
+    for (const std::thread::id thread : changedOn) {
+        EXPECT_EQ(thread, std::this_thread::get_id());
+    }
+}
+
 TEST_F(SimAccessibilityTest, AHungApplicationAnswersTheTimeOutErrorAtItsTimeOut) {
     const WindowNumber window = openWindow(Rect(100, 80, 640, 400));
     const AXElement application = ax().applicationElement(browser());
