@@ -1,20 +1,16 @@
 #include "palette/coordination/layout/corner_exclusions.h"
 
+#include "layout/geometry/placement/menu_bar_claim.h"
+
 #include <algorithm>
 #include <vector>
 
 namespace zelmar {
 namespace {
 
-// The menu bar's claim on the top end of side `edge`: none on a display without a menu bar or when
-// no palette of `members` lies on the edge. Its margin is the largest end inset of those palettes.
-void addMenuBarClaim(EdgeCornerExclusions& exclusions, PaletteEdge edge, std::span<const EdgeLayoutMember> members,
-                     const std::map<Uuid, PaletteMetrics>& layoutMetricsByID, const DisplaySnapshot& screen) {
-    // The side edge reaches this far above the visible frame, into a menu bar.
-    const double above = edgeLength(screen, edge) - (screen.visibleFrame.maxY() - screen.frame.minY());
-    if (isHorizontal(edge) || !(screen.frame.maxY() - screen.visibleFrame.maxY() > 1) || !(above > 0)) {
-        return;
-    }
+// The largest end inset of the palettes on `edge` that share it.
+double largestEndInset(PaletteEdge edge, std::span<const EdgeLayoutMember> members,
+                       const std::map<Uuid, PaletteMetrics>& layoutMetricsByID) {
     double endInset = 0;
     for (const EdgeLayoutMember& member : members) {
         if (member.edge != edge || member.ignorePaletteConflict) {
@@ -26,13 +22,7 @@ void addMenuBarClaim(EdgeCornerExclusions& exclusions, PaletteEdge edge, std::sp
                                                                         : PaletteMetrics{};
         endInset = std::max(endInset, metrics.editMoveTabMetrics().endInset);
     }
-    if (endInset <= 0) {
-        return;
-    }
-    // A window reaches its move tab's end inset past the body: kept that far below the visible
-    // frame's top, no part of it lies over the menu bar or takes its items' clicks.
-    exclusions.maxClaims.push_back({above, endInset});
-    exclusions.max = std::max(exclusions.max, above);
+    return endInset;
 }
 
 } // namespace
@@ -68,7 +58,7 @@ EdgeCornerExclusions cornerExclusions(PaletteEdge edge, std::span<const EdgeLayo
         intrusions.insert(intrusions.end(), own.begin(), own.end());
     }
     EdgeCornerExclusions exclusions = EdgeCornerExclusions::collectCornerClaims(edge, intrusions);
-    addMenuBarClaim(exclusions, edge, members, layoutMetricsByID, screen);
+    claimMenuBarEnd(exclusions, edge, screen, largestEndInset(edge, members, layoutMetricsByID));
     return exclusions;
 }
 
