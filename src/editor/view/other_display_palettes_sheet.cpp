@@ -87,6 +87,10 @@ OtherDisplayPalettesSheet::~OtherDisplayPalettesSheet() {
     observation_ = {};
 }
 
+QMessageBox* OtherDisplayPalettesSheet::failureAlert() const {
+    return failureAlert_;
+}
+
 std::vector<OtherDisplayPaletteRow> OtherDisplayPalettesSheet::readRows() const {
     if (!services_.store) {
         return {};

@@ -54,7 +54,7 @@ public:
 
     QListWidget* list() const { return list_; }
     QPushButton* addButton() const { return addButton_; }
-    QMessageBox* failureAlert() const { return failureAlert_; }
+    QMessageBox* failureAlert() const;
     // The list's height for a number of rows.
     static double listHeight(std::size_t rowCount);
 
