@@ -95,7 +95,9 @@ protected:
         QWidget::moveEvent(event);
     }
     void resizeEvent(QResizeEvent* event) override {
-        if (!isSettingGeometry && isVisible() && event->size() != ownSize) {
+        // The size the window gave itself, as its size limits let it be.
+        const QSize own = ownSize.expandedTo(minimumSize()).boundedTo(maximumSize());
+        if (!isSettingGeometry && isVisible() && event->size() != own) {
             beginLiveResize();
             liveResizeQuiet_.start();
         }
