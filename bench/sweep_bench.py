@@ -5,7 +5,8 @@ median of 5 runs.
 Each run starts a virtual screen (Xvfb, 1440x900 by default) with a compositing manager (xcompmgr,
 as scripts/run does), writes the settings of a user with three palettes of 20 application items
 (60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there with the simulated
-desktop and waits until its displays have settled and a palette window is painted, then:
+desktop and waits until its displays have settled, a palette window is painted and the program
+has given back what only its start needed (the "rest" line of its ready file), then:
 - sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second (or
   --moves-per-second) for 10 s through the X test extension, and reports the program's CPU time
   per second of sweep, CPU time per painted palette frame, frames painted and context switches per
@@ -13,7 +14,8 @@ desktop and waits until its displays have settled and a palette window is painte
 - idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
   palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
   that woke, by thread name, with the threads that started and ended meanwhile;
-- memory: resident memory once settled (before the sweep), 2 s and 10 s after the sweep and at the
+- memory: resident memory once settled (at rest after that give-back, before the sweep), 2 s and
+  10 s after the sweep and at the
   end of the idle period, and the threads, by name, then.
 Context switches are counted per thread from a watch of /proc that looks four times a second, so a
 thread that ends within a period still counts what it did up to its last look (a thread that wakes
@@ -204,9 +206,10 @@ def run_once(arguments, app, bundle, driver):
             subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
 
             program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env))
-            wait_until(lambda: {"settled", "palette"} <= set(program.lines()), 60, "the program's start")
-            # The palettes' first animations end, and the icons are in.
-            time.sleep(3)
+            # The program is at rest once it has given back what only its start needed: measured
+            # earlier, the figure holds code and heap it is about to let go of.
+            wait_until(lambda: {"settled", "palette", "rest"} <= set(program.lines()), 60,
+                       "the program's start")
 
             settled_mb = resident_megabytes(program.pid)
             frames = program.frames()

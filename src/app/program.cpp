@@ -271,8 +271,13 @@ void Program::releaseStartupPagesOnceSettled() {
         // By then the palettes' icons are in and their first animations have ended: what start-up
         // needed only for a while (its code, the heap it freed) is given back, before the program
         // goes idle, so that it wakes nothing later.
-        QTimer::singleShot(kStartupPagesKeptFor, &quitAction_,
-                           [] { platform::linux_host::returnStartupPagesToSystem(); });
+        startupPagesRelease_ = clock_.schedule(clock_.now() + kStartupPagesKeptFor, mainExecutor_, [this] {
+            platform::linux_host::returnStartupPagesToSystem();
+            // Only now is the program at rest: what it holds from here on is what it keeps.
+            if (!readyFile_.empty()) {
+                reportReached("rest");
+            }
+        });
     });
     releaseCodePagesAfterActivity();
 }

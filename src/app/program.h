@@ -124,6 +124,8 @@ private:
     ObservationHandle terminatingTracking_;
     Connection settledConnection_;
     Connection startupConnection_;
+    // Start-up's pages given back, kStartupPagesKeptFor after the displays settled.
+    Timer startupPagesRelease_;
     Connection pollConnection_;
     // What the palettes had painted when the code pages were last given back.
     std::uint64_t paintCountGivenBack_ = 0;

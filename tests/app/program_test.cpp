@@ -288,7 +288,7 @@ TEST_F(ProgramTest, TheItemStoreAddsAndResolvesAFileOffTheMainThread) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledAndWhenThePaletteIsOnScreen) {
+TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledThePaletteIsOnScreenAndStartupIsGivenBack) {
     ASSERT_TRUE(program.start().has_value());
     const std::filesystem::path ready = folder / "ready";
     const auto readyLines = [&] {
@@ -314,9 +314,17 @@ TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledAndWhenThePaletteI
     std::sort(lines.begin() + 1, lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"ready", "palette", "settled"}));
 
+    // What start-up needed only for a while is given back on the program's clock; from then on the
+    // program is at rest, and what it holds is what benchmarks measure as settled.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readyLines().size(), 3u);
+    clock.advance(Program::kStartupPagesKeptFor);
+    ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 4; }));
+    EXPECT_EQ(readyLines().back(), "rest");
+
     // A benchmark asks for the frames painted so far: the palette on screen has painted at least one.
     ASSERT_EQ(::raise(SIGUSR1), 0);
-    ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 4; }));
+    ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 5; }));
     const std::string frames = readyLines().back();
     ASSERT_EQ(frames.rfind("frames ", 0), 0u) << frames;
     EXPECT_GE(std::stoi(frames.substr(7)), 1) << frames;
