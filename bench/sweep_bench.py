@@ -97,6 +97,15 @@ def thread_switches(pid):
     return switches
 
 
+def keep_smaps(pid, folder, moment):
+    """The program's smaps and smaps_rollup as <run>.<moment>.smaps and .smaps_rollup in folder."""
+    run = sum(name.endswith(".settled.smaps") for name in os.listdir(folder))
+    if moment == "settled":
+        run += 1
+    for view in ("smaps", "smaps_rollup"):
+        shutil.copyfile(f"/proc/{pid}/{view}", os.path.join(folder, f"{run}.{moment}.{view}"))
+
+
 def resident_megabytes(pid):
     with open(f"/proc/{pid}/status") as status:
         for line in status:
@@ -212,6 +221,8 @@ def run_once(arguments, app, bundle, driver):
                        "the program's start")
 
             settled_mb = resident_megabytes(program.pid)
+            if arguments.smaps:
+                keep_smaps(program.pid, arguments.smaps, "settled")
             frames = program.frames()
             ticks = cpu_ticks(program.pid)
             watch = ThreadWatch(program.pid)
@@ -249,9 +260,7 @@ def run_once(arguments, app, bundle, driver):
                       "2 s after MB": after_sweep_mb, "10 s after MB": later_mb, "threads": sum(names.values()),
                       "by name": dict(names)}
             if arguments.smaps:
-                run = sum(name.endswith(".smaps") for name in os.listdir(arguments.smaps)) + 1
-                for view in ("smaps", "smaps_rollup"):
-                    shutil.copyfile(f"/proc/{program.pid}/{view}", os.path.join(arguments.smaps, f"{run}.{view}"))
+                keep_smaps(program.pid, arguments.smaps, "end")
             idle = {
                 "frames": program.frames() - frames,
                 "cpu ticks": idle_ticks,
@@ -288,7 +297,7 @@ def main():
     parser.add_argument("--program-env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for the program only, such as a heap profiler's LD_PRELOAD")
     parser.add_argument("--smaps", metavar="FOLDER",
-                        help="keep the program's smaps and smaps_rollup of each run's end in FOLDER")
+                        help="keep the program's smaps and smaps_rollup of each run once settled and at its end in FOLDER")
     arguments = parser.parse_args()
 
     bundle = os.path.join(arguments.build, "ZelmarVek.app")

@@ -396,7 +396,9 @@ TEST_F(ProgramTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhil
     clock.advance(Program::kCodePagesKeptWhileActive);
     const std::uint64_t before = program.codePageReleases();
     burst();
-    EXPECT_EQ(program.codePageReleases(), before + 1) << "a burst long after the last give-back";
+    clock.advance(Program::kPaintsAfterStill);
+    EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }))
+        << "a burst long after the last give-back";
     clock.advance(Program::kCodePagesKeptWhileActive / 4);
     burst();
     for (int turn = 0; turn < 20; ++turn) {
@@ -406,6 +408,47 @@ TEST_F(ProgramTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhil
     clock.advance(Program::kCodePagesKeptWhileActive);
     EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 2; }))
         << "given back once the while is over";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// The last frame of a burst asks for a paint that runs after the frames stop: what that paint ran
+// is given back with the rest of the burst, so the next poll finds nothing painted since.
+TEST_F(ProgramTest, TheGiveBackAfterABurstComesAfterItsLastPaint) {
+    ASSERT_TRUE(program.start().has_value());
+    AppComponents& composition = program.delegate()->controller()->components();
+    for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
+        QCoreApplication::processEvents();
+        clock.advance(std::chrono::milliseconds(500));
+        QCoreApplication::processEvents();
+    }
+    ui::Animator& animator = composition.paletteViews().animator();
+    ASSERT_TRUE(runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); }));
+    PaletteRootView* root = nullptr;
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (auto* found = window->findChild<PaletteRootView*>()) {
+            root = found;
+        }
+    }
+    ASSERT_NE(root, nullptr);
+    clock.advance(Program::kCodePagesKeptWhileActive);
+    const std::uint64_t before = program.codePageReleases();
+    const std::uint64_t painted = root->paintCount();
+
+    ui::Animator::Subscription frames = animator.animate([&](Instant) {
+        root->update();
+        return false;
+    });
+    clock.advance(animator.frameInterval());
+    ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive() && root->paintCount() > painted; }));
+    clock.advance(Program::kPaintsAfterStill);
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+    clock.advance(std::chrono::seconds(60));
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.codePageReleases(), before + 1) << "the poll found a paint after the give-back";
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
