@@ -333,19 +333,40 @@ TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledThePaletteIsOnScre
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+// The program's test with a palette that stands still: started, its first-launch palette painted
+// and its wallpaper sampled (which starts the poll), no animation running.
+class ProgramAtRestTest : public ProgramTest {
+protected:
+    // The palette's root view; null when the palette did not come to rest.
+    PaletteRootView* startUntilThePaletteIsStill() {
+        if (!program.start().has_value()) {
+            return nullptr;
+        }
+        AppComponents& composition = program.delegate()->controller()->components();
+        for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+            QCoreApplication::processEvents();
+        }
+        ui::Animator& animator = composition.paletteViews().animator();
+        if (!runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); })) {
+            return nullptr;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* found = window->findChild<PaletteRootView*>()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+};
+
 // What a burst of painting ran is given back at the wallpaper poll after it, and only then: an
 // idle minute gives nothing back and wakes nothing for it.
-TEST_F(ProgramTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
-    ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
+TEST_F(ProgramAtRestTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
     // The first-launch palette stands and paints; drawing its material samples the wallpaper,
     // which starts the poll.
-    for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
-        QCoreApplication::processEvents();
-        clock.advance(std::chrono::milliseconds(500));
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples(); }));
+    ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
     for (int turn = 0; turn < 20; ++turn) {
         QCoreApplication::processEvents();
     }
@@ -366,23 +387,10 @@ TEST_F(ProgramTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
 // A burst of animation that ends soon after the last give-back is given back once the while the
 // code is kept for is over, not only at the next minute's poll: a pointer that sweeps along a
 // palette makes several bursts, and what the last one ran would otherwise stay resident.
-TEST_F(ProgramTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhileIsOver) {
-    ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
-    for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
-        QCoreApplication::processEvents();
-        clock.advance(std::chrono::milliseconds(500));
-        QCoreApplication::processEvents();
-    }
-    ui::Animator& animator = composition.paletteViews().animator();
-    ASSERT_TRUE(runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); }));
-    PaletteRootView* root = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = window->findChild<PaletteRootView*>()) {
-            root = found;
-        }
-    }
+TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhileIsOver) {
+    PaletteRootView* root = startUntilThePaletteIsStill();
     ASSERT_NE(root, nullptr);
+    ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
     // A burst: the palette repaints while a frame animates, then the frames stop.
     const auto burst = [&] {
         const std::uint64_t painted = root->paintCount();
@@ -415,23 +423,10 @@ TEST_F(ProgramTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhil
 
 // The last frame of a burst asks for a paint that runs after the frames stop: what that paint ran
 // is given back with the rest of the burst, so the next poll finds nothing painted since.
-TEST_F(ProgramTest, TheGiveBackAfterABurstComesAfterItsLastPaint) {
-    ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
-    for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
-        QCoreApplication::processEvents();
-        clock.advance(std::chrono::milliseconds(500));
-        QCoreApplication::processEvents();
-    }
-    ui::Animator& animator = composition.paletteViews().animator();
-    ASSERT_TRUE(runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); }));
-    PaletteRootView* root = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = window->findChild<PaletteRootView*>()) {
-            root = found;
-        }
-    }
+TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstComesAfterItsLastPaint) {
+    PaletteRootView* root = startUntilThePaletteIsStill();
     ASSERT_NE(root, nullptr);
+    ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
     clock.advance(Program::kCodePagesKeptWhileActive);
     const std::uint64_t before = program.codePageReleases();
     const std::uint64_t painted = root->paintCount();
