@@ -30,6 +30,7 @@
 #include "platform/files/volumes.h"
 #include "platform/input/event_loop.h"
 #include "platform/input/event_taps.h"
+#include "platform/input/keyboard_layouts.h"
 #include "platform/input/pointer_input.h"
 #include "platform/system/apple_events.h"
 #include "platform/system/distributed_notifications.h"
@@ -109,6 +110,7 @@ struct Host {
     std::shared_ptr<PointerInput> pointerInput;
     std::shared_ptr<EventLoop> eventLoop;
     std::shared_ptr<EventTaps> eventTaps;
+    std::shared_ptr<KeyboardLayouts> keyboardLayouts;
     std::shared_ptr<Accessibility> accessibility;
     std::shared_ptr<Menus> menus;
     std::shared_ptr<StatusBar> statusBar;

@@ -2,6 +2,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/observation/observation_tracking.h"
 #include "platform/ui/file_panels.h"
 
 #include <algorithm>
@@ -130,8 +131,18 @@ void ItemCustomizationPopoverSession::refresh() {
     selectedIconReference_.set(reference(selected));
     existingIconSquircleScale_.set(actions_.existingIconSquircleScaleForAppearance &&
                                    actions_.existingIconSquircleScaleForAppearance(selected));
-    const ItemCustomizationIconPreview all = iconPreview(Appearance::all);
-    const ItemCustomizationIconPreview preview = selected == Appearance::all ? all : iconPreview(selected);
+    auto [preview, watch] =
+        withObservationTracking([&] { return iconPreview(selected); },
+                                [this] {
+                                    // Told before the new value is stored: the refresh runs in a later turn.
+                                    mainExecutor_.post([weak = weak_from_this()] {
+                                        if (const std::shared_ptr<ItemCustomizationPopoverSession> self = weak.lock()) {
+                                            self->refresh();
+                                        }
+                                    });
+                                });
+    renderingWatch_ = preview.kind == Kind::rendering ? std::move(watch) : ObservationHandle();
+    const ItemCustomizationIconPreview all = selected == Appearance::all ? preview : iconPreview(Appearance::all);
     hasAllAppearancesImage_.set(all.kind != Kind::empty);
     hasSelectedImage_.set(preview.kind != Kind::empty);
     bool anyImage = hasAllAppearancesImage_.get() || hasSelectedImage_.get();

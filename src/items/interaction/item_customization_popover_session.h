@@ -10,8 +10,9 @@
 // - The icon fields (`customImage`, `hasSelectedImage`, `hasAnyCustomImage`, …) are derived: the
 //   refresh writes them from the actions' answers, at creation, on every assignment of
 //   `setSelectedAppearance` (also of the slot already selected), after a successful import or
-//   clear, after a squircle change and at the end of `reloadPersistentState`. The session watches
-//   nothing else.
+//   clear, after a squircle change and at the end of `reloadPersistentState`. While the selected
+//   slot's icon renders (`isRendering`), the session also watches what its preview read and refreshes
+//   once that changes, so a decode or rendering that ends shows; it watches nothing else.
 // - One import or clear runs at a time, as a task on the main executor holding the session weakly;
 //   `isWorking` is true exactly while it runs. It always works on the slot selected when it began.
 // - Transient presentations (the file chooser, an operation, the failure alert) make
@@ -29,6 +30,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/image/image.h"
+#include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
 #include "foundation/url.h"
 #include "model/customization/item_customization.h"
@@ -186,6 +188,8 @@ private:
     Observed<bool> isDismissed_{false};
     const ItemCustomizationPopoverActions actions_;
     std::optional<TaskHandle<void>> operationTask_;
+    // Armed only while the selected slot renders.
+    ObservationHandle renderingWatch_;
     bool isApplyingPersistentState_ = false;
 };
 

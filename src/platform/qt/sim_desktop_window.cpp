@@ -37,6 +37,9 @@ SimDesktopWindow::SimDesktopWindow(QWidget* parent) : QWidget(parent, Qt::Framel
 }
 
 void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
+    if (display_ && display_->id == display && scene_ == scene) {
+        return;
+    }
     scene_ = scene;
     display_.reset();
     for (const sim::DesktopDisplay& candidate : scene_.displays) {
@@ -44,6 +47,7 @@ void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
             display_ = candidate;
         }
     }
+    forgetPicturesNotIn(scene_);
     const sim::DesktopPicture picture = display_ ? display_->picture : sim::DesktopPicture{};
     if (!(picture == shownPicture_)) {
         shownPicture_ = picture;
@@ -84,10 +88,64 @@ void SimDesktopWindow::paintScene(QPainter& painter) {
     if (!display_) {
         return;
     }
+    paintWindows(painter, scene_.windows);
     paintMenuBar(painter, *display_);
     if (display_->dock) {
         paintDock(painter, *display_->dock);
     }
+    paintWindows(painter, scene_.flights);
+}
+
+void SimDesktopWindow::paintWindows(QPainter& painter, const std::vector<sim::DesktopWindowPicture>& windows) {
+    const QRectF bounds = rect();
+    for (const sim::DesktopWindowPicture& window : windows) {
+        const QRectF frame = local(window.frame);
+        if (!window.image || !frame.intersects(bounds)) {
+            continue;
+        }
+        // A soft shadow under the window lifts it off the desktop.
+        QPainterPath shadow;
+        shadow.addRoundedRect(frame.adjusted(-1, 1, 1, 3), 8, 8);
+        painter.fillPath(shadow, QColor(0, 0, 0, 50));
+        QPainterPath shape;
+        shape.addRoundedRect(frame, 6, 6);
+        painter.save();
+        painter.setClipPath(shape, Qt::IntersectClip);
+        painter.drawImage(frame, picture(*window.image));
+        painter.restore();
+    }
+}
+
+const QImage& SimDesktopWindow::picture(const Image& image) {
+    auto found = pictures_.find(image.identity());
+    if (found == pictures_.end()) {
+        found = pictures_.emplace(image.identity(), std::pair{image, toQImage(image)}).first;
+    }
+    return found->second.second;
+}
+
+void SimDesktopWindow::forgetPicturesNotIn(const sim::DesktopScene& scene) {
+    std::vector<const void*> shown;
+    const auto note = [&shown](const std::optional<Image>& image) {
+        if (image) {
+            shown.push_back(image->identity());
+        }
+    };
+    for (const auto* list : {&scene.windows, &scene.flights}) {
+        for (const sim::DesktopWindowPicture& window : *list) {
+            note(window.image);
+        }
+    }
+    for (const sim::DesktopDisplay& display : scene.displays) {
+        if (display.dock) {
+            for (const sim::DesktopTile& tile : display.dock->tiles) {
+                note(tile.thumbnail);
+            }
+        }
+    }
+    std::erase_if(pictures_, [&shown](const auto& entry) {
+        return std::find(shown.begin(), shown.end(), entry.first) == shown.end();
+    });
 }
 
 void SimDesktopWindow::paintWallpaper(QPainter& painter) const {
@@ -143,7 +201,17 @@ void SimDesktopWindow::paintStatusItem(QPainter& painter, const sim::DesktopStat
 }
 
 void SimDesktopWindow::mousePressEvent(QMouseEvent* event) {
-    if (!display_ || !onStatusItemClick_) {
+    if (!display_) {
+        return;
+    }
+    if (display_->dock && onDockClick_ && event->button() == Qt::LeftButton &&
+        local(display_->dock->frame).contains(event->position())) {
+        const Rect& frame = display_->frame;
+        const std::function<void(Point)> handler = onDockClick_;
+        handler(Point(frame.minX() + event->position().x(), frame.maxY() - event->position().y()));
+        return;
+    }
+    if (!onStatusItemClick_) {
         return;
     }
     for (std::size_t index = 0; index < display_->statusItems.size(); ++index) {
@@ -193,7 +261,12 @@ void SimDesktopWindow::paintTile(QPainter& painter, const sim::DesktopTile& tile
         return;
     }
     const QSize pixels = (frame.size() * devicePixelRatioF()).toSize();
-    if (tile.iconPath && !icon(*tile.iconPath, pixels).isNull()) {
+    if (tile.thumbnail) {
+        // A minimized window: its picture, fitted into the tile.
+        const QImage& shown = picture(*tile.thumbnail);
+        const QSizeF fitted = QSizeF(shown.size()).scaled(frame.size() * 0.9, Qt::KeepAspectRatio);
+        painter.drawImage(QRectF(frame.center() - QPointF(fitted.width() / 2, fitted.height() / 2), fitted), shown);
+    } else if (tile.iconPath && !icon(*tile.iconPath, pixels).isNull()) {
         painter.drawImage(frame, icon(*tile.iconPath, pixels));
     } else {
         QPainterPath placeholder;

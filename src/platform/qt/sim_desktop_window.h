@@ -1,13 +1,15 @@
 #pragma once
 
 // SimDesktopWindow: paints one display of the simulated Mac's desktop from its DesktopScene
-// records: the display's desktop picture, the menu bar strip with its menus, status items and clock, and the system
-// Dock with its tiles. It computes no geometry of its own; it only maps AppKit rectangles into the
-// window, which covers the display. A mouse-down on a status item is handed to the click handler
-// with the item's index, the mouse button and the modifier keys.
-// Part of the stand-in for the Mac, shown only in visible runs without a real desktop. On X the
-// picture lives in the server as the window's background (the desktop changes rarely and covers the
-// display), so the process keeps no full-display buffer; elsewhere Qt paints it as any widget.
+// records: the display's desktop picture, the other applications' windows on it, the menu bar strip
+// with its menus, status items and clock, the system Dock with its tiles, and the windows flying
+// into the Dock or out of it. It computes no geometry of its own; it only maps AppKit rectangles
+// into the window, which covers the display. Clicks and keys on the windows reach the simulated
+// applications through the input bridge, as all real input does. A mouse-down on a status item is handed to the click
+// handler with the item's index, the mouse button and the modifier keys. Part of the stand-in for the Mac, shown only
+// in visible runs without a real desktop. On X the picture lives in the server as the window's background (the desktop
+// changes rarely and covers the display), so the process keeps no full-display buffer; elsewhere Qt paints it as any
+// widget.
 
 #include "platform/qt/sim_desktop_x11_background.h"
 #include "platform/sim/desktop_scene.h"
@@ -19,6 +21,7 @@
 
 #include <functional>
 #include <memory>
+#include <unordered_map>
 
 namespace zelmar::platform::qt {
 
@@ -31,6 +34,8 @@ public:
     // The scene and which of its displays this window shows.
     void show(const sim::DesktopScene& scene, DisplayID display);
     void setStatusItemClickHandler(StatusItemClickHandler handler) { onStatusItemClick_ = std::move(handler); }
+    // A left-button press on the Dock, at an AppKit point.
+    void setDockClickHandler(std::function<void(Point)> handler) { onDockClick_ = std::move(handler); }
     // Whether the X server keeps the picture (then Qt neither paints the window nor holds a buffer
     // for it).
     bool isShownByServer() const { return background_ != nullptr; }
@@ -49,6 +54,10 @@ private:
     void paintStatusItem(QPainter& painter, const sim::DesktopStatusItem& item, const QColor& color);
     void paintDock(QPainter& painter, const sim::DesktopDock& dock);
     void paintTile(QPainter& painter, const sim::DesktopTile& tile, const sim::DesktopDock& dock);
+    void paintWindows(QPainter& painter, const std::vector<sim::DesktopWindowPicture>& windows);
+    // The picture as a QImage, converted once while it stays the very same image.
+    const QImage& picture(const Image& image);
+    void forgetPicturesNotIn(const sim::DesktopScene& scene);
     // The icon file's picture at no more than `pixels`.
     const QImage& icon(const std::filesystem::path& path, QSize pixels);
 
@@ -59,9 +68,13 @@ private:
         QImage image;
     };
     QHash<QString, TileIcon> icons_;
+    // Pictures of the scene's windows and minimized windows' tiles, by the image they were made of
+    // (held, so that no other image takes its identity while it is here).
+    std::unordered_map<const void*, std::pair<Image, QImage>> pictures_;
     sim::DesktopPicture shownPicture_;
     QImage picture_;
     StatusItemClickHandler onStatusItemClick_;
+    std::function<void(Point)> onDockClick_;
     std::unique_ptr<X11WindowBackground> background_;
     QSize backgroundPixels_;
 };

@@ -6,6 +6,9 @@
 #include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_displays.h"
+#include "platform/sim/windows/world_minimizing.h"
+#include "platform/sim/windows/world_window_images.h"
+#include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
 #include <ctime>
@@ -33,7 +36,13 @@ std::vector<std::string> menusOf(const WorldApps& apps) {
     return {name, "File", "Edit", "View", "Window", "Help"};
 }
 
-std::optional<DesktopDock> dockOn(const WorldDock& dock, DisplayID display) {
+// The scale windows are drawn at: the primary display's (one drawing per window is kept).
+double pictureScale(World& world) {
+    return world.displays().list().empty() ? 1 : world.displays().list().front().scale;
+}
+
+std::optional<DesktopDock> dockOn(World& world, DisplayID display) {
+    const WorldDock& dock = world.dock();
     const std::optional<DockPlacement> placement = dock.placement();
     if (!placement || placement->display != display || placement->autoHide) {
         return std::nullopt;
@@ -42,8 +51,13 @@ std::optional<DesktopDock> dockOn(const WorldDock& dock, DisplayID display) {
     const std::vector<DockTile> tiles = dock.tiles();
     for (std::size_t index = 0; index < tiles.size() && index < placement->layout.itemFrames.size(); ++index) {
         const DockTile& tile = tiles[index];
+        std::optional<Image> thumbnail;
+        if (tile.kind == DockTile::Kind::minimizedWindow) {
+            thumbnail = world.windowImages().image(tile.window, pictureScale(world));
+        }
         drawn.tiles.push_back(DesktopTile{placement->layout.itemFrames[index], tile.label, tile.iconPath,
-                                          tile.isRunning, tile.kind == DockTile::Kind::separator});
+                                          tile.isRunning, tile.kind == DockTile::Kind::separator,
+                                          std::move(thumbnail)});
     }
     return drawn;
 }
@@ -69,7 +83,49 @@ std::vector<DesktopStatusItem> statusItemsOn(const WorldUserInterface& ui, const
     return drawn;
 }
 
+// How far the Dock's effect has a window at `progress`: slow at both ends.
+double eased(double progress) {
+    return progress * progress * (3 - 2 * progress);
+}
+
+Rect between(const Rect& from, const Rect& to, double t) {
+    const auto mix = [t](double a, double b) { return a + (b - a) * t; };
+    return Rect(mix(from.minX(), to.minX()), mix(from.minY(), to.minY()), mix(from.width(), to.width()),
+                mix(from.height(), to.height()));
+}
+
+void addWindows(World& world, DesktopScene& scene) {
+    WorldWindows& windows = world.windows();
+    const double height = windows.primaryHeight();
+    const double scale = pictureScale(world);
+    const std::vector<SimWindow> list = windows.list();
+    for (auto window = list.rbegin(); window != list.rend(); ++window) {
+        if (!window->onScreen || window->owner == windows.ownPid() || world.minimizing().transition(window->number)) {
+            continue;
+        }
+        scene.windows.push_back(DesktopWindowPicture{window->number, appKitRectFromWindowServer(window->frame, height),
+                                                     world.windowImages().image(window->number, scale)});
+    }
+    const Instant now = world.clock().now();
+    for (const MinimizeTransition& flight : world.minimizing().transitions()) {
+        const double t = eased(flight.progress(now));
+        const Rect frame = flight.minimizing ? between(flight.windowFrame, flight.tileFrame, t)
+                                             : between(flight.tileFrame, flight.windowFrame, t);
+        scene.flights.push_back(DesktopWindowPicture{flight.window, appKitRectFromWindowServer(frame, height),
+                                                     world.windowImages().image(flight.window, scale)});
+    }
+}
+
 } // namespace
+
+bool DesktopTile::operator==(const DesktopTile& other) const {
+    return frame == other.frame && label == other.label && iconPath == other.iconPath && isRunning == other.isRunning &&
+           isSeparator == other.isSeparator && isSameImage(thumbnail, other.thumbnail);
+}
+
+bool DesktopWindowPicture::operator==(const DesktopWindowPicture& other) const {
+    return number == other.number && frame == other.frame && isSameImage(image, other.image);
+}
 
 bool DesktopStatusItem::operator==(const DesktopStatusItem& other) const {
     return frame == other.frame && isSameImage(image, other.image) && accessibilityLabel == other.accessibilityLabel;
@@ -103,10 +159,11 @@ DesktopScene desktopScene(World& world) {
         const bool isPrimary = scene.displays.empty();
         scene.displays.push_back(DesktopDisplay{
             display.id, frame, Rect(frame.minX(), frame.maxY() - kMenuBarHeight, frame.width(), kMenuBarHeight), menus,
-            dockOn(world.dock(), display.id), menuBarClockFrame(frame),
+            dockOn(world, display.id), menuBarClockFrame(frame),
             isPrimary ? statusItemsOn(world.ui(), frame) : std::vector<DesktopStatusItem>{},
             DesktopPicture{world.desktop().picture(display.id)}});
     }
+    addWindows(world, scene);
     return scene;
 }
 

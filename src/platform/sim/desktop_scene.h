@@ -3,8 +3,11 @@
 // DesktopScene: what a user of the simulated Mac sees around our windows, as plain draw records:
 // per display its desktop picture, the menu bar with the frontmost application's menus and the
 // clock (and, on the primary display, the status items left of the clock, the first added
-// rightmost), and the system Dock with its tiles. The simulated desktop window (platform/qt) paints these records and
-// computes nothing; all rectangles are in AppKit space.
+// rightmost), and the system Dock with its tiles (a minimized window's tile shows the window);
+// over all displays the other applications' windows on screen, back to front, with their pixels
+// (WorldWindowImages), and the windows flying into the Dock or out of it. The simulated desktop
+// window (platform/qt) paints these records and computes nothing; all rectangles are in AppKit
+// space.
 
 #include "platform/identifiers.h"
 #include "platform/sim/dock/dock_geometry.h"
@@ -28,8 +31,19 @@ struct DesktopTile {
     std::optional<std::filesystem::path> iconPath;
     bool isRunning = false;
     bool isSeparator = false;
+    // A minimized window's tile: the window's pixels.
+    std::optional<Image> thumbnail;
 
-    bool operator==(const DesktopTile&) const = default;
+    bool operator==(const DesktopTile& other) const;
+};
+
+// Another application's window as the screen shows it.
+struct DesktopWindowPicture {
+    WindowNumber number = 0;
+    Rect frame;
+    std::optional<Image> image;
+
+    bool operator==(const DesktopWindowPicture& other) const;
 };
 
 struct DesktopDock {
@@ -81,6 +95,11 @@ struct DesktopScene {
     Color accent;
     bool reduceTransparency = false;
     std::vector<DesktopDisplay> displays;
+    // Back to front; they stand under the menu bar and the Dock.
+    std::vector<DesktopWindowPicture> windows;
+    // Windows on their way into the Dock or out of it, at where the effect has them now; they pass
+    // over everything.
+    std::vector<DesktopWindowPicture> flights;
 
     bool operator==(const DesktopScene&) const = default;
 };

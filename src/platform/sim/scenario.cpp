@@ -1,6 +1,11 @@
 #include "platform/sim/scenario.h"
 
+#include "platform/sim/input/world_keyboard.h"
+#include "platform/sim/system/world_permissions.h"
+
 #include "foundation/json.h"
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
@@ -10,6 +15,9 @@
 namespace zelmar::platform::sim {
 
 namespace {
+
+constexpr std::uint32_t kMostScenarioWindows = 100'000;
+constexpr double kLongestScenarioLatency = 3600;
 
 // A scenario error: the member's path and what is wrong with it.
 struct ScenarioError {
@@ -187,6 +195,109 @@ ScenarioAppearance readAppearance(const PlistValue& value, const std::string& pa
     return appearance;
 }
 
+std::optional<ScenarioWindowStyle> windowStyleFromName(std::string_view name) {
+    if (name == "standard") {
+        return ScenarioWindowStyle::standard;
+    }
+    if (name == "utility") {
+        return ScenarioWindowStyle::utility;
+    }
+    if (name == "borderless") {
+        return ScenarioWindowStyle::borderless;
+    }
+    return std::nullopt;
+}
+
+// "#RRGGBB".
+std::optional<std::uint32_t> colorFromText(std::string_view text) {
+    if (text.size() != 7 || text.front() != '#') {
+        return std::nullopt;
+    }
+    std::uint32_t value = 0;
+    for (const char digit : text.substr(1)) {
+        const int nibble = digit >= '0' && digit <= '9'   ? digit - '0'
+                           : digit >= 'a' && digit <= 'f' ? digit - 'a' + 10
+                           : digit >= 'A' && digit <= 'F' ? digit - 'A' + 10
+                                                          : -1;
+        if (nibble < 0) {
+            return std::nullopt;
+        }
+        value = value << 4 | static_cast<std::uint32_t>(nibble);
+    }
+    return value;
+}
+
+bool isPlainFileName(std::string_view name) {
+    return !name.empty() && name != "." && name != ".." && name.find('/') == std::string_view::npos;
+}
+
+ScenarioWindow readWindow(const PlistValue& value, const std::string& path) {
+    const ObjectReader reader(value, path,
+                              {"app", "frame", "title", "color", "picture", "style", "subrole", "minimized", "count"});
+    ScenarioWindow window;
+    reader.read("app", window.application);
+    if (window.application.empty()) {
+        throw ScenarioError{reader.path("app"), "is missing"};
+    }
+    const PlistValue* frame = reader.find("frame");
+    if (frame == nullptr) {
+        throw ScenarioError{reader.path("frame"), "is missing"};
+    }
+    window.frame = readRect(*frame, reader.path("frame"));
+    reader.read("title", window.title);
+    reader.readNamed("color", window.color, colorFromText, "is not a colour such as #FFF6C8");
+    reader.read("picture", window.picture);
+    if (window.picture && !isPlainFileName(*window.picture)) {
+        throw ScenarioError{reader.path("picture"), "is not a file name in the application's resources"};
+    }
+    reader.readNamed("style", window.style, windowStyleFromName, "is not standard, utility or borderless");
+    reader.read("subrole", window.subrole);
+    reader.read("minimized", window.minimized);
+    reader.read("count", window.count);
+    if (window.count == 0 || window.count > kMostScenarioWindows) {
+        throw ScenarioError{reader.path("count"), "is not a number of windows from 1 to 100000"};
+    }
+    return window;
+}
+
+std::vector<ScenarioAccessibility> readAccessibility(const PlistValue& value, const std::string& path) {
+    const PlistDictionary* applications = value.asDictionary();
+    if (applications == nullptr) {
+        throw ScenarioError{path, "is not an object"};
+    }
+    std::vector<ScenarioAccessibility> answers;
+    for (const auto& [identifier, answer] : *applications) {
+        const ObjectReader reader(answer, path + "." + identifier.str(), {"latency", "hung"});
+        ScenarioAccessibility accessibility{identifier.str()};
+        reader.read("latency", accessibility.latency);
+        if (!(accessibility.latency >= 0 && accessibility.latency <= kLongestScenarioLatency)) {
+            throw ScenarioError{reader.path("latency"), "is not a number of seconds from 0 to 3600"};
+        }
+        reader.read("hung", accessibility.hung);
+        answers.push_back(std::move(accessibility));
+    }
+    return answers;
+}
+
+ScenarioKeyboard readKeyboard(const PlistValue& value, const std::string& path) {
+    const ObjectReader reader(value, path, {"layout", "type"});
+    ScenarioKeyboard keyboard;
+    reader.read("layout", keyboard.layout);
+    const std::vector<std::string> layouts = WorldKeyboard::layoutNames();
+    if (std::find(layouts.begin(), layouts.end(), keyboard.layout) == layouts.end()) {
+        throw ScenarioError{reader.path("layout"), "is not US, AZERTY or Dvorak"};
+    }
+    std::optional<std::uint32_t> type;
+    reader.read("type", type);
+    if (type) {
+        if (*type > 255) {
+            throw ScenarioError{reader.path("type"), "is not a keyboard type from 0 to 255"};
+        }
+        keyboard.type = static_cast<std::uint8_t>(*type);
+    }
+    return keyboard;
+}
+
 template <typename T, typename ReadOne>
 std::vector<T> readList(const ObjectReader& reader, std::string_view key, ReadOne readOne) {
     std::vector<T> list;
@@ -204,7 +315,8 @@ std::vector<T> readList(const ObjectReader& reader, std::string_view key, ReadOn
 Scenario readScenario(const PlistValue& root) {
     const ObjectReader reader(root, "$",
                               {"user", "osVersion", "appearance", "displays", "applications", "running", "frontmost",
-                               "dock", "trash", "volumes", "preferences"});
+                               "dock", "trash", "volumes", "preferences", "windows", "accessibility", "permissions",
+                               "keyboard"});
     Scenario scenario;
     reader.read("user", scenario.userName);
     if (scenario.userName.empty() || scenario.userName.find('/') != std::string::npos ||
@@ -254,6 +366,30 @@ Scenario readScenario(const PlistValue& root) {
             }
             scenario.preferences.emplace_back(domain, *dictionary);
         }
+    }
+    scenario.windows = readList<ScenarioWindow>(reader, "windows", readWindow);
+    if (const PlistValue* accessibility = reader.find("accessibility")) {
+        scenario.accessibility = readAccessibility(*accessibility, reader.path("accessibility"));
+    }
+    if (const PlistValue* permissions = reader.find("permissions")) {
+        const PlistDictionary* states = permissions->asDictionary();
+        if (states == nullptr) {
+            throw ScenarioError{reader.path("permissions"), "is not an object"};
+        }
+        for (const auto& [name, state] : *states) {
+            const std::string path = reader.path("permissions") + "." + name;
+            if (!permissionNamed(name.str())) {
+                throw ScenarioError{path, "is not accessibility, screenRecording, listenEvent or automation"};
+            }
+            std::string text = convert<std::string>(state, path);
+            if (!permissionStateNamed(text)) {
+                throw ScenarioError{path, "is not granted, denied or notDetermined"};
+            }
+            scenario.permissions.emplace_back(name.str(), std::move(text));
+        }
+    }
+    if (const PlistValue* keyboard = reader.find("keyboard")) {
+        scenario.keyboard = readKeyboard(*keyboard, reader.path("keyboard"));
     }
     return scenario;
 }

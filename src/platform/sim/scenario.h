@@ -14,10 +14,23 @@
 //       "dock": {"display": 1, "orientation": "bottom", "tilesize": 48, "magnification": false,
 //                "largesize": 64, "autohide": false, "persistentApps": ["com.example.Mail"]},
 //       "trash": ["Old Report.txt"], "volumes": ["Backup"],
-//       "preferences": {"com.apple.finder": {"_FXSortFoldersFirst": true}}
+//       "preferences": {"com.apple.finder": {"_FXSortFoldersFirst": true}},
+//       "windows": [{"app": "com.example.Notes", "frame": [120, 300, 640, 420], "title": "Groceries",
+//                    "color": "#FFF6C8", "picture": "Groceries.png", "style": "standard",
+//                    "subrole": "AXStandardWindow", "minimized": false, "count": 1}],
+//       "accessibility": {"com.example.Notes": {"latency": 0.3, "hung": false}},
+//       "permissions": {"accessibility": "granted", "screenRecording": "notDetermined"},
+//       "keyboard": {"layout": "AZERTY", "type": 40}
 //     }
 //
-// Every member is optional. Displays come first-is-primary; frames are AppKit rectangles. Unknown
+// Every member is optional. Displays come first-is-primary; frames are AppKit rectangles. Windows
+// belong to running applications and open in the order given (the last in front); a picture is a
+// file in the application bundle's Contents/Resources; the style is "standard" (a title bar with
+// the three buttons), "utility" (a title bar with no minimize or zoom button) or "borderless". A
+// count above 1 opens that many such windows at once (up to 100,000: the hostile application).
+// "accessibility" says how a running application answers Accessibility: after a latency in seconds,
+// or never while it hangs (callers then get their time-out).
+// Permissions are "granted", "denied" or "notDetermined" (all granted unless named). Unknown
 // members are refused, so a misspelt key cannot pass unnoticed; errors name the member's path.
 // Preference values are set when the domain does not hold the key yet (the Mac's own settings).
 
@@ -87,6 +100,38 @@ struct ScenarioAppearance {
     bool operator==(const ScenarioAppearance&) const = default;
 };
 
+enum class ScenarioWindowStyle : std::uint8_t { standard, utility, borderless };
+
+struct ScenarioWindow {
+    std::string application;
+    Rect frame;
+    std::string title;
+    std::uint32_t color = 0xF4F4F4;
+    std::optional<std::string> picture;
+    ScenarioWindowStyle style = ScenarioWindowStyle::standard;
+    std::string subrole = "AXStandardWindow";
+    bool minimized = false;
+    std::uint32_t count = 1;
+
+    bool operator==(const ScenarioWindow&) const = default;
+};
+
+// How a running application answers Accessibility.
+struct ScenarioAccessibility {
+    std::string application;
+    double latency = 0;
+    bool hung = false;
+
+    bool operator==(const ScenarioAccessibility&) const = default;
+};
+
+struct ScenarioKeyboard {
+    std::string layout = "US";
+    std::uint8_t type = 40;
+
+    bool operator==(const ScenarioKeyboard&) const = default;
+};
+
 struct Scenario {
     std::string userName = "user";
     OSVersion osVersion = kDefaultOSVersion;
@@ -102,6 +147,11 @@ struct Scenario {
     std::vector<std::string> volumes;
     // Domain name and its values, in the order given.
     std::vector<std::pair<std::string, PlistDictionary>> preferences;
+    std::vector<ScenarioWindow> windows;
+    std::vector<ScenarioAccessibility> accessibility;
+    // Permission name ("accessibility", "screenRecording", "listenEvent", "automation") and state.
+    std::vector<std::pair<std::string, std::string>> permissions;
+    ScenarioKeyboard keyboard;
 
     static Expected<Scenario, Error> parse(std::string_view json);
     bool operator==(const Scenario&) const = default;

@@ -24,6 +24,7 @@
 #include "platform/sim/files/sim_trash.h"
 #include "platform/sim/files/sim_volumes.h"
 #include "platform/sim/input/sim_event_taps.h"
+#include "platform/sim/input/sim_keyboard_layouts.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/system/imaging/sim_icon_services.h"
 #include "platform/sim/system/imaging/sim_image_codec.h"
@@ -117,6 +118,7 @@ Host makeHost(World& world) {
     host.pointerInput = input;
     host.eventLoop = input;
     host.eventTaps = std::make_shared<SimEventTaps>(world);
+    host.keyboardLayouts = std::make_shared<SimKeyboardLayouts>(world);
     host.accessibility = std::make_shared<SimAccessibility>(world);
     host.menus = std::make_shared<SimMenus>(world, host.screens);
     host.statusBar = std::make_shared<SimStatusBar>(world, host.menus);

@@ -1,18 +1,25 @@
 #include "platform/sim/world.h"
 
 #include "platform/sim/input/world_input.h"
+#include "platform/sim/input/world_keyboard.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/files/world_finder.h"
 #include "platform/sim/files/world_servers.h"
 #include "platform/sim/files/world_volumes.h"
 #include "platform/sim/system/world_appearance.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/system/world_prefs.h"
 #include "platform/sim/system/world_shortcuts.h"
 #include "platform/sim/ui/world_user_interface.h"
+#include "platform/sim/windows/world_accessibility.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_displays.h"
+#include "platform/sim/windows/world_minimizing.h"
+#include "platform/sim/windows/world_window_actions.h"
+#include "platform/sim/windows/world_window_images.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include <array>
@@ -42,8 +49,10 @@ constexpr std::array kSystemFolders = {"Applications", "System/Applications/Util
                                        "Volumes", "private/tmp"};
 
 // Fixtures every Mac has, installed when the scenario does not name them.
-constexpr std::array kSystemApplications = {std::pair{"Finder.app", "/System/Library/CoreServices/Finder.app"},
-                                            std::pair{"Dock.app", "/System/Library/CoreServices/Dock.app"}};
+constexpr std::array kSystemApplications = {
+    std::pair{"Finder.app", "/System/Library/CoreServices/Finder.app"},
+    std::pair{"Dock.app", "/System/Library/CoreServices/Dock.app"},
+    std::pair{"System Settings.app", "/System/Applications/System Settings.app"}};
 
 // Bundles every Mac has that are no applications: copied in place, registered nowhere.
 constexpr std::array kSystemBundles = {std::pair{"CoreTypes.bundle", "/System/Library/CoreServices/CoreTypes.bundle"}};
@@ -136,12 +145,14 @@ World::World(const Scenario& scenario, WorldOptions options)
       osVersion_(scenario.osVersion),
       mainBundle_(options.mainBundle.value_or(BundleInfo::fromInfoDictionary({}, PlistValue()))),
       environment_(std::move(options.environment)), bootSessionUUID_(options.bootSessionUUID.value_or(Uuid::random())),
-      dockRunFile_(std::move(options.dockRunFile)), calls_(clock_) {
+      dockRunFile_(std::move(options.dockRunFile)), calls_(clock_), clockWaits_(clock_) {
+    permissions_ = std::make_unique<WorldPermissions>(*this);
     prefs_ = std::make_unique<WorldPreferences>(
         *this, options.preferencesFolder.value_or(homeDirectory() / "Library" / "Preferences"),
         options.preferencesWriter, options.preferencesReaders);
     appearance_ = std::make_unique<WorldAppearance>(*this, scenario.appearance);
     apps_ = std::make_unique<WorldApps>(*this);
+    documents_ = std::make_unique<WorldDocuments>(*this);
     displays_ = std::make_unique<WorldDisplays>(*this);
     dock_ = std::make_unique<WorldDock>(*this);
     volumes_ = std::make_unique<WorldVolumes>(*this);
@@ -150,7 +161,12 @@ World::World(const Scenario& scenario, WorldOptions options)
     finder_ = std::make_unique<WorldFinder>(*this);
     windows_ = std::make_unique<WorldWindows>(*this);
     desktop_ = std::make_unique<WorldDesktop>(*this);
+    accessibility_ = std::make_unique<WorldAccessibility>(*this);
+    minimizing_ = std::make_unique<WorldMinimizing>(*this);
+    windowActions_ = std::make_unique<WorldWindowActions>(*this);
+    windowImages_ = std::make_unique<WorldWindowImages>(*this);
     ui_ = std::make_unique<WorldUserInterface>(*this);
+    keyboard_ = std::make_unique<WorldKeyboard>(*this);
     input_ = std::make_unique<WorldInput>(*this, options.inputLogKept);
 }
 
@@ -169,6 +185,11 @@ Expected<AppBundle, Error> World::installApplication(std::string_view fixture, s
 
 Expected<void, Error> World::populate(const Scenario& scenario) {
     populating_ = true;
+    for (const auto& [name, state] : scenario.permissions) {
+        permissions_->set(*permissionNamed(name), *permissionStateNamed(state));
+    }
+    keyboard_->select(scenario.keyboard.layout);
+    keyboard_->setKeyboardType(scenario.keyboard.type);
     for (const char* folder : kUserFolders) {
         if (Expected<void, Error> made = makeFolder(homeDirectory() / folder); !made) {
             return made;
@@ -245,7 +266,60 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
             apps_->bringToFront(application->processIdentifier);
         }
     }
+    for (const ScenarioWindow& window : scenario.windows) {
+        if (Expected<void, Error> opened = openScenarioWindow(window); !opened) {
+            return opened;
+        }
+    }
+    for (const ScenarioAccessibility& answers : scenario.accessibility) {
+        const auto application = apps_->process(answers.application);
+        if (!application) {
+            return unexpected(Error::posix(EINVAL, "Accessibility answers of an application that does not run: " +
+                                                       answers.application));
+        }
+        accessibility_->setLatency(application->processIdentifier, std::chrono::duration_cast<Duration>(
+                                                                       std::chrono::duration<double>(answers.latency)));
+        accessibility_->setHung(application->processIdentifier, answers.hung);
+    }
     populating_ = false;
+    return {};
+}
+
+Expected<void, Error> World::openScenarioWindow(const ScenarioWindow& window) {
+    const auto application = apps_->process(window.application);
+    if (!application) {
+        return unexpected(Error::posix(EINVAL, "A window of an application that does not run: " + window.application));
+    }
+    SimWindowOptions options;
+    options.frame = windowServerRectFromAppKit(window.frame, windows_->primaryHeight());
+    options.title = window.title;
+    options.subrole = window.subrole;
+    options.content.color = window.color;
+    switch (window.style) {
+    case ScenarioWindowStyle::standard:
+        options.style = SimWindowStyle::standard();
+        break;
+    case ScenarioWindowStyle::utility:
+        options.style = SimWindowStyle{true, true, false, false};
+        break;
+    case ScenarioWindowStyle::borderless:
+        break;
+    }
+    if (window.picture) {
+        if (const AppBundle* bundle = apps_->bundle(window.application)) {
+            options.content.picture = bundle->path / "Contents" / "Resources" / *window.picture;
+        }
+    }
+    if (window.count > 1) {
+        // The hostile application's many windows, opened at once; they stay on screen.
+        windows_->openMany(application->processIdentifier, options, window.count);
+        return {};
+    }
+    const WindowNumber number = windows_->open(application->processIdentifier, options);
+    if (window.minimized) {
+        dock_->addMinimizedWindow(number);
+        windows_->setMinimized(number, true);
+    }
     return {};
 }
 

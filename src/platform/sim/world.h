@@ -20,6 +20,7 @@
 
 #include "platform/files/security_scoped_access.h"
 #include "platform/sim/call_log.h"
+#include "platform/sim/clock_waits.h"
 #include "platform/sim/faults.h"
 #include "platform/sim/scenario.h"
 #include "platform/system/system_info.h"
@@ -44,17 +45,24 @@ namespace zelmar::platform::sim {
 
 struct AppBundle;
 class WorldApps;
+class WorldAccessibility;
 class WorldAppearance;
 class WorldDesktop;
 class WorldDisplays;
+class WorldDocuments;
 class WorldDock;
 class WorldFinder;
 class WorldInput;
+class WorldKeyboard;
+class WorldMinimizing;
+class WorldPermissions;
 class WorldPreferences;
 class WorldServers;
 class WorldShortcuts;
 class WorldUserInterface;
 class WorldVolumes;
+class WorldWindowActions;
+class WorldWindowImages;
 class WorldWindows;
 
 struct WorldOptions {
@@ -102,6 +110,8 @@ public:
     WorldDisplays& displays() { return *displays_; }
     WorldDock& dock() { return *dock_; }
     WorldApps& apps() { return *apps_; }
+    // What applications show when asked to open a document, a folder or an address.
+    WorldDocuments& documents() { return *documents_; }
     WorldPreferences& prefs() { return *prefs_; }
     WorldAppearance& appearance() { return *appearance_; }
     WorldVolumes& volumes() { return *volumes_; }
@@ -110,8 +120,18 @@ public:
     WorldFinder& finder() { return *finder_; }
     WorldWindows& windows() { return *windows_; }
     WorldDesktop& desktop() { return *desktop_; }
+    // Other applications' windows: what they answer through Accessibility, their native minimizing,
+    // what they do when acted on, and their pixels.
+    WorldAccessibility& accessibility() { return *accessibility_; }
+    WorldMinimizing& minimizing() { return *minimizing_; }
+    WorldWindowActions& windowActions() { return *windowActions_; }
+    WorldWindowImages& windowImages() { return *windowImages_; }
     WorldUserInterface& ui() { return *ui_; }
     WorldInput& input() { return *input_; }
+    WorldKeyboard& keyboard() { return *keyboard_; }
+    WorldPermissions& permissions() { return *permissions_; }
+    // Where simulated calls that take time wait on the clock (any thread).
+    ClockWaits& clockWaits() { return clockWaits_; }
     // Security-scoped access claims and returns, per path (any thread).
     AccessCounts& accessCounts() { return accessCounts_; }
     Faults& faults() { return faults_; }
@@ -162,6 +182,7 @@ public:
 private:
     World(const Scenario& scenario, WorldOptions options);
     Expected<void, Error> populate(const Scenario& scenario);
+    Expected<void, Error> openScenarioWindow(const ScenarioWindow& window);
     // Installs the application, or registers the copy the user's home already holds.
     Expected<AppBundle, Error> installApplication(std::string_view fixture, std::string_view macPath);
 
@@ -187,9 +208,12 @@ private:
 
     Faults faults_;
     CallLog calls_;
+    ClockWaits clockWaits_;
+    std::unique_ptr<WorldPermissions> permissions_;
     std::unique_ptr<WorldPreferences> prefs_;
     std::unique_ptr<WorldAppearance> appearance_;
     std::unique_ptr<WorldApps> apps_;
+    std::unique_ptr<WorldDocuments> documents_;
     std::unique_ptr<WorldDisplays> displays_;
     std::unique_ptr<WorldDock> dock_;
     std::unique_ptr<WorldVolumes> volumes_;
@@ -198,7 +222,12 @@ private:
     std::unique_ptr<WorldFinder> finder_;
     std::unique_ptr<WorldWindows> windows_;
     std::unique_ptr<WorldDesktop> desktop_;
+    std::unique_ptr<WorldAccessibility> accessibility_;
+    std::unique_ptr<WorldMinimizing> minimizing_;
+    std::unique_ptr<WorldWindowActions> windowActions_;
+    std::unique_ptr<WorldWindowImages> windowImages_;
     std::unique_ptr<WorldUserInterface> ui_;
+    std::unique_ptr<WorldKeyboard> keyboard_;
     std::unique_ptr<WorldInput> input_;
     AccessCounts accessCounts_;
 };

@@ -49,10 +49,18 @@ struct ShareableContentOptions {
     bool onScreenWindowsOnly = true;
 };
 
+enum class CaptureResolution : std::uint8_t { automatic, best, nominal };
+
 struct ScreenshotConfiguration {
     int width = 0;
     int height = 0;
+    // Keep the window's aspect within the size (else it fills the size).
+    bool scalesToFit = false;
     bool showsCursor = false;
+    CaptureResolution captureResolution = CaptureResolution::automatic;
+    bool ignoreShadowsSingleWindow = false;
+    // Transparent where the window is, rather than on black.
+    bool opaque = false;
 };
 
 class ScreenCapture {
@@ -63,9 +71,12 @@ public:
     virtual ~ScreenCapture() = default;
 
     virtual void shareableContent(ShareableContentOptions options, ContentCompletion completion) = 0;
-    // A screenshot of `window` alone, wherever it stands and whatever covers it.
+    // A screenshot of `window` alone, wherever it stands and whatever covers it, on screen, off
+    // screen or minimized.
     virtual void captureImage(WindowNumber window, ScreenshotConfiguration configuration,
                               ImageCompletion completion) = 0;
+    // Pixels per point of the content filter made of `window` alone: its display's scale.
+    virtual double pointPixelScale(WindowNumber window) const = 0;
 };
 
 } // namespace zelmar::platform

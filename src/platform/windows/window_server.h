@@ -8,6 +8,7 @@
 //   dictionary {X, Y, Width, Height}, on-screen flag (Boolean or number), layer, names and alpha.
 // - No list at all (the server could not be asked) is nothing, which callers report as a failure;
 //   an empty list is a valid answer.
+// - `copyWindowDescriptions` answers the same entries for the windows named.
 // - `windowNumberAt` and `windowNumbers` answer for every window, ours and other applications',
 //   from the same registry as the list: the frontmost on-screen window under an AppKit point that
 //   takes mouse events (searching behind `below` when it is not 0), and the on-screen windows front
@@ -88,6 +89,9 @@ public:
     virtual ~WindowServer() = default;
 
     virtual std::optional<std::vector<PlistValue>> copyWindowInfo(WindowListOptions options) const = 0;
+    // The entries of the windows named, in that order; numbers that name no window are left out.
+    virtual std::optional<std::vector<PlistValue>>
+    copyWindowDescriptions(const std::vector<WindowNumber>& numbers) const = 0;
     // 0 when no window takes mouse events there.
     virtual WindowNumber windowNumberAt(Point location, WindowNumber below = 0) const = 0;
     // Nothing when the server could not be asked.

@@ -1,10 +1,13 @@
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
 
+#include "app/core/identity/application_description.h"
 #include "app/core/stand_ins/presentation.h"
-
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_prefs.h"
+#include "platform/sim/windows/world_windows.h"
 #include "store/defaults/user_defaults_backend.h"
 
 #include "foundation/async/clocks/sleep.h"
@@ -402,12 +405,34 @@ TEST_F(AppDelegateTest, TheEditorsOpenASecondAfterStartOnlyForExactlyOne) {
         launch();
         clock.advance(std::chrono::milliseconds(999));
         executor.runUntilIdle();
-        EXPECT_EQ(components().editorWindows->showRequests, 0);
+        EXPECT_FALSE(components().editorWindows->presentation());
         clock.advance(std::chrono::milliseconds(1));
         executor.runUntilIdle();
-        EXPECT_EQ(components().editorWindows->showRequests, value == "1" ? 1 : 0);
+        EXPECT_EQ(components().editorWindows->presentation().has_value(), value == "1");
         TearDown();
     }
+}
+
+TEST_F(AppDelegateTest, TheHelpCommandOpensTheHelpPageInAWindowOfTheBrowser) {
+    AppDelegate& launched = launch();
+    const std::shared_ptr<platform::MenuItem> helpMenu = launched.mainMenu().menu()->itemWithTitle("Help");
+    ASSERT_TRUE(helpMenu && helpMenu->submenu && !helpMenu->submenu->items().empty());
+    const std::shared_ptr<platform::MenuItem>& help = helpMenu->submenu->items().front();
+    ASSERT_TRUE(help->action);
+    help->action();
+    executor.runUntilIdle();
+
+    const std::string address = helpPageURL("help");
+    const auto browser = world->apps().process(platform::sim::kBrowserIdentifier);
+    ASSERT_TRUE(browser);
+    EXPECT_EQ(world->apps().frontmost()->bundleIdentifier, std::string(platform::sim::kBrowserIdentifier));
+    const std::vector<platform::sim::SimWindow> windows = world->windows().list();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [&](const platform::sim::SimWindow& window) {
+        return window.owner == browser->processIdentifier;
+    });
+    ASSERT_NE(shown, windows.end()) << "no window of the browser";
+    EXPECT_EQ(shown->title, address) << "the browser's front window";
+    EXPECT_EQ(world->documents().shownIn(shown->number), address);
 }
 
 } // namespace

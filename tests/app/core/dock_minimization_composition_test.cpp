@@ -1,5 +1,6 @@
 #include "support/app/app_core_fixture.h"
 
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/system/world_prefs.h"
 #include "platform/sim/windows/world_windows.h"
 
@@ -24,8 +25,8 @@ protected:
 };
 
 TEST_F(DockMinimizationCompositionTest, APaletteShowingMinimizedWindowsTakesOverTheDocksEffectUntilTheQuit) {
-    world->windows().setTrusted(true);
-    world->windows().setScreenCaptureAllowed(true);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, true);
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
     world->prefs().setExternal("com.apple.dock", "mineffect", PlistValue("scale"));
     launch();
     application().becomeActive();

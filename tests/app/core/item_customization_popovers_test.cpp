@@ -4,6 +4,7 @@
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
 #include "support/foundation/run_for.h"
+#include "support/qt/qt_application.h"
 
 #include "app/core/customization/item_customization_popovers.h"
 
@@ -12,6 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <filesystem>
+#include <fstream>
 
 namespace zelmar::app {
 namespace {
@@ -19,6 +22,8 @@ namespace {
 class ItemCustomizationPopoversTest : public AppCoreTest {
 protected:
     void SetUp() override {
+        // The first launch opens the palettes editor, whose views are widgets.
+        test_support::qtApplication();
         AppCoreTest::SetUp();
         launch();
         const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
@@ -97,6 +102,23 @@ TEST_F(ItemCustomizationPopoversTest, ThePopoversActionsEditTheCurrentTargetAndB
     executor.runUntilIdle();
     ASSERT_FALSE(outcome);
     EXPECT_EQ(outcome.error().domain, ErrorDomain::task) << "clearing a removed item's icon is cancelled";
+}
+
+// The popover previews a picture it just imported as soon as the icon cache has decoded it.
+TEST_F(ItemCustomizationPopoversTest, AnImportedIconIsPreviewedOnceItIsDecoded) {
+    const Bytes pixels(64 * 64 * 4, 200);
+    const Bytes png = *host.imageCodec->encodePNG(*ImageRepresentation::make(64, 64, Size{64, 64}, pixels));
+    const std::filesystem::path path = world->root() / "Icon.png";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
+    const auto session = sessionFor(requestFor(report));
+    session->handleFileImporterResult(std::vector<Url>{Url::fileURL(path.string())});
+    runUntil([&] { return !session->isWorking(); });
+    ASSERT_FALSE(session->failureMessage()) << *session->failureMessage();
+    ASSERT_TRUE(session->hasSelectedImage());
+    runUntil([&] { return !session->isRendering(); });
+    EXPECT_FALSE(session->isRendering()) << "the preview still waits for the icon";
+    EXPECT_TRUE(session->customImage());
 }
 
 TEST_F(ItemCustomizationPopoversTest, ADividerHasNoTargetAndDismissingEndsThePresentationOnce) {

@@ -10,7 +10,11 @@
 
 #include "foundation/plist/property_list.h"
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
+#include "platform/sim/windows/world_windows.h"
 #include "platform/windows/input_event.h"
+
+#include <algorithm>
 
 namespace zelmar::app {
 namespace {
@@ -138,6 +142,28 @@ TEST_F(PaletteDropsTest, FilesAnApplicationCannotOpenAfterTheDropAreReportedInAn
     test_support::runUntil(executor, [&] { return presenter.issueWindowCount() == 1; });
     EXPECT_EQ(world->calls().count("Workspace.openURLs"), 1u);
     EXPECT_EQ(presenter.issueWindowCount(), 1u) << "the failed open is put before the user";
+}
+
+// What an application is given to open shows: a window of it on the document, in front.
+TEST_F(PaletteDropsTest, FilesDroppedOnAnApplicationOpenInAWindowOfIt) {
+    const platform::sim::AppBundle* notes = world->apps().bundle("com.example.Notes");
+    ASSERT_NE(notes, nullptr);
+    showPalette({pinned(PaletteItemKind::app, notes->path)});
+    const platform::ExternalDrag drag = finderDrag(cellCentre(0), {report});
+
+    EXPECT_EQ(finder().dragFromOtherApplication(drag), DragOperation::generic);
+    EXPECT_EQ(finder().dropFromOtherApplication(drag), DragOperation::generic);
+    test_support::runUntil(executor, [&] { return world->calls().count("Documents.open") == 1; });
+    const auto running = world->apps().process("com.example.Notes");
+    ASSERT_TRUE(running);
+    EXPECT_EQ(world->apps().frontmost()->bundleIdentifier, "com.example.Notes");
+    const std::vector<platform::sim::SimWindow> windows = world->windows().list();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [&](const platform::sim::SimWindow& window) {
+        return window.owner == running->processIdentifier;
+    });
+    ASSERT_NE(shown, windows.end()) << "no window of the application";
+    EXPECT_EQ(shown->title, "Report.txt");
+    EXPECT_EQ(world->documents().shownIn(shown->number), report.string());
 }
 
 } // namespace

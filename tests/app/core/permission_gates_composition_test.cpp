@@ -1,6 +1,7 @@
 #include "support/app/app_core_fixture.h"
 
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include <gtest/gtest.h>
@@ -17,7 +18,7 @@ TEST_F(PermissionGatesCompositionTest, AWindowScopeOfThePaletteWaitsForAccessibi
     palette.includesRunningApplications = true;
     controller().store().setPalettes({palette});
     executor.runUntilIdle();
-    world->windows().setTrusted(false);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, false);
 
     components().zelmarModel->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,
                                                                     {palette.id, display.id()});
@@ -25,7 +26,7 @@ TEST_F(PermissionGatesCompositionTest, AWindowScopeOfThePaletteWaitsForAccessibi
     EXPECT_EQ(controller().store().palette(palette.id)->runningApplicationDisplayScope,
               RunningApplicationDisplayScope::all);
 
-    world->windows().setTrusted(true);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, true);
     controller().handleOwnActivation();
     executor.runUntilIdle();
     EXPECT_EQ(controller().store().palette(palette.id)->runningApplicationDisplayScope,

@@ -10,6 +10,7 @@
 #include "palette/coordination/views/folder_contents/folder_contents_rows_view.h"
 #include "palette/coordination/views/folder_contents/folder_contents_view.h"
 #include "palette/coordination/views/folder_contents_level_widget.h"
+#include "palette/window/tooltip/tooltip_bubble_shape.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -72,6 +73,28 @@ TEST_F(FolderPopupXvfbTest, AClickOnAFolderOpensItsPopupAndTypingFiltersItsRows)
     const QRect popup = level->window()->geometry();
     EXPECT_GT(shareUnlike(opened, desktopAlone(), popup.adjusted(12, 12, -12, -12)), 0.3)
         << "the screen shows the popup";
+    // Its arrow points down at the folder, from just above the folder's icon.
+    const Rect folderIcon = iconFrames(*root).at(count - 1);
+    const Rect popupFrame = platform::qt::appKitRectFromQt(popup);
+    ASSERT_NE(level->presentation(), nullptr);
+    EXPECT_EQ(level->presentation()->arrowEdge(), BubbleArrowEdge::bottom);
+    EXPECT_NEAR(popupFrame.midX() + level->presentation()->arrowOffset(), folderIcon.midX(), 2)
+        << "the arrow points at another item than the folder";
+    EXPECT_NEAR(popupFrame.minY() + BubbleMetrics::margin, folderIcon.maxY() + BubbleMetrics::gap, 30)
+        << "the popup is not just above the folder";
+    // The pointer goes into the popup and the palette comes to rest: the arrow still points at the
+    // folder.
+    movePointerTo(Point(popupFrame.midX(), popupFrame.midY()));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, *window, false) && shownFolderLevel() == level; }))
+        << "the palette does not come to rest under the open popup";
+    (void)runProgramUntil(
+        clock, [] { return false; }, 20ms, 10);
+    const Rect restingFolder = iconFrames(*root).at(count - 1);
+    const Rect restingPopup = platform::qt::appKitRectFromQt(level->window()->geometry());
+    EXPECT_NEAR(restingPopup.midX() + level->presentation()->arrowOffset(), restingFolder.midX(), 2)
+        << "the arrow points at another item than the folder";
+    EXPECT_NEAR(restingPopup.minY() + BubbleMetrics::margin, restingFolder.maxY() + BubbleMetrics::gap, 30);
+    (void)test_support::grabSettledScreen("folder_popup_at_rest.png");
 
     // The first key opens the filter with itself; the next one reaches the field.
     pointer->type("bu");

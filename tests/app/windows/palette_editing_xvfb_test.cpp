@@ -6,12 +6,73 @@
 
 #include "support/app/palette_program_xvfb_fixture.h"
 
+#include <QWidget>
+
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <vector>
+
 #include <gtest/gtest.h>
 
 namespace zelmar::app {
 namespace {
 
 using PaletteEditingXvfbTest = PaletteProgramXvfbTest;
+
+// The X server's windows on its root, bottom to top.
+std::vector<xcb_window_t> stackingOrder() {
+    xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+    const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+    const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+        xcb_query_tree_reply(connection, xcb_query_tree(connection, rootWindow), nullptr), &std::free);
+    if (!tree) {
+        return {};
+    }
+    const xcb_window_t* children = xcb_query_tree_children(tree.get());
+    return {children, children + xcb_query_tree_children_length(tree.get())};
+}
+
+// The program's shown windows that the X server stacks above `menu`.
+std::vector<QString> windowsAbove(const QWidget& menu) {
+    const std::vector<xcb_window_t> order = stackingOrder();
+    const auto place = [&](const QWidget& widget) {
+        return std::find(order.begin(), order.end(), static_cast<xcb_window_t>(widget.winId())) - order.begin();
+    };
+    std::vector<QString> above;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget != &menu && widget->isVisible() && widget->windowType() != Qt::Popup &&
+            place(*widget) < static_cast<std::ptrdiff_t>(order.size()) && place(*widget) > place(menu)) {
+            above.push_back(QString::fromLatin1(widget->metaObject()->className()) + " " + widget->windowTitle());
+        }
+    }
+    return above;
+}
+
+// An item's menu on the first-launch palette stands above the palette's Done button and tip, also
+// after the palette ordered them front while the menu was open.
+TEST_F(PaletteEditingXvfbTest, AnItemsMenuStandsAboveTheDoneButtonAndTheTip) {
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    const std::shared_ptr<PaletteModel> model = window->model();
+    ASSERT_TRUE(runUntil([&] { return model->isEditing() && !root->isAnimating() && cellFrames(*root).size() == 4; }));
+    const Rect music = cellFrames(*root)[1];
+    movePointerTo(Point(music.midX(), music.midY()));
+    ASSERT_TRUE(runUntil([&] { return window->doneButton().visibleFrame().has_value(); })) << "no Done button";
+
+    std::vector<QString> above;
+    ASSERT_TRUE(withContextMenu([&](QMenu& menu) {
+        // The palette's passes run while the menu is tracked.
+        (void)runProgramUntil(
+            clock, [] { return false; }, 20ms, 25);
+        (void)test_support::grabSettledScreen("item_menu_over_done_button.png");
+        above = windowsAbove(menu);
+        menu.close();
+    })) << "no menu opens";
+    EXPECT_TRUE(above.empty()) << "stacked above the menu: "
+                               << QStringList(above.begin(), above.end()).join(", ").toStdString();
+}
 
 TEST_F(PaletteEditingXvfbTest, DoneEndsTheFirstLaunchEditModeAndTheItemsLaunchAgain) {
     ASSERT_NO_FATAL_FAILURE(showPalette());

@@ -13,7 +13,10 @@
 #include "items/interaction/views/item_customization_popover_widget.h"
 #include "palette/window/views/tooltip_bubble_view.h"
 #include "platform/qt/windows/panel.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
 #include "platform/sim/system/world_appearance.h"
+#include "platform/sim/windows/world_windows.h"
 
 #include <QLineEdit>
 #include <QMenu>
@@ -203,6 +206,13 @@ TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFoll
     };
     ASSERT_TRUE(runUntil([&] { return shownPopover() != nullptr; })) << "the popover does not open";
     views::ItemCustomizationPopoverWidget& popover = *shownPopover();
+    // It opens just above Notes, its arrow pointing down at the item.
+    const Rect bubble = platform::qt::appKitRectFromQt(popover.window()->geometry());
+    const Rect notesNow = cellFrames(*root)[0];
+    EXPECT_NEAR(bubble.minY() + BubbleMetrics::margin, notesNow.maxY() + BubbleMetrics::gap, 6)
+        << "the popover opens far from its item";
+    EXPECT_LE(bubble.minX(), notesNow.midX());
+    EXPECT_GE(bubble.maxX(), notesNow.midX());
     EXPECT_TRUE(popover.isNameFieldFilled()) << "the light appearance fills the name field";
 
     // The system turns dark while the popover shows: its name field follows.
@@ -295,9 +305,15 @@ TEST_F(PaletteLaunchXvfbTest, HoveringAnItemShowsItsNameInABubbleAboveIt) {
     EXPECT_EQ(hosting->bubble().title, "Music");
     EXPECT_EQ(hosting->bubble().arrowEdge, BubbleArrowEdge::bottom) << "pointing down at the bottom palette";
     const Rect bubble = window->tooltipPanel().panel()->frame();
-    EXPECT_NEAR(bubble.midX(), cells[1].midX(), cells[1].width() / 2) << "centred on the item";
     EXPECT_GE(bubble.minY() + BubbleMetrics::margin, cells[1].maxY()) << "above the item";
     EXPECT_LT(bubble.minY(), window->panel().window().frame().maxY() + 120) << "close to the palette";
+    // The palette magnifies under the pointer: the arrow's tip stands just above the magnified icon.
+    const Rect magnified = iconFrames(*root)[1];
+    EXPECT_GT(magnified.height(), resting[1].height() + 10) << "the icon is magnified";
+    EXPECT_GE(bubble.minY() + BubbleMetrics::margin, magnified.maxY()) << "the bubble covers the magnified icon";
+    EXPECT_NEAR(bubble.minY() + BubbleMetrics::margin, magnified.maxY() + BubbleMetrics::gap, 12)
+        << "the bubble ignores the magnification";
+    EXPECT_NEAR(bubble.midX(), magnified.midX(), 2) << "centred on the magnified icon";
     auto* panel = dynamic_cast<const platform::qt::Panel*>(window->tooltipPanel().panel());
     ASSERT_NE(panel, nullptr);
     EXPECT_NE(dynamic_cast<const views::TooltipBubbleView*>(&panel->widget()), nullptr);
@@ -345,6 +361,18 @@ TEST_F(PaletteFileRevealXvfbTest, RevealInFinderOnAFileItemsMenuShowsTheFileInTh
         }
         return false;
     })) << "the Finder is not asked to show the file";
+
+    // The Finder shows it: its window on the file's folder, in front, with the file selected.
+    const auto finder = world.apps().process(platform::sim::kFinderIdentifier);
+    ASSERT_TRUE(finder);
+    EXPECT_EQ(world.apps().frontmost()->bundleIdentifier, std::string(platform::sim::kFinderIdentifier));
+    const std::vector<platform::sim::SimWindow> windows = world.windows().list();
+    const auto shown = std::find_if(windows.begin(), windows.end(), [&](const platform::sim::SimWindow& window) {
+        return window.owner == finder->processIdentifier;
+    });
+    ASSERT_NE(shown, windows.end()) << "no window of the Finder";
+    EXPECT_EQ(world.documents().shownIn(shown->number), report.parent_path().string());
+    EXPECT_EQ(world.documents().selectionIn(shown->number), std::vector<std::string>{report.filename().string()});
 }
 
 } // namespace

@@ -1,9 +1,18 @@
+// A palette at the top of the right edge, beside the simulated menu bar, on a virtual X server: the
+// program's own status item in the menu bar stays the menu bar's. The palette's body, its icons and
+// its window's room for drawing keep below the menu bar while it rests and while it magnifies, and a
+// click on the status item right after the pointer left the magnified palette opens the program's
+// menu. Skipped
+// on the offscreen platform; ctest runs it under xvfb-run beside a compositing manager (see
+// tests/CMakeLists.txt).
+
 #include "support/app/palette_program_xvfb_fixture.h"
 
 #include "platform/sim/desktop_scene.h"
+#include "platform/sim/dock/dock_geometry.h"
 #include "platform/sim/world.h"
 
-#include <iostream>
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -15,50 +24,66 @@ protected:
     void SetUp() override {
         seededEdge = PaletteEdge::right;
         seededAnchor = PaletteAnchor::cornerMax;
-        seededApplications = {"Notes", "Music", "Photos", "Mail"};
         PaletteProgramXvfbTest::SetUp();
     }
+
+    // The simulated menu bar of the first display, screen coordinates (y up).
+    Rect menuBar() const { return platform::sim::desktopScene(program->appHost()->world()).displays.front().menuBar; }
 };
 
-TEST_F(PaletteMenuBarXvfbTest, Explore) {
+TEST_F(PaletteMenuBarXvfbTest, APaletteBesideTheMenuBarLeavesTheMenuBarAndItsStatusItemFree) {
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
-    { const Rect r = iconFrames(*root).at(0); movePointerTo(Point(r.midX(), r.midY())); }
-    runUntil([] { return false; }, 20ms);
-    const auto print = [](const char* what, const Rect& r) {
-        std::cout << what << " " << r.minX() << "," << r.minY() << " " << r.width() << "x" << r.height() << "\n";
+    const platform::sim::DesktopDisplay display =
+        platform::sim::desktopScene(program->appHost()->world()).displays.front();
+    ASSERT_FALSE(display.statusItems.empty()) << "the program shows no status item";
+    const Rect item = display.statusItems.front().frame;
+    const Rect bar = menuBar();
+    ASSERT_EQ(bar.height(), platform::sim::kMenuBarHeight);
+    ASSERT_TRUE(bar.contains(Point(item.midX(), item.midY())));
+
+    // The screens the program reads leave the menu bar out, as the platform's do.
+    for (const platform::ScreenInfo& screen : program->appHost()->host().screens->screens()) {
+        EXPECT_LE(screen.visibleFrame.maxY(), screen.frame.maxY() - platform::sim::kMenuBarHeight);
+    }
+    const auto checkBelowTheMenuBar = [&](const char* when) {
+        SCOPED_TRACE(when);
+        EXPECT_LE(root->lastLayout()->toScreen(root->lastLayout()->bodyFrame).maxY(), bar.minY() + 1);
+        for (const Rect& icon : iconFrames(*root)) {
+            EXPECT_LE(icon.maxY(), bar.minY() + 1);
+        }
+        // The window, drawn or not, takes the pointer wherever it lies: its room for drawing stops
+        // below the menu bar; only the palette's own frame may reach past it.
+        EXPECT_LE(window->panel().window().frame().maxY(),
+                  std::max(bar.minY() + 1, window->panel().presentedFrame().maxY()))
+            << "the palette's window reaches into the menu bar";
     };
-    print("window", window->panel().window().frame());
-    print("body", root->lastLayout()->toScreen(root->lastLayout()->bodyFrame));
-    for (const auto& screen : program->appHost()->host().screens->screens()) {
-        print("screen", screen.frame);
-        print("visible", screen.visibleFrame);
-    }
-    const auto scene = platform::sim::desktopScene(program->appHost()->world());
-    for (const auto& item : scene.displays.front().statusItems) {
-        print("status", item.frame);
-    }
-    test_support::grabSettledScreen("explore_menu_bar.png");
-    const Rect item = scene.displays.front().statusItems.front().frame;
-    print("window magnified", window->panel().window().frame());
-    for (const Rect& r : iconFrames(*root)) print("icon", r);
-    movePointerTo(Point(item.midX(), item.midY()));
-    runUntil([] { return false; }, 20ms);
-    print("window after", window->panel().window().frame());
-    test_support::grabSettledScreen("explore_menu_bar2.png");
-    std::cout << "ignores " << window->panel().window().ignoresMouseEvents() << " magn " << root->magnificationProgress() << "\n";
-    bool seen = false;
+    checkBelowTheMenuBar("at rest");
+
+    // Magnified under the pointer at the palette's top.
+    ASSERT_NO_FATAL_FAILURE(restPointerOnIcon(0));
+    checkBelowTheMenuBar("magnified");
+    (void)test_support::grabSettledScreen("palette_below_the_menu_bar.png");
+
+    // Straight up to the status item and a click, as a user does.
+    bool opened = false;
     QTimer look;
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-        if (seen || !menu || !menu->isVisible()) return;
-        seen = true;
+        if (opened || !menu || !menu->isVisible()) {
+            return;
+        }
+        opened = true;
         menu->close();
     });
     look.start();
+    movePointerTo(Point(item.midX(), item.midY()));
+    (void)runProgramUntil(
+        clock, [] { return false; }, 20ms, 2);
     pointer->press(1);
     pointer->release(1);
-    std::cout << "menu " << runUntil([&] { return seen; }) << "\n";
+    EXPECT_TRUE(runUntil([&] { return opened; })) << "a click on the status item opens no menu";
+    look.stop();
 }
 
 } // namespace

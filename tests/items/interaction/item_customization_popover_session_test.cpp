@@ -8,6 +8,7 @@
 
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
+#include "foundation/observation/observed.h"
 
 #include <gmock/gmock.h>
 
@@ -161,6 +162,34 @@ TEST_F(ItemCustomizationPopoverSessionTest, DerivedIconStatePerSlot) {
         EXPECT_EQ(session->renderingFailureMessage(), c.failure);
         EXPECT_FALSE(session->customImage());
     }
+}
+
+// A rendering preview is read again when what it read changes, until it is no longer rendering.
+TEST_F(ItemCustomizationPopoverSessionTest, APreviewShowsTheIconOnceItsRenderingEnds) {
+    Observed<bool> decoded{false};
+    const Image picture = Image::empty({16, 16});
+    ItemCustomizationPopoverActions actions = actionsOver(store);
+    int reads = 0;
+    actions.iconPreviewForAppearance = [&](Slot) {
+        ++reads;
+        return decoded.get() ? Preview::ready(picture) : Preview::rendering();
+    };
+    const auto session = ItemCustomizationPopoverSession::create(main, "Projects", true, std::move(actions));
+    EXPECT_TRUE(session->isRendering());
+
+    decoded.set(true);
+    EXPECT_TRUE(session->isRendering()) << "the session reads the preview again in a later turn";
+    main.runUntilIdle();
+    EXPECT_FALSE(session->isRendering());
+    ASSERT_TRUE(session->customImage());
+    EXPECT_TRUE(session->customImage()->isSameImage(picture));
+
+    // A shown icon is not watched.
+    const int readsWhenShown = reads;
+    decoded.set(false);
+    main.runUntilIdle();
+    EXPECT_EQ(reads, readsWhenShown);
+    EXPECT_FALSE(session->isRendering());
 }
 
 TEST_F(ItemCustomizationPopoverSessionTest, BuildsItsOwnPreviewFromImagesAndAssets) {

@@ -3,10 +3,14 @@
 #include "support/qt/qt_application.h"
 #include "support/sim/sim_world_fixture.h"
 
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/desktop_scene.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_appearance.h"
+#include "platform/sim/windows/window_chrome.h"
 #include "platform/sim/windows/world_displays.h"
+#include "platform/sim/windows/world_minimizing.h"
+#include "platform/sim/windows/world_windows.h"
 #include "platform/windows/input_event.h"
 
 #include <QBackingStore>
@@ -130,13 +134,14 @@ TEST_F(SimDesktopTest, OnXTheServerKeepsThePictureAndThisProcessNoBuffer) {
 }
 
 TEST_F(SimDesktopTest, ItFollowsTheAppearanceAndTheDock) {
-    const QColor lightWallpaper = render().pixelColor(pixel(700, 500));
+    // Bare wallpaper: between the browser's and the terminal's windows, above the Dock.
+    const QColor lightWallpaper = render().pixelColor(pixel(750, 300));
     world->appearance().setDark(true);
     world->dock().setAutoHide(true);
     executor.runUntilIdle();
 
     const QImage image = render();
-    EXPECT_LT(lightness(image.pixelColor(pixel(700, 500))), lightness(lightWallpaper));
+    EXPECT_LT(lightness(image.pixelColor(pixel(750, 300))), lightness(lightWallpaper));
     const QColor whereTheDockWas = image.pixelColor(pixel(720, 30));
     const QColor wallpaperBeside = image.pixelColor(pixel(30, 30));
     EXPECT_NEAR(lightness(whereTheDockWas), lightness(wallpaperBeside), 30) << "an auto-hidden Dock is not drawn";
@@ -178,6 +183,63 @@ TEST_F(SimDesktopTest, StatusItemsShowLeftOfTheClockAndAMouseDownOnOneClicksIt) 
     EXPECT_EQ(sim::desktopScene(*world).displays.front().statusItems.size(), 1u);
     EXPECT_GT(lightness(render().pixelColor(pixel(secondFrame.midX(), secondFrame.midY()))), 150)
         << "a removed item is no longer painted";
+}
+
+TEST_F(SimDesktopTest, OtherApplicationsWindowsAreDrawnAndFlyIntoTheDock) {
+    sim::SimWindowOptions options;
+    // Window-server space: (200, 300) from the top left is (200, 600 − 300) in AppKit space.
+    options.frame = Rect(200, 300, 400, 300);
+    options.title = "Report";
+    options.style = sim::SimWindowStyle::standard();
+    options.content.color = 0x3366CC;
+    const WindowNumber window =
+        world->windows().open(world->apps().process("com.example.Browser")->processIdentifier, options);
+    QCoreApplication::processEvents();
+    QImage image = render();
+    EXPECT_EQ(image.pixelColor(pixel(400, 400)), QColor(0x33, 0x66, 0xCC));
+    const Rect minimize = sim::windowButtonFrame(options.frame, sim::WindowButton::minimize);
+    EXPECT_EQ(image.pixelColor(pixel(minimize.midX(), 900 - minimize.midY())), QColor(0xFE, 0xBC, 0x2E));
+
+    // Half way through the Dock's effect the window is on its way down, smaller.
+    world->minimizing().minimize(window);
+    clock.advance(world->minimizing().effectDuration() / 2);
+    desktop->refresh();
+    image = render();
+    EXPECT_NE(image.pixelColor(pixel(210, 560)), QColor(0x33, 0x66, 0xCC)) << "its top left corner has moved";
+    const std::vector<sim::DesktopWindowPicture> flights = sim::desktopScene(*world).flights;
+    ASSERT_EQ(flights.size(), 1u);
+    EXPECT_LT(flights[0].frame.width(), 400);
+    EXPECT_EQ(image.pixelColor(pixel(flights[0].frame.midX(), flights[0].frame.minY() + 10)), QColor(0x33, 0x66, 0xCC));
+
+    clock.advance(world->minimizing().effectDuration());
+    executor.runUntilIdle();
+    QCoreApplication::processEvents();
+    image = render();
+    EXPECT_NE(image.pixelColor(pixel(400, 400)), QColor(0x33, 0x66, 0xCC)) << "a minimized window is not drawn";
+    const std::optional<Rect> tile = world->dock().minimizedWindowTileFrame(window);
+    ASSERT_TRUE(tile);
+    EXPECT_EQ(image.pixelColor(pixel(tile->midX(), tile->midY() - tile->height() * 0.2)), QColor(0x33, 0x66, 0xCC))
+        << "its Dock tile shows the window";
+
+    // A click on the tile restores it.
+    const QPointF at = pixel(tile->midX(), tile->midY());
+    QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(desktop->window(1), &press);
+    EXPECT_FALSE(world->windows().window(window)->minimized);
+}
+
+// The menu bar's clock moves on with the minutes while nothing else in the World changes.
+TEST_F(SimDesktopTest, TheMenuBarClockTurnsWithEveryMinute) {
+    const Rect clockFrame = sim::desktopScene(*world).displays.front().clock;
+    const QRect pixels(pixel(clockFrame.minX(), clockFrame.maxY()), pixel(clockFrame.maxX(), clockFrame.minY()));
+    const QImage before = render().copy(pixels);
+    const std::string shownBefore = sim::desktopScene(*world).clockText;
+    for (int minute = 0; minute < 2; ++minute) {
+        clock.advance(std::chrono::minutes(1));
+        executor.runUntilIdle();
+    }
+    ASSERT_NE(sim::desktopScene(*world).clockText, shownBefore);
+    EXPECT_NE(render().copy(pixels), before) << "the painted clock still shows " << shownBefore;
 }
 
 TEST_F(SimDesktopTest, ItKeepsOneWindowPerDisplay) {

@@ -33,6 +33,24 @@ TEST(Scenario, MistakesAreRefusedWithTheMembersPath) {
         {R"({"user": "../root"})", "$.user is not a valid user name"},
         {R"({"preferences": {"../x": {}}})", "$.preferences.../x is not a preference domain name"},
         {R"({"appearance": {"accentColor": "teal"}})", "$.appearance.accentColor is not an accent colour name"},
+        {R"({"windows": [{"frame": [0, 0, 10, 10]}]})", "$.windows[0].app is missing"},
+        {R"({"windows": [{"app": "a", "frame": [0, 0, 10, 10], "color": "red"}]})",
+         "$.windows[0].color is not a colour"},
+        {R"({"windows": [{"app": "a", "frame": [0, 0, 10, 10], "picture": "../../x.png"}]})",
+         "$.windows[0].picture is not a file name in the application's resources"},
+        {R"({"windows": [{"app": "a", "frame": [0, 0, 10, 10], "style": "round"}]})",
+         "$.windows[0].style is not standard, utility or borderless"},
+        {R"({"windows": [{"app": "a", "frame": [0, 0, 10, 10], "count": 0}]})",
+         "$.windows[0].count is not a number of windows from 1 to 100000"},
+        {R"({"windows": [{"app": "a", "frame": [0, 0, 10, 10], "count": 100001}]})",
+         "$.windows[0].count is not a number of windows from 1 to 100000"},
+        {R"({"accessibility": {"a": {"latency": -1}}})", "$.accessibility.a.latency is not a number of seconds"},
+        {R"({"accessibility": {"a": {"hang": true}}})", "$.accessibility.a.hang is not known"},
+        {R"({"accessibility": ["a"]})", "$.accessibility is not an object"},
+        {R"({"permissions": {"camera": "granted"}})", "$.permissions.camera is not accessibility"},
+        {R"({"permissions": {"automation": "maybe"}})", "$.permissions.automation is not granted, denied"},
+        {R"({"keyboard": {"layout": "Colemak"}})", "$.keyboard.layout is not US, AZERTY or Dvorak"},
+        {R"({"keyboard": {"type": 300}})", "$.keyboard.type is not a keyboard type"},
     };
     for (const auto& [json, message] : cases) {
         const Expected<Scenario, Error> parsed = Scenario::parse(json);
@@ -40,6 +58,25 @@ TEST(Scenario, MistakesAreRefusedWithTheMembersPath) {
         EXPECT_NE(parsed.error().description.find(message), std::string::npos) << parsed.error().description;
     }
     EXPECT_FALSE(Scenario::parse("{ not json").has_value());
+}
+
+TEST(Scenario, WindowsPermissionsAndTheKeyboardAreRead) {
+    const Expected<Scenario, Error> parsed = Scenario::parse(R"({
+        "windows": [{"app": "com.example.Notes", "frame": [120, 300, 640, 420], "title": "Groceries",
+                     "color": "#FFF6c8", "picture": "Groceries.png", "style": "utility", "subrole": "AXDialog",
+                     "minimized": true, "count": 3}],
+        "accessibility": {"com.example.Notes": {"latency": 0.25}, "com.example.Mail": {"hung": true}},
+        "permissions": {"screenRecording": "notDetermined", "accessibility": "denied"},
+        "keyboard": {"layout": "AZERTY", "type": 41}})");
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().description;
+    ASSERT_EQ(parsed->windows.size(), 1u);
+    EXPECT_EQ(parsed->windows[0], (ScenarioWindow{"com.example.Notes", Rect(120, 300, 640, 420), "Groceries", 0xFFF6C8,
+                                                  "Groceries.png", ScenarioWindowStyle::utility, "AXDialog", true, 3}));
+    EXPECT_EQ(parsed->accessibility,
+              (std::vector<ScenarioAccessibility>{{"com.example.Notes", 0.25, false}, {"com.example.Mail", 0, true}}));
+    EXPECT_EQ(parsed->permissions, (std::vector<std::pair<std::string, std::string>>{
+                                       {"screenRecording", "notDetermined"}, {"accessibility", "denied"}}));
+    EXPECT_EQ(parsed->keyboard, (ScenarioKeyboard{"AZERTY", 41}));
 }
 
 TEST(Scenario, PreferencesKeepTheirJsonKinds) {

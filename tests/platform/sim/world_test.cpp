@@ -4,8 +4,11 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/input/world_keyboard.h"
 #include "platform/sim/system/world_appearance.h"
 #include "platform/sim/system/world_prefs.h"
+#include "platform/sim/windows/world_accessibility.h"
+#include "platform/sim/windows/world_windows.h"
 
 #include "foundation/atomic_file.h"
 
@@ -16,7 +19,20 @@
 namespace zelmar::platform::sim {
 namespace {
 
-using WorldTest = SimWorldTest;
+class WorldTest : public SimWorldTest {
+protected:
+    // Whether a second world, in a folder of its own, can be made of the scenario's text.
+    bool createsAWorld(std::string_view json) {
+        const Expected<Scenario, Error> scenario = Scenario::parse(json);
+        EXPECT_TRUE(scenario.has_value()) << json;
+        WorldOptions options;
+        options.root = root.path() / "other";
+        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+        options.mainExecutor = &executor;
+        options.clock = &clock;
+        return scenario && World::create(*scenario, options).has_value();
+    }
+};
 
 const DockTile* tileFor(const std::vector<DockTile>& tiles, std::string_view bundleIdentifier) {
     const auto found = std::find_if(tiles.begin(), tiles.end(),
@@ -305,6 +321,67 @@ TEST_F(WorldTest, ScenarioPreferencesAndTrashAreSetUp) {
     EXPECT_EQ(world->dock().display(), 7u);
 }
 
+TEST_F(WorldTest, ScenarioWindowsPermissionsAndTheKeyboardAreSetUp) {
+    Expected<Scenario, Error> scenario = Scenario::parse(R"({
+        "displays": [{"id": 1, "frame": [0, 0, 1000, 800]}],
+        "applications": [{"fixture": "Notes.app", "path": "/Applications/Notes.app"}],
+        "running": ["com.example.Notes"],
+        "windows": [{"app": "com.example.Notes", "frame": [100, 300, 400, 300], "title": "Groceries",
+                     "picture": "AppIcon.png"},
+                    {"app": "com.example.Notes", "frame": [150, 250, 300, 200], "title": "Old",
+                     "style": "utility", "minimized": true}],
+        "permissions": {"screenRecording": "denied"},
+        "accessibility": {"com.example.Notes": {"latency": 0.25}},
+        "keyboard": {"layout": "Dvorak", "type": 43}})");
+    ASSERT_TRUE(scenario.has_value()) << scenario.error().description;
+    createWorld(*scenario);
+    const std::vector<SimWindow> windows = world->windows().list();
+    ASSERT_EQ(windows.size(), 2u);
+    // The last one opened stands in front; frames turn from AppKit into window-server space.
+    EXPECT_EQ(windows[0].title, "Old");
+    EXPECT_TRUE(windows[0].minimized);
+    EXPECT_FALSE(windows[0].style.minimizable);
+    EXPECT_EQ(windows[1].frame, Rect(100, 200, 400, 300));
+    EXPECT_EQ(windows[1].style, SimWindowStyle::standard());
+    EXPECT_EQ(windows[1].content.picture->filename(), "AppIcon.png");
+    EXPECT_TRUE(std::filesystem::exists(*windows[1].content.picture));
+    EXPECT_EQ(world->dock().minimizedWindows(), std::vector<WindowNumber>{windows[0].number});
+    EXPECT_FALSE(host.permissions->preflightScreenCapture());
+    EXPECT_TRUE(host.permissions->isAccessibilityTrusted());
+    EXPECT_EQ(world->keyboard().current(), "Dvorak");
+    EXPECT_EQ(host.keyboardLayouts->currentKeyboardType(), 43);
+    const Pid notes = world->apps().process("com.example.Notes")->processIdentifier;
+    EXPECT_EQ(world->accessibility().answerWithin(notes, std::chrono::seconds(1)).wait, std::chrono::milliseconds(250));
+    EXPECT_TRUE(world->accessibility().answerWithin(notes, std::chrono::seconds(1)).answers);
+
+    // Windows and Accessibility answers of an application that does not run are refused.
+    EXPECT_FALSE(createsAWorld(R"({"windows": [{"app": "com.example.Notes", "frame": [0, 0, 10, 10]}]})"));
+    EXPECT_FALSE(createsAWorld(R"({"accessibility": {"com.example.Notes": {"hung": true}}})"));
+}
+
+// The hostile application of bad-input tests, described as data: a hundred thousand windows, an
+// endless title, and an application that never answers.
+TEST_F(WorldTest, AScenarioSetsUpAHostileApplication) {
+    const std::string title(10'000, 'W');
+    Expected<Scenario, Error> scenario = Scenario::parse(R"({
+        "applications": [{"fixture": "Notes.app", "path": "/Applications/Notes.app"}],
+        "running": ["com.example.Notes"],
+        "windows": [{"app": "com.example.Notes", "frame": [0, 100, 300, 200], "title": "Many", "count": 100000},
+                    {"app": "com.example.Notes", "frame": [0, 100, 300, 200], "title": ")" +
+                                                         title + R"("}],
+        "accessibility": {"com.example.Notes": {"hung": true}}})");
+    ASSERT_TRUE(scenario.has_value()) << scenario.error().description;
+    createWorld(*scenario);
+    const Pid notes = world->apps().process("com.example.Notes")->processIdentifier;
+    const std::vector<SimWindow> windows = world->windows().list();
+    EXPECT_EQ(std::count_if(windows.begin(), windows.end(),
+                            [&](const SimWindow& window) { return window.owner == notes && window.title == "Many"; }),
+              100'000);
+    EXPECT_EQ(windows.front().title, title);
+    EXPECT_FALSE(world->accessibility().answerWithin(notes, std::chrono::seconds(6)).answers);
+    EXPECT_EQ(world->accessibility().answerWithin(notes, std::chrono::seconds(6)).wait, std::chrono::seconds(6));
+}
+
 std::string contents(const std::filesystem::path& path) {
     std::ifstream stream(path);
     return {std::istreambuf_iterator<char>(stream), std::istreambuf_iterator<char>()};
@@ -368,16 +445,9 @@ TEST_F(WorldTest, AWorldStartedAgainFollowsNoLinkInThePlaceOfTheHomeOrOfTheUsers
 }
 
 TEST_F(WorldTest, AScenarioNamingAMissingFixtureFails) {
-    Expected<Scenario, Error> scenario =
-        Scenario::parse(R"({"applications": [{"fixture": "Nothing.app", "path": "/Applications/Nothing.app"}]})");
-    WorldOptions options;
-    options.root = root.path() / "other";
-    options.fixturesFolder = ZELMAR_SIM_FIXTURES;
-    options.mainExecutor = &executor;
-    options.clock = &clock;
-    EXPECT_FALSE(World::create(*scenario, options).has_value());
-    scenario = Scenario::parse(R"({"applications": [{"fixture": "../apps", "path": "/Applications/X.app"}]})");
-    EXPECT_FALSE(World::create(*scenario, options).has_value());
+    EXPECT_FALSE(
+        createsAWorld(R"({"applications": [{"fixture": "Nothing.app", "path": "/Applications/Nothing.app"}]})"));
+    EXPECT_FALSE(createsAWorld(R"({"applications": [{"fixture": "../apps", "path": "/Applications/X.app"}]})"));
 }
 
 TEST_F(WorldTest, TheCompositorHasGlassFromSystem26On) {

@@ -3,6 +3,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_windows.h"
 #include "support/sim/sim_world_fixture.h"
@@ -46,8 +47,11 @@ Task<void> collect(Task<std::vector<RunningApplicationWindow>> read,
 // monitor's default source reads them.
 class SimulatedWindowSourceTest : public platform::sim::SimWorldTest {
 protected:
+    // Without the windows the default scenario opens at start: the tests list those they open.
     void SetUp() override {
-        SimWorldTest::SetUp();
+        platform::sim::Scenario scenario = platform::sim::defaultScenario();
+        scenario.windows.clear();
+        createWorld(scenario);
         browser = pidOf("com.example.Browser");
         mail = pidOf("com.example.Mail");
         terminal = pidOf("com.example.Terminal");
@@ -140,10 +144,10 @@ TEST_F(SimulatedWindowSourceTest, AProcessThatFailsAccessibilityKeepsItsWindowsA
 
 TEST_F(SimulatedWindowSourceTest, WithoutTrustOrWindowNumbersTheListPassesUnchanged) {
     const auto window = open(browser, Rect(100, 100, 800, 600), false);
-    world->windows().setTrusted(false);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, false);
     EXPECT_EQ(isOpen(window), std::nullopt);
 
-    world->windows().setTrusted(true);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, true);
     world->windows().setWindowNumberResolvable(false);
     LogCapture logs;
     EXPECT_EQ(isOpen(window), std::nullopt);

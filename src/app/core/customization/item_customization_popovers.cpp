@@ -90,6 +90,9 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     if (!icon) {
         return ItemCustomizationIconPreview::empty();
     }
+    // Read so that a session watching a rendering preview hears when a decode or rendering ends:
+    // both bump the cache's generation.
+    (void)alive->components().iconCache->generation();
     if (icon->format == CustomIconAssetFormat::icon) {
         const auto rendering = alive->components().iconComposerCustomIcons->currentRendering(*icon);
         if (rendering.kind == IconComposerCustomIcons::State::Kind::failed) {

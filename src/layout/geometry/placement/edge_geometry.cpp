@@ -24,6 +24,11 @@ double edgeLength(const DisplaySnapshot& display, PaletteEdge edge) {
     return std::max(0.0, repair.length(length, "display frames"));
 }
 
+Rect frameBelowMenuBar(const DisplaySnapshot& display) {
+    const Rect& frame = display.frame;
+    return Rect(frame.minX(), frame.minY(), frame.width(), std::max(0.0, sideEdgeTop(display) - frame.minY()));
+}
+
 double edgeCoordinate(const DisplaySnapshot& display, PaletteEdge edge, double offset) {
     const double start = isHorizontal(edge) ? display.visibleFrame.minX() : display.frame.minY();
     GeometryInputRepair repair("edgeCoordinate");

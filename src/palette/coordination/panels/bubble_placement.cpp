@@ -44,8 +44,21 @@ BubblePlacement firstLaunchTipPlacement(Size size, const Rect& palette, const Re
     const bool above = doneButton.midY() >= palette.midY();
     const double y = above ? doneButton.maxY() + kGap - kMargin : doneButton.minY() - kGap + kMargin - size.height;
     const Rect frame(clampedOrigin({palette.midX() - size.width / 2, y}, size, display), size);
-    const BubbleArrowEdge arrow = above ? BubbleArrowEdge::bottom : BubbleArrowEdge::top;
-    return {frame, arrow, TooltipBubbleShape::clampedArrowOffset(arrow, doneButton.midX() - frame.midX(), size)};
+    // The tip must leave the palette's items in sight. Above or below a Done button turned beside a
+    // side palette, or pushed back onto the display over a tall one, it would cover them: it goes
+    // beside the button then, on the display's wider side of the palette, its arrow on the side
+    // edge (the body keeps its size, the arrow's depth moving from its height to its width).
+    if (!frame.insetBy(kMargin, kMargin).intersects(palette)) {
+        const BubbleArrowEdge arrow = above ? BubbleArrowEdge::bottom : BubbleArrowEdge::top;
+        return {frame, arrow, TooltipBubbleShape::clampedArrowOffset(arrow, doneButton.midX() - frame.midX(), size)};
+    }
+    const Size turned{size.width + BubbleMetrics::arrowDepth, size.height - BubbleMetrics::arrowDepth};
+    const bool toTheRight = palette.midX() <= display.midX();
+    const double x = toTheRight ? std::max(doneButton.maxX(), palette.maxX()) + kGap - kMargin
+                                : std::min(doneButton.minX(), palette.minX()) - kGap + kMargin - turned.width;
+    const Rect beside(clampedOrigin({x, doneButton.midY() - turned.height / 2}, turned, display), turned);
+    const BubbleArrowEdge arrow = toTheRight ? BubbleArrowEdge::leading : BubbleArrowEdge::trailing;
+    return {beside, arrow, TooltipBubbleShape::clampedArrowOffset(arrow, beside.midY() - doneButton.midY(), turned)};
 }
 
 } // namespace zelmar

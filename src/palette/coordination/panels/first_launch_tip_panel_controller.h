@@ -4,7 +4,8 @@
 // mode, its arrow pointing at the Done button: a panel that clicks pass through, floating at the
 // palette's level without being its child window. The palette window controller decides when it
 // shows; this measures it once per panel, places it above or below the button (centred on the
-// palette, kept on the display) and turns its arrow. Main thread only.
+// palette, kept on the display), or beside the button where it would cover the palette, and turns
+// its arrow. Main thread only.
 
 #include "palette/coordination/panels/bubble_placement.h"
 

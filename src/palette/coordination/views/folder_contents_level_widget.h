@@ -59,6 +59,8 @@ public:
     QRectF bodyRect() const;
     FolderContentsView* folderView() const { return folderView_; }
     FolderContentsSortView* sortView() const { return sortView_; }
+    // What the level shows, with its arrow; none without content.
+    const FolderContentsPresentation* presentation() const { return presentation_.get(); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

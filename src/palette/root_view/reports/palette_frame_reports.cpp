@@ -76,8 +76,13 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
     PalettePresentedWindowGeometry& geometry = geometry_;
     geometry.frame = Rect(frame.center.x - layout.windowSize.width / 2, frame.center.y - layout.windowSize.height / 2,
                           layout.windowSize.width, layout.windowSize.height);
+    // The items and metrics laid out: without them no reader can tell the frames are of the
+    // items it shows, and the tooltip and popovers fall back to unmagnified or made-up anchors.
     geometry.items.clear();
-    geometry.metrics.reset();
+    for (const PalettePresentationItem& item : items) {
+        geometry.items.push_back(item.id);
+    }
+    geometry.metrics = layout.metrics;
     geometry.artworkFrames.clear();
     geometry.targetGeometry.reset();
     geometry.contentOriginInScreen = layout.contentOriginInScreen.value_or(Point{});

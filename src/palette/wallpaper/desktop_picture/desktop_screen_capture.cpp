@@ -261,8 +261,9 @@ DesktopScreenCapture::captureWallpaperWindow(std::shared_ptr<const DesktopPictur
     }
     const double pixelWidth = width * info.backingScaleFactor;
     const platform::ScreenshotConfiguration configuration{
-        roundedPixels(pixelWidth), roundedPixels(pixelWidth * wallpaper->frame.height() / wallpaper->frame.width()),
-        false};
+        .width = roundedPixels(pixelWidth),
+        .height = roundedPixels(pixelWidth * wallpaper->frame.height() / wallpaper->frame.width()),
+        .showsCursor = false};
     const Expected<Image, Error> shot =
         co_await screenshot(environment->screenCapture, wallpaper->windowID, configuration);
     if (!shot) {

@@ -3,6 +3,7 @@
 #include "platform/qt/qt_modifier_flags.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/input/world_input.h"
+#include "platform/sim/input/world_keyboard.h"
 #include "platform/sim/world.h"
 
 #include <QApplication>
@@ -150,6 +151,18 @@ std::optional<std::uint16_t> macKeyCodeFromQt(int key) {
     return std::nullopt;
 }
 
+std::optional<std::uint16_t> QtInputBridge::keyCodeOf(int key) const {
+    // M is the key that types it in the simulated keyboard's layout, as the user's keyboard typed
+    // that letter: Command-M is found by character. Other letters stay out of the simulated input,
+    // as before: the program's own monitors would take them a second time beside Qt's key events.
+    if (key == Qt::Key_M) {
+        if (const auto code = world_.keyboard().keyCodeFor(u'm')) {
+            return code;
+        }
+    }
+    return macKeyCodeFromQt(key);
+}
+
 QtInputBridge::QtInputBridge(sim::World& world) : world_(world) {
     qApp->installEventFilter(this);
 }
@@ -204,7 +217,7 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
         flags = event->type() == QEvent::KeyPress ? flags | own : flags & ~own;
         input.setModifiers(ModifierFlags{flags});
         if (event->type() == QEvent::KeyPress) {
-            if (const auto code = macKeyCodeFromQt(key.key())) {
+            if (const auto code = keyCodeOf(key.key())) {
                 input.key(*code, key.text().toStdString());
             }
         }

@@ -5,8 +5,9 @@
 // event stream.
 //
 // - An application-wide event filter turns Qt's mouse presses, releases and moves over our windows
-//   (global position, AppKit space), key presses (Mac key codes) and modifier changes (Ctrl is
-//   Control, Alt is Option, Super is Command) into the input source's controls. A Control-click
+//   (global position, AppKit space), key presses (Mac key codes; a letter is the key that types it
+//   in the simulated keyboard's layout) and modifier changes (Ctrl is Control, Alt is Option, Super
+//   is Command) into the input source's controls. A Control-click
 //   then arrives as a secondary click, as the window server makes it.
 // - The positions of a drag that another program runs over our windows move the pointer too, as
 //   that program holds it meanwhile.
@@ -47,6 +48,8 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    std::optional<std::uint16_t> keyCodeOf(int key) const;
+
     sim::World& world_;
 };
 

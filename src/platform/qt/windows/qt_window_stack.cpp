@@ -1,5 +1,6 @@
 #include "platform/qt/windows/qt_window_stack.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 
 namespace zelmar::platform::qt {
@@ -38,6 +39,19 @@ void QtWindowStack::restack() {
         QWidget* widget = window(*number);
         if (stacks && widget != nullptr && widget->isVisible()) {
             widget->raise();
+        }
+    }
+    // An open menu stands above every window, as the system's menus do: raising our windows under
+    // it (a panel ordered front while it is tracked) must not bury it.
+    if (stacks) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowType() == Qt::Popup && widget->isVisible()) {
+                widget->raise();
+            }
+        }
+        // The innermost open menu (a submenu) last.
+        if (QWidget* popup = QApplication::activePopupWidget()) {
+            popup->raise();
         }
     }
     ++restackCount_;

@@ -4,7 +4,8 @@
 //
 // - Every Panel registers its widget here under its window number. When the registry's order
 //   changes, the shown windows are raised from back to front, so the frontmost in the registry
-//   ends on top (on X11 and Xvfb; a desktop's window manager may still place them otherwise).
+//   ends on top (on X11 and Xvfb; a desktop's window manager may still place them otherwise). An
+//   open popup menu is raised again after them, so it stays above every window.
 // - With a window server, every shown window that has a Qt window here is stacked, other
 //   applications' stand-ins (in demonstrations) included, in the server's front-to-back order.
 // - `restack` can also be called directly; it is idempotent.

@@ -1,12 +1,12 @@
 #include "platform/sim/apps/sim_workspace.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
 #include "platform/sim/files/world_volumes.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/world.h"
 
 #include "foundation/async/cancellation.h"
-#include "foundation/plist/property_list.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -21,22 +21,14 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path) {
     return status ? path.lexically_normal() : resolved;
 }
 
-bool listsExtension(const PlistValue& type, const std::string& extension) {
-    const PlistValue* extensions = type.find("CFBundleTypeExtensions");
-    if (extensions == nullptr || extensions->asArray() == nullptr) {
-        return false;
-    }
-    return std::any_of(extensions->asArray()->begin(), extensions->asArray()->end(), [&](const PlistValue& listed) {
-        const std::string* text = listed.asString();
-        return text != nullptr && (*text == "*" || (!extension.empty() && *text == extension));
-    });
-}
-
 } // namespace
 
 bool SimWorkspace::open(const Url& url) {
     const bool accepted = !world_.faults().take("Workspace.open", url.absoluteString());
     world_.calls().record("Workspace", "open", {url.absoluteString()}, accepted ? "true" : "false");
+    if (accepted) {
+        world_.documents().open(url);
+    }
     return accepted;
 }
 
@@ -46,6 +38,7 @@ Task<Expected<void, Error>> SimWorkspace::open(Url url, WorkspaceOpenOptions) {
         co_return unexpected(std::move(fault->error));
     }
     world_.calls().record("Workspace", "open", {url.absoluteString()}, "true");
+    world_.documents().open(url);
     co_return Expected<void, Error>{};
 }
 
@@ -94,6 +87,11 @@ void SimWorkspace::openURLs(std::vector<Url> urls, Url application, WorkspaceOpe
     }
     Expected<RunningApplicationRef, Error> opened =
         launch(application, options.activates, "openURLs", std::move(logged));
+    if (opened) {
+        for (const Url& url : urls) {
+            world_.documents().open(url, opened->get()->bundleIdentifier);
+        }
+    }
     world_.mainExecutor().post(world_.guarded(
         [completion = std::move(completion), opened = std::move(opened)]() mutable { completion(std::move(opened)); }));
 }
@@ -109,6 +107,7 @@ void SimWorkspace::revealInFileViewer(std::vector<Url> urls) {
         }
     }
     world_.calls().record("Workspace", "reveal", std::move(paths), missing);
+    world_.documents().reveal(urls);
 }
 
 Expected<bool, Error> SimWorkspace::applicationAcceptsFile(const Url& application, const Url& file) const {
@@ -119,14 +118,7 @@ Expected<bool, Error> SimWorkspace::applicationAcceptsFile(const Url& applicatio
     if (bundle == nullptr) {
         return unexpected(Error::osStatus(kApplicationNotFoundStatus, "The application cannot be found."));
     }
-    Expected<PlistValue, Error> info = readPlistFile(bundle->path / "Contents" / "Info.plist");
-    const PlistValue* types = info ? info->find("CFBundleDocumentTypes") : nullptr;
-    if (types == nullptr || types->asArray() == nullptr) {
-        return false;
-    }
-    const std::string extension = file.pathExtension();
-    return std::any_of(types->asArray()->begin(), types->asArray()->end(),
-                       [&](const PlistValue& type) { return listsExtension(type, extension); });
+    return bundleOpensExtension(bundle->path, file.pathExtension());
 }
 
 std::optional<Url> SimWorkspace::urlForApplication(std::string_view bundleIdentifier) const {

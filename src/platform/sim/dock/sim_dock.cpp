@@ -1,6 +1,7 @@
 #include "platform/sim/dock/sim_dock.h"
 
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
@@ -10,7 +11,7 @@ SimDock::SimDock(World& world) : world_(world) {}
 
 std::map<std::string, std::string> SimDock::statusLabels() const {
     std::map<std::string, std::string> labels;
-    if (!world_.windows().isTrusted()) {
+    if (!world_.permissions().isGranted(Permission::accessibility)) {
         return labels;
     }
     for (const DockTile& tile : world_.dock().tiles()) {
@@ -23,7 +24,7 @@ std::map<std::string, std::string> SimDock::statusLabels() const {
 
 std::optional<Dock::HandoffItem> SimDock::handoffItem() const {
     const std::optional<SimHandoffItem>& item = world_.dock().handoffItem();
-    if (!world_.windows().isTrusted() || !item) {
+    if (!world_.permissions().isGranted(Permission::accessibility) || !item) {
         return std::nullopt;
     }
     return HandoffItem{item->title, item->deviceLabel};
@@ -31,7 +32,7 @@ std::optional<Dock::HandoffItem> SimDock::handoffItem() const {
 
 bool SimDock::pressHandoffItem() {
     world_.calls().record("Dock", "pressHandoffItem", {});
-    return world_.windows().isTrusted() && world_.dock().pressHandoffItem();
+    return world_.permissions().isGranted(Permission::accessibility) && world_.dock().pressHandoffItem();
 }
 
 Signal<>& SimDock::changed() {

@@ -3,6 +3,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/world_prefs.h"
 #include "platform/sim/windows/world_displays.h"
+#include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 #include "platform/system/preferences.h"
 
@@ -177,6 +178,11 @@ std::vector<DockTile> WorldDock::tiles() const {
         tiles.push_back(std::move(tile));
     }
     tiles.push_back(DockTile{DockTile::Kind::separator, {}, {}, {}, {}, false, {}});
+    for (const WindowNumber window : minimizedWindows_) {
+        const std::optional<SimWindow> shown = world_.windows().window(window);
+        tiles.push_back(DockTile{
+            DockTile::Kind::minimizedWindow, {}, shown ? shown->title : std::string(), {}, {}, false, {}, window});
+    }
     const bool trashFull = folderHasEntries(world_.trashFolder());
     const std::filesystem::path dockResources =
         world_.hostPath("/System/Library/CoreServices/Dock.app/Contents/Resources");
@@ -200,10 +206,15 @@ std::optional<DockPlacement> WorldDock::placement() const {
 }
 
 const DockLayout& WorldDock::layoutOn(DisplayID display) const {
-    const LayoutKey key{display,        world_.displays().find(display)->frame,
-                        edge_,          depthStall_ ? std::min(tileSize_, *depthStall_) : tileSize_,
-                        magnification_, largeSize_,
-                        autoHide_,      shownApplications().size()};
+    const LayoutKey key{display,
+                        world_.displays().find(display)->frame,
+                        edge_,
+                        depthStall_ ? std::min(tileSize_, *depthStall_) : tileSize_,
+                        magnification_,
+                        largeSize_,
+                        autoHide_,
+                        shownApplications().size(),
+                        minimizedWindows_.size()};
     if (!layout_ || !(layout_->first == key)) {
         DockLayoutInput input;
         input.displayFrame = key.displayFrame;
@@ -216,7 +227,7 @@ const DockLayout& WorldDock::layoutOn(DisplayID display) const {
         // folder is not read.
         input.items.assign(key.applications, DockItemKind::tile);
         input.items.push_back(DockItemKind::separator);
-        input.items.push_back(DockItemKind::tile);
+        input.items.insert(input.items.end(), key.minimizedWindows + 1, DockItemKind::tile);
         layout_.emplace(key, layoutDock(input));
     }
     return layout_->second;
@@ -531,6 +542,34 @@ std::vector<std::string> WorldDock::settingsDifferingFromDomain() {
 
 void WorldDock::writeDomain(std::string_view key, PlistValue value) {
     world_.prefs().setExternal(kDockIdentifier, key, std::move(value));
+}
+
+void WorldDock::addMinimizedWindow(WindowNumber window) {
+    if (std::find(minimizedWindows_.begin(), minimizedWindows_.end(), window) == minimizedWindows_.end()) {
+        minimizedWindows_.push_back(window);
+        noteGeometryChange();
+    }
+}
+
+void WorldDock::removeMinimizedWindow(WindowNumber window) {
+    if (std::erase(minimizedWindows_, window) > 0) {
+        noteGeometryChange();
+    }
+}
+
+std::optional<Rect> WorldDock::minimizedWindowTileFrame(WindowNumber window) const {
+    const auto found = std::find(minimizedWindows_.begin(), minimizedWindows_.end(), window);
+    const std::optional<DockPlacement> where = placement();
+    if (found == minimizedWindows_.end() || !where) {
+        return std::nullopt;
+    }
+    // After the applications and the separator.
+    const std::size_t index =
+        shownApplications().size() + 1 + static_cast<std::size_t>(found - minimizedWindows_.begin());
+    if (index >= where->layout.itemFrames.size()) {
+        return std::nullopt;
+    }
+    return where->layout.itemFrames[index];
 }
 
 void WorldDock::noteGeometryChange() {

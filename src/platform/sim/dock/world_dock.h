@@ -63,7 +63,7 @@ namespace zelmar::platform::sim {
 class World;
 
 struct DockTile {
-    enum class Kind { application, separator, trash };
+    enum class Kind { application, separator, trash, minimizedWindow };
     Kind kind = Kind::application;
     std::string bundleIdentifier;
     std::string label;
@@ -72,6 +72,8 @@ struct DockTile {
     bool isRunning = false;
     // The label the Dock shows on the tile; empty for none.
     std::string statusLabel;
+    // The window a minimized window's tile stands for.
+    WindowNumber window = 0;
 
     bool operator==(const DockTile&) const = default;
 };
@@ -162,6 +164,15 @@ public:
     // Deferred like a relaunch's orientation while the Dock defers orientation changes.
     void takeOrientation(DockEdge edge);
 
+    // Minimized windows have tiles of their own between the separator and the Trash, in the order
+    // they went in.
+    void addMinimizedWindow(WindowNumber window);
+    void removeMinimizedWindow(WindowNumber window);
+    const std::vector<WindowNumber>& minimizedWindows() const { return minimizedWindows_; }
+    // Where the window's tile stands (AppKit space); none when it has no tile or no display shows
+    // the Dock.
+    std::optional<Rect> minimizedWindowTileFrame(WindowNumber window) const;
+
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
 
@@ -180,6 +191,7 @@ private:
         double largeSize = 0;
         bool autoHide = false;
         std::size_t applications = 0;
+        std::size_t minimizedWindows = 0;
 
         bool operator==(const LayoutKey&) const = default;
     };
@@ -216,6 +228,7 @@ private:
     mutable std::optional<ShownApplications> shown_;
     mutable std::optional<std::pair<LayoutKey, DockLayout>> layout_;
     std::map<std::string, std::string> statusLabels_;
+    std::vector<WindowNumber> minimizedWindows_;
     std::optional<SimHandoffItem> handoffItem_;
     int handoffPresses_ = 0;
     Signal<> changed_;

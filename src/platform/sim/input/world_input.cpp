@@ -1,6 +1,7 @@
 #include "platform/sim/input/world_input.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/windows/world_window_actions.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
@@ -219,17 +220,22 @@ Pid WorldInput::stampPointer(InputEvent& event) {
 }
 
 void WorldInput::route(InputEvent event, Pid target) {
-    const WorldWindows& windows = world_.windows();
     std::optional<InputEvent> passed = taps_.process(event, target);
     logDelivery({passed.value_or(event), target, !passed});
-    const std::shared_ptr<InputSink> ours = ours_.lock();
-    if (!passed || !ours) {
+    if (!passed) {
         return;
     }
-    if (target == windows.ownPid()) {
-        ours->deliverLocal(*passed);
-    } else {
-        ours->deliverGlobal(*passed);
+    const bool ours = target == world_.windows().ownPid();
+    if (const std::shared_ptr<InputSink> sink = ours_.lock()) {
+        if (ours) {
+            sink->deliverLocal(*passed);
+        } else {
+            sink->deliverGlobal(*passed);
+        }
+    }
+    // What the taps let by reaches the other application, which acts on it.
+    if (!ours && target != 0) {
+        world_.windowActions().deliver(*passed, target);
     }
 }
 

@@ -17,7 +17,8 @@
 //   to the active application. `makeKey` makes one of our windows key as the application would.
 // - Then the taps (WorldTaps) see the event; what they let by goes to our process (the attached
 //   InputSink) when it is meant for one of our windows or we are active, else to the other
-//   application, which our global monitors hear about.
+//   application, which our global monitors hear about and which acts on it (WorldWindowActions:
+//   its buttons, title-bar drags, Command-M).
 // - `log` keeps the last routed events, as many as the World's `inputLogKept` says, with their
 //   targets and whether a tap swallowed them (a long run does not grow with every pointer move).
 // - `failMonitor` makes the next monitor of a kind fail to install.

@@ -1,5 +1,7 @@
 #include "platform/sim/input/world_taps.h"
 
+#include "platform/sim/input/world_keyboard.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
@@ -27,7 +29,7 @@ SimTap* simTap(const std::shared_ptr<EventTap>& tap) {
 } // namespace
 
 std::shared_ptr<EventTap> WorldTaps::create(TapOptions options, EventTaps::Callback callback) {
-    if (takeFailure(failCreate_) || !callback) {
+    if (takeFailure(failCreate_) || !callback || !isPermitted(options.option)) {
         return nullptr;
     }
     std::lock_guard lock(mutex_);
@@ -127,17 +129,34 @@ std::vector<std::shared_ptr<SimTap>> WorldTaps::list() const {
     return taps_;
 }
 
+bool WorldTaps::isPermitted(TapOption option) const {
+    const WorldPermissions& permissions = world_.permissions();
+    return permissions.isGranted(Permission::accessibility) ||
+           (option == TapOption::listenOnly && permissions.isGranted(Permission::listenEvent));
+}
+
 void WorldTaps::candidates(EventType type, Pid target, bool processTapsOnly,
                            std::vector<std::shared_ptr<SimTap>>& taps) const {
     taps.clear();
-    std::lock_guard lock(mutex_);
-    for (const std::shared_ptr<SimTap>& tap : taps_) {
-        const TapOptions& options = tap->options();
-        const bool location = options.location == TapLocation::process ? options.pid == target : !processTapsOnly;
-        if (location && tap->valid_ && tap->installed_ && maskMatches(options.mask, type)) {
-            taps.push_back(tap);
+    {
+        std::lock_guard lock(mutex_);
+        for (const std::shared_ptr<SimTap>& tap : taps_) {
+            const TapOptions& options = tap->options();
+            const bool location = options.location == TapLocation::process ? options.pid == target : !processTapsOnly;
+            if (location && tap->valid_ && tap->installed_ && maskMatches(options.mask, type)) {
+                taps.push_back(tap);
+            }
         }
     }
+    if (taps.empty()) {
+        return;
+    }
+    // A tap whose permission was taken away hears nothing until it comes back.
+    const bool activeAllowed = isPermitted(TapOption::activeFilter);
+    const bool listenAllowed = activeAllowed || isPermitted(TapOption::listenOnly);
+    std::erase_if(taps, [&](const std::shared_ptr<SimTap>& tap) {
+        return tap->options().option == TapOption::activeFilter ? !activeAllowed : !listenAllowed;
+    });
 }
 
 std::optional<InputEvent> WorldTaps::runThrough(InputEvent event, Pid target, bool processTapsOnly) {
@@ -156,6 +175,9 @@ std::optional<InputEvent> WorldTaps::runThroughCandidates(InputEvent event, Pid 
     const double height = world_.windows().primaryHeight();
     const Pid ownPid = world_.windows().ownPid();
     const auto type = static_cast<std::uint32_t>(event.type);
+    const bool isKeyEvent =
+        event.type == EventType::keyDown || event.type == EventType::keyUp || event.type == EventType::flagsChanged;
+    const std::int64_t keyboardType = isKeyEvent ? world_.keyboard().keyboardType() : 0;
     for (const TapLocation phase : {TapLocation::process, TapLocation::session, TapLocation::annotatedSession}) {
         for (const std::shared_ptr<SimTap>& tap : taps) {
             const TapOptions& options = tap->options();
@@ -164,6 +186,9 @@ std::optional<InputEvent> WorldTaps::runThroughCandidates(InputEvent event, Pid 
             }
             TapEvent tapped(event, height);
             tapped.setIntegerField(TapEventField::targetPid, target);
+            if (isKeyEvent) {
+                tapped.setIntegerField(TapEventField::keyboardType, keyboardType);
+            }
             if (options.option == TapOption::listenOnly && !waitsForListeners_ && tap->loop_ &&
                 !tap->loop_->isCurrent()) {
                 // Our own process gets its copy through its event stream at once; the listener's

@@ -21,6 +21,10 @@
 //   (one of another application's event, or every kDeferredCopiesKept-th of ours), so a sweep over
 //   our own windows does not wake the listener for every move. On, the window server waits for
 //   every tap (the default: the order of everything a test sees is then fixed).
+// - Permissions (WorldPermissions): an active filter is made only with Accessibility, a listen-only
+//   tap with it or with input monitoring; while its permission is denied a tap hears nothing.
+// - Key events carry the keyboard's type (WorldKeyboard) in their keyboard-type field, and every
+//   event the process it is meant for in its target field.
 // - An event that no tap's location, process and mask take costs a look at the list under its lock.
 // Creation, installing and enabling are safe from any thread (a callback may re-enable its own
 // tap); `process` and the controls are for the main thread.
@@ -119,6 +123,8 @@ private:
     // Calls the tap's callback on its thread and waits for the answer.
     TapVerdict call(SimTap& tap, std::uint32_t type, TapEvent& event);
     void record(Record record);
+    // Active filters need Accessibility; listening needs it or the input-monitoring permission.
+    bool isPermitted(TapOption option) const;
 
     World& world_;
     mutable std::mutex mutex_;

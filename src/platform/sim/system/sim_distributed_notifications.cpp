@@ -1,5 +1,7 @@
 #include "platform/sim/system/sim_distributed_notifications.h"
 
+#include "platform/input/keyboard_layouts.h"
+#include "platform/sim/input/world_keyboard.h"
 #include "platform/sim/system/world_appearance.h"
 #include "platform/sim/world.h"
 
@@ -9,6 +11,8 @@ SimDistributedNotifications::SimDistributedNotifications(World& world) : world_(
     const auto announce = [this] { deliver(NotificationCenterKind::workspace, kIconAppearanceConfigurationDidChange); };
     appearance_.add(world_.appearance().iconAppearanceConfigurationChanged().connect(announce));
     appearance_.add(world_.appearance().systemColorsChanged().connect(announce));
+    appearance_.add(world_.keyboard().layoutChanged().connect(
+        [this] { deliver(NotificationCenterKind::distributed, kSelectedKeyboardInputSourceChanged); }));
 }
 
 Connection SimDistributedNotifications::observe(NotificationCenterKind center, std::string name,

@@ -5,6 +5,8 @@
 // executor; posts are recorded as "DistributedNotifications" in the call log.
 // The workspace centre announces kIconAppearanceConfigurationDidChange whenever the World's icon
 // appearance or its accent colour changes: folders take their tint from the accent colour here.
+// The distributed centre announces kSelectedKeyboardInputSourceChanged when the keyboard's layout
+// changes (WorldKeyboard).
 // Main thread only; the World outlives it.
 
 #include "platform/system/distributed_notifications.h"

@@ -1,16 +1,80 @@
 #include "platform/sim/system/sim_permissions.h"
 
-#include "platform/sim/windows/world_windows.h"
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_documents.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/world.h"
+#include "platform/status_codes.h"
+#include "platform/system/apple_events.h"
 
 namespace zelmar::platform::sim {
 
+namespace {
+
+bool requested(World& world, Permission permission) {
+    const PermissionState state = world.permissions().request(permission, {}, true);
+    world.calls().record("Permissions", "request", {std::string(permissionName(permission))},
+                         std::string(permissionStateName(state)));
+    return state == PermissionState::granted;
+}
+
+} // namespace
+
 bool SimPermissions::isAccessibilityTrusted() const {
-    return world_.windows().isTrusted();
+    return world_.permissions().isGranted(Permission::accessibility);
 }
 
 bool SimPermissions::preflightScreenCapture() const {
-    return world_.windows().isScreenCaptureAllowed();
+    return world_.permissions().isGranted(Permission::screenRecording);
+}
+
+bool SimPermissions::preflightListenEvent() const {
+    return world_.permissions().isGranted(Permission::listenEvent);
+}
+
+bool SimPermissions::requestAccessibility() {
+    return requested(world_, Permission::accessibility);
+}
+
+bool SimPermissions::requestScreenCapture() {
+    return requested(world_, Permission::screenRecording);
+}
+
+bool SimPermissions::requestListenEvent() {
+    return requested(world_, Permission::listenEvent);
+}
+
+Permissions::OSStatus SimPermissions::determinePermissionToAutomate(std::string_view bundleIdentifier,
+                                                                    bool askUserIfNeeded) {
+    OSStatus status = 0;
+    if (!world_.apps().process(bundleIdentifier)) {
+        status = procNotFound;
+    } else {
+        switch (world_.permissions().request(Permission::automation, bundleIdentifier, askUserIfNeeded)) {
+        case PermissionState::granted:
+            status = 0;
+            break;
+        case PermissionState::denied:
+            status = static_cast<OSStatus>(errAEEventNotPermitted);
+            break;
+        case PermissionState::notDetermined:
+            status = static_cast<OSStatus>(errAEEventWouldRequireUserConsent);
+            break;
+        }
+    }
+    world_.calls().record("Permissions", "determinePermissionToAutomate",
+                          {std::string(bundleIdentifier), askUserIfNeeded ? "ask" : "no"}, std::to_string(status));
+    return status;
+}
+
+bool SimPermissions::openPane(PrivacyPane pane) {
+    const std::string url(privacyPaneURL(pane));
+    const bool opened = world_.permissions().notePaneOpened(url);
+    world_.calls().record("Permissions", "openPane", {url}, opened ? "true" : "false");
+    if (const Expected<Url, UrlParseError> parsed = Url::parse(url); opened && parsed) {
+        world_.documents().open(*parsed);
+    }
+    return opened;
 }
 
 } // namespace zelmar::platform::sim

@@ -1,7 +1,10 @@
 #pragma once
 
-// SimPermissions: the Permissions facility of the simulated Mac: Accessibility is the World's
-// trust, Screen Recording its window server's capture permission.
+// SimPermissions: the Permissions facility of the simulated Mac, a view of WorldPermissions.
+// Accessibility requests prompt like the others; Automation of an application that does not run
+// answers procNotFound. Opening a pane goes through the simulated System Settings, which records it
+// (WorldPermissions) and shows its window on the pane (WorldDocuments); a refused open answers
+// false. Every request is logged.
 
 #include "platform/system/permissions.h"
 
@@ -15,6 +18,12 @@ public:
 
     bool isAccessibilityTrusted() const override;
     bool preflightScreenCapture() const override;
+    bool preflightListenEvent() const override;
+    bool requestAccessibility() override;
+    bool requestScreenCapture() override;
+    bool requestListenEvent() override;
+    OSStatus determinePermissionToAutomate(std::string_view bundleIdentifier, bool askUserIfNeeded) override;
+    bool openPane(PrivacyPane pane) override;
 
 private:
     World& world_;

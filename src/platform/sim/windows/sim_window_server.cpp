@@ -2,8 +2,11 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/windows/world_desktop.h"
+#include "platform/sim/windows/world_window_images.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
+
+#include <algorithm>
 
 namespace zelmar::platform::sim {
 
@@ -42,12 +45,7 @@ std::optional<std::vector<PlistValue>> SimWindowServer::copyWindowInfo(WindowLis
         if (options.scope == WindowListScope::onScreenOnly && !window.onScreen) {
             continue;
         }
-        const auto owner = world_.apps().process(window.owner);
-        std::optional<std::string> ownerName = owner ? owner->localizedName : std::nullopt;
-        if (window.owner == world_.windows().ownPid()) {
-            ownerName = world_.mainBundle().displayName;
-        }
-        entries.push_back(entryOf(window, ownerName));
+        entries.push_back(entryOf(window, ownerNameOf(window)));
     }
     if (!options.excludeDesktop) {
         for (const DesktopWindow& desktop : world_.desktop().windows()) {
@@ -56,6 +54,38 @@ std::optional<std::vector<PlistValue>> SimWindowServer::copyWindowInfo(WindowLis
     }
     world_.calls().record("WindowServer", "copyWindowInfo", {scope}, std::to_string(entries.size()));
     return entries;
+}
+
+std::optional<std::vector<PlistValue>>
+SimWindowServer::copyWindowDescriptions(const std::vector<WindowNumber>& numbers) const {
+    if (world_.faults().take("WindowServer.copyWindowDescriptions")) {
+        world_.calls().record("WindowServer", "copyWindowDescriptions", {}, "null");
+        return std::nullopt;
+    }
+    std::vector<PlistValue> entries;
+    const std::vector<DesktopWindow> desktop = world_.desktop().windows();
+    for (const WindowNumber number : numbers) {
+        if (const std::optional<SimWindow> window = world_.windows().window(number)) {
+            entries.push_back(entryOf(*window, ownerNameOf(*window)));
+            continue;
+        }
+        const auto found = std::find_if(desktop.begin(), desktop.end(),
+                                        [number](const DesktopWindow& each) { return each.window.number == number; });
+        if (found != desktop.end()) {
+            entries.push_back(entryOf(found->window, found->ownerName));
+        }
+    }
+    world_.calls().record("WindowServer", "copyWindowDescriptions", {std::to_string(numbers.size())},
+                          std::to_string(entries.size()));
+    return entries;
+}
+
+std::optional<std::string> SimWindowServer::ownerNameOf(const SimWindow& window) const {
+    if (window.owner == world_.windows().ownPid()) {
+        return world_.mainBundle().displayName;
+    }
+    const auto owner = world_.apps().process(window.owner);
+    return owner ? owner->localizedName : std::nullopt;
 }
 
 WindowNumber SimWindowServer::windowNumberAt(Point location, WindowNumber below) const {
@@ -87,7 +117,10 @@ WindowImageCall SimWindowServer::windowImageCall() const {
             world.calls().record("WindowServer", "createImage", {argument}, "null");
             return std::nullopt;
         }
-        std::optional<Image> image = world.desktop().copyWindow(number);
+        const std::optional<SimWindow> window = world.windows().window(number);
+        std::optional<Image> image = window && window->owner != world.windows().ownPid()
+                                         ? world.windowImages().copy(number)
+                                         : world.desktop().copyWindow(number);
         world.calls().record("WindowServer", "createImage", {argument}, image ? "image" : "null");
         return image;
     };

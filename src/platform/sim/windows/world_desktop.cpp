@@ -94,6 +94,8 @@ std::optional<ImageRepresentation> covering(const ImageRepresentation& source, i
     return resampled(*crop, wide, high);
 }
 
+} // namespace
+
 std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& path, int wide, int high) {
     static const linux_host::LinuxImageCodec codec;
     const std::optional<Bytes> data = readPicture(path);
@@ -112,8 +114,6 @@ std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& p
     const Expected<Image, Error> image = codec.thumbnail(*data, longer);
     return image ? covering(image->representations().front(), wide, high) : std::nullopt;
 }
-
-} // namespace
 
 ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark) {
     const std::array<Stop, 3> stops =

@@ -56,6 +56,10 @@ struct DesktopWindow {
     std::optional<std::string> bundleIdentifier;
 };
 
+// The picture file decoded to cover `wide` × `high` pixels, cut to that shape and centred; kept at
+// its own pixels when it has fewer. Nothing when it cannot be read.
+std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& path, int wide, int high);
+
 // The simulated desktop's own picture: a diagonal wash from sky to rose (dusk blues in the dark
 // appearance) with two soft glows, at any size.
 ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark);

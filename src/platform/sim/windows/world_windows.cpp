@@ -20,6 +20,29 @@ WindowNumber WorldWindows::open(Pid owner, const SimWindowOptions& options) {
     return number;
 }
 
+WindowNumber WorldWindows::openMany(Pid owner, const SimWindowOptions& options, std::size_t count) {
+    if (!isRunning(owner) || count == 0) {
+        return 0;
+    }
+    const WindowNumber first = nextNumber_;
+    std::vector<Entry> opened;
+    opened.reserve(count);
+    // Front to back: the last opened first.
+    for (std::size_t index = count; index > 0; --index) {
+        opened.push_back(
+            Entry{static_cast<WindowNumber>(first + index - 1), owner, options, false, 0, SimOrdering::above});
+    }
+    nextNumber_ += static_cast<WindowNumber>(count);
+    const std::int32_t level = options.level;
+    const auto at = std::find_if(windows_.begin(), windows_.end(), [level](const Entry& other) {
+        return other.parent == 0 && other.options.level <= level;
+    });
+    windows_.insert(at, std::make_move_iterator(opened.begin()), std::make_move_iterator(opened.end()));
+    invalidateOrdered();
+    noteOrderChange();
+    return first;
+}
+
 bool WorldWindows::close(WindowNumber number) {
     const auto found =
         std::find_if(windows_.begin(), windows_.end(), [number](const Entry& entry) { return entry.number == number; });
@@ -72,7 +95,11 @@ bool WorldWindows::setOnScreen(WindowNumber number, bool onScreen) {
 }
 
 bool WorldWindows::setMinimized(WindowNumber number, bool minimized) {
-    return modify(number, [minimized](Entry& entry) { entry.minimized = minimized; });
+    const bool changed = modify(number, [minimized](Entry& entry) { entry.minimized = minimized; });
+    if (changed) {
+        noteOrderChange();
+    }
+    return changed;
 }
 
 bool WorldWindows::setApplicationHidden(Pid pid, bool hidden) {
@@ -85,6 +112,7 @@ bool WorldWindows::setApplicationHidden(Pid pid, bool hidden) {
         hidden_.erase(pid);
     }
     invalidateOrdered();
+    noteOrderChange();
     return true;
 }
 
@@ -110,7 +138,11 @@ bool WorldWindows::setCollectionBehavior(WindowNumber number, std::uint64_t beha
 }
 
 bool WorldWindows::setTitle(WindowNumber number, std::string title) {
-    return modify(number, [&title](Entry& entry) { entry.options.title = std::move(title); });
+    const bool changed = modify(number, [&title](Entry& entry) { entry.options.title = std::move(title); });
+    if (changed) {
+        noteChange();
+    }
+    return changed;
 }
 
 bool WorldWindows::update(WindowNumber number, const SimWindowOptions& options) {
@@ -132,6 +164,8 @@ bool WorldWindows::update(WindowNumber number, const SimWindowOptions& options) 
     }
     if (before.level != options.level || before.onScreen != options.onScreen) {
         noteOrderChange();
+    } else {
+        noteChange();
     }
     return true;
 }
@@ -338,7 +372,10 @@ SimWindow WorldWindows::view(const Entry& entry, bool parentOnScreen) const {
             entry.options.ignoresMouseEvents,
             entry.options.collectionBehavior,
             entry.options.nonActivating,
-            entry.parent};
+            entry.parent,
+            entry.options.style,
+            entry.options.content,
+            entry.options.subrole};
 }
 
 bool WorldWindows::isAncestor(WindowNumber candidate, WindowNumber of) const {
@@ -352,6 +389,12 @@ bool WorldWindows::isAncestor(WindowNumber candidate, WindowNumber of) const {
 
 void WorldWindows::noteOrderChange() {
     orderChanged_.emit();
+    noteChange();
+}
+
+void WorldWindows::noteChange() {
+    ++revision_;
+    windowsChanged_.emit();
 }
 
 } // namespace zelmar::platform::sim

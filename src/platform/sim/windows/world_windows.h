@@ -17,18 +17,22 @@
 //   `ownPid`) always runs: its windows are the ones our Qt glue registers.
 // - `orderChanged` is emitted at once (not posted) after a change of order, level, visibility or
 //   frame, so the glue can keep real windows stacked as the registry says.
-// - Trust, the Screen Recording permission and the private window-number entry point can be
-//   taken away, to reach the callers' fallbacks.
+// - `windowsChanged` is emitted at once after every change, `revision` counts them.
+// - Other applications' windows carry their chrome (style), content and Accessibility subrole;
+//   what they show is drawn from these (WorldWindowImages).
+// - The private window-number entry point can be taken away, to reach the callers' fallbacks.
 // - The list is kept between changes of the windows, of hidden applications and of the running
 //   processes: the pointer asks for the window under it on every move.
 // Main thread only, as the rest of the World.
 
 #include "platform/identifiers.h"
+#include "platform/sim/windows/window_chrome.h"
 
 #include "foundation/geometry.h"
 #include "foundation/observation/signal.h"
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <optional>
 #include <set>
@@ -38,6 +42,17 @@
 namespace zelmar::platform::sim {
 
 class World;
+
+// What another application's window shows under its title bar: its colour (0xRRGGBB), or a
+// picture file scaled to fill it.
+struct SimWindowContent {
+    std::uint32_t color = 0xF4F4F4;
+    std::optional<std::filesystem::path> picture;
+
+    bool operator==(const SimWindowContent&) const = default;
+};
+
+inline constexpr std::string_view kStandardWindowSubrole = "AXStandardWindow";
 
 struct SimWindowOptions {
     Rect frame;
@@ -49,6 +64,10 @@ struct SimWindowOptions {
     std::uint64_t collectionBehavior = 0;
     // A click on it does not activate its application (a non-activating panel).
     bool nonActivating = false;
+    SimWindowStyle style{};
+    SimWindowContent content{};
+    // Its Accessibility subrole ("AXStandardWindow", "AXDialog" …).
+    std::string subrole = std::string(kStandardWindowSubrole);
 };
 
 enum class SimOrdering : std::int8_t { below = -1, above = 1 };
@@ -68,6 +87,9 @@ struct SimWindow {
     std::uint64_t collectionBehavior = 0;
     bool nonActivating = false;
     WindowNumber parent = 0;
+    SimWindowStyle style;
+    SimWindowContent content;
+    std::string subrole;
 };
 
 class WorldWindows {
@@ -76,6 +98,10 @@ public:
 
     // 0 when no such process runs.
     WindowNumber open(Pid owner, const SimWindowOptions& options);
+    // `count` windows at once, as `open` would open them one after the other (the last in front),
+    // announced once: the hostile application with a hundred thousand windows. Answers the first
+    // number (they follow on), 0 when no such process runs.
+    WindowNumber openMany(Pid owner, const SimWindowOptions& options, std::size_t count);
     // Each is false when no such window exists (or no such process runs).
     bool close(WindowNumber number);
     bool setFrame(WindowNumber number, Rect frame);
@@ -121,12 +147,11 @@ public:
 
     const Signal<>& orderChanged() const { return orderChanged_; }
     Signal<>& orderChanged() { return orderChanged_; }
+    // Emitted at once after any change of any window (order, frame, title, minimized …).
+    Signal<>& windowsChanged() { return windowsChanged_; }
+    // Changes with every change of the windows, so readers can tell a kept copy is still good.
+    std::uint64_t revision() const { return revision_; }
 
-    bool isTrusted() const { return trusted_; }
-    void setTrusted(bool trusted) { trusted_ = trusted; }
-    // Screen Recording, granted like trust until a test takes it away.
-    bool isScreenCaptureAllowed() const { return screenCaptureAllowed_; }
-    void setScreenCaptureAllowed(bool allowed) { screenCaptureAllowed_ = allowed; }
     bool isWindowNumberResolvable() const { return windowNumberResolvable_; }
     void setWindowNumberResolvable(bool resolvable) { windowNumberResolvable_ = resolvable; }
 
@@ -161,6 +186,7 @@ private:
         return window.onScreen && !window.ignoresMouseEvents && window.frame.contains(point);
     }
     void noteOrderChange();
+    void noteChange();
 
     World& world_;
     // Every window; the order of the ones without a parent is front to back.
@@ -173,10 +199,10 @@ private:
     // The running processes' revision the kept list was built at.
     mutable std::uint64_t orderedAppsRevision_ = 0;
     bool ownActive_ = false;
-    bool trusted_ = true;
-    bool screenCaptureAllowed_ = true;
     bool windowNumberResolvable_ = true;
+    std::uint64_t revision_ = 0;
     Signal<> orderChanged_;
+    Signal<> windowsChanged_;
 };
 
 } // namespace zelmar::platform::sim

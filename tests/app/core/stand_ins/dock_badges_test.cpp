@@ -3,6 +3,7 @@
 #include "central/zelmar_model.h"
 
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include "support/palette/palette_content_fixtures.h"
@@ -92,7 +93,7 @@ TEST_F(DockBadgesTest, MonitorReadsOnlyWhatIsDemanded) {
 TEST_F(DockBadgesTest, UntrustedAccessShowsNothingAndPressesNothing) {
     world->dock().setStatusLabel(kFinder, "3");
     world->dock().setHandoffItem(SimHandoffItem{"Notes", "com.apple.mac"});
-    world->windows().setTrusted(false);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, false);
     monitor->setDemand(true, true);
     executor.runUntilIdle();
 
@@ -103,7 +104,7 @@ TEST_F(DockBadgesTest, UntrustedAccessShowsNothingAndPressesNothing) {
     EXPECT_EQ(world->dock().handoffPresses(), 0);
 
     // Granting Accessibility takes effect at the next re-check.
-    world->windows().setTrusted(true);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, true);
     monitor->updateObservation();
     executor.runUntilIdle();
     EXPECT_TRUE(monitor->handoffActivity());

@@ -1,6 +1,7 @@
 #include "app/core/stand_ins/display_scope_selection.h"
 #include "app/core/stand_ins/system_services.h"
 
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include "support/sim/sim_world_fixture.h"
@@ -36,7 +37,7 @@ protected:
 };
 
 TEST_F(PermissionGatesTest, WindowScopesWaitForAccessibility) {
-    world->windows().setTrusted(false);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, false);
     AccessibilityDisplayScopeSelection selection(host.permissions, executor);
     Palette palette;
     request(selection, palette, Scope::onThisDisplay);
@@ -46,7 +47,7 @@ TEST_F(PermissionGatesTest, WindowScopesWaitForAccessibility) {
 
     // A newer request of the palette replaces the pending one.
     request(selection, palette, Scope::onThisDisplayAndVisible);
-    world->windows().setTrusted(true);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, true);
     selection.permissionsMayHaveChanged();
     EXPECT_EQ(palette.scope, Scope::onThisDisplayAndVisible);
     EXPECT_EQ(palette.applications, 1);
@@ -65,7 +66,7 @@ TEST_F(PermissionGatesTest, TrustedRequestAppliesOnTheNextTurn) {
 }
 
 TEST_F(PermissionGatesTest, AllAppliesAtOnceAndCancelsThePendingRequest) {
-    world->windows().setTrusted(false);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, false);
     AccessibilityDisplayScopeSelection selection(host.permissions, executor);
     Palette palette;
     palette.scope = Scope::onThisDisplay;
@@ -79,7 +80,7 @@ TEST_F(PermissionGatesTest, AllAppliesAtOnceAndCancelsThePendingRequest) {
 }
 
 TEST_F(PermissionGatesTest, RequestOfAPaletteThatIsGoneIsDropped) {
-    world->windows().setTrusted(false);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, false);
     AccessibilityDisplayScopeSelection selection(host.permissions, executor);
     Palette gone;
     gone.exists = false;
@@ -89,7 +90,7 @@ TEST_F(PermissionGatesTest, RequestOfAPaletteThatIsGoneIsDropped) {
     Palette deletedLater;
     request(selection, deletedLater, Scope::onThisDisplay);
     deletedLater.exists = false;
-    world->windows().setTrusted(true);
+    world->permissions().setGranted(platform::sim::Permission::accessibility, true);
     selection.permissionsMayHaveChanged();
     EXPECT_EQ(deletedLater.applications, 0);
     EXPECT_FALSE(selection.hasPendingRequest(deletedLater.id));
@@ -113,8 +114,8 @@ TEST_F(PermissionGatesTest, ImportedMinimizedWindowsWaitForBothPermissions) {
     };
     const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}};
     for (const Case& each : cases) {
-        world->windows().setScreenCaptureAllowed(each.screenRecording);
-        world->windows().setTrusted(each.accessibility);
+        world->permissions().setGranted(platform::sim::Permission::screenRecording, each.screenRecording);
+        world->permissions().setGranted(platform::sim::Permission::accessibility, each.accessibility);
         MinimizedWindowsEnableCoordinator gate(host.permissions);
         PaletteConfiguration imported = PaletteConfiguration::makeNew("Imported", Uuid::random());
         imported.showsMinimizedWindows = true;
@@ -128,7 +129,7 @@ TEST_F(PermissionGatesTest, ImportedMinimizedWindowsWaitForBothPermissions) {
 }
 
 TEST_F(PermissionGatesTest, QueuedEnableRequestsRunOnceThePermissionsArrive) {
-    world->windows().setScreenCaptureAllowed(false);
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, false);
     MinimizedWindowsEnableCoordinator gate(host.permissions);
     std::vector<Uuid> enabled;
     gate.enableMinimizedWindows = [&enabled](const Uuid& id) { enabled.push_back(id); };
@@ -142,7 +143,7 @@ TEST_F(PermissionGatesTest, QueuedEnableRequestsRunOnceThePermissionsArrive) {
 
     gate.refreshPermissions();
     EXPECT_TRUE(enabled.empty());
-    world->windows().setScreenCaptureAllowed(true);
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
     gate.refreshPermissions();
     EXPECT_EQ(enabled, std::vector<Uuid>{imported.id});
     gate.refreshPermissions();

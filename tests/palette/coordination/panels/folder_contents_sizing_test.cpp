@@ -167,5 +167,41 @@ TEST(BubblePlacement, TheTipSitsAboveAButtonAboveThePaletteAndBelowOneBelowIt) {
     EXPECT_EQ(below.frame.maxY(), 880 - 3 + 4);
 }
 
+// Over a side palette the tip would hide the items: it stands beside the Done button instead, on
+// the display's wider side, with the same body.
+TEST(BubblePlacement, TheTipBesideASidePaletteLeavesItsItemsInSight) {
+    const Size size{408, 300};
+    struct Case {
+        const char* name;
+        Rect palette;
+        Rect doneButton;
+        BubbleArrowEdge arrow;
+    };
+    const Case cases[] = {
+        // A turned button beside the middle of a left palette.
+        {"left, button beside", Rect(0, 150, 70, 600), Rect(80, 404, 22, 92), BubbleArrowEdge::leading},
+        {"right, button beside", Rect(1370, 150, 70, 600), Rect(1338, 404, 22, 92), BubbleArrowEdge::trailing},
+        // A button above a tall left palette: the bubble above it would be pushed back down over it.
+        {"left, button above", Rect(0, 100, 70, 700), Rect(0, 810, 92, 22), BubbleArrowEdge::leading},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const BubblePlacement tip = firstLaunchTipPlacement(size, c.palette, c.doneButton, kScreen);
+        EXPECT_EQ(tip.arrowEdge, c.arrow);
+        EXPECT_FALSE(tip.frame.insetBy(4, 4).intersects(c.palette)) << "the tip covers the palette";
+        EXPECT_EQ(tip.frame.size, (Size{408 + 7, 300 - 7}));
+        EXPECT_GE(tip.frame.minY(), kScreen.minY() - 4);
+        EXPECT_LE(tip.frame.maxY(), kScreen.maxY() + 4);
+        if (c.arrow == BubbleArrowEdge::leading) {
+            EXPECT_EQ(tip.frame.minX(), std::max(c.palette.maxX(), c.doneButton.maxX()) + 3 - 4);
+        } else {
+            EXPECT_EQ(tip.frame.maxX(), std::min(c.palette.minX(), c.doneButton.minX()) - 3 + 4);
+        }
+    }
+    const BubblePlacement level = firstLaunchTipPlacement(size, Rect(0, 150, 70, 600), Rect(80, 404, 22, 92), kScreen);
+    EXPECT_EQ(level.frame.midY(), 450) << "centred on the button";
+    EXPECT_EQ(level.arrowOffset, 0);
+}
+
 } // namespace
 } // namespace zelmar

@@ -2,6 +2,7 @@
 #include "palette/wallpaper/desktop_picture/solvane.h"
 
 #include "platform/linux/linux_image_codec.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/windows/world_windows.h"
@@ -224,7 +225,7 @@ TEST_F(DesktopPictureTest, FromMacOS27TheWallpaperWindowIsShotWhileScreenRecordi
     EXPECT_EQ(shot->size(), (Size{188, 117.5}));
     EXPECT_TRUE(log.messages().empty());
 
-    world->windows().setScreenCaptureAllowed(false);
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, false);
     world->desktop().setPicture(2, solidPicture("small.png", 30, 20));
     executor.runUntilIdle();
     const std::optional<Image> decoded = load(solvaneFor(2));

@@ -20,6 +20,13 @@ SimWindowOptions at(Rect frame) {
 
 class SimWindowServerTest : public SimWorldTest {
 protected:
+    // Without the windows the default scenario opens at start: the tests count those they open.
+    void SetUp() override {
+        Scenario scenario = defaultScenario();
+        scenario.windows.clear();
+        createWorld(scenario);
+    }
+
     Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
 
     // The applications' windows: the desktop's own windows left out.

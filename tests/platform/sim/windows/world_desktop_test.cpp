@@ -5,6 +5,7 @@
 #include "platform/sim/desktop_scene.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_appearance.h"
+#include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/sim_screen_capture.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_displays.h"
@@ -142,7 +143,7 @@ TEST_F(WorldDesktopTest, ACopyShowsThePictureFillingTheDisplayAtItsPixelsAndMayC
     EXPECT_EQ(studio->size(), (Size{800, 500}));
     EXPECT_EQ(pixels.pixel(800, 999), (PremultipliedPixel{255, 0, 0, 255}));
     EXPECT_TRUE(copy(5)) << "the window manager's window shows the same";
-    EXPECT_FALSE(copy(100)) << "no pixels of other windows";
+    EXPECT_FALSE(copy(999'999)) << "no pixels of a window that does not exist";
 
     world->desktop().useBuiltInPicture(2);
     EXPECT_EQ(world->desktop().picture(2)->representations().front().pixelsWide(), 640)
@@ -191,14 +192,16 @@ TEST_F(WorldDesktopTest, ScreenCaptureListsTheWallpaperWindowsAndShootsThemWithP
                              [](const ShareableWindow& window) { return window.title == "Wallpaper"; }));
 
     std::optional<Expected<Image, Error>> shot;
-    host.screenCapture->captureImage(wallpaperID, {376, 235, false}, [&](auto answer) { shot = std::move(answer); });
+    host.screenCapture->captureImage(wallpaperID, {.width = 376, .height = 235},
+                                     [&](auto answer) { shot = std::move(answer); });
     executor.runUntilIdle();
     ASSERT_TRUE(shot && *shot);
     EXPECT_EQ((*shot)->representations().front().pixelsWide(), 376);
     EXPECT_EQ((*shot)->representations().front().pixelsHigh(), 235);
 
-    world->windows().setScreenCaptureAllowed(false);
-    host.screenCapture->captureImage(wallpaperID, {376, 235, false}, [&](auto answer) { shot = std::move(answer); });
+    world->permissions().setGranted(Permission::screenRecording, false);
+    host.screenCapture->captureImage(wallpaperID, {.width = 376, .height = 235},
+                                     [&](auto answer) { shot = std::move(answer); });
     executor.runUntilIdle();
     ASSERT_FALSE(*shot);
     EXPECT_TRUE(shot->error().is(kScreenCaptureErrorDomain, kScreenCaptureUserDeclined));

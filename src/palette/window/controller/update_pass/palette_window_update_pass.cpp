@@ -1,5 +1,7 @@
 #include "palette/window/controller/update_pass/palette_window_update_pass.h"
 
+#include "layout/geometry/placement/edge_geometry.h"
+
 #include <algorithm>
 
 namespace zelmar {
@@ -33,7 +35,9 @@ void PaletteWindowUpdatePass::applyLayoutSolution(const PaletteFrameSolution& so
     }
     parts_.geometry.setScreen(screen);
     parts_.geometry.setSolution(solution);
-    panel_.framePresentation()->setDrawingScreenFrame(screen.frame);
+    // Neither the window nor its magnified icons reach into the menu bar, whose items must stay
+    // clickable.
+    panel_.framePresentation()->setDrawingScreenFrame(frameBelowMenuBar(screen));
     if (animated && panel_.window().isVisible()) {
         if (const auto alignment = contentLengthAlignment(edge, solution.windowFrame,
                                                           parts_.geometry.presentedFrameOrTransitionTarget())) {
