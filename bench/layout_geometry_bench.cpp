@@ -60,11 +60,13 @@ enum class SideNames { hidden, shown };
 PaletteMetricsInputs makeMetricsInputs(int palette, PaletteEdge edge, double iconSize, SideNames sideNames) {
     PaletteMetricsInputs inputs;
     inputs.layoutItemKinds = cells(palette);
+    std::vector<std::string> names;
     for (const PaletteLayoutItemKind& kind : *inputs.layoutItemKinds) {
         if (kind.kind() == PaletteLayoutItemKind::Case::namedItem) {
-            inputs.itemNames.push_back(kind.name());
+            names.push_back(kind.name());
         }
     }
+    inputs.itemNames = std::move(names);
     inputs.itemCount = kItemsPerPalette;
     inputs.iconSize = iconSize;
     inputs.iconPadding = 2;

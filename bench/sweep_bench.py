@@ -5,7 +5,8 @@ median of 5 runs.
 Each run starts a virtual screen (Xvfb, 1440x900 by default) with a compositing manager (xcompmgr,
 as scripts/run does), writes the settings of a user with three palettes of 20 application items
 (60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there with the simulated
-desktop and waits until its displays have settled and a palette window is painted, then:
+desktop and waits until its displays have settled, a palette window is painted and the program
+has given back what only its start needed (the "rest" line of its ready file), then:
 - sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second (or
   --moves-per-second) for 10 s through the X test extension, and reports the program's CPU time
   per second of sweep, CPU time per painted palette frame, frames painted and context switches per
@@ -13,7 +14,8 @@ desktop and waits until its displays have settled and a palette window is painte
 - idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
   palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
   that woke, by thread name, with the threads that started and ended meanwhile;
-- memory: resident memory once settled (before the sweep), 2 s and 10 s after the sweep and at the
+- memory: resident memory once settled (at rest after that give-back, before the sweep), 2 s and
+  10 s after the sweep and at the
   end of the idle period, and the threads, by name, then.
 Context switches are counted per thread from a watch of /proc that looks four times a second, so a
 thread that ends within a period still counts what it did up to its last look (a thread that wakes
@@ -93,6 +95,15 @@ def thread_switches(pid):
         except FileNotFoundError:
             pass
     return switches
+
+
+def keep_smaps(pid, folder, moment):
+    """The program's smaps and smaps_rollup as <run>.<moment>.smaps and .smaps_rollup in folder."""
+    run = sum(name.endswith(".settled.smaps") for name in os.listdir(folder))
+    if moment == "settled":
+        run += 1
+    for view in ("smaps", "smaps_rollup"):
+        shutil.copyfile(f"/proc/{pid}/{view}", os.path.join(folder, f"{run}.{moment}.{view}"))
 
 
 def resident_megabytes(pid):
@@ -204,11 +215,14 @@ def run_once(arguments, app, bundle, driver):
             subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
 
             program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env))
-            wait_until(lambda: {"settled", "palette"} <= set(program.lines()), 60, "the program's start")
-            # The palettes' first animations end, and the icons are in.
-            time.sleep(3)
+            # The program is at rest once it has given back what only its start needed: measured
+            # earlier, the figure holds code and heap it is about to let go of.
+            wait_until(lambda: {"settled", "palette", "rest"} <= set(program.lines()), 60,
+                       "the program's start")
 
             settled_mb = resident_megabytes(program.pid)
+            if arguments.smaps:
+                keep_smaps(program.pid, arguments.smaps, "settled")
             frames = program.frames()
             ticks = cpu_ticks(program.pid)
             watch = ThreadWatch(program.pid)
@@ -246,9 +260,7 @@ def run_once(arguments, app, bundle, driver):
                       "2 s after MB": after_sweep_mb, "10 s after MB": later_mb, "threads": sum(names.values()),
                       "by name": dict(names)}
             if arguments.smaps:
-                run = sum(name.endswith(".smaps") for name in os.listdir(arguments.smaps)) + 1
-                for view in ("smaps", "smaps_rollup"):
-                    shutil.copyfile(f"/proc/{program.pid}/{view}", os.path.join(arguments.smaps, f"{run}.{view}"))
+                keep_smaps(program.pid, arguments.smaps, "end")
             idle = {
                 "frames": program.frames() - frames,
                 "cpu ticks": idle_ticks,
@@ -285,7 +297,7 @@ def main():
     parser.add_argument("--program-env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for the program only, such as a heap profiler's LD_PRELOAD")
     parser.add_argument("--smaps", metavar="FOLDER",
-                        help="keep the program's smaps and smaps_rollup of each run's end in FOLDER")
+                        help="keep the program's smaps and smaps_rollup of each run once settled and at its end in FOLDER")
     arguments = parser.parse_args()
 
     bundle = os.path.join(arguments.build, "ZelmarVek.app")

@@ -271,8 +271,13 @@ void Program::releaseStartupPagesOnceSettled() {
         // By then the palettes' icons are in and their first animations have ended: what start-up
         // needed only for a while (its code, the heap it freed) is given back, before the program
         // goes idle, so that it wakes nothing later.
-        QTimer::singleShot(kStartupPagesKeptFor, &quitAction_,
-                           [] { platform::linux_host::returnStartupPagesToSystem(); });
+        startupPagesRelease_ = clock_.schedule(clock_.now() + kStartupPagesKeptFor, mainExecutor_, [this] {
+            platform::linux_host::returnStartupPagesToSystem();
+            // Only now is the program at rest: what it holds from here on is what it keeps.
+            if (!readyFile_.empty()) {
+                reportReached("rest");
+            }
+        });
     });
     releaseCodePagesAfterActivity();
 }
@@ -290,17 +295,17 @@ void Program::releaseCodePagesAfterActivity() {
     // A burst that ends within that while of the last give-back is given back once the while is
     // over, unless animations run again then (their end gives it back).
     components.paletteViews().animator().setOnStill([this] {
-        if (lastCodePageRelease_ && clock_.now() - *lastCodePageRelease_ < kCodePagesKeptWhileActive) {
-            deferredCodePageRelease_ =
-                clock_.schedule(*lastCodePageRelease_ + kCodePagesKeptWhileActive, mainExecutor_, [this] {
-                    if (!delegate_->controller()->components().paletteViews().animator().isTicking()) {
-                        releaseCodePagesIfPainted();
-                    }
-                });
-            return;
+        // The last frame's paints are still queued when the frames stop: given back before them,
+        // the code they run would be mapped again at once and stay until the next poll.
+        Instant due = clock_.now() + kPaintsAfterStill;
+        if (lastCodePageRelease_) {
+            due = std::max(due, *lastCodePageRelease_ + kCodePagesKeptWhileActive);
         }
-        deferredCodePageRelease_.cancel();
-        releaseCodePagesIfPainted();
+        deferredCodePageRelease_ = clock_.schedule(due, mainExecutor_, [this] {
+            if (!delegate_->controller()->components().paletteViews().animator().isTicking()) {
+                releaseCodePagesIfPainted();
+            }
+        });
     });
 }
 

@@ -59,6 +59,9 @@ public:
     static constexpr const char* kInstanceLockName = "instance.lock";
     static constexpr std::chrono::milliseconds kStartupPagesKeptFor{5000};
     static constexpr std::chrono::milliseconds kCodePagesKeptWhileActive{2000};
+    // How long after the animations stop the code pages are given back: after the paints the last
+    // frame asked for.
+    static constexpr std::chrono::milliseconds kPaintsAfterStill{100};
     static constexpr Duration kTeardownBound = std::chrono::seconds(4);
     static constexpr Duration kQuitBound = AppDelegate::kQuitPreparationBound + kTeardownBound;
     static constexpr const char* kGivingTheDockBack = "giving the Dock back";
@@ -124,12 +127,15 @@ private:
     ObservationHandle terminatingTracking_;
     Connection settledConnection_;
     Connection startupConnection_;
+    // Start-up's pages given back, kStartupPagesKeptFor after the displays settled.
+    Timer startupPagesRelease_;
     Connection pollConnection_;
     // What the palettes had painted when the code pages were last given back.
     std::uint64_t paintCountGivenBack_ = 0;
     std::uint64_t codePageReleases_ = 0;
     std::optional<Instant> lastCodePageRelease_;
-    // A give-back put off to the end of kCodePagesKeptWhileActive.
+    // The give-back after the animations stopped, put off past their last paints and to the end of
+    // kCodePagesKeptWhileActive.
     Timer deferredCodePageRelease_;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;

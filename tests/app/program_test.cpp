@@ -288,7 +288,7 @@ TEST_F(ProgramTest, TheItemStoreAddsAndResolvesAFileOffTheMainThread) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledAndWhenThePaletteIsOnScreen) {
+TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledThePaletteIsOnScreenAndStartupIsGivenBack) {
     ASSERT_TRUE(program.start().has_value());
     const std::filesystem::path ready = folder / "ready";
     const auto readyLines = [&] {
@@ -314,9 +314,17 @@ TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledAndWhenThePaletteI
     std::sort(lines.begin() + 1, lines.end());
     EXPECT_EQ(lines, (std::vector<std::string>{"ready", "palette", "settled"}));
 
+    // What start-up needed only for a while is given back on the program's clock; from then on the
+    // program is at rest, and what it holds is what benchmarks measure as settled.
+    QCoreApplication::processEvents();
+    EXPECT_EQ(readyLines().size(), 3u);
+    clock.advance(Program::kStartupPagesKeptFor);
+    ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 4; }));
+    EXPECT_EQ(readyLines().back(), "rest");
+
     // A benchmark asks for the frames painted so far: the palette on screen has painted at least one.
     ASSERT_EQ(::raise(SIGUSR1), 0);
-    ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 4; }));
+    ASSERT_TRUE(runEventsUntil([&] { return readyLines().size() == 5; }));
     const std::string frames = readyLines().back();
     ASSERT_EQ(frames.rfind("frames ", 0), 0u) << frames;
     EXPECT_GE(std::stoi(frames.substr(7)), 1) << frames;
@@ -325,19 +333,40 @@ TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledAndWhenThePaletteI
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+// The program's test with a palette that stands still: started, its first-launch palette painted
+// and its wallpaper sampled (which starts the poll), no animation running.
+class ProgramAtRestTest : public ProgramTest {
+protected:
+    // The palette's root view; null when the palette did not come to rest.
+    PaletteRootView* startUntilThePaletteIsStill() {
+        if (!program.start().has_value()) {
+            return nullptr;
+        }
+        AppComponents& composition = program.delegate()->controller()->components();
+        for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+            QCoreApplication::processEvents();
+        }
+        ui::Animator& animator = composition.paletteViews().animator();
+        if (!runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); })) {
+            return nullptr;
+        }
+        for (QWidget* window : QApplication::topLevelWidgets()) {
+            if (auto* found = window->findChild<PaletteRootView*>()) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+};
+
 // What a burst of painting ran is given back at the wallpaper poll after it, and only then: an
 // idle minute gives nothing back and wakes nothing for it.
-TEST_F(ProgramTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
-    ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
+TEST_F(ProgramAtRestTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
     // The first-launch palette stands and paints; drawing its material samples the wallpaper,
     // which starts the poll.
-    for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
-        QCoreApplication::processEvents();
-        clock.advance(std::chrono::milliseconds(500));
-        QCoreApplication::processEvents();
-    }
-    ASSERT_TRUE(runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples(); }));
+    ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
     for (int turn = 0; turn < 20; ++turn) {
         QCoreApplication::processEvents();
     }
@@ -358,23 +387,10 @@ TEST_F(ProgramTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
 // A burst of animation that ends soon after the last give-back is given back once the while the
 // code is kept for is over, not only at the next minute's poll: a pointer that sweeps along a
 // palette makes several bursts, and what the last one ran would otherwise stay resident.
-TEST_F(ProgramTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhileIsOver) {
-    ASSERT_TRUE(program.start().has_value());
-    AppComponents& composition = program.delegate()->controller()->components();
-    for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
-        QCoreApplication::processEvents();
-        clock.advance(std::chrono::milliseconds(500));
-        QCoreApplication::processEvents();
-    }
-    ui::Animator& animator = composition.paletteViews().animator();
-    ASSERT_TRUE(runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); }));
-    PaletteRootView* root = nullptr;
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (auto* found = window->findChild<PaletteRootView*>()) {
-            root = found;
-        }
-    }
+TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhileIsOver) {
+    PaletteRootView* root = startUntilThePaletteIsStill();
     ASSERT_NE(root, nullptr);
+    ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
     // A burst: the palette repaints while a frame animates, then the frames stop.
     const auto burst = [&] {
         const std::uint64_t painted = root->paintCount();
@@ -388,7 +404,9 @@ TEST_F(ProgramTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhil
     clock.advance(Program::kCodePagesKeptWhileActive);
     const std::uint64_t before = program.codePageReleases();
     burst();
-    EXPECT_EQ(program.codePageReleases(), before + 1) << "a burst long after the last give-back";
+    clock.advance(Program::kPaintsAfterStill);
+    EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }))
+        << "a burst long after the last give-back";
     clock.advance(Program::kCodePagesKeptWhileActive / 4);
     burst();
     for (int turn = 0; turn < 20; ++turn) {
@@ -398,6 +416,34 @@ TEST_F(ProgramTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhil
     clock.advance(Program::kCodePagesKeptWhileActive);
     EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 2; }))
         << "given back once the while is over";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// The last frame of a burst asks for a paint that runs after the frames stop: what that paint ran
+// is given back with the rest of the burst, so the next poll finds nothing painted since.
+TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstComesAfterItsLastPaint) {
+    PaletteRootView* root = startUntilThePaletteIsStill();
+    ASSERT_NE(root, nullptr);
+    ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
+    clock.advance(Program::kCodePagesKeptWhileActive);
+    const std::uint64_t before = program.codePageReleases();
+    const std::uint64_t painted = root->paintCount();
+
+    ui::Animator::Subscription frames = animator.animate([&](Instant) {
+        root->update();
+        return false;
+    });
+    clock.advance(animator.frameInterval());
+    ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive() && root->paintCount() > painted; }));
+    clock.advance(Program::kPaintsAfterStill);
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+    clock.advance(std::chrono::seconds(60));
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.codePageReleases(), before + 1) << "the poll found a paint after the give-back";
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

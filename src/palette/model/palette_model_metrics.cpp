@@ -74,11 +74,13 @@ PaletteMetrics computePaletteModelMetrics(const PaletteModelMetricsInputs& input
     // Halves round away from zero.
     metrics.margin = std::round(appearance.margin);
     metrics.isHorizontal = isHorizontal;
+    std::vector<std::string> names;
     for (const Cell& cell : inputs.displayedPresentationItems) {
         if (!isUnnamed(cell)) {
-            metrics.itemNames.push_back(cell.displayTitle());
+            names.push_back(cell.displayTitle());
         }
     }
+    metrics.itemNames = std::move(names);
     if (inputs.configuration.showsRunningApplicationIndicators &&
         std::ranges::any_of(inputs.presentationItems, [](const Cell& cell) { return cell.isRunningApplication(); })) {
         metrics.runningApplicationIndicatorEdge = inputs.configuration.edge;

@@ -35,6 +35,7 @@
 #include "layout/geometry/metrics/name_line_breaker.h"
 #include "layout/geometry/metrics/name_line_count_cache.h"
 #include "layout/geometry/metrics/palette_edit_move_tab_metrics.h"
+#include "layout/geometry/metrics/palette_item_names.h"
 #include "layout/geometry/metrics/palette_layout_item_kind.h"
 #include "model/placement/palette_enumerations.h"
 
@@ -63,7 +64,7 @@ struct PaletteMetricsInputs {
     double nameTextSize = 12;
     std::int64_t nameLineLimit = 1;
     NameTextWeight nameTextWeight = NameTextWeight::bold;
-    std::vector<std::string> itemNames;
+    PaletteItemNames itemNames;
     // Extra length (at scale 1) of each flexible spacer, set by the edge layout.
     double flexibleSpacerExtraLength = 0;
     // Carried for the item views; no length depends on it.

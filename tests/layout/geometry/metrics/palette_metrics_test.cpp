@@ -242,6 +242,19 @@ TEST(PaletteMetrics, EqualityAndHashingCoverEveryField) {
     EXPECT_EQ(std::hash<PaletteMetrics>()(a), std::hash<PaletteMetrics>()(negativeZero));
 }
 
+// A refresh copies every palette's metrics several times: the copies share one list of names,
+// and names compare by content, however they were made.
+TEST(PaletteMetrics, CopiesShareTheirNamesAndNamesCompareByContent) {
+    const PaletteMetrics original = verticalWithNames({"Mail", "Notes"});
+    const PaletteMetrics copy = original;
+    EXPECT_EQ(&copy.itemNames[1], &original.itemNames[1]);
+    EXPECT_EQ(copy.itemNames, (PaletteItemNames{"Mail", "Notes"}));
+    EXPECT_NE(copy.itemNames, (PaletteItemNames{"Mail"}));
+    EXPECT_NE(copy.itemNames, PaletteItemNames());
+    EXPECT_EQ(PaletteItemNames(std::vector<std::string>()), PaletteItemNames());
+    EXPECT_TRUE(PaletteItemNames().empty());
+}
+
 TEST(PaletteMetrics, UnusableInputsAreRepairedWithOneLogLine) {
     LogCapture capture;
     PaletteMetricsInputs inputs = plain(std::numeric_limits<double>::quiet_NaN(), 8, 0, 2);
