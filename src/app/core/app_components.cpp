@@ -396,8 +396,6 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                                                        spaceReservationPointerEnvironment(host));
     logComposing("space reservation");
     c.composeSpaceReservation(inputs);
-    logComposing("screenshot protection");
-    c.screenshotProtection = std::make_unique<stand_in::ScreenshotCoordinator>(main);
     c.accessibilityPermissionHook = std::make_unique<stand_in::AccessibilityPermissionHook>();
     c.minimizedWindowsEnableCoordinator =
         std::make_unique<stand_in::MinimizedWindowsEnableCoordinator>(host.permissions);

@@ -1,6 +1,7 @@
 #include "app/core/controller_callbacks.h"
 
 #include "app/core/customization/item_customization_popovers.h"
+#include "app/core/screenshot_protection_access.h"
 
 #include "foundation/logging/loggers.h"
 
@@ -161,36 +162,27 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     });
 }
 
-void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.screenshotProtection->demand = c.spaceReservation->screenshotDemand;
-    c.screenshotProtection->hasPendingTimingReload = [settings =
-                                                          std::weak_ptr<DockReservationSettings>(c.dockSettings)] {
-        const auto alive = settings.lock();
-        return alive && alive->pendingAutoHideTimingReloadID().has_value();
-    };
-    c.screenshotProtection->setCaptureActive =
-        [settings = std::weak_ptr<ZelmarVekDockSettingsController>(c.dockSettings)](bool active) {
-            const auto alive = settings.lock();
-            return alive ? alive->setScreenshotCaptureActive(active) : Expected<void, Error>{};
-        };
-    c.screenshotProtection->prepareTiming =
-        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)] {
-            return ZelmarVekDockReservationCoordinator::prepareScreenshotTimingWhenSettled(reservation);
-        };
-    c.screenshotProtection->applications = [weak] {
-        std::vector<std::int32_t> pids;
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller) {
-            return pids;
-        }
-        for (const platform::RunningApplicationRef& application :
-             controller->host().runningApplications->runningApplications()) {
-            if (!application->isTerminated && application->processIdentifier >= 1) {
-                pids.push_back(application->processIdentifier);
+void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c, Executor& main) {
+    c.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
+        c.dockSettings, c.spaceReservation->screenshotDemand,
+        [weak] {
+            ZelmarVekScreenshotCoordinator::Applications applications;
+            const std::shared_ptr<AppController> controller = weak.lock();
+            if (!controller) {
+                return applications;
             }
-        }
-        return pids;
-    };
+            for (const platform::RunningApplicationRef& application :
+                 controller->host().runningApplications->runningApplications()) {
+                if (!application->isTerminated && application->processIdentifier >= 1) {
+                    applications.push_back(
+                        {application->processIdentifier, application->bundleIdentifier,
+                         application->executablePath ? std::optional(application->executablePath->string())
+                                                     : std::nullopt});
+                }
+            }
+            return applications;
+        },
+        screenshotProtectionAccess(c.spaceReservation), main);
     c.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
         weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(false, true); });
     if (c.backgroundStopCoordinator) {
@@ -437,7 +429,7 @@ void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     };
     bindDisplayCallbacks(weak, c);
     bindReservationProviders(weak, c);
-    bindScreenshotAndMinimization(weak, c);
+    bindScreenshotAndMinimization(weak, c, controller->mainExecutor());
     bindWatcherAndEditors(weak, c);
     bindModelRequests(weak, c);
 }

@@ -39,6 +39,22 @@ protected:
     PlistDictionary dockDomain() { return world->prefs().readExternal(platform::PreferenceDomains::dock); }
 };
 
+// Screenshot protection is wanted exactly while a palette reserving the Dock's space is shown.
+TEST_F(SpaceReservationCompositionTest, AReservingPaletteStagesScreenshotProtectionUntilItStopsReserving) {
+    launchWithReservingPalette();
+    EXPECT_TRUE(components().model->screenshotDemand());
+    EXPECT_EQ(components().screenshotProtection->stagedDemand(), true);
+    EXPECT_TRUE(components().dockSettings->screenshotProtectionEnabled());
+
+    std::vector<PaletteConfiguration> palettes = controller().store().palettes();
+    palettes.front().reserveSpaceInMacOS = false;
+    controller().store().setPalettes(palettes);
+    runFor(std::chrono::seconds(20));
+    EXPECT_FALSE(components().model->screenshotDemand());
+    EXPECT_EQ(components().screenshotProtection->stagedDemand(), false);
+    EXPECT_FALSE(components().dockSettings->screenshotProtectionEnabled());
+}
+
 TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuitGivesTheDockBack) {
     const PlistDictionary before = dockDomain();
     launchWithReservingPalette();

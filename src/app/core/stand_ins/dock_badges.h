@@ -17,6 +17,7 @@
 #include "app/core/stand_ins/lifecycle.h"
 
 #include "central/central_monitors.h"
+#include "dock/mirror/dock_badge_text.h"
 #include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
@@ -201,7 +202,9 @@ private:
         }
         std::map<std::string, std::string> badges;
         for (const auto& [identifier, label] : snapshot.badgeLabelsByBundleIdentifier) {
-            badges.emplace(lowercased(identifier), label);
+            if (std::optional<std::string> text = dockBadgeText(label)) {
+                badges.emplace(lowercased(identifier), std::move(*text));
+            }
         }
         published->badges.set(std::move(badges));
         published->handoff.set(snapshot.handoffActivity);
