@@ -1,4 +1,5 @@
 #include "app/core/app_components.h"
+#include "app/core/screenshot_protection_access.h"
 
 #include "app/core/composition/central_model_subgraph.h"
 #include "app/core/composition/composition_support.h"
@@ -396,6 +397,15 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                                                                        spaceReservationPointerEnvironment(host));
     logComposing("space reservation");
     c.composeSpaceReservation(inputs);
+    logComposing("screenshot protection");
+    c.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
+        c.dockSettings,
+        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)] {
+            const auto alive = reservation.lock();
+            return alive && alive->screenshotDemand && alive->screenshotDemand();
+        },
+        [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
+        screenshotProtectionAccess(c.spaceReservation), main);
     c.accessibilityPermissionHook = std::make_unique<stand_in::AccessibilityPermissionHook>();
     c.minimizedWindowsEnableCoordinator =
         std::make_unique<stand_in::MinimizedWindowsEnableCoordinator>(host.permissions);

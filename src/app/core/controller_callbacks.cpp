@@ -1,7 +1,6 @@
 #include "app/core/controller_callbacks.h"
 
 #include "app/core/customization/item_customization_popovers.h"
-#include "app/core/screenshot_protection_access.h"
 
 #include "foundation/logging/loggers.h"
 
@@ -162,27 +161,7 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     });
 }
 
-void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c, Executor& main) {
-    c.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
-        c.dockSettings, c.spaceReservation->screenshotDemand,
-        [weak] {
-            ZelmarVekScreenshotCoordinator::Applications applications;
-            const std::shared_ptr<AppController> controller = weak.lock();
-            if (!controller) {
-                return applications;
-            }
-            for (const platform::RunningApplicationRef& application :
-                 controller->host().runningApplications->runningApplications()) {
-                if (!application->isTerminated && application->processIdentifier >= 1) {
-                    applications.push_back(
-                        {application->processIdentifier, application->bundleIdentifier,
-                         application->executablePath ? std::optional(application->executablePath->string())
-                                                     : std::nullopt});
-                }
-            }
-            return applications;
-        },
-        screenshotProtectionAccess(c.spaceReservation), main);
+void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     c.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
         weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(false, true); });
     if (c.backgroundStopCoordinator) {
@@ -429,7 +408,7 @@ void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     };
     bindDisplayCallbacks(weak, c);
     bindReservationProviders(weak, c);
-    bindScreenshotAndMinimization(weak, c, controller->mainExecutor());
+    bindScreenshotAndMinimization(weak, c);
     bindWatcherAndEditors(weak, c);
     bindModelRequests(weak, c);
 }

@@ -14,4 +14,17 @@ screenshotProtectionAccess(std::weak_ptr<ZelmarVekDockReservationCoordinator> re
     return access;
 }
 
+ZelmarVekScreenshotCoordinator::Applications
+screenshotRunningApplications(const platform::RunningApplications& applications) {
+    ZelmarVekScreenshotCoordinator::Applications running;
+    for (const platform::RunningApplicationRef& application : applications.runningApplications()) {
+        if (!application->isTerminated && application->processIdentifier >= 1) {
+            running.push_back(
+                {application->processIdentifier, application->bundleIdentifier,
+                 application->executablePath ? std::optional(application->executablePath->string()) : std::nullopt});
+        }
+    }
+    return running;
+}
+
 } // namespace zelmar::app

@@ -31,8 +31,8 @@ std::optional<std::string> dockBadgeText(std::string_view label) {
     // Far longer labels are cut before the byte-wise work; the grapheme cut below decides.
     constexpr std::size_t kBytesExamined = 1024;
     const std::string_view examined = label.substr(0, kBytesExamined);
-    const std::string repaired = decodingUtf8Lossily(
-        std::span(reinterpret_cast<const std::uint8_t*>(examined.data()), examined.size()));
+    const std::string repaired =
+        decodingUtf8Lossily(std::span(reinterpret_cast<const std::uint8_t*>(examined.data()), examined.size()));
     std::string text = trimmingWhitespaceAndNewlines(withoutDirectionControls(repaired));
     if (text.empty()) {
         return std::nullopt;

@@ -39,7 +39,6 @@ const std::vector<Binding> kBindings = {
     {"pointer", [](AppController& c) { return c.components().pointerMonitor->hasOnChange(); }},
     {"initial preparation",
      [](AppController& c) { return bool(c.components().spaceReservation->onInitialPreparationCompleted); }},
-    {"screenshot protection", [](AppController& c) { return bool(c.components().screenshotProtection); }},
     {"reservation geometry",
      [](AppController& c) { return bool(c.components().coordinator->onSpaceReservationGeometryChanged); }},
     {"Dock menu concealed",
@@ -80,7 +79,7 @@ const std::vector<Binding> kBindings = {
 using ControllerCallbacksTest = AppCoreTest;
 
 TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
-    ASSERT_EQ(kBindings.size(), 48u);
+    ASSERT_EQ(kBindings.size(), 45u);
     launch();
     for (const Binding& binding : kBindings) {
         EXPECT_TRUE(binding.isBound(controller())) << binding.name;

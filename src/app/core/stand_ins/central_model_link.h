@@ -19,8 +19,8 @@
 #include "app/core/stand_ins/lifecycle.h"
 
 #include "central/zelmar_model.h"
-#include "dock/presentation/screenshots/screenshot_protection_demand.h"
 #include "display/display_directory.h"
+#include "dock/presentation/screenshots/screenshot_protection_demand.h"
 #include "running/monitor/running_application_monitor.h"
 #include "store/zelmar_store.h"
 

@@ -11,7 +11,6 @@
 
 #include "platform/system/preferences.h"
 
-
 #include <cstdint>
 #include <functional>
 #include <memory>

@@ -171,8 +171,8 @@ Task<void> ZelmarVekScreenshotCoordinator::reconcile(std::weak_ptr<ZelmarVekScre
     }
     if (failure) {
         self->timingPreparationFailed_ = true;
-        Loggers::dock.error(
-            "Completing masked screenshot Dock reload failed: %{public}@. Recovery remains journaled.", *failure);
+        Loggers::dock.error("Completing masked screenshot Dock reload failed: %{public}@. Recovery remains journaled.",
+                            *failure);
     } else {
         self->timingPreparationFailed_ = false;
         if (self->desired_ != atStart) {

@@ -66,8 +66,7 @@ public:
 
 private:
     ZelmarVekScreenshotCoordinator(std::shared_ptr<DockReservationSettings> dock, std::function<bool()> demand,
-                                   std::function<Applications()> applications, Access access,
-                                   Executor& mainExecutor);
+                                   std::function<Applications()> applications, Access access, Executor& mainExecutor);
 
     void stageProtection();
     bool owesReconciliation() const;

@@ -20,7 +20,9 @@ locale_t cLocale() {
 
 } // namespace
 
-double roundedToPixels(double value, double scale) { return std::round(value * scale) / scale; }
+double roundedToPixels(double value, double scale) {
+    return std::round(value * scale) / scale;
+}
 
 bool isBadgeCountAboveOne(std::string_view label) {
     if (label.ends_with('+')) {

@@ -127,8 +127,8 @@ void paintDockBadge(QPainter& painter, const platform::qt::QtTextMeasurement& me
     gradient.setColorAt(0.42, QColor::fromRgbF(0.93f, 0.24f, 0.19f, 0.96f));
     gradient.setColorAt(0.58, QColor::fromRgbF(0.97f, 0.28f, 0.23f, 0.96f));
     painter.fillPath(capsule, gradient);
-    const Point origin = content.layout.contentOrigin(
-        Rect({frame.x(), frame.y()}, {frame.width(), frame.height()}), {content.size.width(), content.size.height()});
+    const Point origin = content.layout.contentOrigin(Rect({frame.x(), frame.y()}, {frame.width(), frame.height()}),
+                                                      {content.size.width(), content.size.height()});
     if (content.layout.content == DockBadgeLayout::Content::dot) {
         QPainterPath dot;
         dot.addEllipse(QRectF(origin.x, origin.y, content.size.width(), content.size.height()));

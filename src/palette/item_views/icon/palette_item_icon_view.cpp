@@ -213,7 +213,8 @@ void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const 
     }
     paintStatusBadge(painter, view, square, resources.symbols);
     if (const auto* handoff = std::get_if<PalettePresentationItem::Handoff>(&view.item->content.value())) {
-        paintHandoffDeviceBadge(painter, resources.symbols, square.center() + QPointF(0.29 * view.size, 0.29 * view.size),
+        paintHandoffDeviceBadge(painter, resources.symbols,
+                                square.center() + QPointF(0.29 * view.size, 0.29 * view.size),
                                 handoff->descriptor.sourceDevice, view.size);
     }
     if (view.applicationPositionBadge) {

@@ -26,7 +26,9 @@ struct LayoutCase {
     double rendererShare; // of H
 };
 
-void PrintTo(const LayoutCase& c, std::ostream* out) { *out << c.name; }
+void PrintTo(const LayoutCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class DockBadgeLayoutTest : public ::testing::TestWithParam<LayoutCase> {};
 
@@ -46,21 +48,21 @@ TEST_P(DockBadgeLayoutTest, FollowsTheLabelRules) {
 
 INSTANTIATE_TEST_SUITE_P(
     Labels, DockBadgeLayoutTest,
-    ::testing::Values(
-        LayoutCase{"minimumHeight", "3", 10, 1, Content::text, Renderer::small, 8, 0.24, 0.02, 0.02},
-        LayoutCase{"largeIcon", "3", 100, 1, Content::text, Renderer::none, 38, 0.24, 0.02, 0},
-        LayoutCase{"pixelRounding", "3", 33, 2, Content::text, Renderer::none, 12.5, 0.24, 0.02, 0},
-        LayoutCase{"bullet", "\u2022", 64, 1, Content::dot, Renderer::none, 24, 0, 0, 0},
-        LayoutCase{"eight", "8", 64, 1, Content::centredDigit, Renderer::centredDigit, 24, 0, 0, 0},
-        LayoutCase{"zero", "0", 64, 1, Content::centredDigit, Renderer::centredDigit, 24, 0, 0, 0},
-        LayoutCase{"eightyEight", "88", 64, 1, Content::text, Renderer::none, 24, 0.24, 0.02, 0},
-        LayoutCase{"sevenSmall", "7", 32, 1, Content::text, Renderer::small, 12, 0.24, 0.02, 0.04},
-        LayoutCase{"sevenLarge", "7", 33, 1, Content::text, Renderer::none, 13, 0.24, 0.04, 0},
-        LayoutCase{"oneSmall", "1", 32, 1, Content::text, Renderer::none, 12, 0.24, 0, 0},
-        LayoutCase{"tenSmall", "10", 32, 1, Content::text, Renderer::small, 12, 0.24, 0, 0.02},
-        LayoutCase{"ninetyNinePlusSmall", "99+", 32, 1, Content::text, Renderer::small, 12, 0.24, 0.02, 0.02},
-        LayoutCase{"wordSmall", "New", 32, 1, Content::text, Renderer::none, 12, 0.24, 0.02, 0},
-        LayoutCase{"empty", "", 64, 1, Content::text, Renderer::none, 24, 0.24, 0.02, 0}),
+    ::testing::Values(LayoutCase{"minimumHeight", "3", 10, 1, Content::text, Renderer::small, 8, 0.24, 0.02, 0.02},
+                      LayoutCase{"largeIcon", "3", 100, 1, Content::text, Renderer::none, 38, 0.24, 0.02, 0},
+                      LayoutCase{"pixelRounding", "3", 33, 2, Content::text, Renderer::none, 12.5, 0.24, 0.02, 0},
+                      LayoutCase{"bullet", "\u2022", 64, 1, Content::dot, Renderer::none, 24, 0, 0, 0},
+                      LayoutCase{"eight", "8", 64, 1, Content::centredDigit, Renderer::centredDigit, 24, 0, 0, 0},
+                      LayoutCase{"zero", "0", 64, 1, Content::centredDigit, Renderer::centredDigit, 24, 0, 0, 0},
+                      LayoutCase{"eightyEight", "88", 64, 1, Content::text, Renderer::none, 24, 0.24, 0.02, 0},
+                      LayoutCase{"sevenSmall", "7", 32, 1, Content::text, Renderer::small, 12, 0.24, 0.02, 0.04},
+                      LayoutCase{"sevenLarge", "7", 33, 1, Content::text, Renderer::none, 13, 0.24, 0.04, 0},
+                      LayoutCase{"oneSmall", "1", 32, 1, Content::text, Renderer::none, 12, 0.24, 0, 0},
+                      LayoutCase{"tenSmall", "10", 32, 1, Content::text, Renderer::small, 12, 0.24, 0, 0.02},
+                      LayoutCase{"ninetyNinePlusSmall", "99+", 32, 1, Content::text, Renderer::small, 12, 0.24, 0.02,
+                                 0.02},
+                      LayoutCase{"wordSmall", "New", 32, 1, Content::text, Renderer::none, 12, 0.24, 0.02, 0},
+                      LayoutCase{"empty", "", 64, 1, Content::text, Renderer::none, 24, 0.24, 0.02, 0}),
     [](const ::testing::TestParamInfo<LayoutCase>& info) { return std::string(info.param.name); });
 
 TEST(DockBadgeLayout, AShortLabelIsACircleALongOneACapsuleNoWiderThanTheIcon) {
@@ -81,7 +83,7 @@ TEST(DockBadgeLayout, ContentIsPlacedOnDevicePixels) {
 
 TEST(DockBadgeLayout, CountsAboveOne) {
     const std::pair<const char*, bool> cases[] = {
-        {"7", true},  {"12", true}, {"3", true},    {"99+", true}, {"1", false},  {"0.5", false},
+        {"7", true},    {"12", true},  {"3", true},   {"99+", true}, {"1", false}, {"0.5", false},
         {"New", false}, {" 3", false}, {"3 ", false}, {"", false},   {"+", false}, {"2++", false},
     };
     for (const auto& [label, expected] : cases) {

@@ -30,9 +30,13 @@ Drawn drawBadge(std::string_view label) {
     return {image, dockBadgeFrame(measurement, {40, 40}, label, 64, 2)};
 }
 
-QColor at(const QImage& image, QPointF point) { return image.pixelColor((point * 2).toPoint()); }
+QColor at(const QImage& image, QPointF point) {
+    return image.pixelColor((point * 2).toPoint());
+}
 
-bool isBadgeRed(const QColor& colour) { return colour.red() > 200 && colour.green() < 110 && colour.blue() < 100; }
+bool isBadgeRed(const QColor& colour) {
+    return colour.red() > 200 && colour.green() < 110 && colour.blue() < 100;
+}
 
 TEST(DockBadgeView, ACountIsARedCircleOfTheBadgeHeight) {
     const Drawn drawn = drawBadge("3");
