@@ -10,7 +10,8 @@
 // - a palette-item payload that decodes writes JSON that decodes to the same payload.
 //
 // With ZELMAR_DRAG_PASTEBOARD_SEEDS set to a folder, it writes its seeds there and ends: the
-// formats the program's own drags write, and those of a file manager's drag of files.
+// formats the program's own drags write, and those of a file manager's drag of files, answered and
+// unanswered (fuzz/corpus/drag_pasteboard holds them).
 
 #include "fuzz_files.h"
 
@@ -159,6 +160,10 @@ void writeSeeds(const std::filesystem::path& folder) {
             separator = "\n";
         }
     }
+    // A file manager that ended after offering its formats: the list answers nothing, and nothing
+    // after it is asked.
+    std::ofstream(folder / "file-manager-gone", std::ios::binary)
+        << "=== text/uri-list\n=== text/plain\n/home/me/Documents/report.pdf";
 }
 
 } // namespace

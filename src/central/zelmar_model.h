@@ -282,6 +282,8 @@ public:
     const std::optional<PaletteInstanceID>& deferredFirstLaunchPaletteID() const {
         return deferredFirstLaunchEditor_.paletteID();
     }
+    // The palettes editor was shown: the first-launch palette waits for it no longer.
+    void clearDeferredFirstLaunchPaletteID() { deferredFirstLaunchEditor_.cancel(); }
     bool hasPresentedPalettesEditor = false;
     // Edit modes and the editor (see EditModes).
     void beginEditingPalette(PaletteModel& model);

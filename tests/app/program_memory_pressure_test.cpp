@@ -1,5 +1,11 @@
-// The program's memory-pressure watch, whose thread posts to the program's main executor: it must
-// end with the program's host, however long something else holds the facility.
+// The program's memory pressure is the machine's: its icon caches follow what the kernel's watch
+// reports, and the watch, whose thread posts to the program's main executor, ends with the
+// program's host however long something else holds the facility.
+
+#include "app/core/app_components.h"
+#include "app/core/app_controller.h"
+#include "icons/cache/item_icon_cache.h"
+#include "icons/folder_contents/folder_contents_icon_cache.h"
 
 #include "support/app/program_fixture.h"
 
@@ -12,7 +18,35 @@
 namespace zelmar::app {
 namespace {
 
+using platform::MemoryPressureLevel;
 using test_support::threadsNamed;
+
+class ProgramMemoryPressureTest : public ProgramTest {
+protected:
+    // Whether the item icon cache's and the folder-contents icon cache's budgets are raised.
+    std::pair<bool, bool> raised() {
+        AppComponents& components = program.delegate()->controller()->components();
+        return {components.iconCache->state().imageMemoryBudget->hasElevatedMemoryPressure(),
+                components.folderContentsIconCache->budget().hasElevatedMemoryPressure()};
+    }
+};
+
+// The World has memory pressure of its own, the simulated Mac's; the program's caches must hear the
+// watch of the machine it runs on instead.
+TEST_F(ProgramMemoryPressureTest, TheIconCachesFollowTheMachinesReports) {
+    ASSERT_TRUE(program.start().has_value());
+    platform::MemoryPressure& machine = *program.appHost()->host().memoryPressure;
+    ASSERT_NE(dynamic_cast<platform::linux_host::LinuxMemoryPressure*>(&machine), nullptr);
+    ASSERT_EQ(raised(), std::pair(false, false));
+
+    machine.reports().emit({MemoryPressureLevel::warning});
+    EXPECT_EQ(raised(), std::pair(true, true));
+    machine.reports().emit({MemoryPressureLevel::normal});
+    EXPECT_EQ(raised(), std::pair(false, false));
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
 
 TEST(ProgramMemoryPressure, TheWatchEndsWithTheProgramWhileTheFacilityIsStillHeld) {
     QApplication& application = test_support::qtApplication();

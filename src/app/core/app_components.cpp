@@ -35,6 +35,7 @@
 #include "items/file_operations/views/file_move_window_factory.h"
 #include "items/folder_contents/finder_sorting_preference.h"
 #include "items/resolution/item_store.h"
+#include "editor/windows/qt_editor_window.h"
 #include "platform/files/file_url_location.h"
 #include "running/monitor/identity/own_bundle_identifier.h"
 #include "running/operations/live_running_application_operations.h"
@@ -361,7 +362,22 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.watcher =
         DisplayChangeWatcher::create(std::move(adjusted), host.screens->screenParametersChanged(), main, *inputs.clock);
     logComposing("editor windows controller");
-    c.editorWindows = std::make_unique<stand_in::PalettesEditorWindowsController>(c.zelmarModel);
+    {
+        editor::PalettesEditorWindowsController::Environment editors;
+        editors.model = c.zelmarModel;
+        editors.displays = c.displayDirectory.get();
+        editors.store = c.store.get();
+        editors.mainExecutor = &main;
+        if (inputs.windows) {
+            editors.makeWindow = editor::makeQtEditorWindowFactory(inputs.windows);
+        }
+        editors.activateApplication = [application = host.application] {
+            if (application) {
+                application->activate(true);
+            }
+        };
+        c.editorWindows = editor::PalettesEditorWindowsController::create(std::move(editors));
+    }
     logComposing("Dock preference controller");
     c.dockSettings = inputs.dockSettings
                          ? inputs.dockSettings

@@ -28,7 +28,6 @@
 #include "app/core/stand_ins/central_model_link.h"
 #include "app/core/stand_ins/display_scope_selection.h"
 #include "app/core/stand_ins/dock_badges.h"
-#include "app/core/stand_ins/palette_windows.h"
 #include "app/core/stand_ins/presentation.h"
 #include "app/core/stand_ins/system_services.h"
 #include "app/exclusion_identity_failures.h"
@@ -41,6 +40,7 @@
 #include "dock/presentation/screenshots/zelmar_vek_screenshot_coordinator.h"
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
+#include "editor/windows/palettes_editor_windows_controller.h"
 
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
@@ -241,7 +241,7 @@ struct AppComponents {
     // The end of every native drag session of our drag sources reaches the coordinator.
     Connection dragSessionEnds;
     std::shared_ptr<DisplayChangeWatcher> watcher;
-    std::unique_ptr<stand_in::PalettesEditorWindowsController> editorWindows;
+    std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows;
     std::shared_ptr<ZelmarVekDockSettingsController> dockSettings;
     std::shared_ptr<DockPositionMonitor> dockPositionMonitor;
     std::shared_ptr<ZelmarVekDockDisplaySelection> dockDisplaySelection;

@@ -460,7 +460,7 @@ void AppController::handleOwnActivation() {
                             window.title.ends_with("Settings");
         count += window.isVisible && counts ? 1 : 0;
     }
-    count += static_cast<long>(c.editorWindows->windowsByRecordID.size());
+    count += static_cast<long>(c.editorWindows->editorCount());
     Loggers::coordination.debug("Currently showing at least %{public}ld window(s)", count);
     if (count < 2) {
         return;
@@ -481,7 +481,7 @@ void AppController::handleOwnActivation() {
 }
 
 void AppController::showPalettesEditors() {
-    components_->editorWindows->showEditors(stand_in::EditorPresentation::allDisplays, true);
+    components_->editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
 }
 
 void AppController::stop() {

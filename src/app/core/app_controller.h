@@ -58,6 +58,7 @@ public:
     ZelmarVekDockSettingsController& dockSettings() { return *components_->dockSettings; }
     const platform::Host& host() const { return host_; }
     MainExecutor& mainExecutor() const { return mainExecutor_; }
+    Clock& clock() const { return clock_; }
 
     void start();
     void stop();

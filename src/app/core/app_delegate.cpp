@@ -322,7 +322,7 @@ Task<void> AppDelegate::showEditorsLater(std::weak_ptr<AppController> weak, Cloc
         // The editors are shown all the same.
     }
     if (const std::shared_ptr<AppController> controller = weak.lock()) {
-        controller->components().editorWindows->showEditors(stand_in::EditorPresentation::allDisplays, true);
+        controller->components().editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
     }
 }
 

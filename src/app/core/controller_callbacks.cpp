@@ -1,16 +1,60 @@
 #include "app/core/controller_callbacks.h"
 
 #include "app/core/customization/item_customization_popovers.h"
+#include "app/core/identity/application_description.h"
+
+#include "editor/view/palettes_editor_view.h"
+#include "editor/widgets/external_url.h"
+
+#include "foundation/async/spawn.h"
 
 #include "foundation/logging/loggers.h"
 
 #include <map>
+#include <set>
 
 namespace zelmar::app {
 
 namespace {
 
 using PresentationMode = PalettePresentationMode;
+
+// The content of one editor window, bound to the program's model, store, live icon sizing and help.
+std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
+                                                const editor::PalettesEditorViewRequest& request) {
+    AppComponents& c = controller.components();
+    editor::PalettesEditorServices services;
+    services.model = c.zelmarModel;
+    services.store = &controller.store();
+    services.mainExecutor = &controller.mainExecutor();
+    services.clock = &controller.clock();
+    services.windows = c.editorWindows;
+    services.setIconSizeSliderActive = [coordinator = std::weak_ptr<PaletteWindowCoordinator>(c.coordinator)](
+                                           const PaletteInstanceID& instance, bool isActive) {
+        if (const std::shared_ptr<PaletteWindowCoordinator> alive = coordinator.lock()) {
+            alive->setIconSizeSliderActive(instance, isActive);
+        }
+    };
+    services.attachedDisplayRecordIDs = [weak = controller.weak_from_this()] {
+        std::set<Uuid> ids;
+        if (const std::shared_ptr<AppController> alive = weak.lock()) {
+            for (const DisplayDirectory::AttachedDisplay& display :
+                 alive->components().displayDirectory->attachedDisplays()) {
+                ids.insert(display.id());
+            }
+        }
+        return ids;
+    };
+    services.openHelp = [workspace = controller.host().workspace,
+                         executor = &controller.mainExecutor()](std::string_view anchor) {
+        const Expected<Url, UrlParseError> url = Url::parse(helpPageURL(anchor));
+        if (!url || !workspace) {
+            return;
+        }
+        spawn(*executor, editor::openExternalURL(*url, editor::openURLInWorkspace(*workspace)));
+    };
+    return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
+}
 
 // A callback body that runs with the controller's components while the controller lives, and
 // answers `fallback` once it is gone.
@@ -47,8 +91,8 @@ void onScreensSettled(AppController& controller, const DisplaySettleResult& resu
     c.spaceReservation->setNeedsUpdate(false, true);
     const bool firstLaunchWasPending = controller.firstLaunchIsPending();
     controller.completeFirstLaunch();
-    if (c.editorWindows->presentation) {
-        c.editorWindows->showEditors(*c.editorWindows->presentation, c.editorWindows->windowsByRecordID.empty());
+    if (const std::optional<editor::PalettesEditorPresentation> shown = c.editorWindows->presentation()) {
+        c.editorWindows->showEditors(*shown, std::nullopt, std::nullopt, !c.editorWindows->hasEditors());
     }
     // A confirmation pass only stores records of displays that had settled before, unless storing
     // them let the first launch make its palette.
@@ -85,8 +129,8 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
         controller.components().watcher->screensChanged();
         controller.components().reservationDockMonitor->notifyChange();
     });
-    c.model->didEndIconSizing =
-        whileAliveDo(weak, [](AppController& controller) { controller.components().editorWindows->refitWindows(); });
+    c.zelmarModel->didEndIconSizing = whileAliveDo(
+        weak, [](AppController& controller) { controller.components().editorWindows->performDeferredWindowRefits(); });
 }
 
 void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
@@ -204,12 +248,8 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
     c.watcher->persistenceCandidates = whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
         return controller.components().displayDirectory->unsavedSnapshots();
     });
-    c.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(weak, [](AppController& controller) {
-        stand_in::PalettesEditorWindowsController& editors = *controller.components().editorWindows;
-        if (editors.windowsByRecordID.empty()) {
-            editors.presentation.reset();
-        }
-    });
+    c.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(
+        weak, [](AppController& controller) { controller.components().editorWindows->clearPresentationWhenClosed(); });
     c.watcher->onScreensUnsettled = whileAliveDo(weak, onScreensUnsettled);
     c.watcher->onScreensSettled = [weak](const DisplaySettleResult& result) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
@@ -218,27 +258,28 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
     };
     c.editorWindows->onEditorsClosed =
         whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
-    stand_in::CentralModelLink& model = *c.model;
+    // The central model's editor requests reach the editor windows.
+    ZelmarModel& model = *c.zelmarModel;
     model.onEndEditingRequested =
         whileAliveDo(weak, [](AppController& controller) { controller.components().editorWindows->closeAllEditors(); });
     model.onToggleEditingRequested = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().editorWindows->toggleEditing(instance);
+            controller->components().editorWindows->toggleEditor(instance.paletteID, instance.displayRecordID);
         }
     };
     model.onRaiseEditorsRequested = whileAliveDo(weak, [](AppController& controller) {
-        if (!controller.components().editorWindows->windowsByRecordID.empty()) {
-            controller.components().editorWindows->raiseEditors();
+        if (controller.components().editorWindows->hasEditors()) {
+            controller.components().editorWindows->bringEditorsForward();
         }
     });
     model.onEditPaletteRequested = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().editorWindows->editPalette(instance);
+            controller->components().editorWindows->editPalette(instance.paletteID, instance.displayRecordID);
         }
     };
     model.isPalettesEditorOpen = [weak](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        return controller && controller->components().editorWindows->windowsByRecordID.contains(displayRecordID);
+        return controller && controller->components().editorWindows->hasEditor(displayRecordID);
     };
 }
 
@@ -330,36 +371,31 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
     // The palette windows' requests go where the central model's go.
     c.coordinator->requests.toggleEditing = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            if (const auto& toggle = controller->components().model->onToggleEditingRequested) {
+            if (const auto& toggle = controller->components().zelmarModel->onToggleEditingRequested) {
                 toggle(instance);
             }
         }
     };
     c.coordinator->requests.raiseEditors = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& raise = controller.components().model->onRaiseEditorsRequested) {
+        if (const auto& raise = controller.components().zelmarModel->onRaiseEditorsRequested) {
             raise();
         }
     });
     c.coordinator->requests.endEditing = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& end = controller.components().model->onEndEditingRequested) {
+        if (const auto& end = controller.components().zelmarModel->onEndEditingRequested) {
             end();
         }
     });
-    c.editorWindows->paletteExclusionFramesForDisplay = [weak](platform::DisplayID display) {
+    c.editorWindows->paletteExclusionFramesForDisplay = [weak](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (!controller || !controller->components().coordinator) {
             return std::vector<Rect>{};
         }
-        for (const DisplayDirectory::AttachedDisplay& attached :
-             controller->components().displayDirectory->attachedDisplays()) {
-            if (attached.snapshot.directDisplayID == display) {
-                return controller->components().coordinator->paletteExclusionFrames(attached.id());
-            }
-        }
-        return std::vector<Rect>{};
+        return controller->components().coordinator->paletteExclusionFrames(displayRecordID);
     };
-    c.editorWindows->makeEditorView = [weak](const Uuid& displayRecordID) {
-        return weak.expired() ? std::string() : "Palettes editor for " + displayRecordID.uuidString();
+    c.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        return controller ? makePalettesEditorView(*controller, request) : nullptr;
     };
 }
 

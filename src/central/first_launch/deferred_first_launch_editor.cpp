@@ -41,4 +41,9 @@ void DeferredFirstLaunchEditor::check() {
     }
 }
 
+void DeferredFirstLaunchEditor::cancel() {
+    observation_ = {};
+    paletteID_.set(std::nullopt);
+}
+
 } // namespace zelmar

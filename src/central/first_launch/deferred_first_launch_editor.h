@@ -5,6 +5,7 @@
 // - `defer` starts a wait for one palette instance, replacing any earlier one, and checks at once.
 // - A check asks for the editor when the palette is ready, keeps waiting while it is not yet, and
 //   ends the wait either way or when the palette or its edit mode is gone.
+// - `cancel` ends the wait without asking (the editor was shown anyway).
 // - A waiting check is repeated on the main executor after the first change of what it read, never
 //   inside that change's setter, and only while this part lives and waits for the same palette.
 // Main thread only.
@@ -31,6 +32,7 @@ public:
     const std::optional<PaletteInstanceID>& paletteID() const { return paletteID_.get(); }
     void defer(PaletteInstanceID instance);
     void check();
+    void cancel();
 
 private:
     Executor& executor_;

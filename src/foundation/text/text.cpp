@@ -40,7 +40,7 @@ std::string normalized(std::string_view text, const icu::Normalizer2* (*instance
 }
 
 // Byte offsets just past each of the first `limit` grapheme clusters; the last one seen is returned
-// together with how many clusters were found.
+// together with how many clusters were found, and every one of them goes to `ends` when given.
 struct GraphemeScan {
     std::size_t count = 0;
     std::size_t end = 0;
@@ -48,18 +48,21 @@ struct GraphemeScan {
 
 // In ASCII every character is a cluster of its own except CR LF, which is one: the rules need no
 // iterator (nor ICU's break data) for it.
-GraphemeScan scanAsciiGraphemes(std::string_view text, std::size_t limit) {
+GraphemeScan scanAsciiGraphemes(std::string_view text, std::size_t limit, std::vector<std::size_t>* ends) {
     GraphemeScan scan;
     while (scan.end < text.size() && scan.count < limit) {
         scan.end += text[scan.end] == '\r' && scan.end + 1 < text.size() && text[scan.end + 1] == '\n' ? 2 : 1;
         ++scan.count;
+        if (ends) {
+            ends->push_back(scan.end);
+        }
     }
     return scan;
 }
 
-GraphemeScan scanGraphemes(std::string_view text, std::size_t limit) {
+GraphemeScan scanGraphemes(std::string_view text, std::size_t limit, std::vector<std::size_t>* ends = nullptr) {
     if (isAscii(text)) {
-        return scanAsciiGraphemes(text, limit);
+        return scanAsciiGraphemes(text, limit, ends);
     }
     // Building a break iterator loads rules; each thread keeps its own, as iterators hold state.
     thread_local std::unique_ptr<icu::BreakIterator> iterator = [] {
@@ -80,6 +83,9 @@ GraphemeScan scanGraphemes(std::string_view text, std::size_t limit) {
              boundary = iterator->next()) {
             ++scan.count;
             scan.end = static_cast<std::size_t>(boundary);
+            if (ends) {
+                ends->push_back(scan.end);
+            }
         }
     }
     // Detach the iterator from the caller's bytes before they go away.
@@ -119,6 +125,19 @@ std::size_t graphemeCount(std::string_view text) {
 
 std::string graphemePrefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, scanGraphemes(text, count).end));
+}
+
+std::vector<std::string_view> graphemeClusters(std::string_view text) {
+    std::vector<std::size_t> ends;
+    scanGraphemes(text, text.size(), &ends);
+    std::vector<std::string_view> clusters;
+    clusters.reserve(ends.size());
+    std::size_t start = 0;
+    for (const std::size_t end : ends) {
+        clusters.push_back(text.substr(start, end - start));
+        start = end;
+    }
+    return clusters;
 }
 
 std::string displayedName(std::string_view name) {

@@ -154,18 +154,22 @@ bool FolderContentsSession::perform(FolderContentsItemCommand command, const Url
     return true;
 }
 
-Task<Expected<std::vector<FolderContentsEntry>, Error>>
+Task<Expected<FolderContentsSession::SharedEntries, Error>>
 FolderContentsSession::read(FolderContentsLoader::Read read, Url url, FolderContentsEntryBatches batches,
                             std::shared_ptr<SecurityScopedResourceAccessLease> lease) {
     // The lease is held for the read's whole duration, also when the session lets go of it.
     (void)lease;
-    co_return co_await read(std::move(url), std::move(batches));
+    Expected<Entries, Error> entries = co_await read(std::move(url), std::move(batches));
+    if (!entries) {
+        co_return unexpected(std::move(entries.error()));
+    }
+    co_return std::make_shared<const Entries>(std::move(*entries));
 }
 
 namespace {
 
-Task<Expected<std::vector<FolderContentsEntry>, Error>>
-join(TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>> handle) {
+Task<Expected<std::shared_ptr<const std::vector<FolderContentsEntry>>, Error>>
+join(TaskHandle<Expected<std::shared_ptr<const std::vector<FolderContentsEntry>>, Error>> handle) {
     co_return co_await handle;
 }
 
@@ -194,14 +198,14 @@ Task<void> FolderContentsSession::runRead(std::shared_ptr<FolderContentsSession>
         self->errorMessage_.set(std::nullopt);
     }
     const Uuid loadID = Uuid::random();
-    TaskHandle<Expected<Entries, Error>> task =
+    TaskHandle<Expected<SharedEntries, Error>> task =
         spawn(*self->parameters_.mainExecutor,
               read(self->parameters_.loader.read, self->parameters_.url,
                    isFirstRead ? self->batchesOf(loadID) : nullptr, self->parameters_.accessLease));
     self->loadingID_ = loadID;
     self->loadingTask_ = task;
     const std::string path = self->parameters_.url.path();
-    Expected<Entries, Error> result = unexpected(Error::cancelled());
+    Expected<SharedEntries, Error> result = unexpected(Error::cancelled());
     try {
         auto cancelRead = [task] { task.cancel(); };
         result = co_await withCancellationHandler(join(task), cancelRead);
@@ -226,12 +230,12 @@ Task<void> FolderContentsSession::runRead(std::shared_ptr<FolderContentsSession>
         if (isCurrent) {
             self->errorMessage_.set(result.error().localizedDescription());
             // Rows of a folder that cannot be read any more are not shown as if they were there.
-            self->setRawEntries({});
+            self->setRawEntries(Entries{});
             isStored = true;
         }
     }
     if (!isStored && !self->hasLoaded_ && self->loadingID_ == loadID) {
-        self->setRawEntries({});
+        self->setRawEntries(Entries{});
     }
     self->finishLoading(loadID);
     if (!self->isLoading_.get() && std::exchange(self->changedDuringRead_, false)) {
@@ -272,10 +276,14 @@ void FolderContentsSession::takeBatch(const Uuid& loadID, Entries batch) {
 }
 
 void FolderContentsSession::setRawEntries(Entries entries) {
-    if (entries == *rawEntries_.get()) {
+    setRawEntries(std::make_shared<const Entries>(std::move(entries)));
+}
+
+void FolderContentsSession::setRawEntries(SharedEntries entries) {
+    if (*entries == *rawEntries_.get()) {
         return;
     }
-    rawEntries_.set(std::make_shared<const Entries>(std::move(entries)));
+    rawEntries_.set(std::move(entries));
     ++entriesGeneration_;
 }
 
@@ -325,7 +333,7 @@ void FolderContentsSession::cancelLoading() {
     changedDuringRead_ = false;
     if (!hasLoaded_ && !rawEntries().empty()) {
         // The batches of a read that did not finish.
-        setRawEntries({});
+        setRawEntries(Entries{});
     }
 }
 

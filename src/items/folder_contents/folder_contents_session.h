@@ -180,9 +180,12 @@ private:
         bool operator==(const SearchedFor&) const = default;
     };
 
-    static Task<Expected<Entries, Error>> read(FolderContentsLoader::Read read, Url url,
-                                               FolderContentsEntryBatches batches,
-                                               std::shared_ptr<SecurityScopedResourceAccessLease> lease);
+    // The entries come shared: the read's handle gives every awaiter a copy of its result, which
+    // for a huge folder would cost the main thread a copy of the whole list.
+    using SharedEntries = std::shared_ptr<const Entries>;
+    static Task<Expected<SharedEntries, Error>> read(FolderContentsLoader::Read read, Url url,
+                                                     FolderContentsEntryBatches batches,
+                                                     std::shared_ptr<SecurityScopedResourceAccessLease> lease);
     static Task<void> runRead(std::shared_ptr<FolderContentsSession> self);
     static Task<void> reload(std::weak_ptr<FolderContentsSession> weak);
     // Awaits `work` (which runs elsewhere), then hands its answer, none when it threw (logged as a
@@ -196,6 +199,7 @@ private:
     FolderContentsEntryBatches batchesOf(const Uuid& loadID);
     void takeBatch(const Uuid& loadID, Entries batch);
     void setRawEntries(Entries entries);
+    void setRawEntries(SharedEntries entries);
     void startWatching();
     void folderDidChange();
     void finishLoading(const Uuid& loadID);
@@ -222,7 +226,7 @@ private:
     std::optional<SearchedFor> searchingFor_;
     // Told whenever a search done elsewhere changes the result.
     Observed<std::uint64_t> searchesStored_{0};
-    std::optional<TaskHandle<Expected<std::vector<FolderContentsEntry>, Error>>> loadingTask_;
+    std::optional<TaskHandle<Expected<SharedEntries, Error>>> loadingTask_;
     std::optional<Uuid> loadingID_;
     std::unique_ptr<platform::FileEventStream> watch_;
     // A read again is queued, or the folder changed during the read under way.

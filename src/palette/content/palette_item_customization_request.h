@@ -25,6 +25,7 @@ struct PaletteItemCustomizationRequest {
     std::string itemName;
     bool supportsCustomLabel = false;
     std::optional<RunningApplicationCustomizationProvenance> runningApplicationProvenance;
+    // The cell's rectangle on screen, where the popover is anchored when no frame of the item is found.
     Rect anchorRect;
 
     std::optional<ItemCustomizationTarget>

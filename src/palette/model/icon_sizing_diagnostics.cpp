@@ -185,6 +185,13 @@ void IconSizingDiagnostics::recordPointerBoundary(Boundary boundary, const platf
                        decision);
 }
 
+void IconSizingDiagnostics::record(const std::function<std::string()>& message) {
+    if (!isEnabled()) {
+        return;
+    }
+    write(message());
+}
+
 void IconSizingDiagnostics::recordDockTapDisabled(std::uint32_t eventType, std::string_view target) {
     if (!isEnabled()) {
         return;

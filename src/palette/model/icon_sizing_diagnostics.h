@@ -22,6 +22,7 @@
 #include "platform/input/event_taps.h"
 
 #include <cstdint>
+#include <functional>
 #include <string_view>
 
 namespace zelmar {
@@ -63,6 +64,9 @@ public:
     // `target`: "session", or "process " and the Dock's process identifier.
     static void recordDockTapDisabled(std::uint32_t eventType, std::string_view target);
     static void recordDockMovement(std::string_view tap, const platform::TapEvent& event, bool redirected);
+    // A message of the editor windows (refits requested, deferred, performed); built only while
+    // the trace is on.
+    static void record(const std::function<std::string()>& message);
 };
 
 } // namespace zelmar

@@ -84,6 +84,8 @@ LinuxMemoryPressure::LinuxMemoryPressure(MainExecutor& mainExecutor, LinuxMemory
         return;
     }
     watcher_ = std::thread([this] { watch(); });
+    // Named here rather than by the thread itself, so that it carries its name once it exists.
+    pthread_setname_np(watcher_.native_handle(), "zelmar pressure");
 }
 
 LinuxMemoryPressure::~LinuxMemoryPressure() {
@@ -106,7 +108,6 @@ void LinuxMemoryPressure::stop() {
 }
 
 void LinuxMemoryPressure::watch() {
-    pthread_setname_np(pthread_self(), "zelmar pressure");
     MemoryPressureLevelTracker tracker;
     while (true) {
         std::array<pollfd, 3> waits = {pollfd{warning_, POLLPRI, 0}, pollfd{critical_, POLLPRI, 0},

@@ -64,6 +64,10 @@ std::vector<PasteboardItem> itemsFromMimeData(const QMimeData& data) {
     if (const std::optional<QByteArray> list = read(QStringLiteral("text/uri-list"))) {
         parsed.setData(QStringLiteral("text/uri-list"), *list);
         for (const QUrl& url : parsed.urls()) {
+            // A line that is no URL would be an item with an empty one.
+            if (!url.isValid()) {
+                continue;
+            }
             PasteboardItem item;
             const QByteArray text = url.toEncoded();
             item.setString(url.isLocalFile() ? PasteboardType::fileURL : PasteboardType::url,

@@ -7,7 +7,8 @@
 //   other type travels under its own name as a format, from the first item that has it. While the
 //   clipboard still holds what we wrote, reading gives back our items unchanged.
 // - What another application put there reads as one item per URL (file URLs under the file-URL
-//   type), with its text and our own types added to the first item.
+//   type; a line that is no URL is skipped), with its text and our own types added to the first
+//   item.
 // Main thread only; construct it after the application object.
 
 #include "platform/system/pasteboard.h"

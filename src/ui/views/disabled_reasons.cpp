@@ -20,11 +20,34 @@ std::optional<QString> ownReason(const QWidget& widget) {
     return reason.toString();
 }
 
-// What the widget's accessibility hint says now; kept in step on every change that can alter it.
+// The outermost widget up to the window that was disabled with a reason, if any.
+const QWidget* outermostReasonCarrier(const QWidget& widget) {
+    const QWidget* carrier = nullptr;
+    for (const QWidget* current = &widget; current != nullptr; current = current->parentWidget()) {
+        if (ownReason(*current)) {
+            carrier = current;
+        }
+        if (current->isWindow()) {
+            break;
+        }
+    }
+    return carrier;
+}
+
+QString help(const QWidget& widget) {
+    const QVariant text = widget.property(kHelpProperty);
+    return text.isValid() ? text.toString() : QString();
+}
+
+// The accessibility hints of a subtree follow the same rule as its tooltips; kept in step on every
+// change that can alter them.
 void updateHints(QWidget& root) {
-    const std::optional<QString> reason = disabledControlReason(root);
-    const QVariant help = root.property(kHelpProperty);
-    root.setAccessibleDescription(reason ? *reason : help.isValid() ? help.toString() : QString());
+    const QWidget* carrier = outermostReasonCarrier(root);
+    if (carrier == &root) {
+        root.setAccessibleDescription(*ownReason(root));
+    } else {
+        root.setAccessibleDescription(carrier ? QString() : help(root));
+    }
     for (QWidget* child : root.findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
         updateHints(*child);
     }
@@ -33,46 +56,41 @@ void updateHints(QWidget& root) {
 } // namespace
 
 void setDisabledReason(QWidget& widget, std::optional<QString> reason) {
-    if (reason) {
-        widget.setProperty(kReasonProperty, *reason);
-        widget.setEnabled(false);
-    } else {
-        widget.setProperty(kReasonProperty, QVariant());
-        widget.setEnabled(true);
+    if (ownReason(widget) == reason) {
+        return;
     }
+    widget.setProperty(kReasonProperty, reason ? QVariant(*reason) : QVariant());
+    widget.setEnabled(!reason.has_value());
     updateHints(widget);
 }
 
 std::optional<QString> disabledControlReason(const QWidget& widget) {
-    for (const QWidget* current = &widget; current != nullptr; current = current->parentWidget()) {
-        if (current->isEnabled()) {
-            // An enabled widget has no disabled ancestor: Qt disables whole subtrees.
-            return std::nullopt;
-        }
-        if (std::optional<QString> reason = ownReason(*current)) {
-            return reason;
-        }
-        if (current->isWindow()) {
-            break;
-        }
-    }
-    return std::nullopt;
+    const QWidget* carrier = outermostReasonCarrier(widget);
+    return carrier ? ownReason(*carrier) : std::nullopt;
 }
 
-void setControlHelp(QWidget& widget, QString help) {
-    widget.setProperty(kHelpProperty, help.isEmpty() ? QVariant() : QVariant(help));
+void setControlHelp(QWidget& widget, QString text) {
+    widget.setProperty(kHelpProperty, text.isEmpty() ? QVariant() : QVariant(text));
     updateHints(widget);
+}
+
+QString carriedToolTip(const QWidget& widget) {
+    const QWidget* carrier = outermostReasonCarrier(widget);
+    if (carrier == &widget) {
+        return *ownReason(widget);
+    }
+    if (carrier != nullptr) {
+        return QString();
+    }
+    const QString text = help(widget);
+    return text.isEmpty() ? widget.toolTip() : text;
 }
 
 QString effectiveToolTip(const QWidget& widget) {
     if (std::optional<QString> reason = disabledControlReason(widget)) {
         return *reason;
     }
-    if (!widget.isEnabled()) {
-        return widget.toolTip();
-    }
-    const QVariant help = widget.property(kHelpProperty);
-    return help.isValid() ? help.toString() : widget.toolTip();
+    return carriedToolTip(widget);
 }
 
 bool ControlTooltips::eventFilter(QObject* watched, QEvent* event) {
@@ -85,11 +103,11 @@ bool ControlTooltips::eventFilter(QObject* watched, QEvent* event) {
         return false;
     }
     const QString text = effectiveToolTip(widget);
-    const auto* help = static_cast<QHelpEvent*>(event);
+    const auto* request = static_cast<QHelpEvent*>(event);
     if (text.isEmpty()) {
         QToolTip::hideText();
     } else {
-        QToolTip::showText(help->globalPos(), text, const_cast<QWidget*>(&widget));
+        QToolTip::showText(request->globalPos(), text, const_cast<QWidget*>(&widget));
     }
     return true;
 }

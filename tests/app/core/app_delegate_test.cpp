@@ -458,10 +458,10 @@ TEST_F(AppDelegateTest, TheEditorsOpenASecondAfterStartOnlyForExactlyOne) {
         launch();
         clock.advance(std::chrono::milliseconds(999));
         executor.runUntilIdle();
-        EXPECT_EQ(components().editorWindows->showRequests, 0);
+        EXPECT_FALSE(components().editorWindows->presentation());
         clock.advance(std::chrono::milliseconds(1));
         executor.runUntilIdle();
-        EXPECT_EQ(components().editorWindows->showRequests, value == "1" ? 1 : 0);
+        EXPECT_EQ(components().editorWindows->presentation().has_value(), value == "1");
         TearDown();
     }
 }

@@ -24,7 +24,7 @@ const std::vector<Binding> kBindings = {
      [](AppController& c) { return bool(c.components().coordinator->contextMenuReservationDockPosition); }},
     {"mask frames", [](AppController& c) { return bool(c.components().reservationEnvironment->onMaskFramesChange); }},
     {"reservation change", [](AppController& c) { return bool(c.components().reservationEnvironment->onChange); }},
-    {"icon sizing ended", [](AppController& c) { return bool(c.components().model->didEndIconSizing); }},
+    {"icon sizing ended", [](AppController& c) { return bool(c.components().zelmarModel->didEndIconSizing); }},
     {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
     {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
     {"candidates", [](AppController& c) { return bool(c.components().spaceReservation->candidates); }},
@@ -54,11 +54,11 @@ const std::vector<Binding> kBindings = {
     {"screens unsettled", [](AppController& c) { return bool(c.components().watcher->onScreensUnsettled); }},
     {"screens settled", [](AppController& c) { return bool(c.components().watcher->onScreensSettled); }},
     {"editors closed", [](AppController& c) { return bool(c.components().editorWindows->onEditorsClosed); }},
-    {"end editing", [](AppController& c) { return bool(c.components().model->onEndEditingRequested); }},
-    {"toggle editing", [](AppController& c) { return bool(c.components().model->onToggleEditingRequested); }},
-    {"raise editors", [](AppController& c) { return bool(c.components().model->onRaiseEditorsRequested); }},
-    {"edit palette", [](AppController& c) { return bool(c.components().model->onEditPaletteRequested); }},
-    {"editor open", [](AppController& c) { return bool(c.components().model->isPalettesEditorOpen); }},
+    {"end editing", [](AppController& c) { return bool(c.components().zelmarModel->onEndEditingRequested); }},
+    {"toggle editing", [](AppController& c) { return bool(c.components().zelmarModel->onToggleEditingRequested); }},
+    {"raise editors", [](AppController& c) { return bool(c.components().zelmarModel->onRaiseEditorsRequested); }},
+    {"edit palette", [](AppController& c) { return bool(c.components().zelmarModel->onEditPaletteRequested); }},
+    {"editor open", [](AppController& c) { return bool(c.components().zelmarModel->isPalettesEditorOpen); }},
     {"context menu tracking",
      [](AppController& c) { return bool(c.components().model->onPaletteContextMenuTracking); }},
     {"folder contents", [](AppController& c) { return bool(c.components().model->onFolderContentsRequested); }},
@@ -89,7 +89,7 @@ TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
 TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutralValue) {
     launch();
     ZelmarVekDockReservationCoordinator& reservation = *components().spaceReservation;
-    stand_in::CentralModelLink& model = *components().model;
+    ZelmarModel& central = *components().zelmarModel;
     // The provisional controller is gone once the real one replaced it; its components are not.
     AppController::Inputs inputs;
     inputs.host = &host;
@@ -102,7 +102,7 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     AppComponents& components = orphan->components();
     const auto candidates = components.spaceReservation->candidates;
     const auto ready = components.spaceReservation->initialLayoutIsReady;
-    const auto editorOpen = components.model->isPalettesEditorOpen;
+    const auto editorOpen = components.zelmarModel->isPalettesEditorOpen;
     const auto animation = components.model->minimizedWindowAnimationForNewPalette;
     orphan.reset();
 
@@ -111,7 +111,7 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     EXPECT_FALSE(editorOpen(Uuid::random()));
     EXPECT_EQ(animation(), stand_in::MinimizedWindowAnimation::genie);
     EXPECT_TRUE(reservation.candidates) << "the live controller's callbacks stay";
-    EXPECT_TRUE(model.isPalettesEditorOpen);
+    EXPECT_TRUE(central.isPalettesEditorOpen);
 }
 
 TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleBringsThemBack) {
@@ -137,7 +137,7 @@ TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleB
     ASSERT_EQ(components().coordinator->controller({palette.id, display.id()}), window);
     EXPECT_FALSE(window->isTemporarilyOrderedOut());
     EXPECT_TRUE(components().spaceReservation->initialLayoutIsReady());
-    EXPECT_EQ(components().editorWindows->showRequests, 0) << "no editor had been presented";
+    EXPECT_FALSE(components().editorWindows->hasEditors()) << "no editor had been presented";
 }
 
 TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFullScreenRules) {

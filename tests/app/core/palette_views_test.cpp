@@ -7,9 +7,9 @@
 #include "support/qt/qt_application.h"
 
 #include "app/core/palette_views.h"
-#include "app/core/stand_ins/palette_windows.h"
 #include "central/zelmar_model.h"
 #include "display/display_change_watcher.h"
+#include "editor/windows/headless_editor_window.h"
 #include "foundation/async/executors/concurrent_queue.h"
 #include "palette/root_view/palette_root_view.h"
 #include "platform/sim/ui/world_user_interface.h"
@@ -173,7 +173,8 @@ TEST_F(PaletteViewsTest, AFailedShortcutsAlertIsASheetOfThePalettesWindowAndOffe
     EXPECT_EQ(world->ui().shownAlerts()[0].alert.messageText, "Shortcut Action Failed");
     EXPECT_EQ(world->ui().shownAlerts()[0].sheetParent, platform::WindowNumber{4711});
     const PaletteInstanceID instance{paletteID, record};
-    EXPECT_EQ(components().editorWindows->edited, std::vector<PaletteInstanceID>{instance});
+    ASSERT_TRUE(components().editorWindows->hasEditor(record)) << "the failure opens the palette's editor";
+    EXPECT_EQ(components().editorWindows->paletteSelection(record)->paletteID(), paletteID);
     const std::optional<ShortcutPickerRequest>& picker = components().zelmarModel->shortcuts().shortcutPickerRequest();
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->instanceID, instance);
@@ -211,9 +212,10 @@ TEST_F(PaletteViewsTest, AnArrivingItemWhoseIconReadIsLateAsksForItsTransitionAt
 // Either way the Dock mirror is asked for new badge values, only while a palette shows badges.
 TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForward) {
     PaletteRootView& root = makeView();
-    components().editorWindows->windowsByRecordID.insert(record);
+    components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, paletteID, record);
+    auto* editor = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+    ASSERT_NE(editor, nullptr);
     model->setEditingMode(EditingMode::plain());
-    int raises = 0;
     for (const bool showsBadges : {false, true}) {
         PaletteConfiguration palette = *controller().store().palette(paletteID);
         palette.showsRunningApplicationNotificationBadges = showsBadges;
@@ -223,8 +225,9 @@ TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForwar
         executor.runUntilIdle();
         ASSERT_EQ(components().dockBadgeMonitor->demand.badges, showsBadges);
         const int refreshes = components().dockBadgeMonitor->badgeRefreshRequests;
+        editor->resignKey();
         clickFirstCell(root);
-        EXPECT_EQ(components().editorWindows->raises, ++raises);
+        EXPECT_TRUE(editor->isKeyWindow()) << "the editor is not brought forward";
         EXPECT_EQ(components().dockBadgeMonitor->badgeRefreshRequests - refreshes, showsBadges ? 1 : 0)
             << "shows badges: " << showsBadges;
     }

@@ -240,6 +240,45 @@ TEST_F(PaletteDragsXvfbTest, AnItemDraggedFarOutOfThePaletteShowsRemoveAndIsRemo
     const std::vector<std::string> after = storedPaths();
     EXPECT_EQ(std::find(after.begin(), after.end(), photos), after.end()) << "Photos is gone";
     EXPECT_TRUE(runUntil([&] { return cellFrames(*root).size() == 3; }));
+    EXPECT_FALSE(root->strip().pressedItemID().has_value()) << "an icon stays pressed after the drag";
+}
+
+// Drags of an item that leave it where it was: let go on its own cell, or cancelled with Escape far
+// above the palette. The release goes to the drag, not to the cell; no icon is left pressed.
+TEST_F(PaletteDragsXvfbTest, AnItemDragThatEndsWhereItStartedLeavesNoIconPressed) {
+    ASSERT_NO_FATAL_FAILURE(showEditedPalette());
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    const struct {
+        const char* name;
+        double rise;
+        bool cancels;
+    } cases[] = {{"let go on its own cell", 0, false}, {"cancelled with Escape", 220, true}};
+    for (const auto& each : cases) {
+        SCOPED_TRACE(each.name);
+        const Rect cell = cells[1];
+        const Point start(cell.midX(), cell.midY());
+        movePointerTo(start);
+        ASSERT_TRUE(runUntil([&] { return !window->panel().window().ignoresMouseEvents(); }));
+        pointer->press();
+        const Point lifted(start.x, start.y + 20);
+        const std::function<bool()> lift = pointerPath(start, lifted, 4);
+        ASSERT_TRUE(runUntil([&] { return lift() && registry.active().has_value(); }, 0ms))
+            << "pressing and moving the item does not drag it";
+        const Point end = each.rise > 0 ? Point(start.x, window->panel().window().frame().maxY() + each.rise) : start;
+        const std::function<bool()> travel = pointerPath(lifted, end, 8);
+        int rested = 0;
+        ASSERT_TRUE(runUntil([&] { return travel() && ++rested > 10; }, 0ms));
+        if (each.cancels) {
+            pointer->pressChord({"Escape"});
+        }
+        pointer->release();
+        ASSERT_TRUE(runUntil([&] { return !registry.active().has_value(); }, 0ms)) << "the drag does not end";
+        EXPECT_TRUE(runUntil([&] { return storedPaths().size() == 4 && !root->isAnimating(); }))
+            << "the item does not stay";
+        EXPECT_FALSE(root->strip().pressedItemID().has_value()) << "an icon stays pressed after the drag";
+        (void)runProgramUntil(
+            clock, [] { return false; }, 20ms, 5);
+    }
 }
 
 // A palette that keeps no items of its own and shows the running applications, in edit mode, with

@@ -1,8 +1,7 @@
 // A palette at the top of the right edge, beside the simulated menu bar, on a virtual X server: the
-// program's own status item in the menu bar stays the menu bar's. The palette's body, its icons and
-// its window's room for drawing keep below the menu bar while it rests and while it magnifies, and a
-// click on the status item right after the pointer left the magnified palette opens the program's
-// menu. Skipped
+// program's own status item in the menu bar stays the menu bar's. The palette's window, all of it,
+// keeps below the menu bar while it rests and while it magnifies, and a click on the status item
+// right after the pointer left the magnified palette opens the program's menu. Skipped
 // on the offscreen platform; ctest runs it under xvfb-run beside a compositing manager (see
 // tests/CMakeLists.txt).
 
@@ -47,14 +46,14 @@ TEST_F(PaletteMenuBarXvfbTest, APaletteBesideTheMenuBarLeavesTheMenuBarAndItsSta
     }
     const auto checkBelowTheMenuBar = [&](const char* when) {
         SCOPED_TRACE(when);
-        EXPECT_LE(root->lastLayout()->toScreen(root->lastLayout()->bodyFrame).maxY(), bar.minY() + 1);
+        EXPECT_LE(root->lastLayout()->toScreen(root->lastLayout()->bodyFrame).maxY(), bar.minY());
         for (const Rect& icon : iconFrames(*root)) {
-            EXPECT_LE(icon.maxY(), bar.minY() + 1);
+            EXPECT_LE(icon.maxY(), bar.minY());
         }
-        // The window, drawn or not, takes the pointer wherever it lies: its room for drawing stops
-        // below the menu bar; only the palette's own frame may reach past it.
-        EXPECT_LE(window->panel().window().frame().maxY(),
-                  std::max(bar.minY() + 1, window->panel().presentedFrame().maxY()))
+        // The window, drawn or not, takes the pointer wherever it lies: all of it, the palette's own
+        // frame with its move tab's room at each end included, stays below the menu bar.
+        EXPECT_LE(window->panel().presentedFrame().maxY(), bar.minY()) << "the palette reaches into the menu bar";
+        EXPECT_LE(window->panel().window().frame().maxY(), bar.minY())
             << "the palette's window reaches into the menu bar";
     };
     checkBelowTheMenuBar("at rest");

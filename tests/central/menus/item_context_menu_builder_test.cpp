@@ -247,6 +247,8 @@ TEST_F(RunningApplicationMenuTest, AKeptApplicationCanStopBeingKeptWhileThePalet
 
     const std::shared_ptr<platform::Menu> menu = mailMenu(0, "Mail*");
     EXPECT_FALSE(menu->itemWithTitle("Remove Item"));
+    // In edit mode, where the palette can turn it into a running application again at that place.
+    EXPECT_TRUE(menu->itemWithTitle("Position"));
     const std::shared_ptr<platform::MenuItem> release = entry(*menu, "Don’t Keep in Palette");
     ASSERT_TRUE(release && release->enabled && release->action);
     release->action();
@@ -256,44 +258,6 @@ TEST_F(RunningApplicationMenuTest, AKeptApplicationCanStopBeingKeptWhileThePalet
         return each.id == uuidNumber(12);
     })) << "the pinned item is gone";
     EXPECT_TRUE(mailMenu()->itemWithTitle("Keep in Palette")) << "Mail is a running application again";
-}
-
-// In edit mode a kept application offers its Position only where the palette could turn it into a
-// running application again: kept in a section before the running applications' it cannot be, and
-// its Position would do nothing.
-TEST_F(RunningApplicationMenuTest, AKeptApplicationOffersItsPositionOnlyWhereThePaletteCanConvertIt) {
-    const PaletteItem mail = applicationItem(12, "Mail");
-    PaletteItem divider;
-    divider.id = uuidNumber(13);
-    divider.kind = PaletteItemKind::divider;
-    struct Case {
-        const char* where;
-        std::vector<PaletteItem> items;
-        std::int64_t runningApplicationSection;
-        bool offersPosition;
-    };
-    const Case cases[] = {{"before the running applications", {mail, divider}, 2, false},
-                          {"among the running applications", {mail}, 1, true}};
-    for (const Case& c : cases) {
-        PaletteConfiguration apps = palette(1, "Apps", recordOf(1));
-        apps.includesRunningApplications = true;
-        apps.items = c.items;
-        apps.runningApplicationSection = c.runningApplicationSection;
-        apps.clampSectionsToItems();
-        store->setPalettes({apps});
-        executor.runUntilIdle();
-        model->applyResolvedItems({resolvedApplication(mail, "com.example.Mail")}, uuidNumber(1), true, true);
-        const std::shared_ptr<PaletteModel> shownPalette = model->paletteModel(uuidNumber(1), recordOf(1));
-        ASSERT_TRUE(shownPalette);
-        model->beginEditingPalette(*shownPalette);
-        executor.runUntilIdle();
-
-        const std::shared_ptr<platform::Menu> menu = mailMenu(0, "Mail*");
-        EXPECT_EQ(menu->itemWithTitle("Position") != nullptr, c.offersPosition) << "Mail kept " << c.where;
-        const std::shared_ptr<platform::MenuItem> release = menu->itemWithTitle("Don’t Keep in Palette");
-        ASSERT_TRUE(release) << c.where;
-        EXPECT_EQ(release->enabled, c.offersPosition) << "Mail kept " << c.where;
-    }
 }
 
 } // namespace

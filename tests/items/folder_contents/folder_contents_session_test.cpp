@@ -11,6 +11,7 @@
 #include "foundation/text/text.h"
 #include "platform/linux/linux_file_system.h"
 
+#include "support/heap_allocations.h"
 #include "support/temporary_folder.h"
 
 #include <algorithm>
@@ -503,6 +504,30 @@ TEST_F(FolderContentsSessionTest, TheWatchEndsWithTheReadOrTheAccess) {
     EXPECT_FALSE(session->isLoading());
     answer(Entries{entry("late.txt", false)});
     EXPECT_TRUE(session->rawEntries().empty()) << "cancelling stops a read again too";
+}
+
+// A read's answer reaches the session without a copy of its entries: taking it costs the main
+// thread as much for 30,000 entries as for 300. Counted in allocations; the names are too long to
+// be kept inside a string, so that every copy of an entry counts.
+TEST_F(FolderContentsSessionTest, AReadsAnswerIsTakenWithoutACopyOfItsEntries) {
+    std::vector<std::size_t> costs;
+    for (const std::size_t count : {300, 30'000}) {
+        SCOPED_TRACE(count);
+        Entries entries;
+        for (std::size_t index = 0; index < count; ++index) {
+            entries.push_back(entry("a file with a long name " + std::to_string(index), false));
+        }
+        const auto session = makeSession();
+        load(session);
+        reads->answer(std::move(entries));
+        {
+            const test_support::HeapAllocations counted;
+            executor.runUntilIdle();
+            costs.push_back(counted.count());
+        }
+        EXPECT_EQ(session->rawEntries().size(), count);
+    }
+    EXPECT_LE(costs.back(), costs.front() + 32) << "a hundred times the entries, the same work";
 }
 
 TEST_F(FolderContentsSessionTest, AHugeListIsSortedElsewhereAndShownWhenItsSortAnswers) {

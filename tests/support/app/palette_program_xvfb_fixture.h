@@ -3,9 +3,8 @@
 // The program on a real X server (Xvfb), started on settings that hold a palette of four of the
 // simulated Mac's applications (Notes, Music, Photos, Mail, unless a test chooses others, and
 // without running applications unless it chooses them) at the start of the bottom edge (unless a
-// test chooses another place) while its first
-// launch is still pending, so that this palette becomes the first-launch palette, shown in edit
-// mode. The X server's own pointer (its test extension) acts as the user. Skipped on the offscreen
+// test chooses another place) while its first launch is still pending (unless a test stores it
+// as completed), so that this palette becomes the first-launch palette, shown in edit mode. The X server's own pointer (its test extension) acts as the user. Skipped on the offscreen
 // platform and without the test extension's library. The steps every test takes (the palette
 // shown, at rest, the pointer on an icon, a choice from a context menu) are here; helpers that
 // return nothing assert, and a test calls them under ASSERT_NO_FATAL_FAILURE.
@@ -61,8 +60,10 @@ inline const std::filesystem::path kProgramBundle = ZELMAR_BUNDLE_DIR;
 // the program on them; asserts that it starts.
 inline void startProgramOn(std::unique_ptr<Program>& program, const std::filesystem::path& folder,
                            MainExecutor& executor, Clock& clock, const DisplayRecord& record,
-                           const std::vector<PaletteConfiguration>& palettes) {
-    ASSERT_NO_FATAL_FAILURE(test_support::writeProgramSettings(folder, kProgramBundle, {record}, palettes));
+                           const std::vector<PaletteConfiguration>& palettes,
+                           std::optional<bool> firstLaunch = std::nullopt) {
+    ASSERT_NO_FATAL_FAILURE(
+        test_support::writeProgramSettings(folder, kProgramBundle, {record}, palettes, firstLaunch));
     program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
     ASSERT_TRUE(program->start().has_value());
 }
@@ -102,7 +103,8 @@ protected:
         ASSERT_TRUE(pointer) << "the X server has no test extension";
         seededRecord = test_support::recordOfTheFirstScreen();
         seededPalette = paletteToSeed();
-        ASSERT_NO_FATAL_FAILURE(startProgramOn(program, folder.path(), executor, clock, seededRecord, {seededPalette}));
+        ASSERT_NO_FATAL_FAILURE(
+            startProgramOn(program, folder.path(), executor, clock, seededRecord, {seededPalette}, seededFirstLaunch));
     }
 
     void TearDown() override { test_support::quitProgram(program); }
@@ -273,10 +275,10 @@ protected:
             << index;
     }
 
-    // Secondary-clicks what lies under the X pointer and, once its menu shows, runs `inside` on it
-    // from inside the menu's own tracking loop, where the menu is looked at and closed or chosen
-    // from. False when no menu shows.
-    bool withContextMenu(const std::function<void(QMenu&)>& inside) {
+    // Clicks what lies under the X pointer with `button` (the secondary one unless told) and, once
+    // its menu shows, runs `inside` on it from inside the menu's own tracking loop, where the menu is
+    // looked at and closed or chosen from. False when no menu shows.
+    bool withContextMenu(const std::function<void(QMenu&)>& inside, unsigned button = 3) {
         bool seen = false;
         QTimer look;
         look.setInterval(20);
@@ -289,8 +291,8 @@ protected:
             inside(*menu);
         });
         look.start();
-        pointer->press(3);
-        pointer->release(3);
+        pointer->press(button);
+        pointer->release(button);
         const bool shown = runUntil([&] { return seen; });
         look.stop();
         return shown;
@@ -304,23 +306,26 @@ protected:
         return titles;
     }
 
-    // Opens the context menu under the X pointer and clicks its enabled entry `title` with the
-    // pointer, or closes the menu when it has none. The menu's titles; none when no menu shows.
-    std::optional<QStringList> chooseFromContextMenu(const QString& title) {
+    // Opens the menu under the X pointer (see withContextMenu) and clicks its enabled entry `title`
+    // with the pointer, or closes the menu when it has none. The menu's titles; none when no menu
+    // shows.
+    std::optional<QStringList> chooseFromContextMenu(const QString& title, unsigned button = 3) {
         QStringList titles;
-        const bool shown = withContextMenu([&](QMenu& menu) {
-            titles = titlesOf(menu);
-            for (QAction* action : menu.actions()) {
-                if (action->text() == title && action->isEnabled()) {
-                    const QPoint at = menu.mapToGlobal(menu.actionGeometry(action).center());
-                    pointer->moveTo(at.x(), at.y());
-                    pointer->press(1);
-                    pointer->release(1);
-                    return;
+        const bool shown = withContextMenu(
+            [&](QMenu& menu) {
+                titles = titlesOf(menu);
+                for (QAction* action : menu.actions()) {
+                    if (action->text() == title && action->isEnabled()) {
+                        const QPoint at = menu.mapToGlobal(menu.actionGeometry(action).center());
+                        pointer->moveTo(at.x(), at.y());
+                        pointer->press(1);
+                        pointer->release(1);
+                        return;
+                    }
                 }
-            }
-            menu.close();
-        });
+                menu.close();
+            },
+            button);
         return shown ? std::optional(titles) : std::nullopt;
     }
 
@@ -341,6 +346,8 @@ protected:
     std::optional<std::filesystem::path> folderItem;
     // A file the palette keeps after its applications (before any folder), when set before start.
     std::optional<std::filesystem::path> fileItem;
+    // The stored "firstLaunch" value, when set before the program starts (none: still pending).
+    std::optional<bool> seededFirstLaunch;
     // The first screen's record, which the seeded palette is on.
     DisplayRecord seededRecord;
     PaletteConfiguration seededPalette;

@@ -46,6 +46,20 @@ inline std::string simulatedApplicationPath(const std::filesystem::path& folder,
     return (applications / (name + ".app")).string();
 }
 
+// Where the program of `bundle` started in `folder` keeps its settings: named by the bundle's identifier.
+inline Expected<std::filesystem::path, Error> programSettingsFilePath(const std::filesystem::path& folder,
+                                                                      const std::filesystem::path& bundle) {
+    Expected<PlistValue, Error> info = readPlistFile(bundle / "Contents" / "Info.plist");
+    if (!info) {
+        return unexpected(info.error());
+    }
+    const PlistValue* identifier = info->asDictionary() ? info->asDictionary()->find("CFBundleIdentifier") : nullptr;
+    if (!identifier || !identifier->asString()) {
+        return unexpected(Error::posix(EINVAL, "the bundle's Info.plist names no CFBundleIdentifier"));
+    }
+    return folder / "config" / "zelmarvek" / (*identifier->asString() + ".plist");
+}
+
 // Writes the settings file of the program of `bundle` in `folder`. `firstLaunch`, when given, is
 // stored under "firstLaunch" (false: the first launch was completed before).
 inline Expected<void, Error> writeProgramSettingsFile(const std::filesystem::path& folder,
@@ -71,18 +85,37 @@ inline Expected<void, Error> writeProgramSettingsFile(const std::filesystem::pat
     if (firstLaunch) {
         settings.set("firstLaunch", PlistValue(*firstLaunch));
     }
-    Expected<PlistValue, Error> info = readPlistFile(bundle / "Contents" / "Info.plist");
-    if (!info) {
-        return unexpected(info.error());
+    const Expected<std::filesystem::path, Error> file = programSettingsFilePath(folder, bundle);
+    if (!file) {
+        return unexpected(file.error());
     }
-    const PlistValue* identifier = info->asDictionary() ? info->asDictionary()->find("CFBundleIdentifier") : nullptr;
-    if (!identifier || !identifier->asString()) {
-        return unexpected(Error::posix(EINVAL, "the bundle's Info.plist names no CFBundleIdentifier"));
+    std::filesystem::create_directories(file->parent_path());
+    return writePlistFile(*file, PlistValue(std::move(settings)), PlistFormat::binary);
+}
+
+// A store over the settings file the program of `bundle` in `folder` wrote, as the next run reads it.
+inline Expected<std::unique_ptr<ZelmarStore>, Error> readProgramSettingsFile(const std::filesystem::path& folder,
+                                                                             const std::filesystem::path& bundle) {
+    const Expected<std::filesystem::path, Error> file = programSettingsFilePath(folder, bundle);
+    if (!file) {
+        return unexpected(file.error());
     }
-    const std::filesystem::path preferences = folder / "config" / "zelmarvek";
-    std::filesystem::create_directories(preferences);
-    return writePlistFile(preferences / (*identifier->asString() + ".plist"), PlistValue(std::move(settings)),
-                          PlistFormat::binary);
+    Expected<PlistValue, Error> settings = readPlistFile(*file);
+    if (!settings) {
+        return unexpected(settings.error());
+    }
+    if (!settings->asDictionary()) {
+        return unexpected(Error::posix(EINVAL, "the settings file holds no dictionary"));
+    }
+    auto backend = std::make_shared<TransientDefaultsBackend>();
+    for (const ZelmarStore::Domain domain : ZelmarStore::allDomains) {
+        if (const PlistValue* value = settings->asDictionary()->find(std::string(ZelmarStore::key(domain)))) {
+            backend->set(ZelmarStore::key(domain), *value);
+        }
+    }
+    ZelmarStore::Configuration configuration;
+    configuration.backend = std::move(backend);
+    return ZelmarStore::load(std::move(configuration));
 }
 
 } // namespace zelmar::test_support

@@ -63,14 +63,8 @@ public:
     void detachModel() { central_ = nullptr; }
 
     // Callbacks bound by the composition root.
-    std::function<void()> didEndIconSizing;
     std::function<MinimizedWindowAnimation()> minimizedWindowAnimationForNewPalette;
     std::function<PaletteConfiguration(PaletteConfiguration)> prepareMinimizedWindowsForNewPalette;
-    std::function<void()> onEndEditingRequested;
-    std::function<void(const PaletteInstanceID&)> onToggleEditingRequested;
-    std::function<void()> onRaiseEditorsRequested;
-    std::function<void(const PaletteInstanceID&)> onEditPaletteRequested;
-    std::function<bool(const Uuid&)> isPalettesEditorOpen;
     std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
     std::function<void(const PaletteInstanceID&, const PalettePresentationItemID& itemID, const Url& folder,
                        FolderContentsStyle style)>
@@ -204,16 +198,6 @@ public:
 private:
     // The model calls out through the link's callbacks as they are bound at the time of the call.
     void forwardModelCallbacks() {
-        central_->didEndIconSizing = [this] {
-            if (didEndIconSizing) {
-                didEndIconSizing();
-            }
-        };
-        central_->onEditPaletteRequested = [this](const PaletteInstanceID& instance) {
-            if (onEditPaletteRequested) {
-                onEditPaletteRequested(instance);
-            }
-        };
         central_->onPaletteContextMenuTracking = [this](const PaletteInstanceID& instance, bool isOpen) {
             if (onPaletteContextMenuTracking) {
                 onPaletteContextMenuTracking(instance, isOpen);
@@ -223,24 +207,6 @@ private:
             if (onAppActivationHandled) {
                 onAppActivationHandled();
             }
-        };
-        central_->onEndEditingRequested = [this] {
-            if (onEndEditingRequested) {
-                onEndEditingRequested();
-            }
-        };
-        central_->onToggleEditingRequested = [this](const PaletteInstanceID& instance) {
-            if (onToggleEditingRequested) {
-                onToggleEditingRequested(instance);
-            }
-        };
-        central_->onRaiseEditorsRequested = [this] {
-            if (onRaiseEditorsRequested) {
-                onRaiseEditorsRequested();
-            }
-        };
-        central_->isPalettesEditorOpen = [this](const Uuid& displayRecordID) {
-            return isPalettesEditorOpen && isPalettesEditorOpen(displayRecordID);
         };
         central_->onFolderContentsRequested = [this](const PaletteInstanceID& instance,
                                                      const PalettePresentationItemID& itemID, const Url& folder,

@@ -5,6 +5,7 @@
 
 #include "layout/geometry/geometry_input_repair.h"
 #include "layout/geometry/metrics/flexible_spacer_stretching.h"
+#include "layout/geometry/placement/menu_bar_claim.h"
 
 namespace zelmar {
 namespace {
@@ -95,8 +96,15 @@ std::vector<ResolvedPalette> resolveSideEdgeLayouts(std::span<const SolverInput>
 
     const double sideLength = edgeLength(screen, PaletteEdge::left);
     for (const PaletteEdge edge : {PaletteEdge::left, PaletteEdge::right}) {
-        solveSharedEdge(inputs, edge, EdgeCornerExclusions::collectCornerClaims(edge, intrusions), sideLength,
-                        resolvedSoFar);
+        EdgeCornerExclusions exclusions = EdgeCornerExclusions::collectCornerClaims(edge, intrusions);
+        double endInset = 0;
+        for (const SolverInput& input : inputs) {
+            if (!input.ignorePaletteConflict && input.edge == edge) {
+                endInset = std::max(endInset, input.metrics.editMoveTabMetrics().endInset);
+            }
+        }
+        claimMenuBarEnd(exclusions, edge, screen, endInset);
+        solveSharedEdge(inputs, edge, exclusions, sideLength, resolvedSoFar);
     }
     solveAlone(
         inputs, [](PaletteEdge edge) { return !isHorizontal(edge); }, sideLength, resolvedSoFar);

@@ -26,7 +26,10 @@ double edgeLength(const DisplaySnapshot& display, PaletteEdge edge) {
 
 Rect frameBelowMenuBar(const DisplaySnapshot& display) {
     const Rect& frame = display.frame;
-    return Rect(frame.minX(), frame.minY(), frame.width(), std::max(0.0, sideEdgeTop(display) - frame.minY()));
+    // Below a menu bar the visible frame's top, not the side edges' point above it, which would
+    // still lie over the menu bar.
+    const double top = frame.maxY() - display.visibleFrame.maxY() > 1 ? display.visibleFrame.maxY() : frame.maxY();
+    return Rect(frame.minX(), frame.minY(), frame.width(), std::max(0.0, top - frame.minY()));
 }
 
 double edgeCoordinate(const DisplaySnapshot& display, PaletteEdge edge, double offset) {

@@ -29,8 +29,8 @@ class GeometryInputRepair;
 // The usable length of an edge: the width of the visible frame for top and bottom; for left and
 // right, from the bottom of the frame up to one point above the visible frame (or the frame's top).
 double edgeLength(const DisplaySnapshot& display, PaletteEdge edge);
-// The part of the display a palette may cover, drawing included: its frame up to one point above the
-// visible frame (or the frame's top), so that the menu bar and its items stay the menu bar's.
+// The part of the display a palette may cover, drawing included: its frame up to the visible frame's
+// top below a menu bar (else the frame's top), so that the menu bar and its items stay the menu bar's.
 Rect frameBelowMenuBar(const DisplaySnapshot& display);
 // The screen coordinate of `offset` along `edge`.
 double edgeCoordinate(const DisplaySnapshot& display, PaletteEdge edge, double offset);

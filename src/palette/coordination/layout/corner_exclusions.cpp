@@ -1,8 +1,31 @@
 #include "palette/coordination/layout/corner_exclusions.h"
 
+#include "layout/geometry/placement/menu_bar_claim.h"
+
+#include <algorithm>
 #include <vector>
 
 namespace zelmar {
+namespace {
+
+// The largest end inset of the palettes on `edge` that share it.
+double largestEndInset(PaletteEdge edge, std::span<const EdgeLayoutMember> members,
+                       const std::map<Uuid, PaletteMetrics>& layoutMetricsByID) {
+    double endInset = 0;
+    for (const EdgeLayoutMember& member : members) {
+        if (member.edge != edge || member.ignorePaletteConflict) {
+            continue;
+        }
+        const auto found = layoutMetricsByID.find(member.id);
+        const PaletteMetrics metrics = found != layoutMetricsByID.end() ? found->second
+                                       : member.computeMetrics          ? member.computeMetrics()
+                                                                        : PaletteMetrics{};
+        endInset = std::max(endInset, metrics.editMoveTabMetrics().endInset);
+    }
+    return endInset;
+}
+
+} // namespace
 
 PaletteMetrics adjustedMetrics(PaletteMetrics metrics, const ResolvedPalette& resolved) {
     metrics.setRuntimeScale(resolved.runtimeScale);
@@ -34,7 +57,9 @@ EdgeCornerExclusions cornerExclusions(PaletteEdge edge, std::span<const EdgeLayo
                                                   resolved->second.resolvedOffset, screen.visibleFrame.size.width);
         intrusions.insert(intrusions.end(), own.begin(), own.end());
     }
-    return EdgeCornerExclusions::collectCornerClaims(edge, intrusions);
+    EdgeCornerExclusions exclusions = EdgeCornerExclusions::collectCornerClaims(edge, intrusions);
+    claimMenuBarEnd(exclusions, edge, screen, largestEndInset(edge, members, layoutMetricsByID));
+    return exclusions;
 }
 
 } // namespace zelmar

@@ -4,7 +4,9 @@
 // the ends of the side edges. A top or bottom palette claims the corner it is anchored at and,
 // with flexible spacers, every end it reaches; the left edge takes the claims at the minimum
 // corner, the right edge those at the maximum corner, bottom palettes at the edge's start and top
-// palettes at its end. The top and bottom edges themselves are never excluded. Pure values.
+// palettes at its end. Below a menu bar the top end of a side edge is claimed as well, so that the
+// windows of its palettes keep below the menu bar. The top and bottom edges themselves are never
+// excluded. Pure values.
 
 #include "palette/coordination/layout/edge_layout_solve.h"
 

@@ -16,6 +16,11 @@ Rect PalettePopovers::screenFromFlipped(const Rect& rect, const Rect& panelFrame
     return {panelFrame.minX() + rect.minX(), panelFrame.maxY() - rect.maxY(), rect.size.width, rect.size.height};
 }
 
+Rect PalettePopovers::flippedFromScreen(const Rect& rect, const Rect& panelFrame) const {
+    // The same reflection as `screenFromFlipped`, which is its own inverse apart from the origin.
+    return {rect.minX() - panelFrame.minX(), panelFrame.maxY() - rect.maxY(), rect.size.width, rect.size.height};
+}
+
 bool PalettePopovers::hasUndismissedItemCustomization() const {
     return itemCustomizationPresentation_ && !itemCustomizationPresentation_->session->isDismissed();
 }
@@ -99,7 +104,9 @@ void PalettePopovers::presentItemCustomization(const PalettePresentationItemID& 
         panels_.itemCustomizationPopover->tearDown();
         older->dismiss();
     }
-    itemCustomizationPresentation_ = ItemCustomizationPresentation{itemID, target, std::move(session), anchorRect};
+    // The view raised the request with the cell's rectangle on screen; it stays with the window.
+    itemCustomizationPresentation_ = ItemCustomizationPresentation{
+        itemID, target, std::move(session), flippedFromScreen(anchorRect, environment_.windowState().panelFrame)};
     environment_.refreshPointerPresence();
     environment_.orderOutTooltip();
     panels_.firstLaunchTip->hide();

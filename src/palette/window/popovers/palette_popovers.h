@@ -66,7 +66,7 @@ public:
         PalettePresentationItemID itemID;
         ItemCustomizationTarget target;
         std::shared_ptr<ItemCustomizationPopoverSession> session;
-        // The hosting view's flipped space.
+        // The hosting view's flipped space: where the popover stands when no frame of the item is found.
         Rect initialAnchorRect;
     };
 
@@ -97,6 +97,7 @@ public:
     bool handleFolderParentMouseDown(const platform::InputEvent& event);
 
     // Item customization.
+    // `anchorRect`: the item's rectangle on screen, as the request carries it.
     void presentItemCustomization(const PalettePresentationItemID& itemID, const ItemCustomizationTarget& target,
                                   std::shared_ptr<ItemCustomizationPopoverSession> session, const Rect& anchorRect);
     void dismissItemCustomization();
@@ -122,6 +123,7 @@ public:
 private:
     void setFolderContentsPresentation(std::optional<FolderContentsPresentation> presentation);
     Rect screenFromFlipped(const Rect& rect, const Rect& panelFrame) const;
+    Rect flippedFromScreen(const Rect& rect, const Rect& panelFrame) const;
     bool customizationTargetHolds(const ItemCustomizationPresentation& presentation) const;
 
     std::shared_ptr<PaletteModel> model_;

@@ -100,7 +100,9 @@ TEST_F(LayoutRefreshTest, ASidePaletteThatIgnoresConflictsKeepsOnlyItsMarginsWhe
     const double margin = taking.fullMetrics.margin;
     EXPECT_EQ(taking.conflictParticipantIDs, std::set<Uuid>{uuidNumber(2)});
     EXPECT_GT(taking.cornerClearances.minimum, margin) << "the bottom palette's corner is kept clear";
-    EXPECT_EQ(taking.cornerClearances.maximum, margin);
+    // The top end lies under the menu bar: the window's end inset stays below it, past the one
+    // point the side edge reaches above the visible frame.
+    EXPECT_EQ(taking.cornerClearances.maximum, 1 + std::max(margin, taking.fullMetrics.editMoveTabMetrics().endInset));
 
     const LayoutHistory& ignores = history(4, right);
     EXPECT_EQ(ignores.conflictParticipantIDs, std::set<Uuid>{uuidNumber(4)});

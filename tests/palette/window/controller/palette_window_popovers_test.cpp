@@ -178,6 +178,33 @@ TEST_F(PaletteWindowPopoversTest, HidingThePaletteOnlyHidesThePopoverAndRemoving
     EXPECT_FALSE(companions->popoverShown);
 }
 
+// The request's anchor is the cell on screen; where no frame of the item is found the popover
+// stands there, wherever the window lies.
+TEST_F(PaletteWindowPopoversTest, WithoutAFrameOfItsItemTheCustomizationStandsAtTheRequestsScreenAnchor) {
+    showPalette();
+    setEditingMode(EditingMode::plain());
+    const Rect panel(300, 500, 400, 90);
+    const std::shared_ptr<CompanionPanelLog> log = std::make_shared<CompanionPanelLog>();
+    PalettePopovers::Environment environment;
+    environment.windowState = [&] {
+        PalettePopovers::WindowState state;
+        state.isEditing = state.isPresentable = state.isRevealed = state.isPanelVisible = true;
+        state.panelFrame = panel;
+        return state;
+    };
+    environment.parentWindow = [this]() -> platform::OwnWindow& { return controller->panel().window(); };
+    environment.itemFrame = [](const PalettePresentationItemID&, bool, const Rect& fallback) { return fallback; };
+    environment.orderOutTooltip = [] {};
+    environment.refreshPointerPresence = [] {};
+    PalettePopovers popovers(model, PaletteCompanionPanels::make(recordingCompanionPanels(log)),
+                             std::move(environment));
+    const Rect onScreen(340, 510, 56, 56);
+    popovers.presentItemCustomization(*trashItem, trashTarget, customizationSession(), onScreen);
+    ASSERT_TRUE(log->popoverShown);
+    EXPECT_EQ(log->popoverAnchor, onScreen);
+    popovers.close();
+}
+
 TEST_F(PaletteWindowPopoversTest, ANewCustomizationEndsTheOlderOneAndLeavingEditModeEndsTheNewOne) {
     showPalette();
     setEditingMode(EditingMode::plain());

@@ -30,6 +30,7 @@ public:
     bool performDragOperation(const DraggingInfo& info) override {
         calls.push_back("perform");
         urls = info.readFileURLs(true);
+        itemCount = info.items.size();
         inProcess = info.hasInProcessSource;
         return true;
     }
@@ -37,6 +38,7 @@ public:
     std::vector<std::string> calls;
     DragOperationMask sourceMask = DragOperation::none;
     std::vector<Url> urls;
+    std::size_t itemCount = 0;
     bool inProcess = true;
 };
 
@@ -154,6 +156,7 @@ class SourceMimeData final : public QMimeData {
 public:
     QStringList formats() const override { return {"text/uri-list", "text/plain", "co.orvento.zelmar.palette-item"}; }
 
+    QByteArray uriList = "file:///home/me/notes.txt\r\nfile:///home/me/plan.txt\r\n";
     std::map<QString, int> reads;
     int blockedReads = 0;
     bool failing = false;
@@ -168,7 +171,7 @@ protected:
             return {};
         }
         if (format == "text/uri-list") {
-            return QByteArray("file:///home/me/notes.txt\r\nfile:///home/me/plan.txt\r\n");
+            return uriList;
         }
         return format == "text/plain" ? QByteArray("notes") : QByteArray(R"({"itemID":"A"})");
     }
@@ -217,6 +220,28 @@ TEST(QtDropReceiver, EachFormatIsReadOncePerDragAndNeverOnTheMoves) {
                                   Url::fileURL("/home/me/plan.txt", DirectoryHint::notDirectory)};
         EXPECT_EQ(destination.urls, expected);
     }
+}
+
+// One dragged item per URL the source lists: a line that is no URL is none, not an item without one.
+TEST(QtDropReceiver, ALineOfTheURLListThatIsNoURLIsNoDraggedItem) {
+    ReceivingWindow receiving;
+    const double height = receiving.height;
+    FileDestination destination;
+    auto registration = receiving.engine.registerDestination(
+        {0, [height] { return Rect(100, height - 300, 300, 200); }, {std::string(PasteboardType::fileURL)}},
+        destination);
+    SourceMimeData source;
+    source.uriList = "file:///home/me/notes.txt\r\nfile://20%231%20%C3%BC.txt\r\nhttp://exa mple/\r\n"
+                     "file:///home/me/plan.txt\r\n";
+    const Qt::DropActions offered = Qt::CopyAction;
+    QDragEnterEvent enter(QPoint(40, 50), offered, &source, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiving.window, &enter);
+    QDropEvent drop(QPointF(40, 50), offered, &source, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&receiving.window, &drop);
+
+    EXPECT_EQ(destination.itemCount, 2u);
+    EXPECT_EQ(destination.urls, (std::vector{Url::fileURL("/home/me/notes.txt", DirectoryHint::notDirectory),
+                                             Url::fileURL("/home/me/plan.txt", DirectoryHint::notDirectory)}));
 }
 
 TEST(QtSystemDrag, OperationsMapToTheDesktopsActionsAndBack) {

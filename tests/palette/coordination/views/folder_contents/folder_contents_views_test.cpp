@@ -10,6 +10,7 @@
 #include "palette/coordination/views/folder_contents/folder_contents_view.h"
 #include "palette/coordination/views/folder_contents_level_widget.h"
 
+#include "support/heap_allocations.h"
 #include "support/palette/coordination/folder_contents_views_fixture.h"
 
 #include "foundation/logging/log_sink.h"
@@ -30,11 +31,11 @@ using Kind = FolderContentsLevelWidget::Row::Kind;
 
 class FolderContentsViewsTest : public FolderContentsViewsFixture {
 protected:
-    // More files than fit in a level, in "/Many".
-    std::vector<FolderContentsEntry> listManyFiles() {
+    // More files than fit in a level, in "/Many": "<name> <index>.txt".
+    std::vector<FolderContentsEntry> listManyFiles(std::size_t count = 300, const std::string& name = "file") {
         std::vector<FolderContentsEntry> many;
-        for (int index = 0; index < 300; ++index) {
-            many.push_back(FolderSessions::entry("/Many/file " + std::to_string(index) + ".txt", false));
+        for (std::size_t index = 0; index < count; ++index) {
+            many.push_back(FolderSessions::entry("/Many/" + name + " " + std::to_string(index) + ".txt", false));
         }
         folders.list("/Many", many);
         return many;
@@ -305,6 +306,38 @@ TEST_F(FolderContentsViewsTest, TheSelectionScrollsJustIntoViewWhereverItMoves) 
             ASSERT_TRUE(cell) << "the grid's folder cell comes into view";
             EXPECT_NEAR(cell->bottom(), rows->height(), 0.5);
         }
+    }
+}
+
+// Moving the selection a row costs the views no more in a huge folder than in a small one: they
+// find the row from where the selection was and neither copy nor walk the folder's list. Counted
+// as the main thread's allocations, from the first row to the one just below those in view; the
+// names are too long to be kept inside a string, so that every copy of an entry counts.
+TEST_F(FolderContentsViewsTest, MovingTheSelectionCostsNoMoreInAHugeFolder) {
+    for (const FolderContentsStyle style : {FolderContentsStyle::list, FolderContentsStyle::icons}) {
+        SCOPED_TRACE(static_cast<int>(style));
+        std::vector<std::size_t> costs;
+        for (const std::size_t count : {300, 30'000}) {
+            SCOPED_TRACE(count);
+            (void)listManyFiles(count, "a file with a long name");
+            views::FolderContentsRowsView* rows = showRows("/Many", style);
+            ASSERT_NE(rows, nullptr);
+            const std::vector<FolderContentsEntry>& shown = session->refreshSearchResult().entries();
+            ASSERT_EQ(shown.size(), count);
+            presentation->setSelectedURL(shown.front().url);
+            settle();
+            const std::size_t below = rows->visibleRows().size();
+            const double before = rows->scrollOffset();
+            {
+                const HeapAllocations counted;
+                presentation->setSelectedURL(shown[below].url);
+                settle();
+                costs.push_back(counted.count());
+            }
+            EXPECT_GT(rows->scrollOffset(), before) << "the row scrolled into view";
+        }
+        EXPECT_GT(costs.front(), 0u) << "the step is counted";
+        EXPECT_LE(costs.back(), costs.front() + 32) << "a hundred times the entries, the same work";
     }
 }
 

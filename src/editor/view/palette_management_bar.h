@@ -1,0 +1,78 @@
+#pragma once
+
+// PaletteManagementBar: the row at the top of an editor window: the palette picker (with "From
+// Other Displays…" while other displays hold palettes), previous and next palette, and at the
+// trailing end delete and new palette. It shows what `show` gives it and reports the user's
+// choices; the editor view decides what they do. The new-palette menu lists the built-in presets
+// and, after a divider, the saved templates. Disabled controls carry their reason. Main thread only.
+
+#include "model/templates/palette_preset.h"
+#include "model/templates/palette_template.h"
+
+#include "foundation/uuid.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QMenu;
+class QToolButton;
+
+namespace zelmar::editor {
+
+class MenuPicker;
+
+class PaletteManagementBar final : public QWidget {
+public:
+    struct Palette {
+        Uuid id;
+        std::string name;
+        bool operator==(const Palette&) const = default;
+    };
+    struct State {
+        std::vector<Palette> palettes;
+        std::optional<Uuid> selected;
+        bool hasPalettesOnOtherDisplays = false;
+        bool canDelete = false;
+        bool operator==(const State&) const = default;
+    };
+
+    explicit PaletteManagementBar(std::function<void(std::string_view anchor)> openHelp, QWidget* parent = nullptr);
+
+    std::function<void(const Uuid& paletteID)> onSelectPalette;
+    std::function<void()> onChooseFromOtherDisplays;
+    std::function<void(bool forward)> onStep;
+    std::function<void()> onDelete;
+    std::function<void()> onNewPalette;
+    std::function<void(const PalettePreset&)> onCreateFromPreset;
+    std::function<void(const PaletteTemplate&)> onCreateFromTemplate;
+
+    void show(const State& state);
+    // Shows the create menu below the new palette button; it reports its choice and closes.
+    void presentCreateMenu(const std::vector<PalettePreset>& presets, const std::vector<PaletteTemplate>& templates,
+                           std::function<void()> didClose);
+
+    MenuPicker* picker() const { return picker_; }
+    QToolButton* previousButton() const { return previous_; }
+    QToolButton* nextButton() const { return next_; }
+    QToolButton* deleteButton() const { return delete_; }
+    QToolButton* newButton() const { return new_; }
+    QMenu* createMenu() const { return createMenu_; }
+
+    static constexpr const char* kFromOtherDisplays = "fromOtherDisplays";
+
+private:
+    MenuPicker* picker_;
+    QWidget* stepGroup_;
+    QToolButton* previous_;
+    QToolButton* next_;
+    QToolButton* delete_;
+    QToolButton* new_;
+    QMenu* createMenu_ = nullptr;
+    std::optional<State> shown_;
+};
+
+} // namespace zelmar::editor

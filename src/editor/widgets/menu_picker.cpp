@@ -1,0 +1,93 @@
+#include "editor/widgets/menu_picker.h"
+
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+
+namespace zelmar::editor {
+namespace {
+
+constexpr int kKindRole = Qt::UserRole + 1;
+enum class EntryKind { choice, heading, divider };
+
+} // namespace
+
+MenuPicker::MenuPicker(const QString& title, QWidget* parent) : QComboBox(parent) {
+    setAccessibleName(title);
+    setSizeAdjustPolicy(QComboBox::AdjustToContents);
+    connect(this, &QComboBox::activated, this, [this](int index) {
+        if (onChoice && itemData(index, kKindRole).toInt() == static_cast<int>(EntryKind::choice)) {
+            onChoice(itemData(index));
+        }
+    });
+}
+
+void MenuPicker::clearChoices() {
+    const QSignalBlocker quiet(this);
+    clear();
+}
+
+void MenuPicker::addSection(const QString& heading) {
+    const QSignalBlocker quiet(this);
+    addItem(heading);
+    const int index = count() - 1;
+    setItemData(index, static_cast<int>(EntryKind::heading), kKindRole);
+    if (auto* items = qobject_cast<QStandardItemModel*>(model())) {
+        QStandardItem* item = items->item(index);
+        item->setFlags(item->flags() & ~(Qt::ItemIsSelectable | Qt::ItemIsEnabled));
+        QFont font = item->font();
+        font.setBold(true);
+        item->setFont(font);
+    }
+}
+
+void MenuPicker::addDivider() {
+    const QSignalBlocker quiet(this);
+    insertSeparator(count());
+    setItemData(count() - 1, static_cast<int>(EntryKind::divider), kKindRole);
+}
+
+void MenuPicker::addChoice(const QString& title, const QVariant& value, const QIcon& icon) {
+    const QSignalBlocker quiet(this);
+    addItem(icon, title, value);
+    setItemData(count() - 1, static_cast<int>(EntryKind::choice), kKindRole);
+}
+
+void MenuPicker::setCurrentValue(const QVariant& value) {
+    const QSignalBlocker quiet(this);
+    for (int index = 0; index < count(); ++index) {
+        if (itemData(index, kKindRole).toInt() == static_cast<int>(EntryKind::choice) && itemData(index) == value) {
+            setCurrentIndex(index);
+            return;
+        }
+    }
+    setCurrentIndex(-1);
+}
+
+QVariant MenuPicker::currentValue() const {
+    return currentIndex() < 0 ? QVariant() : itemData(currentIndex());
+}
+
+QStringList MenuPicker::listedTitles() const {
+    QStringList titles;
+    for (int index = 0; index < count(); ++index) {
+        const bool divider = itemData(index, kKindRole).toInt() == static_cast<int>(EntryKind::divider);
+        titles << (divider ? QStringLiteral("—") : itemText(index));
+    }
+    return titles;
+}
+
+bool MenuPicker::choose(const QVariant& value) {
+    for (int index = 0; index < count(); ++index) {
+        if (itemData(index, kKindRole).toInt() == static_cast<int>(EntryKind::choice) && itemData(index) == value) {
+            if (!isEnabled()) {
+                return false;
+            }
+            setCurrentIndex(index);
+            Q_EMIT activated(index);
+            return true;
+        }
+    }
+    return false;
+}
+
+} // namespace zelmar::editor

@@ -1,0 +1,15 @@
+#pragma once
+
+// A symbol of the catalog as a Qt icon for buttons, segments and toolbar items, drawn in the
+// widget palette's text colour at twice the point size's pixels (sharp on 2× screens).
+// Main thread only.
+
+#include <QColor>
+#include <QIcon>
+#include <QString>
+
+namespace zelmar::editor {
+
+QIcon symbolIcon(const QString& name, double pointSize = 16, QColor color = Qt::black);
+
+} // namespace zelmar::editor

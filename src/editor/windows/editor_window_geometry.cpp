@@ -1,0 +1,90 @@
+#include "editor/windows/editor_window_geometry.h"
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace zelmar::editor {
+namespace {
+
+std::vector<Rect> freeSpans(const std::vector<Rect>& paletteFrames, const Rect& visible, const Rect& proposed,
+                            double gap) {
+    std::vector<Rect> blocking;
+    for (const Rect& palette : paletteFrames) {
+        const Rect widened = palette.insetBy(-gap, -gap);
+        if (!(proposed.maxX() > widened.minX() && proposed.minX() < widened.maxX())) {
+            continue;
+        }
+        const Rect kept = widened.intersection(visible);
+        if (!kept.isNull() && kept.height() > 0) {
+            blocking.push_back(kept);
+        }
+    }
+    std::stable_sort(blocking.begin(), blocking.end(),
+                     [](const Rect& a, const Rect& b) { return a.minY() < b.minY(); });
+    std::vector<Rect> spans;
+    double sweep = visible.minY();
+    for (const Rect& palette : blocking) {
+        if (palette.minY() > sweep) {
+            spans.push_back({proposed.minX(), sweep, proposed.width(), palette.minY() - sweep});
+        }
+        sweep = std::max(sweep, palette.maxY());
+    }
+    if (visible.maxY() > sweep) {
+        spans.push_back({proposed.minX(), sweep, proposed.width(), visible.maxY() - sweep});
+    }
+    return spans;
+}
+
+} // namespace
+
+Rect availableEditorFrame(const std::vector<Rect>& paletteFrames, const Rect& visibleFrame, const Rect& proposed,
+                          double gap, double minimumHeight) {
+    std::optional<Rect> chosen;
+    for (const Rect& span : freeSpans(paletteFrames, visibleFrame, proposed, gap)) {
+        if (!chosen || span.height() > chosen->height() ||
+            (span.height() == chosen->height() &&
+             std::fabs(span.midY() - visibleFrame.midY()) < std::fabs(chosen->midY() - visibleFrame.midY()))) {
+            chosen = span;
+        }
+    }
+    if (!chosen || chosen->height() < minimumHeight) {
+        return {proposed.minX(), visibleFrame.minY(), proposed.width(), visibleFrame.height()};
+    }
+    return *chosen;
+}
+
+Rect wholePointSpan(const Rect& span) {
+    const double bottom = std::ceil(span.minY());
+    const double top = std::floor(span.maxY());
+    return {span.minX(), bottom, span.width(), std::max(top - bottom, 0.0)};
+}
+
+double usableMinimumFrameHeight(double chromeHeight, double idealFrameHeight) {
+    return std::max(std::max(chromeHeight, 0.0), std::min(kLowestFrameHeightLimit, std::max(idealFrameHeight, 0.0)));
+}
+
+FrameHeightLimits frameHeightLimits(double currentFrameHeight, double idealFrameHeight, double usableMinimum,
+                                    double availableHeight) {
+    const double current = std::max(currentFrameHeight, 0.0);
+    const double ideal = std::max(idealFrameHeight, 0.0);
+    const double floor = std::min(usableMinimum, std::max(availableHeight, 0.0));
+    const double lower = std::max(std::min({current, kLowestFrameHeightLimit, ideal}), floor);
+    return {std::min(lower, std::max(ideal, floor)), std::max(ideal, floor)};
+}
+
+Rect fittedFrame(const Rect& current, double wantedHeight, const Rect& available, double minimumHeight) {
+    const double room = std::max(available.height(), 0.0);
+    const double height = std::clamp(wantedHeight, std::min(room, std::max(minimumHeight, 0.0)), room);
+    const double y = std::min(available.maxY() - height, std::max(available.minY(), current.maxY() - height));
+    return {available.minX(), y, available.width(), height};
+}
+
+Rect placedFrame(const Rect& available, double frameHeight, double referenceFrameHeight) {
+    const double top = available.midY() + std::min(available.height(), referenceFrameHeight) * 0.5;
+    const double height = std::min(available.height(), frameHeight);
+    const double y = std::min(available.maxY() - height, std::max(available.minY(), top - frameHeight));
+    return {available.minX(), y, available.width(), height};
+}
+
+} // namespace zelmar::editor

@@ -1,0 +1,176 @@
+// The program on a real X server (Xvfb), with its palette at the bottom of the screen. The X
+// server's pointer and keyboard act as the user: the menu-bar item's "Palettes…" opens the editor
+// beside the palette, the name field renames it, a drag of the icon-size slider resizes the palette
+// while the button is still held, and after quitting the settings file holds both. Skipped on the
+// offscreen platform; ctest runs it under xvfb-run beside a compositing manager (see
+// tests/CMakeLists.txt).
+
+#include "support/app/palette_program_xvfb_fixture.h"
+#include "support/qt/find_widget.h"
+
+#include "editor/view/palette_icon_sizing_section.h"
+#include "editor/view/palette_management_bar.h"
+#include "editor/view/palette_name_editor.h"
+#include "editor/widgets/adjustable_appearance_row.h"
+#include "editor/widgets/appearance_slider.h"
+#include "editor/widgets/menu_picker.h"
+#include "editor/windows/qt_editor_window.h"
+#include "palette/model/palette_model.h"
+#include "platform/sim/desktop_scene.h"
+
+#include <QLineEdit>
+#include <QStyle>
+#include <QStyleOptionSlider>
+#include <QToolBar>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::app {
+namespace {
+
+class PalettesEditorXvfbTest : public PaletteProgramXvfbTest {
+protected:
+    // A user who finished the first launch before: no editor opens by itself.
+    void SetUp() override {
+        seededFirstLaunch = false;
+        PaletteProgramXvfbTest::SetUp();
+    }
+
+    editor::PalettesEditorWindowsController& editors() { return *components().editorWindows; }
+
+    QWidget* editorWidget() {
+        auto* window = dynamic_cast<editor::QtEditorWindow*>(editors().window(seededRecord.id));
+        return window ? &window->widget() : nullptr;
+    }
+
+    template <typename Widget> Widget* inEditor() { return test_support::findWidget<Widget>(editorWidget()); }
+
+    void clickAt(const QPoint& at) {
+        pointer->moveTo(at.x(), at.y());
+        runUntil([] { return false; }, 20ms);
+        pointer->press();
+        pointer->release();
+    }
+
+    void clickWidget(QWidget& widget) { clickAt(widget.mapToGlobal(widget.rect().center())); }
+
+    // Chooses a tab of the editor's toolbar with the pointer.
+    void chooseTab(const char* identifier) {
+        auto* toolbar = inEditor<QToolBar>();
+        ASSERT_NE(toolbar, nullptr);
+        QAction* action = toolbar->findChild<QAction*>(identifier);
+        ASSERT_NE(action, nullptr) << identifier;
+        QWidget* button = toolbar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        clickWidget(*button);
+        ASSERT_TRUE(runUntil([&] { return action->isChecked(); })) << "the toolbar does not select " << identifier;
+    }
+
+    // The middle of the slider's handle, in X's screen coordinates.
+    static QPoint handleCentre(QSlider& slider) {
+        QStyleOptionSlider option;
+        option.initFrom(&slider);
+        option.orientation = slider.orientation();
+        option.minimum = slider.minimum();
+        option.maximum = slider.maximum();
+        option.sliderPosition = slider.sliderPosition();
+        option.sliderValue = slider.value();
+        option.singleStep = slider.singleStep();
+        option.pageStep = slider.pageStep();
+        option.upsideDown = slider.invertedAppearance() != (slider.layoutDirection() == Qt::RightToLeft);
+        option.subControls = QStyle::SC_All;
+        const QRect handle =
+            slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
+        return slider.mapToGlobal(handle.center());
+    }
+};
+
+TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRenamingAndSizingShowAtOnceAndAreKept) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    const std::shared_ptr<PaletteModel> model = window->model();
+    ASSERT_FALSE(editors().hasEditors()) << "an editor opened by itself";
+
+    // The menu-bar item's menu, and "Palettes…" in it.
+    const platform::sim::DesktopScene scene = platform::sim::desktopScene(program->appHost()->world());
+    ASSERT_FALSE(scene.displays.empty());
+    ASSERT_FALSE(scene.displays.front().statusItems.empty()) << "no menu-bar item";
+    const Rect item = scene.displays.front().statusItems.front().frame;
+    movePointerTo(Point(item.midX(), item.midY()));
+    const std::optional<QStringList> titles = chooseFromContextMenu(QString::fromUtf8("Palettes\u2026"), 1);
+    ASSERT_TRUE(titles) << "the menu-bar item shows no menu";
+    ASSERT_TRUE(titles->contains(QString::fromUtf8("Palettes\u2026"))) << titles->join(", ").toStdString();
+    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
+    ASSERT_TRUE(runUntil([&] { return model->isEditing(); })) << "the open editor leaves the palette out of edit mode";
+    EXPECT_EQ(editors().window(seededRecord.id)->title(), "Palettes");
+
+    // Beside the palette and clear of its frame widened by the editor's gap.
+    const Rect paletteFrame = window->panel().window().frame();
+    const auto clearOfThePalettes = [&](const Rect& editorFrame) {
+        const std::vector<Rect> palettes = components().coordinator->paletteExclusionFrames(seededRecord.id);
+        return !palettes.empty() && std::none_of(palettes.begin(), palettes.end(), [&](const Rect& palette) {
+            return editorFrame.intersects(palette.insetBy(-10, -10));
+        });
+    };
+    ASSERT_TRUE(runUntil([&] {
+        const Rect editorFrame = editors().window(seededRecord.id)->frame();
+        return editorFrame.height() > 0 && clearOfThePalettes(editorFrame);
+    })) << "the editor window overlaps the palette";
+    test_support::grabSettledScreen("palettes_editor_open.png");
+
+    // Renamed by typing into the General tab's name field; the picker shows the new name.
+    ASSERT_NO_FATAL_FAILURE(chooseTab("general"));
+    QLineEdit* field = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        auto* names = inEditor<editor::PaletteNameEditor>();
+        field = names ? names->field() : nullptr;
+        return field && field->isVisible();
+    })) << "no name field";
+    clickWidget(*field);
+    ASSERT_TRUE(runUntil([&] { return field->hasFocus(); })) << "the name field takes no focus";
+    pointer->pressChord({"Control_L", "a"});
+    pointer->type("Tools");
+    ASSERT_TRUE(runUntil([&] { return model->configuration().name == "Tools"; }))
+        << "the palette is named \"" << model->configuration().name << "\"";
+    auto* bar = inEditor<editor::PaletteManagementBar>();
+    ASSERT_NE(bar, nullptr);
+    EXPECT_TRUE(runUntil([&] { return bar->picker()->currentText() == "Tools"; })) << "the picker shows the old name";
+
+    // The icon-size slider, dragged with the X pointer: the palette resizes before the release.
+    ASSERT_NO_FATAL_FAILURE(chooseTab("appearance"));
+    editor::AppearanceSlider* slider = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        auto* sizing = inEditor<editor::PaletteIconSizingSection>();
+        slider = sizing ? sizing->iconSizeRow()->slider() : nullptr;
+        return slider && slider->isVisible();
+    })) << "no icon-size slider";
+    const double sizeBefore = model->configuration().appearance.iconSize;
+    const QPoint start = handleCentre(*slider);
+    pointer->moveTo(start.x(), start.y());
+    runUntil([] { return false; }, 20ms);
+    pointer->press();
+    ASSERT_TRUE(runUntil([&] { return slider->isEditing(); })) << "the press does not reach the slider";
+    bool resizedDuringTheDrag = false;
+    for (int step = 1; step <= 8 && !resizedDuringTheDrag; ++step) {
+        pointer->moveTo(start.x() + step * 12, start.y());
+        resizedDuringTheDrag = runUntil([&] { return window->panel().window().frame() != paletteFrame; }, 20ms);
+    }
+    EXPECT_TRUE(resizedDuringTheDrag) << "the palette keeps its frame while the slider is dragged";
+    EXPECT_TRUE(slider->isEditing()) << "the drag ended before the release";
+    test_support::grabSettledScreen("palettes_editor_icon_size_drag.png");
+    pointer->release();
+    ASSERT_TRUE(runUntil([&] { return !slider->isEditing() && !model->hasIconSizingSession(); }));
+    const double sizeAfter = model->configuration().appearance.iconSize;
+    EXPECT_GT(sizeAfter, sizeBefore) << "the stored icon size did not grow";
+
+    // Quit; the next run reads the new name and size.
+    test_support::quitProgram(program);
+    const auto stored = test_support::readProgramSettingsFile(folder.path(), kProgramBundle);
+    ASSERT_TRUE(stored.has_value()) << stored.error().debugDescription();
+    const std::optional<PaletteConfiguration> palette = (*stored)->palette(seededPalette.id);
+    ASSERT_TRUE(palette);
+    EXPECT_EQ(palette->name, "Tools");
+    EXPECT_EQ(palette->resolvedForDisplay(seededRecord.id).appearance.iconSize, sizeAfter);
+}
+
+} // namespace
+} // namespace zelmar::app
