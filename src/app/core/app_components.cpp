@@ -1,4 +1,5 @@
 #include "app/core/app_components.h"
+#include "app/core/screenshot_protection_access.h"
 
 #include "app/core/composition/central_model_subgraph.h"
 #include "app/core/composition/composition_support.h"
@@ -413,7 +414,14 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("space reservation");
     c.composeSpaceReservation(inputs);
     logComposing("screenshot protection");
-    c.screenshotProtection = std::make_unique<stand_in::ScreenshotCoordinator>(main);
+    c.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
+        c.dockSettings,
+        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)] {
+            const auto alive = reservation.lock();
+            return alive && alive->screenshotDemand && alive->screenshotDemand();
+        },
+        [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
+        screenshotProtectionAccess(c.spaceReservation), main);
     c.accessibilityPermissionHook = std::make_unique<stand_in::AccessibilityPermissionHook>();
     c.minimizedWindowsEnableCoordinator =
         std::make_unique<stand_in::MinimizedWindowsEnableCoordinator>(host.permissions);

@@ -37,6 +37,7 @@
 #include "dock/mask/routing/dock_mask_input_router.h"
 #include "dock/mask/routing/dock_process_identity.h"
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
+#include "dock/presentation/screenshots/zelmar_vek_screenshot_coordinator.h"
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
 #include "editor/windows/palettes_editor_windows_controller.h"
@@ -257,7 +258,7 @@ struct AppComponents {
     // The private compositing filter the Dock masks are drawn with.
     std::unique_ptr<PrivateCAFilter> privateCAFilter;
     std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
-    std::unique_ptr<stand_in::ScreenshotCoordinator> screenshotProtection;
+    std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
     std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;
     std::unique_ptr<stand_in::MinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     std::unique_ptr<stand_in::AccessibilityPermissionHook> accessibilityPermissionHook;

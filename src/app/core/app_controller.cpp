@@ -435,7 +435,7 @@ void AppController::completeFirstLaunch() {
 
 void AppController::handleOwnActivation() {
     AppComponents& c = *components_;
-    c.screenshotProtection->refreshAfterActivation();
+    c.screenshotProtection->refreshApplications();
     // Permissions are granted in System Settings; coming back is when they are read again.
     c.displayScopeSelection->permissionsMayHaveChanged();
     c.minimizedWindowsEnableCoordinator->refreshPermissions();
@@ -541,7 +541,7 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
     // the Dock's release first.
     c.spaceReservation->stop(true);
     terminationTask_ = spawn(mainExecutor_, finishPreparation(weak_from_this(), c.spaceReservation->stoppingTask(),
-                                                              c.screenshotProtection->transition, c.dockSettings,
+                                                              c.screenshotProtection->transition(), c.dockSettings,
                                                               &clock_, &mainExecutor_, std::move(completion)));
     return false;
 }

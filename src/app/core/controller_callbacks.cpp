@@ -206,35 +206,6 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
 }
 
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.screenshotProtection->demand = c.spaceReservation->screenshotDemand;
-    c.screenshotProtection->hasPendingTimingReload = [settings =
-                                                          std::weak_ptr<DockReservationSettings>(c.dockSettings)] {
-        const auto alive = settings.lock();
-        return alive && alive->pendingAutoHideTimingReloadID().has_value();
-    };
-    c.screenshotProtection->setCaptureActive =
-        [settings = std::weak_ptr<ZelmarVekDockSettingsController>(c.dockSettings)](bool active) {
-            const auto alive = settings.lock();
-            return alive ? alive->setScreenshotCaptureActive(active) : Expected<void, Error>{};
-        };
-    c.screenshotProtection->prepareTiming =
-        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)] {
-            return ZelmarVekDockReservationCoordinator::prepareScreenshotTimingWhenSettled(reservation);
-        };
-    c.screenshotProtection->applications = [weak] {
-        std::vector<std::int32_t> pids;
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller) {
-            return pids;
-        }
-        for (const platform::RunningApplicationRef& application :
-             controller->host().runningApplications->runningApplications()) {
-            if (!application->isTerminated && application->processIdentifier >= 1) {
-                pids.push_back(application->processIdentifier);
-            }
-        }
-        return pids;
-    };
     c.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
         weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(false, true); });
     if (c.backgroundStopCoordinator) {

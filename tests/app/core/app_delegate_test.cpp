@@ -3,6 +3,7 @@
 
 #include "app/core/identity/application_description.h"
 #include "app/core/stand_ins/presentation.h"
+#include "dock/presentation/screenshots/zelmar_vek_screenshot_coordinator.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
 #include "platform/sim/dock/world_dock.h"
@@ -251,13 +252,65 @@ TEST_F(AppDelegateTest, AQuitWhoseDockRestartNeverEndsIsAnsweredWithinItsBoundAn
     EXPECT_FALSE(world->prefs().readExternal(appDomain()).contains("savedMacOSDockAutoHide"));
 }
 
+// The Dock settings as the screenshot protection sees them, with a timing reload always owed.
+class OwedTimingReload final : public DockReservationSettings {
+public:
+    explicit OwedTimingReload(std::shared_ptr<DockReservationSettings> inner) : inner_(std::move(inner)) {}
+
+    std::optional<Uuid> pendingAutoHideTimingReloadID() const override { return id_; }
+    Expected<void, Error> setScreenshotProtectionEnabled(bool enabled) override {
+        return inner_->setScreenshotProtectionEnabled(enabled);
+    }
+    std::optional<DockReservation> reservation() const override { return inner_->reservation(); }
+    bool reservationIsConcealed() const override { return inner_->reservationIsConcealed(); }
+    bool screenshotRestartIsConcealed() const override { return inner_->screenshotRestartIsConcealed(); }
+    std::optional<Error> reservationFailure() const override { return inner_->reservationFailure(); }
+    std::optional<std::string> pendingReservationOrientation() const override {
+        return inner_->pendingReservationOrientation();
+    }
+    bool isTerminating() const override { return inner_->isTerminating(); }
+    Expected<void, Error> setReservation(std::optional<DockReservation> reservation, bool force) override {
+        return inner_->setReservation(std::move(reservation), force);
+    }
+    Expected<void, Error> setReservationConcealed(bool concealed, bool lift) override {
+        return inner_->setReservationConcealed(concealed, lift);
+    }
+    Expected<bool, Error> confirmPendingReservationOrientation() override {
+        return inner_->confirmPendingReservationOrientation();
+    }
+    std::optional<double> currentTileSize() override { return inner_->currentTileSize(); }
+    bool screenshotCaptureIsActive() const override { return inner_->screenshotCaptureIsActive(); }
+    bool isPreparingScreenshotDock() const override { return inner_->isPreparingScreenshotDock(); }
+    void setPreparingScreenshotDock(bool preparing) override { inner_->setPreparingScreenshotDock(preparing); }
+    bool isMinimizationTransitioning() const override { return inner_->isMinimizationTransitioning(); }
+    bool hasPendingReloads() const override { return inner_->hasPendingReloads(); }
+    bool isDockRestarting() const override { return inner_->isDockRestarting(); }
+    Expected<void, Error> setScreenshotRestartConcealed(bool concealed) override {
+        return inner_->setScreenshotRestartConcealed(concealed);
+    }
+    Task<void> applyPendingReloadsUnderCoverage(std::function<Expected<void, Error>()> verify) override {
+        return inner_->applyPendingReloadsUnderCoverage(std::move(verify));
+    }
+    void resumeDeferredWork() override { inner_->resumeDeferredWork(); }
+    Signal<>& changed() override { return inner_->changed(); }
+
+private:
+    std::shared_ptr<DockReservationSettings> inner_;
+    Uuid id_ = Uuid::random();
+};
+
 TEST_F(AppDelegateTest, AScreenshotTransitionThatNeverEndsHoldsTheQuitOnlyForItsOwnBound) {
     launch();
     hideTheDock(true);
     // Switching protection off owes a Dock timing reload, whose preparation never ends.
-    stand_in::ScreenshotCoordinator& protection = *components().screenshotProtection;
-    protection.hasPendingTimingReload = [] { return true; };
-    protection.prepareTiming = [this] { return sleepUntil(clock, clock.continuousNow() + std::chrono::hours(1)); };
+    ZelmarVekScreenshotCoordinator::Access access;
+    access.prepareTiming = [this] { return sleepUntil(clock, clock.continuousNow() + std::chrono::hours(1)); };
+    access.start = access.update = [](ZelmarVekScreenshotCoordinator::Applications) {};
+    access.stop = [] {};
+    components().screenshotProtection->stop();
+    components().screenshotProtection = ZelmarVekScreenshotCoordinator::create(
+        std::make_shared<OwedTimingReload>(components().dockSettings), [] { return false; }, {}, access, executor);
+    components().screenshotProtection->start();
     application().terminate();
     executor.runUntilIdle();
     ASSERT_TRUE(application().isWaitingForTerminationReply());

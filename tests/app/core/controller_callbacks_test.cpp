@@ -39,12 +39,6 @@ const std::vector<Binding> kBindings = {
     {"pointer", [](AppController& c) { return c.components().pointerMonitor->hasOnChange(); }},
     {"initial preparation",
      [](AppController& c) { return bool(c.components().spaceReservation->onInitialPreparationCompleted); }},
-    {"screenshot protection demand",
-     [](AppController& c) { return bool(c.components().screenshotProtection->demand); }},
-    {"screenshot applications",
-     [](AppController& c) { return bool(c.components().screenshotProtection->applications); }},
-    {"screenshot capture",
-     [](AppController& c) { return bool(c.components().screenshotProtection->setCaptureActive); }},
     {"reservation geometry",
      [](AppController& c) { return bool(c.components().coordinator->onSpaceReservationGeometryChanged); }},
     {"Dock menu concealed",
@@ -85,19 +79,11 @@ const std::vector<Binding> kBindings = {
 using ControllerCallbacksTest = AppCoreTest;
 
 TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
-    ASSERT_EQ(kBindings.size(), 48u);
+    ASSERT_EQ(kBindings.size(), 45u);
     launch();
     for (const Binding& binding : kBindings) {
         EXPECT_TRUE(binding.isBound(controller())) << binding.name;
     }
-}
-
-TEST_F(ControllerCallbacksTest, AScreenCaptureTheScreenshotCoordinatorDetectsReachesTheDockPreferenceController) {
-    launch();
-    components().screenshotProtection->captureStateChanged(true);
-    EXPECT_TRUE(controller().dockSettings().screenshotCaptureIsActive());
-    components().screenshotProtection->captureStateChanged(false);
-    EXPECT_FALSE(controller().dockSettings().screenshotCaptureIsActive());
 }
 
 TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutralValue) {

@@ -39,6 +39,22 @@ protected:
     PlistDictionary dockDomain() { return world->prefs().readExternal(platform::PreferenceDomains::dock); }
 };
 
+// Screenshot protection is wanted exactly while a palette reserving the Dock's space is shown.
+TEST_F(SpaceReservationCompositionTest, AReservingPaletteStagesScreenshotProtectionUntilItStopsReserving) {
+    launchWithReservingPalette();
+    EXPECT_TRUE(components().model->screenshotDemand());
+    EXPECT_EQ(components().screenshotProtection->stagedDemand(), true);
+    EXPECT_TRUE(components().dockSettings->screenshotProtectionEnabled());
+
+    std::vector<PaletteConfiguration> palettes = controller().store().palettes();
+    palettes.front().reserveSpaceInMacOS = false;
+    controller().store().setPalettes(palettes);
+    runFor(std::chrono::seconds(20));
+    EXPECT_FALSE(components().model->screenshotDemand());
+    EXPECT_EQ(components().screenshotProtection->stagedDemand(), false);
+    EXPECT_FALSE(components().dockSettings->screenshotProtectionEnabled());
+}
+
 TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuitGivesTheDockBack) {
     const PlistDictionary before = dockDomain();
     launchWithReservingPalette();
@@ -71,8 +87,10 @@ TEST_F(SpaceReservationCompositionTest, AReleaseThatFailsAtQuitIsLoggedAndTheDoc
     const PlistDictionary before = dockDomain();
     launchWithReservingPalette();
     ASSERT_TRUE(components().spaceReservation->hasMask());
-    // The release's first write to the Dock's domain fails; the quit's last word does not.
-    world->faults().on("Preferences.synchronize", "com.apple.dock").fail(Error::cocoa(4, "disk full"));
+    // The first writes to the Dock's domain at quit fail (switching screenshot protection off, once
+    // at the stop and again in its reconciliation, and the release's own); the quit's last word
+    // does not.
+    world->faults().on("Preferences.synchronize", "com.apple.dock").fail(Error::cocoa(4, "disk full")).times(3);
     log.clear();
 
     application().terminate();
@@ -82,7 +100,8 @@ TEST_F(SpaceReservationCompositionTest, AReleaseThatFailsAtQuitIsLoggedAndTheDoc
     EXPECT_NE(std::find(messages.begin(), messages.end(),
                         "Could not finish Dock reservation concealment before termination. Continuing with Dock "
                         "preference recovery."),
-              messages.end());
+              messages.end())
+        << ::testing::PrintToString(messages);
     EXPECT_FALSE(components().dockSettings->holdsOverrides());
     EXPECT_EQ(dockDomain(), before);
 }

@@ -11,8 +11,8 @@
 //   that is attached).
 // - The requests the controller makes (Shortcuts, paths, volumes, deliveries) reach the model and
 //   are counted, so their callers can be checked.
-// - The presentation is the central model's; screenshot demand stays here until its subsystem
-//   lands; the badge demand is the badge monitor's.
+// - The presentation is the central model's; screenshot demand is answered from the stored palettes
+//   and the attached displays; the badge demand is the badge monitor's.
 // Main thread only; the store and the directory outlive it.
 
 #include "app/core/stand_ins/dock_badges.h"
@@ -20,6 +20,7 @@
 
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
+#include "dock/presentation/screenshots/screenshot_protection_demand.h"
 #include "running/monitor/running_application_monitor.h"
 #include "store/zelmar_store.h"
 
@@ -131,8 +132,15 @@ public:
     }
     const PalettePresentation& palettePresentation() const { return presentation_; }
     PalettePresentation& palettePresentation() { return presentation_; }
-    bool screenshotDemand() const { return screenshotDemand_; }
-    void setScreenshotDemand(bool demand) { screenshotDemand_ = demand; }
+    // Read under observation by the screenshot protection: the stored palettes and the attached
+    // displays are both observed.
+    bool screenshotDemand() const {
+        std::set<Uuid> attached;
+        for (const DisplayDirectory::AttachedDisplay& display : directory_.attachedDisplays()) {
+            attached.insert(display.id());
+        }
+        return screenshotProtectionDemand(store_.palettes(), attached);
+    }
     const DockBadgeDemand& badgeDemand() const { return badges_.demand; }
 
     // Requests the controller makes; counted so their callers can be checked.
@@ -248,7 +256,6 @@ private:
     PalettePresentation& presentation_;
     Executor& mainExecutor_;
     ZelmarModel* central_;
-    bool screenshotDemand_ = false;
 };
 
 } // namespace zelmar::app::stand_in

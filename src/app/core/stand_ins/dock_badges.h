@@ -5,8 +5,9 @@
 //
 // - DockBadgeAccess reads the Dock's tile labels and Handoff item through the platform's Dock, and
 //   only while Accessibility is trusted (it asks afresh each time). A Handoff item whose title is
-//   empty after trimming is no item. The installed application behind a Handoff title is not
-//   looked up yet, so its bundle identifier and location stay unknown.
+//   empty after trimming is no item; its device and model come from its status label. The
+//   installed application behind a Handoff title is not looked up yet, so its bundle identifier
+//   and location stay unknown.
 // - DockBadgeMonitor keeps what the central model asks of it (what palettes show, the
 //   reconciliation interval: whole seconds within 1…60, values below 2 count as 1). While some
 //   demand is set and the access is trusted it observes the Dock and reads a snapshot on each
@@ -17,6 +18,8 @@
 #include "app/core/stand_ins/lifecycle.h"
 
 #include "central/central_monitors.h"
+#include "dock/mirror/dock_badge_text.h"
+#include "dock/mirror/dock_device_labels.h"
 #include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
@@ -38,23 +41,6 @@ struct DockBadgeDemand {
     bool handoff = false;
     bool any() const { return badges || handoff; }
 };
-
-// The device kind a Handoff item's label names ("com.apple.iphone-15" is an iPhone).
-inline HandoffSourceDevice handoffSourceDevice(std::string_view label) {
-    static constexpr std::pair<std::string_view, HandoffSourceDevice> kPrefixes[] = {
-        {"com.apple.iphone", HandoffSourceDevice::iPhone},
-        {"com.apple.ipad", HandoffSourceDevice::iPad},
-        {"com.apple.watch", HandoffSourceDevice::appleWatch},
-        {"com.apple.mac", HandoffSourceDevice::mac},
-    };
-    const std::string lower = lowercased(label);
-    for (const auto& [prefix, device] : kPrefixes) {
-        if (lower.starts_with(prefix)) {
-            return device;
-        }
-    }
-    return HandoffSourceDevice::unknown;
-}
 
 class DockBadgeAccess final : public ZelmarVekDockBadgeAccessing {
 public:
@@ -90,6 +76,7 @@ private:
                 HandoffActivityDescriptor descriptor;
                 descriptor.applicationName = std::move(name);
                 descriptor.sourceDevice = handoffSourceDevice(item->deviceLabel);
+                descriptor.sourceDeviceModelName = handoffDeviceModelName(item->deviceLabel);
                 snapshot.handoffActivity = std::move(descriptor);
             }
         }
@@ -201,7 +188,9 @@ private:
         }
         std::map<std::string, std::string> badges;
         for (const auto& [identifier, label] : snapshot.badgeLabelsByBundleIdentifier) {
-            badges.emplace(lowercased(identifier), label);
+            if (std::optional<std::string> text = dockBadgeText(label)) {
+                badges.emplace(lowercased(identifier), std::move(*text));
+            }
         }
         published->badges.set(std::move(badges));
         published->handoff.set(snapshot.handoffActivity);

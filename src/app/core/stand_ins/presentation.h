@@ -1,9 +1,8 @@
 #pragma once
 
-// Stand-ins for the system presentation and screenshot components: the icon appearance theme
-// observer (it observes "AppleIconAppearanceTheme" in the global preference domain), the Trash
-// monitor, the Game Mode monitor, the screenshot protection with its transition task, the full-screen
-// Space probe and the system presentation monitor (started once per generation).
+// Stand-ins for the system presentation components: the icon appearance theme observer (it
+// observes "AppleIconAppearanceTheme" in the global preference domain), the Trash monitor, the Game
+// Mode monitor, the full-screen Space probe and the system presentation monitor (started once per generation).
 // Main thread only.
 
 #include "app/core/stand_ins/lifecycle.h"
@@ -11,10 +10,6 @@
 #include "central/central_monitors.h"
 
 #include "platform/system/preferences.h"
-
-#include "foundation/async/cancellation.h"
-#include "foundation/async/spawn.h"
-#include "foundation/logging/loggers.h"
 
 #include <cstdint>
 #include <functional>
@@ -81,64 +76,6 @@ public:
 private:
     std::function<void()> onChange_;
     std::int32_t lastToken_ = 0;
-};
-
-class ScreenshotCoordinator {
-public:
-    explicit ScreenshotCoordinator(Executor& mainExecutor) : mainExecutor_(mainExecutor) {}
-
-    std::function<bool()> demand;
-    std::function<std::vector<std::int32_t>()> applications;
-    // Whether a Dock reload of the auto-hide timing is owed, and the reservation's preparation
-    // that performs it under the mask.
-    std::function<bool()> hasPendingTimingReload;
-    std::function<Task<void>()> prepareTiming;
-    // Hides the Dock while a capture runs; answers the Dock preference controller's outcome.
-    std::function<Expected<void, Error>(bool active)> setCaptureActive;
-    Lifecycle lifecycle;
-    std::optional<TaskHandle<void>> transition;
-    int activationRefreshes = 0;
-    bool transitionOnStop = false;
-
-    bool isActive() const { return lifecycle.isActive(); }
-    void start() { lifecycle.start(); }
-    // Switching protection off still completes an owed timing reload, so the Dock's own timing is
-    // back afterwards.
-    void stop() {
-        lifecycle.stop();
-        const bool owesReload = hasPendingTimingReload && prepareTiming && hasPendingTimingReload();
-        if ((transitionOnStop || owesReload) && !transition) {
-            transition = spawn(mainExecutor_, settle(owesReload ? prepareTiming : nullptr));
-        }
-    }
-    void refreshAfterActivation() { ++activationRefreshes; }
-    // The capture state as this coordinator detects it; the Dock follows while protection is on.
-    void captureStateChanged(bool active) {
-        if (setCaptureActive) {
-            (void)setCaptureActive(active);
-        }
-    }
-
-private:
-    static Task<void> settle(std::function<Task<void>()> prepare) {
-        if (!prepare) {
-            co_return;
-        }
-        try {
-            Task<void> prepared = prepare();
-            co_await std::move(prepared);
-        } catch (const CancellationError& cancelled) {
-            Loggers::dock.error("Completing masked screenshot Dock reload failed: %{public}@. Recovery remains "
-                                "journaled.",
-                                cancelled.error());
-        } catch (const Error& error) {
-            Loggers::dock.error("Completing masked screenshot Dock reload failed: %{public}@. Recovery remains "
-                                "journaled.",
-                                error);
-        }
-    }
-
-    Executor& mainExecutor_;
 };
 
 class FullScreenSpaceProbe {};

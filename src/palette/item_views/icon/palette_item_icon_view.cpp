@@ -8,6 +8,7 @@
 
 #include "foundation/text/utf.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
+#include "palette/item_views/badges/dock_badge_view.h"
 #include "palette/item_views/cells/palette_cell_decoration_view.h"
 #include "palette/item_views/icon/item_icon_states.h"
 #include "platform/qt/qt_image.h"
@@ -81,69 +82,6 @@ void paintStatusBadge(QPainter& painter, const PaletteItemIconView& view, const 
     symbols.draw(painter, QRectF(centre.x() - side / 2, centre.y() - side / 2, side, side),
                  locked ? QStringLiteral("lock.circle.fill") : QStringLiteral("questionmark.circle.fill"),
                  configuration);
-}
-
-QString deviceSymbol(HandoffSourceDevice device) {
-    switch (device) {
-    case HandoffSourceDevice::iPhone:
-        return QStringLiteral("iphone");
-    case HandoffSourceDevice::iPad:
-        return QStringLiteral("ipad");
-    case HandoffSourceDevice::appleWatch:
-        return QStringLiteral("applewatch");
-    case HandoffSourceDevice::mac:
-    case HandoffSourceDevice::unknown:
-        break;
-    }
-    return QStringLiteral("macbook");
-}
-
-// The Handoff badge: the source device's symbol on a white disc of 0.36 icon sizes.
-void paintHandoffBadge(QPainter& painter, const PaletteItemIconView& view, const QRectF& square,
-                       const ui::SymbolCatalog& symbols) {
-    const auto* handoff = std::get_if<PalettePresentationItem::Handoff>(&view.item->content.value());
-    if (!handoff) {
-        return;
-    }
-    const double side = 0.36 * view.size;
-    const QPointF centre = square.center() + QPointF(0.29 * view.size, 0.29 * view.size);
-    const QRectF disc(centre.x() - side / 2, centre.y() - side / 2, side, side);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath circle;
-    circle.addEllipse(disc);
-    painter.fillPath(circle, Qt::white);
-    ui::SymbolConfiguration configuration;
-    configuration.pointSize = side * 0.7;
-    configuration.primary = QColor::fromRgbF(0.2f, 0.2f, 0.2f);
-    symbols.draw(painter, disc.adjusted(side * 0.15, side * 0.15, -side * 0.15, -side * 0.15),
-                 deviceSymbol(handoff->descriptor.sourceDevice), configuration);
-    painter.restore();
-}
-
-// The Dock's notification badge: its label in white on a red capsule 0.32 icon sizes tall (at
-// least 12 points) and at least as wide as tall.
-void paintNotificationBadge(QPainter& painter, const PaletteItemIconView& view, const QRectF& square,
-                            const platform::qt::QtTextMeasurement& measurement) {
-    if (!view.notificationBadgeLabel) {
-        return;
-    }
-    const double height = std::max(12.0, 0.32 * view.size);
-    const platform::SystemFont font{0.6 * height, platform::FontWeight::semibold};
-    const std::u16string text = utf8ToUtf16(*view.notificationBadgeLabel).value_or(u"");
-    const double width = std::max(height, measurement.width(font, text) + height * 0.6);
-    const QPointF centre = square.center() + QPointF(0.29 * view.size, -0.31 * view.size);
-    const QRectF capsule(centre.x() - width / 2, centre.y() - height / 2, width, height);
-    painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    QPainterPath path;
-    path.addRoundedRect(capsule, height / 2, height / 2);
-    painter.fillPath(path, QColor(255, 59, 48));
-    const ui::WrappedText lines = ui::wrapText(measurement, font, text, width, 1);
-    painter.setPen(Qt::white);
-    ui::drawTextLines(painter, lines, measurement.qtFont(font),
-                      QRectF(capsule.left(), centre.y() - lines.height() / 2, width, lines.height()), Qt::AlignHCenter);
-    painter.restore();
 }
 
 } // namespace
@@ -274,13 +212,20 @@ void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const 
         painter.setOpacity(opacity);
     }
     paintStatusBadge(painter, view, square, resources.symbols);
-    paintHandoffBadge(painter, view, square, resources.symbols);
+    if (const auto* handoff = std::get_if<PalettePresentationItem::Handoff>(&view.item->content.value())) {
+        paintHandoffDeviceBadge(painter, resources.symbols,
+                                square.center() + QPointF(0.29 * view.size, 0.29 * view.size),
+                                handoff->descriptor.sourceDevice, view.size);
+    }
     if (view.applicationPositionBadge) {
         const double x = view.paletteEdge == PaletteEdge::left ? 0.4 * view.size : -0.4 * view.size;
         paintPositionBadge(painter, resources.measurement, square.center() + QPointF(x, -0.4 * view.size),
                            *view.applicationPositionBadge, view.size);
     }
-    paintNotificationBadge(painter, view, square, resources.measurement);
+    if (view.notificationBadgeLabel) {
+        paintDockBadge(painter, resources.measurement, square.center() + QPointF(0.29 * view.size, -0.31 * view.size),
+                       *view.notificationBadgeLabel, view.size, painter.device()->devicePixelRatioF());
+    }
 }
 
 void paintItemIconView(QPainter& painter, const PaletteItemIconView& view, const Image& icon, QPointF centre,

@@ -74,6 +74,18 @@ TEST_F(DockBadgesTest, CellLabelFollowsThePublishedLabelsWhateverTheIdentifiersC
     EXPECT_FALSE(monitor->badgeLabel(finder, {}));
 }
 
+// A label the Dock draws nothing for shows no badge; one of any length shows a few characters.
+TEST_F(DockBadgesTest, BlankOrOverlongLabelsShowWhatTheDockShows) {
+    monitor->setDemand(true, false);
+    world->dock().setStatusLabel(kFinder, std::string(10'000, '9'));
+    executor.runUntilIdle();
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
+              (std::map<std::string, std::string>{{kFinder, std::string(kDockBadgeTextLimit, '9')}}));
+    world->dock().setStatusLabel(kFinder, " \u200F ");
+    executor.runUntilIdle();
+    EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty());
+}
+
 TEST_F(DockBadgesTest, MonitorReadsOnlyWhatIsDemanded) {
     world->dock().setStatusLabel(kFinder, "•");
     world->dock().setHandoffItem(SimHandoffItem{"Safari", "com.apple.ipad-7"});

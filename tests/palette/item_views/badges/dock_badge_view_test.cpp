@@ -1,0 +1,74 @@
+#include "palette/item_views/badges/dock_badge_view.h"
+
+#include "palette/item_views/badges/dock_badge_layout.h"
+
+#include "support/qt/qt_application.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+namespace zelmar {
+namespace {
+
+struct Drawn {
+    QImage image;
+    QRectF frame;
+};
+
+// The badge of `label` on a 64-point icon, centred in a clear 80-point square at scale 2.
+Drawn drawBadge(std::string_view label) {
+    test_support::qtApplication();
+    const platform::qt::QtTextMeasurement measurement;
+    QImage image(160, 160, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(2);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    paintDockBadge(painter, measurement, {40, 40}, label, 64, 2);
+    painter.end();
+    return {image, dockBadgeFrame(measurement, {40, 40}, label, 64, 2)};
+}
+
+QColor at(const QImage& image, QPointF point) {
+    return image.pixelColor((point * 2).toPoint());
+}
+
+bool isBadgeRed(const QColor& colour) {
+    return colour.red() > 200 && colour.green() < 110 && colour.blue() < 100;
+}
+
+TEST(DockBadgeView, ACountIsARedCircleOfTheBadgeHeight) {
+    const Drawn drawn = drawBadge("3");
+    const DockBadgeLayout layout = DockBadgeLayout::make("3", 64, 2);
+    EXPECT_DOUBLE_EQ(drawn.frame.height(), layout.height);
+    EXPECT_DOUBLE_EQ(drawn.frame.width(), layout.height);
+    EXPECT_TRUE(isBadgeRed(at(drawn.image, {drawn.frame.left() + 2, drawn.frame.center().y()})));
+    EXPECT_EQ(at(drawn.image, {drawn.frame.left() - 3, drawn.frame.center().y()}).alpha(), 0);
+}
+
+TEST(DockBadgeView, TheBulletIsOnlyAWhiteDot) {
+    const Drawn drawn = drawBadge("\u2022");
+    const QColor centre = at(drawn.image, drawn.frame.center());
+    EXPECT_GT(centre.red(), 240);
+    EXPECT_GT(centre.green(), 240);
+    EXPECT_TRUE(isBadgeRed(at(drawn.image, {drawn.frame.left() + 3, drawn.frame.center().y()})));
+}
+
+TEST(DockBadgeView, ALongLabelWidensTheCapsuleNoFurtherThanTheIcon) {
+    const Drawn count = drawBadge("99+");
+    const Drawn word = drawBadge(std::string(200, 'W'));
+    EXPECT_GT(count.frame.width(), count.frame.height());
+    EXPECT_DOUBLE_EQ(word.frame.width(), 64);
+}
+
+TEST(DockBadgeView, HandoffDevicesHaveTheirSymbols) {
+    EXPECT_EQ(handoffDeviceSymbol(HandoffSourceDevice::iPhone), "iphone");
+    EXPECT_EQ(handoffDeviceSymbol(HandoffSourceDevice::iPad), "ipad");
+    EXPECT_EQ(handoffDeviceSymbol(HandoffSourceDevice::appleWatch), "applewatch");
+    EXPECT_EQ(handoffDeviceSymbol(HandoffSourceDevice::mac), "macbook");
+    EXPECT_EQ(handoffDeviceSymbol(HandoffSourceDevice::unknown), "questionmark");
+}
+
+} // namespace
+} // namespace zelmar
