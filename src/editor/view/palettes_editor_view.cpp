@@ -1,7 +1,7 @@
 #include "editor/view/palettes_editor_view.h"
 
+#include "editor/sections/appearance/appearance_tab.h"
 #include "editor/sections/general/general_tab.h"
-#include "editor/view/palette_icon_sizing_section.h"
 #include "editor/view/palette_management_bar.h"
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help_button.h"
@@ -219,12 +219,12 @@ void PalettesEditorView::rebuildContent(const Shown& shown) {
         content = makePlaceholder();
     } else if (shown.tab == PalettesEditorTab::general) {
         content = new GeneralTab(palette, services_, [this] { requestPaletteDeletion(); });
+    } else if (shown.tab == PalettesEditorTab::appearance) {
+        content = new AppearanceTab(palette, services_);
     } else {
         auto* form = new GroupedForm;
         switch (shown.tab) {
         case PalettesEditorTab::appearance:
-            form->addSection()->addRow(new PaletteIconSizingSection(palette, services_));
-            break;
         case PalettesEditorTab::general:
         case PalettesEditorTab::folders:
         case PalettesEditorTab::apps:

@@ -1,9 +1,7 @@
 // The editor's General tab as the program opens it: each row shows the palette model's settings
 // and writes through the palette model, so what it sets is what the store keeps.
 
-#include "support/app/app_core_fixture.h"
-#include "support/qt/find_widget.h"
-#include "support/qt/qt_application.h"
+#include "support/app/editor_tab_fixture.h"
 
 #include "central/zelmar_model.h"
 #include "editor/sections/general/general_tab.h"
@@ -12,6 +10,7 @@
 #include "editor/widgets/appearance_value_field.h"
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/menu_picker.h"
+#include "editor/widgets/switch_toggle.h"
 #include "editor/windows/headless_editor_window.h"
 #include "palette/model/palette_model.h"
 #include "ui/views/disabled_reasons.h"
@@ -28,46 +27,16 @@
 namespace zelmar::app {
 namespace {
 
-class GeneralTabCompositionTest : public AppCoreTest {
+class GeneralTabCompositionTest : public EditorTabTest {
 protected:
-    void SetUp() override {
-        AppCoreTest::SetUp();
-        test_support::qtApplication();
-        launch();
-        record = settleOnTheWorldsDisplays().id();
-    }
-
-    void TearDown() override {
-        components().editorWindows->closeAllEditors();
-        executor.runUntilIdle();
-        AppCoreTest::TearDown();
-    }
-
-    // Opens this display's editor on the General tab of a new palette made by `adjust`.
+    // Opens the General tab of a new palette made by `adjust`.
     editor::GeneralTab* openGeneralTab(const std::function<void(PaletteConfiguration&)>& adjust = {}) {
-        palette = PaletteConfiguration::makeNew("General", record);
+        PaletteConfiguration configuration = PaletteConfiguration::makeNew("General", record);
         if (adjust) {
-            adjust(palette);
+            adjust(configuration);
         }
-        controller().store().setPalettes({palette});
-        executor.runUntilIdle();
-        components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, palette.id,
-                                                record);
-        components().editorWindows->tabSelection(record)->setTab(editor::PalettesEditorTab::general);
-        executor.runUntilIdle();
-        auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
-        return window && window->content() ? test_support::findWidget<editor::GeneralTab>(window->content()) : nullptr;
+        return openTab<editor::GeneralTab>(configuration, editor::PalettesEditorTab::general);
     }
-
-    std::shared_ptr<PaletteModel> model() const { return components().zelmarModel->paletteModel(palette.id, record); }
-    PaletteConfiguration stored() const { return controller().store().palette(palette.id).value(); }
-    void settle() {
-        executor.runUntilIdle();
-        QCoreApplication::processEvents();
-    }
-
-    Uuid record;
-    PaletteConfiguration palette;
 };
 
 TEST_F(GeneralTabCompositionTest, AddItemsAddsTheChosenKindOrRaisesTheShortcutPicker) {
@@ -138,8 +107,7 @@ TEST_F(GeneralTabCompositionTest, AnchorTitlesFollowTheEdgeAndTheAnchorWaitsForA
         ASSERT_TRUE(tab->anchorPicker()->choose(static_cast<int>(PaletteGrowthAnchor::end)));
         settle();
         EXPECT_EQ(stored().anchor, PaletteGrowthAnchor::end);
-        components().editorWindows->closeAllEditors();
-        executor.runUntilIdle();
+        closeEditors();
     }
 }
 
@@ -290,8 +258,7 @@ TEST_F(GeneralTabCompositionTest, TogglesWriteTheirOwnSettingAndShowChangesMadeE
 TEST_F(GeneralTabCompositionTest, DeletePaletteAsksForTheSameConfirmationAsTheManagementBar) {
     editor::GeneralTab* tab = openGeneralTab();
     ASSERT_NE(tab, nullptr);
-    auto* view = test_support::findWidget<editor::PalettesEditorView>(
-        dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record))->content());
+    auto* view = test_support::findWidget<editor::PalettesEditorView>(editorWindow()->content());
     ASSERT_NE(view, nullptr);
     tab->deleteButton()->click();
     ASSERT_TRUE(view->paletteDeletionRequest());

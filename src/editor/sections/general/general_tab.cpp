@@ -1,5 +1,6 @@
 #include "editor/sections/general/general_tab.h"
 
+#include "editor/sections/form_toggles.h"
 #include "editor/sections/general/palette_auto_hide_timing_row.h"
 #include "editor/view/palette_name_editor.h"
 #include "editor/widgets/choice_buttons.h"
@@ -43,17 +44,6 @@ template <typename Enumeration> QVariant tagOf(Enumeration value) {
 
 template <typename Enumeration> Enumeration valueOf(const QVariant& tag) {
     return static_cast<Enumeration>(tag.toInt());
-}
-
-QCheckBox* makeToggle(const QString& title, std::function<void(bool)> onToggle) {
-    auto* toggle = new QCheckBox(title);
-    QObject::connect(toggle, &QCheckBox::clicked, toggle, [onToggle = std::move(onToggle)](bool on) { onToggle(on); });
-    return toggle;
-}
-
-void showChecked(QAbstractButton& button, bool checked) {
-    const QSignalBlocker quiet(button);
-    button.setChecked(checked);
 }
 
 } // namespace
