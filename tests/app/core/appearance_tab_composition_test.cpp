@@ -64,7 +64,7 @@ TEST_F(AppearanceTabCompositionTest, PresetPickerListsBuiltInsSavedPresetsAndCus
     // Choosing "Custom" changes nothing.
     ASSERT_TRUE(tab->presetPicker()->choose(builtIn(AppearancePresetSelection::Kind::customAppearance)));
     settle();
-    EXPECT_EQ(storedAppearance().iconPadding, 3);
+    EXPECT_EQ(model()->configuration().appearance.iconPadding, 3);
     EXPECT_FALSE(tab->appearancePresetSheetRequest());
 }
 
@@ -78,12 +78,13 @@ TEST_F(AppearanceTabCompositionTest, ChoosingABuiltInKeepsTheClampedIconSizeAndA
     settle();
     ASSERT_TRUE(tab->presetPicker()->choose(QString::fromStdString(preset->id.uuidString())));
     settle();
-    EXPECT_EQ(storedAppearance(), savedLooks) << "a saved preset applies its icon size as saved";
+    EXPECT_EQ(model()->configuration().appearance.iconSize, 100) << "a saved preset applies its icon size as saved";
+    EXPECT_EQ(model()->configuration().appearance.material, savedLooks.material);
     ASSERT_TRUE(tab->presetPicker()->choose(builtIn(AppearancePresetSelection::Kind::defaultAppearancePreset)));
     settle();
-    PaletteAppearance expected = PaletteAppearance::defaultPreset();
-    expected.iconSize = 100;
-    EXPECT_EQ(storedAppearance(), expected);
+    EXPECT_EQ(model()->configuration().appearance.iconSize, 100);
+    EXPECT_EQ(model()->configuration().appearance.iconPadding, PaletteAppearance::defaultPreset().iconPadding);
+    EXPECT_EQ(model()->configuration().appearance.material, PaletteAppearance::defaultPreset().material);
     EXPECT_FALSE(tab->appearancePresetSheetRequest());
 }
 

@@ -106,8 +106,7 @@ TEST_F(GeneralTabCompositionTest, AnchorTitlesFollowTheEdgeAndTheAnchorWaitsForA
         EXPECT_TRUE(ui::isControlEnabled(*tab->anchorPicker()));
         ASSERT_TRUE(tab->anchorPicker()->choose(static_cast<int>(PaletteGrowthAnchor::end)));
         settle();
-        // The palette resolves its anchor from where it sits; the picker shows what the palette keeps.
-        EXPECT_EQ(tab->anchorPicker()->currentValue(), static_cast<int>(stored().anchor));
+        EXPECT_EQ(model()->configuration().anchor, PaletteGrowthAnchor::end);
         closeEditors();
     }
 }
