@@ -10,32 +10,6 @@
 
 namespace zelmar {
 
-namespace {
-
-struct MaterialTitle {
-    PaletteMaterial material;
-    const char* title;
-};
-
-// The material groups, in menu order; a separator stands between groups.
-const std::array<std::vector<MaterialTitle>, 4> kMaterialGroups{{
-    {{PaletteMaterial::dock, "Dock"},
-     {PaletteMaterial::dockMacOS27, "Dock (macOS 27)"},
-     {PaletteMaterial::dockMacOS26, "Dock (macOS 26)"},
-     {PaletteMaterial::dockMacOS15, "Dock (macOS 15)"}},
-    {{PaletteMaterial::matchSystem, "Match System"}},
-    {{PaletteMaterial::light, "Light"},
-     {PaletteMaterial::mediumLight, "Medium Light"},
-     {PaletteMaterial::dark, "Dark"},
-     {PaletteMaterial::ultraDark, "Ultra-Dark"},
-     {PaletteMaterial::clear, "Clear"}},
-    {{PaletteMaterial::glass, "Glass"},
-     {PaletteMaterial::glassClear, "Glass (Clear)"},
-     {PaletteMaterial::glassTinted, "Glass (Tinted)"}},
-}};
-
-} // namespace
-
 void ItemContextMenuBuilder::addPaletteVisibilitySubmenu(platform::Menu& menu,
                                                          const std::shared_ptr<PaletteModel>& palette) const {
     if (!appModel) {
@@ -104,11 +78,11 @@ void ItemContextMenuBuilder::addPaletteMaterialSubmenu(platform::Menu& menu,
     }
     platform::Menu& submenu = addSubmenu(menu, "Material");
     const PaletteMaterial current = palette->configuration().appearance.material;
-    for (std::size_t group = 0; group < kMaterialGroups.size(); ++group) {
+    for (std::size_t group = 0; group < kPaletteMaterialMenuGroups.size(); ++group) {
         if (group > 0) {
             submenu.addItem(platform::MenuItem::separator());
         }
-        for (const MaterialTitle& entry : kMaterialGroups[group]) {
+        for (const PaletteMaterialTitle& entry : kPaletteMaterialMenuGroups[group]) {
             addEntry(submenu, entry.title, true, entry.material == current,
                      [model = appModel, palette, material = entry.material] {
                          editPaletteConfiguration(*model, *palette, [&](PaletteConfiguration& configuration) {

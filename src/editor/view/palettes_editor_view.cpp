@@ -1,9 +1,9 @@
 #include "editor/view/palettes_editor_view.h"
 
+#include "editor/sections/appearance/appearance_tab.h"
+#include "editor/sections/general/general_tab.h"
 #include "editor/view/other_display_palettes_sheet.h"
-#include "editor/view/palette_icon_sizing_section.h"
 #include "editor/view/palette_management_bar.h"
-#include "editor/view/palette_name_editor.h"
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help_button.h"
 #include "editor/widgets/window_help_button.h"
@@ -221,15 +221,15 @@ void PalettesEditorView::rebuildContent(const Shown& shown) {
     const std::shared_ptr<PaletteModel> palette = selectedPalette();
     if (!palette) {
         content = makePlaceholder();
+    } else if (shown.tab == PalettesEditorTab::general) {
+        content = new GeneralTab(palette, services_, [this] { requestPaletteDeletion(); });
+    } else if (shown.tab == PalettesEditorTab::appearance) {
+        content = new AppearanceTab(palette, services_);
     } else {
         auto* form = new GroupedForm;
         switch (shown.tab) {
-        case PalettesEditorTab::general:
-            form->addSection()->addRow(new PaletteNameEditor(palette, *services_.mainExecutor, *services_.clock));
-            break;
         case PalettesEditorTab::appearance:
-            form->addSection()->addRow(new PaletteIconSizingSection(palette, services_));
-            break;
+        case PalettesEditorTab::general:
         case PalettesEditorTab::folders:
         case PalettesEditorTab::apps:
             break;

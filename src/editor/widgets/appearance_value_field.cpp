@@ -72,7 +72,10 @@ AppearanceValueField::AppearanceValueField(const QString& title, ClosedRange ran
     layout->addWidget(unit_);
 
     connect(field_, &QLineEdit::editingFinished, this, [this] { commitText(); });
-    stepper_->onStep = [this](int direction) { send(value_ + direction); };
+    stepper_->onStep = [this](int direction) {
+        const double stepped = value_ + direction * step_;
+        send(stepperRange_ ? clampedWholeNumber(stepped, *stepperRange_) : stepped);
+    };
     stepper_->onEditingChanged = [this](bool editing) {
         if (onEditingChanged) {
             onEditingChanged(editing);
@@ -87,6 +90,11 @@ void AppearanceValueField::setRange(ClosedRange range) {
     ui::setDisabledReason(*stepper_, range.lower >= range.upper
                                          ? std::optional(tr("Only one value is available with the current settings"))
                                          : std::nullopt);
+}
+
+void AppearanceValueField::setStepping(double step, ClosedRange stepperRange) {
+    step_ = step;
+    stepperRange_ = stepperRange;
 }
 
 QString AppearanceValueField::formatted(double value) const {

@@ -12,6 +12,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -44,6 +45,9 @@ public:
     std::function<void(bool isEditing)> onEditingChanged;
 
     void setRange(ClosedRange range);
+    // The stepper's step and its own range (the field's range by default); rows whose stepper is
+    // narrower than what may be typed set both.
+    void setStepping(double step, ClosedRange stepperRange);
     // Shows a value from the model without reporting it (unless the user is typing).
     void setShownValue(double value);
     double shownValue() const { return value_; }
@@ -58,6 +62,8 @@ private:
     QString formatted(double value) const;
 
     ClosedRange range_;
+    double step_ = 1;
+    std::optional<ClosedRange> stepperRange_;
     double value_ = 0;
     QLineEdit* field_;
     Stepper* stepper_;

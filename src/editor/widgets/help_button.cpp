@@ -53,4 +53,12 @@ void installHelpContextMenu(QWidget& widget, std::function<void()> openHelp) {
     widget.setContextMenuPolicy(Qt::ActionsContextMenu);
 }
 
+std::function<void()> helpAction(std::function<void(std::string_view anchor)> openHelp, std::string_view anchor) {
+    return [openHelp = std::move(openHelp), anchor] {
+        if (openHelp) {
+            openHelp(anchor);
+        }
+    };
+}
+
 } // namespace zelmar::editor

@@ -7,6 +7,7 @@
 #include <QToolButton>
 
 #include <functional>
+#include <string_view>
 
 namespace zelmar::editor {
 
@@ -22,5 +23,8 @@ protected:
 // Gives `widget` a context menu with exactly one item, "Help", which runs `openHelp`. The item is
 // an action of the widget, so it goes with it.
 void installHelpContextMenu(QWidget& widget, std::function<void()> openHelp);
+
+// The action that opens the help page at `anchor` (a literal) through `openHelp`, when there is one.
+std::function<void()> helpAction(std::function<void(std::string_view anchor)> openHelp, std::string_view anchor);
 
 } // namespace zelmar::editor

@@ -3,6 +3,7 @@
 // PaletteMaterial: the background material of a palette, stored as its case name. The groups
 // (Liquid Glass kinds, Dock-like kinds) decide contrast and drawing rules elsewhere.
 
+#include <array>
 #include <span>
 
 #include "foundation/coding/raw_value.h"
@@ -61,5 +62,28 @@ constexpr bool usesLiquidGlassTint(PaletteMaterial material, TamberlinVersion cu
     return material == PaletteMaterial::dockMacOS27 ||
            (material == PaletteMaterial::dock && current == TamberlinVersion::macOS27);
 }
+
+struct PaletteMaterialTitle {
+    PaletteMaterial material;
+    const char* title;
+};
+
+// The materials as the menus list them, group by group (a divider stands between groups): the
+// Dock kinds, "Match System" alone, the plain materials, the glass kinds.
+inline constexpr PaletteMaterialTitle kDockMaterialTitles[] = {{PaletteMaterial::dock, "Dock"},
+                                                               {PaletteMaterial::dockMacOS27, "Dock (macOS 27)"},
+                                                               {PaletteMaterial::dockMacOS26, "Dock (macOS 26)"},
+                                                               {PaletteMaterial::dockMacOS15, "Dock (macOS 15)"}};
+inline constexpr PaletteMaterialTitle kSystemMaterialTitles[] = {{PaletteMaterial::matchSystem, "Match System"}};
+inline constexpr PaletteMaterialTitle kPlainMaterialTitles[] = {{PaletteMaterial::light, "Light"},
+                                                                {PaletteMaterial::mediumLight, "Medium Light"},
+                                                                {PaletteMaterial::dark, "Dark"},
+                                                                {PaletteMaterial::ultraDark, "Ultra-Dark"},
+                                                                {PaletteMaterial::clear, "Clear"}};
+inline constexpr PaletteMaterialTitle kGlassMaterialTitles[] = {{PaletteMaterial::glass, "Glass"},
+                                                                {PaletteMaterial::glassClear, "Glass (Clear)"},
+                                                                {PaletteMaterial::glassTinted, "Glass (Tinted)"}};
+inline constexpr std::array<std::span<const PaletteMaterialTitle>, 4> kPaletteMaterialMenuGroups{
+    kDockMaterialTitles, kSystemMaterialTitles, kPlainMaterialTitles, kGlassMaterialTitles};
 
 } // namespace zelmar

@@ -1,0 +1,302 @@
+#include "editor/sections/appearance/appearance_tab.h"
+
+#include "editor/sections/form_toggles.h"
+#include "editor/view/palette_icon_sizing_section.h"
+#include "editor/widgets/adjustable_appearance_row.h"
+#include "editor/widgets/grouped_form.h"
+#include "editor/widgets/help_button.h"
+#include "editor/widgets/menu_picker.h"
+#include "editor/widgets/switch_toggle.h"
+
+#include "central/zelmar_model.h"
+#include "palette/model/palette_model.h"
+#include "store/zelmar_store.h"
+
+#include "ui/views/disabled_reasons.h"
+
+#include "foundation/async/executors/main_thread.h"
+#include "foundation/observation/observe.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QVBoxLayout>
+
+namespace zelmar::editor {
+namespace {
+
+// The Dock's tile size when the simulated Dock cannot say.
+constexpr double kDockTileSizeFallback = 64;
+// Beyond this margin the palette does not touch its screen edge.
+constexpr double kScreenEdgeMargin = 2;
+
+// Picker values: the selection's kind, and for a saved preset its identifier.
+QVariant tagOf(const AppearancePresetSelection& selection) {
+    return selection.kind() == AppearancePresetSelection::Kind::savedAppearancePreset
+               ? QVariant(QString::fromStdString(selection.presetID().uuidString()))
+               : QVariant(static_cast<int>(selection.kind()));
+}
+
+std::optional<AppearancePresetSelection> selectionOf(const QVariant& tag) {
+    if (tag.typeId() == QMetaType::QString) {
+        const std::optional<Uuid> id = Uuid::fromString(tag.toString().toStdString());
+        return id ? std::optional(AppearancePresetSelection::savedAppearancePreset(*id)) : std::nullopt;
+    }
+    switch (static_cast<AppearancePresetSelection::Kind>(tag.toInt())) {
+    case AppearancePresetSelection::Kind::defaultAppearancePreset:
+        return AppearancePresetSelection::defaultAppearancePreset();
+    case AppearancePresetSelection::Kind::appSwitcherAppearancePreset:
+        return AppearancePresetSelection::appSwitcherAppearancePreset();
+    case AppearancePresetSelection::Kind::dockAppearancePreset:
+        return AppearancePresetSelection::dockAppearancePreset();
+    case AppearancePresetSelection::Kind::customAppearance:
+        return AppearancePresetSelection::customAppearance();
+    case AppearancePresetSelection::Kind::savedAppearancePreset:
+        break;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServices services, QWidget* parent)
+    : QWidget(parent), palette_(std::move(palette)), services_(std::move(services)) {
+    ZELMAR_ASSERT_MAIN();
+    setObjectName("AppearanceTab");
+    auto* form = new GroupedForm;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+    const auto helpFor = [this](std::string_view anchor) { return helpAction(services_.openHelp, anchor); };
+
+    preset_ = new MenuPicker(tr("Appearance Preset"));
+    preset_->setObjectName("appearancePresetPicker");
+    preset_->onChoice = [this](const QVariant& tag) {
+        if (const std::optional<AppearancePresetSelection> selection = selectionOf(tag)) {
+            choosePreset(*selection);
+        }
+        refresh();
+    };
+    LabeledRow* presetRow = form->addSection()->addLabeledRow(tr("Appearance Preset"), preset_);
+    installHelpContextMenu(*presetRow, helpFor("appearance-preset"));
+
+    FormSection* material = form->addSection();
+    material_ = new MenuPicker(tr("Material"));
+    material_->setObjectName("materialPicker");
+    for (std::size_t group = 0; group < kPaletteMaterialMenuGroups.size(); ++group) {
+        if (group > 0) {
+            material_->addDivider();
+        }
+        for (const PaletteMaterialTitle& entry : kPaletteMaterialMenuGroups[group]) {
+            material_->addChoice(tr(entry.title), static_cast<int>(entry.material));
+        }
+    }
+    material_->onChoice = [this](const QVariant& tag) {
+        editAppearance([&](PaletteAppearance& a) { a.material = static_cast<PaletteMaterial>(tag.toInt()); });
+    };
+    installHelpContextMenu(*material_, helpFor("material"));
+    LabeledRow* materialRow = material->addLabeledRow(tr("Material"), material_);
+    installHelpContextMenu(*materialRow->label(), helpFor("material"));
+
+    cornerStyle_ = new MenuPicker(tr("Corner Style"));
+    cornerStyle_->setObjectName("cornerStylePicker");
+    cornerStyle_->addChoice(tr("Square"), static_cast<int>(PaletteCornerStyle::square));
+    cornerStyle_->addChoice(tr("Squircle"), static_cast<int>(PaletteCornerStyle::squircle));
+    cornerStyle_->addChoice(tr("Circle"), static_cast<int>(PaletteCornerStyle::circle));
+    cornerStyle_->onChoice = [this](const QVariant& tag) {
+        editAppearance([&](PaletteAppearance& a) { a.cornerStyle = static_cast<PaletteCornerStyle>(tag.toInt()); });
+    };
+    LabeledRow* styleRow = material->addLabeledRow(tr("Corner Style"), cornerStyle_);
+    installHelpContextMenu(*styleRow, helpFor("corner-style"));
+
+    AdjustableAppearanceRowOptions radius;
+    radius.title = tr("Corner Radius");
+    radius.accessibilityIdentifier = "cornerRadius";
+    radius.range = {0, 64};
+    radius.unit = tr("pt");
+    radius.sliderWidth = 105;
+    radius.openHelp = helpFor("corner-radius");
+    radius_ = new AdjustableAppearanceRow(radius);
+    radiusMode_ = new MenuPicker(tr("Corner radius mode"));
+    radiusMode_->setObjectName("cornerRadiusModePicker");
+    radiusMode_->addChoice(tr("Size"), static_cast<int>(PaletteCornerRadiusMode::size));
+    radiusMode_->addChoice(tr("Percent"), static_cast<int>(PaletteCornerRadiusMode::percent));
+    radiusMode_->onChoice = [this](const QVariant& tag) {
+        editAppearance(
+            [&](PaletteAppearance& a) { a.cornerRadiusMode = static_cast<PaletteCornerRadiusMode>(tag.toInt()); });
+    };
+    installHelpContextMenu(*radiusMode_, helpFor("corner-radius"));
+    radius_->setAccessory(radiusMode_);
+    radius_->onValueChanged = [this](double value) {
+        editAppearance([&](PaletteAppearance& a) {
+            if (a.cornerRadiusMode == PaletteCornerRadiusMode::percent) {
+                a.cornerRadiusPercent = PaletteAppearance::cornerRadiusPercentRange(clampedWholeNumber(value, {0, 50}));
+            } else {
+                a.cornerRadius = PaletteAppearance::cornerRadiusRange(clampedWholeNumber(value, {0, 64}));
+            }
+        });
+    };
+    material->addRow(radius_);
+
+    roundCornersRow_ = new QWidget;
+    auto* roundColumn = new QVBoxLayout(roundCornersRow_);
+    roundColumn->setContentsMargins(0, 0, 0, 0);
+    roundCorners_ = makeToggle(tr("Round corners on screen edges"), [this](bool on) {
+        if (palette_->configuration().appearance.margin > kScreenEdgeMargin) {
+            refresh();
+            return;
+        }
+        editAppearance([&](PaletteAppearance& a) { a.roundCornersOnScreenEdges = on; });
+    });
+    roundCorners_->setObjectName("roundCornersOnScreenEdgesToggle");
+    installHelpContextMenu(*roundCorners_, helpFor("round-corners-on-screen-edges"));
+    roundCornersNote_ = new QLabel(
+        tr("Corners are always rounded while the palette's margin is larger than %1 points, because the palette is "
+           "not touching its screen edge.")
+            .arg(locale().toString(static_cast<int>(kScreenEdgeMargin))));
+    roundCornersNote_->setWordWrap(true);
+    roundCornersNote_->setForegroundRole(QPalette::PlaceholderText);
+    roundColumn->addWidget(roundCorners_);
+    roundColumn->addWidget(roundCornersNote_);
+    material->addRow(roundCornersRow_);
+
+    FormSection* names = form->addSection();
+    toolTips_ = makeToggle(tr("Show tooltips"),
+                           [this](bool on) { editAppearance([&](PaletteAppearance& a) { a.showToolTips = on; }); });
+    toolTips_->setObjectName("showToolTipsToggle");
+    installHelpContextMenu(*toolTips_, helpFor("tooltips"));
+    names->addRow(toolTips_);
+    names_ = new SwitchToggle(tr("Show names"));
+    names_->setObjectName("showNamesToggle");
+    connect(names_, &SwitchToggle::clicked, this,
+            [this](bool on) { editAppearance([&](PaletteAppearance& a) { a.showNames = on; }); });
+    installHelpContextMenu(*names_, helpFor("show-names"));
+    LabeledRow* namesRow = names->addLabeledRow(tr("Show names"), names_);
+    installHelpContextMenu(*namesRow->label(), helpFor("show-names"));
+    overlap_ = makeToggle(tr("Allow names to overlap"), [this](bool on) {
+        editAppearance([&](PaletteAppearance& a) { a.allowNamesToOverlap = on; });
+    });
+    overlap_->setObjectName("allowNamesToOverlapToggle");
+    installHelpContextMenu(*overlap_, helpFor("name-allow-overlap"));
+    names->addRow(overlap_);
+
+    form->addSection()->addRow(new PaletteIconSizingSection(palette_, services_));
+
+    observation_ = observe(
+        *services_.mainExecutor,
+        [this] {
+            (void)palette_->configuration();
+            if (services_.store) {
+                (void)services_.store->appearancePresets();
+            }
+        },
+        [this] { refresh(); });
+    refresh();
+}
+
+AppearanceTab::~AppearanceTab() {
+    if (sheet_) {
+        sheet_->disconnect(this);
+        delete sheet_;
+    }
+}
+
+AppearancePresetChoices AppearanceTab::presetChoices() const {
+    const std::shared_ptr<ZelmarModel> model = services_.model.lock();
+    return AppearancePresetChoices::of(
+        services_.store ? services_.store->appearancePresets() : std::vector<AppearancePreset>{},
+        model ? model->estimatedDockIconSize(kDockTileSizeFallback) : kDockTileSizeFallback);
+}
+
+void AppearanceTab::choosePreset(const AppearancePresetSelection& selection) {
+    if (selection.kind() == AppearancePresetSelection::Kind::customAppearance) {
+        return;
+    }
+    const AppearancePresetChoices choices = presetChoices();
+    const std::optional<AppearancePresetDestination> destination = choices.destination(selection);
+    if (!destination) {
+        return;
+    }
+    const PaletteAppearance& current = palette_->configuration().appearance;
+    if (choices.selection(current).kind() == AppearancePresetSelection::Kind::customAppearance) {
+        setAppearancePresetSheetRequest(AppearancePresetSheetRequest{Uuid::random(), palette_, current, destination});
+        return;
+    }
+    applyAppearancePresetDestination(*palette_, *destination);
+}
+
+void AppearanceTab::setAppearancePresetSheetRequest(std::optional<AppearancePresetSheetRequest> request) {
+    sheetRequest_ = std::move(request);
+    if (sheet_) {
+        sheet_->disconnect(this);
+        sheet_->close();
+        sheet_->deleteLater();
+        sheet_ = nullptr;
+    }
+    if (!sheetRequest_ || !services_.store) {
+        return;
+    }
+    sheet_ = new AppearancePresetSheet(*sheetRequest_, *services_.store, window());
+    connect(sheet_, &QDialog::finished, this, [this] {
+        sheetRequest_.reset();
+        if (sheet_) {
+            sheet_->deleteLater();
+            sheet_ = nullptr;
+        }
+    });
+    sheet_->open();
+}
+
+void AppearanceTab::editAppearance(const std::function<void(PaletteAppearance&)>& change) {
+    PaletteConfiguration configuration = palette_->configuration();
+    change(configuration.appearance);
+    if (configuration != palette_->configuration()) {
+        palette_->setConfiguration(std::move(configuration));
+    }
+}
+
+void AppearanceTab::refresh() {
+    const PaletteAppearance& appearance = palette_->configuration().appearance;
+    const AppearancePresetChoices choices = presetChoices();
+    const AppearancePresetSelection selection = choices.selection(appearance);
+    preset_->clearChoices();
+    preset_->addChoice(tr("Default"), tagOf(AppearancePresetSelection::defaultAppearancePreset()));
+    preset_->addChoice(tr("App Switcher"), tagOf(AppearancePresetSelection::appSwitcherAppearancePreset()));
+    preset_->addChoice(tr("Dock"), tagOf(AppearancePresetSelection::dockAppearancePreset()));
+    if (!choices.presets.empty()) {
+        preset_->addDivider();
+        for (const AppearancePreset& preset : choices.presets) {
+            preset_->addChoice(QString::fromStdString(preset.name),
+                               tagOf(AppearancePresetSelection::savedAppearancePreset(preset.id)));
+        }
+    }
+    if (selection.kind() == AppearancePresetSelection::Kind::customAppearance) {
+        preset_->addDivider();
+        preset_->addChoice(tr("Custom"), tagOf(selection));
+    }
+    preset_->setCurrentValue(tagOf(selection));
+
+    material_->setCurrentValue(static_cast<int>(appearance.material));
+    cornerStyle_->setCurrentValue(static_cast<int>(appearance.cornerStyle));
+    const bool rounded = appearance.cornerStyle != PaletteCornerStyle::square;
+    radius_->setVisible(rounded);
+    roundCornersRow_->setVisible(rounded);
+    const bool percent = appearance.cornerRadiusMode == PaletteCornerRadiusMode::percent;
+    radiusMode_->setCurrentValue(static_cast<int>(appearance.cornerRadiusMode));
+    radius_->setRange(percent ? ClosedRange{0, 50} : ClosedRange{0, 64});
+    radius_->setValue(percent ? appearance.cornerRadiusPercent : appearance.cornerRadius);
+    const bool awayFromEdge = appearance.margin > kScreenEdgeMargin;
+    showChecked(*roundCorners_, awayFromEdge ? false : appearance.roundCornersOnScreenEdges);
+    ui::setDisabledReason(*roundCorners_, awayFromEdge ? std::optional(tr("Corners are always rounded when the palette "
+                                                                          "is too far away from the edge of the "
+                                                                          "display"))
+                                                       : std::nullopt);
+    roundCornersNote_->setVisible(awayFromEdge);
+
+    showChecked(*toolTips_, appearance.showToolTips);
+    names_->setCheckedQuietly(appearance.showNames);
+    overlap_->setVisible(appearance.showNames);
+    showChecked(*overlap_, appearance.allowNamesToOverlap);
+}
+
+} // namespace zelmar::editor

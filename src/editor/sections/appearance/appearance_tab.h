@@ -1,0 +1,87 @@
+#pragma once
+
+// AppearanceTab: the editor's Appearance tab for one palette: the "Appearance Preset" picker; the
+// material and corner rows; tooltips and names; the icon sizing section.
+//
+// Every control shows a field of the palette's appearance (read with observation) and writes it
+// back in one change of the palette's configuration; the tab keeps no setting of its own.
+// - The picker lists "Default", "App Switcher", "Dock", the saved presets in display order and,
+//   while the appearance matches none, "Custom". Choosing a preset over a custom appearance sets
+//   the appearance preset sheet's request instead of switching; the sheet shows while the request
+//   is set and clears it when it closes.
+// - Corner radius: slider, field and stepper write whole numbers (halves away from zero) within
+//   0...64 points or 0...50 percent; "Round corners on screen edges" shows off and is disabled
+//   while the margin is above 2 points.
+// Main thread only; the palette model outlives the tab.
+
+#include "editor/sections/appearance/appearance_preset_sheet.h"
+#include "editor/view/palettes_editor_services.h"
+
+#include "foundation/observation/observation_handle.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QLabel;
+
+namespace zelmar {
+class PaletteModel;
+struct PaletteConfiguration;
+} // namespace zelmar
+
+namespace zelmar::editor {
+
+class AdjustableAppearanceRow;
+class MenuPicker;
+class SwitchToggle;
+
+class AppearanceTab final : public QWidget {
+public:
+    AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServices services, QWidget* parent = nullptr);
+    ~AppearanceTab() override;
+
+    const std::optional<AppearancePresetSheetRequest>& appearancePresetSheetRequest() const { return sheetRequest_; }
+    void setAppearancePresetSheetRequest(std::optional<AppearancePresetSheetRequest> request);
+    AppearancePresetSheet* presetSheet() const { return sheet_; }
+    AppearancePresetChoices presetChoices() const;
+
+    MenuPicker* presetPicker() const { return preset_; }
+    MenuPicker* materialPicker() const { return material_; }
+    MenuPicker* cornerStylePicker() const { return cornerStyle_; }
+    MenuPicker* cornerRadiusModePicker() const { return radiusMode_; }
+    AdjustableAppearanceRow* cornerRadiusRow() const { return radius_; }
+    QCheckBox* roundCornersToggle() const { return roundCorners_; }
+    QLabel* roundCornersNote() const { return roundCornersNote_; }
+    QCheckBox* toolTipsToggle() const { return toolTips_; }
+    SwitchToggle* namesToggle() const { return names_; }
+    QCheckBox* namesOverlapToggle() const { return overlap_; }
+
+private:
+    void refresh();
+    void choosePreset(const AppearancePresetSelection& selection);
+    void editAppearance(const std::function<void(PaletteAppearance&)>& change);
+
+    std::shared_ptr<PaletteModel> palette_;
+    PalettesEditorServices services_;
+    MenuPicker* preset_ = nullptr;
+    MenuPicker* material_ = nullptr;
+    MenuPicker* cornerStyle_ = nullptr;
+    MenuPicker* radiusMode_ = nullptr;
+    AdjustableAppearanceRow* radius_ = nullptr;
+    QWidget* roundCornersRow_ = nullptr;
+    QCheckBox* roundCorners_ = nullptr;
+    QLabel* roundCornersNote_ = nullptr;
+    QCheckBox* toolTips_ = nullptr;
+    SwitchToggle* names_ = nullptr;
+    QCheckBox* overlap_ = nullptr;
+    std::optional<AppearancePresetSheetRequest> sheetRequest_;
+    QPointer<AppearancePresetSheet> sheet_;
+    ObservationHandle observation_;
+};
+
+} // namespace zelmar::editor

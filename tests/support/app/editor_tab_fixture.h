@@ -1,0 +1,63 @@
+#pragma once
+
+// The palettes editor opened through the composition on one tab of one stored palette, for tests
+// of the tabs' rows: the palette is stored, the editor of the world's display shows it, and the
+// test finds the tab's widget in the (headless) editor window.
+
+#include "support/app/app_core_fixture.h"
+#include "support/qt/find_widget.h"
+#include "support/qt/qt_application.h"
+
+#include "central/zelmar_model.h"
+#include "editor/windows/headless_editor_window.h"
+#include "palette/model/palette_model.h"
+
+#include <QCoreApplication>
+
+namespace zelmar::app {
+
+class EditorTabTest : public AppCoreTest {
+protected:
+    void SetUp() override {
+        AppCoreTest::SetUp();
+        test_support::qtApplication();
+        launch();
+        record = settleOnTheWorldsDisplays().id();
+    }
+
+    void TearDown() override {
+        closeEditors();
+        AppCoreTest::TearDown();
+    }
+
+    template <typename Tab> Tab* openTab(PaletteConfiguration configuration, editor::PalettesEditorTab tab) {
+        palette = std::move(configuration);
+        controller().store().setPalettes({palette});
+        executor.runUntilIdle();
+        components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, palette.id,
+                                                record);
+        components().editorWindows->tabSelection(record)->setTab(tab);
+        executor.runUntilIdle();
+        editor::HeadlessEditorWindow* window = editorWindow();
+        return window && window->content() ? test_support::findWidget<Tab>(window->content()) : nullptr;
+    }
+
+    editor::HeadlessEditorWindow* editorWindow() {
+        return dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+    }
+    void closeEditors() {
+        components().editorWindows->closeAllEditors();
+        executor.runUntilIdle();
+    }
+    std::shared_ptr<PaletteModel> model() { return components().zelmarModel->paletteModel(palette.id, record); }
+    PaletteConfiguration stored() { return controller().store().palette(palette.id).value(); }
+    void settle() {
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+    }
+
+    Uuid record;
+    PaletteConfiguration palette;
+};
+
+} // namespace zelmar::app
