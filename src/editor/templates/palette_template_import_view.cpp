@@ -34,7 +34,6 @@ PaletteTemplateImportView::PaletteTemplateImportView(std::shared_ptr<PaletteTemp
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(24, 24, 24, 24);
     layout->setSpacing(16);
-    layout->setSizeConstraint(QLayout::SetFixedSize);
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
