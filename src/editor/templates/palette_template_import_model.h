@@ -55,6 +55,7 @@ public:
     void cancel();
     void setSelection(PaletteTemplateSelection selection) { selection_.set(std::move(selection)); }
 
+    const std::optional<Url>& document() const { return url_; }
     // Observed.
     const PaletteTemplateSelection& selection() const { return selection_.get(); }
     bool isLoading() const { return isLoading_.get(); }
