@@ -1,5 +1,7 @@
 #include "editor/templates/palette_template_exporter.h"
 
+#include "editor/templates/task_outcome.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 
@@ -30,9 +32,7 @@ void PaletteTemplateExporter::stop() {
     preparation_.cancel();
     taskID_.reset();
     if (!state_.document) {
-        std::optional<PaletteTemplateExportRequest> request = request_.get();
-        state_.finish(state_.requestID, request);
-        request_.set(std::move(request));
+        finishRequest(state_.requestID);
     }
 }
 
@@ -58,30 +58,23 @@ void PaletteTemplateExporter::updateTask() {
 }
 
 Task<void> PaletteTemplateExporter::prepare(Weak weak, Uuid id, Task<Expected<PaletteTemplateDocument, Error>> making) {
-    Expected<PaletteTemplateDocument, Error> document = unexpected(Error::cancelled());
-    try {
-        document = co_await std::move(making);
-    } catch (const CancellationError&) {
-        // Finished below, silently.
-    }
+    Expected<PaletteTemplateDocument, Error> document = co_await outcomeOf(std::move(making));
     const std::shared_ptr<PaletteTemplateExporter> self = weak.lock();
     if (!self) {
         co_return;
     }
-    std::optional<PaletteTemplateExportRequest> request = self->request_.get();
     if (currentTaskIsCancelled() || (!document && isCancellation(document.error()))) {
-        self->state_.finish(id, request);
-        self->request_.set(std::move(request));
+        self->finishRequest(id);
         co_return;
     }
     if (!document) {
         self->report(kPreparing, document.error(), id);
         co_return;
     }
+    const std::optional<PaletteTemplateExportRequest>& request = self->request();
     const std::optional<Uuid> currentID = request ? std::optional(request->id) : std::nullopt;
     if (!self->state_.present(std::move(*document), id, currentID)) {
-        self->state_.finish(id, request);
-        self->request_.set(std::move(request));
+        self->finishRequest(id);
         self->taskID_.reset();
         self->updateTask();
         co_return;
@@ -110,10 +103,8 @@ void PaletteTemplateExporter::presentSavePanel() {
 
 void PaletteTemplateExporter::saved(const std::optional<Uuid>& id, platform::FilePanelResult result) {
     panel_.reset();
-    std::optional<PaletteTemplateExportRequest> request = request_.get();
     if (result.response != platform::kModalResponseOK || result.urls.empty() || !state_.document) {
-        state_.finish(id, request);
-        request_.set(std::move(request));
+        finishRequest(id);
         updateTask();
         return;
     }
@@ -127,20 +118,22 @@ void PaletteTemplateExporter::saved(const std::optional<Uuid>& id, platform::Fil
             "Could not hide the filename extension of exported palette templates at %{public}s: %{public}@", url.path(),
             hidden.error());
     }
-    const bool current = state_.finish(id, request);
-    request_.set(std::move(request));
-    if (current && onExport_) {
+    if (finishRequest(id) && onExport_) {
         onExport_();
     }
     updateTask();
 }
 
+bool PaletteTemplateExporter::finishRequest(std::optional<Uuid> id) {
+    std::optional<PaletteTemplateExportRequest> request = request_.get();
+    const bool current = state_.finish(std::move(id), request);
+    request_.set(std::move(request));
+    return current;
+}
+
 void PaletteTemplateExporter::report(std::string_view phase, const Error& error, const std::optional<Uuid>& id) {
     Loggers::storage.error("Failed %{public}s: %{public}@", phase, error);
-    std::optional<PaletteTemplateExportRequest> request = request_.get();
-    const bool current = state_.finish(id, request);
-    request_.set(std::move(request));
-    if (current) {
+    if (finishRequest(id)) {
         failure_.set(Failure{Uuid::random(), error.localizedDescription()});
     }
     updateTask();

@@ -64,6 +64,8 @@ private:
     void updateTask();
     void presentSavePanel();
     void saved(const std::optional<Uuid>& id, platform::FilePanelResult result);
+    // Ends the export of `id`; true when the request was still the current one and is cleared.
+    bool finishRequest(std::optional<Uuid> id);
     void report(std::string_view phase, const Error& error, const std::optional<Uuid>& id);
     static Task<void> prepare(Weak weak, Uuid id, Task<Expected<PaletteTemplateDocument, Error>> making);
 

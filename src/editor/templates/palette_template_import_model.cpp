@@ -1,5 +1,7 @@
 #include "editor/templates/palette_template_import_model.h"
 
+#include "editor/templates/task_outcome.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 
@@ -70,12 +72,7 @@ void PaletteTemplateImportModel::importSelected() {
 }
 
 Task<void> PaletteTemplateImportModel::load(Weak weak, Task<Expected<PaletteTemplateArchive, Error>> reading) {
-    Expected<PaletteTemplateArchive, Error> read = unexpected(Error::cancelled());
-    try {
-        read = co_await std::move(reading);
-    } catch (const CancellationError&) {
-        // Ends loading below, with nothing shown.
-    }
+    Expected<PaletteTemplateArchive, Error> read = co_await outcomeOf(std::move(reading));
     const std::shared_ptr<PaletteTemplateImportModel> self = weak.lock();
     if (!self) {
         co_return;
@@ -94,12 +91,7 @@ Task<void> PaletteTemplateImportModel::load(Weak weak, Task<Expected<PaletteTemp
 }
 
 Task<void> PaletteTemplateImportModel::runImport(Weak weak, Task<Expected<void, Error>> importing) {
-    Expected<void, Error> imported = unexpected(Error::cancelled());
-    try {
-        imported = co_await std::move(importing);
-    } catch (const CancellationError&) {
-        // Ends importing below, with nothing shown.
-    }
+    Expected<void, Error> imported = co_await outcomeOf(std::move(importing));
     const std::shared_ptr<PaletteTemplateImportModel> self = weak.lock();
     if (!self) {
         co_return;

@@ -6,6 +6,8 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 
+#include "support/editor/palette_template_values.h"
+
 #include <gtest/gtest.h>
 
 namespace zelmar::editor {
@@ -13,12 +15,7 @@ namespace {
 
 constexpr Duration kDelay = std::chrono::seconds(1);
 
-PaletteTemplate named(std::string name) {
-    PaletteTemplate made;
-    made.id = Uuid::random();
-    made.name = std::move(name);
-    return made;
-}
+using test_support::namedTemplate;
 
 // Save panels the test answers.
 class ScriptedPanels final : public platform::FilePanels {
@@ -63,7 +60,7 @@ protected:
         PaletteTemplateExporter::Services services;
         services.main = &main;
         services.makeTemplate = [](const PaletteConfiguration& palette) {
-            return named(palette.name.empty() ? "Palette" : palette.name);
+            return namedTemplate(palette.name.empty() ? "Palette" : palette.name);
         };
         services.makeDocument = [this](std::vector<PaletteTemplate> templates) {
             ++preparations;
@@ -94,7 +91,7 @@ protected:
     PaletteTemplateExportRequest templates(std::vector<std::string> names) {
         std::vector<PaletteTemplate> made;
         for (std::string& name : names) {
-            made.push_back(named(std::move(name)));
+            made.push_back(namedTemplate(std::move(name)));
         }
         return {Uuid::random(), made};
     }
@@ -118,7 +115,8 @@ TEST(PaletteTemplateExportState, ServesOneRequestAndClearsOnlyTheOneItServes) {
     const Uuid first = request->id;
     EXPECT_TRUE(state.begin(first));
     EXPECT_FALSE(state.present(PaletteTemplateDocument{}, first, Uuid::random())) << "a newer request took over";
-    EXPECT_TRUE(state.present(PaletteTemplateDocument{PaletteTemplateArchive{1, {named("One")}, {}}}, first, first));
+    EXPECT_TRUE(
+        state.present(PaletteTemplateDocument{PaletteTemplateArchive{1, {namedTemplate("One")}, {}}}, first, first));
     EXPECT_EQ(state.suggestedFileName(), "One");
     EXPECT_FALSE(state.begin(Uuid::random())) << "a document is held";
     EXPECT_EQ(state.taskIdentity(request), std::nullopt);

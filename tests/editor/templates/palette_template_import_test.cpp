@@ -17,6 +17,8 @@
 #include <QLabel>
 #include <QPushButton>
 
+#include "support/editor/palette_template_values.h"
+
 #include <gtest/gtest.h>
 
 namespace zelmar::editor {
@@ -27,12 +29,7 @@ using Archive = Expected<PaletteTemplateArchive, Error>;
 
 constexpr Duration kDelay = std::chrono::seconds(1);
 
-PaletteTemplate named(std::string name) {
-    PaletteTemplate made;
-    made.id = Uuid::random();
-    made.name = std::move(name);
-    return made;
-}
+using test_support::namedTemplate;
 
 // A read or an import that answers after the delay on the manual clock, or is cancelled first.
 Task<Archive> readLater(Clock* clock, Archive answer) {
@@ -69,7 +66,7 @@ protected:
     ManualExecutor main;
     ManualClock clock;
     LogCapture logs;
-    Archive readAnswer = PaletteTemplateArchive{1, {named("Work"), named("Home")}, {}};
+    Archive readAnswer = PaletteTemplateArchive{1, {namedTemplate("Work"), namedTemplate("Home")}, {}};
     Expected<void, Error> importAnswer;
     std::vector<std::string> imported;
     int cancels = 0;
@@ -175,7 +172,7 @@ TEST_F(PaletteTemplateImportTest, StoppingCancelsTheReadAndTheImportWithoutAMess
 
 TEST_F(PaletteTemplateImportTest, TheViewShowsEachStateAndCloseCancels) {
     (void)test_support::qtApplication();
-    readAnswer = PaletteTemplateArchive{1, {named("Work")}, {}};
+    readAnswer = PaletteTemplateArchive{1, {namedTemplate("Work")}, {}};
     importAnswer = unexpected(Error::posix(EROFS, "The settings cannot be written."));
     PaletteTemplateImportView view(make());
     view.show();

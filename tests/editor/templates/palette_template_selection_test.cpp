@@ -5,22 +5,19 @@
 
 #include <QCheckBox>
 
+#include "support/editor/palette_template_values.h"
+
 #include <gtest/gtest.h>
 
 namespace zelmar::editor {
 namespace {
 
-PaletteTemplate named(std::string name) {
-    PaletteTemplate made;
-    made.id = Uuid::random();
-    made.name = std::move(name);
-    return made;
-}
+using test_support::namedTemplate;
 
 std::vector<PaletteTemplate> templates(std::size_t count) {
     std::vector<PaletteTemplate> made;
     for (std::size_t index = 0; index < count; ++index) {
-        made.push_back(named("Template " + std::to_string(index + 1)));
+        made.push_back(namedTemplate("Template " + std::to_string(index + 1)));
     }
     return made;
 }
@@ -82,9 +79,9 @@ TEST(PaletteTemplateSelection, FactoriesCheckEveryRowAndKeepSectionThenRowOrder)
 }
 
 TEST(PaletteTemplateSelection, OptionClickChecksOrUnchecksEveryRowAndAPlainClickOnlyItsOwn) {
-    const PaletteTemplate shared = named("Shared");
+    const PaletteTemplate shared = namedTemplate("Shared");
     PaletteTemplateSelection selection = PaletteTemplateSelection::fromExportSections(
-        {{PaletteTemplateExportSection::ID::everyDisplay(), "A", {shared, named("Other")}},
+        {{PaletteTemplateExportSection::ID::everyDisplay(), "A", {shared, namedTemplate("Other")}},
          {PaletteTemplateExportSection::ID::multipleDisplays(), "B", {shared}}});
     const Uuid first = selection.sections[0].rows[0].id;
 
