@@ -11,6 +11,7 @@
 #include "foundation/logging/loggers.h"
 
 #include <map>
+#include <set>
 
 namespace zelmar::app {
 
@@ -33,6 +34,16 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         if (const std::shared_ptr<PaletteWindowCoordinator> alive = coordinator.lock()) {
             alive->setIconSizeSliderActive(instance, isActive);
         }
+    };
+    services.attachedDisplayRecordIDs = [weak = controller.weak_from_this()] {
+        std::set<Uuid> ids;
+        if (const std::shared_ptr<AppController> alive = weak.lock()) {
+            for (const DisplayDirectory::AttachedDisplay& display :
+                 alive->components().displayDirectory->attachedDisplays()) {
+                ids.insert(display.id());
+            }
+        }
+        return ids;
     };
     services.openHelp = [workspace = controller.host().workspace,
                          executor = &controller.mainExecutor()](std::string_view anchor) {

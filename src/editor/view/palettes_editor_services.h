@@ -2,16 +2,17 @@
 
 // What the editor's views reach beyond themselves: the central model (weakly: it goes first at
 // termination, and then the views do nothing), the store, the main executor and clock, the windows
-// controller (for refits and scroll reports), the coordinator's live icon sizing, and the help
+// controller (for refits and scroll reports), the attached displays, the coordinator's live icon sizing, and the help
 // page opener. Main thread only.
 
 #include "model/placement/palette_instance_id.h"
 
-#include "foundation/async/executors/executor.h"
 #include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string_view>
 
 namespace zelmar {
@@ -32,6 +33,8 @@ struct PalettesEditorServices {
     // The palette window coordinator's slider interaction: true begins a live icon-sizing session,
     // false ends it and keeps its result (the resized placement included).
     std::function<void(const PaletteInstanceID&, bool isActive)> setIconSizeSliderActive;
+    // The record ids of the displays attached now.
+    std::function<std::set<Uuid>()> attachedDisplayRecordIDs;
     // Opens the help page at an anchor; failures are the opener's to log.
     std::function<void(std::string_view anchor)> openHelp;
 };

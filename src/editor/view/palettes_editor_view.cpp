@@ -1,5 +1,6 @@
 #include "editor/view/palettes_editor_view.h"
 
+#include "editor/view/other_display_palettes_sheet.h"
 #include "editor/view/palette_icon_sizing_section.h"
 #include "editor/view/palette_management_bar.h"
 #include "editor/view/palette_name_editor.h"
@@ -86,7 +87,7 @@ PalettesEditorView::PalettesEditorView(PalettesEditorViewRequest request, Palett
     helpButton_->update(4, 8, helpAction);
 
     bar_->onSelectPalette = [this](const Uuid& id) { request_.paletteSelection->setPaletteID(id); };
-    bar_->onChooseFromOtherDisplays = [this] { isPresentingOtherDisplayPalettes_ = true; };
+    bar_->onChooseFromOtherDisplays = [this] { setPresentingOtherDisplayPalettes(true); };
     bar_->onStep = [this](bool forward) { stepPaletteSelection(forward); };
     bar_->onDelete = [this] { requestPaletteDeletion(); };
     bar_->onNewPalette = [this] { setPresentingPalettePresetPopover(true); };
@@ -110,6 +111,9 @@ PalettesEditorView::~PalettesEditorView() {
     requestObservation_ = {};
     if (deletionDialog_) {
         delete deletionDialog_.data();
+    }
+    if (otherDisplaysSheet_) {
+        delete otherDisplaysSheet_.data();
     }
 }
 
@@ -382,6 +386,35 @@ void PalettesEditorView::performPaletteDeletion(const PaletteDeletionRequest& re
         model->synchronizePaletteModels(true, false);
     }
     request_.paletteSelection->setPaletteID(next);
+}
+
+OtherDisplayPalettesSheet* PalettesEditorView::otherDisplayPalettesSheet() const {
+    return otherDisplaysSheet_;
+}
+
+void PalettesEditorView::setPresentingOtherDisplayPalettes(bool presenting) {
+    if (isPresentingOtherDisplayPalettes_ == presenting) {
+        return;
+    }
+    isPresentingOtherDisplayPalettes_ = presenting;
+    if (!presenting) {
+        if (otherDisplaysSheet_) {
+            otherDisplaysSheet_->deleteLater();
+            otherDisplaysSheet_ = nullptr;
+        }
+        return;
+    }
+    auto* sheet =
+        new OtherDisplayPalettesSheet(request_.displayRecordID, request_.paletteSelection, services_, window());
+    QObject::connect(sheet, &QDialog::finished, this, [this, sheet] {
+        if (otherDisplaysSheet_ == sheet) {
+            otherDisplaysSheet_ = nullptr;
+            isPresentingOtherDisplayPalettes_ = false;
+            sheet->deleteLater();
+        }
+    });
+    otherDisplaysSheet_ = sheet;
+    sheet->open();
 }
 
 std::set<std::string> PalettesEditorView::namesInUse() const {

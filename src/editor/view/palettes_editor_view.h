@@ -14,6 +14,8 @@
 // - Deleting goes through the confirmation (a window-modal dialog presented while a deletion request
 //   is set); the selection moves to the first other palette only when the palette really left this
 //   display, and a refused removal is said in the dialog's place.
+// - "From Other Displays…" presents the other-displays sheet (window-modal) while its flag is set;
+//   closing the sheet clears the flag, and clearing the flag closes the sheet.
 // - Creating names the palette uniquely among this display's palettes and selects it; the Dock
 //   presets import the macOS Dock when it can be read, else make an ordinary palette.
 // - The scrolling area reports its measurements to the windows controller unless scroll correction
@@ -49,6 +51,7 @@ class PaletteModel;
 
 namespace zelmar::editor {
 
+class OtherDisplayPalettesSheet;
 class PaletteManagementBar;
 class WindowHelpButton;
 
@@ -77,6 +80,8 @@ public:
     bool isPresentingPalettePresetPopover() const { return isPresentingPresetPopover_; }
     void setPresentingPalettePresetPopover(bool presenting);
     bool isPresentingOtherDisplayPalettes() const { return isPresentingOtherDisplayPalettes_; }
+    void setPresentingOtherDisplayPalettes(bool presenting);
+    OtherDisplayPalettesSheet* otherDisplayPalettesSheet() const;
     // What the last deletion that changed nothing said; cleared by the next request.
     const std::optional<std::string>& deletionRefusal() const { return deletionRefusal_; }
 
@@ -119,6 +124,7 @@ private:
     QWidget* content_ = nullptr;
     WindowHelpButton* helpButton_;
     QPointer<QMessageBox> deletionDialog_;
+    QPointer<OtherDisplayPalettesSheet> otherDisplaysSheet_;
     std::optional<Shown> shown_;
     std::optional<PaletteDeletionRequest> deletionRequest_;
     std::optional<std::string> deletionRefusal_;

@@ -13,6 +13,8 @@
 #include <QFrame>
 #include <QHBoxLayout>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 #include <QWidget>
@@ -57,6 +59,13 @@ public:
         }
         content_->setParent(this);
         layout->addWidget(content_, 1);
+        liveResizeQuiet_.setSingleShot(true);
+        liveResizeQuiet_.setInterval(kLiveResizeQuietMilliseconds);
+        QObject::connect(&liveResizeQuiet_, &QTimer::timeout, this, [this] {
+            if (!isFramePressed_) {
+                endLiveResize();
+            }
+        });
     }
 
     double chromeHeight() const { return chrome_->sizeHint().height() + divider_->sizeHint().height(); }
@@ -68,7 +77,11 @@ public:
     }
     // The frame is being set by the window itself, not by the user.
     bool isSettingGeometry = false;
+    // The client size the window last gave itself: a resize to it is the window's own, even when
+    // the windowing system reports it after `setFrame` returned.
+    QSize ownSize;
     const EditorWindowEvents& events() const { return events_; }
+    bool isInLiveResize() const { return isInLiveResize_; }
 
 protected:
     void closeEvent(QCloseEvent* event) override {
@@ -81,12 +94,60 @@ protected:
         }
         QWidget::moveEvent(event);
     }
+    void resizeEvent(QResizeEvent* event) override {
+        // The size the window gave itself, as its size limits let it be.
+        const QSize own = ownSize.expandedTo(minimumSize()).boundedTo(maximumSize());
+        if (!isSettingGeometry && isVisible() && event->size() != own) {
+            beginLiveResize();
+            liveResizeQuiet_.start();
+        }
+        QWidget::resizeEvent(event);
+    }
     bool event(QEvent* event) override {
         recordPointerEvent(*event);
+        switch (event->type()) {
+        case QEvent::NonClientAreaMouseButtonPress:
+            isFramePressed_ = true;
+            break;
+        case QEvent::NonClientAreaMouseButtonRelease:
+        case QEvent::MouseButtonRelease:
+            isFramePressed_ = false;
+            endLiveResize();
+            break;
+        case QEvent::Hide:
+            isFramePressed_ = false;
+            endLiveResize();
+            break;
+        default:
+            break;
+        }
         return QWidget::event(event);
     }
 
 private:
+    // Qt has no live-resize bracket: the first resize the window did not make opens one; the release
+    // of the press on the frame that drives it closes it, or, when no press is seen (the window
+    // manager keeps it), a pause of the resizes does.
+    static constexpr int kLiveResizeQuietMilliseconds = 250;
+
+    void beginLiveResize() {
+        if (std::exchange(isInLiveResize_, true)) {
+            return;
+        }
+        if (const std::function<void()> willStart = events_.willStartLiveResize) {
+            willStart();
+        }
+    }
+    void endLiveResize() {
+        liveResizeQuiet_.stop();
+        if (!std::exchange(isInLiveResize_, false)) {
+            return;
+        }
+        if (const std::function<void()> didEnd = events_.didEndLiveResize) {
+            didEnd();
+        }
+    }
+
     void reportClose() {
         if (std::exchange(closed_, true)) {
             return;
@@ -140,6 +201,9 @@ private:
     QWidget* accessories_;
     QFrame* divider_;
     QWidget* content_;
+    QTimer liveResizeQuiet_;
+    bool isFramePressed_ = false;
+    bool isInLiveResize_ = false;
     bool closed_ = false;
 };
 
@@ -166,8 +230,13 @@ Rect QtEditorWindow::frame() const {
     return panel_ ? panel_->frame() : platform::qt::appKitRectFromQt(widget_->geometry());
 }
 
+bool QtEditorWindow::isInLiveResize() const {
+    return widget_->isInLiveResize();
+}
+
 void QtEditorWindow::setFrame(const Rect& frame) {
     widget_->isSettingGeometry = true;
+    widget_->ownSize = platform::qt::qtRectFromAppKit(frame).size();
     if (panel_) {
         panel_->setFrame(frame);
     } else {

@@ -7,7 +7,11 @@
 //
 // - The user cannot change its width: the content size limits fix it.
 // - Qt reports no live-resize bracket and no resize before it happens: the content size limits hold
-//   the user's resizing, and a move the window did not make itself reports `willMove`.
+//   the user's resizing, and a move the window did not make itself reports `willMove`. The bracket
+//   is synthesized: the first resize the window did not make itself starts a live resize; the
+//   release of a press on the frame (or any release of the pointer in the window) ends it, and so
+//   does a 250 ms pause of the resizes while no press on the frame is held (window managers that
+//   keep the frame's presses to themselves), or hiding the window.
 // - While the icon-sizing trace is on, every press, first drag and release that reaches it is
 //   recorded ("dispatch-key-window" when it is the active window, else "dispatch-inactive-window"),
 //   then dispatched unchanged.
@@ -46,7 +50,7 @@ public:
     bool isVisible() const override;
     bool isKeyWindow() const override;
     bool isMiniaturized() const override;
-    bool isInLiveResize() const override { return false; }
+    bool isInLiveResize() const override;
     void deminiaturize() override;
     void orderFront() override;
     void orderFrontWithoutMakingKey() override;

@@ -4,6 +4,7 @@
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
 #include "support/foundation/run_for.h"
+#include "support/qt/qt_application.h"
 
 #include "app/core/customization/item_customization_popovers.h"
 
@@ -21,6 +22,8 @@ namespace {
 class ItemCustomizationPopoversTest : public AppCoreTest {
 protected:
     void SetUp() override {
+        // The first launch opens the palettes editor, whose views are widgets.
+        test_support::qtApplication();
         AppCoreTest::SetUp();
         launch();
         const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();

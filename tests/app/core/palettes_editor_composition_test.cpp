@@ -6,17 +6,32 @@
 #include "support/qt/qt_application.h"
 
 #include "central/zelmar_model.h"
+#include "editor/view/other_display_palettes_sheet.h"
+#include "editor/view/palette_icon_sizing_section.h"
+#include "editor/view/palette_management_bar.h"
 #include "editor/view/palette_name_editor.h"
 #include "editor/view/palettes_editor_view.h"
+#include "editor/widgets/adjustable_appearance_row.h"
+#include "editor/widgets/appearance_slider.h"
+#include "editor/widgets/appearance_value_field.h"
 #include "editor/windows/headless_editor_window.h"
 #include "palette/model/palette_model.h"
+#include "platform/sim/windows/world_displays.h"
+
+#include "ui/views/disabled_reasons.h"
 
 #include "foundation/text/text.h"
 
 #include <QCoreApplication>
+#include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
+#include <QPointer>
+#include <QPushButton>
 
 #include <gtest/gtest.h>
+
+#include <cmath>
 
 namespace zelmar::app {
 namespace {
@@ -39,6 +54,27 @@ protected:
             return nullptr;
         }
         return test_support::findWidget<editor::PalettesEditorView>(window->content());
+    }
+
+    editor::PaletteIconSizingSection* openIconSizing(const Uuid& paletteID) {
+        if (!openEditor(paletteID)) {
+            return nullptr;
+        }
+        components().editorWindows->tabSelection(record)->setTab(editor::PalettesEditorTab::appearance);
+        executor.runUntilIdle();
+        auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+        return window ? test_support::findWidget<editor::PaletteIconSizingSection>(window->content()) : nullptr;
+    }
+
+    // A display record that is not attached.
+    Uuid addDetachedRecord(const std::string& name) {
+        DisplayRecord other;
+        other.id = Uuid::random();
+        other.name = name;
+        std::vector<DisplayRecord> records = controller().store().displayRecords();
+        records.push_back(other);
+        controller().store().setDisplayRecords(records);
+        return other.id;
     }
 
     Uuid record;
@@ -85,6 +121,252 @@ TEST_F(PalettesEditorCompositionTest, DeletingFromThisDisplayMovesTheSelectionOn
         EXPECT_EQ(kept->targetDisplayRecordIDs().contains(record), test.losesItsOtherDisplayMeanwhile);
         EXPECT_EQ(view->effectivePaletteID(), test.losesItsOtherDisplayMeanwhile ? shared.id : second.id);
         EXPECT_EQ(view->deletionRefusal().has_value(), test.losesItsOtherDisplayMeanwhile);
+        components().editorWindows->closeAllEditors();
+        executor.runUntilIdle();
+    }
+}
+
+TEST_F(PalettesEditorCompositionTest, FromOtherDisplaysPresentsTheSheetWhoseAddShowsThePaletteHere) {
+    ZelmarStore& store = controller().store();
+    const Uuid elsewhere = addDetachedRecord("Elsewhere");
+    const PaletteConfiguration here = PaletteConfiguration::makeNew("Here", record);
+    const PaletteConfiguration far = PaletteConfiguration::makeNew("Far", elsewhere);
+    store.setPalettes({here, far});
+    executor.runUntilIdle();
+    editor::PalettesEditorView* view = openEditor(here.id);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(view->hasPalettesOnOtherDisplays());
+
+    view->managementBar()->onChooseFromOtherDisplays();
+    editor::OtherDisplayPalettesSheet* sheet = view->otherDisplayPalettesSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(view->isPresentingOtherDisplayPalettes());
+    EXPECT_EQ(view->effectivePaletteID(), here.id) << "the picker stays on the palette it showed";
+    ASSERT_EQ(sheet->rows().size(), 2U);
+    EXPECT_EQ(sheet->rows()[0].name, "Elsewhere");
+    EXPECT_FALSE(sheet->rows()[0].isConnected);
+    EXPECT_EQ(ui::disabledControlReason(*sheet->addButton()), "Select a palette from another display first");
+
+    sheet->select(sheet->rows()[0].id);
+    EXPECT_EQ(sheet->selection(), std::nullopt) << "a display row was selected";
+    sheet->addToThisDisplay();
+    EXPECT_EQ(store.palette(far.id)->targetDisplayRecordIDs().contains(record), false);
+
+    sheet->select(sheet->rows()[1].id);
+    EXPECT_TRUE(ui::isControlEnabled(*sheet->addButton()));
+    sheet->addButton()->click();
+    executor.runUntilIdle();
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(store.palette(far.id)->targetDisplayRecordIDs().contains(record));
+    EXPECT_TRUE(store.palette(far.id)->targetDisplayRecordIDs().contains(elsewhere));
+    EXPECT_EQ(view->effectivePaletteID(), far.id);
+    EXPECT_NE(components().zelmarModel->paletteModel(far.id, record), nullptr) << "the palette is not on screen";
+    EXPECT_FALSE(view->isPresentingOtherDisplayPalettes());
+    EXPECT_EQ(view->otherDisplayPalettesSheet(), nullptr);
+}
+
+TEST_F(PalettesEditorCompositionTest, ARefusedAddKeepsTheSheetAndAVanishedRowClearsTheSelection) {
+    ZelmarStore& store = controller().store();
+    const Uuid elsewhere = addDetachedRecord("Elsewhere");
+    const Uuid third = addDetachedRecord("Third");
+    const PaletteConfiguration here = PaletteConfiguration::makeNew("Here", record);
+    PaletteConfiguration far = PaletteConfiguration::makeNew("Far", elsewhere);
+    store.setPalettes({here, far});
+    executor.runUntilIdle();
+    editor::PalettesEditorView* view = openEditor(here.id);
+    ASSERT_NE(view, nullptr);
+    view->setPresentingOtherDisplayPalettes(true);
+    editor::OtherDisplayPalettesSheet* sheet = view->otherDisplayPalettesSheet();
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->rows().size(), 2U);
+    sheet->select(sheet->rows()[1].id);
+
+    // The palette moves to another display before the sheet has seen it.
+    far.singleDisplayRecordID = third;
+    store.setPalettes({here, far});
+    sheet->addToThisDisplay();
+    EXPECT_FALSE(store.palette(far.id)->targetDisplayRecordIDs().contains(record));
+    ASSERT_NE(sheet->failureAlert(), nullptr);
+    EXPECT_EQ(sheet->failureAlert()->text(), "The palette could not be added.");
+    EXPECT_EQ(view->otherDisplayPalettesSheet(), sheet) << "a refused add closed the sheet";
+    EXPECT_EQ(view->effectivePaletteID(), here.id);
+
+    executor.runUntilIdle();
+    ASSERT_EQ(sheet->rows().size(), 2U);
+    EXPECT_EQ(sheet->rows()[0].name, "Third");
+    EXPECT_EQ(sheet->selection(), std::nullopt) << "the selection outlived its row";
+    EXPECT_FALSE(ui::isControlEnabled(*sheet->addButton()));
+
+    view->setPresentingOtherDisplayPalettes(false);
+    EXPECT_EQ(view->otherDisplayPalettesSheet(), nullptr);
+}
+
+TEST_F(PalettesEditorCompositionTest, EveryNumericFieldClampsNumbersAndIgnoresWhatIsNoFiniteNumber) {
+    const PaletteConfiguration palette = PaletteConfiguration::makeNew("Sized", record);
+    controller().store().setPalettes({palette});
+    executor.runUntilIdle();
+    editor::PaletteIconSizingSection* section = openIconSizing(palette.id);
+    ASSERT_NE(section, nullptr);
+    std::vector<editor::AdjustableAppearanceRow*> rows;
+    for (QWidget* child : section->findChildren<QWidget*>()) {
+        if (auto* row = dynamic_cast<editor::AdjustableAppearanceRow*>(child)) {
+            rows.push_back(row);
+        }
+    }
+    ASSERT_EQ(rows.size(), 5U);
+    const auto type = [this](editor::AdjustableAppearanceRow& row, const QString& text) {
+        QLineEdit& field = *row.valueField()->field();
+        field.setText(text);
+        field.setModified(true);
+        Q_EMIT field.editingFinished();
+        executor.runUntilIdle();
+    };
+    for (editor::AdjustableAppearanceRow* row : rows) {
+        const std::string title = row->label()->text().toStdString();
+        for (const QString& text : {QStringLiteral("twelve"), QStringLiteral("nan"), QStringLiteral("-inf"),
+                                    QStringLiteral("inf"), QStringLiteral(""), QStringLiteral("1e999")}) {
+            const PaletteAppearance before = section->shownAppearance();
+            const QString shown = row->valueField()->field()->text();
+            type(*row, text);
+            EXPECT_EQ(section->shownAppearance(), before) << title << " took " << text.toStdString();
+            EXPECT_EQ(row->valueField()->field()->text(), shown) << title;
+        }
+        const editor::ClosedRange range = row->slider()->bounds();
+        type(*row, QStringLiteral("-100000"));
+        EXPECT_EQ(row->valueField()->field()->text().toDouble(), range.lower) << title;
+        type(*row, QStringLiteral("100000"));
+        EXPECT_EQ(row->valueField()->field()->text().toDouble(), row->slider()->bounds().upper) << title;
+        const PaletteAppearance stored = controller().store().palette(palette.id)->appearance;
+        for (const double value :
+             {stored.iconSize, stored.iconPadding, stored.iconSpacing, stored.margin, stored.endPaddingPercent}) {
+            EXPECT_TRUE(std::isfinite(value)) << title;
+        }
+    }
+    const PaletteAppearance stored = controller().store().palette(palette.id)->appearance;
+    EXPECT_GE(stored.iconSpacing, -stored.iconPadding) << "spacing went below minus the padding";
+}
+
+TEST_F(PalettesEditorCompositionTest, ADisplayDetachedWhileADialogIsShownClosesItsEditorAndLosesNothing) {
+    struct Case {
+        const char* name;
+        void (*present)(editor::PalettesEditorView&);
+    };
+    const Case cases[] = {
+        {"no dialog", [](editor::PalettesEditorView&) {}},
+        {"the deletion confirmation", [](editor::PalettesEditorView& view) { view.requestPaletteDeletion(); }},
+        {"the other-displays sheet",
+         [](editor::PalettesEditorView& view) { view.setPresentingOtherDisplayPalettes(true); }},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const PaletteConfiguration palette = PaletteConfiguration::makeNew("Kept", record);
+        controller().store().setPalettes({palette});
+        executor.runUntilIdle();
+        QPointer<editor::PalettesEditorView> view = openEditor(palette.id);
+        ASSERT_FALSE(view.isNull());
+        test.present(*view);
+        const DisplaySnapshot snapshot = components().displayDirectory->attachedDisplay(record)->snapshot;
+
+        components().watcher->onScreensSettled({{}, DisplaySettleResult::Outcome::ready, {}});
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+        EXPECT_EQ(components().editorWindows->window(record), nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_TRUE(view.isNull()) << "the detached display's editor view outlived its window";
+        ASSERT_TRUE(controller().store().palette(palette.id)) << "detaching lost the palette";
+        EXPECT_EQ(controller().store().palette(palette.id)->name, "Kept");
+
+        components().watcher->onScreensSettled(
+            {{snapshot}, DisplaySettleResult::Outcome::ready, {snapshot.snapshotID()}});
+        executor.runUntilIdle();
+        ASSERT_TRUE(components().displayDirectory->attachedDisplay(record));
+    }
+}
+
+TEST_F(PalettesEditorCompositionTest, AQuitDuringASliderDragStoresTheWholeSizedAppearanceOrNone) {
+    const PaletteConfiguration palette = PaletteConfiguration::makeNew("Sized", record);
+    controller().store().setPalettes({palette});
+    executor.runUntilIdle();
+    editor::PaletteIconSizingSection* section = openIconSizing(palette.id);
+    ASSERT_NE(section, nullptr);
+    const PaletteAppearance before = controller().store().palette(palette.id)->appearance;
+    section->sizingEditingChanged(true);
+    section->setIconSize(before.iconSize + 40);
+    executor.runUntilIdle();
+    const PaletteAppearance dragged = section->shownAppearance();
+    ASSERT_NE(dragged, before);
+
+    application().terminate();
+    executor.runUntilIdle();
+    const std::optional<PaletteConfiguration> stored = controller().store().palette(palette.id);
+    ASSERT_TRUE(stored);
+    EXPECT_TRUE(stored->appearance == before || stored->appearance == dragged)
+        << "stored icon size " << stored->appearance.iconSize << " padding " << stored->appearance.iconPadding;
+}
+
+TEST_F(PalettesEditorCompositionTest, TwoEditorsOfOnePaletteShareItsSizingSessionUnlessTheSizeVariesByDisplay) {
+    platform::sim::SimDisplay second;
+    second.id = 2;
+    second.name = "Second";
+    second.frame = Rect(1440, 0, 1920, 1080);
+    second.serial = 2;
+    second.uuid = "5B0C1D2E-3F40-4152-8364-758697A8B9CA";
+    world->displays().attach(second);
+    executor.runUntilIdle();
+    settleOnTheWorldsDisplays();
+    const std::vector<DisplayDirectory::AttachedDisplay> attached = components().displayDirectory->attachedDisplays();
+    ASSERT_EQ(attached.size(), 2U);
+    const Uuid first = attached[0].id();
+    const Uuid other = attached[1].id();
+    struct Case {
+        const char* name;
+        bool sizeVariesByDisplay;
+    };
+    for (const Case& test : {Case{"shared", false}, Case{"independent", true}}) {
+        SCOPED_TRACE(test.name);
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Shared", first);
+        palette.displayMode = PaletteDisplayMode::multipleDisplays;
+        palette.multipleDisplayRecordIDs = {first, other};
+        palette.varyByDisplay.clear();
+        if (test.sizeVariesByDisplay) {
+            palette.varyByDisplay.insert(PaletteDisplayAttribute::size);
+        }
+        controller().store().setPalettes({palette});
+        executor.runUntilIdle();
+        components().editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays, palette.id,
+                                                std::nullopt);
+        executor.runUntilIdle();
+        std::vector<editor::PaletteIconSizingSection*> sections;
+        for (const Uuid& display : {first, other}) {
+            components().editorWindows->tabSelection(display)->setTab(editor::PalettesEditorTab::appearance);
+            executor.runUntilIdle();
+            auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(display));
+            ASSERT_NE(window, nullptr);
+            sections.push_back(test_support::findWidget<editor::PaletteIconSizingSection>(window->content()));
+            ASSERT_NE(sections.back(), nullptr);
+        }
+        const auto storedSize = [&](const Uuid& display) {
+            return controller().store().palette(palette.id)->resolvedForDisplay(display).appearance.iconSize;
+        };
+        const double before = storedSize(first);
+
+        sections[0]->sizingEditingChanged(true);
+        sections[0]->setIconSize(before + 40);
+        executor.runUntilIdle();
+        ASSERT_EQ(sections[0]->shownAppearance().iconSize, before + 40);
+        EXPECT_EQ(sections[1]->shownAppearance().iconSize, test.sizeVariesByDisplay ? before : before + 40);
+        sections[1]->setIconSize(before + 80);
+        executor.runUntilIdle();
+        EXPECT_EQ(sections[0]->shownAppearance().iconSize, before + 40)
+            << "the other editor wrote into a session it does not own";
+        EXPECT_EQ(storedSize(first), before) << "stored before the release";
+        EXPECT_EQ(storedSize(other), test.sizeVariesByDisplay ? before + 80 : before);
+
+        sections[0]->sizingEditingChanged(false);
+        executor.runUntilIdle();
+        EXPECT_EQ(storedSize(first), before + 40);
+        EXPECT_EQ(storedSize(other), test.sizeVariesByDisplay ? before + 80 : before + 40);
+        EXPECT_EQ(sections[1]->shownAppearance().iconSize, storedSize(other));
         components().editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }

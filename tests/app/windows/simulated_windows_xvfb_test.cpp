@@ -1,6 +1,6 @@
 // Other applications' windows on the simulated desktop of the running program, acted on through the
 // X server's pointer and keyboard as a user would: the windows the simulated Mac opens at start show
-// with their title bars beside the first-launch palette; a click on a window's minimize button sends
+// with their title bars beside the palette; a click on a window's minimize button sends
 // it into the simulated Dock with the Dock's own effect, a click on its tile there brings it back,
 // and Super+M (Command-M) minimizes the window of the application in front. The screenshots stay in
 // the tests' build folder. Skipped on the offscreen platform; ctest runs each test under xvfb-run
@@ -21,6 +21,12 @@ namespace {
 
 class SimulatedWindowsXvfbTest : public PaletteProgramXvfbTest {
 protected:
+    // A user who finished the first launch before: no editor opens over the windows.
+    void SetUp() override {
+        seededFirstLaunch = false;
+        PaletteProgramXvfbTest::SetUp();
+    }
+
     platform::sim::World& world() { return program->appHost()->world(); }
 
     // The frontmost titled window of another application on screen.

@@ -47,8 +47,11 @@ Task<void> collect(Task<std::vector<RunningApplicationWindow>> read,
 // monitor's default source reads them.
 class SimulatedWindowSourceTest : public platform::sim::SimWorldTest {
 protected:
+    // Without the windows the default scenario opens at start: the tests list those they open.
     void SetUp() override {
-        SimWorldTest::SetUp();
+        platform::sim::Scenario scenario = platform::sim::defaultScenario();
+        scenario.windows.clear();
+        createWorld(scenario);
         browser = pidOf("com.example.Browser");
         mail = pidOf("com.example.Mail");
         terminal = pidOf("com.example.Terminal");
