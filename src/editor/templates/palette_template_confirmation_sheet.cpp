@@ -1,5 +1,7 @@
 #include "editor/templates/palette_template_confirmation_sheet.h"
 
+#include "editor/templates/template_sheet_layout.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -29,20 +31,14 @@ std::string PaletteTemplateConfirmation::confirmButtonTitle(const Action& action
 PaletteTemplateConfirmationSheet::PaletteTemplateConfirmationSheet(PaletteTemplateConfirmation::Action action,
                                                                    std::function<void()> confirm, QWidget* parent)
     : QDialog(parent), onConfirm_(std::move(confirm)),
-      message_(new QLabel(QString::fromStdString(PaletteTemplateConfirmation::message(action)), this)),
+      message_(templateSheetHeadline(QString::fromStdString(PaletteTemplateConfirmation::message(action)), this)),
       warning_(new QLabel(QStringLiteral("This action cannot be undone."), this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)),
       confirm_(new QPushButton(QString::fromStdString(PaletteTemplateConfirmation::confirmButtonTitle(action)), this)) {
     const bool deletes = std::holds_alternative<PaletteTemplateConfirmation::Delete>(action);
     setWindowModality(Qt::WindowModal);
     setProperty("preventsApplicationTerminationWhenModal", !deletes);
-    setFixedWidth(kWidth);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    QFont headline = message_->font();
-    headline.setBold(true);
-    message_->setFont(headline);
+    QVBoxLayout* layout = templateSheetLayout(*this, kWidth);
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     layout->addWidget(message_);

@@ -1,5 +1,7 @@
 #include "editor/templates/palette_template_error_sheet.h"
 
+#include "editor/templates/template_sheet_layout.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -8,17 +10,11 @@
 namespace zelmar::editor {
 
 PaletteTemplateErrorSheet::PaletteTemplateErrorSheet(const QString& message, QWidget* parent)
-    : QDialog(parent), title_(new QLabel(QStringLiteral("Unable to Transfer Palette Templates"), this)),
+    : QDialog(parent), title_(templateSheetHeadline(QStringLiteral("Unable to Transfer Palette Templates"), this)),
       message_(new QLabel(message, this)), ok_(new QPushButton(QStringLiteral("OK"), this)) {
     setWindowModality(Qt::WindowModal);
     setProperty("preventsApplicationTerminationWhenModal", false);
-    setFixedWidth(kWidth);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    QFont headline = title_->font();
-    headline.setBold(true);
-    title_->setFont(headline);
+    QVBoxLayout* layout = templateSheetLayout(*this, kWidth);
     message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);

@@ -4,6 +4,8 @@
 #include "editor/templates/palette_template_selection_list.h"
 #include "ui/views/disabled_reasons.h"
 
+#include "editor/templates/template_sheet_layout.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -41,14 +43,8 @@ PaletteTemplateExportView::PaletteTemplateExportView(PaletteTemplateSelection se
       export_(new QPushButton(QStringLiteral("Export…"), this)) {
     exporter_ = PaletteTemplateExporter::create(std::move(services), [this] { accept(); });
     setWindowModality(Qt::WindowModal);
-    setFixedWidth(kWidth);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
-    auto* prompt = new QLabel(QStringLiteral("Export the selected palettes as templates:"), this);
-    QFont headline = prompt->font();
-    headline.setBold(true);
-    prompt->setFont(headline);
+    QVBoxLayout* layout = templateSheetLayout(*this, kWidth);
+    QLabel* prompt = templateSheetHeadline(QStringLiteral("Export the selected palettes as templates:"), this);
     layout->addWidget(prompt);
     layout->addWidget(list_);
     auto* buttons = new QHBoxLayout;

@@ -3,6 +3,8 @@
 #include "editor/templates/palette_template_selection_list.h"
 #include "ui/views/disabled_reasons.h"
 
+#include "editor/templates/template_sheet_layout.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
@@ -15,25 +17,14 @@ namespace {
 
 const QString kProductName = QStringLiteral("Zelmar Vek");
 
-QLabel* headline(QWidget* parent) {
-    auto* label = new QLabel(parent);
-    QFont font = label->font();
-    font.setBold(true);
-    label->setFont(font);
-    label->setWordWrap(true);
-    return label;
-}
-
 } // namespace
 
 PaletteTemplateImportView::PaletteTemplateImportView(std::shared_ptr<PaletteTemplateImportModel> model, QWidget* parent)
-    : ObservedWidget(parent), model_(std::move(model)), title_(headline(this)), message_(new QLabel(this)),
-      list_(new PaletteTemplateSelectionList(QStringLiteral("No Templates"), this)), progress_(new QLabel(this)),
-      cancelButton_(new QPushButton(this)), importButton_(new QPushButton(QStringLiteral("Import"), this)) {
-    setFixedWidth(kWidth);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(24, 24, 24, 24);
-    layout->setSpacing(16);
+    : ObservedWidget(parent), model_(std::move(model)), title_(templateSheetHeadline(QString(), this)),
+      message_(new QLabel(this)), list_(new PaletteTemplateSelectionList(QStringLiteral("No Templates"), this)),
+      progress_(new QLabel(this)), cancelButton_(new QPushButton(this)),
+      importButton_(new QPushButton(QStringLiteral("Import"), this)) {
+    QVBoxLayout* layout = templateSheetLayout(*this, kWidth);
     message_->setWordWrap(true);
     message_->setTextFormat(Qt::PlainText);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
