@@ -1,5 +1,6 @@
 #include "app/program.h"
 
+#include "app/core/composition/palette_template_import_composition.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/crash_report_setup.h"
 
@@ -182,9 +183,10 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     queues_ = std::make_shared<AppQueues>();
     const platform::BundleInfo bundle = appHost_->host().systemInfo->mainBundle();
     sceneWindows_ = std::make_unique<SceneWindows>(ProductIdentity::from(bundle), bundle);
-    delegate_ = std::make_unique<AppDelegate>(appHost_->host(), mainExecutor_, clock_, queues_,
-                                              AppDelegate::ImportWindowOpener{}, &appHost_->windowStack(),
-                                              sceneWindows_->scenes());
+    delegate_ = std::make_unique<AppDelegate>(
+        appHost_->host(), mainExecutor_, clock_, queues_,
+        paletteTemplateImportWindowOpener(appHost_->host(), mainExecutor_, queues_, &appHost_->windowStack()),
+        &appHost_->windowStack(), sceneWindows_->scenes());
     if (quitWatchdog_) {
         // Whatever asked for the quit (a signal, the Quit command, the system), it is bounded from
         // the moment the delegate takes it up.

@@ -1,5 +1,9 @@
 #include "support/app/program_fixture.h"
+#include "support/items/palette_template_archive_fixture.h"
 
+#include "editor/templates/palette_template_import_view.h"
+#include "editor/templates/palette_template_selection_list.h"
+#include "items/customization/templates/palette_template_document.h"
 #include "palette/root_view/palette_root_view.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/apps/world_apps.h"
@@ -11,7 +15,10 @@
 #include "foundation/logging/log_sink.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QGuiApplication>
+#include <QLabel>
+#include <QPushButton>
 #include <QScreen>
 #include <QTimer>
 
@@ -98,13 +105,74 @@ TEST_F(ProgramTest, TheSimulatedMacMirrorsTheRealScreens) {
     EXPECT_EQ(program.appHost()->host().systemInfo->preferencesFolder(), folder / "config" / "zelmarvek");
 }
 
-TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenOnceTheApplicationHasStarted) {
-    ASSERT_TRUE(program.start({Url::fileURL((folder / "Team.zelmarvekpalettes").string())}).has_value());
+editor::PaletteTemplateImportView* importView(const std::string& document) {
+    for (QWidget* window : QApplication::topLevelWidgets()) {
+        if (window->isVisible() && window->windowTitle() == QStringLiteral("Import Palette Templates")) {
+            for (QWidget* child : window->findChildren<QWidget*>()) {
+                if (auto* view = dynamic_cast<editor::PaletteTemplateImportView*>(child);
+                    view && view->model().document() && view->model().document()->lastPathComponent() == document) {
+                    return view;
+                }
+            }
+        }
+    }
+    return nullptr;
+}
+
+void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
+    std::ofstream out(path, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenInImportWindowsThatImportOrExplainOnce) {
+    PaletteTemplate team;
+    team.id = Uuid::random();
+    team.name = "Team Palette";
+    const auto encoded =
+        PaletteTemplateFile::encodedData(PaletteTemplateArchive{1, {team}, {}}, testing::archive_values::codec());
+    ASSERT_TRUE(encoded) << encoded.error().debugDescription();
+    writeFile(folder / "Team.zelmarvekpalettes", *encoded);
+    const std::string damaged = "PK not a zip";
+    writeFile(folder / "Damaged.zelmarvekpalettes",
+              std::span(reinterpret_cast<const std::uint8_t*>(damaged.data()), damaged.size()));
+
+    ASSERT_TRUE(program
+                    .start({Url::fileURL((folder / "Team.zelmarvekpalettes").string()),
+                            Url::fileURL((folder / "Damaged.zelmarvekpalettes").string())})
+                    .has_value());
     ASSERT_NE(program.delegate(), nullptr);
     EXPECT_TRUE(program.delegate()->hasStartedController());
     EXPECT_TRUE(program.delegate()->pendingPaletteTemplateURLs().empty());
-    EXPECT_EQ(program.delegate()->openImportWindowCount(), 1u);
+    EXPECT_EQ(program.delegate()->openImportWindowCount(), 2u);
 
+    ASSERT_TRUE(runEventsUntil([] {
+        const auto* view = importView("Damaged.zelmarvekpalettes");
+        return view && view->model().errorMessage();
+    }));
+    editor::PaletteTemplateImportView& failed = *importView("Damaged.zelmarvekpalettes");
+    EXPECT_EQ(failed.titleLabel().text(), QStringLiteral("Unable to Import Palette Templates"));
+    EXPECT_EQ(failed.messageLabel().text(), QStringLiteral("Not a zip archive")) << "the container's own reason";
+    EXPECT_EQ(failed.cancelButton().text(), QStringLiteral("Close"));
+
+    ASSERT_TRUE(runEventsUntil([] {
+        const auto* view = importView("Team.zelmarvekpalettes");
+        return view && !view->model().isLoading();
+    }));
+    editor::PaletteTemplateImportView& ready = *importView("Team.zelmarvekpalettes");
+    EXPECT_EQ(ready.window()->width(), editor::PaletteTemplateImportView::kWidth);
+    EXPECT_EQ(ready.window()->minimumSize(), ready.window()->maximumSize()) << "the user cannot resize it";
+    ASSERT_EQ(ready.list().checkBoxes().size(), 1u);
+    EXPECT_EQ(ready.list().checkBoxes()[0]->text(), QStringLiteral("Team Palette"));
+    ready.importButton().click();
+    ASSERT_TRUE(runEventsUntil([this] { return program.delegate()->openImportWindowCount() == 1; }))
+        << "a successful import closes its window";
+    const std::vector<PaletteTemplate>& stored =
+        program.delegate()->controller()->components().store->paletteTemplates();
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored.front().name, "Team Palette");
+
+    failed.cancelButton().click();
+    EXPECT_EQ(program.delegate()->openImportWindowCount(), 0u);
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }

@@ -345,17 +345,27 @@ void AppDelegate::openPendingPaletteTemplateImports() {
     const std::vector<Url> queue = std::exchange(pendingPaletteTemplateURLs_, {});
     for (const Url& url : queue) {
         const Uuid key = Uuid::random();
-        paletteTemplateImportWindows_.emplace(key, url);
+        std::shared_ptr<editor::PaletteTemplateImportWindowController> window;
         if (openImportWindow_) {
-            openImportWindow_(url, *controller()->components().itemCustomizationController,
-                              [weak = std::weak_ptr<bool>(alive_), this, key] {
-                                  if (!weak.expired()) {
-                                      paletteTemplateImportWindows_.erase(key);
-                                  }
-                              });
+            window =
+                openImportWindow_(url, controller()->components(), [weak = std::weak_ptr<bool>(alive_), this, key] {
+                    if (weak.expired()) {
+                        return;
+                    }
+                    // The window closes from inside its own code: it goes in a later turn.
+                    if (const auto found = paletteTemplateImportWindows_.find(key);
+                        found != paletteTemplateImportWindows_.end()) {
+                        mainExecutor_.post([closed = std::move(found->second)] {});
+                        paletteTemplateImportWindows_.erase(found);
+                    }
+                });
         }
+        paletteTemplateImportWindows_.emplace(key, window);
         if (host_.application) {
             host_.application->activate(true);
+        }
+        if (window) {
+            window->showWindow();
         }
     }
 }

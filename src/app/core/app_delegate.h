@@ -36,6 +36,7 @@
 #include "app/core/shell/window_activation.h"
 #include "app/core/shell/zelmar_application.h"
 
+#include "editor/templates/palette_template_import_window.h"
 #include "platform/apps/application.h"
 #include "platform/host.h"
 
@@ -53,9 +54,10 @@ enum class SettingsTab { general, apps, advanced };
 
 class AppDelegate final : public platform::ApplicationDelegate {
 public:
-    // Opens an import window for a template document; the window calls `onClose` when it closes.
-    using ImportWindowOpener = std::function<void(const Url& document, ItemCustomizationController& customizations,
-                                                  std::function<void()> onClose)>;
+    // Builds the (hidden) import window of a template document; the window calls `onClose` once
+    // when it closes. The delegate keeps it until then and brings it forward; none keeps nothing.
+    using ImportWindowOpener = std::function<std::shared_ptr<editor::PaletteTemplateImportWindowController>(
+        const Url& document, AppComponents& components, std::function<void()> onClose)>;
 
     // The two scene windows and what the window toolkit adds to the window activation; without
     // them (tests) the scenes open nothing and the activation works through the application object.
@@ -137,7 +139,7 @@ private:
     // The user's defaults, shared by the real controller's store and every Dock preference controller.
     std::shared_ptr<DefaultsBackend> userDefaults_;
     Observed<std::shared_ptr<AppController>> controller_;
-    std::map<Uuid, Url> paletteTemplateImportWindows_;
+    std::map<Uuid, std::shared_ptr<editor::PaletteTemplateImportWindowController>> paletteTemplateImportWindows_;
     std::vector<Url> pendingPaletteTemplateURLs_;
     Observed<SettingsTab> selectedSettingsTab_{SettingsTab::general};
     Observed<std::int64_t> settingsPresentationRequest_{0};
