@@ -100,7 +100,8 @@ PaletteIconSizingSection::PaletteIconSizingSection(std::shared_ptr<PaletteModel>
             [](PaletteAppearance& appearance, double v) { appearance.paddingAndSpacingTrackIconSize = v != 0; },
             on ? 1 : 0);
     });
-    observation_ = observe(*services_.mainExecutor, [this] { refresh(); }, [] {});
+    observation_ = observe(
+        *services_.mainExecutor, [this] { refresh(); }, [] {});
 }
 
 PaletteIconSizingSection::~PaletteIconSizingSection() {
@@ -190,7 +191,8 @@ void PaletteIconSizingSection::sizingEditingChanged(bool isEditing) {
         return;
     }
     const std::shared_ptr<ZelmarModel> model = services_.model.lock();
-    if (model && model->paletteModel(palette_->id(), palette_->displayRecordID()) && services_.setIconSizeSliderActive) {
+    if (model && model->paletteModel(palette_->id(), palette_->displayRecordID()) &&
+        services_.setIconSizeSliderActive) {
         services_.setIconSizeSliderActive({palette_->id(), palette_->displayRecordID()}, isEditing);
     }
     ownedSessionID_ = isEditing && palette_->ownsIconSizingInteraction() ? currentSessionID() : std::nullopt;

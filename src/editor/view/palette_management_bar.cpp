@@ -66,9 +66,9 @@ PaletteManagementBar::PaletteManagementBar(std::function<void(std::string_view a
     picker_->onChoice = [this](const QVariant& value) {
         if (value.toString() == kFromOtherDisplays) {
             // The picker stays on the palette it showed; the sheet is the view's.
-            picker_->setCurrentValue(shown_ && shown_->selected ? QVariant(QString::fromStdString(
-                                                                      shown_->selected->uuidString()))
-                                                                : QVariant());
+            picker_->setCurrentValue(shown_ && shown_->selected
+                                         ? QVariant(QString::fromStdString(shown_->selected->uuidString()))
+                                         : QVariant());
             if (onChooseFromOtherDisplays) {
                 onChooseFromOtherDisplays();
             }
@@ -122,11 +122,11 @@ void PaletteManagementBar::show(const State& state) {
     ui::setDisabledReason(*picker_, state.palettes.empty() && !state.hasPalettesOnOtherDisplays
                                         ? std::optional<QString>("There are no palettes to choose from")
                                         : std::nullopt);
-    ui::setDisabledReason(
-        *stepGroup_, state.palettes.size() < 2
-                         ? std::optional<QString>("There must be at least two palettes on this display to switch "
-                                                  "between them")
-                         : std::nullopt);
+    ui::setDisabledReason(*stepGroup_,
+                          state.palettes.size() < 2
+                              ? std::optional<QString>("There must be at least two palettes on this display to switch "
+                                                       "between them")
+                              : std::nullopt);
     ui::setDisabledReason(*delete_,
                           state.canDelete ? std::nullopt : std::optional<QString>("Select a palette to delete"));
     shown_ = state;

@@ -4,10 +4,10 @@
 // simulated Mac's applications (Notes, Music, Photos, Mail, unless a test chooses others, and
 // without running applications unless it chooses them) at the start of the bottom edge (unless a
 // test chooses another place) while its first launch is still pending (unless a test stores it
-// as completed), so that this palette becomes the first-launch palette, shown in edit mode. The X server's own pointer (its test extension) acts as the user. Skipped on the offscreen
-// platform and without the test extension's library. The steps every test takes (the palette
-// shown, at rest, the pointer on an icon, a choice from a context menu) are here; helpers that
-// return nothing assert, and a test calls them under ASSERT_NO_FATAL_FAILURE.
+// as completed), so that this palette becomes the first-launch palette, shown in edit mode. The X server's own pointer
+// (its test extension) acts as the user. Skipped on the offscreen platform and without the test extension's library.
+// The steps every test takes (the palette shown, at rest, the pointer on an icon, a choice from a context menu) are
+// here; helpers that return nothing assert, and a test calls them under ASSERT_NO_FATAL_FAILURE.
 
 #include "app/program.h"
 
