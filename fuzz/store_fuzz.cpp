@@ -5,6 +5,7 @@
 //
 // The input is a property list whose top-level dictionary becomes the application's defaults.
 
+#include "counting_defaults_backend.h"
 #include "fuzz_support.h"
 
 #include <cstdint>
@@ -19,27 +20,8 @@
 namespace {
 
 using namespace zelmar;
+using fuzz::CountingBackend;
 using fuzz::require;
-
-// In-memory defaults that count the writes reaching them.
-class CountingBackend final : public DefaultsBackend {
-public:
-    std::optional<PlistValue> object(std::string_view key) const override { return values_.object(key); }
-    void set(std::string_view key, std::optional<PlistValue> value) override {
-        ++writes;
-        values_.set(key, std::move(value));
-    }
-    void removeObject(std::string_view key) override {
-        ++writes;
-        values_.removeObject(key);
-    }
-    bool synchronize() override { return true; }
-
-    int writes = 0;
-
-private:
-    TransientDefaultsBackend values_;
-};
 
 std::unique_ptr<ZelmarStore> load(const std::shared_ptr<CountingBackend>& backend) {
     ZelmarStore::Configuration configuration;
