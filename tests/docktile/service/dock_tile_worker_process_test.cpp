@@ -432,7 +432,11 @@ TEST_F(DockTileWorkerProcessTest, ACrashingPlugInEndsItsWorkerAloneAndTheSession
     EXPECT_TRUE(record.exits[0].wasSignalled);
     EXPECT_EQ(record.exits[0].status, SIGSEGV);
 #endif
-    EXPECT_TRUE(test_support::processesRunningFrom(services()).empty());
+    // The sanitizer's report can keep the crashed worker a moment after its session has told the exit.
+    for (const pid_t process : test_support::processesRunningFrom(services())) {
+        EXPECT_TRUE(test_support::endsWithin(test_support::processDescriptor(process), std::chrono::seconds(5)))
+            << "process " << process << " outlived its session";
+    }
 }
 
 TEST_F(DockTileWorkerProcessTest, APlugInWithoutAContentViewReportsNoCustomImageOnce) {
