@@ -10,7 +10,7 @@
 
 #include "palette/wallpaper/desktop_picture/desktop_picture_file_thumbnail.h"
 
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 
 #include <algorithm>
 #include <array>

@@ -14,7 +14,7 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/system/image_codec.h"
 
 namespace {

@@ -12,7 +12,7 @@
 #include <span>
 
 #include "icons/providers/zelmar_vek_portable_executable_icon.h"
-#include "platform/linux/ico_reader.h"
+#include "platform/linux/images/ico_reader.h"
 
 namespace {
 

@@ -23,9 +23,9 @@
 #include <string_view>
 
 #include "platform/linux/file_bookmarks.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_image_codec.h"
 #include "platform/linux/linux_volumes.h"
 #include "platform/system/system_appearance.h"
 

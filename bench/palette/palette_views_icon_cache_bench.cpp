@@ -21,9 +21,9 @@
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/cache/item_icon_cache.h"
 #include "layout/geometry/metrics/magnification_layout.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_image_codec.h"
 
 #include "support/palette/palette_content_fixtures.h"
 

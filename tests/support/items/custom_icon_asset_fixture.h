@@ -8,8 +8,8 @@
 
 #include "support/sim/sim_services_fixture.h"
 
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_image_codec.h"
 #include "platform/sim/files/sim_file_system.h"
 
 #include <filesystem>

@@ -5,7 +5,7 @@
 
 #include "items/customization/templates/palette_template_archive.h"
 #include "model/customization/icon_composer_variant.h"
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 
 namespace zelmar::testing::archive_values {
 

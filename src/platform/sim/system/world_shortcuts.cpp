@@ -1,6 +1,6 @@
 #include "platform/sim/system/world_shortcuts.h"
 
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/sim/world.h"
 
 #include <algorithm>

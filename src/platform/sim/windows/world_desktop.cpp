@@ -1,6 +1,6 @@
 #include "platform/sim/windows/world_desktop.h"
 
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_appearance.h"
 #include "platform/sim/windows/world_displays.h"

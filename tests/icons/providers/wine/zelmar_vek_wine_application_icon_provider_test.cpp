@@ -2,7 +2,7 @@
 
 #include "icons/providers/zelmar_vek_portable_executable_icon.h"
 
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"

@@ -5,8 +5,8 @@
 #include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_image_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -3,8 +3,8 @@
 #include "foundation/json.h"
 #include "items/customization/templates/palette_template_document_error.h"
 #include "model/customization/icon_composer_variant.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_image_codec.h"
 #include "support/temporary_folder.h"
 
 #include <gmock/gmock.h>

@@ -1,7 +1,7 @@
 #include "palette/wallpaper/desktop_picture/desktop_picture_file_thumbnail.h"
 #include "palette/wallpaper/desktop_picture/solvane.h"
 
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/sim/system/world_permissions.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_displays.h"

@@ -1,6 +1,6 @@
 #include "support/sim/sim_world_fixture.h"
 
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/desktop_scene.h"
 #include "platform/sim/dock/world_dock.h"

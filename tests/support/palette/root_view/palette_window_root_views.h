@@ -10,9 +10,9 @@
 
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/cache/item_icon_cache.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_image_codec.h"
 #include "platform/qt/qt_text_measurement.h"
 #include "platform/sim/dock/sim_core_animation_filters.h"
 #include "ui/animation/animator.h"

@@ -4,7 +4,7 @@
 // "ImageCodec.decode", "ImageCodec.decodeIcon", "ImageCodec.thumbnail", "ImageCodec.encodePNG" and
 // "ImageCodec.encodeTIFF" make those calls fail.
 
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 
 namespace zelmar::platform::sim {
 

@@ -1,8 +1,8 @@
 #include "items/customization/icons/composer/icon_composer_document_rendering.h"
 
 #include "items/customization/icons/icon_composer_render_set.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_image_codec.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/async/executors/manual_executor.h"

@@ -1,9 +1,9 @@
 #include "items/customization/icons/composer/icon_composer_support.h"
 
 #include "items/customization/icons/composer/icon_composer_document_rendering.h"
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_file_system.h"
-#include "platform/linux/linux_image_codec.h"
 #include "platform/linux/processes/linux_child_processes.h"
 #include "support/temporary_folder.h"
 #include "support/waiting_executor.h"

@@ -7,7 +7,7 @@
 // when given, hears how much memory each read held at most. An icon family's images, as an image
 // source sees them, are its PNG-coded members in file order.
 
-#include "platform/linux/png_reader.h"
+#include "platform/linux/images/png_reader.h"
 #include "platform/system/image_codec.h"
 
 #include <memory>

@@ -1,6 +1,6 @@
-#include "platform/linux/ico_reader.h"
+#include "platform/linux/images/ico_reader.h"
 
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 
 #include <gtest/gtest.h>
 

@@ -7,7 +7,7 @@
 // Every read is bounds-checked; members that cannot be read are skipped, and a file with none that
 // can fails as corrupt. Pure function of the bytes; safe from any thread.
 
-#include "platform/linux/png_reader.h"
+#include "platform/linux/images/png_reader.h"
 
 #include "foundation/error.h"
 #include "foundation/expected.h"

@@ -1,9 +1,9 @@
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 
-#include "platform/linux/heif_reader.h"
-#include "platform/linux/ico_reader.h"
+#include "platform/linux/images/heif_reader.h"
+#include "platform/linux/images/ico_reader.h"
 
-#include "platform/linux/png_reader.h"
+#include "platform/linux/images/png_reader.h"
 
 #include <png.h>
 

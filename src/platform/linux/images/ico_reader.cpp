@@ -1,4 +1,4 @@
-#include "platform/linux/ico_reader.h"
+#include "platform/linux/images/ico_reader.h"
 
 #include <algorithm>
 #include <optional>

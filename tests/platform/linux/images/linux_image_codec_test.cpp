@@ -1,4 +1,4 @@
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/linux_image_codec.h"
 
 #include "support/images/png_files.h"
 

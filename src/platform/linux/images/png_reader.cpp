@@ -1,4 +1,4 @@
-#include "platform/linux/png_reader.h"
+#include "platform/linux/images/png_reader.h"
 
 #include <png.h>
 

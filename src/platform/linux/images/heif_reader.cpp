@@ -1,6 +1,6 @@
-#include "platform/linux/heif_reader.h"
+#include "platform/linux/images/heif_reader.h"
 
-#include "platform/linux/png_reader.h"
+#include "platform/linux/images/png_reader.h"
 
 #include <libheif/heif.h>
 

@@ -1,5 +1,5 @@
-#include "platform/linux/heif_reader.h"
-#include "platform/linux/linux_image_codec.h"
+#include "platform/linux/images/heif_reader.h"
+#include "platform/linux/images/linux_image_codec.h"
 
 #include <gtest/gtest.h>
 
