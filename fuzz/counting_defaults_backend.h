@@ -5,7 +5,10 @@
 #include "foundation/plist/property_list.h"
 #include "store/defaults/defaults_backend.h"
 
+#include <cstdint>
+#include <memory>
 #include <optional>
+#include <span>
 #include <string_view>
 
 namespace zelmar::fuzz {
@@ -28,5 +31,19 @@ public:
 private:
     TransientDefaultsBackend values_;
 };
+
+// Defaults holding every entry of a fuzz input read as a property-list dictionary, or none when it
+// reads as something else. The seeding writes are counted like any other.
+inline std::shared_ptr<CountingBackend> countingBackendFrom(std::span<const std::uint8_t> data) {
+    const auto value = readPlist(data);
+    if (!value || !value->asDictionary()) {
+        return nullptr;
+    }
+    auto backend = std::make_shared<CountingBackend>();
+    for (const auto& [key, entry] : *value->asDictionary()) {
+        backend->set(key, entry);
+    }
+    return backend;
+}
 
 } // namespace zelmar::fuzz

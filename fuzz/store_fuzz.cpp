@@ -44,13 +44,9 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const auto value = readPlist(std::span(data, size));
-    if (!value || !value->asDictionary()) {
+    const std::shared_ptr<CountingBackend> backend = fuzz::countingBackendFrom(std::span(data, size));
+    if (!backend) {
         return 0;
-    }
-    auto backend = std::make_shared<CountingBackend>();
-    for (const auto& [key, entry] : *value->asDictionary()) {
-        backend->set(key, entry);
     }
 
     const auto first = load(backend);
