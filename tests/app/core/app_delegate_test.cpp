@@ -16,9 +16,20 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <exception>
+#include <memory>
 
 namespace zelmar::app {
 namespace {
+
+// Runs `attempt` and keeps its failure, which then belongs to the test rather than going unobserved.
+Task<void> takingItsFailure(Task<void> attempt, std::shared_ptr<std::exception_ptr> failure) {
+    try {
+        co_await std::move(attempt);
+    } catch (...) {
+        *failure = std::current_exception();
+    }
+}
 
 const std::vector<std::string> kCompositionOrder = {
     "icon appearance theme observer",
@@ -233,7 +244,10 @@ TEST_F(AppDelegateTest, AQuitWhoseDockRestartNeverEndsIsAnsweredWithinItsBoundAn
     ZelmarVekDockSettingsController& dock = controller().dockSettings();
     ASSERT_TRUE(dock.setScreenshotProtectionEnabled(true));
     world->faults().on("ProcessControl.kill").drop().always();
-    spawn(executor, dock.applyPendingReloadsUnderCoverage([] { return Expected<void, Error>(); }));
+    // The attempt fails once the quit has given the Dock back; its failure is the test's to take.
+    const auto attemptFailure = std::make_shared<std::exception_ptr>();
+    spawn(executor, takingItsFailure(dock.applyPendingReloadsUnderCoverage([] { return Expected<void, Error>(); }),
+                                     attemptFailure));
     executor.runUntilIdle();
     ASSERT_TRUE(dock.isDockRestarting());
     application().terminate();
