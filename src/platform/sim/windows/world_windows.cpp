@@ -4,6 +4,8 @@
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
 
+#include "foundation/async/executors/main_thread.h"
+
 #include <algorithm>
 #include <utility>
 
@@ -231,7 +233,15 @@ bool WorldWindows::isRunning(Pid pid) const {
 }
 
 std::vector<SimWindow> WorldWindows::list() const {
+    if (!onMainThread()) {
+        return *published();
+    }
     return ordered();
+}
+
+std::shared_ptr<const std::vector<SimWindow>> WorldWindows::published() const {
+    std::lock_guard lock(publishedMutex_);
+    return published_;
 }
 
 const std::vector<SimWindow>& WorldWindows::ordered() const {
@@ -256,11 +266,15 @@ const std::vector<SimWindow>& WorldWindows::ordered() const {
     ordered_ = std::move(result);
     orderedValid_ = true;
     orderedAppsRevision_ = appsRevision;
+    auto publishing = std::make_shared<const std::vector<SimWindow>>(ordered_);
+    std::lock_guard lock(publishedMutex_);
+    published_ = std::move(publishing);
     return ordered_;
 }
 
 std::optional<SimWindow> WorldWindows::window(WindowNumber number) const {
-    for (const SimWindow& window : ordered()) {
+    const std::shared_ptr<const std::vector<SimWindow>> elsewhere = onMainThread() ? nullptr : published();
+    for (const SimWindow& window : elsewhere ? *elsewhere : ordered()) {
         if (window.number == number) {
             return window;
         }
@@ -394,6 +408,8 @@ void WorldWindows::noteOrderChange() {
 
 void WorldWindows::noteChange() {
     ++revision_;
+    // Built now, so that other threads see the change as soon as it is made.
+    (void)ordered();
     windowsChanged_.emit();
 }
 

@@ -18,6 +18,9 @@
 // - `orderChanged` is emitted at once (not posted) after a change of order, level, visibility or
 //   frame, so the glue can keep real windows stacked as the registry says.
 // - `windowsChanged` is emitted at once after every change, `revision` counts them.
+// - The registry changes on the main thread only. `list` and `window` answer other threads (the
+//   window server and Accessibility may be called from any) from the list the main thread last
+//   published: it publishes with every change, and whenever it builds the list anew.
 // - Other applications' windows carry their chrome (style), content and Accessibility subrole;
 //   what they show is drawn from these (WorldWindowImages).
 // - The private window-number entry point can be taken away, to reach the callers' fallbacks.
@@ -34,6 +37,8 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -194,7 +199,12 @@ private:
     std::set<Pid> hidden_;
     WindowNumber nextNumber_ = 100;
     Pid ownPid_ = kOwnPid;
+    // The kept list as the main thread last built it, for other threads.
+    std::shared_ptr<const std::vector<SimWindow>> published() const;
+
     mutable std::vector<SimWindow> ordered_;
+    mutable std::mutex publishedMutex_;
+    mutable std::shared_ptr<const std::vector<SimWindow>> published_ = std::make_shared<const std::vector<SimWindow>>();
     mutable bool orderedValid_ = false;
     // The running processes' revision the kept list was built at.
     mutable std::uint64_t orderedAppsRevision_ = 0;
