@@ -37,12 +37,14 @@ void ClockWaits::waitUntil(Instant deadline) {
     }
     static WakeLine line;
     auto waiter = std::make_shared<Waiter>();
-    ++waiting_;
     Timer timer = clock_.schedule(deadline, line, [waiter] {
         const std::lock_guard lock(waiter->mutex);
         waiter->fired = true;
         waiter->woken.notify_all();
     });
+    // Counted only once the timer is set: a test that advances the clock as soon as it sees a
+    // waiter would otherwise pass the deadline before the timer exists, and the wait never ends.
+    ++waiting_;
     {
         std::unique_lock lock(waiter->mutex);
         waiter->woken.wait(lock, [&] { return waiter->fired; });
