@@ -145,14 +145,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             }
             // The search matches whole characters: a query that cuts a character in two (a lone
             // byte of a combining mark, say) may match fewer names than its bytes do.
-            const std::vector<std::string> found = urlsOf(session->refreshSearchResult().entries);
+            const std::vector<std::string> found = urlsOf(session->refreshSearchResult().entries());
             if (std::all_of(query.begin(), query.end(), [](char c) { return static_cast<unsigned char>(c) < 0x80; })) {
                 require(found == containing);
             } else {
                 require(isSubsequence(found, containing));
             }
             session->setIsSearchCaseSensitive(false);
-            require(isSubsequence(urlsOf(session->refreshSearchResult().entries), order));
+            require(isSubsequence(urlsOf(session->refreshSearchResult().entries()), order));
         }
     }
     for (const FolderContentsEntry& entry : raw) {
