@@ -37,6 +37,7 @@
 #include "platform/system/icon_services.h"
 #include "platform/system/image_codec.h"
 #include "platform/system/localization.h"
+#include "platform/system/login_items.h"
 #include "platform/system/pasteboard.h"
 #include "platform/system/permissions.h"
 #include "platform/system/preferences.h"
@@ -123,6 +124,8 @@ struct Host {
     // The Dock's tile labels and Handoff item; none on a host without a Dock to read.
     std::shared_ptr<Dock> dock;
     std::shared_ptr<Permissions> permissions;
+    // Whether the application opens at login.
+    std::shared_ptr<LoginItems> loginItems;
     // Window screenshots; none on a host without them.
     std::shared_ptr<ScreenCapture> screenCapture;
 };

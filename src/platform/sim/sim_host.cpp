@@ -32,6 +32,7 @@
 #include "platform/sim/system/sim_apple_events.h"
 #include "platform/sim/system/sim_distributed_notifications.h"
 #include "platform/sim/system/sim_localization.h"
+#include "platform/sim/system/sim_login_items.h"
 #include "platform/sim/system/sim_pasteboard.h"
 #include "platform/sim/system/sim_permissions.h"
 #include "platform/sim/system/sim_preferences.h"
@@ -89,6 +90,7 @@ Host makeHost(World& world) {
     host.dockLiveCalls = std::make_shared<SimDockLiveCalls>(world);
     host.dock = std::make_shared<SimDock>(world);
     host.permissions = std::make_shared<SimPermissions>(world);
+    host.loginItems = std::make_shared<SimLoginItems>(world);
     host.screenCapture = std::make_shared<SimScreenCapture>(world);
     host.privateApplicationServices = SimPrivateApplicationServices::create(world);
     host.processControl = std::make_shared<SimProcessControl>(world);

@@ -26,7 +26,16 @@ BundleInfo BundleInfo::fromInfoDictionary(const std::filesystem::path& bundlePat
     bundle.displayName = text("CFBundleDisplayName").value_or(isRelease ? "Zelmar Vek" : "Zelmar Vek Dev");
     bundle.bundlePath = bundlePath;
     bundle.resourcePath = bundlePath / "Contents" / "Resources";
+    bundle.executableName = text("CFBundleExecutable").value_or("");
     return bundle;
+}
+
+std::filesystem::path BundleInfo::executablePath() const {
+    if (bundlePath.empty()) {
+        return {};
+    }
+    const std::string name = executableName.empty() ? bundlePath.stem().string() : executableName;
+    return bundlePath / "Contents" / "MacOS" / name;
 }
 
 std::optional<std::filesystem::path> SystemInfo::appGroupContainer(std::string_view groupIdentifier) const {

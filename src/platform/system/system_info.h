@@ -58,9 +58,13 @@ struct BundleInfo {
     std::string displayName;
     std::filesystem::path bundlePath;
     std::filesystem::path resourcePath;
+    // CFBundleExecutable; empty when the Info.plist names none.
+    std::string executableName;
 
     // The identifier, or the development one when the bundle has none.
     std::string identifierOrDevelopment() const;
+    // Contents/MacOS/<executable>, named after the bundle when its Info.plist names no executable.
+    std::filesystem::path executablePath() const;
 
     // Reads the facts of a bundle at `bundlePath` from its Info.plist dictionary. Missing or
     // non-text values fall back: version "1.0", build "1", and the display name that matches a

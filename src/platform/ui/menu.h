@@ -59,6 +59,8 @@ struct MenuItem {
     // The standard command the item stands for, when it is one (`kToggleFullScreenAction`).
     std::string actionName;
     bool isHidden = false;
+    // Shown while the pointer rests on the item, also when it is disabled.
+    std::string toolTip;
 
     bool isSeparator() const { return kind == Kind::separator; }
     bool isSectionHeader() const { return kind == Kind::sectionHeader; }

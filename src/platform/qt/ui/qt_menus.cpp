@@ -145,6 +145,10 @@ void QtMenus::Presentation::fill(QMenu& target, Menu& menu) {
             action->setFont(font);
         }
         action->setEnabled(item->enabled && !item->isSectionHeader());
+        if (!item->toolTip.empty()) {
+            action->setToolTip(QString::fromStdString(item->toolTip));
+            target.setToolTipsVisible(true);
+        }
         if (item->image) {
             action->setIcon(QIcon(QPixmap::fromImage(toQImage(*item->image))));
         } else if (item->state == MenuItemState::mixed) {

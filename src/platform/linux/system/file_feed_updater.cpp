@@ -1,0 +1,93 @@
+#include "platform/linux/system/file_feed_updater.h"
+
+#include <algorithm>
+
+namespace zelmar::platform::linux_host {
+
+FileFeedUpdater::FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
+                                 Present present, Report report)
+    : delegate_(delegate), feedURL_(std::move(feedURL)), publicKey_(std::move(publicKey)), present_(std::move(present)),
+      report_(std::move(report)) {}
+
+void FileFeedUpdater::publish(std::vector<std::shared_ptr<Observer>>& observers, bool value) {
+    std::erase_if(observers, [](const std::shared_ptr<Observer>& observer) { return observer.use_count() == 1; });
+    for (const std::shared_ptr<Observer>& observer : std::vector(observers)) {
+        (*observer)(value);
+    }
+}
+
+UpdaterController::Token FileFeedUpdater::observeCanCheckForUpdates(Observer observer) {
+    auto shared = std::make_shared<Observer>(std::move(observer));
+    canCheckObservers_.push_back(shared);
+    (*shared)(started_ && !sessionOpen_);
+    return shared;
+}
+
+UpdaterController::Token FileFeedUpdater::observeAutomaticallyChecksForUpdates(Observer observer) {
+    auto shared = std::make_shared<Observer>(std::move(observer));
+    automaticObservers_.push_back(shared);
+    (*shared)(automatic_);
+    return shared;
+}
+
+void FileFeedUpdater::setAutomaticallyChecksForUpdates(bool checks) {
+    if (checks == automatic_) {
+        return;
+    }
+    automatic_ = checks;
+    publish(automaticObservers_, automatic_);
+}
+
+void FileFeedUpdater::startUpdater() {
+    if (started_) {
+        return;
+    }
+    started_ = true;
+    publish(canCheckObservers_, true);
+    if (automatic_) {
+        check(false);
+    }
+}
+
+void FileFeedUpdater::resetUpdateCycle() {
+    ++resets_;
+}
+
+void FileFeedUpdater::check(bool userInitiated) {
+    if (!started_ || sessionOpen_) {
+        return;
+    }
+    const Expected<UpdateFeed, Error> feed = readUpdateFeed(feedURL_, publicKey_);
+    if (!feed) {
+        report_(feed.error().localizedDescription());
+        return;
+    }
+    for (const std::string& skipped : feed->skipped) {
+        report_("Update left out: " + skipped);
+    }
+    std::vector<AppcastItem> items;
+    for (const UpdateFeedItem& offered : feed->offered) {
+        items.push_back(offered.item);
+    }
+    const AppcastItem best = delegate_.bestValidUpdate(items);
+    const auto chosen = std::find_if(feed->offered.begin(), feed->offered.end(),
+                                     [&](const UpdateFeedItem& offered) { return offered.item == best; });
+    if (best.isEmpty || chosen == feed->offered.end()) {
+        return;
+    }
+    sessionOpen_ = true;
+    publish(canCheckObservers_, false);
+    delegate_.willHandleShowingUpdate(best, {userInitiated});
+    present_({best, chosen->archive, userInitiated}, [this, best] {
+        if (!sessionOpen_) {
+            return;
+        }
+        delegate_.didReceiveUserAttention(best);
+        delegate_.userDidMakeChoice(best);
+        delegate_.willFinishUpdateSession();
+        sessionOpen_ = false;
+        publish(canCheckObservers_, true);
+    });
+}
+
+} // namespace zelmar::platform::linux_host

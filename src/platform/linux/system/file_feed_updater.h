@@ -1,0 +1,60 @@
+#pragma once
+
+// FileFeedUpdater: the update framework of a release build, over a local feed (update_feed.h).
+// It checks when asked and, while automatic checks are on, once when started (a scheduled check);
+// the items it offers are the verified ones, of which its delegate picks the best. An offered update
+// is shown through `present`, which answers when the user has decided; installing is not offered:
+// the user is pointed at the archive. Until started it cannot check.
+// Main thread only; the delegate must outlive it.
+
+#include "platform/linux/system/update_feed.h"
+#include "platform/system/updater.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+namespace zelmar::platform::linux_host {
+
+class FileFeedUpdater final : public UpdaterController {
+public:
+    struct Presentation {
+        AppcastItem item;
+        std::filesystem::path archive;
+        bool userInitiated = false;
+    };
+    // Shows the update; calls `decided` once the user has chosen (Later or Skip).
+    using Present = std::function<void(const Presentation&, std::function<void()> decided)>;
+    using Report = std::function<void(const std::string&)>;
+
+    FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
+                    Present present, Report report);
+
+    void startUpdater() override;
+    Token observeCanCheckForUpdates(Observer observer) override;
+    Token observeAutomaticallyChecksForUpdates(Observer observer) override;
+    bool automaticallyChecksForUpdates() const override { return automatic_; }
+    void setAutomaticallyChecksForUpdates(bool checks) override;
+    void checkForUpdates() override { check(true); }
+    void resetUpdateCycle() override;
+
+    int resets() const { return resets_; }
+
+private:
+    void check(bool userInitiated);
+    void publish(std::vector<std::shared_ptr<Observer>>& observers, bool value);
+
+    UpdaterDelegate& delegate_;
+    std::string feedURL_;
+    std::vector<std::uint8_t> publicKey_;
+    Present present_;
+    Report report_;
+    bool started_ = false;
+    bool automatic_ = false;
+    bool sessionOpen_ = false;
+    int resets_ = 0;
+    std::vector<std::shared_ptr<Observer>> canCheckObservers_;
+    std::vector<std::shared_ptr<Observer>> automaticObservers_;
+};
+
+} // namespace zelmar::platform::linux_host

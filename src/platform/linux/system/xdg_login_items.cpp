@@ -1,0 +1,214 @@
+#include "platform/linux/system/xdg_login_items.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <system_error>
+
+namespace zelmar::platform::linux_host {
+
+namespace {
+
+constexpr std::string_view kMarkerKey = "X-Zelmar-Bundle-Identifier=";
+
+bool isSafeFileName(std::string_view name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    for (const char c : name) {
+        if (c == '/' || static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The Exec key's quoting: the whole path in double quotes with the shell's specials escaped by a
+// backslash, then the desktop entry's own escaping of every backslash; a field code's % is doubled.
+std::string execArgument(const std::string& path) {
+    std::string quoted = "\"";
+    for (const char c : path) {
+        if (c == '"' || c == '`' || c == '$' || c == '\\') {
+            quoted += '\\';
+        }
+        quoted += c == '%' ? std::string("%%") : std::string(1, c);
+    }
+    quoted += '"';
+    std::string escaped;
+    for (const char c : quoted) {
+        escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+    }
+    return escaped;
+}
+
+bool hasControlCharacters(const std::string& text) {
+    for (const char c : text) {
+        if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+            return true;
+        }
+    }
+    return false;
+}
+
+Error refused(const std::filesystem::path& path, const std::string& why) {
+    return Error::posix(EEXIST, "The login item could not be changed: " + path.string() + " " + why + ".",
+                        path.string());
+}
+
+Error systemError(const std::error_code& code, const std::string& what, const std::filesystem::path& path) {
+    return Error::posix(code.value(),
+                        "The login item could not be changed: " + what + " " + path.string() + ": " + code.message() +
+                            ".",
+                        path.string());
+}
+
+std::filesystem::path configHome() {
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg && std::filesystem::path(xdg).is_absolute()) {
+        return xdg;
+    }
+    if (const char* home = std::getenv("HOME"); home && *home && std::filesystem::path(home).is_absolute()) {
+        return std::filesystem::path(home) / ".config";
+    }
+    return {};
+}
+
+} // namespace
+
+XdgLoginItems::XdgLoginItems(std::string bundleIdentifier, std::filesystem::path executable)
+    : bundleIdentifier_(std::move(bundleIdentifier)), executable_(std::move(executable)) {}
+
+std::filesystem::path XdgLoginItems::entryPath() const {
+    const std::filesystem::path home = configHome();
+    if (home.empty() || !isSafeFileName(bundleIdentifier_)) {
+        return {};
+    }
+    return home / "autostart" / (bundleIdentifier_ + ".desktop");
+}
+
+std::string XdgLoginItems::entryText() const {
+    std::ostringstream text;
+    text << "[Desktop Entry]\n"
+         << "Type=Application\n"
+         << "Name=Zelmar Vek\n"
+         << "Exec=" << execArgument(executable_.string()) << "\n"
+         << "X-GNOME-Autostart-enabled=true\n"
+         << kMarkerKey << bundleIdentifier_ << "\n";
+    return text.str();
+}
+
+std::optional<Error> XdgLoginItems::refusalFor(Found found, const std::filesystem::path& path) {
+    switch (found) {
+    case Found::link:
+        return refused(path, "is a link; it was left alone");
+    case Found::foreign:
+        return refused(path, "belongs to another program; it was left alone");
+    case Found::notAFile:
+        return refused(path, "is not a file; it was left alone");
+    case Found::unreadable:
+        return refused(path, "cannot be read; it was left alone");
+    case Found::missing:
+    case Found::ours:
+    case Found::oursHidden:
+        break;
+    }
+    return std::nullopt;
+}
+
+XdgLoginItems::Found XdgLoginItems::inspect(const std::filesystem::path& path) const {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::symlink_status(path, error);
+    if (status.type() == std::filesystem::file_type::not_found) {
+        return Found::missing;
+    }
+    if (error) {
+        return Found::unreadable;
+    }
+    if (std::filesystem::is_symlink(status)) {
+        return Found::link;
+    }
+    if (!std::filesystem::is_regular_file(status)) {
+        return Found::notAFile;
+    }
+    std::ifstream file(path);
+    if (!file) {
+        return Found::unreadable;
+    }
+    bool ours = false;
+    bool hidden = false;
+    const std::string marker = std::string(kMarkerKey) + bundleIdentifier_;
+    for (std::string line; std::getline(file, line);) {
+        ours = ours || line == marker;
+        hidden = hidden || line == "Hidden=true";
+    }
+    if (!ours) {
+        return Found::foreign;
+    }
+    return hidden ? Found::oursHidden : Found::ours;
+}
+
+Expected<void, Error> XdgLoginItems::registerMainApp() {
+    const std::filesystem::path path = entryPath();
+    if (path.empty()) {
+        return unexpected(Error::posix(ENOENT, "The login item could not be changed: there is no autostart folder."));
+    }
+    if (executable_.empty() || !executable_.is_absolute() || hasControlCharacters(executable_.string())) {
+        return unexpected(Error::posix(EINVAL, "The login item could not be changed: the application's executable "
+                                               "has no usable path."));
+    }
+    const Found found = inspect(path);
+    if (std::optional<Error> refusal = refusalFor(found, path)) {
+        return unexpected(std::move(*refusal));
+    }
+    const std::filesystem::path folder = path.parent_path();
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    if (error) {
+        return unexpected(systemError(error, "could not make the folder", folder));
+    }
+    const std::filesystem::path temporary = folder / ("." + path.filename().string() + ".tmp");
+    {
+        std::ofstream file(temporary, std::ios::trunc);
+        file << entryText();
+        file.close();
+        if (!file) {
+            const int code = errno != 0 ? errno : EIO;
+            std::filesystem::remove(temporary, error);
+            return unexpected(systemError(std::error_code(code, std::generic_category()), "could not write", path));
+        }
+    }
+    std::filesystem::rename(temporary, path, error);
+    if (error) {
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return unexpected(systemError(error, "could not write", path));
+    }
+    return {};
+}
+
+Expected<void, Error> XdgLoginItems::unregisterMainApp() {
+    const std::filesystem::path path = entryPath();
+    if (path.empty()) {
+        return {};
+    }
+    const Found found = inspect(path);
+    if (found == Found::missing) {
+        return {};
+    }
+    if (std::optional<Error> refusal = refusalFor(found, path)) {
+        return unexpected(std::move(*refusal));
+    }
+    std::error_code error;
+    std::filesystem::remove(path, error);
+    if (error) {
+        return unexpected(systemError(error, "could not remove", path));
+    }
+    return {};
+}
+
+LoginItemStatus XdgLoginItems::status() const {
+    const std::filesystem::path path = entryPath();
+    return !path.empty() && inspect(path) == Found::ours ? LoginItemStatus::enabled : LoginItemStatus::notRegistered;
+}
+
+} // namespace zelmar::platform::linux_host

@@ -1,0 +1,48 @@
+#pragma once
+
+// XdgLoginItems: the login item as a freedesktop autostart entry,
+// `$XDG_CONFIG_HOME/autostart/<bundle identifier>.desktop` (`~/.config` when the variable is unset
+// or not an absolute path), whose Exec line starts the bundle's executable.
+//
+// - The folder is found again at every call, so a changed environment is followed.
+// - An entry is ours when it is a regular file carrying our bundle identifier's marker key; the
+//   status is `enabled` only for our entry that is not marked Hidden. Another program's entry of
+//   the same name, a link in its place or a folder there is never overwritten or removed: the call
+//   fails and says so.
+// - Registering writes the entry through a temporary file renamed into place, so a failed write
+//   leaves what was there. A missing autostart folder is made; one that cannot be made or written
+//   fails with the system's reason.
+// Main thread only.
+
+#include "platform/system/login_items.h"
+
+#include <filesystem>
+#include <optional>
+#include <string>
+
+namespace zelmar::platform::linux_host {
+
+class XdgLoginItems final : public LoginItems {
+public:
+    XdgLoginItems(std::string bundleIdentifier, std::filesystem::path executable);
+
+    Expected<void, Error> registerMainApp() override;
+    Expected<void, Error> unregisterMainApp() override;
+    LoginItemStatus status() const override;
+
+    // Where the entry is kept now; empty when no folder can be named (no home, an unsafe identifier).
+    std::filesystem::path entryPath() const;
+    // The entry's text as registering writes it.
+    std::string entryText() const;
+
+private:
+    enum class Found { missing, ours, oursHidden, foreign, link, notAFile, unreadable };
+    Found inspect(const std::filesystem::path& path) const;
+    // Why what was found must be left alone; none for a missing entry or our own.
+    static std::optional<Error> refusalFor(Found found, const std::filesystem::path& path);
+
+    std::string bundleIdentifier_;
+    std::filesystem::path executable_;
+};
+
+} // namespace zelmar::platform::linux_host

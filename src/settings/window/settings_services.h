@@ -1,0 +1,42 @@
+#pragma once
+
+// What the settings window reaches through: the stored global settings, the application's Dock
+// icon, the login items, the Dock preference controller's last failure and retry, whether a palette
+// reserves space, the updater and the help pages. The composition root fills it; reads of observed
+// values (the global settings, the reservation's inputs) redraw the window when they change.
+// Main thread only.
+
+#include "settings/updates/check_for_updates_command.h"
+#include "settings/window/settings_tab.h"
+
+#include "model/palettes/global_settings.h"
+#include "platform/system/login_items.h"
+
+#include "foundation/observation/signal.h"
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelmar::settings {
+
+struct SettingsServices {
+    std::function<const GlobalSettings&()> global;
+    std::function<void(GlobalSettings)> setGlobal;
+    std::function<void(bool)> setShowDockIcon;
+    platform::LoginItems* loginItems = nullptr;
+    // Development builds cannot open at login: their bundle is not the one the user keeps.
+    bool isDevelopmentBuild = true;
+    std::function<std::optional<std::string>()> dockSettingsError;
+    // Tells that the Dock preference controller's state (its last failure among it) changed.
+    Signal<>* dockSettingsChanged = nullptr;
+    std::function<void()> retryDockSettings;
+    std::function<bool()> reservationRequiresConcealment;
+    std::function<UpdaterCommandState()> updater;
+    std::function<void(std::string_view anchor)> openHelp;
+    std::function<SettingsTab()> selectedTab;
+    std::function<void(SettingsTab)> selectTab;
+};
+
+} // namespace zelmar::settings

@@ -1,0 +1,111 @@
+#pragma once
+
+// The pages of the settings window. Each builds its rows once and `update`s them from the values
+// the view read, showing stored values without announcing them as the user's changes.
+// - General: open at login (with the system's error under it), the Dock icon, the macOS Dock
+//   settings (with the Dock preference controller's error and "Retry"), and the update rows, or in
+//   a development build the text that updates are off.
+// - Apps: the applications no palette shows while they run.
+// - Advanced: public-API monitoring, the two polling intervals (clamped by their bindings), the
+//   Command-M passthrough applications and the full folder and Trash icons.
+// Main thread only.
+
+#include "settings/dock/dock_settings_bindings.h"
+#include "settings/login/login_item_controller.h"
+#include "settings/window/settings_services.h"
+
+#include <QWidget>
+
+#include <functional>
+
+class QLabel;
+class QLineEdit;
+class QListWidget;
+class QPushButton;
+class QSpinBox;
+class QDoubleSpinBox;
+
+namespace zelmar::editor {
+class SwitchToggle;
+}
+
+namespace zelmar::settings {
+
+class BundleIdentifierListEditor;
+
+class GeneralSettingsTab final : public QWidget {
+public:
+    GeneralSettingsTab(const SettingsServices& services, LoginItemController& loginItem, QWidget* parent = nullptr);
+    void update(const GlobalSettings& global, bool reserving, const std::optional<std::string>& dockError,
+                const UpdaterCommandState& updater);
+
+    editor::SwitchToggle* loginSwitch() const { return loginSwitch_; }
+    QLabel* loginError() const { return loginError_; }
+    editor::SwitchToggle* dockIconSwitch() const { return dockIconSwitch_; }
+    editor::SwitchToggle* hideDockSwitch() const { return hideDockSwitch_; }
+    QLabel* hideDockDescription() const { return hideDockDescription_; }
+    editor::SwitchToggle* delaySwitch() const { return delaySwitch_; }
+    QDoubleSpinBox* delayField() const { return delayField_; }
+    QWidget* delayRow() const { return delayRow_; }
+    QLabel* dockError() const { return dockError_; }
+    QPushButton* retryButton() const { return retry_; }
+    QLabel* updatesText() const { return updatesText_; }
+
+private:
+    const SettingsServices& services_;
+    LoginItemController& loginItem_;
+    editor::SwitchToggle* loginSwitch_ = nullptr;
+    QLabel* loginError_ = nullptr;
+    editor::SwitchToggle* dockIconSwitch_ = nullptr;
+    editor::SwitchToggle* hideDockSwitch_ = nullptr;
+    QLabel* hideDockDescription_ = nullptr;
+    QWidget* delayRow_ = nullptr;
+    QWidget* delayControls_ = nullptr;
+    QDoubleSpinBox* delayField_ = nullptr;
+    editor::SwitchToggle* delaySwitch_ = nullptr;
+    QWidget* dockErrorRow_ = nullptr;
+    QLabel* dockError_ = nullptr;
+    QPushButton* retry_ = nullptr;
+    QLabel* updatesText_ = nullptr;
+    bool reserving_ = false;
+};
+
+class AppsSettingsTab final : public QWidget {
+public:
+    AppsSettingsTab(const SettingsServices& services, QWidget* parent = nullptr);
+    void update(const GlobalSettings& global, bool isActive);
+    BundleIdentifierListEditor& excludedApps() const { return *excluded_; }
+
+private:
+    BundleIdentifierListEditor* excluded_ = nullptr;
+};
+
+class AdvancedSettingsTab final : public QWidget {
+public:
+    AdvancedSettingsTab(const SettingsServices& services, QWidget* parent = nullptr);
+    void update(const GlobalSettings& global);
+
+    editor::SwitchToggle* publicAPIsSwitch() const { return publicAPIs_; }
+    QSpinBox* dockPollingField() const { return dockPolling_; }
+    QSpinBox* minimizedPollingField() const { return minimizedPolling_; }
+    QPushButton* passthroughEditButton() const { return passthroughEdit_; }
+    BundleIdentifierListEditor& passthroughApps() const { return *passthrough_; }
+    editor::SwitchToggle* fullFolderSwitch() const { return fullFolder_; }
+    editor::SwitchToggle* fullTrashSwitch() const { return fullTrash_; }
+
+private:
+    editor::SwitchToggle* publicAPIs_ = nullptr;
+    QSpinBox* dockPolling_ = nullptr;
+    QSpinBox* minimizedPolling_ = nullptr;
+    QPushButton* passthroughEdit_ = nullptr;
+    BundleIdentifierListEditor* passthrough_ = nullptr;
+    editor::SwitchToggle* fullFolder_ = nullptr;
+    editor::SwitchToggle* fullTrash_ = nullptr;
+};
+
+// Advanced's bindings: Dock polling clamped to 1…60 silently; minimized-window polling through the
+// global settings' normalisation (0…60, logged).
+GlobalSettings writingDockPollingInterval(GlobalSettings global, std::int64_t seconds);
+GlobalSettings writingMinimizedWindowPollingInterval(GlobalSettings global, std::int64_t seconds);
+
+} // namespace zelmar::settings

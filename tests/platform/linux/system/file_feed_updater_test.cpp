@@ -1,0 +1,86 @@
+#include "platform/linux/system/file_feed_updater.h"
+
+#include "foundation/base64.h"
+#include "foundation/plist/property_list.h"
+
+#include "support/platform/ed25519_test_vector.h"
+#include "support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zelmar::platform::linux_host {
+namespace {
+
+using test_support::kEd25519PublicKey;
+using test_support::kEd25519Signature;
+
+class FileFeedUpdaterTest : public ::testing::Test {
+protected:
+    std::string writeFeed() {
+        std::ofstream(folder / "good.zip", std::ios::binary) << test_support::kEd25519SignedByte;
+        PlistDictionary item;
+        item.set("version", PlistValue("200"));
+        item.set("archive", PlistValue("good.zip"));
+        item.set("length", PlistValue(std::int64_t{1}));
+        item.set("signature", PlistValue(base64Encode(kEd25519Signature)));
+        EXPECT_TRUE(writePlistFile(folder / "feed.plist", PlistValue(PlistArray{PlistValue(item)}), PlistFormat::xml)
+                        .has_value());
+        return "file://" + (folder / "feed.plist").string();
+    }
+
+    test_support::TemporaryFolder folder;
+};
+
+// A delegate that offers the newest item it is given and records what it hears.
+class RecordingDelegate final : public UpdaterDelegate {
+public:
+    std::set<std::string> allowedChannels() override { return {}; }
+    AppcastItem bestValidUpdate(const std::vector<AppcastItem>& appcast) override {
+        return appcast.empty() ? AppcastItem::empty() : appcast.back();
+    }
+    void willHandleShowingUpdate(const AppcastItem& item, UserUpdateState state) override {
+        heard.push_back("show " + item.versionString + (state.userInitiated ? " asked" : " scheduled"));
+    }
+    void didReceiveUserAttention(const AppcastItem&) override { heard.push_back("attention"); }
+    void userDidMakeChoice(const AppcastItem&) override { heard.push_back("choice"); }
+    void willFinishUpdateSession() override { heard.push_back("finish"); }
+    std::vector<std::string> heard;
+};
+
+TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided) {
+    const std::string url = writeFeed();
+    RecordingDelegate delegate;
+    std::function<void()> decide;
+    std::vector<std::string> reports;
+    FileFeedUpdater updater(
+        delegate, url, kEd25519PublicKey,
+        [&](const FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
+            EXPECT_EQ(shown.archive, folder / "good.zip");
+            decide = std::move(decided);
+        },
+        [&](const std::string& report) { reports.push_back(report); });
+    std::vector<std::optional<bool>> canCheck;
+    const UpdaterController::Token token =
+        updater.observeCanCheckForUpdates([&](std::optional<bool> value) { canCheck.push_back(value); });
+    updater.checkForUpdates();
+    EXPECT_TRUE(delegate.heard.empty()) << "not started: nothing is checked";
+
+    updater.setAutomaticallyChecksForUpdates(true);
+    updater.startUpdater();
+    EXPECT_EQ(delegate.heard, std::vector<std::string>{"show 200 scheduled"});
+    updater.checkForUpdates();
+    EXPECT_EQ(delegate.heard.size(), 1u) << "one session at a time";
+    ASSERT_TRUE(decide);
+    decide();
+    decide();
+    EXPECT_EQ(delegate.heard, (std::vector<std::string>{"show 200 scheduled", "attention", "choice", "finish"}));
+    EXPECT_EQ(canCheck, (std::vector<std::optional<bool>>{false, true, false, true}));
+    updater.checkForUpdates();
+    EXPECT_EQ(delegate.heard.back(), "show 200 asked");
+    EXPECT_TRUE(reports.empty());
+}
+
+} // namespace
+} // namespace zelmar::platform::linux_host

@@ -1,0 +1,147 @@
+#include "platform/linux/system/xdg_login_items.h"
+
+#include "support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include <unistd.h>
+
+namespace zelmar::platform::linux_host {
+namespace {
+
+class XdgLoginItemsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        if (const char* previous = std::getenv("XDG_CONFIG_HOME")) {
+            previous_ = previous;
+        }
+        ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    }
+    void TearDown() override {
+        if (previous_) {
+            ::setenv("XDG_CONFIG_HOME", previous_->c_str(), 1);
+        } else {
+            ::unsetenv("XDG_CONFIG_HOME");
+        }
+    }
+
+    static std::string read(const std::filesystem::path& path) {
+        std::ifstream file(path);
+        std::ostringstream text;
+        text << file.rdbuf();
+        return text.str();
+    }
+    static void write(const std::filesystem::path& path, const std::string& text) {
+        std::filesystem::create_directories(path.parent_path());
+        std::ofstream(path) << text;
+    }
+
+    test_support::TemporaryFolder config;
+    std::filesystem::path entry = config.path() / "autostart" / "co.orvento.ZelmarVek.dev.desktop";
+    XdgLoginItems items{"co.orvento.ZelmarVek.dev", "/opt/Zelmar Vek.app/Contents/MacOS/ZelmarVek"};
+
+private:
+    std::optional<std::string> previous_;
+};
+
+TEST_F(XdgLoginItemsTest, RegisteringWritesAnEntryThatStartsTheExecutableAndUnregisteringRemovesIt) {
+    EXPECT_EQ(items.entryPath(), entry);
+    EXPECT_EQ(items.status(), LoginItemStatus::notRegistered);
+    ASSERT_TRUE(items.registerMainApp().has_value()) << "a missing autostart folder is made";
+    EXPECT_EQ(items.status(), LoginItemStatus::enabled);
+    const std::string text = read(entry);
+    EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
+    EXPECT_NE(text.find("\nExec=\"/opt/Zelmar Vek.app/Contents/MacOS/ZelmarVek\"\n"), std::string::npos) << text;
+    ASSERT_TRUE(items.registerMainApp().has_value()) << "registering again rewrites our own entry";
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(entry.parent_path()), {}), 1) << "no temporary left";
+
+    ASSERT_TRUE(items.unregisterMainApp().has_value());
+    EXPECT_FALSE(std::filesystem::exists(entry));
+    EXPECT_EQ(items.status(), LoginItemStatus::notRegistered);
+    EXPECT_TRUE(items.unregisterMainApp().has_value()) << "nothing to remove is no failure";
+}
+
+TEST_F(XdgLoginItemsTest, ShellAndDesktopEntrySpecialsInThePathAreQuoted) {
+    XdgLoginItems odd{"co.orvento.ZelmarVek.dev", "/opt/a\"b$c`d\\e%f/ZelmarVek"};
+    EXPECT_NE(odd.entryText().find("Exec=\"/opt/a\\\\\"b\\\\$c\\\\`d\\\\\\\\e%%f/ZelmarVek\"\n"), std::string::npos)
+        << odd.entryText();
+    XdgLoginItems broken{"co.orvento.ZelmarVek.dev", "/opt/a\nb/ZelmarVek"};
+    EXPECT_FALSE(broken.registerMainApp().has_value());
+    EXPECT_FALSE(std::filesystem::exists(entry));
+}
+
+TEST_F(XdgLoginItemsTest, WhatIsNotOursIsNeverOverwrittenOrRemoved) {
+    const std::string foreign = "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n";
+    const struct {
+        const char* name;
+        std::function<void()> make;
+        std::string reason;
+    } cases[] = {
+        {"another program's entry", [&] { write(entry, foreign); }, "belongs to another program"},
+        {"a link to an entry",
+         [&] {
+             write(config.path() / "elsewhere.desktop", foreign);
+             std::filesystem::create_directories(entry.parent_path());
+             std::filesystem::create_symlink(config.path() / "elsewhere.desktop", entry);
+         },
+         "is a link"},
+        {"a folder", [&] { std::filesystem::create_directories(entry); }, "is not a file"},
+    };
+    for (const auto& c : cases) {
+        std::filesystem::remove_all(config.path() / "autostart");
+        c.make();
+        const std::filesystem::file_status before = std::filesystem::symlink_status(entry);
+        for (const bool registering : {true, false}) {
+            const Expected<void, Error> result = registering ? items.registerMainApp() : items.unregisterMainApp();
+            ASSERT_FALSE(result.has_value()) << c.name;
+            EXPECT_NE(result.error().localizedDescription().find(c.reason), std::string::npos)
+                << c.name << ": " << result.error().localizedDescription();
+            EXPECT_EQ(std::filesystem::symlink_status(entry).type(), before.type()) << c.name;
+        }
+        EXPECT_EQ(items.status(), LoginItemStatus::notRegistered) << c.name;
+    }
+    EXPECT_EQ(read(config.path() / "elsewhere.desktop"), foreign) << "the link's target is untouched";
+}
+
+TEST_F(XdgLoginItemsTest, AnAutostartFolderThatCannotBeWrittenFailsWithTheReason) {
+    write(config.path() / "autostart", "a file where the folder should be");
+    const Expected<void, Error> blocked = items.registerMainApp();
+    ASSERT_FALSE(blocked.has_value());
+    EXPECT_NE(blocked.error().localizedDescription().find("could not make the folder"), std::string::npos)
+        << blocked.error().localizedDescription();
+    EXPECT_EQ(read(config.path() / "autostart"), "a file where the folder should be");
+
+    if (::geteuid() == 0) {
+        GTEST_SKIP() << "permissions do not hold back the superuser";
+    }
+    std::filesystem::remove(config.path() / "autostart");
+    std::filesystem::create_directories(config.path() / "autostart");
+    std::filesystem::permissions(config.path() / "autostart",
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const Expected<void, Error> readOnly = items.registerMainApp();
+    std::filesystem::permissions(config.path() / "autostart", std::filesystem::perms::owner_all);
+    ASSERT_FALSE(readOnly.has_value());
+    EXPECT_NE(readOnly.error().localizedDescription().find("could not write"), std::string::npos);
+    EXPECT_EQ(items.status(), LoginItemStatus::notRegistered);
+}
+
+TEST_F(XdgLoginItemsTest, ARelativeConfigHomeFallsBackToTheHomeAndAnUnsafeIdentifierNamesNoEntry) {
+    ::setenv("XDG_CONFIG_HOME", "relative/config", 1);
+    const char* home = std::getenv("HOME");
+    if (home && *home) {
+        EXPECT_EQ(items.entryPath(),
+                  std::filesystem::path(home) / ".config" / "autostart" / "co.orvento.ZelmarVek.dev.desktop");
+    }
+    ::setenv("XDG_CONFIG_HOME", config.path().c_str(), 1);
+    XdgLoginItems unsafe{"../escape", "/opt/ZelmarVek"};
+    EXPECT_TRUE(unsafe.entryPath().empty());
+    EXPECT_FALSE(unsafe.registerMainApp().has_value());
+    EXPECT_EQ(unsafe.status(), LoginItemStatus::notRegistered);
+}
+
+} // namespace
+} // namespace zelmar::platform::linux_host

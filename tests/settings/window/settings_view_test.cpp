@@ -1,0 +1,218 @@
+#include "settings/window/settings_view.h"
+
+#include "settings/apps/bundle_identifier_list_view.h"
+#include "settings/window/settings_tabs_view.h"
+
+#include "editor/widgets/switch_toggle.h"
+
+#include "ui/views/disabled_reasons.h"
+
+#include "foundation/logging/log_sink.h"
+#include "foundation/observation/observed.h"
+
+#include "support/qt/qt_application.h"
+#include "support/settings/fake_login_items.h"
+
+#include <QCoreApplication>
+#include <QDoubleSpinBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QSpinBox>
+#include <QTabBar>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::settings {
+namespace {
+
+class SettingsViewTest : public ::testing::Test {
+protected:
+    SettingsServices services() {
+        SettingsServices made;
+        made.global = [this]() -> const GlobalSettings& { return global.get(); };
+        made.setGlobal = [this](GlobalSettings changed) { global.set(std::move(changed)); };
+        made.setShowDockIcon = [this](bool shown) {
+            GlobalSettings changed = global.get();
+            changed.showDockIcon = shown;
+            global.set(changed);
+        };
+        made.loginItems = &system;
+        made.isDevelopmentBuild = false;
+        made.dockSettingsError = [this] { return dockError; };
+        made.dockSettingsChanged = &dockChanged;
+        made.retryDockSettings = [this] { ++retries; };
+        made.reservationRequiresConcealment = [this] { return reserving.get(); };
+        made.updater = [this] { return UpdaterCommandState{updatesEnabled, false, false}; };
+        made.openHelp = [this](std::string_view anchor) { helpOpened.emplace_back(anchor); };
+        made.selectedTab = [this] { return tab.get(); };
+        made.selectTab = [this](SettingsTab selected) { tab.set(selected); };
+        return made;
+    }
+
+    SettingsView& view() {
+        if (!view_) {
+            view_ = std::make_unique<SettingsView>(services());
+            view_->show();
+            settle();
+        }
+        return *view_;
+    }
+    static void settle() { QCoreApplication::processEvents(); }
+
+    QApplication& application = test_support::qtApplication();
+    LogCapture log;
+    Observed<GlobalSettings> global;
+    Observed<bool> reserving{false};
+    Observed<SettingsTab> tab{SettingsTab::general};
+    test_support::FakeLoginItems system;
+    std::optional<std::string> dockError;
+    Signal<> dockChanged;
+    int retries = 0;
+    bool updatesEnabled = false;
+    std::vector<std::string> helpOpened;
+    std::unique_ptr<SettingsView> view_;
+};
+
+TEST_F(SettingsViewTest, TheWindowIsAsTallAsTheSelectedTabAndOnlyTheAppsTabTakesApplications) {
+    SettingsView& settings = view();
+    EXPECT_EQ(settings.width(), kSettingsWindowWidth);
+    std::map<SettingsTab, int> heights;
+    for (const SettingsTabInfo& info : kSettingsTabs) {
+        settings.tabBar()->setCurrentIndex(static_cast<int>(&info - kSettingsTabs.data()));
+        settle();
+        EXPECT_EQ(tab.get(), info.tab);
+        for (const SettingsTabInfo& other : kSettingsTabs) {
+            EXPECT_EQ(settings.page(other.tab)->isVisible(), other.tab == info.tab);
+        }
+        EXPECT_EQ(settings.apps().excludedApps().isActive(), info.tab == SettingsTab::apps);
+        heights[info.tab] = settings.sizeHint().height();
+    }
+    EXPECT_NE(heights[SettingsTab::general], heights[SettingsTab::apps]);
+    EXPECT_NE(heights[SettingsTab::apps], heights[SettingsTab::advanced]);
+
+    tab.set(SettingsTab::general);
+    settings.apps().excludedApps().add("com.example.Hidden");
+    EXPECT_TRUE(global.get().excludedRunningApplicationBundleIdentifiers.empty()) << "the collapsed tab takes none";
+    tab.set(SettingsTab::apps);
+    settle();
+    settings.apps().excludedApps().add(" com.example.Hidden ");
+    settings.apps().excludedApps().add("COM.EXAMPLE.HIDDEN");
+    EXPECT_EQ(global.get().excludedRunningApplicationBundleIdentifiers, std::vector<std::string>{"com.example.Hidden"});
+}
+
+TEST_F(SettingsViewTest, TheLoginSwitchShowsTheSystemsStateAndItsFailure) {
+    GeneralSettingsTab& general = view().general();
+    system.failure = Error::posix(EACCES, "The autostart folder is read-only.");
+    general.loginSwitch()->click();
+    settle();
+    EXPECT_FALSE(general.loginSwitch()->isChecked());
+    EXPECT_FALSE(global.get().openAtLogin);
+    EXPECT_FALSE(general.loginError()->isHidden());
+    EXPECT_EQ(general.loginError()->text(), "The autostart folder is read-only.");
+
+    system.failure.reset();
+    general.loginSwitch()->click();
+    settle();
+    EXPECT_TRUE(general.loginSwitch()->isChecked());
+    EXPECT_TRUE(global.get().openAtLogin);
+    EXPECT_TRUE(general.loginError()->isHidden());
+
+    // Changed in the system's own settings, then the application comes forward again.
+    system.current = platform::LoginItemStatus::notRegistered;
+    view().refreshLoginItem();
+    settle();
+    EXPECT_FALSE(general.loginSwitch()->isChecked());
+    EXPECT_FALSE(global.get().openAtLogin);
+}
+
+TEST_F(SettingsViewTest, ADevelopmentBuildCannotOpenAtLoginAndSaysUpdatesAreOff) {
+    updatesEnabled = false;
+    SettingsServices development = services();
+    development.isDevelopmentBuild = true;
+    SettingsView settings(std::move(development));
+    settings.show();
+    settle();
+    EXPECT_EQ(ui::disabledControlReason(*settings.general().loginSwitch()),
+              QStringLiteral("Development builds cannot open at login"));
+    EXPECT_FALSE(settings.general().updatesText()->isHidden());
+    EXPECT_EQ(settings.general().updatesText()->text(), "Updates are disabled in development builds.");
+}
+
+TEST_F(SettingsViewTest, AReservingPaletteLocksTheDockSwitchesAndAFailureOffersRetry) {
+    GeneralSettingsTab& general = view().general();
+    reserving.set(true);
+    settle();
+    EXPECT_TRUE(general.hideDockSwitch()->isChecked());
+    EXPECT_TRUE(ui::disabledControlReason(*general.hideDockSwitch()).has_value());
+    general.hideDockSwitch()->toggled(false);
+    EXPECT_FALSE(global.get().hideMacOSDock) << "the stored value is left as it was";
+    EXPECT_NE(general.hideDockDescription()->text().indexOf(QStringLiteral("reserve space")), -1);
+
+    reserving.set(false);
+    settle();
+    EXPECT_FALSE(general.hideDockSwitch()->isChecked());
+    general.hideDockSwitch()->click();
+    EXPECT_TRUE(global.get().hideMacOSDock);
+    settle();
+    EXPECT_EQ(ui::disabledControlReason(*general.delayField()),
+              QStringLiteral("Turn on the Dock unhide delay to change its duration"));
+    general.delaySwitch()->click();
+    settle();
+    EXPECT_TRUE(global.get().overrideMacOSDockAutoHideDelay);
+    general.delayField()->setValue(150000);
+    EXPECT_EQ(global.get().macOSDockAutoHideDelay, kMaximumDockUnhideDelay);
+
+    EXPECT_FALSE(general.dockError()->isVisible());
+    dockError = "The Dock refused the change.";
+    dockChanged.emit();
+    settle();
+    EXPECT_TRUE(general.dockError()->isVisible());
+    EXPECT_EQ(general.dockError()->text(), "The Dock refused the change.");
+    general.retryButton()->click();
+    EXPECT_EQ(retries, 1);
+}
+
+TEST_F(SettingsViewTest, AdvancedBindingsClampThePollingIntervals) {
+    const struct {
+        std::int64_t typed;
+        std::int64_t dock;
+        std::int64_t minimized;
+    } cases[] = {{0, 1, 0}, {-4, 1, 0}, {500, 60, 60}, {30, 30, 30}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(writingDockPollingInterval({}, c.typed).dockPollingIntervalSeconds, c.dock) << c.typed;
+        EXPECT_EQ(writingMinimizedWindowPollingInterval({}, c.typed).minimizedWindowPollingIntervalSeconds, c.minimized)
+            << c.typed;
+    }
+    const std::vector<std::string> lines = log.messages("storage");
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), "Minimized window polling interval 500 is outside 0...60, clamping"),
+        lines.end());
+
+    AdvancedSettingsTab& advanced = view().advanced();
+    GlobalSettings usingPrivate = global.get();
+    usingPrivate.usePrivateLaunchServicesApplicationMonitoring = true;
+    global.set(usingPrivate);
+    settle();
+    EXPECT_FALSE(advanced.publicAPIsSwitch()->isChecked());
+    advanced.publicAPIsSwitch()->click();
+    EXPECT_FALSE(global.get().usePrivateLaunchServicesApplicationMonitoring);
+    advanced.passthroughEditButton()->click();
+    advanced.passthroughApps().add("com.example.Terminal");
+    EXPECT_EQ(global.get().commandMPassthroughApps, std::vector<std::string>{"com.example.Terminal"});
+}
+
+TEST_F(SettingsViewTest, TheHelpButtonOpensTheSelectedTabsPage) {
+    SettingsView& settings = view();
+    tab.set(SettingsTab::apps);
+    settle();
+    QList<QAbstractButton*> buttons = settings.findChildren<QAbstractButton*>();
+    const auto help = std::find_if(buttons.begin(), buttons.end(), [](QAbstractButton* button) {
+        return button->accessibleName() == QStringLiteral("Help");
+    });
+    ASSERT_NE(help, buttons.end());
+    (*help)->click();
+    EXPECT_EQ(helpOpened, std::vector<std::string>{"settings-apps"});
+}
+
+} // namespace
+} // namespace zelmar::settings
