@@ -75,7 +75,7 @@ TEST_F(ProgramStatusItemTest, TheItemStandsLeftOfTheClockAndAClickOpensTheApplic
 
     auto* menus = dynamic_cast<platform::qt::QtMenus*>(program.appHost()->host().menus.get());
     ASSERT_NE(menus, nullptr);
-    const platform::Menu& applicationMenu = *program.delegate()->applicationMenu().menu();
+    const platform::Menu& applicationMenu = *program.delegate()->statusMenu().menu();
     QStringList titles;
     QPoint openedAt;
     QTimer poll;
@@ -96,7 +96,7 @@ TEST_F(ProgramStatusItemTest, TheItemStandsLeftOfTheClockAndAClickOpensTheApplic
     QTimer::singleShot(30000, &program.quitAction(), [&] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_TRUE(titles.contains("Settings…")) << titles.join(", ").toStdString();
-    EXPECT_TRUE(titles.contains("Quit Zelmar Vek"));
+    EXPECT_TRUE(titles.contains("Quit"));
     EXPECT_NEAR(openedAt.x(), item.frame.minX() - frame.minX(), 1) << "the menu opens below the item";
     EXPECT_GE(openedAt.y(), frame.maxY() - display.menuBar.minY() - 1);
 }

@@ -1,4 +1,6 @@
 #include "app/core/app_components.h"
+
+#include "app/core/composition/release_updates.h"
 #include "app/core/screenshot_protection_access.h"
 
 #include "app/core/composition/central_model_subgraph.h"
@@ -436,9 +438,19 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         c.backgroundStopCoordinator = std::make_unique<stand_in::BackgroundStopCoordinator>();
     }
     logComposing("updater");
-    c.updater = inputs.updater
-                    ? inputs.updater
-                    : std::make_shared<stand_in::Updater>(host.systemInfo->mainBundle().identifierOrDevelopment());
+    if (inputs.updater) {
+        c.updater = inputs.updater;
+    } else {
+        // The channel lives in the user's defaults, also while this controller runs in memory.
+        std::shared_ptr<DefaultsBackend> defaults =
+            inputs.dockSettingsBackend ? inputs.dockSettingsBackend : inputs.backend;
+        const platform::BundleInfo bundle = host.systemInfo->mainBundle();
+        c.updater = settings::ZelmarVekUpdater::create(
+            bundle.identifierOrDevelopment(), std::move(defaults), [](std::optional<std::string>) {},
+            bundle.identifierOrDevelopment() == platform::kReleaseBundleIdentifier
+                ? releaseUpdaterFactory(bundle, host.alerts)
+                : platform::UpdaterControllerFactory{});
+    }
     return components;
 }
 

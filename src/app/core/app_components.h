@@ -30,6 +30,7 @@
 #include "app/core/stand_ins/dock_badges.h"
 #include "app/core/stand_ins/presentation.h"
 #include "app/core/stand_ins/system_services.h"
+
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
 #include "app/windows/palette_window_composition.h"
@@ -41,6 +42,7 @@
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
 #include "editor/windows/palettes_editor_windows_controller.h"
+#include "settings/updates/zelmar_vek_updater.h"
 
 #include "display/display_change_watcher.h"
 #include "display/display_directory.h"
@@ -152,7 +154,7 @@ struct AppComponents {
     struct Inputs : AppRuntime {
         // Taken over from a previous controller; made anew when absent.
         std::shared_ptr<ZelmarVekDockSettingsController> dockSettings;
-        std::shared_ptr<stand_in::Updater> updater;
+        std::shared_ptr<settings::ZelmarVekUpdater> updater;
         // The one process-wide pointer monitor; made here when absent.
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
         // The one running-application monitor of the run and the one cache of custom application
@@ -262,7 +264,7 @@ struct AppComponents {
     std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;
     std::unique_ptr<stand_in::MinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     std::unique_ptr<stand_in::AccessibilityPermissionHook> accessibilityPermissionHook;
-    std::shared_ptr<stand_in::Updater> updater;
+    std::shared_ptr<settings::ZelmarVekUpdater> updater;
     // Emitted each time a screen change has settled and reached the display directory.
     Signal<> displaysSettled;
     // Emitted after each look of the wallpaper poll.

@@ -63,8 +63,7 @@ AppDelegate::AppDelegate(const platform::Host& host, MainExecutor& mainExecutor,
           [this] { application_.terminate(); }) {
     windowActivation_ = std::make_unique<WindowActivation>(windowActivationEnvironment(), mainExecutor_);
     menuBarController_ = MenuBarController::create(menuBarEnvironment(), mainExecutor_);
-    applicationMenu_ = std::make_unique<ApplicationMenu>(
-        product_, [this] { return presentationMode(); }, applicationMenuActions());
+    statusMenu_ = std::make_unique<ZelmarMenu>(product_, statusMenuSources(), statusMenuActions());
     mainMenu_ = std::make_unique<MainMenu>(
         product_, [this] { return presentationMode(); }, applicationMenuActions());
     if (host_.application) {
@@ -235,12 +234,42 @@ ApplicationMenu::Actions AppDelegate::applicationMenuActions() {
     return actions;
 }
 
+ZelmarMenu::Sources AppDelegate::statusMenuSources() {
+    ZelmarMenu::Sources sources;
+    sources.presentation = [this]() -> PalettePresentation* {
+        const std::shared_ptr<AppController>& current = controller();
+        return current ? current->components().palettePresentation.get() : nullptr;
+    };
+    sources.updater = [this] {
+        const std::shared_ptr<AppController>& current = controller();
+        return current && current->components().updater ? current->components().updater->commandState()
+                                                        : settings::UpdaterCommandState{};
+    };
+    return sources;
+}
+
+ZelmarMenu::Actions AppDelegate::statusMenuActions() {
+    const ApplicationMenu::Actions shared = applicationMenuActions();
+    ZelmarMenu::Actions actions;
+    actions.about = shared.about;
+    actions.checkForUpdates = [this] {
+        if (const std::shared_ptr<AppController>& current = controller(); current && current->components().updater) {
+            current->components().updater->checkForUpdates();
+        }
+    };
+    actions.settings = shared.settings;
+    actions.palettes = shared.palettes;
+    actions.help = shared.help;
+    actions.quit = shared.quit;
+    return actions;
+}
+
 void AppDelegate::controllerDidChange() {
     const std::shared_ptr<AppController>& current = controller();
     if (!current || !current->components().palettePresentation) {
         return;
     }
-    installOrUpdateMenuBarItem(host_.systemInfo->isTestHost(), *menuBarController_, applicationMenu_->menu(),
+    installOrUpdateMenuBarItem(host_.systemInfo->isTestHost(), *menuBarController_, statusMenu_->menu(),
                                *current->components().palettePresentation, std::weak_ptr<void>(alive_));
 }
 

@@ -31,10 +31,13 @@
 #include "app/core/menu_bar/main_menu.h"
 #include "app/core/menu_bar/menu_bar_controller.h"
 #include "app/core/menu_bar/menu_bar_visibility_controller.h"
+#include "app/core/menu_bar/zelmar_menu.h"
+
 #include "app/core/shell/quit_controller.h"
 #include "app/core/shell/shortcut_actions.h"
 #include "app/core/shell/window_activation.h"
 #include "app/core/shell/zelmar_application.h"
+#include "settings/window/settings_tab.h"
 
 #include "editor/templates/palette_template_import_window.h"
 #include "platform/apps/application.h"
@@ -50,7 +53,7 @@
 
 namespace zelmar::app {
 
-enum class SettingsTab { general, apps, advanced };
+using SettingsTab = settings::SettingsTab;
 
 class AppDelegate final : public platform::ApplicationDelegate {
 public:
@@ -109,8 +112,9 @@ public:
     ZelmarVekQuitController& quitController() { return quitController_; }
     MenuBarController& menuBarController() { return *menuBarController_; }
     WindowActivation& windowActivation() { return *windowActivation_; }
-    ApplicationMenu& applicationMenu() { return *applicationMenu_; }
+    ZelmarMenu& statusMenu() { return *statusMenu_; }
     MainMenu& mainMenu() { return *mainMenu_; }
+    const platform::Host& host() const { return host_; }
 
 private:
     class ShortcutLink;
@@ -123,6 +127,8 @@ private:
     ZelmarApplication::Environment applicationEnvironment();
     MenuBarController::Environment menuBarEnvironment();
     ApplicationMenu::Actions applicationMenuActions();
+    ZelmarMenu::Sources statusMenuSources();
+    ZelmarMenu::Actions statusMenuActions();
     // The current controller's presentation mode; normal without one.
     PalettePresentationMode presentationMode() const;
     void startController();
@@ -157,7 +163,7 @@ private:
     ZelmarApplication application_;
     ZelmarVekQuitController quitController_;
     std::shared_ptr<MenuBarController> menuBarController_;
-    std::unique_ptr<ApplicationMenu> applicationMenu_;
+    std::unique_ptr<ZelmarMenu> statusMenu_;
     std::unique_ptr<MainMenu> mainMenu_;
     std::shared_ptr<MenuBarVisibilityController> menuBarVisibilityController_;
     std::shared_ptr<ShortcutLink> shortcutLink_;

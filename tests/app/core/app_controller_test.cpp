@@ -118,7 +118,7 @@ TEST_F(AppControllerTest, TheRealControllerTakesOverTheDockControllerTheUpdaterA
 
     std::shared_ptr<AppController> fresh = makeController();
     EXPECT_NE(&fresh->dockSettings(), &provisional->dockSettings());
-    EXPECT_FALSE(fresh->components().updater->isEnabled) << "the development identifier";
+    EXPECT_FALSE(fresh->components().updater->isEnabled()) << "the development identifier";
 }
 
 TEST_F(AppControllerTest, TheRealControllerKeepsTheOneRunningApplicationMonitorRunningWhenTheProvisionalGoes) {

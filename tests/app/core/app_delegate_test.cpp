@@ -158,7 +158,7 @@ TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheR
     EXPECT_NE(launched.controller(), provisional);
     EXPECT_EQ(&controller().dockSettings(), &provisional->dockSettings()) << "taken over";
     EXPECT_EQ(components().updater, provisional->components().updater) << "taken over";
-    EXPECT_EQ(components().updater->lifecycle.starts, 1);
+    EXPECT_FALSE(components().updater->hasStarted()) << "a development build never starts its updater";
     EXPECT_EQ(components().runningApplicationMonitor, provisional->components().runningApplicationMonitor)
         << "taken over";
     EXPECT_EQ(provisional->components().coordinator, nullptr) << "released with its central model, never started";

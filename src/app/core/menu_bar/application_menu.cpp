@@ -3,8 +3,8 @@
 namespace zelmar::app {
 
 ApplicationMenu::ApplicationMenu(ProductIdentity product, std::function<PalettePresentationMode()> mode,
-                                 Actions actions, Help help)
-    : product_(std::move(product)), mode_(std::move(mode)), actions_(std::move(actions)), help_(help) {
+                                 Actions actions)
+    : product_(std::move(product)), mode_(std::move(mode)), actions_(std::move(actions)) {
     menu_->setDelegate(this);
     rebuild();
 }
@@ -17,7 +17,7 @@ void ApplicationMenu::rebuild() {
     menu_->removeAllItems();
     const PalettePresentationMode mode = mode_ ? mode_() : PalettePresentationMode::normal;
     for (const ApplicationMenuCommand& command : applicationMenuCommands(product_, mode)) {
-        if (command.command == ApplicationCommand::help && help_ == Help::omitted) {
+        if (command.command == ApplicationCommand::help) {
             continue;
         }
         if (command.command == ApplicationCommand::quit) {

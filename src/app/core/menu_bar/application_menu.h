@@ -1,10 +1,9 @@
 #pragma once
 
-// ApplicationMenu: the menu the menu-bar item opens: the About command, "Restore Palette Visibility"
-// and a separator while palettes are hidden or auto-hidden, "Settings…", "Palettes…", then the
-// Quit command and the help command (the main menu's application menu leaves help to its Help
-// menu). Its items are rebuilt each time it opens, so the restore command follows the presentation
-// mode of that moment.
+// ApplicationMenu: the main menu's application menu: the About command, "Restore Palette
+// Visibility" and a separator while palettes are hidden or auto-hidden, "Settings…", "Palettes…",
+// then the Quit command; help stands in the main menu's Help menu. Its items are rebuilt each time
+// it opens, so the restore command follows the presentation mode of that moment.
 // Main thread only; it is the menu's delegate, so it outlives every presentation of its menu.
 
 #include "app/core/identity/application_description.h"
@@ -27,10 +26,7 @@ public:
         std::function<void()> help;
     };
 
-    enum class Help { included, omitted };
-
-    ApplicationMenu(ProductIdentity product, std::function<PalettePresentationMode()> mode, Actions actions,
-                    Help help = Help::included);
+    ApplicationMenu(ProductIdentity product, std::function<PalettePresentationMode()> mode, Actions actions);
     ~ApplicationMenu() override;
     ApplicationMenu(const ApplicationMenu&) = delete;
     ApplicationMenu& operator=(const ApplicationMenu&) = delete;
@@ -46,7 +42,6 @@ private:
     ProductIdentity product_;
     std::function<PalettePresentationMode()> mode_;
     Actions actions_;
-    Help help_;
     std::shared_ptr<platform::Menu> menu_ = std::make_shared<platform::Menu>("Zelmar Vek");
 };
 

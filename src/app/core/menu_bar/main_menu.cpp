@@ -16,7 +16,7 @@ std::shared_ptr<platform::MenuItem> topLevelItem(const std::string& title, std::
 
 MainMenu::MainMenu(const ProductIdentity& product, std::function<PalettePresentationMode()> mode,
                    ApplicationMenu::Actions actions)
-    : applicationMenu_(product, std::move(mode), actions, ApplicationMenu::Help::omitted) {
+    : applicationMenu_(product, std::move(mode), actions) {
     menu_->addItem(topLevelItem(product.displayName, applicationMenu_.menu()));
 
     auto view = std::make_shared<platform::Menu>(localizedString("View"));

@@ -1,6 +1,6 @@
 #pragma once
 
-// Stand-ins for the software updater, the minimization coordinator and its hooks, the background-stop
+// Stand-ins for the minimization coordinator and its hooks, the background-stop
 // coordinator, the minimized-windows enable coordinator and the palette accessibility monitor. They
 // keep the state and the bound callbacks the application controller relies on.
 // Main thread only.
@@ -22,18 +22,6 @@
 #include <vector>
 
 namespace zelmar::app::stand_in {
-
-class Updater {
-public:
-    explicit Updater(std::string bundleIdentifier)
-        : bundleIdentifier(std::move(bundleIdentifier)), isEnabled(this->bundleIdentifier == "co.orvento.ZelmarVek") {}
-
-    std::string bundleIdentifier;
-    bool isEnabled = false;
-    std::function<void(bool)> onDockIconRequirementChanged;
-    Lifecycle lifecycle;
-    void start() { lifecycle.start(); }
-};
 
 // Asks for the takeover of the Dock's minimize effect while there is demand for minimized windows
 // (`hasDemand`) and keeps whether the Dock is ready for interception.

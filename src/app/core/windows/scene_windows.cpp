@@ -2,41 +2,25 @@
 
 #include "app/core/identity/application_description.h"
 
+#include "dock/policy/space_reservation_policy.h"
+
+#include "foundation/logging/loggers.h"
 #include "foundation/text/localized_strings.h"
 
+#include "settings/about/about_view.h"
+
 #include <QApplication>
-#include <QLabel>
+#include <QDesktopServices>
+#include <QIcon>
 #include <QScreen>
+#include <QUrl>
 #include <QVBoxLayout>
 
-#include <array>
+#include <set>
 
 namespace zelmar::app {
 
 namespace {
-
-struct SettingRow {
-    SettingsTab tab;
-    const char* title;
-    bool GlobalSettings::*field;
-};
-
-// The global settings the window offers, by tab.
-constexpr std::array kSettingRows{
-    SettingRow{SettingsTab::general, "Show Dock icon", &GlobalSettings::showDockIcon},
-    SettingRow{SettingsTab::general, "Open at login", &GlobalSettings::openAtLogin},
-    SettingRow{SettingsTab::general, "Hide the macOS Dock", &GlobalSettings::hideMacOSDock},
-    SettingRow{SettingsTab::apps, "Hide all file name extensions", &GlobalSettings::hideAllFileNameExtensions},
-    SettingRow{SettingsTab::apps, "Use the largest application icon image", &GlobalSettings::chooseLargestAppIconImage},
-    SettingRow{SettingsTab::apps, "Never show a full folder icon", &GlobalSettings::neverShowFullFolder},
-    SettingRow{SettingsTab::apps, "Never show a full Trash icon", &GlobalSettings::neverShowFullTrash},
-    SettingRow{SettingsTab::advanced, "Use private application monitoring",
-               &GlobalSettings::usePrivateLaunchServicesApplicationMonitoring},
-    SettingRow{SettingsTab::advanced, "Icon sizing diagnostics", &GlobalSettings::iconSizingDiagnostics},
-};
-
-constexpr std::array kTabs{std::pair{SettingsTab::general, "General"}, std::pair{SettingsTab::apps, "Apps"},
-                           std::pair{SettingsTab::advanced, "Advanced"}};
 
 QWidget* findTopLevel(const WindowActivation::Window& window) {
     for (QWidget* widget : QApplication::topLevelWidgets()) {
@@ -91,22 +75,15 @@ void SceneWindows::openAbout() {
         about_->setObjectName(kAboutIdentifier);
         about_->setWindowTitle(QString::fromStdString(aboutTitle(product_)));
         auto* layout = new QVBoxLayout(about_.get());
-        auto* name = new QLabel(QString::fromStdString(product_.displayName));
-        QFont font = name->font();
-        font.setBold(true);
-        font.setPointSizeF(font.pointSizeF() * 1.5);
-        name->setFont(font);
-        name->setAlignment(Qt::AlignCenter);
-        layout->addWidget(name);
-        auto* version = new QLabel(
-            QString::fromStdString(localizedString("Version %@ (%@)", {bundle_.shortVersion, bundle_.build})));
-        version->setAlignment(Qt::AlignCenter);
-        layout->addWidget(version);
-        auto* summary = new QLabel("Palettes of applications, folders and files along the edges of your displays.");
-        summary->setWordWrap(true);
-        summary->setAlignment(Qt::AlignCenter);
-        layout->addWidget(summary);
+        layout->setContentsMargins(0, 0, 0, 0);
         layout->setSizeConstraint(QLayout::SetFixedSize);
+        QImage icon = QApplication::windowIcon().pixmap(512).toImage();
+        if (icon.isNull()) {
+            icon = QImage(QString::fromStdString((bundle_.resourcePath / "icons" / "application.png").string()));
+        }
+        layout->addWidget(new settings::AboutView(
+            {icon, bundle_.shortVersion, bundle_.build, settings::currentYear(),
+             [](const std::string& url) { QDesktopServices::openUrl(QUrl(QString::fromStdString(url))); }}));
         about_->adjustSize();
         if (const QScreen* screen = QApplication::primaryScreen()) {
             QRect frame = about_->frameGeometry();
@@ -121,66 +98,74 @@ void SceneWindows::openSettings(AppDelegate& delegate) {
     if (!settings_ || delegate_ != &delegate) {
         makeSettingsWindow(delegate);
     }
-    refreshSettings(delegate);
     settings_->show();
+}
+
+settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate) {
+    const platform::Host& host = delegate.host();
+    settings::SettingsServices services;
+    services.global = [&delegate]() -> const GlobalSettings& { return delegate.controller()->store().global(); };
+    services.setGlobal = [&delegate](GlobalSettings global) {
+        delegate.controller()->store().setGlobal(std::move(global));
+    };
+    services.setShowDockIcon = [&delegate](bool shown) { delegate.controller()->setShowDockIcon(shown); };
+    services.loginItems = host.loginItems.get();
+    services.isDevelopmentBuild =
+        host.systemInfo->mainBundle().identifierOrDevelopment() != platform::kReleaseBundleIdentifier;
+    services.dockSettingsError = [&delegate]() -> std::optional<std::string> {
+        const auto& dock = delegate.controller()->components().dockSettings;
+        return dock ? dock->lastErrorDescription() : std::nullopt;
+    };
+    services.retryDockSettings = [&delegate] {
+        const std::shared_ptr<AppController>& controller = delegate.controller();
+        if (const auto& dock = controller->components().dockSettings) {
+            (void)dock->retryDockSettingsChanges(controller->store().global());
+        }
+    };
+    services.reservationRequiresConcealment = [&delegate] {
+        AppComponents& components = delegate.controller()->components();
+        std::set<Uuid> attached;
+        if (components.displayDirectory) {
+            for (const auto& display : components.displayDirectory->attachedDisplays()) {
+                attached.insert(display.record.id);
+            }
+        }
+        return !ZelmarVekSpaceReservationPolicy::rankedReservingConfigurations(
+                    delegate.controller()->store().palettes(), attached)
+                    .empty();
+    };
+    services.updater = [&delegate] {
+        const auto& updater = delegate.controller()->components().updater;
+        return updater ? updater->commandState() : settings::UpdaterCommandState{};
+    };
+    services.openHelp = [workspace = host.workspace](std::string_view anchor) {
+        const Expected<Url, UrlParseError> url = Url::parse(helpPageURL(anchor));
+        if (!url || !workspace || !workspace->open(*url)) {
+            Loggers::app.error("Could not open help URL %{public}s", helpPageURL(anchor));
+        }
+    };
+    services.selectedTab = [&delegate] { return delegate.selectedSettingsTab(); };
+    services.selectTab = [&delegate](SettingsTab tab) { delegate.setSelectedSettingsTab(tab); };
+    return services;
 }
 
 void SceneWindows::makeSettingsWindow(AppDelegate& delegate) {
     delegate_ = &delegate;
-    settingBoxes_.clear();
     settings_ = std::make_unique<QWidget>();
     settings_->setObjectName(kSettingsIdentifier);
     settings_->setWindowTitle(QString::fromStdString(localizedString("%@ Settings", {product_.displayName})));
     auto* layout = new QVBoxLayout(settings_.get());
-    tabs_ = new QTabWidget;
-    layout->addWidget(tabs_);
-    for (const auto& [tab, title] : kTabs) {
-        auto* page = new QWidget;
-        auto* rows = new QVBoxLayout(page);
-        for (const SettingRow& row : kSettingRows) {
-            if (row.tab != tab) {
-                continue;
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+    settingsView_ = new settings::SettingsView(settingsServices(delegate), settings_.get());
+    layout->addWidget(settingsView_);
+    didBecomeActive_ = Connection();
+    if (const std::shared_ptr<platform::Application>& application = delegate.host().application) {
+        didBecomeActive_ = application->didBecomeActive().connect([this] {
+            if (settingsView_ && settings_->isVisible()) {
+                settingsView_->refreshLoginItem();
             }
-            auto* box = new QCheckBox(QString::fromStdString(localizedString(row.title)));
-            rows->addWidget(box);
-            settingBoxes_.push_back({box, row.field});
-            QObject::connect(box, &QCheckBox::toggled, settings_.get(), [&delegate, field = row.field](bool on) {
-                const std::shared_ptr<AppController>& controller = delegate.controller();
-                if (!controller || controller->store().global().*field == on) {
-                    return;
-                }
-                if (field == &GlobalSettings::showDockIcon) {
-                    controller->setShowDockIcon(on);
-                    return;
-                }
-                GlobalSettings global = controller->store().global();
-                global.*field = on;
-                controller->store().setGlobal(std::move(global));
-            });
-        }
-        rows->addStretch();
-        tabs_->addTab(page, QString::fromStdString(localizedString(title)));
-    }
-    QObject::connect(tabs_, &QTabWidget::currentChanged, settings_.get(), [&delegate](int index) {
-        if (index >= 0 && static_cast<std::size_t>(index) < kTabs.size()) {
-            delegate.setSelectedSettingsTab(kTabs[static_cast<std::size_t>(index)].first);
-        }
-    });
-}
-
-void SceneWindows::refreshSettings(AppDelegate& delegate) {
-    const std::shared_ptr<AppController>& controller = delegate.controller();
-    if (controller) {
-        const GlobalSettings& global = controller->store().global();
-        for (const SettingBox& setting : settingBoxes_) {
-            const QSignalBlocker blocker(setting.box);
-            setting.box->setChecked(global.*setting.field);
-        }
-    }
-    for (std::size_t index = 0; index < kTabs.size(); ++index) {
-        if (kTabs[index].first == delegate.selectedSettingsTab()) {
-            tabs_->setCurrentIndex(static_cast<int>(index));
-        }
+        });
     }
 }
 

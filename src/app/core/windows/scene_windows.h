@@ -3,11 +3,12 @@
 // SceneWindows: the application's two scene windows on Qt, and what Qt adds to the window
 // activation.
 //
-// - The About window ("about"): the product's display name, version and build, centred, sized to
-//   its content and not resizable. Never shown at launch.
-// - The Settings window ("ZelmarVekSettings"): the General, Apps and Advanced tabs, bound to the
-//   delegate's selected tab; each check box reads and writes one global setting of the delegate's
-//   current controller (the Dock icon through the controller, so the activation policy follows).
+// - The About window ("about"): the About view (icon, version and build, the notice with this
+//   year, the credits and links), sized to its content and not resizable. Never shown at launch.
+// - The Settings window ("ZelmarVekSettings"): the settings view, bound to the delegate's selected
+//   tab and its current controller's store, Dock preference controller, reservation and updater,
+//   and to the system's login items; it reads the login item again whenever the application
+//   becomes active.
 // - Each window is made on first use and kept; opening again shows the same window.
 // - The window activation walks Qt's top-level windows (minimized ones included) and brings a window
 //   forward by raising and activating it.
@@ -16,8 +17,8 @@
 #include "app/core/app_delegate.h"
 #include "app/core/identity/product_identity.h"
 
-#include <QCheckBox>
-#include <QTabWidget>
+#include "settings/window/settings_view.h"
+
 #include <QWidget>
 
 #include <memory>
@@ -43,23 +44,19 @@ public:
 
     QWidget* aboutWindow() const { return about_.get(); }
     QWidget* settingsWindow() const { return settings_.get(); }
+    settings::SettingsView* settingsView() const { return settingsView_; }
 
 private:
-    struct SettingBox {
-        QCheckBox* box = nullptr;
-        bool GlobalSettings::*field = nullptr;
-    };
-
     void makeSettingsWindow(AppDelegate& delegate);
-    void refreshSettings(AppDelegate& delegate);
+    static settings::SettingsServices settingsServices(AppDelegate& delegate);
 
     ProductIdentity product_;
     platform::BundleInfo bundle_;
     std::unique_ptr<QWidget> about_;
     std::unique_ptr<QWidget> settings_;
-    QTabWidget* tabs_ = nullptr;
-    std::vector<SettingBox> settingBoxes_;
+    settings::SettingsView* settingsView_ = nullptr;
     AppDelegate* delegate_ = nullptr;
+    Connection didBecomeActive_;
 };
 
 } // namespace zelmar::app

@@ -1,0 +1,55 @@
+#include "app/core/composition/release_updates.h"
+
+#include "platform/linux/system/file_feed_updater.h"
+#include "platform/system/system_info.h"
+
+#include "foundation/base64.h"
+#include "foundation/logging/loggers.h"
+#include "foundation/plist/property_list.h"
+#include "foundation/text/localized_strings.h"
+
+namespace zelmar::app {
+
+namespace {
+
+std::optional<std::string> infoText(const PlistValue& info, std::string_view key) {
+    const PlistDictionary* dictionary = info.asDictionary();
+    const PlistValue* value = dictionary ? dictionary->find(key) : nullptr;
+    const std::string* text = value ? value->asString() : nullptr;
+    return text && !text->empty() ? std::optional(*text) : std::nullopt;
+}
+
+} // namespace
+
+platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleInfo& bundle,
+                                                         std::shared_ptr<platform::Alerts> alerts) {
+    const Expected<PlistValue, Error> info = readPlistFile(bundle.bundlePath / "Contents" / "Info.plist");
+    const std::optional<std::string> feed = info ? infoText(*info, kUpdateFeedURLKey) : std::nullopt;
+    const std::optional<std::string> key = info ? infoText(*info, kUpdatePublicKeyKey) : std::nullopt;
+    const Expected<Bytes, Base64Error> publicKey =
+        key ? base64Decode(*key) : Expected<Bytes, Base64Error>(unexpected(Base64Error{}));
+    if (!feed || !publicKey || publicKey->size() != 32) {
+        // A build without its feed or key offers nothing rather than anything unsigned.
+        return {};
+    }
+    return [url = *feed, publicKey = *publicKey, alerts](platform::UpdaterDelegate& delegate) {
+        return std::make_unique<platform::linux_host::FileFeedUpdater>(
+            delegate, url, publicKey,
+            [alerts](const platform::linux_host::FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
+                if (alerts) {
+                    platform::Alert alert;
+                    alert.style = platform::AlertStyle::informational;
+                    alert.messageText =
+                        localizedString("Zelmar Vek %@ is available", {shown.item.displayVersionString});
+                    alert.informativeText = localizedString(
+                        "Its signed archive is at %@. Quit Zelmar Vek and replace the application with it.",
+                        {shown.archive.string()});
+                    (void)alerts->runModal(alert);
+                }
+                decided();
+            },
+            [](const std::string& report) { Loggers::app.error("%{public}s", report); });
+    };
+}
+
+} // namespace zelmar::app

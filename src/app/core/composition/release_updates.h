@@ -1,0 +1,24 @@
+#pragma once
+
+// The update framework of a release build: its local feed and public key come from the bundle's
+// Info.plist ("ZelmarUpdateFeedURL", a file: URL, and "ZelmarUpdatePublicEDKey", Base64 of a raw
+// Ed25519 public key). A bundle that names either badly gets no framework: nothing is offered.
+// An offered update is shown in an alert that says where its signed archive is; the program never
+// installs by itself.
+
+#include "platform/system/system_info.h"
+#include "platform/system/updater.h"
+#include "platform/ui/alerts.h"
+
+#include <memory>
+#include <string_view>
+
+namespace zelmar::app {
+
+inline constexpr std::string_view kUpdateFeedURLKey = "ZelmarUpdateFeedURL";
+inline constexpr std::string_view kUpdatePublicKeyKey = "ZelmarUpdatePublicEDKey";
+
+platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleInfo& bundle,
+                                                         std::shared_ptr<platform::Alerts> alerts);
+
+} // namespace zelmar::app

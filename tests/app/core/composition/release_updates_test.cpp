@@ -1,0 +1,93 @@
+#include "app/core/composition/release_updates.h"
+
+#include "settings/updates/zelmar_vek_updater.h"
+
+#include "store/defaults/defaults_backend.h"
+
+#include "foundation/base64.h"
+#include "foundation/plist/property_list.h"
+
+#include "support/platform/ed25519_test_vector.h"
+#include "support/temporary_folder.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace zelmar::app {
+namespace {
+
+class ReleaseUpdatesTest : public ::testing::Test {
+protected:
+    // A release bundle whose Info.plist names `feedURL` and the test vector's key.
+    platform::BundleInfo bundle(const std::string& feedURL, const std::string& key) {
+        const std::filesystem::path path = folder / "ZelmarVek.app";
+        std::filesystem::create_directories(path / "Contents");
+        PlistDictionary info;
+        info.set("CFBundleIdentifier", PlistValue("co.orvento.ZelmarVek"));
+        info.set(std::string(kUpdateFeedURLKey), PlistValue(feedURL));
+        info.set(std::string(kUpdatePublicKeyKey), PlistValue(key));
+        EXPECT_TRUE(writePlistFile(path / "Contents" / "Info.plist", PlistValue(info), PlistFormat::xml).has_value());
+        return platform::BundleInfo::fromInfoDictionary(path, PlistValue(info));
+    }
+    // The scripted feed: one signed release item and one unsigned newer one.
+    std::string feed() {
+        std::ofstream(folder / "good.zip", std::ios::binary) << test_support::kEd25519SignedByte;
+        std::ofstream(folder / "newer.zip", std::ios::binary) << test_support::kEd25519SignedByte;
+        PlistArray items;
+        for (const auto& [version, archive, signature] :
+             {std::tuple{"200", "good.zip", test_support::kEd25519Signature},
+              std::tuple{"300", "newer.zip", std::vector<std::uint8_t>(64, 0)}}) {
+            PlistDictionary item;
+            item.set("version", PlistValue(version));
+            item.set("shortVersion", PlistValue(std::string(version, 1) + ".0"));
+            item.set("archive", PlistValue(archive));
+            item.set("length", PlistValue(std::int64_t{1}));
+            item.set("signature", PlistValue(base64Encode(signature)));
+            items.push_back(PlistValue(std::move(item)));
+        }
+        EXPECT_TRUE(writePlistFile(folder / "feed.plist", PlistValue(items), PlistFormat::xml).has_value());
+        return "file://" + (folder / "feed.plist").string();
+    }
+
+    test_support::TemporaryFolder folder;
+    std::shared_ptr<TransientDefaultsBackend> defaults = std::make_shared<TransientDefaultsBackend>();
+    std::vector<std::optional<std::string>> badges;
+    std::vector<bool> requirements;
+};
+
+TEST_F(ReleaseUpdatesTest, AScheduledCheckOfTheLocalFeedOffersTheSignedItemBadgesTheTileAndKeepsTheDockIcon) {
+    const platform::BundleInfo release = bundle(feed(), base64Encode(test_support::kEd25519PublicKey));
+    const std::shared_ptr<settings::ZelmarVekUpdater> updater = settings::ZelmarVekUpdater::create(
+        "co.orvento.ZelmarVek", defaults, [&](std::optional<std::string> badge) { badges.push_back(badge); },
+        releaseUpdaterFactory(release, nullptr));
+    updater->onDockIconRequirementChanged = [&](bool required) { requirements.push_back(required); };
+    updater->setAutomaticallyChecksForUpdates(true);
+    updater->start();
+
+    EXPECT_EQ(badges.front(), "1") << "a scheduled check badges the tile";
+    EXPECT_EQ(requirements, (std::vector<bool>{true, false})) << "kept while shown, given back after";
+    EXPECT_FALSE(updater->isUpdateAvailable());
+    EXPECT_TRUE(updater->canCheckForUpdates());
+}
+
+TEST_F(ReleaseUpdatesTest, ABundleWithoutAUsableFeedOrKeyGetsNoFramework) {
+    const struct {
+        std::string feedURL;
+        std::string key;
+    } cases[] = {
+        {"", base64Encode(test_support::kEd25519PublicKey)},
+        {"file:///updates/feed.plist", ""},
+        {"file:///updates/feed.plist", "not base64!"},
+        {"file:///updates/feed.plist", base64Encode(std::vector<std::uint8_t>(16, 1))},
+    };
+    for (const auto& c : cases) {
+        EXPECT_FALSE(releaseUpdaterFactory(bundle(c.feedURL, c.key), nullptr)) << c.feedURL << " " << c.key;
+    }
+    EXPECT_TRUE(releaseUpdaterFactory(
+        bundle("http://updates.example/feed", base64Encode(test_support::kEd25519PublicKey)), nullptr))
+        << "the scheme is refused when the feed is read, with its message";
+}
+
+} // namespace
+} // namespace zelmar::app
