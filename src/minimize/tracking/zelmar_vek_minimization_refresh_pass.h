@@ -33,6 +33,10 @@ public:
     void refreshWindows(platform::Pid pid, RefreshReason reason);
 
 private:
+    // A failed or unusable window list still leads on to observation for a first look, an
+    // activation or a retry, so that a registration failure is not stuck.
+    void observeAfterUnusableList(platform::Pid pid, RefreshReason reason);
+
     ZelmarVekMinimizationAccessibility& monitor_;
 };
 
