@@ -1,5 +1,6 @@
 #include "app/core/controller_callbacks.h"
 
+#include "app/core/composition/palette_template_import_composition.h"
 #include "app/core/customization/item_customization_popovers.h"
 #include "app/core/identity/application_description.h"
 
@@ -53,6 +54,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         }
         spawn(*executor, editor::openExternalURL(*url, editor::openURLInWorkspace(*workspace)));
     };
+    services.templates = paletteTemplateServices(controller.host(), c);
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 

@@ -2,8 +2,8 @@
 
 // What the editor's views reach beyond themselves: the central model (weakly: it goes first at
 // termination, and then the views do nothing), the store, the main executor and clock, the windows
-// controller (for refits and scroll reports), the attached displays, the coordinator's live icon sizing, and the help
-// page opener. Main thread only.
+// controller (for refits and scroll reports), the attached displays, the coordinator's live icon sizing, the help
+// page opener and the template services. The view adds its own template flows for its tabs. Main thread only.
 
 #include "model/placement/palette_instance_id.h"
 
@@ -22,7 +22,9 @@ class ZelmarStore;
 
 namespace zelmar::editor {
 
+class PalettesEditorTemplates;
 class PalettesEditorWindowsController;
+struct PaletteTemplateServices;
 
 struct PalettesEditorServices {
     std::weak_ptr<ZelmarModel> model;
@@ -37,6 +39,10 @@ struct PalettesEditorServices {
     std::function<std::set<Uuid>()> attachedDisplayRecordIDs;
     // Opens the help page at an anchor; failures are the opener's to log.
     std::function<void(std::string_view anchor)> openHelp;
+    // Without them the editor offers no template flows.
+    std::shared_ptr<const PaletteTemplateServices> templates;
+    // The view's template flows, set by the view for its tabs.
+    PalettesEditorTemplates* templateFlows = nullptr;
 };
 
 } // namespace zelmar::editor
