@@ -9,6 +9,7 @@
 #include "editor/sections/general/palette_template_controls.h"
 #include "editor/templates/manage_palette_templates_sheet.h"
 #include "editor/templates/palette_template_confirmation_sheet.h"
+#include "editor/templates/palette_template_error_sheet.h"
 #include "editor/templates/palette_template_import_view.h"
 #include "editor/templates/palette_template_name_sheet.h"
 #include "editor/templates/palette_template_selection_list.h"
@@ -16,16 +17,21 @@
 #include "editor/view/palettes_editor_view.h"
 #include "platform/files/hidden_extension.h"
 #include "platform/sim/ui/world_user_interface.h"
+#include "ui/views/disabled_reasons.h"
 
 #include <QCheckBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 namespace zelmar::app {
 namespace {
@@ -121,6 +127,204 @@ TEST_F(PaletteTemplatesCompositionTest, APaletteSavedExportedAndImportedAgainLos
     EXPECT_EQ(sheet->selection(), (std::set<Uuid>{imported.id})) << "exactly what the import added";
     EXPECT_TRUE(!sheet->importSheet() || !sheet->importSheet()->isVisible())
         << "a successful import closes the import view";
+}
+
+// Templates stored directly, the General tab open, and the templates sheet shown for the palette.
+class PaletteTemplatesSheetTest : public PaletteTemplatesCompositionTest {
+protected:
+    editor::ManagePaletteTemplatesSheet* openSheet(const std::vector<std::string>& names) {
+        std::vector<PaletteTemplate> templates;
+        for (const std::string& name : names) {
+            const std::optional<PaletteTemplate> saved =
+                controller().store().savePaletteTemplate(name, PaletteConfiguration::makeNew(name, record), {});
+            EXPECT_TRUE(saved) << name;
+        }
+        editor::GeneralTab* tab = openGeneralTab();
+        if (!tab || !tab->templatesButton()) {
+            return nullptr;
+        }
+        tab->templatesButton()->click();
+        settle();
+        return flows()->managementSheet();
+    }
+    std::vector<std::string> listed(const editor::ManagePaletteTemplatesSheet& sheet) const {
+        std::vector<std::string> names;
+        for (int row = 0; row < sheet.list().count(); ++row) {
+            names.push_back(sheet.list().item(row)->text().toStdString());
+        }
+        return names;
+    }
+    static std::vector<std::string> menuTitles(QMenu* menu) {
+        std::vector<std::string> titles;
+        if (!menu) {
+            return titles;
+        }
+        for (const QAction* action : menu->actions()) {
+            titles.push_back(action->isSeparator() ? "-" : action->text().toStdString());
+        }
+        delete menu;
+        return titles;
+    }
+    std::set<Uuid> idsOf(const std::vector<std::string>& names) {
+        std::set<Uuid> ids;
+        for (const PaletteTemplate& paletteTemplate : controller().store().paletteTemplates()) {
+            if (std::find(names.begin(), names.end(), paletteTemplate.name) != names.end()) {
+                ids.insert(paletteTemplate.id);
+            }
+        }
+        return ids;
+    }
+};
+
+TEST_F(PaletteTemplatesSheetTest, WithNoTemplatesTheSheetOpensIntoTheImportAndExplainsItsDisabledButtons) {
+    editor::ManagePaletteTemplatesSheet* sheet = openSheet({});
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(world->ui().hasOpenPanel()) << "\u201CImport Templates\u2026\u201D opens straight into the panel";
+    world->ui().cancelPanel();
+    settle();
+    EXPECT_TRUE(sheet->isVisible()) << "cancelling the panel leaves the sheet open";
+    EXPECT_FALSE(sheet->importSheet());
+    EXPECT_TRUE(sheet->emptyLabel().isVisible());
+    EXPECT_EQ(sheet->emptyLabel().text(),
+              QStringLiteral("Click the + button to save the current palette as a template"));
+    EXPECT_FALSE(sheet->exportButton().isEnabled());
+    EXPECT_EQ(ui::effectiveToolTip(sheet->exportButton()), QStringLiteral("Select at least one template to export"));
+    EXPECT_FALSE(sheet->removeButton().isEnabled());
+    EXPECT_EQ(ui::effectiveToolTip(sheet->removeButton()), QStringLiteral("Select at least one template to delete"));
+    EXPECT_TRUE(menuTitles(sheet->makeContextMenu(-1)).empty()) << "no menu outside every row";
+}
+
+TEST_F(PaletteTemplatesSheetTest, TheListIsSortedAndItsContextMenuActsOnTheSelectionOrTheClickedRow) {
+    editor::ManagePaletteTemplatesSheet* sheet = openSheet({"b10", "B2", "a"});
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(listed(*sheet), (std::vector<std::string>{"a", "B2", "b10"}));
+    sheet->list().item(1)->setSelected(true);
+    sheet->list().item(2)->setSelected(true);
+    EXPECT_EQ(sheet->selection(), idsOf({"B2", "b10"}));
+
+    struct Case {
+        int row;
+        std::vector<std::string> concerned;
+        std::vector<std::string> menu;
+    };
+    const std::vector<Case> cases = {
+        {0, {"a"}, {"Rename\u2026", "Delete\u2026", "-", "Export\u2026"}},
+        {1, {"B2", "b10"}, {"Delete\u2026", "-", "Export\u2026"}},
+        {2, {"B2", "b10"}, {"Delete\u2026", "-", "Export\u2026"}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.row);
+        std::vector<std::string> concerned;
+        for (const PaletteTemplate& paletteTemplate : sheet->menuTemplates(test.row)) {
+            concerned.push_back(paletteTemplate.name);
+        }
+        EXPECT_EQ(concerned, test.concerned);
+        EXPECT_EQ(menuTitles(sheet->makeContextMenu(test.row)), test.menu);
+    }
+
+    // Deleting asks first; cancelling changes nothing, confirming keeps the third template.
+    sheet->removeButton().click();
+    ASSERT_NE(sheet->deletionSheet(), nullptr);
+    EXPECT_EQ(sheet->deletionSheet()->confirmButton().text(), QStringLiteral("Delete 2 Templates"));
+    sheet->deletionSheet()->cancelButton().click();
+    settle();
+    EXPECT_EQ(controller().store().paletteTemplates().size(), 3u);
+    EXPECT_EQ(sheet->selection(), idsOf({"B2", "b10"}));
+    sheet->removeButton().click();
+    sheet->deletionSheet()->confirmButton().click();
+    settle();
+    EXPECT_EQ(listed(*sheet), (std::vector<std::string>{"a"}));
+    EXPECT_TRUE(sheet->selection().empty()) << "deleted templates leave the selection";
+}
+
+TEST_F(PaletteTemplatesSheetTest, RenamingKeepsTheSelectionAndAnExportHandsTemplatesOverInListOrder) {
+    editor::ManagePaletteTemplatesSheet* sheet = openSheet({"Alpha", "Beta"});
+    ASSERT_NE(sheet, nullptr);
+    const std::set<Uuid> alpha = idsOf({"Alpha"});
+    sheet->list().item(0)->setSelected(true);
+    sheet->requestRename(sheet->selectedTemplates().front());
+    ASSERT_NE(sheet->nameSheet(), nullptr);
+    EXPECT_EQ(sheet->nameSheet()->titleLabel().text(), QStringLiteral("Edit Template Name"));
+    sheet->nameSheet()->nameField().setText(QStringLiteral("Zulu"));
+    sheet->nameSheet()->confirmButton().click();
+    settle();
+    EXPECT_EQ(listed(*sheet), (std::vector<std::string>{"Beta", "Zulu"}));
+    EXPECT_EQ(sheet->selection(), alpha) << "the renamed template stays selected at its new place";
+
+    sheet->list().item(0)->setSelected(true);
+    sheet->requestExport(sheet->selectedTemplates());
+    ASSERT_TRUE(sheet->exporter().request());
+    const auto& exported = std::get<std::vector<PaletteTemplate>>(sheet->exporter().request()->source);
+    ASSERT_EQ(exported.size(), 2u);
+    EXPECT_EQ(exported[0].name, "Beta");
+    EXPECT_EQ(exported[1].name, "Zulu");
+    const Uuid first = sheet->exporter().request()->id;
+    sheet->requestExport({exported[0]});
+    EXPECT_EQ(sheet->exporter().request()->id, first) << "a second export while one runs is ignored";
+    EXPECT_EQ(ui::effectiveToolTip(sheet->exportButton()), QStringLiteral("An export is in progress"));
+    EXPECT_TRUE(sheet->progress().isVisible());
+    EXPECT_EQ(sheet->progress().toolTip(), QStringLiteral("Exporting Templates\u2026"));
+    sheet->doneButton().click();
+    EXPECT_FALSE(sheet->isVisible());
+    EXPECT_FALSE(sheet->isExporting()) << "an export still being prepared ends with the sheet";
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(flows()->managementSheet()) << "closing the sheet ends it";
+    settle();
+    EXPECT_FALSE(world->ui().hasOpenPanel()) << "no save panel follows";
+}
+
+TEST_F(PaletteTemplatesSheetTest, DamagedAndMissingDocumentsShowTheirReasonAndAddNothing) {
+    editor::ManagePaletteTemplatesSheet* sheet = openSheet({"Kept"});
+    ASSERT_NE(sheet, nullptr);
+    const std::filesystem::path damaged = root.path() / "Damaged.zelmarvekpalettes";
+    {
+        std::ofstream out(damaged, std::ios::binary);
+        out << "PK not a zip";
+    }
+    struct Case {
+        std::filesystem::path file;
+        std::string reason;
+    };
+    const std::vector<Case> cases = {
+        {damaged, "Not a zip archive"},
+        {root.path() / "Gone.zelmarvekpalettes", ""},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.file.string());
+        sheet->importButton().click();
+        ASSERT_TRUE(world->ui().hasOpenPanel());
+        world->ui().choose({Url::fileURL(test.file.string())});
+        settle();
+        ASSERT_NE(sheet->importSheet(), nullptr);
+        auto* view = test_support::findWidget<editor::PaletteTemplateImportView>(sheet->importSheet());
+        ASSERT_NE(view, nullptr);
+        settleUntil([view] { return view->model().errorMessage().has_value(); });
+        ASSERT_TRUE(view->model().errorMessage());
+        EXPECT_EQ(view->titleLabel().text(), QStringLiteral("Unable to Import Palette Templates"));
+        if (!test.reason.empty()) {
+            EXPECT_EQ(view->messageLabel().text().toStdString(), test.reason);
+        }
+        EXPECT_FALSE(view->messageLabel().text().isEmpty());
+        view->cancelButton().click();
+        settle();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EXPECT_EQ(listed(*sheet), (std::vector<std::string>{"Kept"}));
+    }
+    EXPECT_EQ(controller().store().paletteTemplates().size(), 1u);
+}
+
+TEST_F(PaletteTemplatesSheetTest, AnOpenPanelThatCannotShowIsLoggedAndShownOnce) {
+    editor::ManagePaletteTemplatesSheet* sheet = openSheet({"Kept"});
+    ASSERT_NE(sheet, nullptr);
+    world->faults().on("FilePanels.beginOpenPanel").fail(Error::posix(EACCES, "The panel is not allowed."));
+    sheet->importButton().click();
+    ASSERT_NE(sheet->errorSheet(), nullptr);
+    EXPECT_EQ(sheet->errorSheet()->titleLabel().text(), QStringLiteral("Unable to Transfer Palette Templates"));
+    EXPECT_EQ(sheet->errorSheet()->messageLabel().text(), QStringLiteral("The panel is not allowed."));
+    EXPECT_EQ(log.messages("storage").back(), "Failed selecting an import file: Error Domain=NSPOSIXErrorDomain "
+                                              "Code=13 \"The panel is not allowed.\" UserInfo={}");
+    sheet->importButton().click();
+    EXPECT_TRUE(world->ui().hasOpenPanel()) << "the next try shows the panel";
 }
 
 } // namespace
