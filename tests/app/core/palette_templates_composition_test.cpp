@@ -20,6 +20,7 @@
 #include "ui/views/disabled_reasons.h"
 
 #include <QCheckBox>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -325,6 +326,137 @@ TEST_F(PaletteTemplatesSheetTest, AnOpenPanelThatCannotShowIsLoggedAndShownOnce)
                                               "Code=13 \"The panel is not allowed.\" UserInfo={}");
     sheet->importButton().click();
     EXPECT_TRUE(world->ui().hasOpenPanel()) << "the next try shows the panel";
+}
+
+TEST_F(PaletteTemplatesSheetTest, TheNameSheetCountsCharactersAndAsksBeforeItReplaces) {
+    editor::ManagePaletteTemplatesSheet* sheet = openSheet({"Café"});
+    ASSERT_NE(sheet, nullptr);
+    const Uuid cafe = *idsOf({"Café"}).begin();
+    sheet->addButton().click();
+    editor::PaletteTemplateNameSheet* naming = sheet->nameSheet();
+    ASSERT_NE(naming, nullptr);
+    EXPECT_EQ(naming->titleLabel().text(), QStringLiteral("Save Palette Template"));
+    EXPECT_EQ(naming->nameField().selectedText(), naming->nameField().text()) << "the proposed name is selected";
+
+    const std::string limitMessage = "Template names cannot exceed 80 characters, including spaces.";
+    struct Case {
+        std::string name;
+        std::optional<std::string> reason;
+        std::string confirm;
+    };
+    const std::string eighty(80, 'x');
+    // A letter with a combining accent and an emoji with a modifier count as one character each.
+    const std::string combined = std::string(79, 'x') + "e\u0301";
+    const std::string emoji = std::string(79, 'x') + "\U0001F44D\U0001F3FD";
+    const std::vector<Case> cases = {
+        {eighty + "   ", std::nullopt, "Save"},
+        {eighty + "x", limitMessage, "Save"},
+        {combined, std::nullopt, "Save"},
+        {emoji, std::nullopt, "Save"},
+        {"   ", "Enter a name for the palette template", "Save"},
+        {"", "Enter a name for the palette template", "Save"},
+        {" cafe ", std::nullopt, "Replace"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        naming->nameField().setText(QString::fromStdString(test.name));
+        Q_EMIT naming->nameField().textEdited(naming->nameField().text());
+        EXPECT_EQ(naming->confirmButton().text().toStdString(), test.confirm);
+        EXPECT_EQ(naming->confirmButton().isEnabled(), !test.reason.has_value());
+        EXPECT_EQ(ui::effectiveToolTip(naming->confirmButton()).toStdString(), test.reason.value_or(""));
+        EXPECT_EQ(naming->validationLabel().isVisible(), test.reason == limitMessage);
+    }
+
+    // " cafe " replaces "Café" after the confirmation, under its id; cancelling keeps the name sheet.
+    naming->submit();
+    ASSERT_NE(naming->replacementSheet(), nullptr);
+    EXPECT_EQ(naming->replacementSheet()->messageLabel().text(),
+              QStringLiteral("Are you sure you want to replace the existing “Café” template?"));
+    naming->replacementSheet()->cancelButton().click();
+    settle();
+    EXPECT_TRUE(naming->isVisible());
+    EXPECT_EQ(naming->nameField().text(), QStringLiteral(" cafe "));
+    naming->submit();
+    naming->replacementSheet()->confirmButton().click();
+    settle();
+    EXPECT_FALSE(naming->isVisible());
+    ASSERT_EQ(controller().store().paletteTemplates().size(), 1u);
+    EXPECT_EQ(controller().store().paletteTemplates().front().id, cafe);
+    EXPECT_EQ(controller().store().paletteTemplates().front().name, "cafe");
+}
+
+TEST_F(PaletteTemplatesSheetTest, ARenameToATakenNameIsRefusedAndARefusedSaveSaysSoUntilTheNameChanges) {
+    editor::ManagePaletteTemplatesSheet* sheet = openSheet({"Work", "Home"});
+    ASSERT_NE(sheet, nullptr);
+    const PaletteTemplate home = sheet->sortedTemplates().front();
+    ASSERT_EQ(home.name, "Home");
+    sheet->requestRename(home);
+    editor::PaletteTemplateNameSheet* naming = sheet->nameSheet();
+    ASSERT_NE(naming, nullptr);
+    naming->nameField().setText(QStringLiteral(" WÖRK "));
+    Q_EMIT naming->nameField().textEdited(naming->nameField().text());
+    EXPECT_EQ(naming->confirmButton().text(), QStringLiteral("Save")) << "a rename never replaces";
+    EXPECT_FALSE(naming->confirmButton().isEnabled());
+    EXPECT_EQ(naming->validationLabel().text(), QStringLiteral("A palette template named “WÖRK” already exists."));
+    naming->nameField().setText(QStringLiteral("HOME"));
+    Q_EMIT naming->nameField().textEdited(naming->nameField().text());
+    EXPECT_TRUE(naming->confirmButton().isEnabled()) << "its own name in another case is allowed";
+
+    // The template goes while the sheet is open: the store refuses, and the line stays until an edit.
+    controller().store().removePaletteTemplates({home.id});
+    settle();
+    naming->submit();
+    settle();
+    EXPECT_TRUE(naming->isVisible());
+    EXPECT_TRUE(naming->failureLabel().isVisible());
+    EXPECT_EQ(naming->failureLabel().text(),
+              QStringLiteral("The template could not be saved. Its name or contents may have changed."));
+    naming->nameField().setText(QStringLiteral("HOMES"));
+    Q_EMIT naming->nameField().textEdited(naming->nameField().text());
+    EXPECT_FALSE(naming->failureLabel().isVisible());
+}
+
+TEST_F(PaletteTemplatesCompositionTest, TheTemplateButtonFollowsOptionAndShiftAndWaitsForAnExport) {
+    editor::GeneralTab* tab = openGeneralTab();
+    ASSERT_NE(tab, nullptr);
+    editor::PaletteTemplateActionButton* button = tab->templateActionButton();
+    ASSERT_NE(button, nullptr);
+    editorWindow()->content()->show();
+    settle();
+    struct Case {
+        QEvent::Type type;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        const char* title;
+    };
+    const std::vector<Case> cases = {
+        {QEvent::KeyPress, Qt::Key_Shift, Qt::ShiftModifier, "Save As Template…"},
+        {QEvent::KeyPress, Qt::Key_Alt, Qt::ShiftModifier | Qt::AltModifier, "Export All As Templates…"},
+        {QEvent::KeyRelease, Qt::Key_Shift, Qt::AltModifier | Qt::ShiftModifier, "Export As Template…"},
+        {QEvent::KeyRelease, Qt::Key_Alt, Qt::AltModifier, "Save As Template…"},
+        {QEvent::KeyPress, Qt::Key_Alt, Qt::NoModifier, "Export As Template…"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.title);
+        QKeyEvent event(test.type, test.key, test.modifiers);
+        QCoreApplication::sendEvent(button, &event);
+        EXPECT_EQ(button->text().toStdString(), test.title);
+    }
+    EXPECT_EQ(button->helpAnchor(), "export-as-template");
+    button->click();
+    EXPECT_TRUE(flows()->isExportInProgress());
+    settle();
+    EXPECT_FALSE(button->isEnabled());
+    EXPECT_EQ(ui::effectiveToolTip(*button), QStringLiteral("A template export is in progress"));
+    settleUntil([this] { return world->ui().hasOpenPanel(); });
+    ASSERT_TRUE(world->ui().hasOpenPanel());
+    EXPECT_EQ(world->ui().shownPanels().back().saveOptions->nameFieldStringValue, "Work");
+    world->ui().cancelPanel();
+    settle();
+    EXPECT_FALSE(flows()->isExportInProgress());
+    EXPECT_TRUE(button->isEnabled());
+    editorWindow()->content()->hide();
+    EXPECT_EQ(button->text(), QStringLiteral("Save As Template…")) << "hiding it returns it to saving";
 }
 
 } // namespace
