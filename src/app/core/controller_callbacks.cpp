@@ -54,6 +54,16 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         }
         spawn(*executor, editor::openExternalURL(*url, editor::openURLInWorkspace(*workspace)));
     };
+    services.persistResolvedPlacement =
+        [coordinator = std::weak_ptr<PaletteWindowCoordinator>(c.coordinator)](const PaletteModel& palette) {
+            if (const std::shared_ptr<PaletteWindowCoordinator> alive = coordinator.lock()) {
+                alive->persistResolvedPlacement(palette);
+            }
+        };
+    services.forgetDisplayRecord = [weak = controller.weak_from_this()](const Uuid& displayRecordID) {
+        const std::shared_ptr<AppController> alive = weak.lock();
+        return alive && alive->components().displayDirectory->forgetRecord(displayRecordID);
+    };
     services.templates = paletteTemplateServices(controller.host(), c);
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }

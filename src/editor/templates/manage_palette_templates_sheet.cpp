@@ -265,9 +265,7 @@ void ManagePaletteTemplatesSheet::presentNameSheet(PaletteTemplateNameSheet* she
         delete sheet;
         return;
     }
-    nameSheet_ = sheet;
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-    sheet->open();
+    presentSheet(nameSheet_, sheet, *this);
 }
 
 void ManagePaletteTemplatesSheet::requestDeletion(std::vector<PaletteTemplate> templates) {
@@ -278,11 +276,11 @@ void ManagePaletteTemplatesSheet::requestDeletion(std::vector<PaletteTemplate> t
     for (const PaletteTemplate& paletteTemplate : templates) {
         ids.insert(paletteTemplate.id);
     }
-    deletionSheet_ = new PaletteTemplateConfirmationSheet(
-        PaletteTemplateConfirmation::Delete{std::move(templates)},
-        [services = services_, ids] { services.deleteTemplates(ids); }, this);
-    connect(deletionSheet_, &QDialog::finished, deletionSheet_, &QObject::deleteLater);
-    deletionSheet_->open();
+    presentSheet(deletionSheet_,
+                 new PaletteTemplateConfirmationSheet(
+                     PaletteTemplateConfirmation::Delete{std::move(templates)},
+                     [services = services_, ids] { services.deleteTemplates(ids); }, this),
+                 *this);
 }
 
 void ManagePaletteTemplatesSheet::requestExport(std::vector<PaletteTemplate> templates) {
@@ -405,15 +403,13 @@ void ManagePaletteTemplatesSheet::presentImport(Url url) {
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new PaletteTemplateImportView(importModel_, sheet));
-    connect(sheet, &QDialog::finished, this, [this, sheet] {
+    connect(sheet, &QDialog::finished, this, [this] {
         if (importModel_) {
             importModel_->stop();
             importModel_.reset();
         }
-        sheet->deleteLater();
     });
-    importSheet_ = sheet;
-    sheet->open();
+    presentSheet(importSheet_, sheet, *this);
 }
 
 Task<Expected<void, Error>> ManagePaletteTemplatesSheet::importArchive(QPointer<ManagePaletteTemplatesSheet> sheet,
@@ -440,9 +436,7 @@ void ManagePaletteTemplatesSheet::showFailure(const std::string& message) {
     if (errorSheet_) {
         return;
     }
-    errorSheet_ = new PaletteTemplateErrorSheet(QString::fromStdString(message), this);
-    connect(errorSheet_, &QDialog::finished, errorSheet_, &QObject::deleteLater);
-    errorSheet_->open();
+    presentSheet(errorSheet_, new PaletteTemplateErrorSheet(QString::fromStdString(message), this), *this);
 }
 
 PaletteTemplateNameSheet* ManagePaletteTemplatesSheet::nameSheet() const {

@@ -134,10 +134,11 @@ void PaletteTemplateNameSheet::submit() {
         return;
     }
     const PaletteTemplate replaced = *conflictingTemplate();
-    replacementSheet_ = new PaletteTemplateConfirmationSheet(
-        PaletteTemplateConfirmation::Replace{replaced.name}, [this, id = replaced.id] { performOperation(id); }, this);
-    connect(replacementSheet_, &QDialog::finished, replacementSheet_, &QObject::deleteLater);
-    replacementSheet_->open();
+    presentSheet(replacementSheet_,
+                 new PaletteTemplateConfirmationSheet(
+                     PaletteTemplateConfirmation::Replace{replaced.name},
+                     [this, id = replaced.id] { performOperation(id); }, this),
+                 *this);
 }
 
 void PaletteTemplateNameSheet::performOperation(const std::optional<Uuid>& replacing) {

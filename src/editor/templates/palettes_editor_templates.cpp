@@ -4,6 +4,7 @@
 #include "editor/templates/palette_template_error_sheet.h"
 #include "editor/templates/palette_template_export_view.h"
 #include "editor/templates/palette_template_name_sheet.h"
+#include "editor/templates/template_sheet_layout.h"
 #include "store/zelmar_store.h"
 
 #include "foundation/observation/observe.h"
@@ -49,27 +50,22 @@ bool PalettesEditorTemplates::hasTemplates() const {
     return !store_.paletteTemplates().empty();
 }
 
-void PalettesEditorTemplates::present(QDialog* sheet) {
-    connect(sheet, &QDialog::finished, sheet, &QObject::deleteLater);
-    sheet->open();
-}
-
 void PalettesEditorTemplates::requestManagement(PaletteConfiguration configuration, bool startsImporting) {
     if (management_) {
         return;
     }
-    management_ = new ManagePaletteTemplatesSheet(std::move(configuration), startsImporting, store_, services_, main_,
+    auto* sheet = new ManagePaletteTemplatesSheet(std::move(configuration), startsImporting, store_, services_, main_,
                                                   &presenter_);
-    present(management_);
+    presentSheet(management_, sheet, *this);
 }
 
 void PalettesEditorTemplates::requestSave(PaletteConfiguration configuration) {
     if (nameSheet_) {
         return;
     }
-    nameSheet_ = new PaletteTemplateNameSheet(PaletteTemplateNameSheet::Save{std::move(configuration)}, store_,
-                                              services_.templateSaver(), main_, &presenter_);
-    present(nameSheet_);
+    auto* sheet = new PaletteTemplateNameSheet(PaletteTemplateNameSheet::Save{std::move(configuration)}, store_,
+                                               services_.templateSaver(), main_, &presenter_);
+    presentSheet(nameSheet_, sheet, *this);
 }
 
 void PalettesEditorTemplates::requestExport(PaletteConfiguration configuration) {
@@ -84,12 +80,12 @@ void PalettesEditorTemplates::requestExportAll(const Uuid& editorDisplayRecordID
     if (isExportInProgress() || !transfer) {
         return;
     }
-    exportView_ = new PaletteTemplateExportView(
+    auto* sheet = new PaletteTemplateExportView(
         PaletteTemplateSelection::fromExportSections(transfer->templateExportSections(editorDisplayRecordID)),
         services_.exporterServices(main_), &presenter_);
     isSelectingExport_.set(true);
-    connect(exportView_, &QDialog::finished, this, [this] { isSelectingExport_.set(false); });
-    present(exportView_);
+    connect(sheet, &QDialog::finished, this, [this] { isSelectingExport_.set(false); });
+    presentSheet(exportView_, sheet, *this);
 }
 
 void PalettesEditorTemplates::showExportFailure() {
@@ -97,9 +93,9 @@ void PalettesEditorTemplates::showExportFailure() {
     if (!failure || errorSheet_) {
         return;
     }
-    errorSheet_ = new PaletteTemplateErrorSheet(QString::fromStdString(failure->message), &presenter_);
-    connect(errorSheet_, &QDialog::finished, this, [this] { exporter_->clearFailure(); });
-    present(errorSheet_);
+    auto* sheet = new PaletteTemplateErrorSheet(QString::fromStdString(failure->message), &presenter_);
+    connect(sheet, &QDialog::finished, this, [this] { exporter_->clearFailure(); });
+    presentSheet(errorSheet_, sheet, *this);
 }
 
 } // namespace zelmar::editor

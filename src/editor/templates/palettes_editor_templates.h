@@ -58,7 +58,6 @@ public:
     PaletteTemplateExporter& exporter() const { return *exporter_; }
 
 private:
-    void present(QDialog* sheet);
     void showExportFailure();
 
     QWidget& presenter_;

@@ -16,6 +16,7 @@
 #include <string_view>
 
 namespace zelmar {
+class PaletteModel;
 class ZelmarModel;
 class ZelmarStore;
 } // namespace zelmar
@@ -35,8 +36,12 @@ struct PalettesEditorServices {
     // The palette window coordinator's slider interaction: true begins a live icon-sizing session,
     // false ends it and keeps its result (the resized placement included).
     std::function<void(const PaletteInstanceID&, bool isActive)> setIconSizeSliderActive;
-    // The record ids of the displays attached now.
+    // The record ids of the displays attached now (an observed read).
     std::function<std::set<Uuid>()> attachedDisplayRecordIDs;
+    // Stores where a palette is shown now, before a change that may move it.
+    std::function<void(const PaletteModel&)> persistResolvedPlacement;
+    // Forgets a stored, disconnected display with what only it showed; false when refused.
+    std::function<bool(const Uuid& displayRecordID)> forgetDisplayRecord;
     // Opens the help page at an anchor; failures are the opener's to log.
     std::function<void(std::string_view anchor)> openHelp;
     // Without them the editor offers no template flows.

@@ -1,5 +1,6 @@
 #include "editor/sections/general/general_tab.h"
 
+#include "editor/sections/displays/palette_displays_section.h"
 #include "editor/sections/form_toggles.h"
 #include "editor/sections/general/palette_auto_hide_timing_row.h"
 #include "editor/sections/general/palette_template_controls.h"
@@ -90,6 +91,8 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
 
     name_ = new PaletteNameEditor(palette_, *services_.mainExecutor, *services_.clock);
     form->addSection()->addRow(name_);
+    displays_ = new PaletteDisplaysSection(palette_, services_);
+    form->addSection()->addRow(displays_);
 
     // Placement and visibility.
     FormSection* placement = form->addSection();

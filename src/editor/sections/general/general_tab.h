@@ -1,6 +1,7 @@
 #pragma once
 
-// GeneralTab: the editor's General tab for one palette, its sections in a fixed order: the name;
+// GeneralTab: the editor's General tab for one palette, its sections in a fixed order: the name; the
+// displays it appears on;
 // placement and visibility (anchor, visibility, auto-hide timing while the palette effectively
 // auto-hides, layer, Game Mode); the Dock conflict and palette overlap rows; the two item
 // context-menu toggles; the add-items row; the palette templates row; and the row with "Delete
@@ -39,6 +40,7 @@ namespace zelmar::editor {
 
 class MenuPicker;
 class PaletteAutoHideTimingRow;
+class PaletteDisplaysSection;
 class PaletteTemplateActionButton;
 class PaletteTemplatesButton;
 class PaletteNameEditor;
@@ -56,6 +58,7 @@ public:
     ~GeneralTab() override;
 
     PaletteNameEditor* nameEditor() const { return name_; }
+    PaletteDisplaysSection* displaysSection() const { return displays_; }
     MenuPicker* anchorPicker() const { return anchor_; }
     RadioGroup* visibilityPicker() const { return visibility_; }
     PaletteAutoHideTimingRow* autoHideTiming() const { return timing_; }
@@ -81,6 +84,7 @@ private:
     std::shared_ptr<PaletteModel> palette_;
     PalettesEditorServices services_;
     PaletteNameEditor* name_ = nullptr;
+    PaletteDisplaysSection* displays_ = nullptr;
     MenuPicker* anchor_ = nullptr;
     RadioGroup* visibility_ = nullptr;
     PaletteAutoHideTimingRow* timing_ = nullptr;
