@@ -260,7 +260,7 @@ TEST_F(PaletteDisplaysCompositionTest, TheNameSheetRenamesTheDisplayAndSaysSoWhe
     section->requestRename(others[0]);
     editor::DisplayNameSheet* sheet = section->nameSheet();
     ASSERT_NE(sheet, nullptr);
-    EXPECT_EQ(sheet->instructionLabel().text(), QStringLiteral("Enter a new name for “Studio”"));
+    EXPECT_EQ(sheet->instructionLabel().text(), QStringLiteral("Enter a new name for “\u2068Studio\u2069”"));
     EXPECT_EQ(sheet->nameField().placeholderText(), QStringLiteral("Studio"));
     sheet->nameField().setText(QStringLiteral("  Left Screen  "));
     sheet->saveButton().click();
@@ -308,6 +308,38 @@ TEST_F(PaletteDisplaysCompositionTest, TheVariationGridGoesColumnByColumnAndWrit
         settle();
         EXPECT_EQ(stored().varyByDisplay.contains(attribute), !before);
     }
+}
+
+TEST_F(PaletteDisplaysCompositionTest, OverlongNamesAndDirectionControlsAreKeptWholeAndShownCutAndIsolated) {
+    const std::vector<Uuid> others = addDisplays({"Second"});
+    editor::PaletteDisplaysSection* section = openSection(PaletteDisplayMode::multipleDisplays);
+    ASSERT_NE(section, nullptr);
+    // A right-to-left override inside the name must not turn the marker after it around.
+    const std::string name = "\u202E" + std::string(10000, 'w');
+    ASSERT_TRUE(controller().store().renameDisplayRecord(others[0], name));
+    ASSERT_TRUE(controller().store().renameDisplayRecord(record, name + " here"));
+    settle();
+    EXPECT_EQ(controller().store().displayName(others[0]), name) << "nothing of the name is lost";
+    ASSERT_EQ(section->rowCheckBoxes().size(), 2u);
+    for (QCheckBox* box : section->rowCheckBoxes()) {
+        const QString shown = box->text();
+        EXPECT_LT(shown.size(), 1000);
+        EXPECT_TRUE(shown.startsWith(QChar(0x2068)) && shown.endsWith(QChar(0x2069))) << "isolated";
+        EXPECT_TRUE(ui::effectiveToolTip(*box).size() > 10000) << "the whole name as its tooltip";
+    }
+    const QString menuTitle = section->modePicker()->listedTitles().front();
+    EXPECT_LT(menuTitle.size(), 1000);
+    EXPECT_TRUE(menuTitle.endsWith(QStringLiteral("\u2069)")));
+
+    section->requestRename(others[0]);
+    ASSERT_NE(section->nameSheet(), nullptr);
+    EXPECT_LT(section->nameSheet()->instructionLabel().text().size(), 1000);
+    EXPECT_EQ(section->nameSheet()->nameField().text().toStdString(), name) << "the field holds it whole";
+    // An empty name gives the display its own name back.
+    section->nameSheet()->nameField().clear();
+    section->nameSheet()->saveButton().click();
+    settle();
+    EXPECT_EQ(controller().store().displayName(others[0]), "Second");
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "editor/templates/template_sheet_layout.h"
 #include "store/zelmar_store.h"
 
+#include <QFontMetrics>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -11,10 +12,13 @@
 
 namespace zelmar::editor {
 
+QString shownDisplayName(const std::string& name, const QFontMetrics& metrics, int width) {
+    return QStringLiteral("\u2068") + metrics.elidedText(QString::fromStdString(name), Qt::ElideMiddle, width) +
+           QStringLiteral("\u2069");
+}
+
 DisplayNameSheet::DisplayNameSheet(DisplayRecord display, ZelmarStore& store, QWidget* parent)
-    : QDialog(parent), display_(std::move(display)), store_(store),
-      instruction_(new QLabel(
-          QStringLiteral("Enter a new name for “%1”").arg(QString::fromStdString(display_.displayName())), this)),
+    : QDialog(parent), display_(std::move(display)), store_(store), instruction_(new QLabel(this)),
       field_(new QLineEdit(QString::fromStdString(display_.displayName()), this)),
       failure_(new QLabel(QStringLiteral("The display could not be renamed."), this)),
       cancel_(new QPushButton(QStringLiteral("Cancel"), this)), save_(new QPushButton(QStringLiteral("Save"), this)) {
@@ -22,6 +26,8 @@ DisplayNameSheet::DisplayNameSheet(DisplayRecord display, ZelmarStore& store, QW
     setProperty("preventsApplicationTerminationWhenModal", true);
     QVBoxLayout* layout = templateSheetLayout(*this, kWidth);
     layout->addWidget(templateSheetHeadline(QStringLiteral("Edit Display Name"), this));
+    instruction_->setText(QStringLiteral("Enter a new name for “%1”")
+                              .arg(shownDisplayName(display_.displayName(), instruction_->fontMetrics(), kWidth)));
     instruction_->setTextFormat(Qt::PlainText);
     instruction_->setWordWrap(true);
     layout->addWidget(instruction_);

@@ -14,6 +14,7 @@
 
 #include <QDialog>
 
+class QFontMetrics;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -23,6 +24,10 @@ class ZelmarStore;
 }
 
 namespace zelmar::editor {
+
+// A display's name as a label shows it: cut in the middle to `width`, and isolated so that
+// direction controls inside it cannot reorder the text around it.
+QString shownDisplayName(const std::string& name, const QFontMetrics& metrics, int width);
 
 class DisplayNameSheet final : public QDialog {
 public:

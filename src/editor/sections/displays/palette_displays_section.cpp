@@ -45,10 +45,8 @@ constexpr AttributeTitle kAttributes[] = {
     {PaletteDisplayAttribute::material, "Material"},
 };
 
-// A name from outside (a display's, the user's) kept from reordering the text around it.
-QString isolated(const std::string& name) {
-    return QStringLiteral("\u2068") + QString::fromStdString(name) + QStringLiteral("\u2069");
-}
+// The widest a display's name is shown in a row or the menu; the tooltip has it whole.
+constexpr int kNameWidth = 300;
 
 QString text(const std::string& value) {
     return QString::fromStdString(value);
@@ -171,8 +169,9 @@ void PaletteDisplaysSection::update() {
     const PaletteConfiguration& configuration = shown.configuration;
 
     mode_->clearChoices();
-    mode_->addChoice(tr("This Display (%1)").arg(isolated(displayName(editorDisplay_))),
-                     static_cast<int>(PaletteDisplayMode::thisDisplay));
+    mode_->addChoice(
+        tr("This Display (%1)").arg(shownDisplayName(displayName(editorDisplay_), fontMetrics(), kNameWidth)),
+        static_cast<int>(PaletteDisplayMode::thisDisplay));
     mode_->addChoice(tr("Selected Displays"), static_cast<int>(PaletteDisplayMode::multipleDisplays));
     mode_->addChoice(tr("Every Display"), static_cast<int>(PaletteDisplayMode::everyDisplay));
     mode_->setCurrentValue(static_cast<int>(configuration.displayMode));
@@ -224,9 +223,8 @@ void PaletteDisplaysSection::rebuildRows(const Shown& shown) {
         const std::string name = displayName(record.id);
         auto* box = new QCheckBox;
         box->setChecked(targets.contains(record.id));
-        const QString full = isolated(name);
-        box->setText(box->fontMetrics().elidedText(full, Qt::ElideMiddle, 300));
-        ui::setControlHelp(*box, full);
+        box->setText(shownDisplayName(name, box->fontMetrics(), kNameWidth));
+        ui::setControlHelp(*box, QString::fromStdString(name));
         connect(box, &QCheckBox::clicked, this, [this, id = record.id](bool on) { setDisplaySelected(id, on); });
         line->addWidget(box);
         QString marker;
