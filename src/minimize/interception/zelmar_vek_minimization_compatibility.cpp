@@ -1,17 +1,12 @@
 #include "minimize/interception/zelmar_vek_minimization_compatibility.h"
 
+#include "foundation/text/text.h"
+
 #include <algorithm>
-#include <cctype>
 
 namespace zelmar::ZelmarVekMinimizationCompatibility {
 
 namespace {
-
-std::string lowercased(std::string text) {
-    std::transform(text.begin(), text.end(), text.begin(),
-                   [](unsigned char character) { return static_cast<char>(std::tolower(character)); });
-    return text;
-}
 
 // The same utility: equal as given, or equal once both are lowercased.
 bool sameIdentifier(const std::string& lhs, const std::string& rhs) {
