@@ -63,6 +63,28 @@ protected:
 
     bool minimized(platform::WindowNumber number) { return world->windows().window(number)->minimized; }
 
+    // Asks to unminimize all windows of the browser, which has one minimized window, and expects the
+    // refusal to be logged, the window to stay minimized and the Finder to stay in front.
+    void refuseUnminimizeAll() {
+        executor.runUntilIdle();
+        const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(1);
+        activateFinder();
+        executor.runUntilIdle();
+        const LogCapture capture;
+        components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
+        const std::string refusal = "Could not authorize restoring all windows of Browser, PID " +
+                                    std::to_string(browser()) + ": Accessibility access is not enabled.";
+        const auto refused = [&] {
+            const std::vector<std::string> messages = capture.messages("windows");
+            return std::find(messages.begin(), messages.end(), refusal) != messages.end();
+        };
+        test_support::runUntil(executor, refused);
+        EXPECT_TRUE(refused());
+        finishEffects();
+        EXPECT_TRUE(minimized(windows[0]));
+        EXPECT_NE(world->apps().frontmost()->processIdentifier, browser());
+    }
+
     void grantAccessibility() { world->permissions().setGranted(platform::sim::Permission::accessibility, true); }
     void denyAccessibility() { world->permissions().setGranted(platform::sim::Permission::accessibility, false); }
 };
@@ -91,23 +113,16 @@ TEST_F(WindowTrackingCompositionTest, UnminimizeAllWindowsRestoresAnApplications
 TEST_F(WindowTrackingCompositionTest, WithoutAccessibilityNothingIsRestoredNorActivated) {
     denyAccessibility();
     launch();
-    executor.runUntilIdle();
-    const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(1);
-    activateFinder();
-    executor.runUntilIdle();
-    const LogCapture capture;
-    components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
-    const std::string refusal = "Could not authorize restoring all windows of Browser, PID " +
-                                std::to_string(browser()) + ": Accessibility access is not enabled.";
-    const auto refused = [&] {
-        const std::vector<std::string> messages = capture.messages("windows");
-        return std::find(messages.begin(), messages.end(), refusal) != messages.end();
-    };
-    test_support::runUntil(executor, refused);
-    EXPECT_TRUE(refused());
-    finishEffects();
-    EXPECT_TRUE(minimized(windows[0]));
-    EXPECT_NE(world->apps().frontmost()->processIdentifier, browser());
+    refuseUnminimizeAll();
+}
+
+TEST_F(WindowTrackingCompositionTest,
+       ADesktopWithoutOtherApplicationsAccessibilityRefusesThoughPermissionsReadGranted) {
+    grantAccessibility();
+    host.accessibility = nullptr;
+    launch();
+    EXPECT_FALSE(components().windowTracking->isTracking());
+    refuseUnminimizeAll();
 }
 
 TEST_F(WindowTrackingCompositionTest, AnApplicationWithoutMinimizedWindowsIsNotBroughtForward) {

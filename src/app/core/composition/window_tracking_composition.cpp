@@ -33,10 +33,11 @@ bool isTrusted(const platform::Host& host) {
 }
 
 // Until the permission window asks the user, access is what the system already granted.
+// Without cross-application Accessibility (a real desktop) access can never be granted.
 Task<ZelmarVekApplicationWindowRestoration::Authorization>
-trustedAccess(std::shared_ptr<const platform::Permissions> permissions) {
+trustedAccess(std::shared_ptr<const platform::Permissions> permissions, bool hasAccessibility) {
     using Authorization = ZelmarVekApplicationWindowRestoration::Authorization;
-    if (permissions && permissions->isAccessibilityTrusted()) {
+    if (hasAccessibility && permissions && permissions->isAccessibilityTrusted()) {
         co_return Authorization{};
     }
     co_return Authorization{Authorization::Outcome::failed, "Accessibility access is not enabled."};
@@ -50,7 +51,8 @@ ZelmarVekApplicationWindowRestoration::Environment restorationEnvironment(const 
     environment.mainExecutor = &main;
     environment.walkExecutor = &walk;
     environment.ownProcess = ownProcess(host);
-    environment.authorize = [permissions = host.permissions](std::string) { return trustedAccess(permissions); };
+    environment.authorize = [permissions = host.permissions, hasAccessibility = host.accessibility != nullptr](
+                                std::string) { return trustedAccess(permissions, hasAccessibility); };
     return environment;
 }
 
