@@ -53,6 +53,12 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         }
         spawn(*executor, editor::openExternalURL(*url, editor::openURLInWorkspace(*workspace)));
     };
+    const platform::Host& host = controller.host();
+    services.applications = {.workspace = host.workspace,
+                             .fileMetadata = host.fileMetadata,
+                             .bundles = host.bundles,
+                             .filePanels = host.filePanels,
+                             .makeIcons = {}};
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 

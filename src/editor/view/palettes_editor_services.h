@@ -3,7 +3,9 @@
 // What the editor's views reach beyond themselves: the central model (weakly: it goes first at
 // termination, and then the views do nothing), the store, the main executor and clock, the windows
 // controller (for refits and scroll reports), the attached displays, the coordinator's live icon sizing, and the help
-// page opener. Main thread only.
+// page opener, and the application lists' facilities. Main thread only.
+
+#include "editor/lists/application_list_services.h"
 
 #include "model/placement/palette_instance_id.h"
 
@@ -37,6 +39,8 @@ struct PalettesEditorServices {
     std::function<std::set<Uuid>()> attachedDisplayRecordIDs;
     // Opens the help page at an anchor; failures are the opener's to log.
     std::function<void(std::string_view anchor)> openHelp;
+    // What the application lists of the tabs and sheets read and choose from.
+    ApplicationListServices applications;
 };
 
 } // namespace zelmar::editor

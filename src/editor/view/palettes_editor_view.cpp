@@ -1,6 +1,8 @@
 #include "editor/view/palettes_editor_view.h"
 
 #include "editor/sections/appearance/appearance_tab.h"
+#include "editor/sections/apps/apps_tab.h"
+#include "editor/sections/folders/folders_tab.h"
 #include "editor/sections/general/general_tab.h"
 #include "editor/view/other_display_palettes_sheet.h"
 #include "editor/view/palette_management_bar.h"
@@ -225,16 +227,10 @@ void PalettesEditorView::rebuildContent(const Shown& shown) {
         content = new GeneralTab(palette, services_, [this] { requestPaletteDeletion(); });
     } else if (shown.tab == PalettesEditorTab::appearance) {
         content = new AppearanceTab(palette, services_);
+    } else if (shown.tab == PalettesEditorTab::apps) {
+        content = new AppsTab(palette, services_);
     } else {
-        auto* form = new GroupedForm;
-        switch (shown.tab) {
-        case PalettesEditorTab::appearance:
-        case PalettesEditorTab::general:
-        case PalettesEditorTab::folders:
-        case PalettesEditorTab::apps:
-            break;
-        }
-        content = form;
+        content = new FoldersTab(palette, services_);
     }
     content->installEventFilter(this);
     // The old content goes now: a sizing section ends the interaction it began as it goes.
