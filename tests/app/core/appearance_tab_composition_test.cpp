@@ -65,6 +65,7 @@ TEST_F(AppearanceTabCompositionTest, PresetPickerListsBuiltInsSavedPresetsAndCus
     ASSERT_TRUE(tab->presetPicker()->choose(builtIn(AppearancePresetSelection::Kind::customAppearance)));
     settle();
     EXPECT_EQ(model()->configuration().appearance.iconPadding, 3);
+    EXPECT_EQ(storedOnDisplay().appearance.iconPadding, 3);
     EXPECT_FALSE(tab->appearancePresetSheetRequest());
 }
 
@@ -85,6 +86,7 @@ TEST_F(AppearanceTabCompositionTest, ChoosingABuiltInKeepsTheClampedIconSizeAndA
     EXPECT_EQ(model()->configuration().appearance.iconSize, 100);
     EXPECT_EQ(model()->configuration().appearance.iconPadding, PaletteAppearance::defaultPreset().iconPadding);
     EXPECT_EQ(model()->configuration().appearance.material, PaletteAppearance::defaultPreset().material);
+    EXPECT_EQ(storedOnDisplay().appearance, model()->configuration().appearance) << "the store keeps what is shown";
     EXPECT_FALSE(tab->appearancePresetSheetRequest());
 }
 
