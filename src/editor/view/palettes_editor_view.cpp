@@ -4,6 +4,7 @@
 #include "editor/sections/apps/apps_tab.h"
 #include "editor/sections/folders/folders_tab.h"
 #include "editor/sections/general/general_tab.h"
+#include "editor/sheets/shortcut_picker_presenter.h"
 #include "editor/view/other_display_palettes_sheet.h"
 #include "editor/view/palette_management_bar.h"
 #include "editor/widgets/grouped_form.h"
@@ -88,6 +89,11 @@ PalettesEditorView::PalettesEditorView(PalettesEditorViewRequest request, Palett
     };
     helpButton_->update(4, 8, helpAction);
 
+    // Only an editor window presents the picker; content made only to be measured does not.
+    if (request_.requestState) {
+        shortcutPicker_ =
+            new ShortcutPickerPresenter(services_.model, request_.displayRecordID, *services_.mainExecutor, this);
+    }
     bar_->onSelectPalette = [this](const Uuid& id) { request_.paletteSelection->setPaletteID(id); };
     bar_->onChooseFromOtherDisplays = [this] { setPresentingOtherDisplayPalettes(true); };
     bar_->onStep = [this](bool forward) { stepPaletteSelection(forward); };
