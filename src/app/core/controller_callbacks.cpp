@@ -5,6 +5,7 @@
 
 #include "editor/view/palettes_editor_view.h"
 #include "editor/widgets/external_url.h"
+#include "palette/material/tamberlin_current_version.h"
 
 #include "foundation/async/spawn.h"
 
@@ -59,6 +60,10 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
                              .bundles = host.bundles,
                              .filePanels = host.filePanels,
                              .makeIcons = {}};
+    services.systemColors = [appearance = host.systemAppearance] {
+        return appearance ? appearance->colors() : SystemColors{};
+    };
+    services.tamberlinVersion = currentTamberlinVersion(*host.systemInfo);
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 

@@ -3,11 +3,14 @@
 // What the editor's views reach beyond themselves: the central model (weakly: it goes first at
 // termination, and then the views do nothing), the store, the main executor and clock, the windows
 // controller (for refits and scroll reports), the attached displays, the coordinator's live icon sizing, and the help
-// page opener, and the application lists' facilities. Main thread only.
+// page opener, the application lists' facilities and the system's look. Main thread only.
 
 #include "editor/lists/application_list_services.h"
 
 #include "model/placement/palette_instance_id.h"
+#include "model/placement/tamberlin_version.h"
+
+#include "foundation/color/color.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
@@ -41,6 +44,10 @@ struct PalettesEditorServices {
     std::function<void(std::string_view anchor)> openHelp;
     // What the application lists of the tabs and sheets read and choose from.
     ApplicationListServices applications;
+    // The system's colours now (the accent swatches and the glass tint's fallback), and the
+    // generation of the system's Dock material, which decides what the plain Dock material draws.
+    std::function<SystemColors()> systemColors;
+    TamberlinVersion tamberlinVersion = TamberlinVersion::macOS26;
 };
 
 } // namespace zelmar::editor
