@@ -36,7 +36,9 @@ private:
     QPushButton* done_;
 };
 
-// The texts of the palette's notification badge exclusions sheet.
+// The texts of the palette's notification badge exclusions sheet, and of the Command-M passthrough
+// sheet (whose list shows the built-in passthrough applications first).
 ApplicationListSheetTexts notificationBadgeExclusionsTexts();
+ApplicationListSheetTexts commandMPassthroughTexts();
 
 } // namespace zelmar::editor

@@ -93,6 +93,7 @@ public:
     QMessageBox* deletionDialog() const;
     WindowHelpButton* helpButton() const { return helpButton_; }
     ShortcutPickerPresenter* shortcutPicker() const { return shortcutPicker_; }
+    PalettesEditorTemplates* templateFlows() const { return services_.templateFlows; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;
