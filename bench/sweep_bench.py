@@ -8,7 +8,8 @@ as scripts/run does), writes the settings of a user with three palettes of 20 ap
 desktop and waits until its displays have settled, a palette window is painted and the program
 has given back what only its start needed (the "rest" line of its ready file), then:
 - sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second (or
-  --moves-per-second) for 10 s through the X test extension, and reports the program's CPU time
+  --moves-per-second) for 10 s through the X test extension, then leaves it for the middle of the
+  screen, and reports the program's CPU time
   per second of sweep, CPU time per painted palette frame, frames painted and context switches per
   second (all threads), with the context switches and CPU time of each thread;
 - idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
