@@ -8,14 +8,16 @@ as scripts/run does), writes the settings of a user with three palettes of 20 ap
 desktop and waits until its displays have settled, a palette window is painted and the program
 has given back what only its start needed (the "rest" line of its ready file), then:
 - sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second (or
-  --moves-per-second) for 10 s through the X test extension, and reports the program's CPU time
+  --moves-per-second) for 10 s through the X test extension, then leaves it for the middle of the
+  screen, and reports the program's CPU time
   per second of sweep, CPU time per painted palette frame, frames painted and context switches per
   second (all threads), with the context switches and CPU time of each thread;
-- idle: after a pause for the last animation to end, 60 s with nothing changing, and reports the
-  palette frames painted, the CPU ticks used and the wake-ups (context switches) of each thread
-  that woke, by thread name, with the threads that started and ended meanwhile;
+- idle: from 10 s after the sweep (the last animation has long ended), 60 s with nothing
+  changing, and reports the palette frames painted, the CPU ticks used and the wake-ups (context
+  switches) of each thread that woke, by thread name, with the threads that started and ended
+  meanwhile;
 - memory: resident memory once settled (at rest after that give-back, before the sweep), 2 s and
-  10 s after the sweep and at the
+  10 s after the sweep (both before the program is asked for its frame count again) and at the
   end of the idle period, and the threads, by name, then.
 Context switches are counted per thread from a watch of /proc that looks four times a second, so a
 thread that ends within a period still counts what it did up to its last look (a thread that wakes
@@ -244,15 +246,17 @@ def run_once(arguments, app, bundle, driver):
                                   for name, used in swept_ticks_by_thread.items()},
             }
 
-            # The pointer leaves; the palette settles back.
+            # The pointer leaves; the palette settles back. Both figures are read before the frame
+            # count is asked for again: answering it runs code that nothing gives back until the
+            # palettes next paint.
             time.sleep(2)
             after_sweep_mb = resident_megabytes(program.pid)
+            time.sleep(8)
+            later_mb = resident_megabytes(program.pid)
             frames = program.frames()
             ticks = cpu_ticks(program.pid)
             watch = ThreadWatch(program.pid)
-            time.sleep(min(8, arguments.idle_seconds))
-            later_mb = resident_megabytes(program.pid)
-            time.sleep(max(0, arguments.idle_seconds - 8))
+            time.sleep(arguments.idle_seconds)
             wakeups, threads_started, threads_ended, _ = watch.stop()
             idle_ticks = cpu_ticks(program.pid) - ticks
             names = collections.Counter(name for name, _, _ in thread_switches(program.pid).values())

@@ -5,7 +5,8 @@
 //       started with its folders in FOLDER;
 //   sweep_driver sweep SECONDS MOVES_PER_SECOND
 //       moves the X server's pointer back and forth along the bottom of the first screen, where the
-//       bottom palette stands, at MOVES_PER_SECOND evenly spaced moves, for SECONDS.
+//       bottom palette stands, at MOVES_PER_SECOND evenly spaced moves, for SECONDS; then the
+//       pointer leaves for the middle of the screen, away from every palette.
 
 #include "support/app/program_settings_file.h"
 #include "support/qt/x_test_pointer.h"
@@ -80,6 +81,8 @@ int sweep(double seconds, double movesPerSecond) {
             x += 2 * direction * step;
         }
     }
+    // As a user's pointer leaves once done: what the palette holds only while magnified can go.
+    pointer->moveTo(screen.center().x(), screen.center().y());
     return 0;
 }
 

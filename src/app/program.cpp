@@ -297,9 +297,10 @@ void Program::releaseCodePagesAfterActivity() {
     // A burst that ends within that while of the last give-back is given back once the while is
     // over, unless animations run again then (their end gives it back).
     components.paletteViews().animator().setOnStill([this] {
-        // The last frame's paints are still queued when the frames stop: given back before them,
-        // the code they run would be mapped again at once and stay until the next poll.
-        Instant due = clock_.now() + kPaintsAfterStill;
+        // The last frame's paints are still queued when the frames stop, and Qt's tooltip wake-up
+        // is still to come: given back before them, the code they run would be mapped again at
+        // once and stay until the next poll.
+        Instant due = clock_.now() + kWorkAfterStill;
         if (lastCodePageRelease_) {
             due = std::max(due, *lastCodePageRelease_ + kCodePagesKeptWhileActive);
         }

@@ -60,8 +60,10 @@ public:
     static constexpr std::chrono::milliseconds kStartupPagesKeptFor{5000};
     static constexpr std::chrono::milliseconds kCodePagesKeptWhileActive{2000};
     // How long after the animations stop the code pages are given back: after the paints the last
-    // frame asked for.
-    static constexpr std::chrono::milliseconds kPaintsAfterStill{100};
+    // frame asked for, and after Qt's tooltip wake-up, which the last pointer move over a widget
+    // starts and whose timer runs widget code 700 ms later (the delay of the styles Qt ships),
+    // whether or not a tooltip shows.
+    static constexpr std::chrono::milliseconds kWorkAfterStill{900};
     static constexpr Duration kTeardownBound = std::chrono::seconds(4);
     static constexpr Duration kQuitBound = AppDelegate::kQuitPreparationBound + kTeardownBound;
     static constexpr const char* kGivingTheDockBack = "giving the Dock back";

@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -472,7 +473,7 @@ TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceT
     clock.advance(Program::kCodePagesKeptWhileActive);
     const std::uint64_t before = program.codePageReleases();
     burst();
-    clock.advance(Program::kPaintsAfterStill);
+    clock.advance(Program::kWorkAfterStill);
     EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }))
         << "a burst long after the last give-back";
     clock.advance(Program::kCodePagesKeptWhileActive / 4);
@@ -489,9 +490,10 @@ TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceT
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-// The last frame of a burst asks for a paint that runs after the frames stop: what that paint ran
-// is given back with the rest of the burst, so the next poll finds nothing painted since.
-TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstComesAfterItsLastPaint) {
+// The last frame of a burst asks for a paint that runs after the frames stop, and the last pointer
+// move started Qt's tooltip wake-up, whose timer runs widget code later still: what they ran is
+// given back with the rest of the burst, so the next poll finds nothing painted since.
+TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstComesAfterItsLastPaintAndTheTooltipWakeUp) {
     PaletteRootView* root = startUntilThePaletteIsStill();
     ASSERT_NE(root, nullptr);
     ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
@@ -505,7 +507,13 @@ TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstComesAfterItsLastPaint) {
     });
     clock.advance(animator.frameInterval());
     ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive() && root->paintCount() > painted; }));
-    clock.advance(Program::kPaintsAfterStill);
+    const std::chrono::milliseconds wakeUp(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
+    clock.advance(wakeUp);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.codePageReleases(), before) << "given back before Qt's tooltip wake-up";
+    clock.advance(Program::kWorkAfterStill - wakeUp);
     ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
     clock.advance(std::chrono::seconds(60));
     for (int turn = 0; turn < 20; ++turn) {

@@ -12,6 +12,8 @@
 //   one.
 // - The image is made again when the key (how the material treats the wallpaper, the wallpaper
 //   and where it lies) or the pixel density changes, or the plate no longer lies inside the area.
+// - An image made for a larger plate (a magnified one) can be let go once the plate is back at a
+//   size whose own area is smaller; the next drawing makes one for that size.
 // Main thread only.
 
 #include "foundation/geometry.h"
@@ -41,6 +43,7 @@ public:
     const Rect& area() const { return area_; }
     double density() const { return density_; }
     QImage& image() { return image_; }
+    const QImage& image() const { return image_; }
 
 private:
     Rect area_;
@@ -57,6 +60,7 @@ public:
     // `within`: the display it stands on, when known.
     PlateBackdrop ensure(const Key& key, const Rect& plate, QSize pixels, double density, PlateAxis axis,
                          const std::optional<Rect>& within, const Render& render) {
+        asked_ = Asked{plate, axis, within};
         if (key_ && *key_ == key && kept_.density() == density) {
             if (const std::optional<QPoint> offset = kept_.offsetOf(plate, pixels)) {
                 return {&kept_.image(), *offset, renders_};
@@ -75,9 +79,29 @@ public:
 
     // How often the image was made.
     std::uint64_t renderCount() const { return renders_; }
+    qsizetype keptBytes() const { return kept_.image().sizeInBytes(); }
+
+    // Lets the image go when it covers more than one made for the plate last drawn would.
+    void releaseIfLargerThanNeeded() {
+        if (!asked_ || kept_.image().isNull()) {
+            return;
+        }
+        const Rect needed = PlateBackdropArea::around(asked_->plate, asked_->axis, kept_.density(), asked_->within);
+        if (kept_.area().width() * kept_.area().height() > needed.width() * needed.height()) {
+            kept_ = PlateBackdropArea();
+            key_.reset();
+        }
+    }
 
 private:
+    struct Asked {
+        Rect plate;
+        PlateAxis axis = PlateAxis::horizontal;
+        std::optional<Rect> within;
+    };
+
     std::optional<Key> key_;
+    std::optional<Asked> asked_;
     PlateBackdropArea kept_;
     std::uint64_t renders_ = 0;
 };

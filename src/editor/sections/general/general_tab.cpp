@@ -1,7 +1,10 @@
 #include "editor/sections/general/general_tab.h"
 
+#include "editor/sections/displays/palette_displays_section.h"
 #include "editor/sections/form_toggles.h"
 #include "editor/sections/general/palette_auto_hide_timing_row.h"
+#include "editor/sections/general/palette_template_controls.h"
+#include "editor/sections/palette_edits.h"
 #include "editor/view/palette_name_editor.h"
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/grouped_form.h"
@@ -36,14 +39,6 @@ QString anchorTitle(PaletteGrowthAnchor anchor, PaletteEdge edge) {
         return QObject::tr("Center");
     }
     return {};
-}
-
-template <typename Enumeration> QVariant tagOf(Enumeration value) {
-    return static_cast<int>(value);
-}
-
-template <typename Enumeration> Enumeration valueOf(const QVariant& tag) {
-    return static_cast<Enumeration>(tag.toInt());
 }
 
 } // namespace
@@ -89,6 +84,8 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
 
     name_ = new PaletteNameEditor(palette_, *services_.mainExecutor, *services_.clock);
     form->addSection()->addRow(name_);
+    displays_ = new PaletteDisplaysSection(palette_, services_);
+    form->addSection()->addRow(displays_);
 
     // Placement and visibility.
     FormSection* placement = form->addSection();
@@ -222,6 +219,13 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
         services_.openHelp);
     form->addSection()->addRow(addItems_);
 
+    // Templates.
+    if (services_.templateFlows) {
+        templates_ = new PaletteTemplatesButton(palette_, *services_.templateFlows, services_);
+        LabeledRow* templatesRow = form->addSection()->addLabeledRow(tr("Palette Templates:"), templates_);
+        installHelpContextMenu(*templatesRow->label(), helpFor("palette-templates"));
+    }
+
     // Actions.
     auto* actions = new QWidget;
     auto* actionLine = new QHBoxLayout(actions);
@@ -237,6 +241,10 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
     });
     actionLine->addWidget(delete_);
     actionLine->addStretch();
+    if (services_.templateFlows) {
+        templateAction_ = new PaletteTemplateActionButton(palette_, *services_.templateFlows, services_);
+        actionLine->addWidget(templateAction_);
+    }
     form->addSection()->addRow(actions);
 
     observation_ = observe(
@@ -258,11 +266,7 @@ std::function<void()> GeneralTab::helpFor(std::string_view anchor) const {
 }
 
 void GeneralTab::edit(const std::function<void(PaletteConfiguration&)>& change) {
-    PaletteConfiguration configuration = palette_->configuration();
-    change(configuration);
-    if (configuration != palette_->configuration()) {
-        palette_->setConfiguration(std::move(configuration));
-    }
+    editPaletteConfiguration(*palette_, change);
 }
 
 void GeneralTab::refresh() {

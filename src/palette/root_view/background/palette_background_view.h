@@ -77,13 +77,16 @@ public:
     std::uint64_t plateFaceRenderCount() const { return plate_.renderCount() + dockPlate_.renderCount(); }
     std::uint64_t plateBackdropRenderCount() const { return plateBackdrop_.renderCount(); }
     // Lets go of what the plates kept to draw a plate that changes from frame to frame; called once
-    // the palette is at rest. What lies behind the plate is kept.
+    // the palette is at rest. What lies behind the plate is kept, at the size the plate at rest needs.
     void releaseChangingPlateImages() {
         plate_.releaseKept();
         dockPlate_.releaseKept();
+        plateBackdrop_.releaseIfLargerThanNeeded();
     }
     // The bytes `releaseChangingPlateImages` lets go.
     qsizetype changingPlateBytes() const { return plate_.keptBytes() + dockPlate_.keptBytes(); }
+    // The bytes of what is kept behind the plate.
+    qsizetype plateBackdropBytes() const { return plateBackdrop_.keptBytes(); }
 
 private:
     // Everything the look of a plate other than the Dock kinds depends on, but what lies behind it.

@@ -170,6 +170,26 @@ TEST_F(PaletteBackgroundViewTest, ASweptPlateLooksLikeOneDrawnFromNothing) {
     }
 }
 
+// A plate magnified past its display's ends takes what lies behind it from an image twice its own
+// length; back at rest, inside the display, it keeps no more than a plate that never grew.
+TEST_F(PaletteBackgroundViewTest, WhatLiesBehindAPlateAtRestIsKeptAtItsRestSize) {
+    PaletteBackgroundView view(coreAnimation_);
+    Frame frame;
+    paint(view, frame);
+    view.releaseChangingPlateImages();
+    const qsizetype atRest = view.plateBackdropBytes();
+    ASSERT_GT(atRest, 0);
+    frame.length = kDisplay.width() + 100;
+    paint(view, frame);
+    ASSERT_GT(view.plateBackdropBytes(), atRest) << "the magnified plate reaches past the display";
+    frame.length = Frame().length;
+    paint(view, frame);
+    view.releaseChangingPlateImages();
+    EXPECT_LE(view.plateBackdropBytes(), atRest);
+    EXPECT_LE(largestDifference(paint(view, frame), reference(frame)), kComposingTolerance);
+    EXPECT_EQ(view.plateBackdropBytes(), atRest) << "made again for the plate at rest";
+}
+
 TEST_F(PaletteBackgroundViewTest, EveryChangeOfLookReachesTheComposedPlate) {
     struct Step {
         const char* name;
