@@ -327,7 +327,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.dockBadgeAccess = c.isTestHost || !host.dock
                             ? ZelmarModel::makeDisabledDockBadgeAccess()
                             : std::make_unique<stand_in::DockBadgeAccess>(host.accessibility, host.dock);
-    c.dockBadgeMonitor = std::make_unique<stand_in::DockBadgeMonitor>(*c.dockBadgeAccess, main, 10);
+    c.dockBadgeMonitor = ZelmarVekDockBadgeMonitor::create(
+        *c.dockBadgeAccess, main, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(main, *inputs.clock));
     RunningApplicationSubgraph running = RunningApplicationSubgraph::compose(inputs, queues, c.customAppIdentifiers);
     c.runningApplicationMonitor = std::move(running.runningApplicationMonitor);
     c.runningApplicationOperations = std::move(running.runningApplicationOperations);

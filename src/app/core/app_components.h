@@ -199,7 +199,7 @@ struct AppComponents {
     std::unique_ptr<ZelmarVekDockReservationEnvironment> reservationEnvironment;
     std::unique_ptr<ZelmarVekReservationDockMonitor> reservationDockMonitor;
     std::unique_ptr<ZelmarVekDockBadgeAccessing> dockBadgeAccess;
-    std::unique_ptr<stand_in::DockBadgeMonitor> dockBadgeMonitor;
+    std::shared_ptr<ZelmarVekDockBadgeMonitor> dockBadgeMonitor;
     // Holds each palette's display scope request until Accessibility is trusted.
     std::unique_ptr<stand_in::AccessibilityDisplayScopeSelection> displayScopeSelection;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;

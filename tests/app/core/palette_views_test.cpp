@@ -223,13 +223,13 @@ TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForwar
         executor.runUntilIdle();
         QCoreApplication::processEvents();
         executor.runUntilIdle();
-        ASSERT_EQ(components().dockBadgeMonitor->demand.badges, showsBadges);
-        const int refreshes = components().dockBadgeMonitor->badgeRefreshRequests;
+        ASSERT_EQ(components().dockBadgeMonitor->demand().notificationBadges, showsBadges);
+        ASSERT_FALSE(components().dockBadgeMonitor->isRefreshing());
         editor->resignKey();
         clickFirstCell(root);
         EXPECT_TRUE(editor->isKeyWindow()) << "the editor is not brought forward";
-        EXPECT_EQ(components().dockBadgeMonitor->badgeRefreshRequests - refreshes, showsBadges ? 1 : 0)
-            << "shows badges: " << showsBadges;
+        EXPECT_EQ(components().dockBadgeMonitor->isRefreshing(), showsBadges) << "shows badges: " << showsBadges;
+        executor.runUntilIdle();
     }
 }
 
