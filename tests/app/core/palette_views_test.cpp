@@ -12,6 +12,8 @@
 #include "editor/windows/headless_editor_window.h"
 #include "foundation/async/executors/concurrent_queue.h"
 #include "palette/root_view/palette_root_view.h"
+#include "platform/sim/call_log.h"
+#include "platform/sim/dock/world_dock.h"
 #include "platform/sim/ui/world_user_interface.h"
 
 #include <QCoreApplication>
@@ -131,6 +133,16 @@ protected:
     }
 
     // A press and release at the centre of the first cell.
+    // The badge values read from the Dock's tiles so far.
+    std::size_t dockStatusLabelReads() const {
+        std::size_t reads = 0;
+        for (const platform::sim::Call& call : world->calls().named("Accessibility.copyAttribute")) {
+            reads += call.arguments.size() == 3 && call.arguments[0] == std::to_string(world->dock().pid()) &&
+                     call.arguments[2] == platform::kAXStatusLabelAttribute;
+        }
+        return reads;
+    }
+
     void clickFirstCell(PaletteRootView& root) {
         const QPointF at = test_support::cellCentreInView(root, 0);
         test_support::sendLeftMouse(root, QEvent::MouseButtonPress, at);
@@ -224,12 +236,11 @@ TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForwar
         QCoreApplication::processEvents();
         executor.runUntilIdle();
         ASSERT_EQ(components().dockBadgeMonitor->demand().notificationBadges, showsBadges);
-        ASSERT_FALSE(components().dockBadgeMonitor->isRefreshing());
+        const std::size_t reads = dockStatusLabelReads();
         editor->resignKey();
         clickFirstCell(root);
         EXPECT_TRUE(editor->isKeyWindow()) << "the editor is not brought forward";
-        EXPECT_EQ(components().dockBadgeMonitor->isRefreshing(), showsBadges) << "shows badges: " << showsBadges;
-        executor.runUntilIdle();
+        EXPECT_EQ(dockStatusLabelReads() > reads, showsBadges) << "shows badges: " << showsBadges;
     }
 }
 

@@ -1,7 +1,7 @@
-#include "app/core/stand_ins/dock_badges.h"
-
 #include "central/zelmar_model.h"
+#include "dock/mirror/dock_badge_text.h"
 #include "dock/mirror/zelmar_vek_dock_badge_monitor.h"
+#include "dock/mirror/zelmar_vek_dock_badge_system_access.h"
 
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_permissions.h"
@@ -14,7 +14,7 @@
 
 #include <gtest/gtest.h>
 
-namespace zelmar::app::stand_in {
+namespace zelmar::app {
 namespace {
 
 using platform::sim::SimHandoffItem;
@@ -37,11 +37,25 @@ class DockBadgesTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
-        access = std::make_unique<DockBadgeAccess>(host.accessibility, host.dock);
+        access = systemAccess();
         monitor = makeMonitor(*access, executor);
     }
 
-    std::unique_ptr<DockBadgeAccess> access;
+    // The Dock is read on the manual executor too, and deadlines are measured on the manual clock.
+    std::shared_ptr<ZelmarVekDockBadgeSystemAccess> systemAccess() {
+        const auto uptime = [this] { return std::chrono::duration<double>(clock.now().time_since_epoch()).count(); };
+        ZelmarVekDockBadgeSystemAccess::Environment environment;
+        environment.accessibility = host.accessibility;
+        environment.runningApplications = host.runningApplications;
+        environment.mainExecutor = &executor;
+        environment.snapshotSource = std::make_shared<ZelmarVekDockSnapshotSource>(
+            host.accessibility,
+            std::make_unique<ZelmarVekDockBundleIdentifierResolver>(host.fileSystem, host.bundles, uptime), executor);
+        environment.now = uptime;
+        return ZelmarVekDockBadgeSystemAccess::create(std::move(environment));
+    }
+
+    std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access;
     std::shared_ptr<ZelmarVekDockBadgeMonitor> monitor;
 };
 
@@ -55,7 +69,9 @@ TEST_F(DockBadgesTest, TrustedMonitorMirrorsTheDocksLabelsAndHandoffItem) {
     ASSERT_TRUE(monitor->handoffActivity());
     EXPECT_EQ(monitor->handoffActivity()->applicationName, "Notes");
     EXPECT_EQ(monitor->handoffActivity()->sourceDevice, HandoffSourceDevice::iPhone);
-    EXPECT_FALSE(monitor->handoffActivity()->applicationBundleIdentifier);
+    // The application behind the title is the one running under that name.
+    EXPECT_TRUE(monitor->handoffActivity()->applicationBundleIdentifier);
+    EXPECT_TRUE(monitor->handoffActivity()->applicationBundleURL);
 
     // A change in the Dock is read again while the monitor observes it.
     world->dock().setStatusLabel(kFinder, "");
@@ -207,4 +223,4 @@ TEST(DockChangeMerge, TakesTheWiderChange) {
 }
 
 } // namespace
-} // namespace zelmar::app::stand_in
+} // namespace zelmar::app
