@@ -1,13 +1,15 @@
 include(GoogleTest)
 
-# zelmar_add_tests(<name> DIRS <dir>... LIBS <lib>... [EXCLUDE <dir>...] [PREFIX <prefix>] [TIMEOUT <s>])
+# zelmar_add_tests(<name> DIRS <dir>... LIBS <lib>... [EXCLUDE <dir>...] [PREFIX <prefix>] [TIMEOUT <s>] [COST <n>])
 # One GoogleTest executable per library; every *_test.cpp in or below the given folders joins it
 # (except under the excluded ones), so a new test file needs no build edit. Test names get the
 # prefix so `ctest -R <prefix>` selects one area.
 # TIMEOUT replaces the test preset's limit for each of its tests (for executables whose tests run
 # real processes for minutes on a loaded machine).
+# COST makes CTest start its tests first even on a fresh tree, which has no timings of earlier runs:
+# a test of minutes started last would hold up the whole run.
 function(zelmar_add_tests name)
-    cmake_parse_arguments(ARG "" "PREFIX;TIMEOUT" "DIRS;LIBS;EXCLUDE" ${ARGN})
+    cmake_parse_arguments(ARG "" "PREFIX;TIMEOUT;COST" "DIRS;LIBS;EXCLUDE" ${ARGN})
     set(sources)
     foreach(dir IN LISTS ARG_DIRS)
         file(GLOB_RECURSE found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*_test.cpp)
@@ -27,7 +29,13 @@ function(zelmar_add_tests name)
         "env;QT_QPA_PLATFORM=offscreen;XCTestConfigurationFilePath=ctest;ASAN_OPTIONS=detect_leaks=1:abort_on_error=1;LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp;UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1")
     set(properties)
     if(ARG_TIMEOUT)
-        set(properties PROPERTIES TIMEOUT ${ARG_TIMEOUT})
+        list(APPEND properties TIMEOUT ${ARG_TIMEOUT})
+    endif()
+    if(ARG_COST)
+        list(APPEND properties COST ${ARG_COST})
+    endif()
+    if(properties)
+        list(PREPEND properties PROPERTIES)
     endif()
     gtest_discover_tests(${name}
         TEST_PREFIX "${ARG_PREFIX}"

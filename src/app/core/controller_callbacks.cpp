@@ -1,5 +1,6 @@
 #include "app/core/controller_callbacks.h"
 
+#include "app/core/composition/palette_template_import_composition.h"
 #include "app/core/customization/item_customization_popovers.h"
 #include "app/core/identity/application_description.h"
 
@@ -53,6 +54,17 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         }
         spawn(*executor, editor::openExternalURL(*url, editor::openURLInWorkspace(*workspace)));
     };
+    services.persistResolvedPlacement =
+        [coordinator = std::weak_ptr<PaletteWindowCoordinator>(c.coordinator)](const PaletteModel& palette) {
+            if (const std::shared_ptr<PaletteWindowCoordinator> alive = coordinator.lock()) {
+                alive->persistResolvedPlacement(palette);
+            }
+        };
+    services.forgetDisplayRecord = [weak = controller.weak_from_this()](const Uuid& displayRecordID) {
+        const std::shared_ptr<AppController> alive = weak.lock();
+        return alive && alive->components().displayDirectory->forgetRecord(displayRecordID);
+    };
+    services.templates = paletteTemplateServices(controller.host(), c);
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 

@@ -2,8 +2,8 @@
 
 // What the editor's views reach beyond themselves: the central model (weakly: it goes first at
 // termination, and then the views do nothing), the store, the main executor and clock, the windows
-// controller (for refits and scroll reports), the attached displays, the coordinator's live icon sizing, and the help
-// page opener. Main thread only.
+// controller (for refits and scroll reports), the attached displays, the coordinator's live icon sizing, the help
+// page opener and the template services. The view adds its own template flows for its tabs. Main thread only.
 
 #include "model/placement/palette_instance_id.h"
 
@@ -16,13 +16,16 @@
 #include <string_view>
 
 namespace zelmar {
+class PaletteModel;
 class ZelmarModel;
 class ZelmarStore;
 } // namespace zelmar
 
 namespace zelmar::editor {
 
+class PalettesEditorTemplates;
 class PalettesEditorWindowsController;
+struct PaletteTemplateServices;
 
 struct PalettesEditorServices {
     std::weak_ptr<ZelmarModel> model;
@@ -33,10 +36,18 @@ struct PalettesEditorServices {
     // The palette window coordinator's slider interaction: true begins a live icon-sizing session,
     // false ends it and keeps its result (the resized placement included).
     std::function<void(const PaletteInstanceID&, bool isActive)> setIconSizeSliderActive;
-    // The record ids of the displays attached now.
+    // The record ids of the displays attached now (an observed read).
     std::function<std::set<Uuid>()> attachedDisplayRecordIDs;
+    // Stores where a palette is shown now, before a change that may move it.
+    std::function<void(const PaletteModel&)> persistResolvedPlacement;
+    // Forgets a stored, disconnected display with what only it showed; false when refused.
+    std::function<bool(const Uuid& displayRecordID)> forgetDisplayRecord;
     // Opens the help page at an anchor; failures are the opener's to log.
     std::function<void(std::string_view anchor)> openHelp;
+    // Without them the editor offers no template flows.
+    std::shared_ptr<const PaletteTemplateServices> templates;
+    // The view's template flows, set by the view for its tabs.
+    PalettesEditorTemplates* templateFlows = nullptr;
 };
 
 } // namespace zelmar::editor

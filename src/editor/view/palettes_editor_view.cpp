@@ -2,6 +2,7 @@
 
 #include "editor/sections/appearance/appearance_tab.h"
 #include "editor/sections/general/general_tab.h"
+#include "editor/templates/palettes_editor_templates.h"
 #include "editor/view/other_display_palettes_sheet.h"
 #include "editor/view/palette_management_bar.h"
 #include "editor/widgets/grouped_form.h"
@@ -62,6 +63,10 @@ PalettesEditorView::PalettesEditorView(PalettesEditorViewRequest request, Palett
       helpButton_(new WindowHelpButton(0, 0, {}, this)) {
     ZELMAR_ASSERT_MAIN();
     setObjectName("PalettesEditorView");
+    if (services_.templates && services_.store) {
+        services_.templateFlows =
+            new PalettesEditorTemplates(*this, *services_.store, *services_.templates, *services_.mainExecutor);
+    }
     setFixedWidth(kGroupedFormWidth);
     auto* stack = new QVBoxLayout(this);
     stack->setContentsMargins(0, 0, 0, 0);

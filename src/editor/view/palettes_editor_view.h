@@ -90,6 +90,7 @@ public:
     QWidget* tabContent() const { return content_; }
     QMessageBox* deletionDialog() const;
     WindowHelpButton* helpButton() const { return helpButton_; }
+    PalettesEditorTemplates* templateFlows() const { return services_.templateFlows; }
 
     QSize sizeHint() const override;
     QSize minimumSizeHint() const override;

@@ -27,6 +27,9 @@ namespace zelmar::platform {
 inline constexpr std::size_t kMinimumLayoutDataSize = 40;
 inline constexpr std::string_view kSelectedKeyboardInputSourceChanged =
     "com.apple.Carbon.TISNotifySelectedKeyboardInputSourceChanged";
+// The set of enabled input sources changed.
+inline constexpr std::string_view kEnabledKeyboardInputSourcesChanged =
+    "com.apple.Carbon.TISNotifyEnabledKeyboardInputSourcesChanged";
 
 inline constexpr std::uint32_t kCarbonCommandKey = 0x01;
 inline constexpr std::uint32_t kCarbonShiftKey = 0x02;

@@ -1,9 +1,12 @@
 #pragma once
 
-// The import windows of template documents: read off the main thread on the file queue, imported
-// through the controller's template transfer, standing in the window registry.
+// The template documents' windows and sheets: read off the main thread on the file queue through
+// the capped loader, imported and exported through the controller's template transfer, written
+// atomically with their extension hidden, and standing in the window registry.
 
 #include "app/core/app_delegate.h"
+
+#include "editor/templates/palette_template_services.h"
 
 namespace zelmar::app {
 
@@ -11,5 +14,9 @@ namespace zelmar::app {
 AppDelegate::ImportWindowOpener paletteTemplateImportWindowOpener(const platform::Host& host, MainExecutor& main,
                                                                   std::shared_ptr<AppQueues> queues,
                                                                   platform::qt::QtWindowStack* windows);
+
+// What the editor's template sheets use; `host` outlives them.
+std::shared_ptr<const editor::PaletteTemplateServices> paletteTemplateServices(const platform::Host& host,
+                                                                               AppComponents& components);
 
 } // namespace zelmar::app

@@ -1,7 +1,9 @@
 #include "editor/sections/general/general_tab.h"
 
+#include "editor/sections/displays/palette_displays_section.h"
 #include "editor/sections/form_toggles.h"
 #include "editor/sections/general/palette_auto_hide_timing_row.h"
+#include "editor/sections/general/palette_template_controls.h"
 #include "editor/view/palette_name_editor.h"
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/grouped_form.h"
@@ -89,6 +91,8 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
 
     name_ = new PaletteNameEditor(palette_, *services_.mainExecutor, *services_.clock);
     form->addSection()->addRow(name_);
+    displays_ = new PaletteDisplaysSection(palette_, services_);
+    form->addSection()->addRow(displays_);
 
     // Placement and visibility.
     FormSection* placement = form->addSection();
@@ -222,6 +226,13 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
         services_.openHelp);
     form->addSection()->addRow(addItems_);
 
+    // Templates.
+    if (services_.templateFlows) {
+        templates_ = new PaletteTemplatesButton(palette_, *services_.templateFlows, services_);
+        LabeledRow* templatesRow = form->addSection()->addLabeledRow(tr("Palette Templates:"), templates_);
+        installHelpContextMenu(*templatesRow->label(), helpFor("palette-templates"));
+    }
+
     // Actions.
     auto* actions = new QWidget;
     auto* actionLine = new QHBoxLayout(actions);
@@ -237,6 +248,10 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
     });
     actionLine->addWidget(delete_);
     actionLine->addStretch();
+    if (services_.templateFlows) {
+        templateAction_ = new PaletteTemplateActionButton(palette_, *services_.templateFlows, services_);
+        actionLine->addWidget(templateAction_);
+    }
     form->addSection()->addRow(actions);
 
     observation_ = observe(

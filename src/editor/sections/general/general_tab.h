@@ -1,9 +1,11 @@
 #pragma once
 
-// GeneralTab: the editor's General tab for one palette, its sections in a fixed order: the name;
+// GeneralTab: the editor's General tab for one palette, its sections in a fixed order: the name; the
+// displays it appears on;
 // placement and visibility (anchor, visibility, auto-hide timing while the palette effectively
 // auto-hides, layer, Game Mode); the Dock conflict and palette overlap rows; the two item
-// context-menu toggles; the add-items row; and the row with "Delete Palette…".
+// context-menu toggles; the add-items row; the palette templates row; and the row with "Delete
+// Palette…" and the template button (the two template controls only where the editor has template flows).
 //
 // The tab keeps no setting of its own: every control shows the palette model's configuration and
 // derived state (read with observation, so an edit made anywhere shows at once) and writes by
@@ -38,6 +40,9 @@ namespace zelmar::editor {
 
 class MenuPicker;
 class PaletteAutoHideTimingRow;
+class PaletteDisplaysSection;
+class PaletteTemplateActionButton;
+class PaletteTemplatesButton;
 class PaletteNameEditor;
 class RadioGroup;
 class SwitchToggle;
@@ -53,6 +58,7 @@ public:
     ~GeneralTab() override;
 
     PaletteNameEditor* nameEditor() const { return name_; }
+    PaletteDisplaysSection* displaysSection() const { return displays_; }
     MenuPicker* anchorPicker() const { return anchor_; }
     RadioGroup* visibilityPicker() const { return visibility_; }
     PaletteAutoHideTimingRow* autoHideTiming() const { return timing_; }
@@ -67,6 +73,8 @@ public:
     QCheckBox* paletteSettingsToggle() const { return paletteSettings_; }
     PaletteAddItemsRow* addItemsRow() const { return addItems_; }
     QPushButton* deleteButton() const { return delete_; }
+    PaletteTemplatesButton* templatesButton() const { return templates_; }
+    PaletteTemplateActionButton* templateActionButton() const { return templateAction_; }
 
 private:
     void refresh();
@@ -76,6 +84,7 @@ private:
     std::shared_ptr<PaletteModel> palette_;
     PalettesEditorServices services_;
     PaletteNameEditor* name_ = nullptr;
+    PaletteDisplaysSection* displays_ = nullptr;
     MenuPicker* anchor_ = nullptr;
     RadioGroup* visibility_ = nullptr;
     PaletteAutoHideTimingRow* timing_ = nullptr;
@@ -90,6 +99,8 @@ private:
     QCheckBox* paletteSettings_ = nullptr;
     PaletteAddItemsRow* addItems_ = nullptr;
     QPushButton* delete_ = nullptr;
+    PaletteTemplatesButton* templates_ = nullptr;
+    PaletteTemplateActionButton* templateAction_ = nullptr;
     ObservationHandle observation_;
 };
 

@@ -1,0 +1,37 @@
+#pragma once
+
+// ZelmarVekMinimizationGeniePainter: draws one frame of a genie flight: slice k of the window image
+// bent onto strip k with the projective map of the slice onto the strip's outline
+// (`QTransform::quadToQuad`). Geometry is in the flight's viewport coordinates (y up); the painter
+// flips it into the widget's (y down) with the viewport's height.
+//
+// - Slices follow the flight's axis: rows for top and bottom palettes, columns for side ones;
+//   strip 0 holds the slice by the window's bottom (top and bottom palettes) or its left side.
+// - A strip whose outline has no projective map is not drawn; `paint` says how many were.
+// Main thread only (it paints).
+
+#include "minimize/animation/zelmar_vek_minimization_genie_geometry.h"
+
+#include <QImage>
+#include <QPainter>
+
+#include <vector>
+
+namespace zelmar {
+
+class ZelmarVekMinimizationGeniePainter {
+public:
+    // The image flown, and the viewport's height for the flip.
+    ZelmarVekMinimizationGeniePainter(QImage image, double viewportHeight)
+        : image_(std::move(image)), viewportHeight_(viewportHeight) {}
+
+    // Draws the strips of one frame; the number drawn.
+    int paint(QPainter& painter, const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips,
+              PaletteEdge edge) const;
+
+private:
+    QImage image_;
+    double viewportHeight_;
+};
+
+} // namespace zelmar

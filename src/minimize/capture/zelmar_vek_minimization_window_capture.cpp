@@ -1,0 +1,161 @@
+#include "minimize/capture/zelmar_vek_minimization_window_capture.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/async/continuation.h"
+#include "foundation/logging/loggers.h"
+
+#include <memory>
+#include <mutex>
+
+namespace zelmar::ZelmarVekMinimizationWindowCapture {
+
+std::optional<platform::Pid> windowOwnerPID(const platform::WindowServer& server, platform::WindowNumber window) {
+    const std::optional<std::vector<PlistValue>> descriptions = server.copyWindowDescriptions({window});
+    if (!descriptions || descriptions->empty() || !descriptions->front().asDictionary()) {
+        return std::nullopt;
+    }
+    const PlistValue* owner = descriptions->front().find(platform::kCGWindowOwnerPID);
+    if (!owner || !owner->isInteger()) {
+        return std::nullopt;
+    }
+    const std::optional<std::int64_t> pid = owner->asInt64();
+    if (!pid) {
+        return std::nullopt;
+    }
+    return static_cast<platform::Pid>(static_cast<std::int32_t>(*pid));
+}
+
+CreateImage resolveCreateImage(const platform::WindowServer& server) {
+    platform::WindowImageCall call = server.windowImageCall();
+    if (!call) {
+        Loggers::windows.error("Resolving CGWindowListCreateImageFromArray failed: %{public}s",
+                               std::string("No loader diagnostic"));
+        return {};
+    }
+    return call;
+}
+
+std::optional<Image> copyImageUsingCoreGraphics(const ZelmarVekMinimizedWindowID& id, const OwnerPID& ownerPID,
+                                                const CreateImage& createImage) {
+    if (id.windowID == 0) {
+        Loggers::windows.error("Core Graphics capture received a null window ID for PID %{public}d",
+                               id.processIdentifier);
+        return std::nullopt;
+    }
+    const std::optional<platform::Pid> owner = ownerPID(id.windowID);
+    if (!owner || *owner != id.processIdentifier) {
+        Loggers::windows.error("Core Graphics capture target is missing or has changed owner, window=%{public}u, "
+                               "expectedPID=%{public}d, actualPID=%{public}s",
+                               id.windowID, id.processIdentifier,
+                               owner ? std::to_string(*owner) : std::string("missing"));
+        return std::nullopt;
+    }
+    std::optional<Image> image = createImage ? createImage(id.windowID) : std::nullopt;
+    if (!image) {
+        Loggers::windows.error("CGWindowListCreateImageFromArray returned no image for window %{public}u in PID "
+                               "%{public}d",
+                               id.windowID, id.processIdentifier);
+    }
+    return image;
+}
+
+Task<std::optional<Image>> captureUsingCoreGraphics(Executor* queue, ZelmarVekMinimizedWindowID id, OwnerPID ownerPID,
+                                                    CreateImage createImage) {
+    co_await resumeOn(*queue);
+    co_return copyImageUsingCoreGraphics(id, ownerPID, createImage);
+}
+
+namespace {
+
+// Answers the waiting capture once: with what the service sends, or with nothing when the service
+// lets its completion go unanswered, so that no capture waits on an answer that cannot come.
+class ScreenshotAnswer {
+public:
+    ScreenshotAnswer(Continuation<std::optional<Image>> continuation, std::string context)
+        : continuation_(std::move(continuation)), context_(std::move(context)) {}
+    ~ScreenshotAnswer() {
+        if (!answered_) {
+            Loggers::windows.error("ScreenCaptureKit capture ended without an answer, %{public}s", context_);
+            continuation_.resume(std::nullopt);
+        }
+    }
+    ScreenshotAnswer(const ScreenshotAnswer&) = delete;
+    ScreenshotAnswer& operator=(const ScreenshotAnswer&) = delete;
+
+    void answer(Expected<Image, Error> result) {
+        const std::lock_guard lock(mutex_);
+        if (answered_) {
+            return;
+        }
+        answered_ = true;
+        if (!result) {
+            Loggers::windows.error("ScreenCaptureKit capture failed: %{public}s, %{public}s",
+                                   result.error().description, context_);
+            continuation_.resume(std::nullopt);
+            return;
+        }
+        continuation_.resume(std::move(*result));
+    }
+
+private:
+    std::mutex mutex_;
+    bool answered_ = false;
+    Continuation<std::optional<Image>> continuation_;
+    std::string context_;
+};
+
+} // namespace
+
+Task<std::optional<Image>> captureUsingScreenCaptureKit(platform::ScreenCapture* capture, platform::WindowNumber window,
+                                                        Size pixelSize, std::string context) {
+    platform::ScreenshotConfiguration configuration;
+    configuration.width = static_cast<int>(pixelSize.width);
+    configuration.height = static_cast<int>(pixelSize.height);
+    configuration.scalesToFit = true;
+    configuration.captureResolution = platform::CaptureResolution::best;
+    configuration.ignoreShadowsSingleWindow = true;
+    const auto ask = [capture, window, &configuration, &context](Continuation<std::optional<Image>> continuation) {
+        auto answer = std::make_shared<ScreenshotAnswer>(std::move(continuation), context);
+        capture->captureImage(window, configuration,
+                              [answer](Expected<Image, Error> result) { answer->answer(std::move(result)); });
+    };
+    co_return co_await withCheckedContinuation<std::optional<Image>>(ask);
+}
+
+bool screenCaptureKitPreferred(int majorVersion) {
+    return majorVersion != 15;
+}
+
+Task<std::optional<Image>> captureImage(bool preferScreenCaptureKit,
+                                        std::function<std::optional<bool>()> targetIsMinimized, int majorVersion,
+                                        std::string context, Capture captureWithCoreGraphics,
+                                        Capture captureWithScreenCaptureKit) {
+    if (currentTaskIsCancelled()) {
+        co_return std::nullopt;
+    }
+    if (preferScreenCaptureKit) {
+        std::optional<Image> image = co_await captureWithScreenCaptureKit();
+        co_return currentTaskIsCancelled() ? std::nullopt : std::move(image);
+    }
+    std::optional<Image> image = co_await captureWithCoreGraphics();
+    if (currentTaskIsCancelled()) {
+        co_return std::nullopt;
+    }
+    if (image) {
+        co_return image;
+    }
+    if (majorVersion == 15) {
+        const std::optional<bool> minimized = targetIsMinimized();
+        if (!minimized || *minimized) {
+            Loggers::windows.log("Core Graphics capture failed, skipping ScreenCaptureKit fallback on macOS 15 "
+                                 "because target is %{public}s, %{public}s",
+                                 std::string(minimized ? "minimized" : "no longer tracked"), context);
+            co_return std::nullopt;
+        }
+    }
+    Loggers::windows.log("Core Graphics capture failed, trying ScreenCaptureKit, %{public}s", context);
+    std::optional<Image> fallback = co_await captureWithScreenCaptureKit();
+    co_return currentTaskIsCancelled() ? std::nullopt : std::move(fallback);
+}
+
+} // namespace zelmar::ZelmarVekMinimizationWindowCapture

@@ -1,0 +1,262 @@
+#include "minimize/interception/zelmar_vek_minimization_event_tap.h"
+
+#include "support/sim/sim_world_fixture.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/input/world_input.h"
+#include "platform/sim/input/world_keyboard.h"
+#include "platform/sim/input/world_taps.h"
+#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/windows/window_chrome.h"
+#include "platform/sim/windows/world_minimizing.h"
+#include "platform/sim/windows/world_windows.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <future>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zelmar {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::ModifierFlags;
+using platform::sim::WindowButton;
+using Tap = ZelmarVekMinimizationEventTap;
+
+class EventTapTest : public platform::sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        for (const auto permission :
+             {platform::sim::Permission::accessibility, platform::sim::Permission::screenRecording}) {
+            world->permissions().setGranted(permission, true);
+        }
+        window = openWindow(Rect(100, 80, 640, 400));
+        tap = std::make_unique<Tap>(Tap::Options{*host.eventTaps, *host.accessibility, *host.permissions, clock,
+                                                 world->windows().ownPid(),
+                                                 [this](const ZelmarVekMinimizationRequest& request) {
+                                                     const std::lock_guard lock(mutex);
+                                                     requests.push_back(request);
+                                                 },
+                                                 [this] {
+                                                     const std::lock_guard lock(mutex);
+                                                     ++interceptionFailures;
+                                                 },
+                                                 [this](std::uint32_t type) {
+                                                     const std::lock_guard lock(mutex);
+                                                     layoutRequests.push_back(type);
+                                                 }});
+    }
+
+    void TearDown() override {
+        tap.reset();
+        SimWorldTest::TearDown();
+    }
+
+    platform::Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
+
+    platform::WindowNumber openWindow(Rect frame) {
+        platform::sim::SimWindowOptions options;
+        options.frame = frame;
+        options.title = "Start";
+        options.style = platform::sim::SimWindowStyle::standard();
+        return world->windows().open(browser(), options);
+    }
+
+    ZelmarVekMinimizationInputTarget target(platform::WindowNumber number) {
+        const Rect frame = world->windows().window(number)->frame;
+        ZelmarVekMinimizationInputTarget made;
+        made.snapshot.id = {browser(), std::nullopt, number, Uuid::random()};
+        made.snapshot.application = {browser(), std::nullopt, "Browser", std::nullopt, "com.example.Browser"};
+        made.snapshot.frame = frame;
+        made.snapshot.canMinimize = true;
+        made.snapshot.buttonFrame = platform::sim::windowButtonFrame(frame, WindowButton::minimize);
+        made.element = {browser(), number};
+        const auto button = host.accessibility->copyAttribute(made.element, platform::kAXMinimizeButtonAttribute);
+        made.button = std::get<platform::AXElement>(*button.value);
+        return made;
+    }
+
+    // Runs `body` on the tap thread after everything sent before, and waits for it.
+    template <typename Body> void onTap(Body body) {
+        std::promise<void> done;
+        tap->perform([&](Tap::Core& core) {
+            body(core);
+            done.set_value();
+        });
+        done.get_future().wait();
+    }
+    void settle() {
+        onTap([](Tap::Core&) {});
+    }
+
+    void intercept() {
+        tap->setTargets({target(window)});
+        tap->setFrontmostApplication(browser(), std::string("com.example.Browser"));
+        tap->setInterceptionEnabled(true);
+        settle();
+    }
+
+    Point buttonPoint(platform::WindowNumber number) {
+        const Rect frame =
+            platform::sim::windowButtonFrame(world->windows().window(number)->frame, WindowButton::minimize);
+        return appKitPointFromWindowServer(Point(frame.midX(), frame.midY()), world->windows().primaryHeight());
+    }
+
+    bool minimizesNatively() {
+        executor.runUntilIdle();
+        return world->minimizing().transition(window).has_value() || world->windows().window(window)->minimized;
+    }
+
+    std::vector<ZelmarVekMinimizationRequest> takenRequests() {
+        settle();
+        const std::lock_guard lock(mutex);
+        return requests;
+    }
+
+    std::shared_ptr<platform::EventTap> platformTap() {
+        for (const auto& candidate : world->input().taps().list()) {
+            if (candidate->options().location == platform::TapLocation::annotatedSession) {
+                return candidate;
+            }
+        }
+        return nullptr;
+    }
+
+    platform::WindowNumber window = 0;
+    std::unique_ptr<Tap> tap;
+    std::mutex mutex;
+    std::vector<ZelmarVekMinimizationRequest> requests;
+    int interceptionFailures = 0;
+    std::vector<std::uint32_t> layoutRequests;
+};
+
+TEST_F(EventTapTest, AClickOnATrackedMinimizeButtonIsSwallowedAndSentAtTheRelease) {
+    intercept();
+    world->input().setModifiers(ModifierFlags{ModifierFlags::option});
+    world->input().click(buttonPoint(window));
+    const auto sent = takenRequests();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].id.windowID, window);
+    EXPECT_TRUE(sent[0].modifiers.contains(ModifierFlags::option));
+    EXPECT_FALSE(minimizesNatively());
+}
+
+TEST_F(EventTapTest, AReleaseOutsideTheButtonCancelsTheClick) {
+    intercept();
+    const Point button = buttonPoint(window);
+    world->input().drag({button, Point(button.x + 200, button.y - 200)});
+    EXPECT_TRUE(takenRequests().empty());
+    EXPECT_FALSE(minimizesNatively());
+}
+
+TEST_F(EventTapTest, WithoutInterceptionTheSystemMinimizes) {
+    tap->setTargets({target(window)});
+    settle();
+    world->input().click(buttonPoint(window));
+    EXPECT_TRUE(takenRequests().empty());
+    EXPECT_TRUE(minimizesNatively());
+}
+
+TEST_F(EventTapTest, EnablingTwiceMakesOneTapAndDisablingRemovesIt) {
+    intercept();
+    tap->setInterceptionEnabled(true);
+    settle();
+    EXPECT_EQ(world->input().taps().list().size(), 1U);
+    tap->setInterceptionEnabled(false);
+    onTap([](Tap::Core& core) { EXPECT_FALSE(core.hasTap()); });
+    EXPECT_TRUE(world->input().taps().list().empty());
+}
+
+TEST_F(EventTapTest, AFailedTapCreationIsLoggedAndReported) {
+    world->input().taps().failCreate(1);
+    const LogCapture log;
+    tap->setInterceptionEnabled(true);
+    settle();
+    EXPECT_EQ(interceptionFailures, 1);
+    EXPECT_EQ(log.messages("windows"),
+              std::vector<std::string>{"Minimization input: Creating the active minimization event tap failed"});
+    // The next enabling tries again.
+    tap->setInterceptionEnabled(true);
+    onTap([](Tap::Core& core) { EXPECT_TRUE(core.hasTap()); });
+}
+
+TEST_F(EventTapTest, ATapDisabledBySecureInputComesBackWhenSecureInputEnds) {
+    intercept();
+    world->input().taps().setSecureInput(true);
+    world->input().taps().disable(platformTap(), platform::kTapDisabledByTimeout);
+    settle();
+    clock.advance(Tap::kSecureInputLook);
+    settle();
+    // Still off while the password field has focus.
+    EXPECT_FALSE(host.eventTaps->isEnabled(platformTap()));
+
+    world->input().taps().setSecureInput(false);
+    clock.advance(Tap::kSecureInputLook);
+    settle();
+    EXPECT_TRUE(host.eventTaps->isEnabled(platformTap()));
+    world->input().click(buttonPoint(window));
+    EXPECT_EQ(takenRequests().size(), 1U);
+    EXPECT_FALSE(minimizesNatively());
+}
+
+TEST_F(EventTapTest, ATapDisabledWithoutSecureInputIsEnabledAtOnce) {
+    intercept();
+    world->input().taps().disable(platformTap(), platform::kTapDisabledByUserInput);
+    settle();
+    EXPECT_TRUE(host.eventTaps->isEnabled(platformTap()));
+}
+
+TEST_F(EventTapTest, CommandMTakesTheFocusedWindowByTheLayoutsKey) {
+    ASSERT_TRUE(world->keyboard().select("AZERTY"));
+    intercept();
+    tap->setKeyboardLayout(readMinimizationKeyboardLayout(*host.keyboardLayouts, std::nullopt));
+    settle();
+    world->input().makeKey(window);
+    world->input().setModifiers(ModifierFlags{ModifierFlags::command});
+    // The US key of m types a comma here and passes.
+    world->input().key(46);
+    EXPECT_TRUE(takenRequests().empty());
+    world->input().key(41);
+    world->input().setModifiers(ModifierFlags{});
+    const auto sent = takenRequests();
+    ASSERT_EQ(sent.size(), 1U);
+    EXPECT_EQ(sent[0].id.windowID, window);
+    EXPECT_EQ(sent[0].frontmostWindowID, sent[0].id);
+    onTap([](Tap::Core& core) { EXPECT_FALSE(core.state().gesture.isInProgress()); });
+}
+
+TEST_F(EventTapTest, DisablingDuringASwallowedKeyDrainsUntilItsRelease) {
+    intercept();
+    tap->setKeyboardLayout(readMinimizationKeyboardLayout(*host.keyboardLayouts, std::nullopt));
+    world->input().makeKey(window);
+    onTap([](Tap::Core& core) {
+        core.state().gesture.swallowedKey = 46;
+        core.setInterceptionEnabled(false);
+        EXPECT_TRUE(core.hasTap());
+        EXPECT_TRUE(core.isDraining());
+    });
+    clock.advance(Tap::kDrainTime);
+    onTap([](Tap::Core& core) { EXPECT_FALSE(core.hasTap()); });
+}
+
+TEST_F(EventTapTest, AfterShutdownCommandsAreDropped) {
+    intercept();
+    tap->shutdown();
+    std::atomic<bool> ran{false};
+    tap->perform([&](Tap::Core&) { ran = true; });
+    tap->setInterceptionEnabled(true);
+    // The thread ends by itself; the destruction only waits for it.
+    tap.reset();
+    EXPECT_FALSE(ran);
+    EXPECT_TRUE(world->input().taps().list().empty());
+}
+
+} // namespace
+} // namespace zelmar
