@@ -99,19 +99,24 @@ Result ZelmarVekDockBundleIdentifierResolver::read(const Url& url) const {
 
 std::optional<std::string> ZelmarVekDockBundleIdentifierResolver::resolve(const Url& url) {
     const double now = now_();
-    auto found = entries_.find(url.absoluteString());
-    if (found == entries_.end() || now >= found->second.deadline) {
-        Result result = read(url);
-        if (result.kind == Result::Kind::failure) {
-            Loggers::dock.error("Resolving the Dock bundle identifier failed for %{public}s: %{public}s, %{public}s",
-                                url.absoluteString(), std::string(Failure::rawValue(result.failure.kind)),
-                                result.failure.description);
-        }
-        found = entries_.insert_or_assign(url.absoluteString(), Entry{std::move(result), now + kRevalidationInterval})
-                    .first;
+    const auto found = entries_.find(url.absoluteString());
+    if (found != entries_.end() && now < found->second.deadline) {
+        return found->second.identifier;
     }
-    const Result& result = found->second.result;
-    return result.kind == Result::Kind::found ? std::optional<std::string>(result.identifier) : std::nullopt;
+    Result result = read(url);
+    std::optional<std::string> identifier;
+    if (result.kind == Result::Kind::found) {
+        identifier = std::move(result.identifier);
+    } else if (result.kind == Result::Kind::failure) {
+        Loggers::dock.error("Resolving the Dock bundle identifier failed for %{public}s: %{public}s, %{public}s",
+                            url.absoluteString(), std::string(Failure::rawValue(result.failure.kind)),
+                            result.failure.description);
+        if (found != entries_.end()) {
+            identifier = found->second.identifier;
+        }
+    }
+    entries_.insert_or_assign(url.absoluteString(), Entry{identifier, now + kRevalidationInterval});
+    return identifier;
 }
 
 } // namespace zelmar

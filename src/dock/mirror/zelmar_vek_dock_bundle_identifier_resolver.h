@@ -66,14 +66,15 @@ public:
                                           std::shared_ptr<const platform::Bundles> bundles, Now now);
 
     ZelmarVekDockBundleIdentifierReadResult read(const Url& url) const;
-    // The cached answer while it is fresh, else a new read; none unless found.
+    // The cached answer while it is fresh, else a new read; none unless found. A failed read keeps
+    // the identifier found before, so a bundle being rewritten keeps its badge.
     std::optional<std::string> resolve(const Url& url);
     // Forgets every answer (a new session, a bundle that changed).
     void reset() { entries_.clear(); }
 
 private:
     struct Entry {
-        ZelmarVekDockBundleIdentifierReadResult result;
+        std::optional<std::string> identifier;
         double deadline = 0;
     };
 

@@ -244,5 +244,57 @@ TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForwar
     }
 }
 
+// Through the running program: the label the simulated Dock shows on an application's tile is the
+// badge of that application's cell, as the strip asks for it; a palette that excludes the
+// application shows none, and a label taken away takes the badge with it.
+TEST_F(PaletteViewsTest, TheDocksTileLabelIsTheBadgeOfTheApplicationsCell) {
+    PaletteItem finder = report;
+    finder.id = Uuid::random();
+    finder.kind = PaletteItemKind::app;
+    finder.path = "/System/Library/CoreServices/Finder.app";
+    PaletteConfiguration palette = model->configuration();
+    palette.items = {finder};
+    palette.clampSectionsToItems();
+    palette.showsRunningApplicationNotificationBadges = true;
+    controller().store().updatePalette(palette);
+    executor.runUntilIdle();
+    ResolvedItem resolved{finder, Url::fileURL(finder.path, DirectoryHint::isDirectory)};
+    resolved.displayName = "Finder";
+    resolved.applicationBundleIdentifier = std::string("com.apple.finder");
+    components().zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
+    const auto settle = [this] {
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+        executor.runUntilIdle();
+    };
+    const auto badge = [this]() -> std::optional<std::string> {
+        for (const PalettePresentationItem& cell : model->presentationItems()) {
+            if (cell.pinnedItem() && cell.pinnedItem()->kind == PaletteItemKind::app) {
+                return components().zelmarModel->dockBadgeMonitor().badgeLabel(cell, model->configuration());
+            }
+        }
+        ADD_FAILURE() << "the palette shows no application cell";
+        return std::nullopt;
+    };
+    settle();
+    EXPECT_FALSE(badge());
+
+    world->dock().setStatusLabel("com.apple.finder", "3");
+    settle();
+    EXPECT_EQ(badge(), "3");
+
+    palette = *controller().store().palette(paletteID);
+    palette.hideNotificationBadgesForBundleIdentifiers = {"COM.APPLE.FINDER"};
+    controller().store().updatePalette(palette);
+    settle();
+    EXPECT_FALSE(badge()) << "the palette excludes the application's badges";
+
+    palette.hideNotificationBadgesForBundleIdentifiers.clear();
+    controller().store().updatePalette(palette);
+    world->dock().setStatusLabel("com.apple.finder", "");
+    settle();
+    EXPECT_FALSE(badge());
+}
+
 } // namespace
 } // namespace zelmar::app

@@ -273,5 +273,35 @@ TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed
               ZelmarVekDockBundleIdentifierFailure::Kind::fileSystem);
 }
 
+// An answer is kept for 30 seconds; a read that fails then keeps the identifier found before, and
+// a bundle that is gone has none.
+TEST_F(DockMirrorTest, TheResolverKeepsItsAnswerAndAFailedReadKeepsTheLastIdentifier) {
+    double now = 0;
+    ZelmarVekDockBundleIdentifierResolver resolver(host.fileSystem, host.bundles, [&now] { return now; });
+    const std::filesystem::path folder = world->hostPath("/Applications/Kept.app");
+    std::filesystem::create_directories(folder / "Contents");
+    const auto writeInfo = [&folder](const std::string& text) {
+        std::ofstream(folder / "Contents" / "Info.plist", std::ios::trunc) << text;
+    };
+    writeInfo(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Kept</string></dict></plist>)");
+    const Url kept = Url::fileURL(folder.string(), DirectoryHint::isDirectory);
+    EXPECT_EQ(resolver.resolve(kept), "com.example.Kept");
+
+    writeInfo("not a property list");
+    now = 29;
+    EXPECT_EQ(resolver.resolve(kept), "com.example.Kept") << "still fresh";
+    EXPECT_EQ(linesContaining("Resolving the Dock bundle identifier failed"), 0U);
+    now = 31;
+    EXPECT_EQ(resolver.resolve(kept), "com.example.Kept");
+    EXPECT_EQ(linesContaining("Resolving the Dock bundle identifier failed for " + kept.absoluteString() +
+                              ": malformedMetadata"),
+              1U);
+
+    std::filesystem::remove_all(folder);
+    now = 62;
+    EXPECT_FALSE(resolver.resolve(kept));
+}
+
 } // namespace
 } // namespace zelmar
