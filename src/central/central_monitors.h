@@ -7,9 +7,11 @@
 
 #include <functional>
 #include <optional>
+#include <set>
 #include <string>
 
 #include "dock/mirror/dock_badge_monitoring.h"
+#include "foundation/observation/observed.h"
 #include "foundation/uuid.h"
 #include "model/palettes/cells/handoff_activity_descriptor.h"
 #include "model/placement/running_application_behavior.h"
@@ -52,7 +54,8 @@ public:
 
 // Applies a palette's running-application display scope: `all` at once, the others once the
 // permission they need is granted. The reader yields the palette's current scope, or nothing when
-// the palette is gone (then nothing is applied); the applier stores the new scope.
+// the palette is gone (then nothing is applied); the applier stores the new scope. Which palettes
+// have a request still waiting is observable, so that an editor can say it is waiting.
 class DisplayScopeSelection {
 public:
     using Reader = std::function<std::optional<RunningApplicationDisplayScope>()>;
@@ -61,6 +64,14 @@ public:
     virtual ~DisplayScopeSelection() = default;
     virtual void request(RunningApplicationDisplayScope scope, const Uuid& paletteID, Reader currentScope,
                          Applier apply) = 0;
+    // An observed read.
+    bool hasPendingRequest(const Uuid& paletteID) const { return pendingPaletteIDs_.get().contains(paletteID); }
+
+protected:
+    void setPendingPaletteIDs(std::set<Uuid> paletteIDs) { pendingPaletteIDs_.set(std::move(paletteIDs)); }
+
+private:
+    Observed<std::set<Uuid>> pendingPaletteIDs_;
 };
 
 // Without a permission gate every scope applies at once.

@@ -194,6 +194,10 @@ public:
     // A palette editor's request for another display scope of running applications; the next
     // delivery filters by it.
     void requestRunningApplicationDisplayScope(RunningApplicationDisplayScope scope, const PaletteInstanceID& instance);
+    // Whether such a request of the palette still waits for the permission it needs; an observed read.
+    bool hasPendingDisplayScopeRequest(const Uuid& paletteID) const {
+        return displayScopes_.hasPendingRequest(paletteID);
+    }
     // Asked to redraw the icons of applications whose icon source changed.
     std::function<void(const std::set<std::string>&)> onApplicationIconSourcesChanged;
 

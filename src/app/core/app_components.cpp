@@ -368,6 +368,13 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.centralItemStore = std::move(central.centralItemStore);
     c.zelmarModel = std::move(central.zelmarModel);
     c.model = std::move(central.model);
+    logComposing("window tracking");
+    c.windowTracking = std::make_unique<WindowTracking>(host, main, *inputs.clock, queues.runningWork);
+    c.zelmarModel->restoreApplicationWindowsNatively =
+        [restoration = c.windowTracking->restoration()](const RunningApplicationDescriptor& descriptor,
+                                                        std::optional<TaskHandle<void>> restoring) mutable {
+            return restoration.start(descriptor, std::move(restoring));
+        };
     logComposing("palette window coordinator");
     PaletteWindowSubgraph windows = PaletteWindowSubgraph::compose(inputs, c);
     c.paletteWindows = std::move(windows.paletteWindows);

@@ -22,6 +22,7 @@
 // Main thread only; the host, executor and clock outlive the components.
 
 #include "app/central_item_store.h"
+#include "app/core/composition/window_tracking_composition.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
@@ -236,6 +237,9 @@ struct AppComponents {
     std::shared_ptr<CentralItemStore> centralItemStore;
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<stand_in::CentralModelLink> model;
+    // The other applications' windows, followed through Accessibility; the restoring of all
+    // windows of one application ("Unminimize All Windows").
+    std::unique_ptr<WindowTracking> windowTracking;
     // Where palette windows are made: Qt panels in the application, registry-only windows in tests;
     // composed with the first window.
     std::unique_ptr<PaletteWindowComposition> paletteWindows;

@@ -217,6 +217,8 @@ void AppController::start() {
                     controller->minimizationCoordinator_->update();
                 }
             });
+        logStarting("window tracking");
+        c.windowTracking->start();
         logStarting("Dock reservation coordinator");
         c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred());
     }
@@ -518,6 +520,8 @@ void AppController::stop() {
         minimizationCoordinator_->stop();
         minimizationCoordinator_.reset();
     }
+    logStopping("window tracking");
+    c.windowTracking->stop();
     logStopping("badge monitor");
     c.model->shutDownBadgeMonitor();
     logStopping("icon-document support");

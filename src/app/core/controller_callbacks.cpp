@@ -6,6 +6,7 @@
 
 #include "editor/view/palettes_editor_view.h"
 #include "editor/widgets/external_url.h"
+#include "palette/material/tamberlin_current_version.h"
 
 #include "foundation/async/spawn.h"
 
@@ -54,6 +55,16 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         }
         spawn(*executor, editor::openExternalURL(*url, editor::openURLInWorkspace(*workspace)));
     };
+    const platform::Host& host = controller.host();
+    services.applications = {.workspace = host.workspace,
+                             .fileMetadata = host.fileMetadata,
+                             .bundles = host.bundles,
+                             .filePanels = host.filePanels,
+                             .makeIcons = {}};
+    services.systemColors = [appearance = host.systemAppearance] {
+        return appearance ? appearance->colors() : SystemColors{};
+    };
+    services.tamberlinVersion = currentTamberlinVersion(*host.systemInfo);
     services.persistResolvedPlacement =
         [coordinator = std::weak_ptr<PaletteWindowCoordinator>(c.coordinator)](const PaletteModel& palette) {
             if (const std::shared_ptr<PaletteWindowCoordinator> alive = coordinator.lock()) {

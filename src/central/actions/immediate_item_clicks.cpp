@@ -138,8 +138,13 @@ void unminimizeAllApplicationWindows(ZelmarModel& model, const RunningApplicatio
         const ZelmarVekMinimizedWindowID first = windows.front();
         model.restoreMinimizedWindows(std::move(windows), first, instance);
     }
+    // The windows the application keeps minimized itself come back once those held in palettes have.
+    std::optional<TaskHandle<void>> restoring;
     if (model.restoreAllApplicationWindows) {
-        (void)model.restoreAllApplicationWindows(descriptor, instance);
+        restoring = model.restoreAllApplicationWindows(descriptor, instance);
+    }
+    if (model.restoreApplicationWindowsNatively) {
+        (void)model.restoreApplicationWindowsNatively(descriptor, std::move(restoring));
     }
 }
 

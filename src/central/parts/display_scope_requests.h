@@ -26,6 +26,8 @@ public:
 
     void request(ZelmarModel& central, RunningApplicationDisplayScope scope, const PaletteInstanceID& instance);
     void stop();
+    // Whether the palette's request waits for its permission; an observed read.
+    bool hasPendingRequest(const Uuid& paletteID) const { return selection_->hasPendingRequest(paletteID); }
 
 private:
     ImmediateDisplayScopeSelection immediate_;

@@ -3,6 +3,7 @@
 #include "editor/templates/task_outcome.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/spawn.h"
 #include "foundation/logging/loggers.h"
 
 namespace zelmar::editor {
@@ -108,12 +109,28 @@ void PaletteTemplateExporter::saved(const std::optional<Uuid>& id, platform::Fil
         updateTask();
         return;
     }
-    const Url url = result.urls.front();
-    if (Expected<void, Error> written = services_.write(*state_.document, url); !written) {
-        report(kExporting, written.error(), id);
+    // The write holds the exporter: the file is written whole even when the sheet has gone.
+    spawn(*services_.main, writeFile(shared_from_this(), id, result.urls.front(), *state_.document),
+          TaskPriority::userInitiated);
+}
+
+Task<void> PaletteTemplateExporter::writeFile(std::shared_ptr<PaletteTemplateExporter> self, std::optional<Uuid> id,
+                                              Url url, PaletteTemplateDocument document) {
+    Executor& main = *self->services_.main;
+    co_await resumeOn(self->services_.files ? *self->services_.files : main);
+    Expected<void, Error> outcome = self->services_.write(document, url);
+    Expected<void, Error> hidden = outcome ? self->services_.hideExtension(url) : Expected<void, Error>{};
+    co_await resumeOn(main);
+    self->written(id, url, outcome, hidden);
+}
+
+void PaletteTemplateExporter::written(const std::optional<Uuid>& id, const Url& url,
+                                      const Expected<void, Error>& outcome, const Expected<void, Error>& hidden) {
+    if (!outcome) {
+        report(kExporting, outcome.error(), id);
         return;
     }
-    if (Expected<void, Error> hidden = services_.hideExtension(url); !hidden) {
+    if (!hidden) {
         Loggers::storage.error(
             "Could not hide the filename extension of exported palette templates at %{public}s: %{public}@", url.path(),
             hidden.error());

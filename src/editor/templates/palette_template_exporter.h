@@ -12,7 +12,8 @@
 //   logged. A cancelled save is silent.
 // - `stop` (the presenting sheet closing) cancels a preparation, so no panel shows and no file is
 //   written; a save panel already open stays, and its save still writes the whole file: the panel's
-//   completion keeps the exporter until then. Writes are atomic, so no partial file is ever left.
+//   completion and the write keep the exporter until then. Writes are atomic, so no partial file is
+//   ever left. The file is written on `files`; the request ends only when it is.
 // Main thread only.
 
 #include "editor/templates/palette_template_export_state.h"
@@ -42,6 +43,8 @@ public:
         std::shared_ptr<platform::FilePanels> panels;
         std::function<Expected<void, Error>(const PaletteTemplateDocument&, const Url&)> write;
         std::function<Expected<void, Error>(const Url&)> hideExtension;
+        // Where the file is written and its extension hidden, off the main thread; none: `main`.
+        Executor* files = nullptr;
     };
 
     static std::shared_ptr<PaletteTemplateExporter> create(Services services, std::function<void()> onExport = {});
@@ -64,6 +67,10 @@ private:
     void updateTask();
     void presentSavePanel();
     void saved(const std::optional<Uuid>& id, platform::FilePanelResult result);
+    void written(const std::optional<Uuid>& id, const Url& url, const Expected<void, Error>& outcome,
+                 const Expected<void, Error>& hidden);
+    static Task<void> writeFile(std::shared_ptr<PaletteTemplateExporter> self, std::optional<Uuid> id, Url url,
+                                PaletteTemplateDocument document);
     // Ends the export of `id`; true when the request was still the current one and is cleared.
     bool finishRequest(std::optional<Uuid> id);
     void report(std::string_view phase, const Error& error, const std::optional<Uuid>& id);

@@ -45,6 +45,7 @@ PaletteTemplateExporter::Services PaletteTemplateServices::exporterServices(Exec
     services.panels = panels;
     services.write = write;
     services.hideExtension = hideExtension;
+    services.files = files.get();
     return services;
 }
 

@@ -28,6 +28,8 @@ struct PaletteTemplateServices {
     std::function<Expected<void, Error>(const PaletteTemplateDocument&, const Url&)> write;
     // Marks the saved file's extension as hidden; it may fail, and the export still counts.
     std::function<Expected<void, Error>(const Url&)> hideExtension;
+    // Where files are written, off the main thread.
+    std::shared_ptr<Executor> files;
 
     // The exporter's services over these: templates made and archived by the transfer.
     PaletteTemplateExporter::Services exporterServices(Executor& main) const;

@@ -3,9 +3,15 @@
 // What the editor's views reach beyond themselves: the central model (weakly: it goes first at
 // termination, and then the views do nothing), the store, the main executor and clock, the windows
 // controller (for refits and scroll reports), the attached displays, the coordinator's live icon sizing, the help
-// page opener and the template services. The view adds its own template flows for its tabs. Main thread only.
+// page opener, the template services, the application lists' facilities and the system's look. The view adds its
+// own template flows for its tabs. Main thread only.
+
+#include "editor/lists/application_list_services.h"
 
 #include "model/placement/palette_instance_id.h"
+#include "model/placement/tamberlin_version.h"
+
+#include "foundation/color/color.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
@@ -44,6 +50,12 @@ struct PalettesEditorServices {
     std::function<bool(const Uuid& displayRecordID)> forgetDisplayRecord;
     // Opens the help page at an anchor; failures are the opener's to log.
     std::function<void(std::string_view anchor)> openHelp;
+    // What the application lists of the tabs and sheets read and choose from.
+    ApplicationListServices applications;
+    // The system's colours now (the accent swatches and the glass tint's fallback), and the
+    // generation of the system's Dock material, which decides what the plain Dock material draws.
+    std::function<SystemColors()> systemColors;
+    TamberlinVersion tamberlinVersion = TamberlinVersion::macOS26;
     // Without them the editor offers no template flows.
     std::shared_ptr<const PaletteTemplateServices> templates;
     // The view's template flows, set by the view for its tabs.

@@ -1,7 +1,10 @@
 #include "editor/view/palettes_editor_view.h"
 
 #include "editor/sections/appearance/appearance_tab.h"
+#include "editor/sections/apps/apps_tab.h"
+#include "editor/sections/folders/folders_tab.h"
 #include "editor/sections/general/general_tab.h"
+#include "editor/sheets/shortcut_picker_presenter.h"
 #include "editor/templates/palettes_editor_templates.h"
 #include "editor/view/other_display_palettes_sheet.h"
 #include "editor/view/palette_management_bar.h"
@@ -91,6 +94,11 @@ PalettesEditorView::PalettesEditorView(PalettesEditorViewRequest request, Palett
     };
     helpButton_->update(4, 8, helpAction);
 
+    // Only an editor window presents the picker; content made only to be measured does not.
+    if (request_.requestState) {
+        shortcutPicker_ =
+            new ShortcutPickerPresenter(services_.model, request_.displayRecordID, *services_.mainExecutor, this);
+    }
     bar_->onSelectPalette = [this](const Uuid& id) { request_.paletteSelection->setPaletteID(id); };
     bar_->onChooseFromOtherDisplays = [this] { setPresentingOtherDisplayPalettes(true); };
     bar_->onStep = [this](bool forward) { stepPaletteSelection(forward); };
@@ -230,16 +238,10 @@ void PalettesEditorView::rebuildContent(const Shown& shown) {
         content = new GeneralTab(palette, services_, [this] { requestPaletteDeletion(); });
     } else if (shown.tab == PalettesEditorTab::appearance) {
         content = new AppearanceTab(palette, services_);
+    } else if (shown.tab == PalettesEditorTab::apps) {
+        content = new AppsTab(palette, services_);
     } else {
-        auto* form = new GroupedForm;
-        switch (shown.tab) {
-        case PalettesEditorTab::appearance:
-        case PalettesEditorTab::general:
-        case PalettesEditorTab::folders:
-        case PalettesEditorTab::apps:
-            break;
-        }
-        content = form;
+        content = new FoldersTab(palette, services_);
     }
     content->installEventFilter(this);
     // The old content goes now: a sizing section ends the interaction it began as it goes.

@@ -21,6 +21,7 @@
 // - The scrolling area reports its measurements to the windows controller unless scroll correction
 //   is disabled.
 // - Its size hint is the whole content's (bar, divider and the form unscrolled): the window fits it.
+// - The central model's Shortcut picker request for this display shows the picker over the window.
 // Main thread only.
 
 #include "editor/view/palette_deletion.h"
@@ -53,6 +54,7 @@ namespace zelmar::editor {
 
 class OtherDisplayPalettesSheet;
 class PaletteManagementBar;
+class ShortcutPickerPresenter;
 class WindowHelpButton;
 
 class PalettesEditorView final : public QWidget {
@@ -90,6 +92,7 @@ public:
     QWidget* tabContent() const { return content_; }
     QMessageBox* deletionDialog() const;
     WindowHelpButton* helpButton() const { return helpButton_; }
+    ShortcutPickerPresenter* shortcutPicker() const { return shortcutPicker_; }
     PalettesEditorTemplates* templateFlows() const { return services_.templateFlows; }
 
     QSize sizeHint() const override;
@@ -124,6 +127,7 @@ private:
     QScrollArea* scroll_;
     QWidget* content_ = nullptr;
     WindowHelpButton* helpButton_;
+    ShortcutPickerPresenter* shortcutPicker_ = nullptr;
     QPointer<QMessageBox> deletionDialog_;
     QPointer<OtherDisplayPalettesSheet> otherDisplaysSheet_;
     std::optional<Shown> shown_;

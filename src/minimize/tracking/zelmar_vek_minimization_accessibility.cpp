@@ -253,6 +253,19 @@ ZelmarVekMinimizationDiagnostics::Impact ZelmarVekMinimizationAccessibility::imp
     return counted;
 }
 
+ZelmarVekMinimizationDiagnostics::Impact
+ZelmarVekMinimizationAccessibility::removalImpact(const ZelmarVekMinimizedWindowID& window) const {
+    ZelmarVekMinimizationDiagnostics::Impact counted{windows_.contains(window) ? 1 : 0,
+                                                     pendingOperations_.contains(window) ? 1 : 0, 0};
+    if (const auto application = applications_.find(window.processIdentifier); application != applications_.end()) {
+        if (const ZelmarVekMinimizationAXRegistration* registration =
+                application->second.recovery.registration(ZelmarVekMinimizationAXRecovery::Target::windowOf(window))) {
+            counted.pendingSubscriptions = static_cast<std::int64_t>(registration->pending.size());
+        }
+    }
+    return counted;
+}
+
 std::unique_ptr<ZelmarVekMinimizationDiagnostics>
 ZelmarVekMinimizationAccessibility::makeDiagnostics(const ZelmarVekMinimizationApplication& application,
                                                     Uuid generation) const {
@@ -291,8 +304,7 @@ void ZelmarVekMinimizationAccessibility::cancelPendingOperations() {
 void ZelmarVekMinimizationAccessibility::forgetWindow(const ZelmarVekMinimizedWindowID& window) {
     if (const auto application = applications_.find(window.processIdentifier);
         application != applications_.end() && application->second.diagnostics) {
-        const ZelmarVekMinimizationDiagnostics::Impact own{windows_.contains(window) ? 1 : 0,
-                                                           pendingOperations_.contains(window) ? 1 : 0, 0};
+        const ZelmarVekMinimizationDiagnostics::Impact own = removalImpact(window);
         application->second.diagnostics->endWindow(
             window,
             ZelmarVekMinimizationDiagnostics::Kind::ended(ZelmarVekMinimizationDiagnostics::EndReason::windowRemoved),

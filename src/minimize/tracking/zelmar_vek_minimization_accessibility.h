@@ -17,6 +17,7 @@
 //   `interceptionFailed` without one); the monitor keeps running.
 // - Every operation below "Monitor thread" is for that thread only; only commands reach it.
 
+#include "minimize/tracking/zelmar_vek_minimization_ax_recovery.h"
 #include "minimize/tracking/zelmar_vek_minimization_diagnostics.h"
 #include "minimize/tracking/zelmar_vek_minimization_input_tap.h"
 #include "minimize/tracking/zelmar_vek_minimization_publication.h"
@@ -105,6 +106,8 @@ public:
         platform::AXElement element;
         std::shared_ptr<platform::AXObserver> observer;
         Timer retryTimer;
+        // Which notification registrations to attempt, and when.
+        ZelmarVekMinimizationAXRecovery recovery;
     };
 
     struct WindowObservation {
@@ -156,6 +159,17 @@ public:
     void cancelPendingOperations();
     // Stops tracking one window: ends its problems, its observation and its pending operation.
     void forgetWindow(const ZelmarVekMinimizedWindowID& window);
+    // What removing one window takes with it: its observation, its operation and the
+    // registrations still pending for it.
+    ZelmarVekMinimizationDiagnostics::Impact removalImpact(const ZelmarVekMinimizedWindowID& window) const;
+    ZelmarVekMinimizationAccessibility::ApplicationObservation* application(platform::Pid pid) {
+        const auto found = applications_.find(pid);
+        return found == applications_.end() ? nullptr : &found->second;
+    }
+    // Notes that a coalesced refresh of the process is scheduled; false when one already was.
+    bool markRefreshPending(platform::Pid pid) { return refreshPending_.insert(pid).second; }
+    void clearRefreshPending(platform::Pid pid) { refreshPending_.erase(pid); }
+    bool capabilityFailureReported() const { return capabilityFailureReported_; }
     platform::Pid ownProcess() const { return ownProcess_; }
     std::set<platform::Pid>& malformedApplications() { return malformedApplications_; }
     void setPendingOperation(const ZelmarVekMinimizedWindowID& window, PendingOperation operation);

@@ -2,6 +2,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_uptime.h"
 
 #include "minimize/tracking/zelmar_vek_minimization_discovery.h"
+#include "minimize/tracking/zelmar_vek_minimization_observation.h"
 #include "minimize/tracking/zelmar_vek_minimization_timeout_configuration.h"
 #include "minimize/tracking/zelmar_vek_minimization_window_commands.h"
 #include "minimize/tracking/zelmar_vek_minimization_window_reader.h"
@@ -58,7 +59,7 @@ void ZelmarVekMinimizationRefreshPass::updateApplications(
                              observationTimeout);
         const Uuid generation = Uuid::random();
         ZelmarVekMinimizationAccessibility::ApplicationObservation observation{
-            application, generation, monitor_.makeDiagnostics(application, generation), element, nullptr, {}};
+            application, generation, monitor_.makeDiagnostics(application, generation), element, nullptr, {}, {}};
         observation.diagnostics->record(Diagnostics::Scope::timeoutConfiguration(Diagnostics::Target::application()),
                                         configuration.failure(), {});
         monitor_.setApplicationObservation(application.pid, std::move(observation));
@@ -87,7 +88,7 @@ void ZelmarVekMinimizationRefreshPass::refreshAllApplications(platform::Pid fron
     }
 }
 
-void ZelmarVekMinimizationRefreshPass::refreshWindows(platform::Pid pid, RefreshReason) {
+void ZelmarVekMinimizationRefreshPass::refreshWindows(platform::Pid pid, RefreshReason reason) {
     const auto tracked = monitor_.applications().find(pid);
     if (tracked == monitor_.applications().end()) {
         return;
@@ -112,6 +113,7 @@ void ZelmarVekMinimizationRefreshPass::refreshWindows(platform::Pid pid, Refresh
                                                 isExpectedAXError(list.error) ? LogLevel::debug : LogLevel::error,
                                                 Reader::timeoutDetails(platform::kAXWindowsAttribute)},
                            monitor_.impact(pid));
+        observeAfterUnusableList(pid, reason);
         return;
     }
     const auto* elements = list.value ? std::get_if<std::vector<platform::AXElement>>(&*list.value) : nullptr;
@@ -122,6 +124,7 @@ void ZelmarVekMinimizationRefreshPass::refreshWindows(platform::Pid pid, Refresh
                                                 "Reading AXWindows returned an unexpected value, CF type " +
                                                     Reader::typeText(list.value)},
                            monitor_.impact(pid));
+        observeAfterUnusableList(pid, reason);
         return;
     }
 
@@ -167,6 +170,11 @@ void ZelmarVekMinimizationRefreshPass::refreshWindows(platform::Pid pid, Refresh
     } else {
         monitor_.malformedApplications().erase(pid);
     }
+    std::unordered_set<ZelmarVekMinimizedWindowID> observed;
+    for (const auto& [window, minimized] : pass.minimizedStates) {
+        observed.insert(window);
+    }
+    ZelmarVekMinimizationObservation(monitor_).synchronizeRecoveryTargets(pid, observed);
     monitor_.publishIfNeeded();
     if (!pass.newWindowReasons.empty()) {
         evidence.initialWindowState =
@@ -185,6 +193,15 @@ void ZelmarVekMinimizationRefreshPass::refreshWindows(platform::Pid pid, Refresh
         }
     }
     Discovery::report(diagnostics, entries, evidence, outcome, pending);
+    if (reason != RefreshReason::registered) {
+        ZelmarVekMinimizationObservation(monitor_).registerObservers(pid, reason);
+    }
+}
+
+void ZelmarVekMinimizationRefreshPass::observeAfterUnusableList(platform::Pid pid, RefreshReason reason) {
+    if (reason == RefreshReason::admission || reason == RefreshReason::activation || reason == RefreshReason::retry) {
+        ZelmarVekMinimizationObservation(monitor_).registerObservers(pid, reason);
+    }
 }
 
 } // namespace zelmar

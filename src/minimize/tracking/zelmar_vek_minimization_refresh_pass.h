@@ -14,6 +14,7 @@
 
 #include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
+#include "minimize/tracking/zelmar_vek_minimization_refresh_reason.h"
 
 #include <vector>
 
@@ -21,8 +22,7 @@ namespace zelmar {
 
 class ZelmarVekMinimizationRefreshPass {
 public:
-    // Why a pass runs, in the order registration recovery compares them.
-    enum class RefreshReason { admission, activation, changed, retry, registered };
+    using RefreshReason = ZelmarVekMinimizationRefreshReason;
 
     static constexpr double roleBudgetSeconds = 0.25;
 
@@ -33,6 +33,10 @@ public:
     void refreshWindows(platform::Pid pid, RefreshReason reason);
 
 private:
+    // A failed or unusable window list still leads on to observation for a first look, an
+    // activation or a retry, so that a registration failure is not stuck.
+    void observeAfterUnusableList(platform::Pid pid, RefreshReason reason);
+
     ZelmarVekMinimizationAccessibility& monitor_;
 };
 

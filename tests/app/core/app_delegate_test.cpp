@@ -51,6 +51,7 @@ const std::vector<std::string> kCompositionOrder = {
     "Game Mode monitor",
     "icon caches",
     "central model",
+    "window tracking",
     "palette window coordinator",
     "display change watcher",
     "editor windows controller",
@@ -81,13 +82,15 @@ const std::vector<std::string> kStartOrder = {
     "file-move recovery review",
     "palette accessibility monitor",
     "minimization coordinator",
+    "window tracking",
     "Dock reservation coordinator",
 };
 
 const std::vector<std::string> kStopOrder = {
     "appearance observers",  "companion coordination", "Shortcuts observers",         "Trash monitor",
     "screenshot protection", "space reservation",      "system presentation monitor", "minimization coordinator",
-    "badge monitor",         "icon-document support",  "icon-size interactions",      "settings store",
+    "window tracking",       "badge monitor",          "icon-document support",       "icon-size interactions",
+    "settings store",
 };
 
 std::vector<std::string> twice(const std::vector<std::string>& steps) {

@@ -5,14 +5,20 @@
 #include "support/app/editor_tab_fixture.h"
 
 #include "central/zelmar_model.h"
+#include "editor/sections/appearance/accent_color_picker.h"
 #include "editor/sections/appearance/appearance_tab.h"
+#include "editor/sections/appearance/liquid_glass_override_row.h"
+#include "editor/sections/appearance/name_style_controls.h"
 #include "editor/widgets/adjustable_appearance_row.h"
 #include "editor/widgets/appearance_slider.h"
 #include "editor/widgets/appearance_value_field.h"
+#include "editor/widgets/color_swatch_button.h"
+#include "editor/widgets/color_well.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
 #include "editor/windows/headless_editor_window.h"
 #include "palette/model/palette_model.h"
+#include "platform/qt/qt_color.h"
 #include "ui/views/disabled_reasons.h"
 
 #include <QCheckBox>
@@ -65,6 +71,7 @@ TEST_F(AppearanceTabCompositionTest, PresetPickerListsBuiltInsSavedPresetsAndCus
     ASSERT_TRUE(tab->presetPicker()->choose(builtIn(AppearancePresetSelection::Kind::customAppearance)));
     settle();
     EXPECT_EQ(model()->configuration().appearance.iconPadding, 3);
+    EXPECT_EQ(storedOnDisplay().appearance.iconPadding, 3);
     EXPECT_FALSE(tab->appearancePresetSheetRequest());
 }
 
@@ -85,6 +92,7 @@ TEST_F(AppearanceTabCompositionTest, ChoosingABuiltInKeepsTheClampedIconSizeAndA
     EXPECT_EQ(model()->configuration().appearance.iconSize, 100);
     EXPECT_EQ(model()->configuration().appearance.iconPadding, PaletteAppearance::defaultPreset().iconPadding);
     EXPECT_EQ(model()->configuration().appearance.material, PaletteAppearance::defaultPreset().material);
+    EXPECT_EQ(storedOnDisplay().appearance, model()->configuration().appearance) << "the store keeps what is shown";
     EXPECT_FALSE(tab->appearancePresetSheetRequest());
 }
 
@@ -265,6 +273,206 @@ TEST_F(AppearanceTabCompositionTest, MaterialMenuListsItsGroupsInOrder) {
     ASSERT_TRUE(tab->materialPicker()->choose(static_cast<int>(PaletteMaterial::glassTinted)));
     settle();
     EXPECT_EQ(storedAppearance().material, PaletteMaterial::glassTinted);
+}
+
+// Types into a value field as the user does and settles.
+void typeInto(editor::AppearanceValueField& field, const QString& text) {
+    field.field()->setText(text);
+    Q_EMIT field.field()->editingFinished();
+}
+
+TEST_F(AppearanceTabCompositionTest, NameRowsGateOnShowNamesAndStoreWholeValuesInTheirRanges) {
+    editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) { a.showNames = false; });
+    ASSERT_NE(tab, nullptr);
+    editor::NameLineLimitControls* lineLimit = tab->nameLineLimit();
+    EXPECT_EQ(ui::disabledControlReason(*lineLimit->field()), "Turn on \u201CShow names\u201D to change this setting");
+    EXPECT_EQ(lineLimit->label()->foregroundRole(), QPalette::PlaceholderText);
+    EXPECT_TRUE(tab->nameStyleRow()->isHidden());
+    tab->namesToggle()->click();
+    settle();
+    EXPECT_TRUE(ui::isControlEnabled(*lineLimit->field()));
+    EXPECT_FALSE(tab->nameStyleRow()->isHidden());
+
+    struct Case {
+        const char* typed;
+        double stored;
+    };
+    for (const Case& test : {Case{"7", 5}, Case{"0", 1}, Case{"3", 3}}) {
+        SCOPED_TRACE(test.typed);
+        typeInto(*lineLimit->field(), test.typed);
+        settle();
+        EXPECT_EQ(storedAppearance().nameLineLimit, test.stored);
+    }
+    for (const Case& test : {Case{"12.5", 13}, Case{"30", 24}, Case{"3", 6}, Case{"-2.5", 6}}) {
+        SCOPED_TRACE(test.typed);
+        typeInto(*tab->nameStyle()->textSizeField(), test.typed);
+        settle();
+        EXPECT_EQ(storedAppearance().nameTextSize, test.stored);
+    }
+}
+
+TEST_F(AppearanceTabCompositionTest, TheCustomNameColourShowsOnlyInCustomModeAndKeepsItsColour) {
+    editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) { a.showNames = true; });
+    ASSERT_NE(tab, nullptr);
+    editor::NameStyleControls* style = tab->nameStyle();
+    EXPECT_EQ(style->colorModePicker()->listedTitles(),
+              (QStringList{"Auto", "Dark", "Light", "Stencil (Light)", "Stencil (Dark)", "\u2014", "Custom"}));
+    EXPECT_TRUE(style->customColorWell()->isHidden());
+    ASSERT_TRUE(style->colorModePicker()->choose(static_cast<int>(NameTextColorMode::custom)));
+    settle();
+    EXPECT_FALSE(style->customColorWell()->isHidden());
+    EXPECT_EQ(style->customColorWell()->color(), QColor(Qt::white)) << "never set, it shows white";
+    style->customColorWell()->pick(QColor::fromRgbF(1, 0, 0, 0.5f));
+    settle();
+    ASSERT_TRUE(storedAppearance().nameTextCustomColor);
+    const Color picked = storedAppearance().resolvedNameTextCustomColor();
+    EXPECT_EQ(picked.red, 1);
+    EXPECT_NEAR(picked.alpha, 0.5, 0.01);
+    ASSERT_TRUE(style->colorModePicker()->choose(static_cast<int>(NameTextColorMode::dark)));
+    settle();
+    EXPECT_TRUE(style->customColorWell()->isHidden());
+    EXPECT_TRUE(storedAppearance().nameTextCustomColor) << "the custom colour stays stored";
+}
+
+TEST_F(AppearanceTabCompositionTest, GlassTintAndLiquidGlassRowsFollowTheMaterial) {
+    editor::AppearanceTab* tab =
+        openAppearanceTab([](PaletteAppearance& a) { a.material = PaletteMaterial::glassTinted; });
+    ASSERT_NE(tab, nullptr);
+    EXPECT_FALSE(tab->glassTintWell()->isHidden());
+    EXPECT_NEAR(tab->glassTintWell()->color().alphaF(), 0.5, 0.01) << "the accent colour at half opacity";
+    EXPECT_FALSE(storedAppearance().glassTintColor) << "nothing is stored until a colour is picked";
+    tab->glassTintWell()->pick(QColor::fromRgbF(0, 0, 1, 0.25f));
+    settle();
+    ASSERT_TRUE(storedOnDisplay().appearance.glassTintColor);
+    EXPECT_NEAR(storedOnDisplay().appearance.resolvedGlassTintColor({}).alpha, 0.25, 0.01);
+    EXPECT_TRUE(tab->liquidGlassOverrideRow()->isHidden());
+
+    struct Case {
+        PaletteMaterial material;
+        bool showsOverride;
+    };
+    // The simulated Mac runs the system before the newest Dock material.
+    for (const Case& test : {Case{PaletteMaterial::dockMacOS27, true}, Case{PaletteMaterial::dock, false},
+                             Case{PaletteMaterial::dockMacOS26, false}, Case{PaletteMaterial::light, false}}) {
+        ASSERT_TRUE(tab->materialPicker()->choose(static_cast<int>(test.material)));
+        settle();
+        EXPECT_EQ(!tab->liquidGlassOverrideRow()->isHidden(), test.showsOverride) << static_cast<int>(test.material);
+        EXPECT_TRUE(tab->glassTintWell()->isHidden());
+    }
+}
+
+TEST_F(AppearanceTabCompositionTest, LiquidGlassOverrideStoresClampedAmountsAndExplainsItsSwitch) {
+    editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) {
+        a.material = PaletteMaterial::dockMacOS27;
+        a.liquidGlassOverrideAmount = 0.125;
+    });
+    ASSERT_NE(tab, nullptr);
+    editor::LiquidGlassOverrideRow* row = tab->liquidGlassOverride();
+    EXPECT_EQ(row->percentField()->field()->text(), "13");
+    EXPECT_EQ(ui::disabledControlReason(*row->slider()), "Turn on the Liquid Glass override to adjust its amount");
+    EXPECT_TRUE(ui::isControlEnabled(*row->switchToggle()));
+    row->switchToggle()->click();
+    settle();
+    EXPECT_TRUE(storedOnDisplay().appearance.liquidGlassOverrideEnabled);
+    EXPECT_TRUE(ui::isControlEnabled(*row->slider()));
+    typeInto(*row->percentField(), "150");
+    settle();
+    EXPECT_EQ(storedOnDisplay().appearance.liquidGlassOverrideAmount, 1);
+    EXPECT_EQ(row->percentField()->field()->text(), "100");
+    typeInto(*row->percentField(), "-5");
+    settle();
+    EXPECT_EQ(storedOnDisplay().appearance.liquidGlassOverrideAmount, 0);
+    row->switchToggle()->click();
+    settle();
+    EXPECT_EQ(storedOnDisplay().appearance.liquidGlassOverrideAmount, 0) << "turning it off keeps the amount";
+}
+
+TEST_F(AppearanceTabCompositionTest, AccentSwatchesWaitForMatchSystemToBeOffAndSetOnlyTheChoice) {
+    editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) {
+        a.accentColorMatchSystem = true;
+        a.accentColor = AccentColorChoice::green;
+    });
+    ASSERT_NE(tab, nullptr);
+    editor::AccentColorPicker* accent = tab->accentColorPicker();
+    EXPECT_EQ(ui::disabledControlReason(*accent->swatchRow()),
+              "Turn off \u201CMatch system accent color\u201D to choose a color");
+    EXPECT_FALSE(accent->swatch(AccentColorChoice::green)->isSelected());
+    EXPECT_EQ(accent->swatch(AccentColorChoice::graphite)->accessibleName(), "graphite");
+    EXPECT_EQ(accent->swatch(AccentColorChoice::graphite)->color(),
+              platform::qt::toQColor(systemColor(AccentColorChoice::graphite, {})));
+    accent->matchSystemToggle()->click();
+    settle();
+    EXPECT_FALSE(storedAppearance().accentColorMatchSystem);
+    EXPECT_TRUE(accent->swatch(AccentColorChoice::green)->isSelected());
+    EXPECT_TRUE(ui::isControlEnabled(*accent->swatchRow()));
+    accent->swatch(AccentColorChoice::pink)->click();
+    settle();
+    EXPECT_EQ(storedAppearance().accentColor, AccentColorChoice::pink);
+    EXPECT_FALSE(storedAppearance().accentColorMatchSystem);
+    EXPECT_TRUE(accent->swatch(AccentColorChoice::pink)->isSelected());
+    EXPECT_FALSE(accent->swatch(AccentColorChoice::green)->isSelected());
+}
+
+TEST_F(AppearanceTabCompositionTest, IndicatorsAreThePalettesAndMagnificationStoresAClampedFraction) {
+    editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) {
+        a.magnificationEnabled = false;
+        a.magnificationAmount = 0.5;
+    });
+    ASSERT_NE(tab, nullptr);
+    const bool indicators = stored().showsRunningApplicationIndicators;
+    const PaletteAppearance before = storedAppearance();
+    tab->runningIndicatorsToggle()->click();
+    settle();
+    EXPECT_EQ(stored().showsRunningApplicationIndicators, !indicators);
+    EXPECT_EQ(storedAppearance(), before) << "a palette setting, not an appearance one";
+    tab->animateOpeningToggle()->click();
+    settle();
+    EXPECT_EQ(storedAppearance().animateOpeningApplications, !before.animateOpeningApplications);
+
+    editor::AdjustableAppearanceRow* magnification = tab->magnificationRow();
+    EXPECT_EQ(ui::disabledControlReason(*magnification->valueField()),
+              "Turn on \u201CMagnification\u201D to adjust its value");
+    magnification->switchToggle()->click();
+    settle();
+    EXPECT_TRUE(storedAppearance().magnificationEnabled);
+    struct Case {
+        const char* typed;
+        double amount;
+    };
+    for (const Case& test : {Case{"37.6", 0.38}, Case{"0", 0.01}, Case{"250", 1}}) {
+        SCOPED_TRACE(test.typed);
+        typeInto(*magnification->valueField(), test.typed);
+        settle();
+        EXPECT_DOUBLE_EQ(storedAppearance().magnificationAmount, test.amount);
+    }
+    magnification->switchToggle()->click();
+    settle();
+    EXPECT_FALSE(storedAppearance().magnificationEnabled);
+    EXPECT_DOUBLE_EQ(storedAppearance().magnificationAmount, 1) << "turning it off keeps the amount";
+}
+
+TEST_F(AppearanceTabCompositionTest, TheSizeNoticeShowsOnlyWhileItemsAreDrawnSmallerThanSet) {
+    editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) { a.iconSize = 64; });
+    ASSERT_NE(tab, nullptr);
+    EXPECT_TRUE(tab->itemSizeNotice()->isHidden()) << "the palette fits at its size";
+
+    // Too many large items for the display: the palette draws them smaller.
+    PaletteConfiguration crowded = model()->configuration();
+    crowded.appearance.iconSize = 256;
+    std::vector<PaletteItem> spacers;
+    for (int index = 0; index < 12; ++index) {
+        spacers.push_back(PaletteItem::makeSpacer(PaletteSpacerKind::regular, Uuid::random()));
+    }
+    crowded.items = spacers;
+    model()->setConfiguration(crowded);
+    settle();
+    const PaletteMetrics metrics = model()->layoutMetrics();
+    ASSERT_LT(metrics.runtimeScale(), 0.999);
+    EXPECT_FALSE(tab->itemSizeNotice()->isHidden());
+    EXPECT_EQ(tab->itemSizeNotice()->text(),
+              QString("Items are temporarily shown at %1 points instead of the configured value due to space "
+                      "constraints.")
+                  .arg(std::round(256 * metrics.runtimeScale())));
 }
 
 } // namespace

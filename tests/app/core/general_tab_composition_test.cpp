@@ -107,6 +107,7 @@ TEST_F(GeneralTabCompositionTest, AnchorTitlesFollowTheEdgeAndTheAnchorWaitsForA
         ASSERT_TRUE(tab->anchorPicker()->choose(static_cast<int>(PaletteGrowthAnchor::end)));
         settle();
         EXPECT_EQ(model()->configuration().anchor, PaletteGrowthAnchor::end);
+        EXPECT_EQ(storedOnDisplay().anchor, PaletteGrowthAnchor::end);
         closeEditors();
     }
 }

@@ -93,7 +93,7 @@ TEST_F(PaletteTemplatesCompositionTest, APaletteSavedExportedAndImportedAgainLos
     ASSERT_TRUE(panel.saveOptions);
     EXPECT_EQ(panel.saveOptions->nameFieldStringValue, "Team");
     world->ui().choose({Url::fileURL(exported().string())});
-    settle();
+    settleUntil([sheet] { return !sheet->isExporting(); }); // written on the file queue
     EXPECT_FALSE(sheet->isExporting());
     ASSERT_TRUE(std::filesystem::is_regular_file(exported()));
     EXPECT_TRUE(platform::hasHiddenExtension(*host.extendedAttributes, exported()));

@@ -142,6 +142,7 @@ TEST_F(PaletteTemplateExporterTest, AReplacedPreparationIsCancelledAndOnlyTheNew
     EXPECT_TRUE(panels->shown.front().isExtensionHidden);
 
     panels->answer(Url::fileURL("/Users/a/Palette Templates.zelmarvekpalettes"));
+    main.runUntilIdle();
     EXPECT_EQ(written,
               (std::vector<std::pair<std::string, std::size_t>>{{"/Users/a/Palette Templates.zelmarvekpalettes", 2}}));
     EXPECT_EQ(hidden, 1);
@@ -171,6 +172,7 @@ TEST_F(PaletteTemplateExporterTest, WriteFailuresShowEachTimeAndAnUnhiddenExtens
         exporter->setRequest(templates({"Work"}));
         pass();
         panels->answer(Url::fileURL("/Users/a/Work.zelmarvekpalettes"));
+        main.runUntilIdle();
         ASSERT_TRUE(exporter->failure());
         EXPECT_EQ(exporter->failure()->message, "The disk is full.");
         exporter->clearFailure();
@@ -184,6 +186,7 @@ TEST_F(PaletteTemplateExporterTest, WriteFailuresShowEachTimeAndAnUnhiddenExtens
     exporter->setRequest(templates({"Work"}));
     pass();
     panels->answer(Url::fileURL("/Users/a/Work.zelmarvekpalettes"));
+    main.runUntilIdle();
     EXPECT_EQ(exports, 1) << "the export still succeeds";
     ASSERT_EQ(logs.messages("storage").size(), 1u);
     EXPECT_NE(logs.messages("storage").front().find("Could not hide the filename extension"), std::string::npos);
@@ -206,8 +209,46 @@ TEST_F(PaletteTemplateExporterTest, StoppingCancelsAPreparationButAnOpenSavePane
     exporter.reset();
     EXPECT_FALSE(weak.expired()) << "the open save panel keeps the export";
     panels->answer(Url::fileURL("/Users/a/Home.zelmarvekpalettes"));
+    main.runUntilIdle();
     EXPECT_EQ(written.size(), 1u);
     EXPECT_EQ(hidden, 1);
+}
+
+TEST_F(PaletteTemplateExporterTest, TheFileIsWrittenOffTheMainThreadAndTheExportEndsOnlyWhenItIs) {
+    ManualExecutor files;
+    PaletteTemplateExporter::Services services;
+    services.main = &main;
+    services.makeTemplate = [](const PaletteConfiguration&) { return namedTemplate("Palette"); };
+    services.makeDocument = [this](std::vector<PaletteTemplate> made) {
+        return documentLater(&clock, std::move(made));
+    };
+    services.panels = panels;
+    services.write = [this, &files](const PaletteTemplateDocument& document, const Url& url) -> Expected<void, Error> {
+        EXPECT_TRUE(files.isCurrent()) << "written on the file executor";
+        written.emplace_back(url.path(), document.archive.templates.size());
+        return {};
+    };
+    services.hideExtension = [this, &files](const Url&) -> Expected<void, Error> {
+        EXPECT_TRUE(files.isCurrent());
+        ++hidden;
+        return {};
+    };
+    services.files = &files;
+    const std::shared_ptr<PaletteTemplateExporter> writing =
+        PaletteTemplateExporter::create(services, [this] { ++exports; });
+    writing->setRequest(templates({"Work"}));
+    pass();
+    ASSERT_EQ(panels->shown.size(), 1u);
+    panels->answer(Url::fileURL("/Users/a/Work.zelmarvekpalettes"));
+    main.runUntilIdle();
+    EXPECT_TRUE(written.empty()) << "nothing is written on the main thread";
+    EXPECT_TRUE(writing->request()) << "the export goes on while the file is written";
+    files.runUntilIdle();
+    main.runUntilIdle();
+    EXPECT_EQ(written.size(), 1u);
+    EXPECT_EQ(hidden, 1);
+    EXPECT_EQ(exports, 1);
+    EXPECT_FALSE(writing->request());
 }
 
 } // namespace

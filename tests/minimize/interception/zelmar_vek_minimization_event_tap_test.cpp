@@ -232,6 +232,65 @@ TEST_F(EventTapTest, CommandMTakesTheFocusedWindowByTheLayoutsKey) {
     onTap([](Tap::Core& core) { EXPECT_FALSE(core.state().gesture.isInProgress()); });
 }
 
+TEST_F(EventTapTest, CommandMFollowsThePassthroughListTheModifiersAndTheCompatibilityPolicy) {
+    namespace Compatibility = ZelmarVekMinimizationCompatibility;
+    intercept();
+    tap->setKeyboardLayout(readMinimizationKeyboardLayout(*host.keyboardLayouts, std::nullopt));
+    world->input().makeKey(window);
+    Compatibility::Policy claimsCommandM = Compatibility::Policy::all();
+    claimsCommandM.applicationOverrides.emplace("com.example.Browser", Compatibility::Gestures(false, true, {}));
+    Compatibility::Policy allowsCommandOption{Compatibility::Gestures(false, true, {{46, 0x180000, true}}), {}};
+    struct Case {
+        const char* name;
+        std::uint64_t modifiers;
+        std::string frontmostBundle;
+        Compatibility::Policy policy;
+        bool secureInput;
+        bool taken;
+    };
+    const std::uint64_t command = ModifierFlags::command;
+    const std::vector<Case> cases = {
+        {"plain", command, "com.example.Browser", Compatibility::Policy::all(), false, true},
+        {"passthrough in any case", command, "COM.ADOBE.PHOTOSHOP", Compatibility::Policy::all(), false, false},
+        {"with Shift", command | ModifierFlags::shift, "com.example.Browser", Compatibility::Policy::all(), false,
+         false},
+        {"with Control", command | ModifierFlags::control, "com.example.Browser", Compatibility::Policy::all(), false,
+         false},
+        {"with Option", command | ModifierFlags::option, "com.example.Browser", Compatibility::Policy::all(), false,
+         true},
+        {"claimed for the application", command, "com.example.Browser", claimsCommandM, false, false},
+        {"a Command-Option shortcut that minimizes", command | ModifierFlags::option, "com.example.Browser",
+         allowsCommandOption, false, true},
+        {"secure input", command, "com.example.Browser", Compatibility::Policy::all(), true, false},
+    };
+    for (const Case& c : cases) {
+        tap->setFrontmostApplication(browser(), c.frontmostBundle);
+        tap->setCompatibility(c.policy);
+        world->input().taps().setSecureInput(c.secureInput);
+        settle();
+        const std::size_t before = takenRequests().size();
+        world->input().setModifiers(ModifierFlags{c.modifiers});
+        world->input().key(46);
+        world->input().setModifiers(ModifierFlags{});
+        const auto sent = takenRequests();
+        EXPECT_EQ(sent.size() - before, c.taken ? 1U : 0U) << c.name;
+        if (c.taken && sent.size() > before) {
+            EXPECT_EQ(sent.back().modifiers.contains(ModifierFlags::option), (c.modifiers & ModifierFlags::option) != 0)
+                << c.name;
+        }
+        onTap([&](Tap::Core& core) { EXPECT_FALSE(core.state().gesture.isInProgress()) << c.name; });
+    }
+}
+
+TEST_F(EventTapTest, TheSecondPressOfADoubleClickPasses) {
+    intercept();
+    const Point button = buttonPoint(window);
+    world->input().click(button);
+    world->input().click(button);
+    EXPECT_EQ(takenRequests().size(), 1U);
+    EXPECT_TRUE(minimizesNatively());
+}
+
 TEST_F(EventTapTest, DisablingDuringASwallowedKeyDrainsUntilItsRelease) {
     intercept();
     tap->setKeyboardLayout(readMinimizationKeyboardLayout(*host.keyboardLayouts, std::nullopt));

@@ -185,6 +185,7 @@ TEST_F(WindowMonitorTest, RemovingAnApplicationEndsItsWindowsOperationsAndNotifi
                                                       running.makeDiagnostics(shown.snapshot.application, generation),
                                                       application,
                                                       created.observer,
+                                                      {},
                                                       {}});
         running.applications().at(browser()).diagnostics->record(
             ZelmarVekMinimizationDiagnostics::Scope::of(ZelmarVekMinimizationDiagnostics::Scope::Kind::membership),

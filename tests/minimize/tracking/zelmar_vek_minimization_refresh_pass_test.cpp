@@ -15,6 +15,7 @@
 #include <chrono>
 #include <future>
 #include <map>
+#include <memory>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -174,6 +175,29 @@ protected:
         return {};
     }
 
+    // Lets the monitor thread take what the simulated Mac posted to it, a round of its run loop at a
+    // time (each notification's refresh runs one round after it), until `answer` is there; the
+    // clock stands still.
+    bool answeredWithoutTime(std::future<bool>& answer) {
+        for (int round = 0; round < 20; ++round) {
+            if (answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready) {
+                return true;
+            }
+            EXPECT_TRUE(onMonitor([](Monitor&) {}));
+        }
+        return answer.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    }
+
+    // Asks to minimize the window, once the monitor has taken the command.
+    std::future<bool> minimize(const ZelmarVekMinimizedWindowID& id) {
+        // Outlives the test body should the answer never come.
+        const auto outcome = std::make_shared<std::promise<bool>>();
+        std::future<bool> answered = outcome->get_future();
+        monitor->setMinimized(true, id, false, [outcome](bool done) { outcome->set_value(done); });
+        EXPECT_TRUE(onMonitor([](Monitor&) {}));
+        return answered;
+    }
+
     // Lets the simulated Dock finish its effect.
     void finishEffects() {
         executor.runUntilIdle();
@@ -191,10 +215,90 @@ TEST_F(WindowCommandsTest, AMinimizeCountsOnlyOnceARefreshShowsIt) {
     EXPECT_TRUE(onMonitor([](Monitor&) {}));
     EXPECT_EQ(answered.wait_for(std::chrono::seconds(0)), std::future_status::timeout);
     finishEffects();
-    // A notification-driven refresh is not built here; the deadline's last refresh confirms it late.
     clock.advance(ZelmarVekMinimizationWindowCommands::confirmationDeadline);
     EXPECT_TRUE(answered.get());
     EXPECT_TRUE(world->windows().window(number)->minimized);
+}
+
+TEST_F(WindowCommandsTest, AMinimizeIsConfirmedByItsWindowsNotificationBeforeTheDeadline) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400), "Groceries");
+    const ZelmarVekMinimizedWindowID id = trackedWindow(number);
+    std::future<bool> answered = minimize(id);
+    finishEffects();
+    // No time passes: only the window's notifications lead to the confirming read.
+    ASSERT_TRUE(answeredWithoutTime(answered));
+    EXPECT_TRUE(answered.get());
+}
+
+TEST_F(WindowCommandsTest, AClosedWindowLeavesAtOnceAndItsPendingMinimizeFails) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400), "Groceries");
+    const ZelmarVekMinimizedWindowID id = trackedWindow(number);
+    std::future<bool> answered = minimize(id);
+    world->windows().close(number);
+    executor.runUntilIdle();
+    ASSERT_TRUE(answeredWithoutTime(answered));
+    EXPECT_FALSE(answered.get());
+    const auto lists = publishedSoFar();
+    EXPECT_TRUE(std::none_of(lists.back().begin(), lists.back().end(),
+                             [&](const auto& snapshot) { return snapshot.id == id; }));
+}
+
+TEST_F(WindowCommandsTest, ABurstOfNotificationsCostsOneRefresh) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400), "Groceries");
+    trackedWindow(number);
+    const auto windowListReads = [this] {
+        std::size_t count = 0;
+        for (const platform::sim::Call& call : world->calls().named("Accessibility.copyAttribute")) {
+            count += call.arguments.size() == 3 && call.arguments[2] == "AXWindows" ? 1 : 0;
+        }
+        return count;
+    };
+    const std::size_t before = windowListReads();
+    // Holds the monitor thread while both moves are posted to it.
+    std::promise<void> release;
+    std::promise<void> holding;
+    monitor->submit(
+        [&](Monitor&) {
+            holding.set_value();
+            release.get_future().wait();
+        },
+        [] {});
+    holding.get_future().wait();
+    world->windows().setFrame(number, Rect(120, 80, 640, 400));
+    world->windows().setFrame(number, Rect(140, 80, 640, 400));
+    executor.runUntilIdle();
+    release.set_value();
+    EXPECT_TRUE(onMonitor([](Monitor&) {}));
+    EXPECT_TRUE(onMonitor([](Monitor&) {}));
+    EXPECT_EQ(windowListReads() - before, 1U);
+    const auto lists = publishedSoFar();
+    const auto moved = std::find_if(lists.back().begin(), lists.back().end(),
+                                    [&](const auto& snapshot) { return snapshot.id.windowID == number; });
+    ASSERT_NE(moved, lists.back().end());
+    ASSERT_TRUE(moved->frame);
+    EXPECT_EQ(moved->frame->origin.x, 140);
+}
+
+TEST_F(WindowCommandsTest, ARegistrationThatCannotCompleteIsRetriedAfterTheBackOff) {
+    open(Rect(100, 80, 640, 400), "Groceries");
+    const auto registered = [this] {
+        std::size_t count = 0;
+        for (const platform::sim::Call& call : world->calls().named("Accessibility.addNotification")) {
+            count += call.result == "0" ? 1 : 0;
+        }
+        return count;
+    };
+    world->faults()
+        .on("Accessibility.addNotification", std::to_string(browser()))
+        .fail(Error{"AX", platform::kAXErrorCannotComplete, "", "", {}, {}, {}})
+        .times(1);
+    update({application(browser())});
+    EXPECT_EQ(registered(), 0U);
+    clock.advance(std::chrono::milliseconds(500));
+    EXPECT_TRUE(onMonitor([](Monitor&) {}));
+    std::size_t windows = 0;
+    EXPECT_TRUE(onMonitor([&](Monitor& running) { windows = running.windows().size(); }));
+    EXPECT_EQ(registered(), 5 + 6 * windows);
 }
 
 TEST_F(WindowCommandsTest, ARestoreThatNeverShowsTimesOut) {

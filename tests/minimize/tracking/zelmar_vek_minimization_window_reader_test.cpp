@@ -45,6 +45,7 @@ protected:
                                 [this](const Diagnostics::Event& event) { events.push_back(eventText(event)); }),
                             host.accessibility->applicationElement(browser()),
                             nullptr,
+                            {},
                             {}});
         }));
     }

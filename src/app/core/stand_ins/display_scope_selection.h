@@ -17,6 +17,7 @@
 
 #include <map>
 #include <memory>
+#include <set>
 
 namespace zelmar::app::stand_in {
 
@@ -28,6 +29,7 @@ public:
     void request(RunningApplicationDisplayScope scope, const Uuid& paletteID, Reader currentScope,
                  Applier apply) override {
         pending_->erase(paletteID);
+        publishPending();
         const std::optional<RunningApplicationDisplayScope> current = currentScope();
         if (!current) {
             return;
@@ -40,12 +42,13 @@ public:
         }
         const std::uint64_t generation = ++generation_;
         pending_->insert_or_assign(paletteID, Request{scope, std::move(currentScope), std::move(apply), generation});
-        mainExecutor_.post(
-            [weak = std::weak_ptr<Pending>(pending_), permissions = permissions_, paletteID, generation] {
-                if (const std::shared_ptr<Pending> pending = weak.lock()) {
-                    settle(*pending, *permissions, paletteID, generation);
-                }
-            });
+        publishPending();
+        // The pending requests live as long as this selection, so a live one means a live selection.
+        mainExecutor_.post([this, weak = std::weak_ptr<Pending>(pending_), paletteID, generation] {
+            if (weak.lock()) {
+                settle(paletteID, generation);
+            }
+        });
     }
     // Applies the pending requests once Accessibility is trusted.
     void permissionsMayHaveChanged() {
@@ -54,10 +57,9 @@ public:
             waiting.emplace_back(paletteID, request.generation);
         }
         for (const auto& [paletteID, generation] : waiting) {
-            settle(*pending_, *permissions_, paletteID, generation);
+            settle(paletteID, generation);
         }
     }
-    bool hasPendingRequest(const Uuid& paletteID) const { return pending_->contains(paletteID); }
 
 private:
     struct Request {
@@ -68,14 +70,23 @@ private:
     };
     using Pending = std::map<Uuid, Request>;
 
-    static void settle(Pending& pending, const platform::Permissions& permissions, const Uuid& paletteID,
-                       std::uint64_t generation) {
-        const auto found = pending.find(paletteID);
-        if (found == pending.end() || found->second.generation != generation || !permissions.isAccessibilityTrusted()) {
+    void publishPending() {
+        std::set<Uuid> paletteIDs;
+        for (const auto& entry : *pending_) {
+            paletteIDs.insert(entry.first);
+        }
+        setPendingPaletteIDs(std::move(paletteIDs));
+    }
+
+    void settle(const Uuid& paletteID, std::uint64_t generation) {
+        const auto found = pending_->find(paletteID);
+        if (found == pending_->end() || found->second.generation != generation ||
+            !permissions_->isAccessibilityTrusted()) {
             return;
         }
         Request request = std::move(found->second);
-        pending.erase(found);
+        pending_->erase(found);
+        publishPending();
         if (!request.currentScope()) {
             Loggers::app.debug("Dropping the display scope request of palette %{public}s: the palette is gone",
                                paletteID.uuidString());

@@ -1,8 +1,14 @@
 #include "editor/sections/appearance/appearance_tab.h"
 
+#include "editor/sections/appearance/accent_color_picker.h"
+#include "editor/sections/appearance/appearance_percent.h"
+#include "editor/sections/appearance/liquid_glass_override_row.h"
+#include "editor/sections/appearance/name_style_controls.h"
 #include "editor/sections/form_toggles.h"
+#include "editor/sections/palette_edits.h"
 #include "editor/view/palette_icon_sizing_section.h"
 #include "editor/widgets/adjustable_appearance_row.h"
+#include "editor/widgets/color_well.h"
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help_button.h"
 #include "editor/widgets/menu_picker.h"
@@ -11,6 +17,8 @@
 #include "central/zelmar_model.h"
 #include "palette/model/palette_model.h"
 #include "store/zelmar_store.h"
+
+#include "platform/qt/qt_color.h"
 
 #include "ui/views/disabled_reasons.h"
 
@@ -95,8 +103,34 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
         editAppearance([&](PaletteAppearance& a) { a.material = static_cast<PaletteMaterial>(tag.toInt()); });
     };
     installHelpContextMenu(*material_, helpFor("material"));
-    LabeledRow* materialRow = material->addLabeledRow(tr("Material"), material_);
+    tint_ = new ColorWell(tr("Glass tint"));
+    tint_->setObjectName("glassTintWell");
+    installHelpContextMenu(*tint_, helpFor("material-glass-tinted"));
+    tint_->onColorPicked = [this](const QColor& color) {
+        CodableColor archived = CodableColor::archive(platform::qt::colorFromQColor(color));
+        // An archive that could not be made would only lose the tint kept now.
+        if (!archived.archivedData.empty()) {
+            editAppearance([&](PaletteAppearance& a) { a.glassTintColor = std::move(archived); });
+        }
+    };
+    auto* materialControls = new QWidget;
+    auto* materialLine = new QHBoxLayout(materialControls);
+    materialLine->setContentsMargins(0, 0, 0, 0);
+    materialLine->setSpacing(8);
+    materialLine->addWidget(tint_);
+    materialLine->addWidget(material_);
+    LabeledRow* materialRow = material->addLabeledRow(tr("Material"), materialControls);
     installHelpContextMenu(*materialRow->label(), helpFor("material"));
+
+    liquidGlass_ = new LiquidGlassOverrideRow;
+    liquidGlass_->onAmountChanged = [this](double amount) {
+        editAppearance([&](PaletteAppearance& a) { a.liquidGlassOverrideAmount = amount; });
+    };
+    liquidGlass_->onSwitchChanged = [this](bool on) {
+        editAppearance([&](PaletteAppearance& a) { a.liquidGlassOverrideEnabled = on; });
+    };
+    liquidGlassRow_ = material->addLabeledRow(tr("Liquid Glass override"), liquidGlass_);
+    installHelpContextMenu(*liquidGlassRow_, helpFor("liquid-glass-override"));
 
     cornerStyle_ = new MenuPicker(tr("Corner Style"));
     cornerStyle_->setObjectName("cornerStylePicker");
@@ -160,6 +194,16 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     roundColumn->addWidget(roundCornersNote_);
     material->addRow(roundCornersRow_);
 
+    accent_ = new AccentColorPicker(services_.systemColors ? services_.systemColors() : SystemColors{});
+    accent_->onMatchSystemChanged = [this](bool on) {
+        editAppearance([&](PaletteAppearance& a) { a.accentColorMatchSystem = on; });
+    };
+    accent_->onChoice = [this](AccentColorChoice choice) {
+        editAppearance([&](PaletteAppearance& a) { a.accentColor = choice; });
+    };
+    installHelpContextMenu(*accent_, helpFor("accent-color"));
+    material->addRow(accent_);
+
     FormSection* names = form->addSection();
     toolTips_ = makeToggle(tr("Show tooltips"),
                            [this](bool on) { editAppearance([&](PaletteAppearance& a) { a.showToolTips = on; }); });
@@ -171,8 +215,22 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     connect(names_, &SwitchToggle::clicked, this,
             [this](bool on) { editAppearance([&](PaletteAppearance& a) { a.showNames = on; }); });
     installHelpContextMenu(*names_, helpFor("show-names"));
-    LabeledRow* namesRow = names->addLabeledRow(tr("Show names"), names_);
+    const AppearanceEdit edit = [this](const std::function<void(PaletteAppearance&)>& change) {
+        editAppearance(change);
+    };
+    lineLimit_ = new NameLineLimitControls(edit, tr("Turn on \u201CShow names\u201D to change this setting"));
+    installHelpContextMenu(*lineLimit_, helpFor("name-line-limit"));
+    auto* namesControls = new QWidget;
+    auto* namesLine = new QHBoxLayout(namesControls);
+    namesLine->setContentsMargins(0, 0, 0, 0);
+    namesLine->addWidget(lineLimit_);
+    namesLine->addWidget(names_);
+    LabeledRow* namesRow = names->addLabeledRow(tr("Show names"), namesControls);
     installHelpContextMenu(*namesRow->label(), helpFor("show-names"));
+    nameStyle_ = new NameStyleControls(edit);
+    LabeledRow* nameStyleRow = names->addLabeledRow(tr("Name style"), nameStyle_);
+    installHelpContextMenu(*nameStyleRow->label(), helpFor("name-style"));
+    nameStyleRow_ = nameStyleRow;
     overlap_ = makeToggle(tr("Allow names to overlap"), [this](bool on) {
         editAppearance([&](PaletteAppearance& a) { a.allowNamesToOverlap = on; });
     });
@@ -180,12 +238,52 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     installHelpContextMenu(*overlap_, helpFor("name-allow-overlap"));
     names->addRow(overlap_);
 
-    form->addSection()->addRow(new PaletteIconSizingSection(palette_, services_));
+    FormSection* indicators = form->addSection();
+    indicators_ = new SwitchToggle(tr("Show indicators for open apps"));
+    indicators_->setObjectName("showRunningIndicatorsToggle");
+    // A setting of the palette, not of its appearance: presets neither keep nor apply it.
+    connect(indicators_, &SwitchToggle::clicked, this, [this](bool on) {
+        editPaletteConfiguration(*palette_, [&](PaletteConfiguration& c) { c.showsRunningApplicationIndicators = on; });
+    });
+    LabeledRow* indicatorsRow = indicators->addLabeledRow(tr("Show indicators for open apps"), indicators_);
+    installHelpContextMenu(*indicatorsRow, helpFor("running-apps-indicators"));
+    animate_ = new SwitchToggle(tr("Animate opening apps"));
+    animate_->setObjectName("animateOpeningAppsToggle");
+    connect(animate_, &SwitchToggle::clicked, this,
+            [this](bool on) { editAppearance([&](PaletteAppearance& a) { a.animateOpeningApplications = on; }); });
+    LabeledRow* animateRow = indicators->addLabeledRow(tr("Animate opening apps"), animate_);
+    installHelpContextMenu(*animateRow, helpFor("animate-opening-apps"));
+    AdjustableAppearanceRowOptions magnification;
+    magnification.title = tr("Magnification");
+    magnification.accessibilityIdentifier = "magnification";
+    magnification.range = {1, 100};
+    magnification.unit = "%";
+    magnification.sliderWidth = 113;
+    magnification.help = tr("Enlarge icons near the pointer");
+    magnification.hasSwitch = true;
+    magnification.openHelp = helpFor("magnification");
+    magnification_ = new AdjustableAppearanceRow(magnification);
+    magnification_->onValueChanged = [this](double percent) {
+        editAppearance([&](PaletteAppearance& a) { a.magnificationAmount = magnificationAmountForPercent(percent); });
+    };
+    magnification_->onSwitchChanged = [this](bool on) {
+        editAppearance([&](PaletteAppearance& a) { a.magnificationEnabled = on; });
+    };
+    indicators->addRow(magnification_);
+
+    FormSection* sizing = form->addSection();
+    sizing->addRow(new PaletteIconSizingSection(palette_, services_));
+    sizeNotice_ = new QLabel;
+    sizeNotice_->setObjectName("itemSizeOverrideNotice");
+    sizeNotice_->setWordWrap(true);
+    sizeNotice_->setForegroundRole(QPalette::PlaceholderText);
+    sizing->addFooter(sizeNotice_);
 
     observation_ = observe(
         *services_.mainExecutor,
         [this] {
             (void)palette_->configuration();
+            (void)palette_->layoutMetrics();
             if (services_.store) {
                 (void)services_.store->appearancePresets();
             }
@@ -248,11 +346,7 @@ void AppearanceTab::setAppearancePresetSheetRequest(std::optional<AppearancePres
 }
 
 void AppearanceTab::editAppearance(const std::function<void(PaletteAppearance&)>& change) {
-    PaletteConfiguration configuration = palette_->configuration();
-    change(configuration.appearance);
-    if (configuration != palette_->configuration()) {
-        palette_->setConfiguration(std::move(configuration));
-    }
+    editPaletteConfiguration(*palette_, [&](PaletteConfiguration& c) { change(c.appearance); });
 }
 
 void AppearanceTab::refresh() {
@@ -297,6 +391,29 @@ void AppearanceTab::refresh() {
     names_->setCheckedQuietly(appearance.showNames);
     overlap_->setVisible(appearance.showNames);
     showChecked(*overlap_, appearance.allowNamesToOverlap);
+    lineLimit_->show(appearance);
+    nameStyleRow_->setVisible(appearance.showNames);
+    nameStyle_->show(appearance);
+
+    const SystemColors colors = services_.systemColors ? services_.systemColors() : SystemColors{};
+    tint_->setVisible(appearance.material == PaletteMaterial::glassTinted);
+    tint_->setColor(platform::qt::toQColor(appearance.resolvedGlassTintColor(colors)));
+    liquidGlassRow_->setVisible(usesLiquidGlassTint(appearance.material, services_.tamberlinVersion));
+    liquidGlass_->show(appearance.liquidGlassOverrideEnabled, appearance.liquidGlassOverrideAmount);
+    accent_->show(appearance.accentColorMatchSystem, appearance.accentColor);
+
+    indicators_->setCheckedQuietly(palette_->configuration().showsRunningApplicationIndicators);
+    animate_->setCheckedQuietly(appearance.animateOpeningApplications);
+    magnification_->setSwitchOn(appearance.magnificationEnabled);
+    magnification_->setValue(magnificationPercent(appearance.magnificationAmount));
+
+    const PaletteMetrics metrics = palette_->layoutMetrics();
+    const std::optional<std::int64_t> shownSize = temporaryItemSize(metrics.iconSize, metrics.runtimeScale());
+    sizeNotice_->setVisible(shownSize.has_value());
+    sizeNotice_->setText(shownSize ? tr("Items are temporarily shown at %1 points instead of the configured value due "
+                                        "to space constraints.")
+                                         .arg(static_cast<qlonglong>(*shownSize))
+                                   : QString());
 }
 
 } // namespace zelmar::editor

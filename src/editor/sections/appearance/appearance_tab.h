@@ -1,7 +1,10 @@
 #pragma once
 
 // AppearanceTab: the editor's Appearance tab for one palette: the "Appearance Preset" picker; the
-// material and corner rows; tooltips and names; the icon sizing section.
+// material (with the glass tint while tinted, and the Liquid Glass override while the material is
+// drawn as the newest Dock's), corner and accent colour rows; tooltips and names (line limit and
+// name style); the running indicators, opening animation and magnification; the icon sizing
+// section with the note shown while the palette draws its items smaller than set.
 //
 // Every control shows a field of the palette's appearance (read with observation) and writes it
 // back in one change of the palette's configuration; the tab keeps no setting of its own.
@@ -36,8 +39,13 @@ struct PaletteConfiguration;
 
 namespace zelmar::editor {
 
+class AccentColorPicker;
 class AdjustableAppearanceRow;
+class ColorWell;
+class LiquidGlassOverrideRow;
 class MenuPicker;
+class NameLineLimitControls;
+class NameStyleControls;
 class SwitchToggle;
 
 class AppearanceTab final : public QWidget {
@@ -60,6 +68,17 @@ public:
     QCheckBox* toolTipsToggle() const { return toolTips_; }
     SwitchToggle* namesToggle() const { return names_; }
     QCheckBox* namesOverlapToggle() const { return overlap_; }
+    ColorWell* glassTintWell() const { return tint_; }
+    QWidget* liquidGlassOverrideRow() const { return liquidGlassRow_; }
+    LiquidGlassOverrideRow* liquidGlassOverride() const { return liquidGlass_; }
+    AccentColorPicker* accentColorPicker() const { return accent_; }
+    NameLineLimitControls* nameLineLimit() const { return lineLimit_; }
+    QWidget* nameStyleRow() const { return nameStyleRow_; }
+    NameStyleControls* nameStyle() const { return nameStyle_; }
+    SwitchToggle* runningIndicatorsToggle() const { return indicators_; }
+    SwitchToggle* animateOpeningToggle() const { return animate_; }
+    AdjustableAppearanceRow* magnificationRow() const { return magnification_; }
+    QLabel* itemSizeNotice() const { return sizeNotice_; }
 
 private:
     void refresh();
@@ -79,6 +98,17 @@ private:
     QCheckBox* toolTips_ = nullptr;
     SwitchToggle* names_ = nullptr;
     QCheckBox* overlap_ = nullptr;
+    ColorWell* tint_ = nullptr;
+    QWidget* liquidGlassRow_ = nullptr;
+    LiquidGlassOverrideRow* liquidGlass_ = nullptr;
+    AccentColorPicker* accent_ = nullptr;
+    NameLineLimitControls* lineLimit_ = nullptr;
+    QWidget* nameStyleRow_ = nullptr;
+    NameStyleControls* nameStyle_ = nullptr;
+    SwitchToggle* indicators_ = nullptr;
+    SwitchToggle* animate_ = nullptr;
+    AdjustableAppearanceRow* magnification_ = nullptr;
+    QLabel* sizeNotice_ = nullptr;
     std::optional<AppearancePresetSheetRequest> sheetRequest_;
     QPointer<AppearancePresetSheet> sheet_;
     ObservationHandle observation_;

@@ -4,6 +4,7 @@
 #include "editor/sections/form_toggles.h"
 #include "editor/sections/general/palette_auto_hide_timing_row.h"
 #include "editor/sections/general/palette_template_controls.h"
+#include "editor/sections/palette_edits.h"
 #include "editor/view/palette_name_editor.h"
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/grouped_form.h"
@@ -38,14 +39,6 @@ QString anchorTitle(PaletteGrowthAnchor anchor, PaletteEdge edge) {
         return QObject::tr("Center");
     }
     return {};
-}
-
-template <typename Enumeration> QVariant tagOf(Enumeration value) {
-    return static_cast<int>(value);
-}
-
-template <typename Enumeration> Enumeration valueOf(const QVariant& tag) {
-    return static_cast<Enumeration>(tag.toInt());
 }
 
 } // namespace
@@ -273,11 +266,7 @@ std::function<void()> GeneralTab::helpFor(std::string_view anchor) const {
 }
 
 void GeneralTab::edit(const std::function<void(PaletteConfiguration&)>& change) {
-    PaletteConfiguration configuration = palette_->configuration();
-    change(configuration);
-    if (configuration != palette_->configuration()) {
-        palette_->setConfiguration(std::move(configuration));
-    }
+    editPaletteConfiguration(*palette_, change);
 }
 
 void GeneralTab::refresh() {

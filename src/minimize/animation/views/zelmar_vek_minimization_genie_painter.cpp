@@ -16,6 +16,8 @@ int ZelmarVekMinimizationGeniePainter::paint(
     int drawn = 0;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
+    // Each strip's map goes on top of the painter's own transform (a view's viewport offset).
+    const QTransform base = painter.transform();
     for (std::size_t k = 0; k < strips.size(); ++k) {
         const auto& strip = strips[k];
         if (!strip.transform()) {
@@ -34,7 +36,7 @@ int ZelmarVekMinimizationGeniePainter::paint(
         if (!QTransform::quadToQuad(from, to, transform)) {
             continue;
         }
-        painter.setTransform(transform);
+        painter.setTransform(transform * base);
         painter.drawImage(slice, image_, slice);
         ++drawn;
     }

@@ -1,5 +1,7 @@
 #include "minimize/animation/views/zelmar_vek_minimization_genie_painter.h"
 
+#include "minimize/animation/views/painted_pixels.h"
+
 #include <gtest/gtest.h>
 
 #include <QColor>
@@ -9,6 +11,7 @@
 namespace zelmar {
 namespace {
 
+using test_support::paintedPixels;
 using Geometry = ZelmarVekMinimizationGenieGeometry;
 
 // A window image red above, blue below.
@@ -20,10 +23,12 @@ QImage twoColours(int width, int height) {
     return image;
 }
 
-QImage frame(const Geometry& geometry, double progress) {
+// `shift` moves the whole drawing right, as a view's viewport offset does.
+QImage frame(const Geometry& geometry, double progress, double shift = 0) {
     QImage canvas(400, 300, QImage::Format_ARGB32_Premultiplied);
     canvas.fill(Qt::transparent);
     QPainter painter(&canvas);
+    painter.translate(shift, 0);
     const ZelmarVekMinimizationGeniePainter genie(twoColours(200, 100), 300);
     const int n = Geometry::stripCount(geometry.windowFrame, geometry.paletteEdge);
     const int drawn = genie.paint(painter, Geometry::strips(geometry.sections(n, progress), geometry.paletteEdge),
@@ -40,6 +45,12 @@ TEST(GeniePainterTest, TheStripsReassembleTheWindowAtTheStartAndFillTheCellAtThe
         EXPECT_EQ(QColor(start.pixel(150, 170)), QColor(Qt::red)) << static_cast<int>(edge);
         EXPECT_EQ(QColor(start.pixel(150, 230)), QColor(Qt::blue)) << static_cast<int>(edge);
         EXPECT_EQ(qAlpha(start.pixel(320, 260)), 0);
+        EXPECT_NEAR(paintedPixels(start), 200 * 100, 200 * 2);
+        // Strip by strip on top of the painter's own transform.
+        const QImage shifted = frame(geometry, 0, 30);
+        EXPECT_EQ(QColor(shifted.pixel(270, 170)), QColor(Qt::red));
+        EXPECT_EQ(qAlpha(shifted.pixel(60, 170)), 0);
+        EXPECT_NEAR(paintedPixels(shifted), 200 * 100, 200 * 2);
 
         const QImage end = frame(geometry, 1);
         EXPECT_EQ(qAlpha(end.pixel(150, 200)), 0);
@@ -48,12 +59,7 @@ TEST(GeniePainterTest, TheStripsReassembleTheWindowAtTheStartAndFillTheCellAtThe
 
         // Mid-flight the image lies between the window and the cell.
         const QImage middle = frame(geometry, 0.6);
-        int painted = 0;
-        for (int y = 0; y < middle.height(); ++y) {
-            for (int x = 0; x < middle.width(); ++x) {
-                painted += qAlpha(middle.pixel(x, y)) > 0 ? 1 : 0;
-            }
-        }
+        const int painted = paintedPixels(middle);
         EXPECT_GT(painted, 1600);
         EXPECT_LT(painted, 20000);
     }

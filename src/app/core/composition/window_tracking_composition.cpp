@@ -1,0 +1,205 @@
+#include "app/core/composition/window_tracking_composition.h"
+
+#include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
+
+#include "platform/windows/window_server.h"
+
+#include "foundation/logging/loggers.h"
+
+#include <unistd.h>
+
+#include <utility>
+
+namespace zelmar::app {
+
+namespace {
+
+// The monitor's input tap until minimize interception takes its targets: it is told the windows
+// and the frontmost application and intercepts nothing.
+class NonInterceptingInputTap final : public ZelmarVekMinimizationInputTap {
+public:
+    void setFrontmostApplication(platform::Pid, std::optional<std::string>) override {}
+    void setTargets(std::vector<ZelmarVekMinimizationInputTarget>) override {}
+    void stopIntercepting() override {}
+    void shutdown() override {}
+};
+
+platform::Pid ownProcess(const platform::Host& host) {
+    return host.windowRegistry ? host.windowRegistry->ownPid() : static_cast<platform::Pid>(::getpid());
+}
+
+bool isTrusted(const platform::Host& host) {
+    return host.accessibility && host.permissions && host.permissions->isAccessibilityTrusted();
+}
+
+// Until the permission window asks the user, access is what the system already granted.
+// Without cross-application Accessibility (a real desktop) access can never be granted.
+Task<ZelmarVekApplicationWindowRestoration::Authorization>
+trustedAccess(std::shared_ptr<const platform::Permissions> permissions, bool hasAccessibility) {
+    using Authorization = ZelmarVekApplicationWindowRestoration::Authorization;
+    if (hasAccessibility && permissions && permissions->isAccessibilityTrusted()) {
+        co_return Authorization{};
+    }
+    co_return Authorization{Authorization::Outcome::failed, "Accessibility access is not enabled."};
+}
+
+ZelmarVekApplicationWindowRestoration::Environment restorationEnvironment(const platform::Host& host,
+                                                                          MainExecutor& main, Executor& walk) {
+    ZelmarVekApplicationWindowRestoration::Environment environment;
+    environment.runningApplications = host.runningApplications.get();
+    environment.accessibility = host.accessibility.get();
+    environment.mainExecutor = &main;
+    environment.walkExecutor = &walk;
+    environment.ownProcess = ownProcess(host);
+    environment.authorize = [permissions = host.permissions, hasAccessibility = host.accessibility != nullptr](
+                                std::string) { return trustedAccess(permissions, hasAccessibility); };
+    return environment;
+}
+
+// The window server's titles of the windows of one process.
+std::map<platform::WindowNumber, std::string> windowTitles(const platform::WindowServer& server,
+                                                           const std::vector<platform::WindowNumber>& numbers,
+                                                           platform::Pid pid) {
+    std::map<platform::WindowNumber, std::string> titles;
+    const std::optional<std::vector<PlistValue>> entries = server.copyWindowDescriptions(numbers);
+    for (const PlistValue& entry : entries.value_or(std::vector<PlistValue>{})) {
+        const PlistDictionary* dictionary = entry.asDictionary();
+        const PlistValue* owner = dictionary ? dictionary->find(platform::kCGWindowOwnerPID) : nullptr;
+        const PlistValue* number = dictionary ? dictionary->find(platform::kCGWindowNumber) : nullptr;
+        const PlistValue* name = dictionary ? dictionary->find(platform::kCGWindowName) : nullptr;
+        const std::int64_t ownerPid = owner ? owner->asInt64().value_or(0) : 0;
+        const std::int64_t windowNumber = number ? number->asInt64().value_or(0) : 0;
+        if (ownerPid == pid && windowNumber > 0 && name && name->asString()) {
+            titles[static_cast<platform::WindowNumber>(windowNumber)] = *name->asString();
+        }
+    }
+    return titles;
+}
+
+} // namespace
+
+WindowTracking::WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk)
+    : host_(host), main_(main), clock_(clock), restoration_(restorationEnvironment(host, main, walk)) {}
+
+WindowTracking::~WindowTracking() {
+    stop();
+}
+
+void WindowTracking::start() {
+    if (started_ || !host_.runningApplications) {
+        return;
+    }
+    started_ = true;
+    connections_ +=
+        host_.runningApplications->runningApplicationsChanged().connect([this] { runningApplicationsChanged(); });
+    runningApplicationsChanged();
+}
+
+void WindowTracking::stop() {
+    connections_ = {};
+    *alive_ = false;
+    stopMonitor();
+}
+
+void WindowTracking::stopMonitor() {
+    if (!monitor_) {
+        return;
+    }
+    const std::shared_ptr<ZelmarVekMinimizationAccessibility> monitor = std::exchange(monitor_, nullptr);
+    monitor->stop();
+    monitor->join();
+    if (!snapshots_.empty()) {
+        snapshots_.clear();
+        snapshotsChanged_.emit();
+    }
+}
+
+void WindowTracking::startMonitorIfTrusted() {
+    if (monitor_ || ended_ || !isTrusted(host_)) {
+        return;
+    }
+    const std::uint64_t serial = ++monitorSerial_;
+    frontmost_ = -1;
+    const std::weak_ptr<bool> alive = alive_;
+    const auto onMain = [this, alive, serial](auto job) {
+        main_.post([this, alive, serial, job = std::move(job)]() mutable {
+            if (const std::shared_ptr<bool> current = alive.lock(); current && *current && serial == monitorSerial_) {
+                job();
+            }
+        });
+    };
+    ZelmarVekMinimizationAccessibility::Options options{
+        *host_.accessibility, clock_, {}, {}, {}, {}, {}, {}, {}, 0, {}};
+    options.makeInputTap = [](std::function<void()>) { return std::make_unique<NonInterceptingInputTap>(); };
+    options.snapshotsChanged = [this, onMain](std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots) {
+        onMain([this, snapshots = std::move(snapshots)]() mutable {
+            snapshots_ = std::move(snapshots);
+            snapshotsChanged_.emit();
+        });
+    };
+    options.interceptionFailed = [] { Loggers::windows.error("Minimized-window interception failed"); };
+    options.capabilityFailed = [this, onMain](std::string message) {
+        onMain([this, message = std::move(message)] { capabilityFailed(message); });
+    };
+    options.runningApplication = [records = records_](platform::Pid pid) -> platform::RunningApplicationRef {
+        const std::lock_guard lock(records->mutex);
+        const auto found = records->byProcess.find(pid);
+        return found == records->byProcess.end() ? nullptr : found->second;
+    };
+    if (host_.windowServer) {
+        options.nativeWindowTitles = [server = host_.windowServer](const std::vector<platform::WindowNumber>& numbers,
+                                                                   platform::Pid pid) {
+            return windowTitles(*server, numbers, pid);
+        };
+    }
+    options.ownProcess = ownProcess(host_);
+    monitor_ = ZelmarVekMinimizationAccessibility::create(std::move(options));
+}
+
+void WindowTracking::capabilityFailed(const std::string& message) {
+    // Without access a new monitor may follow once trust is back; broken identities end tracking.
+    if (message != ZelmarVekMinimizationAccessibility::accessibilityLost) {
+        ended_ = true;
+    }
+    stopMonitor();
+}
+
+void WindowTracking::runningApplicationsChanged() {
+    std::vector<ZelmarVekMinimizationApplication> applications;
+    std::map<platform::Pid, platform::RunningApplicationRef> byProcess;
+    for (const platform::RunningApplicationRef& record : host_.runningApplications->runningApplications()) {
+        if (!record || record->isTerminated || record->processIdentifier < 1 ||
+            record->activationPolicy == platform::ActivationPolicy::prohibited) {
+            continue;
+        }
+        byProcess[record->processIdentifier] = record;
+        applications.push_back(
+            {record->processIdentifier, record->launchDate, record->localizedName.value_or(""),
+             record->bundlePath ? std::optional(Url::fileURL(record->bundlePath->string())) : std::nullopt,
+             record->bundleIdentifier});
+    }
+    {
+        const std::lock_guard lock(records_->mutex);
+        records_->byProcess = std::move(byProcess);
+    }
+    if (!monitor_ && !isTrusted(host_)) {
+        return;
+    }
+    startMonitorIfTrusted();
+    if (!monitor_) {
+        return;
+    }
+    monitor_->submit(
+        [applications = std::move(applications)](ZelmarVekMinimizationAccessibility& monitor) {
+            ZelmarVekMinimizationRefreshPass(monitor).updateApplications(applications);
+        },
+        [] {});
+    const platform::RunningApplicationRef front = host_.runningApplications->frontmostApplication();
+    const platform::Pid frontmost = front ? front->processIdentifier : 0;
+    if (frontmost != frontmost_) {
+        frontmost_ = frontmost;
+        monitor_->frontmostApplicationChanged(frontmost, front ? front->bundleIdentifier : std::nullopt);
+    }
+}
+
+} // namespace zelmar::app

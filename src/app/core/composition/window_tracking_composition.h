@@ -1,0 +1,76 @@
+#pragma once
+
+// WindowTracking: the program's window tracking. While the program is trusted with Accessibility it
+// runs the window monitor on its thread "Zelmar Vek Minimized Windows", feeds it the running
+// applications and the frontmost one, and keeps the windows it last published on the main thread.
+// It also owns the restoring of all windows of one application that "Unminimize All Windows" runs.
+//
+// - Trust is read, never pushed: the monitor starts at `start` when trusted, else at the first
+//   change of the running applications that finds it trusted. A loss of access stops the monitor;
+//   trust found again starts a new one. A missing or broken window identity ends tracking for the
+//   run.
+// - Main thread only. `stop` ends the monitor and waits for its thread, whose every call is bounded
+//   by its time-outs.
+
+#include "minimize/tracking/zelmar_vek_application_window_restoration.h"
+#include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
+
+#include "platform/host.h"
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/observation/signal.h"
+
+#include <map>
+#include <memory>
+#include <mutex>
+#include <vector>
+
+namespace zelmar::app {
+
+class WindowTracking {
+public:
+    WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk);
+    ~WindowTracking();
+    WindowTracking(const WindowTracking&) = delete;
+    WindowTracking& operator=(const WindowTracking&) = delete;
+
+    void start();
+    void stop();
+
+    bool isTracking() const { return monitor_ != nullptr; }
+    // The windows the monitor last published, in publication order.
+    const std::vector<ZelmarVekMinimizationWindowSnapshot>& snapshots() const { return snapshots_; }
+    Signal<>& snapshotsChanged() { return snapshotsChanged_; }
+    ZelmarVekApplicationWindowRestoration& restoration() { return restoration_; }
+
+private:
+    // What the monitor thread may read of the running applications.
+    struct Records {
+        std::mutex mutex;
+        std::map<platform::Pid, platform::RunningApplicationRef> byProcess;
+    };
+
+    void runningApplicationsChanged();
+    void startMonitorIfTrusted();
+    void capabilityFailed(const std::string& message);
+    void stopMonitor();
+
+    const platform::Host& host_;
+    MainExecutor& main_;
+    Clock& clock_;
+    ZelmarVekApplicationWindowRestoration restoration_;
+    std::shared_ptr<Records> records_ = std::make_shared<Records>();
+    std::shared_ptr<ZelmarVekMinimizationAccessibility> monitor_;
+    // Tells the monitor's callbacks, posted to the main thread, whether they still concern it.
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    std::uint64_t monitorSerial_ = 0;
+    platform::Pid frontmost_ = 0;
+    bool started_ = false;
+    bool ended_ = false;
+    std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots_;
+    Signal<> snapshotsChanged_;
+    ScopedConnections connections_;
+};
+
+} // namespace zelmar::app

@@ -1,0 +1,99 @@
+#pragma once
+
+// ApplicationBundleIdentifierListEditor: the settings' editor of a list of applications stored
+// as bundle identifiers: a bordered box with the list (icon, name and identifier per row, several
+// rows selectable), and a bar with the add button (the application chooser) and the remove button.
+// Built-in entries are listed first and cannot be removed.
+//
+// It keeps no copy of the list: `refresh` reads the binding (the host calls it when the stored
+// list may have changed) and every edit writes the binding at once, normalized; the rules are
+// those of application_bundle_identifier_list.h. What it owns is view state: the selection (kept
+// to entries still listed), whether the chooser is open, and its icon source.
+// - With a disabled reason the whole editor is disabled and explains itself; nothing can be
+//   selected, added or removed, and an empty list shows the reason instead of the prompt.
+// - While inactive (no reason) rows can be selected and removed, but nothing is added.
+// - The remove button says why it is disabled: "Select an application to remove", or "Built-in
+//   applications cannot be removed from this list".
+// Main thread only.
+
+#include "editor/lists/application_bundle_identifier_list.h"
+#include "editor/lists/application_list_services.h"
+
+#include <QFrame>
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+class QLabel;
+class QListWidget;
+class QToolButton;
+
+namespace zelmar::platform {
+class FilePanel;
+}
+
+namespace zelmar::editor {
+
+struct BundleIdentifierListBinding {
+    std::function<std::vector<std::string>()> get;
+    std::function<void(std::vector<std::string>)> set;
+};
+
+class ApplicationBundleIdentifierListEditor final : public QFrame {
+public:
+    ApplicationBundleIdentifierListEditor(BundleIdentifierListBinding binding, BundleIdentifierSet builtIns,
+                                          ApplicationListServices services, QWidget* parent = nullptr);
+    ~ApplicationBundleIdentifierListEditor() override;
+
+    void setDisabledReason(std::optional<QString> reason);
+    void setActive(bool active);
+    // Shows the bound list as it is stored now.
+    void refresh();
+
+    // Adds applications as the chooser and drops do; false when nothing can be added now or no
+    // identifier was given.
+    bool addBundleIdentifiers(const std::vector<std::string>& identifiers);
+    void removeSelectedApplications();
+    // Opens the application chooser (the add button's action).
+    void chooseApplications();
+    bool isImporting() const { return isImporting_; }
+
+    const BundleIdentifierSet& selection() const { return selection_; }
+    void setSelection(BundleIdentifierSet selection);
+    std::vector<std::string> displayedBundleIdentifiers() const;
+
+    QListWidget* list() const { return list_; }
+    QLabel* prompt() const { return prompt_; }
+    QToolButton* addButton() const { return add_; }
+    QToolButton* removeButton() const { return remove_; }
+
+private:
+    bool acceptsAdditions() const { return !disabledReason_ && isActive_; }
+    void showRows(const std::vector<std::string>& displayed);
+    void showSelection();
+    void selectionChangedInList();
+    void updateRemoveReason();
+    void write(const BundleIdentifierListEdit& edit);
+
+    BundleIdentifierListBinding binding_;
+    BundleIdentifierSet builtIns_;
+    ApplicationListServices services_;
+    std::unique_ptr<ApplicationRowIcons> icons_;
+    std::optional<QString> disabledReason_;
+    bool isActive_ = true;
+    bool isImporting_ = false;
+    bool isShowingSelection_ = false;
+    BundleIdentifierSet selection_;
+    std::vector<std::string> shownRows_;
+    std::shared_ptr<platform::FilePanel> chooser_;
+    QListWidget* list_;
+    QLabel* prompt_;
+    QWidget* bar_;
+    QToolButton* add_;
+    QToolButton* remove_;
+};
+
+} // namespace zelmar::editor

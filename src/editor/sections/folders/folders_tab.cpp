@@ -1,0 +1,164 @@
+#include "editor/sections/folders/folders_tab.h"
+
+#include "editor/sections/palette_edits.h"
+#include "editor/widgets/grouped_form.h"
+#include "editor/widgets/help_button.h"
+#include "editor/widgets/menu_picker.h"
+
+#include "palette/model/palette_model.h"
+
+#include "foundation/async/executors/main_thread.h"
+#include "foundation/observation/observe.h"
+
+#include <QLabel>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+namespace zelmar::editor {
+namespace {
+
+struct FolderClickRow {
+    FolderClickField field;
+    const char* title;
+    std::string_view helpAnchor;
+    FolderClickAction defaultAction;
+};
+
+constexpr FolderClickRow kFolderClickRows[] = {
+    {FolderClickField::click, "Folder click", "folder-click", FolderClickAction::showContents},
+    {FolderClickField::optionClick, "Folder Option-click", "folder-option-click", FolderClickAction::doNothing},
+    {FolderClickField::commandClick, "Folder Command-click", "folder-command-click", FolderClickAction::revealInFinder},
+    {FolderClickField::commandOptionClick, "Folder Command-Option-click", "folder-command-option-click",
+     FolderClickAction::openInFinder},
+    {FolderClickField::controlClick, "Folder Control-click (right-click)", "folder-control-click",
+     FolderClickAction::contextMenu},
+    {FolderClickField::shiftClick, "Folder Shift-click", "folder-shift-click", FolderClickAction::doNothing},
+};
+
+const FolderClickRow& rowOf(FolderClickField field) {
+    return kFolderClickRows[static_cast<std::size_t>(field)];
+}
+
+QString clickActionTitle(FolderClickAction action) {
+    switch (action) {
+    case FolderClickAction::openInFinder:
+        return QObject::tr("Open in Finder");
+    case FolderClickAction::revealInFinder:
+        return QObject::tr("Reveal in Finder");
+    case FolderClickAction::showContents:
+        return QObject::tr("View Contents");
+    case FolderClickAction::contextMenu:
+        return QObject::tr("Context Menu");
+    case FolderClickAction::doNothing:
+        return QObject::tr("Do Nothing");
+    }
+    return {};
+}
+
+} // namespace
+
+FolderClickAction& folderClickAction(PaletteConfiguration& configuration, FolderClickField field) {
+    switch (field) {
+    case FolderClickField::click:
+        return configuration.folderClickAction;
+    case FolderClickField::optionClick:
+        return configuration.folderOptionClickAction;
+    case FolderClickField::commandClick:
+        return configuration.folderCommandClickAction;
+    case FolderClickField::commandOptionClick:
+        return configuration.folderCommandOptionClickAction;
+    case FolderClickField::controlClick:
+        return configuration.folderRightClickAction;
+    case FolderClickField::shiftClick:
+        return configuration.folderShiftClickAction;
+    }
+    return configuration.folderClickAction;
+}
+
+FolderClickAction defaultFolderClickAction(FolderClickField field) {
+    return rowOf(field).defaultAction;
+}
+
+void resetFolderClickActions(PaletteModel& palette) {
+    PaletteConfiguration configuration = palette.configuration();
+    for (const FolderClickField field : kFolderClickFields) {
+        folderClickAction(configuration, field) = defaultFolderClickAction(field);
+    }
+    // One assignment even when nothing changes: the reset is one edit, never a partial one.
+    palette.setConfiguration(std::move(configuration));
+}
+
+FoldersTab::FoldersTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServices services, QWidget* parent)
+    : QWidget(parent), palette_(std::move(palette)), services_(std::move(services)) {
+    ZELMAR_ASSERT_MAIN();
+    setObjectName("FoldersTab");
+    auto* form = new GroupedForm;
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(form);
+
+    FormSection* contents = form->addSection();
+    auto* styleColumn = new QWidget;
+    auto* styleLayout = new QVBoxLayout(styleColumn);
+    styleLayout->setContentsMargins(0, 0, 0, 0);
+    styleLayout->setSpacing(8);
+    style_ = new MenuPicker(tr("Show folder contents as"));
+    style_->setObjectName("folderContentsStylePicker");
+    style_->addChoice(tr("List"), tagOf(FolderContentsStyle::list));
+    style_->addChoice(tr("Icon"), tagOf(FolderContentsStyle::icons));
+    style_->onChoice = [this](const QVariant& tag) {
+        editPaletteConfiguration(
+            *palette_, [&](PaletteConfiguration& c) { c.folderContentsStyle = valueOf<FolderContentsStyle>(tag); });
+    };
+    styleLayout->addWidget(new LabeledRow(tr("Show folder contents as"), style_));
+    auto* caption = new QLabel(tr("This is the default view style. Customize in a folder's context menu."));
+    caption->setObjectName("folderContentsStyleCaption");
+    caption->setWordWrap(true);
+    caption->setForegroundRole(QPalette::PlaceholderText);
+    styleLayout->addWidget(caption);
+    installHelpContextMenu(*contents, helpAction(services_.openHelp, "show-folder-contents-as"));
+    contents->addRow(styleColumn);
+
+    FormSection* clicks = form->addSection();
+    for (const FolderClickRow& row : kFolderClickRows) {
+        auto* picker = new MenuPicker(tr(row.title));
+        picker->setObjectName(QString::fromUtf8(row.helpAnchor.data(), static_cast<qsizetype>(row.helpAnchor.size())));
+        for (const FolderClickAction action : {FolderClickAction::openInFinder, FolderClickAction::revealInFinder,
+                                               FolderClickAction::showContents, FolderClickAction::contextMenu}) {
+            picker->addChoice(clickActionTitle(action), tagOf(action));
+        }
+        picker->addDivider();
+        picker->addChoice(clickActionTitle(FolderClickAction::doNothing), tagOf(FolderClickAction::doNothing));
+        picker->onChoice = [this, field = row.field](const QVariant& tag) {
+            editPaletteConfiguration(*palette_, [&](PaletteConfiguration& c) {
+                folderClickAction(c, field) = valueOf<FolderClickAction>(tag);
+            });
+        };
+        LabeledRow* labeled = clicks->addLabeledRow(tr(row.title), picker);
+        installHelpContextMenu(*labeled, helpAction(services_.openHelp, row.helpAnchor));
+        clicks_[static_cast<std::size_t>(row.field)] = picker;
+    }
+    reset_ = new QPushButton(tr("Reset to Defaults"));
+    reset_->setObjectName("resetFolderClickActionsButton");
+    connect(reset_, &QPushButton::clicked, this, [this] { resetFolderClickActions(*palette_); });
+    installHelpContextMenu(*reset_, helpAction(services_.openHelp, "folder-click-actions"));
+    clicks->addLabeledRow({}, reset_);
+
+    observation_ = observe(
+        *services_.mainExecutor, [this] { (void)palette_->configuration(); }, [this] { refresh(); });
+    refresh();
+}
+
+FoldersTab::~FoldersTab() = default;
+
+void FoldersTab::refresh() {
+    PaletteConfiguration configuration = palette_->configuration();
+    style_->setCurrentValue(tagOf(configuration.folderContentsStyle));
+    for (const FolderClickField field : kFolderClickFields) {
+        clickPicker(field)->setCurrentValue(tagOf(folderClickAction(configuration, field)));
+    }
+}
+
+} // namespace zelmar::editor

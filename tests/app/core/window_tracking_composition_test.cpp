@@ -1,0 +1,182 @@
+#include "support/app/app_core_fixture.h"
+#include "support/foundation/run_for.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/windows/world_minimizing.h"
+#include "platform/sim/windows/world_windows.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zelmar::app {
+namespace {
+
+using namespace std::chrono_literals;
+
+class WindowTrackingCompositionTest : public AppCoreTest {
+protected:
+    platform::Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
+
+    std::vector<platform::WindowNumber> openMinimizedBrowserWindows(int count) {
+        std::vector<platform::WindowNumber> numbers;
+        for (int index = 0; index < count; ++index) {
+            platform::sim::SimWindowOptions made;
+            made.frame = Rect(100 + 40 * index, 80, 640, 400);
+            made.title = "Note " + std::to_string(index);
+            made.style = platform::sim::SimWindowStyle::standard();
+            numbers.push_back(world->windows().open(browser(), made));
+        }
+        for (const platform::WindowNumber number : numbers) {
+            world->minimizing().minimize(number);
+        }
+        finishEffects();
+        return numbers;
+    }
+
+    void finishEffects() { test_support::runFor(executor, clock, world->minimizing().effectDuration() + 50ms); }
+
+    RunningApplicationDescriptor descriptorOf(platform::Pid pid) {
+        const platform::RunningApplicationRef record = host.runningApplications->runningApplication(pid);
+        RunningApplicationDescriptor descriptor;
+        descriptor.id.processIdentifier = pid;
+        descriptor.id.bundleIdentifier = record->bundleIdentifier;
+        descriptor.localizedName = record->localizedName.value_or("Browser");
+        descriptor.launchDate = record->launchDate;
+        descriptor.hasLiveProcess = true;
+        return descriptor;
+    }
+
+    void activateFinder() {
+        for (const platform::RunningApplicationRef& record : host.runningApplications->runningApplications()) {
+            if (record->bundleIdentifier == "com.apple.finder") {
+                host.runningApplications->activate(record, platform::ActivationOptions::none);
+            }
+        }
+    }
+
+    bool minimized(platform::WindowNumber number) { return world->windows().window(number)->minimized; }
+
+    // Asks to unminimize all windows of the browser, which has one minimized window, and expects the
+    // refusal to be logged, the window to stay minimized and the Finder to stay in front.
+    void refuseUnminimizeAll() {
+        executor.runUntilIdle();
+        const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(1);
+        activateFinder();
+        executor.runUntilIdle();
+        const LogCapture capture;
+        components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
+        const std::string refusal = "Could not authorize restoring all windows of Browser, PID " +
+                                    std::to_string(browser()) + ": Accessibility access is not enabled.";
+        const auto refused = [&] {
+            const std::vector<std::string> messages = capture.messages("windows");
+            return std::find(messages.begin(), messages.end(), refusal) != messages.end();
+        };
+        test_support::runUntil(executor, refused);
+        EXPECT_TRUE(refused());
+        finishEffects();
+        EXPECT_TRUE(minimized(windows[0]));
+        EXPECT_NE(world->apps().frontmost()->processIdentifier, browser());
+    }
+
+    void grantAccessibility() { world->permissions().setGranted(platform::sim::Permission::accessibility, true); }
+    void denyAccessibility() { world->permissions().setGranted(platform::sim::Permission::accessibility, false); }
+};
+
+TEST_F(WindowTrackingCompositionTest, UnminimizeAllWindowsRestoresAnApplicationsNativelyMinimizedWindows) {
+    grantAccessibility();
+    launch();
+    executor.runUntilIdle();
+    const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(3);
+    ASSERT_TRUE(std::all_of(windows.begin(), windows.end(), [&](auto number) { return minimized(number); }));
+    activateFinder();
+    executor.runUntilIdle();
+
+    components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
+    test_support::runUntil(
+        executor, [&] { return std::none_of(windows.begin(), windows.end(), [&](auto n) { return minimized(n); }); },
+        [&] { clock.advance(10ms); });
+    finishEffects();
+    for (const platform::WindowNumber number : windows) {
+        EXPECT_FALSE(minimized(number)) << number;
+    }
+    ASSERT_TRUE(world->apps().frontmost());
+    EXPECT_EQ(world->apps().frontmost()->processIdentifier, browser());
+}
+
+TEST_F(WindowTrackingCompositionTest, WithoutAccessibilityNothingIsRestoredNorActivated) {
+    denyAccessibility();
+    launch();
+    refuseUnminimizeAll();
+}
+
+TEST_F(WindowTrackingCompositionTest,
+       ADesktopWithoutOtherApplicationsAccessibilityRefusesThoughPermissionsReadGranted) {
+    grantAccessibility();
+    host.accessibility = nullptr;
+    launch();
+    EXPECT_FALSE(components().windowTracking->isTracking());
+    refuseUnminimizeAll();
+}
+
+TEST_F(WindowTrackingCompositionTest, AnApplicationWithoutMinimizedWindowsIsNotBroughtForward) {
+    launch();
+    executor.runUntilIdle();
+    activateFinder();
+    executor.runUntilIdle();
+    const std::optional<TaskHandle<void>> restoring =
+        components().windowTracking->restoration().start(descriptorOf(browser()), std::nullopt);
+    ASSERT_TRUE(restoring);
+    test_support::runUntil(executor, [&] { return restoring->isFinished(); });
+    EXPECT_TRUE(restoring->isFinished());
+    EXPECT_NE(world->apps().frontmost()->processIdentifier, browser());
+}
+
+TEST_F(WindowTrackingCompositionTest, AStaleApplicationIsRefused) {
+    launch();
+    executor.runUntilIdle();
+    RunningApplicationDescriptor relaunched = descriptorOf(browser());
+    relaunched.launchDate = std::chrono::system_clock::time_point(std::chrono::seconds(1));
+    const LogCapture capture;
+    components().zelmarModel->unminimizeAllApplicationWindows(relaunched, {});
+    EXPECT_EQ(
+        capture.messages("windows"),
+        (std::vector<std::string>{"Refused to restore windows for stale or unavailable application Browser, PID " +
+                                  std::to_string(browser())}));
+}
+
+TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnceTrustedAndPublishesTheWindows) {
+    denyAccessibility();
+    launch();
+    executor.runUntilIdle();
+    EXPECT_FALSE(components().windowTracking->isTracking());
+    const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(2);
+
+    grantAccessibility();
+    // Trust is read again at the next change of the running applications.
+    activateFinder();
+    executor.runUntilIdle();
+    ASSERT_TRUE(components().windowTracking->isTracking());
+    const auto published = [&] {
+        const auto& snapshots = components().windowTracking->snapshots();
+        return std::count_if(snapshots.begin(), snapshots.end(), [&](const ZelmarVekMinimizationWindowSnapshot& shot) {
+                   return shot.isMinimized &&
+                          std::find(windows.begin(), windows.end(), shot.id.windowID) != windows.end();
+               }) == 2;
+    };
+    test_support::runUntil(executor, published);
+    EXPECT_TRUE(published());
+
+    application().terminate();
+    executor.runUntilIdle();
+    EXPECT_FALSE(components().windowTracking->isTracking());
+}
+
+} // namespace
+} // namespace zelmar::app

@@ -1,0 +1,123 @@
+#include "minimize/animation/views/zelmar_vek_minimization_proxy.h"
+
+#include "support/qt/qt_application.h"
+#include "support/sim/sim_world_fixture.h"
+
+#include "platform/sim/windows/world_windows.h"
+
+#include "foundation/async/spawn.h"
+
+#include "minimize/animation/views/painted_pixels.h"
+
+#include <gtest/gtest.h>
+
+#include <QColor>
+#include <QImage>
+
+#include <chrono>
+#include <memory>
+
+namespace zelmar {
+namespace {
+
+using test_support::paintedPixels;
+using namespace std::chrono_literals;
+using Proxy = ZelmarVekMinimizationProxy;
+using Style = ZelmarVekMinimizationAnimationStyle;
+
+Task<void> flyAndNote(std::shared_ptr<Proxy> proxy, double duration, std::shared_ptr<bool> returned) {
+    co_await proxy->animate(duration);
+    *returned = true;
+}
+
+class ProxyTest : public platform::sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        test_support::qtApplication();
+        SimWorldTest::SetUp();
+        stack = std::make_unique<platform::qt::QtWindowStack>(*host.windowRegistry, host.windowServer.get());
+    }
+    void TearDown() override {
+        proxy.reset();
+        stack.reset();
+    }
+
+    std::shared_ptr<Proxy> make(std::optional<MinimizedWindowAnimation> animation, std::optional<Rect> clip = {},
+                                std::optional<platform::WindowNumber> above = {}) {
+        QImage image(640, 400, QImage::Format_ARGB32_Premultiplied);
+        image.fill(QColor(30, 120, 200));
+        return Proxy::create({*stack, clock, executor, animator, Style::of(animation), Style::Direction::minimize,
+                              image, Rect(100, 300, 640, 400), Rect(700, 10, 48, 48), PaletteEdge::bottom,
+                              Rect(0, 0, 1440, 900), clip, above});
+    }
+
+    std::shared_ptr<bool> fly(double duration) {
+        auto returned = std::make_shared<bool>(false);
+        handles.push_back(spawn(executor, flyAndNote(proxy, duration, returned)));
+        executor.runUntilIdle();
+        return returned;
+    }
+
+    ui::Animator animator{clock, executor};
+    std::unique_ptr<platform::qt::QtWindowStack> stack;
+    std::shared_ptr<Proxy> proxy;
+    std::vector<TaskHandle<void>> handles;
+};
+
+TEST_F(ProxyTest, AGenieFlightIsDrawnBetweenTheWindowAndTheCellAndEndsInIt) {
+    proxy = make(MinimizedWindowAnimation::genie, std::nullopt, 4242);
+    EXPECT_EQ(proxy->panel().level(), 0);
+    EXPECT_TRUE(proxy->panel().ignoresMouseEvents());
+    EXPECT_TRUE(proxy->panel().frame().contains(Rect(100, 300, 640, 400)));
+    EXPECT_TRUE(proxy->panel().frame().contains(Rect(700, 10, 48, 48)));
+    const int window = paintedPixels(proxy->grab());
+    EXPECT_EQ(window, 640 * 400);
+
+    const auto returned = fly(0.5);
+    clock.advance(300ms, executor);
+    const int middle = paintedPixels(proxy->grab());
+    EXPECT_GT(middle, 48 * 48);
+    EXPECT_LT(middle, window);
+    clock.advance(250ms, executor);
+    EXPECT_TRUE(*returned);
+    EXPECT_NEAR(paintedPixels(proxy->grab()), 48 * 48, 2 * 48);
+}
+
+TEST_F(ProxyTest, AMovedCellGrowsThePanelAndAnInwardMoveNeverShrinksIt) {
+    proxy = make(MinimizedWindowAnimation::scale);
+    EXPECT_EQ(proxy->panel().level(), 25);
+    fly(0.35);
+    const Rect before = proxy->panel().frame();
+    proxy->update(Rect(1200, 10, 48, 48), std::nullopt);
+    const Rect grown = proxy->panel().frame();
+    EXPECT_GT(grown.maxX(), before.maxX());
+    proxy->update(Rect(700, 10, 48, 48), std::nullopt);
+    EXPECT_EQ(proxy->panel().frame(), grown);
+}
+
+TEST_F(ProxyTest, AClipToAnotherDisplayIsLiftedWhileTheImageTravels) {
+    // The palette's display lies left of the window's: the window's right part is outside it.
+    proxy = make(MinimizedWindowAnimation::scale, Rect(0, 0, 500, 900));
+    const int unclipped = paintedPixels(proxy->grab());
+    EXPECT_EQ(unclipped, 640 * 400);
+    fly(0.35);
+    clock.advance(100ms, executor);
+    EXPECT_GT(paintedPixels(proxy->grab()), 0);
+    proxy->update(Rect(700, 10, 48, 48), std::nullopt);
+}
+
+TEST_F(ProxyTest, CloseEndsTheFlightOnceAndLaterCallsDoNothing) {
+    proxy = make(MinimizedWindowAnimation::genie);
+    const auto returned = fly(0.5);
+    proxy->close();
+    proxy->close();
+    executor.runUntilIdle();
+    EXPECT_TRUE(*returned);
+    EXPECT_FALSE(proxy->panel().isVisible());
+    const auto again = fly(0.5);
+    EXPECT_TRUE(*again);
+    proxy->update(Rect(900, 10, 48, 48), std::nullopt);
+}
+
+} // namespace
+} // namespace zelmar
