@@ -260,7 +260,7 @@ void ApplicationDelivery::deliver(const ApplicationDeliveryContext& context, boo
     });
     const bool wantsHandoff = wantsHandoffActivities(models);
     context.dockBadgeMonitor.setReconciliationInterval(static_cast<double>(global.dockPollingIntervalSeconds));
-    context.dockBadgeMonitor.setDemand(wantsBadges, wantsHandoff);
+    context.dockBadgeMonitor.setDemand({wantsBadges, wantsHandoff});
 
     const std::set<std::string> exclusions = excludedBundleIdentifiers(global);
 

@@ -10,6 +10,7 @@
 #include <set>
 #include <string>
 
+#include "dock/mirror/dock_badge_monitoring.h"
 #include "foundation/observation/observed.h"
 #include "foundation/uuid.h"
 #include "model/palettes/cells/handoff_activity_descriptor.h"
@@ -28,25 +29,6 @@ public:
     virtual void setOnChange(std::function<void()> onChange) = 0;
     virtual void setMonitoring(bool monitoring) = 0;
     virtual bool isActive() const = 0;
-};
-
-// The Dock mirror: notification badges and the Handoff item, read only while a palette shows them.
-class DockBadgeMonitoring {
-public:
-    virtual ~DockBadgeMonitoring() = default;
-    virtual void setReconciliationInterval(double seconds) = 0;
-    virtual void setDemand(bool badges, bool handoff) = 0;
-    virtual std::optional<HandoffActivityDescriptor> handoffActivity() const = 0;
-    // Asks the Dock to open the Handoff item it offers; false when it could not.
-    virtual bool openHandoffItem() { return false; }
-    // Whether some palette shows notification badges, as the last demand said.
-    virtual bool mirrorsNotificationBadges() const { return false; }
-    // Asks the Dock for its badge values again.
-    virtual void refreshBadgeValues() {}
-    // The Dock's badge text for the cell's application in that palette; none without one.
-    virtual std::optional<std::string> badgeLabel(const PalettePresentationItem&, const PaletteConfiguration&) const {
-        return std::nullopt;
-    }
 };
 
 // The Trash's full or empty state: watched only while some palette shows the Trash.
@@ -115,7 +97,7 @@ public:
 class InactiveDockBadges final : public DockBadgeMonitoring {
 public:
     void setReconciliationInterval(double) override {}
-    void setDemand(bool, bool) override {}
+    void setDemand(DockAccessibilityDemand) override {}
     std::optional<HandoffActivityDescriptor> handoffActivity() const override { return std::nullopt; }
 };
 

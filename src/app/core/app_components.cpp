@@ -58,6 +58,22 @@ namespace zelmar::app {
 
 namespace {
 
+// The Dock mirror over the host's Accessibility: its snapshot source reads the Dock on its own queue
+// and measures its deadlines in seconds of the composition's uptime.
+std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeSystemAccess(const platform::Host& host, MainExecutor& main,
+                                                                   Clock& clock, AppQueues& queues) {
+    const auto uptime = [&clock] { return std::chrono::duration<double>(clock.now().time_since_epoch()).count(); };
+    auto resolver = std::make_unique<ZelmarVekDockBundleIdentifierResolver>(host.fileSystem, host.bundles, uptime);
+    ZelmarVekDockBadgeSystemAccess::Environment environment;
+    environment.accessibility = host.accessibility;
+    environment.runningApplications = host.runningApplications;
+    environment.mainExecutor = &main;
+    environment.snapshotSource = std::make_shared<ZelmarVekDockSnapshotSource>(host.accessibility, std::move(resolver),
+                                                                               *queues.dockSnapshotExecutor);
+    environment.now = uptime;
+    return ZelmarVekDockBadgeSystemAccess::create(std::move(environment));
+}
+
 // The pointer rests this long on a display before the Dock is asked to serve it.
 Task<void> pointerDwell(Clock& clock) {
     co_await sleepUntil(clock, clock.continuousNow() + std::chrono::seconds(1));
@@ -224,6 +240,7 @@ AppQueues::AppQueues()
       processInspection("co.orvento.Zelmar.wine-icons", 2, QualityOfService::utility),
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
+      dockSnapshotSource("co.orvento.ZelmarVek.DockSnapshotSource", QualityOfService::userInitiated),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
 
 AppQueues::~AppQueues() {
@@ -259,6 +276,7 @@ void AppQueues::stop() {
     folderContentsIcons.stop();
     desktopPictureCapture.stop();
     wallpaperImageWork.stop();
+    dockSnapshotSource.stop();
     assetWork->stop();
     customAppIdentifierCompletion.stop();
 }
@@ -326,10 +344,11 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.composeReservation(inputs);
     logComposing("Dock badge access");
     // A test host never observes the Dock; the badge monitor reconciles every 10 seconds.
-    c.dockBadgeAccess = c.isTestHost || !host.dock
-                            ? ZelmarModel::makeDisabledDockBadgeAccess()
-                            : std::make_unique<stand_in::DockBadgeAccess>(host.accessibility, host.dock);
-    c.dockBadgeMonitor = std::make_unique<stand_in::DockBadgeMonitor>(*c.dockBadgeAccess, main, 10);
+    c.dockBadgeAccess = c.isTestHost || !host.accessibility
+                            ? std::shared_ptr<ZelmarVekDockBadgeAccessing>(ZelmarModel::makeDisabledDockBadgeAccess())
+                            : dockBadgeSystemAccess(host, main, *inputs.clock, queues);
+    c.dockBadgeMonitor = ZelmarVekDockBadgeMonitor::create(
+        *c.dockBadgeAccess, main, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(main, *inputs.clock));
     RunningApplicationSubgraph running = RunningApplicationSubgraph::compose(inputs, queues, c.customAppIdentifiers);
     c.runningApplicationMonitor = std::move(running.runningApplicationMonitor);
     c.runningApplicationOperations = std::move(running.runningApplicationOperations);

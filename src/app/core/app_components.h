@@ -28,7 +28,6 @@
 #include "app/core/shell/paravel_coordination.h"
 #include "app/core/stand_ins/central_model_link.h"
 #include "app/core/stand_ins/display_scope_selection.h"
-#include "app/core/stand_ins/dock_badges.h"
 #include "app/core/stand_ins/presentation.h"
 #include "app/core/stand_ins/system_services.h"
 
@@ -38,6 +37,7 @@
 #include "display/private_ca_filter.h"
 #include "dock/mask/routing/dock_mask_input_router.h"
 #include "dock/mask/routing/dock_process_identity.h"
+#include "dock/mirror/zelmar_vek_dock_badge_system_access.h"
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 #include "dock/presentation/screenshots/zelmar_vek_screenshot_coordinator.h"
 #include "dock/reservation/dock_display_selection.h"
@@ -131,6 +131,10 @@ struct AppQueues {
     SerialQueue desktopPictureCapture;
     ConcurrentQueue wallpaperImageWork;
     Executor* desktopPictureExecutor = &desktopPictureCapture;
+    // Every Accessibility read of the Dock for its badges and Handoff item; tests may point it at
+    // their manual executor.
+    SerialQueue dockSnapshotSource;
+    Executor* dockSnapshotExecutor = &dockSnapshotSource;
     Executor* wallpaperImageExecutor = &wallpaperImageWork;
     std::shared_ptr<SerialQueue> assetWork;
 };
@@ -201,8 +205,8 @@ struct AppComponents {
     ItemInteractionRouter router;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> reservationEnvironment;
     std::unique_ptr<ZelmarVekReservationDockMonitor> reservationDockMonitor;
-    std::unique_ptr<ZelmarVekDockBadgeAccessing> dockBadgeAccess;
-    std::unique_ptr<stand_in::DockBadgeMonitor> dockBadgeMonitor;
+    std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeAccess;
+    std::shared_ptr<ZelmarVekDockBadgeMonitor> dockBadgeMonitor;
     // Holds each palette's display scope request until Accessibility is trusted.
     std::unique_ptr<stand_in::AccessibilityDisplayScopeSelection> displayScopeSelection;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;

@@ -11,6 +11,7 @@ struct DockAccessibilityDemand {
     // Some palette on some display shows Handoff activities.
     bool handoff = false;
 
+    bool any() const { return notificationBadges || handoff; }
     bool operator==(const DockAccessibilityDemand&) const = default;
 };
 

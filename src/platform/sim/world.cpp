@@ -6,6 +6,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/dock/world_dock_elements.h"
 #include "platform/sim/files/world_finder.h"
 #include "platform/sim/files/world_servers.h"
 #include "platform/sim/files/world_volumes.h"
@@ -162,6 +163,7 @@ World::World(const Scenario& scenario, WorldOptions options)
     windows_ = std::make_unique<WorldWindows>(*this);
     desktop_ = std::make_unique<WorldDesktop>(*this);
     accessibility_ = std::make_unique<WorldAccessibility>(*this);
+    dockElements_ = std::make_unique<WorldDockElements>(*this);
     minimizing_ = std::make_unique<WorldMinimizing>(*this);
     windowActions_ = std::make_unique<WorldWindowActions>(*this);
     windowImages_ = std::make_unique<WorldWindowImages>(*this);
@@ -256,6 +258,7 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
         }
     }
     dock_->start(scenario.dock);
+    dockElements_->start();
     for (const std::string& identifier : scenario.running) {
         if (Expected<Pid, Error> launched = apps_->launch(identifier); !launched) {
             return unexpected(std::move(launched).error());

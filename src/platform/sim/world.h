@@ -51,6 +51,7 @@ class WorldDesktop;
 class WorldDisplays;
 class WorldDocuments;
 class WorldDock;
+class WorldDockElements;
 class WorldFinder;
 class WorldInput;
 class WorldKeyboard;
@@ -109,6 +110,8 @@ public:
 
     WorldDisplays& displays() { return *displays_; }
     WorldDock& dock() { return *dock_; }
+    // The Dock's Accessibility tree.
+    WorldDockElements& dockElements() { return *dockElements_; }
     WorldApps& apps() { return *apps_; }
     // What applications show when asked to open a document, a folder or an address.
     WorldDocuments& documents() { return *documents_; }
@@ -223,6 +226,7 @@ private:
     std::unique_ptr<WorldWindows> windows_;
     std::unique_ptr<WorldDesktop> desktop_;
     std::unique_ptr<WorldAccessibility> accessibility_;
+    std::unique_ptr<WorldDockElements> dockElements_;
     std::unique_ptr<WorldMinimizing> minimizing_;
     std::unique_ptr<WorldWindowActions> windowActions_;
     std::unique_ptr<WorldWindowImages> windowImages_;

@@ -12,6 +12,8 @@
 #include "editor/windows/headless_editor_window.h"
 #include "foundation/async/executors/concurrent_queue.h"
 #include "palette/root_view/palette_root_view.h"
+#include "platform/sim/call_log.h"
+#include "platform/sim/dock/world_dock.h"
 #include "platform/sim/ui/world_user_interface.h"
 
 #include <QCoreApplication>
@@ -131,6 +133,16 @@ protected:
     }
 
     // A press and release at the centre of the first cell.
+    // The badge values read from the Dock's tiles so far.
+    std::size_t dockStatusLabelReads() const {
+        std::size_t reads = 0;
+        for (const platform::sim::Call& call : world->calls().named("Accessibility.copyAttribute")) {
+            reads += call.arguments.size() == 3 && call.arguments[0] == std::to_string(world->dock().pid()) &&
+                     call.arguments[2] == platform::kAXStatusLabelAttribute;
+        }
+        return reads;
+    }
+
     void clickFirstCell(PaletteRootView& root) {
         const QPointF at = test_support::cellCentreInView(root, 0);
         test_support::sendLeftMouse(root, QEvent::MouseButtonPress, at);
@@ -223,14 +235,65 @@ TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForwar
         executor.runUntilIdle();
         QCoreApplication::processEvents();
         executor.runUntilIdle();
-        ASSERT_EQ(components().dockBadgeMonitor->demand.badges, showsBadges);
-        const int refreshes = components().dockBadgeMonitor->badgeRefreshRequests;
+        ASSERT_EQ(components().dockBadgeMonitor->demand().notificationBadges, showsBadges);
+        const std::size_t reads = dockStatusLabelReads();
         editor->resignKey();
         clickFirstCell(root);
         EXPECT_TRUE(editor->isKeyWindow()) << "the editor is not brought forward";
-        EXPECT_EQ(components().dockBadgeMonitor->badgeRefreshRequests - refreshes, showsBadges ? 1 : 0)
-            << "shows badges: " << showsBadges;
+        EXPECT_EQ(dockStatusLabelReads() > reads, showsBadges) << "shows badges: " << showsBadges;
     }
+}
+
+// Through the running program: the label the simulated Dock shows on an application's tile is the
+// badge of that application's cell, as the strip asks for it; a palette that excludes the
+// application shows none, and a label taken away takes the badge with it.
+TEST_F(PaletteViewsTest, TheDocksTileLabelIsTheBadgeOfTheApplicationsCell) {
+    PaletteItem finder = report;
+    finder.id = Uuid::random();
+    finder.kind = PaletteItemKind::app;
+    finder.path = "/System/Library/CoreServices/Finder.app";
+    PaletteConfiguration palette = model->configuration();
+    palette.items = {finder};
+    palette.clampSectionsToItems();
+    palette.showsRunningApplicationNotificationBadges = true;
+    controller().store().updatePalette(palette);
+    executor.runUntilIdle();
+    ResolvedItem resolved{finder, Url::fileURL(finder.path, DirectoryHint::isDirectory)};
+    resolved.displayName = "Finder";
+    resolved.applicationBundleIdentifier = std::string("com.apple.finder");
+    components().zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
+    const auto settle = [this] {
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+        executor.runUntilIdle();
+    };
+    const auto badge = [this]() -> std::optional<std::string> {
+        for (const PalettePresentationItem& cell : model->presentationItems()) {
+            if (cell.pinnedItem() && cell.pinnedItem()->kind == PaletteItemKind::app) {
+                return components().zelmarModel->dockBadgeMonitor().badgeLabel(cell, model->configuration());
+            }
+        }
+        ADD_FAILURE() << "the palette shows no application cell";
+        return std::nullopt;
+    };
+    settle();
+    EXPECT_FALSE(badge());
+
+    world->dock().setStatusLabel("com.apple.finder", "3");
+    settle();
+    EXPECT_EQ(badge(), "3");
+
+    palette = *controller().store().palette(paletteID);
+    palette.hideNotificationBadgesForBundleIdentifiers = {"COM.APPLE.FINDER"};
+    controller().store().updatePalette(palette);
+    settle();
+    EXPECT_FALSE(badge()) << "the palette excludes the application's badges";
+
+    palette.hideNotificationBadgesForBundleIdentifiers.clear();
+    controller().store().updatePalette(palette);
+    world->dock().setStatusLabel("com.apple.finder", "");
+    settle();
+    EXPECT_FALSE(badge());
 }
 
 } // namespace

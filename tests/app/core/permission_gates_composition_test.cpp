@@ -37,7 +37,7 @@ TEST_F(PermissionGatesCompositionTest, TheBadgeMonitorReadsTheSimulatedDockExcep
     world->dock().setStatusLabel("com.apple.finder", "2");
     launch();
     ASSERT_FALSE(components().isTestHost);
-    components().dockBadgeMonitor->setDemand(true, false);
+    components().dockBadgeMonitor->setDemand({true, false});
     executor.runUntilIdle();
     EXPECT_EQ(components().dockBadgeMonitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.apple.finder", "2"}}));
@@ -49,9 +49,9 @@ TEST_F(PermissionGatesCompositionTest, ATestHostGetsTheDisabledDockBadgeAccess) 
     launch();
     ASSERT_TRUE(components().isTestHost);
     EXPECT_FALSE(components().dockBadgeAccess->isTrusted());
-    components().dockBadgeMonitor->setDemand(true, true);
+    components().dockBadgeMonitor->setDemand({true, true});
     executor.runUntilIdle();
-    EXPECT_FALSE(components().dockBadgeMonitor->lifecycle.isActive());
+    EXPECT_FALSE(components().dockBadgeMonitor->isObservingChanges());
     EXPECT_TRUE(components().dockBadgeMonitor->badgeLabelsByBundleIdentifier().empty());
 }
 

@@ -82,11 +82,13 @@ protected:
         return components().displayDirectory->attachedDisplays().front();
     }
 
-    // The wallpaper's captures and reductions run on the manual executor, so tests see them end.
+    // The wallpaper's captures and reductions and the Dock's snapshots run on the manual executor, so tests
+    // see them end.
     static std::shared_ptr<AppQueues> makeQueues(Executor& manual) {
         auto queues = std::make_shared<AppQueues>();
         queues->desktopPictureExecutor = &manual;
         queues->wallpaperImageExecutor = &manual;
+        queues->dockSnapshotExecutor = &manual;
         return queues;
     }
 

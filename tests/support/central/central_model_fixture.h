@@ -79,9 +79,9 @@ public:
 class RecordingDockBadges final : public DockBadgeMonitoring {
 public:
     void setReconciliationInterval(double seconds) override { interval = seconds; }
-    void setDemand(bool badges, bool handoff) override {
-        wantsBadges = badges;
-        wantsHandoff = handoff;
+    void setDemand(DockAccessibilityDemand demand) override {
+        wantsBadges = demand.notificationBadges;
+        wantsHandoff = demand.handoff;
     }
     std::optional<HandoffActivityDescriptor> handoffActivity() const override { return handoff; }
 

@@ -15,11 +15,11 @@
 //   and the attached displays; the badge demand is the badge monitor's.
 // Main thread only; the store and the directory outlive it.
 
-#include "app/core/stand_ins/dock_badges.h"
 #include "app/core/stand_ins/lifecycle.h"
 
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
+#include "dock/mirror/zelmar_vek_dock_badge_monitor.h"
 #include "dock/presentation/screenshots/screenshot_protection_demand.h"
 #include "running/monitor/running_application_monitor.h"
 #include "store/zelmar_store.h"
@@ -49,7 +49,7 @@ struct PaletteInstance {
 
 class CentralModelLink {
 public:
-    CentralModelLink(ZelmarStore& store, DisplayDirectory& directory, DockBadgeMonitor& badges,
+    CentralModelLink(ZelmarStore& store, DisplayDirectory& directory, ZelmarVekDockBadgeMonitor& badges,
                      PalettePresentation& presentation, Executor& mainExecutor, ZelmarModel* central = nullptr)
         : store_(store), directory_(directory), badges_(badges), presentation_(presentation),
           mainExecutor_(mainExecutor), central_(central) {
@@ -141,7 +141,7 @@ public:
         }
         return screenshotProtectionDemand(store_.palettes(), attached);
     }
-    const DockBadgeDemand& badgeDemand() const { return badges_.demand; }
+    const DockAccessibilityDemand& badgeDemand() const { return badges_.demand(); }
 
     // Requests the controller makes; counted so their callers can be checked.
     void refreshShortcutsIfNeeded() {
@@ -252,7 +252,7 @@ private:
 
     ZelmarStore& store_;
     DisplayDirectory& directory_;
-    DockBadgeMonitor& badges_;
+    ZelmarVekDockBadgeMonitor& badges_;
     PalettePresentation& presentation_;
     Executor& mainExecutor_;
     ZelmarModel* central_;

@@ -127,6 +127,20 @@ void WorldAccessibility::setAddedAttribute(const AXElement& element, std::string
     emit(element, kAXValueChangedNotification);
 }
 
+void WorldAccessibility::replaceAddedAttribute(const AXElement& element, std::string attribute,
+                                               std::optional<AXValue> value) {
+    const std::lock_guard lock(mutex_);
+    const auto found = elements_.find(element.token);
+    if (found == elements_.end() || found->second.pid != element.pid) {
+        return;
+    }
+    if (value) {
+        found->second.attributes.insert_or_assign(std::move(attribute), std::move(*value));
+    } else {
+        found->second.attributes.erase(attribute);
+    }
+}
+
 void WorldAccessibility::makeSettable(const AXElement& element, std::string attribute) {
     const std::lock_guard lock(mutex_);
     if (const auto found = elements_.find(element.token); found != elements_.end()) {
@@ -156,8 +170,11 @@ std::vector<AXElement> WorldAccessibility::childrenOf(const AXElement& parent) c
 }
 
 void WorldAccessibility::notePerformed(const AXElement& element, std::string_view action) {
-    const std::lock_guard lock(mutex_);
-    performed_.push_back(std::to_string(element.token) + " " + std::string(action));
+    {
+        const std::lock_guard lock(mutex_);
+        performed_.push_back(std::to_string(element.token) + " " + std::string(action));
+    }
+    actionPerformed_.emit(element, std::string(action));
 }
 
 void WorldAccessibility::setAttribute(const AXElement& element, std::string attribute, std::optional<AXValue> value) {

@@ -108,6 +108,9 @@ public:
     std::optional<SimAXElement> element(const AXElement& element) const;
     // Stores a settable attribute of an added element and posts kAXValueChangedNotification.
     void setAddedAttribute(const AXElement& element, std::string attribute, AXValue value);
+    // Stores (or, with none, removes) an attribute of an added element without posting anything: the
+    // application posts what it means by the change itself (`emit`).
+    void replaceAddedAttribute(const AXElement& element, std::string attribute, std::optional<AXValue> value);
     // Makes an attribute of an added element settable through Accessibility.
     void makeSettable(const AXElement& element, std::string attribute);
     // Destroys an added element (posting kAXUIElementDestroyedNotification); later calls on it answer
@@ -118,6 +121,8 @@ public:
     // Actions performed on added elements, in order, as "<token> <action>".
     const std::vector<std::string>& performed() const { return performed_; }
     void notePerformed(const AXElement& element, std::string_view action);
+    // Emitted on the main thread for each action performed on an added element.
+    Signal<const AXElement&, const std::string&>& actionPerformed() { return actionPerformed_; }
 
     // Overrides.
     void setAttribute(const AXElement& element, std::string attribute, std::optional<AXValue> value);
@@ -169,6 +174,7 @@ private:
     std::map<std::uint64_t, SimAXElement> elements_;
     std::uint64_t nextElement_ = 1;
     std::vector<std::string> performed_;
+    Signal<const AXElement&, const std::string&> actionPerformed_;
     std::map<std::pair<AXElementKey, std::string>, std::optional<AXValue>> overrides_;
     std::set<WindowNumber> readOnlyMinimized_;
     std::map<Pid, std::vector<AXElement>> extraWindows_;

@@ -1,6 +1,7 @@
-#include "app/core/stand_ins/dock_badges.h"
-
 #include "central/zelmar_model.h"
+#include "dock/mirror/dock_badge_text.h"
+#include "dock/mirror/zelmar_vek_dock_badge_monitor.h"
+#include "dock/mirror/zelmar_vek_dock_badge_system_access.h"
 
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/world_permissions.h"
@@ -9,38 +10,68 @@
 #include "support/palette/palette_content_fixtures.h"
 #include "support/sim/sim_world_fixture.h"
 
+#include "foundation/async/clocks/manual_clock.h"
+
 #include <gtest/gtest.h>
 
-namespace zelmar::app::stand_in {
+namespace zelmar::app {
 namespace {
 
 using platform::sim::SimHandoffItem;
 
 constexpr const char* kFinder = "com.apple.finder";
 
+std::shared_ptr<ZelmarVekDockBadgeMonitor> makeMonitor(ZelmarVekDockBadgeAccessing& access, Executor& executor) {
+    static ManualClock clock;
+    return ZelmarVekDockBadgeMonitor::create(access, executor, 10,
+                                             ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock));
+}
+
+PaletteConfiguration showingBadges() {
+    PaletteConfiguration palette;
+    palette.showsRunningApplicationNotificationBadges = true;
+    return palette;
+}
+
 class DockBadgesTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
-        access = std::make_unique<DockBadgeAccess>(host.accessibility, host.dock);
-        monitor = std::make_unique<DockBadgeMonitor>(*access, executor, 10);
+        access = systemAccess();
+        monitor = makeMonitor(*access, executor);
     }
 
-    std::unique_ptr<DockBadgeAccess> access;
-    std::unique_ptr<DockBadgeMonitor> monitor;
+    // The Dock is read on the manual executor too, and deadlines are measured on the manual clock.
+    std::shared_ptr<ZelmarVekDockBadgeSystemAccess> systemAccess() {
+        const auto uptime = [this] { return std::chrono::duration<double>(clock.now().time_since_epoch()).count(); };
+        ZelmarVekDockBadgeSystemAccess::Environment environment;
+        environment.accessibility = host.accessibility;
+        environment.runningApplications = host.runningApplications;
+        environment.mainExecutor = &executor;
+        environment.snapshotSource = std::make_shared<ZelmarVekDockSnapshotSource>(
+            host.accessibility,
+            std::make_unique<ZelmarVekDockBundleIdentifierResolver>(host.fileSystem, host.bundles, uptime), executor);
+        environment.now = uptime;
+        return ZelmarVekDockBadgeSystemAccess::create(std::move(environment));
+    }
+
+    std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access;
+    std::shared_ptr<ZelmarVekDockBadgeMonitor> monitor;
 };
 
 TEST_F(DockBadgesTest, TrustedMonitorMirrorsTheDocksLabelsAndHandoffItem) {
     world->dock().setStatusLabel(kFinder, "3");
     world->dock().setHandoffItem(SimHandoffItem{"  Notes\n", "com.apple.iphone-15"});
-    monitor->setDemand(true, true);
+    monitor->setDemand({true, true});
     executor.runUntilIdle();
 
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(), (std::map<std::string, std::string>{{kFinder, "3"}}));
     ASSERT_TRUE(monitor->handoffActivity());
     EXPECT_EQ(monitor->handoffActivity()->applicationName, "Notes");
     EXPECT_EQ(monitor->handoffActivity()->sourceDevice, HandoffSourceDevice::iPhone);
-    EXPECT_FALSE(monitor->handoffActivity()->applicationBundleIdentifier);
+    // The application behind the title is the one running under that name.
+    EXPECT_TRUE(monitor->handoffActivity()->applicationBundleIdentifier);
+    EXPECT_TRUE(monitor->handoffActivity()->applicationBundleURL);
 
     // A change in the Dock is read again while the monitor observes it.
     world->dock().setStatusLabel(kFinder, "");
@@ -52,31 +83,33 @@ TEST_F(DockBadgesTest, TrustedMonitorMirrorsTheDocksLabelsAndHandoffItem) {
 
 TEST_F(DockBadgesTest, CellLabelFollowsThePublishedLabelsWhateverTheIdentifiersCase) {
     using test_support::Cell;
-    const Cell finder = test_support::savedCell("com.apple.Finder");
-    const Cell other = test_support::savedCell("com.example.Other");
+    const Cell finder =
+        test_support::runningCell(test_support::runningApplication("com.apple.Finder", 10, 0, "Finder"));
+    const Cell other = test_support::runningCell(test_support::runningApplication("com.example.Other", 11, 1, "Other"));
     const Cell noApplication = test_support::windowCell(7, "Notes");
-    monitor->setDemand(true, false);
+    const PaletteConfiguration palette = showingBadges();
+    monitor->setDemand({true, false});
     executor.runUntilIdle();
-    EXPECT_FALSE(monitor->badgeLabel(finder, {}));
+    EXPECT_FALSE(monitor->badgeLabel(finder, palette));
 
     world->dock().setStatusLabel(kFinder, "3");
     executor.runUntilIdle();
-    EXPECT_EQ(monitor->badgeLabel(finder, {}), "3");
-    EXPECT_FALSE(monitor->badgeLabel(other, {}));
-    EXPECT_FALSE(monitor->badgeLabel(noApplication, {}));
+    EXPECT_EQ(monitor->badgeLabel(finder, palette), "3");
+    EXPECT_FALSE(monitor->badgeLabel(other, palette));
+    EXPECT_FALSE(monitor->badgeLabel(noApplication, palette));
 
     // A label that changes or goes shows at the next ask.
     world->dock().setStatusLabel(kFinder, "12");
     executor.runUntilIdle();
-    EXPECT_EQ(monitor->badgeLabel(finder, {}), "12");
+    EXPECT_EQ(monitor->badgeLabel(finder, palette), "12");
     world->dock().setStatusLabel(kFinder, "");
     executor.runUntilIdle();
-    EXPECT_FALSE(monitor->badgeLabel(finder, {}));
+    EXPECT_FALSE(monitor->badgeLabel(finder, palette));
 }
 
 // A label the Dock draws nothing for shows no badge; one of any length shows a few characters.
 TEST_F(DockBadgesTest, BlankOrOverlongLabelsShowWhatTheDockShows) {
-    monitor->setDemand(true, false);
+    monitor->setDemand({true, false});
     world->dock().setStatusLabel(kFinder, std::string(10'000, '9'));
     executor.runUntilIdle();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
@@ -89,16 +122,16 @@ TEST_F(DockBadgesTest, BlankOrOverlongLabelsShowWhatTheDockShows) {
 TEST_F(DockBadgesTest, MonitorReadsOnlyWhatIsDemanded) {
     world->dock().setStatusLabel(kFinder, "•");
     world->dock().setHandoffItem(SimHandoffItem{"Safari", "com.apple.ipad-7"});
-    monitor->setDemand(false, true);
+    monitor->setDemand({false, true});
     executor.runUntilIdle();
     EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty());
     ASSERT_TRUE(monitor->handoffActivity());
     EXPECT_EQ(monitor->handoffActivity()->sourceDevice, HandoffSourceDevice::iPad);
 
     // Without demand it stops observing and shows nothing.
-    monitor->setDemand(false, false);
+    monitor->setDemand({false, false});
     executor.runUntilIdle();
-    EXPECT_FALSE(monitor->lifecycle.isActive());
+    EXPECT_FALSE(monitor->isObservingChanges());
     EXPECT_FALSE(monitor->handoffActivity());
 }
 
@@ -106,10 +139,10 @@ TEST_F(DockBadgesTest, UntrustedAccessShowsNothingAndPressesNothing) {
     world->dock().setStatusLabel(kFinder, "3");
     world->dock().setHandoffItem(SimHandoffItem{"Notes", "com.apple.mac"});
     world->permissions().setGranted(platform::sim::Permission::accessibility, false);
-    monitor->setDemand(true, true);
+    monitor->setDemand({true, true});
     executor.runUntilIdle();
 
-    EXPECT_FALSE(monitor->lifecycle.isActive());
+    EXPECT_FALSE(monitor->isObservingChanges());
     EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty());
     EXPECT_FALSE(monitor->handoffActivity());
     EXPECT_FALSE(monitor->openHandoffItem());
@@ -126,14 +159,14 @@ TEST_F(DockBadgesTest, UntrustedAccessShowsNothingAndPressesNothing) {
 
 TEST_F(DockBadgesTest, HandoffTitleEmptyAfterTrimmingIsNoItem) {
     world->dock().setHandoffItem(SimHandoffItem{" \n ", "com.apple.iphone"});
-    monitor->setDemand(false, true);
+    monitor->setDemand({false, true});
     executor.runUntilIdle();
     EXPECT_FALSE(monitor->handoffActivity());
 }
 
 TEST_F(DockBadgesTest, ReadFinishingAfterStopPublishesNothing) {
     world->dock().setHandoffItem(SimHandoffItem{"Notes", "com.apple.iphone"});
-    monitor->setDemand(false, true);
+    monitor->setDemand({false, true});
     monitor->stop();
     executor.runUntilIdle();
     EXPECT_FALSE(monitor->handoffActivity());
@@ -144,11 +177,11 @@ TEST_F(DockBadgesTest, ReadFinishingAfterStopPublishesNothing) {
 TEST(DockBadgeMonitorInterval, IsWholeSecondsWithinOneToSixty) {
     const std::unique_ptr<ZelmarVekDockBadgeAccessing> disabled = ZelmarModel::makeDisabledDockBadgeAccess();
     ManualExecutor executor;
-    DockBadgeMonitor monitor(*disabled, executor, 10);
+    const std::shared_ptr<ZelmarVekDockBadgeMonitor> monitor = makeMonitor(*disabled, executor);
     const std::pair<double, double> cases[] = {{0, 1}, {1.9, 1}, {2, 2}, {7.5, 7}, {60, 60}, {600, 60}};
     for (const auto& [given, expected] : cases) {
-        monitor.setReconciliationInterval(given);
-        EXPECT_EQ(monitor.interval, expected) << given;
+        monitor->setReconciliationInterval(given);
+        EXPECT_EQ(monitor->reconciliationInterval(), std::chrono::seconds(static_cast<int>(expected))) << given;
     }
 }
 
@@ -171,12 +204,12 @@ TEST(DisabledDockBadgeAccess, IsNeverTrustedAndReadsPressesAndObservesNothing) {
     EXPECT_EQ(read, ZelmarVekDockSnapshot::empty());
 
     // A monitor on it shows no badges and no Handoff item, and cannot press the item.
-    DockBadgeMonitor monitor(*disabled, executor, 10);
-    monitor.setDemand(true, true);
+    const std::shared_ptr<ZelmarVekDockBadgeMonitor> monitor = makeMonitor(*disabled, executor);
+    monitor->setDemand({true, true});
     executor.runUntilIdle();
-    EXPECT_TRUE(monitor.badgeLabelsByBundleIdentifier().empty());
-    EXPECT_FALSE(monitor.handoffActivity());
-    EXPECT_FALSE(monitor.openHandoffItem());
+    EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty());
+    EXPECT_FALSE(monitor->handoffActivity());
+    EXPECT_FALSE(monitor->openHandoffItem());
 }
 
 TEST(DockChangeMerge, TakesTheWiderChange) {
@@ -190,4 +223,4 @@ TEST(DockChangeMerge, TakesTheWiderChange) {
 }
 
 } // namespace
-} // namespace zelmar::app::stand_in
+} // namespace zelmar::app

@@ -1,0 +1,106 @@
+#pragma once
+
+// ZelmarVekDockBadgeMonitor: the one observable mirror of what the Dock shows on its tiles, the
+// badge text of each application (by lowercased bundle identifier) and the Handoff item.
+//
+// - It never reads the Dock itself: it asks its access for snapshots while some demand is set and
+//   the access is trusted (asked afresh every time), and shows the empty snapshot otherwise.
+// - Requests that arrive while a read runs merge into one waiting change, which the same task reads
+//   next; at most one refresh task exists. A result that arrives after a stop, a cancel, a demand
+//   change or a trust loss is dropped.
+// - While observing, two reconciliations catch what the Dock's notices miss: values every
+//   `reconciliationInterval` (whole seconds within 1…60) and the element tree every 60 seconds.
+// - Releasing the monitor cancels its tasks and reconciliations; the access is not told to stop.
+// Main thread only; create it with `create` (its tasks hold it weakly).
+
+#include "dock/mirror/dock_badge_monitoring.h"
+#include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/replaceable_task.h"
+#include "foundation/observation/observed.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zelmar {
+
+class ZelmarVekDockBadgeMonitor final : public DockBadgeMonitoring,
+                                        public std::enable_shared_from_this<ZelmarVekDockBadgeMonitor> {
+public:
+    // Calls the handler every interval, measured from the end of the previous call, until it
+    // answers false or the returned operation cancels it.
+    using Cancel = std::function<void()>;
+    using ReconciliationScheduler = std::function<Cancel(Duration interval, std::function<bool()> handler)>;
+
+    static constexpr Duration kTopologyReconciliationInterval = std::chrono::seconds(60);
+
+    static std::shared_ptr<ZelmarVekDockBadgeMonitor> create(ZelmarVekDockBadgeAccessing& access,
+                                                             Executor& mainExecutor, double reconciliationSeconds,
+                                                             ReconciliationScheduler scheduler);
+    // One main-thread task per reconciliation, sleeping on the continuous clock.
+    static ReconciliationScheduler taskReconciliationScheduler(Executor& mainExecutor, Clock& clock);
+
+    ~ZelmarVekDockBadgeMonitor() override;
+    ZelmarVekDockBadgeMonitor(const ZelmarVekDockBadgeMonitor&) = delete;
+    ZelmarVekDockBadgeMonitor& operator=(const ZelmarVekDockBadgeMonitor&) = delete;
+
+    const std::map<std::string, std::string>& badgeLabelsByBundleIdentifier() const { return badges_.get(); }
+    std::optional<HandoffActivityDescriptor> handoffActivity() const override { return handoff_.get(); }
+    const DockAccessibilityDemand& demand() const { return demand_; }
+    bool isObservingChanges() const { return isObservingChanges_; }
+    // A read of the Dock was asked for and has not been applied yet.
+    bool isRefreshing() const { return refreshRunning_; }
+    Duration reconciliationInterval() const { return reconciliationInterval_; }
+
+    void setReconciliationInterval(double seconds) override;
+    void setDemand(DockAccessibilityDemand demand) override;
+    // Re-checks trust: starts observing the Dock when it is granted, stops and shows nothing when not.
+    void updateObservation();
+    void requestRefresh(ZelmarVekDockChange change);
+    // Presses the Dock's Handoff item; a failed press reads the values again.
+    bool openHandoffItem() override;
+    bool mirrorsNotificationBadges() const override { return demand_.notificationBadges; }
+    void refreshBadgeValues() override { requestRefresh(ZelmarVekDockChange::values()); }
+    // A tracked read: a view that asks is drawn again when the badges change.
+    std::optional<std::string> badgeLabel(const PalettePresentationItem& item,
+                                          const PaletteConfiguration& palette) const override;
+    // The quit path: no demand, nothing observed, nothing shown.
+    void stop();
+
+private:
+    ZelmarVekDockBadgeMonitor(ZelmarVekDockBadgeAccessing& access, Executor& mainExecutor, double reconciliationSeconds,
+                              ReconciliationScheduler scheduler);
+
+    static Task<void> refreshLoop(std::weak_ptr<ZelmarVekDockBadgeMonitor> weak, std::uint64_t generation);
+
+    bool wantsReads() const;
+    void apply(const ZelmarVekDockSnapshot& snapshot);
+    void cancelRefresh();
+    void startReconciliation();
+    void cancelReconciliation();
+    Cancel scheduleReconciliation(Duration interval, ZelmarVekDockChange change);
+    void endObservation();
+
+    Observed<std::map<std::string, std::string>> badges_;
+    Observed<std::optional<HandoffActivityDescriptor>> handoff_;
+    ZelmarVekDockBadgeAccessing& access_;
+    Executor& mainExecutor_;
+    ReconciliationScheduler reconciliationScheduler_;
+    Duration reconciliationInterval_;
+    Cancel cancelValueReconciliation_;
+    Cancel cancelTopologyReconciliation_;
+    DockAccessibilityDemand demand_;
+    bool isObservingChanges_ = false;
+    ReplaceableTask refreshTask_;
+    bool refreshRunning_ = false;
+    std::optional<ZelmarVekDockChange> pendingRefresh_;
+    std::uint64_t refreshGeneration_ = 0;
+};
+
+} // namespace zelmar

@@ -1,0 +1,89 @@
+#pragma once
+
+// ZelmarVekDockBundleIdentifierResolver: the bundle identifier of the application a Dock item's URL
+// names, read from the bundle's information property list.
+//
+// - `read` answers `found` only from the bundle's own Info dictionary; otherwise it examines the
+//   candidate metadata files in order and names what it found wrong (`malformedMetadata`), or the
+//   file-system error (`inaccessible` for a refused read, `fileSystem` otherwise).
+// - The URL comes from the Dock, which anyone can fill: candidate files are read only when they
+//   are regular files (checked on the opened file, without blocking) of at most
+//   kDockBundleMetadataSizeLimit bytes; a FIFO, a device or a huge file is malformed metadata.
+// - `resolve` keeps one answer per URL for 30 seconds of its clock; a failure is logged each time it
+//   is read.
+// Synchronous; one caller at a time (the snapshot source's queue).
+
+#include "platform/files/bundles.h"
+#include "platform/files/file_system.h"
+
+#include "foundation/url.h"
+
+#include <cstddef>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace zelmar {
+
+inline constexpr std::size_t kDockBundleMetadataSizeLimit = 4 * 1024 * 1024;
+
+struct ZelmarVekDockBundleIdentifierFailure {
+    enum class Kind { inaccessible, malformedMetadata, fileSystem };
+    Kind kind = Kind::fileSystem;
+    std::string description;
+
+    static std::string_view rawValue(Kind kind);
+    bool operator==(const ZelmarVekDockBundleIdentifierFailure&) const = default;
+};
+
+struct ZelmarVekDockBundleIdentifierReadResult {
+    enum class Kind { found, missing, failure };
+    Kind kind = Kind::missing;
+    std::string identifier;
+    ZelmarVekDockBundleIdentifierFailure failure;
+
+    static ZelmarVekDockBundleIdentifierReadResult found(std::string identifier) {
+        return {Kind::found, std::move(identifier), {}};
+    }
+    static ZelmarVekDockBundleIdentifierReadResult missing() { return {}; }
+    static ZelmarVekDockBundleIdentifierReadResult failed(ZelmarVekDockBundleIdentifierFailure::Kind kind,
+                                                          std::string description) {
+        return {Kind::failure, {}, {kind, std::move(description)}};
+    }
+    bool operator==(const ZelmarVekDockBundleIdentifierReadResult&) const = default;
+};
+
+class ZelmarVekDockBundleIdentifierResolver {
+public:
+    // Seconds of uptime.
+    using Now = std::function<double()>;
+    static constexpr double kRevalidationInterval = 30;
+
+    ZelmarVekDockBundleIdentifierResolver(std::shared_ptr<const platform::FileSystem> fileSystem,
+                                          std::shared_ptr<const platform::Bundles> bundles, Now now);
+
+    ZelmarVekDockBundleIdentifierReadResult read(const Url& url) const;
+    // The cached answer while it is fresh, else a new read; none unless found. A failed read keeps
+    // the identifier found before, so a bundle being rewritten keeps its badge.
+    std::optional<std::string> resolve(const Url& url);
+    // Forgets every answer (a new session, a bundle that changed).
+    void reset() { entries_.clear(); }
+
+private:
+    struct Entry {
+        std::optional<std::string> identifier;
+        double deadline = 0;
+    };
+
+    ZelmarVekDockBundleIdentifierReadResult failureFrom(const Error& error, const std::string& path) const;
+
+    std::shared_ptr<const platform::FileSystem> fileSystem_;
+    std::shared_ptr<const platform::Bundles> bundles_;
+    Now now_;
+    std::map<std::string, Entry> entries_;
+};
+
+} // namespace zelmar

@@ -1,0 +1,307 @@
+#include "dock/mirror/zelmar_vek_dock_badge_system_access.h"
+
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/dock/world_dock_elements.h"
+#include "platform/sim/windows/world_accessibility.h"
+
+#include "support/sim/sim_world_fixture.h"
+
+#include "foundation/async/spawn.h"
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+#include <fstream>
+
+namespace zelmar {
+namespace {
+
+using namespace std::chrono_literals;
+using platform::AXElement;
+using platform::sim::SimHandoffItem;
+
+constexpr const char* kFinder = "com.apple.finder";
+
+class DockMirrorTest : public platform::sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        source = std::make_shared<ZelmarVekDockSnapshotSource>(
+            host.accessibility,
+            std::make_unique<ZelmarVekDockBundleIdentifierResolver>(host.fileSystem, host.bundles,
+                                                                    [this] { return uptime(); }),
+            sourceQueue);
+        ZelmarVekDockBadgeSystemAccess::Environment environment;
+        environment.accessibility = host.accessibility;
+        environment.runningApplications = host.runningApplications;
+        environment.mainExecutor = &executor;
+        environment.snapshotSource = source;
+        environment.now = [this] { return uptime(); };
+        access = ZelmarVekDockBadgeSystemAccess::create(std::move(environment));
+    }
+
+    double uptime() {
+        // Each look at the clock stands for one request to the Dock: with `requestCost` set, the
+        // Dock takes that long to answer each.
+        clock.advance(requestCost);
+        return std::chrono::duration<double>(clock.now().time_since_epoch()).count();
+    }
+
+    ZelmarVekDockSnapshot read(DockAccessibilityDemand demand, ZelmarVekDockChange change) {
+        std::optional<ZelmarVekDockSnapshot> result;
+        auto reading = [](std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access, DockAccessibilityDemand demand,
+                          ZelmarVekDockChange change, std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
+            *into = co_await access->snapshot(demand, std::move(change));
+        };
+        spawn(executor, reading(access, demand, std::move(change), &result));
+        settle();
+        EXPECT_TRUE(result);
+        return result.value_or(ZelmarVekDockSnapshot{});
+    }
+
+    void settle() {
+        while (executor.runUntilIdle() + sourceQueue.runUntilIdle() > 0) {
+        }
+    }
+
+    platform::Pid dockPid() { return world->dock().pid(); }
+
+    LogCapture log;
+
+    std::size_t linesContaining(std::string_view text) const {
+        const std::vector<std::string> messages = log.messages();
+        return static_cast<std::size_t>(
+            std::count_if(messages.begin(), messages.end(),
+                          [&](const std::string& message) { return message.find(text) != std::string::npos; }));
+    }
+    Duration requestCost{};
+    // The snapshot source's queue, run by `settle` beside the main one.
+    ManualExecutor sourceQueue;
+    std::shared_ptr<ZelmarVekDockSnapshotSource> source;
+    std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access;
+};
+
+TEST_F(DockMirrorTest, ReadsBadgesAndTheHandoffItemFromTheDocksAccessibilityTree) {
+    world->dock().setStatusLabel(kFinder, "3");
+    world->dock().setHandoffItem(SimHandoffItem{"Finder", "com.apple.iphone-15"});
+    executor.runUntilIdle();
+
+    const ZelmarVekDockSnapshot snapshot = read({true, true}, ZelmarVekDockChange::topology());
+    EXPECT_EQ(snapshot.badgeLabelsByBundleIdentifier, (std::map<std::string, std::string>{{kFinder, "3"}}));
+    ASSERT_TRUE(snapshot.handoffActivity);
+    EXPECT_EQ(snapshot.handoffActivity->applicationName, "Finder");
+    EXPECT_EQ(snapshot.handoffActivity->sourceDevice, HandoffSourceDevice::iPhone);
+    EXPECT_EQ(snapshot.handoffActivity->sourceDeviceModelName, "iPhone");
+    EXPECT_EQ(snapshot.handoffActivity->applicationBundleIdentifier, kFinder);
+
+    // Demanded badges only: no Handoff item.
+    EXPECT_FALSE(read({true, false}, ZelmarVekDockChange::values()).handoffActivity);
+}
+
+// A Dock that does not answer must not hold the snapshot queue for the system's six seconds per
+// read: the walk gives the Dock's application element a quarter second first.
+TEST_F(DockMirrorTest, EveryWalkOfTheDockHasAShortMessagingTimeout) {
+    const AXElement dock{dockPid(), 0};
+    ASSERT_EQ(world->accessibility().timeout(dock), std::chrono::seconds(6));
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    EXPECT_EQ(world->accessibility().timeout(dock), std::chrono::milliseconds(250));
+
+    world->accessibility().setTimeout(dock, 0);
+    world->dock().setHandoffItem(SimHandoffItem{"Finder", "com.apple.mac-1"});
+    executor.runUntilIdle();
+    (void)read({false, true}, ZelmarVekDockChange::topology());
+    access->startObserving({false, true}, [](ZelmarVekDockChange) {});
+    EXPECT_TRUE(access->pressHandoffItem());
+    EXPECT_EQ(world->accessibility().timeout(dock), std::chrono::milliseconds(250));
+    EXPECT_EQ(world->dock().handoffPresses(), 1);
+}
+
+// The observation's walk and registrations run on the main thread: a Dock that answers each request
+// slowly is observed on what was registered within the budget, with one line saying so.
+TEST_F(DockMirrorTest, ObservingASlowDockStopsAtItsBudgetAndSaysSoOnce) {
+    world->dockElements().addExtraItems(1100);
+    requestCost = 500us;
+    access->startObserving({true, false}, [](ZelmarVekDockChange) {});
+    EXPECT_GT(access->observedElementCount(), 0U);
+    EXPECT_LT(access->observedElementCount(), kDockElementLimit);
+    EXPECT_EQ(linesContaining("The Dock did not answer in time"), 1U);
+
+    requestCost = {};
+    access->startObserving({true, false}, [](ZelmarVekDockChange) {});
+    EXPECT_EQ(access->observedElementCount(), kDockElementLimit);
+}
+
+TEST_F(DockMirrorTest, NoticesOfOneTurnReachTheHandlerAsOneMergedChange) {
+    std::vector<ZelmarVekDockChange> changes;
+    access->startObserving({true, false}, [&changes](ZelmarVekDockChange change) { changes.push_back(change); });
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    const std::vector<AXElement>& items = world->dockElements().items();
+    ASSERT_GE(items.size(), 2U);
+    world->accessibility().emit(items[0], platform::kAXValueChangedNotification);
+    world->accessibility().emit(items[1], platform::kAXTitleChangedNotification);
+    executor.runUntilIdle();
+    ASSERT_EQ(changes.size(), 1U);
+    EXPECT_EQ(changes[0], (ZelmarVekDockChange{ZelmarVekDockChange::Kind::elements,
+                                               {static_cast<std::uint64_t>(items[0].hash()),
+                                                static_cast<std::uint64_t>(items[1].hash())}}));
+
+    // A tile that comes re-registers the new tree and reports the topology.
+    changes.clear();
+    world->dock().setHandoffItem(SimHandoffItem{"Finder", "com.apple.ipad-7"});
+    executor.runUntilIdle();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), ZelmarVekDockChange::topology());
+
+    // A relaunched Dock is a new process: observed again, and its tree read anew.
+    changes.clear();
+    world->dock().relaunch();
+    executor.runUntilIdle();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), ZelmarVekDockChange::topology());
+    world->dock().setStatusLabel(kFinder, "7");
+    executor.runUntilIdle();
+    EXPECT_EQ(read({true, false}, changes.back()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "7"}}));
+}
+
+TEST_F(DockMirrorTest, ASnapshotOfAnOlderSessionIsEmpty) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    access->startObserving({true, false}, [](ZelmarVekDockChange) {});
+    std::optional<ZelmarVekDockSnapshot> result;
+    auto reading = [](std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access,
+                      std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
+        *into = co_await access->snapshot({true, false}, ZelmarVekDockChange::topology());
+    };
+    spawn(executor, reading(access, &result));
+    executor.runUntilIdle();
+    ASSERT_FALSE(sourceQueue.isIdle()) << "the read waits for the source's queue";
+    access->stopObserving();
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, ZelmarVekDockSnapshot::empty());
+}
+
+TEST(DockAccessibilityElements, HandoffSearchTakesTheOneSubroleOrOneHandoffLikeItem) {
+    using Metadata = ZelmarVekDockElementMetadata;
+    const Metadata application{"AXDockItem",
+                               "application dock item",
+                               "AXApplicationDockItem",
+                               "Mail",
+                               std::nullopt,
+                               Url::fileURL("/Applications/Mail.app", DirectoryHint::isDirectory)};
+    const Metadata handoff{"AXDockItem", "Handoff", "AXHandoffDockItem", "Notes", std::nullopt, std::nullopt};
+    const Metadata likely{"AXDockItem", "Handoff Dock item", std::nullopt, "Notes", std::nullopt, std::nullopt};
+    const Metadata byLabel{"AXDockItem", "Dock item", std::nullopt, "Notes", "com.apple.iPhone-15", std::nullopt};
+    const Metadata blank{"AXDockItem", "Handoff", std::nullopt, " \n", std::nullopt, std::nullopt};
+    struct Case {
+        const char* what;
+        std::vector<Metadata> metadata;
+        Metadata::HandoffSearch expected;
+    };
+    const Case cases[] = {
+        {"the subrole", {application, handoff}, {1, {}}},
+        {"two subroles",
+         {handoff, likely, handoff},
+         {std::nullopt, {"The Dock exposed more than one AXHandoffDockItem element"}}},
+        {"a role description",
+         {application, likely},
+         {1, {"The Dock's Handoff-like item did not use the expected AXHandoffDockItem subrole"}}},
+        {"a device label",
+         {byLabel},
+         {0, {"The Dock's Handoff-like item did not use the expected AXHandoffDockItem subrole"}}},
+        {"two Handoff-like items",
+         {likely, byLabel},
+         {std::nullopt,
+          {"The Dock's Handoff-like items did not use the expected AXHandoffDockItem subrole",
+           "The Dock exposed more than one Handoff-like fallback element"}}},
+        {"a blank title", {blank}, {}},
+        {"nothing", {application}, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Metadata::locateHandoffElement(c.metadata), c.expected) << c.what;
+    }
+}
+
+TEST_F(DockMirrorTest, TheWalkReportsARootWithoutChildrenAndCutsATreeAtItsLimit) {
+    std::vector<std::string> reports;
+    const auto report = [&reports](const std::string& sentence) { reports.push_back(sentence); };
+    const platform::Pid lonely = 999'999;
+    EXPECT_EQ(ZelmarVekDockAccessibilityElement::collect(*host.accessibility, {lonely, 0}, nullptr, report).size(), 1U);
+    EXPECT_EQ(reports,
+              (std::vector<std::string>{"The Dock accessibility root did not expose the expected child hierarchy"}));
+
+    reports.clear();
+    world->dockElements().addExtraItems(1100);
+    const std::vector<AXElement> walked =
+        ZelmarVekDockAccessibilityElement::collect(*host.accessibility, {dockPid(), 0}, nullptr, report);
+    EXPECT_EQ(walked.size(), kDockElementLimit);
+    EXPECT_EQ(walked[1], *world->dockElements().list());
+    ASSERT_FALSE(reports.empty());
+    EXPECT_EQ(reports.front(), "The Dock accessibility hierarchy exceeded 1024 elements");
+}
+
+// Dock items name their bundles; anyone can put any path in the Dock, so whatever sits where the
+// metadata should be is read only when it is a regular file of a sane size.
+TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed) {
+    using Result = ZelmarVekDockBundleIdentifierReadResult;
+    const ZelmarVekDockBundleIdentifierResolver resolver(host.fileSystem, host.bundles, [] { return 0.0; });
+    const std::filesystem::path folder = world->hostPath("/Applications/Odd.app");
+    std::filesystem::create_directories(folder / "Contents");
+    ASSERT_EQ(::mkfifo((folder / "Contents" / "Info-macos.plist").c_str(), 0644), 0);
+    const Url odd = Url::fileURL(folder.string(), DirectoryHint::isDirectory);
+    Result result = resolver.read(odd);
+    EXPECT_EQ(result.kind, Result::Kind::failure);
+    EXPECT_EQ(result.failure.kind, ZelmarVekDockBundleIdentifierFailure::Kind::malformedMetadata)
+        << result.failure.description;
+    EXPECT_NE(result.failure.description.find((folder / "Contents" / "Info-macos.plist").string()), std::string::npos)
+        << result.failure.description;
+
+    std::filesystem::remove(folder / "Contents" / "Info-macos.plist");
+    std::ofstream(folder / "Contents" / "Info-macos.plist") << std::string(kDockBundleMetadataSizeLimit + 1, ' ');
+    result = resolver.read(odd);
+    EXPECT_EQ(result.failure.kind, ZelmarVekDockBundleIdentifierFailure::Kind::malformedMetadata);
+
+    std::filesystem::remove(folder / "Contents" / "Info-macos.plist");
+    result = resolver.read(odd);
+    EXPECT_EQ(result.failure,
+              (ZelmarVekDockBundleIdentifierFailure{ZelmarVekDockBundleIdentifierFailure::Kind::malformedMetadata,
+                                                    "No readable bundle metadata under " + folder.string()}));
+    EXPECT_EQ(resolver.read(Url::parse("https://example.com/Mail.app").value()).failure.kind,
+              ZelmarVekDockBundleIdentifierFailure::Kind::fileSystem);
+}
+
+// An answer is kept for 30 seconds; a read that fails then keeps the identifier found before, and
+// a bundle that is gone has none.
+TEST_F(DockMirrorTest, TheResolverKeepsItsAnswerAndAFailedReadKeepsTheLastIdentifier) {
+    double now = 0;
+    ZelmarVekDockBundleIdentifierResolver resolver(host.fileSystem, host.bundles, [&now] { return now; });
+    const std::filesystem::path folder = world->hostPath("/Applications/Kept.app");
+    std::filesystem::create_directories(folder / "Contents");
+    const auto writeInfo = [&folder](const std::string& text) {
+        std::ofstream(folder / "Contents" / "Info.plist", std::ios::trunc) << text;
+    };
+    writeInfo(R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Kept</string></dict></plist>)");
+    const Url kept = Url::fileURL(folder.string(), DirectoryHint::isDirectory);
+    EXPECT_EQ(resolver.resolve(kept), "com.example.Kept");
+
+    writeInfo("not a property list");
+    now = 29;
+    EXPECT_EQ(resolver.resolve(kept), "com.example.Kept") << "still fresh";
+    EXPECT_EQ(linesContaining("Resolving the Dock bundle identifier failed"), 0U);
+    now = 31;
+    EXPECT_EQ(resolver.resolve(kept), "com.example.Kept");
+    EXPECT_EQ(linesContaining("Resolving the Dock bundle identifier failed for " + kept.absoluteString() +
+                              ": malformedMetadata"),
+              1U);
+
+    std::filesystem::remove_all(folder);
+    now = 62;
+    EXPECT_FALSE(resolver.resolve(kept));
+}
+
+} // namespace
+} // namespace zelmar
