@@ -192,6 +192,15 @@ TEST_F(ObservedFolderIconProviderTest, AFolderIsStandardUntilReadThenStandardUnt
     EXPECT_TRUE(provider->isIconSettledForRequest(request("/A"), nullptr));
 }
 
+TEST_F(ObservedFolderIconProviderTest, AReadStillRunningWhenTheProviderGoesAwayKeepsNothingOfItAlive) {
+    (void)lookup("/A");
+    ASSERT_EQ(reads.size(), 1u);
+    provider.reset();
+    // Only the read itself still holds its operation; the folder's record went with the provider.
+    EXPECT_EQ(reads.front().operation.use_count(), 1);
+    answerRead(folder());
+}
+
 TEST_F(ObservedFolderIconProviderTest, FilesApplicationsAndVolumesAreAnsweredFromTheirState) {
     (void)lookup("/file");
     (void)lookup("/App.app");

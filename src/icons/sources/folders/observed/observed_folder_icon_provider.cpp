@@ -161,11 +161,16 @@ void ObservedFolderIconProvider::readIfNeeded(const std::string& path, const std
     const std::weak_ptr<ObservedFolderIconProvider> weak = weak_from_this();
     const std::uint64_t revision = directory->locationRevision;
     const bool hadSnapshot = directory->snapshot.has_value();
+    // The directory owns the read, so the read's completion may only hold it weakly: a read still running when
+    // the provider goes away would otherwise keep both alive for good.
+    const std::weak_ptr<Directory> weakDirectory = directory;
     directory->operation =
         services_.read(directory->url, directory->snapshot, changes,
-                       [weak, directory, path, revision, hadSnapshot, changes](FolderIconStateResult result) {
-                           if (const std::shared_ptr<ObservedFolderIconProvider> self = weak.lock()) {
-                               self->didRead(path, directory, revision, hadSnapshot, changes, std::move(result));
+                       [weak, weakDirectory, path, revision, hadSnapshot, changes](FolderIconStateResult result) {
+                           const std::shared_ptr<ObservedFolderIconProvider> self = weak.lock();
+                           const std::shared_ptr<Directory> folder = weakDirectory.lock();
+                           if (self && folder) {
+                               self->didRead(path, folder, revision, hadSnapshot, changes, std::move(result));
                            }
                        });
 }
