@@ -16,7 +16,7 @@
 #include "platform/qt/ui/qt_system_drag.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/ui/sim_status_bar.h"
 #include "platform/sim/windows/world_displays.h"
 

@@ -10,7 +10,7 @@
 #include "model/palettes/global_settings.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/qt/qt_main_executor.h"
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/atomic_file.h"

@@ -3,7 +3,7 @@
 #include "app/core/windows/scene_windows.h"
 #include "settings/window/settings_tabs_view.h"
 
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 
 #include "editor/widgets/switch_toggle.h"
 

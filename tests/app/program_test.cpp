@@ -1,8 +1,8 @@
 #include "support/app/program_fixture.h"
 #include "support/items/palette_template_archive_fixture.h"
 
-#include "editor/templates/palette_template_import_view.h"
-#include "editor/templates/palette_template_selection_list.h"
+#include "editor/templates/import/palette_template_import_view.h"
+#include "editor/templates/import/palette_template_selection_list.h"
 #include "items/customization/templates/palette_template_document.h"
 #include "palette/root_view/palette_root_view.h"
 #include "platform/qt/qt_screens.h"

@@ -39,7 +39,7 @@
 #include "app/core/shell/zelmar_application.h"
 #include "settings/window/settings_tab.h"
 
-#include "editor/templates/palette_template_import_window.h"
+#include "editor/templates/import/palette_template_import_window.h"
 #include "platform/apps/application.h"
 #include "platform/host.h"
 

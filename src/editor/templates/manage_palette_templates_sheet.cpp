@@ -1,9 +1,9 @@
 #include "editor/templates/manage_palette_templates_sheet.h"
 
+#include "editor/templates/import/palette_template_import_model.h"
+#include "editor/templates/import/palette_template_import_view.h"
 #include "editor/templates/palette_template_confirmation_sheet.h"
 #include "editor/templates/palette_template_error_sheet.h"
-#include "editor/templates/palette_template_import_model.h"
-#include "editor/templates/palette_template_import_view.h"
 #include "editor/templates/palette_template_name_sheet.h"
 #include "editor/templates/template_sheet_layout.h"
 #include "editor/widgets/symbol_icon.h"

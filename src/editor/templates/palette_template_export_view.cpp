@@ -1,7 +1,7 @@
 #include "editor/templates/palette_template_export_view.h"
 
+#include "editor/templates/import/palette_template_selection_list.h"
 #include "editor/templates/palette_template_error_sheet.h"
-#include "editor/templates/palette_template_selection_list.h"
 #include "ui/views/disabled_reasons.h"
 
 #include "editor/templates/template_sheet_layout.h"

@@ -7,8 +7,8 @@
 // closes after a written document; the exporter's failure shows as the error sheet over it.
 // Closing it stops an export still being prepared (see PaletteTemplateExporter). Main thread only.
 
+#include "editor/templates/import/palette_template_selection.h"
 #include "editor/templates/palette_template_exporter.h"
-#include "editor/templates/palette_template_selection.h"
 #include "ui/views/observed_widget.h"
 
 #include <QDialog>

@@ -1,7 +1,7 @@
 #include "platform/sim/scenario.h"
 
 #include "platform/sim/input/world_keyboard.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 
 #include "foundation/json.h"
 

@@ -3,7 +3,7 @@
 #include "platform/sim/system/world_appearance.h"
 
 #include "platform/sim/apps/world_apps.h"
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/windows/world_desktop.h"
 
 #include "foundation/async/spawn.h"

@@ -7,7 +7,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
 #include "platform/sim/dock/world_dock.h"
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/windows/world_windows.h"
 #include "store/defaults/user_defaults_backend.h"
 

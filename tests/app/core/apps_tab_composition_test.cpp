@@ -12,7 +12,7 @@
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/ui/world_user_interface.h"
 #include "ui/views/disabled_reasons.h"
 

@@ -4,7 +4,7 @@
 #include "dock/mirror/zelmar_vek_dock_badge_system_access.h"
 
 #include "platform/sim/dock/world_dock.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include "support/palette/palette_content_fixtures.h"

@@ -5,7 +5,7 @@
 #include "support/model/palette_item_descriptions.h"
 
 #include "platform/sim/dock/world_dock.h"
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "support/app/app_core_fixture.h"
 
 #include "platform/sim/dock/world_dock.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include <gtest/gtest.h>

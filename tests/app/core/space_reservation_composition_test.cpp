@@ -9,7 +9,7 @@
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/input/world_taps.h"
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/windows/registered_window.h"
 

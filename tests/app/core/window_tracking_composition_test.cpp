@@ -2,7 +2,7 @@
 #include "support/foundation/run_for.h"
 
 #include "platform/sim/apps/world_apps.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_minimizing.h"
 #include "platform/sim/windows/world_windows.h"
 

@@ -3,7 +3,7 @@
 
 #include "dock/preferences/zelmar_vek_dock_import.h"
 
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "support/model/palette_item_descriptions.h"
 #include "support/sim/sim_world_fixture.h"
 

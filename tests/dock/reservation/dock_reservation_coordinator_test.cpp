@@ -1,7 +1,7 @@
 #include "reservation_fixture.h"
 
 #include "platform/sim/input/world_input.h"
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 
 #include "support/foundation/log_contains.h"
 

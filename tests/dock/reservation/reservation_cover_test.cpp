@@ -2,7 +2,7 @@
 
 #include "reservation_fixture.h"
 
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 
 #include "support/foundation/log_contains.h"
 

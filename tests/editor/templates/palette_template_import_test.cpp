@@ -1,6 +1,6 @@
-#include "editor/templates/palette_template_import_model.h"
-#include "editor/templates/palette_template_import_view.h"
-#include "editor/templates/palette_template_selection_list.h"
+#include "editor/templates/import/palette_template_import_model.h"
+#include "editor/templates/import/palette_template_import_view.h"
+#include "editor/templates/import/palette_template_selection_list.h"
 #include "items/customization/templates/palette_template_document_error.h"
 
 #include "foundation/async/cancellation.h"

@@ -1,5 +1,5 @@
-#include "editor/templates/palette_template_selection.h"
-#include "editor/templates/palette_template_selection_list.h"
+#include "editor/templates/import/palette_template_selection.h"
+#include "editor/templates/import/palette_template_selection_list.h"
 
 #include "support/qt/qt_application.h"
 

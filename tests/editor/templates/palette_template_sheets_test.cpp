@@ -1,7 +1,7 @@
+#include "editor/templates/import/palette_template_selection_list.h"
 #include "editor/templates/palette_template_confirmation_sheet.h"
 #include "editor/templates/palette_template_error_sheet.h"
 #include "editor/templates/palette_template_export_view.h"
-#include "editor/templates/palette_template_selection_list.h"
 
 #include "foundation/async/executors/manual_executor.h"
 

@@ -6,7 +6,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/faults.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/window_chrome.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_window_images.h"

@@ -6,7 +6,7 @@
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/input/world_keyboard.h"
 #include "platform/sim/input/world_taps.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/window_chrome.h"
 #include "platform/sim/windows/world_minimizing.h"
 #include "platform/sim/windows/world_windows.h"

@@ -2,7 +2,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
 
 #include "platform/sim/apps/world_apps.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_accessibility.h"
 #include "platform/sim/windows/world_windows.h"
 #include "support/sim/sim_world_fixture.h"

@@ -5,8 +5,8 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/input/world_keyboard.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/system/world_appearance.h"
-#include "platform/sim/system/world_prefs.h"
 #include "platform/sim/windows/world_accessibility.h"
 #include "platform/sim/windows/world_windows.h"
 

@@ -3,7 +3,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_windows.h"
 #include "support/sim/sim_world_fixture.h"

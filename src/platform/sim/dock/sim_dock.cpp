@@ -1,7 +1,7 @@
 #include "platform/sim/dock/sim_dock.h"
 
 #include "platform/sim/dock/world_dock.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 

@@ -1,7 +1,7 @@
 #include "platform/sim/dock/world_dock_live.h"
 
 #include "platform/sim/dock/world_dock.h"
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/world.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #include "platform/sim/input/world_taps.h"
 
 #include "platform/sim/input/world_keyboard.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 

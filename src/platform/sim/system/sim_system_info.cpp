@@ -1,6 +1,6 @@
 #include "platform/sim/system/sim_system_info.h"
 
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/world.h"
 
 namespace zelmar::platform::sim {

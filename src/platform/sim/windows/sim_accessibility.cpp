@@ -1,7 +1,7 @@
 #include "platform/sim/windows/sim_accessibility.h"
 
 #include "platform/sim/apps/world_apps.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/window_chrome.h"
 #include "platform/sim/windows/world_accessibility.h"
 #include "platform/sim/windows/world_minimizing.h"

@@ -1,7 +1,7 @@
 #include "platform/sim/windows/sim_screen_capture.h"
 
 #include "platform/sim/apps/world_apps.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_window_images.h"
 #include "platform/sim/windows/world_windows.h"

@@ -1,7 +1,7 @@
 #include "app/core/stand_ins/display_scope_selection.h"
 #include "app/core/stand_ins/system_services.h"
 
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include "support/sim/sim_world_fixture.h"

@@ -28,7 +28,7 @@
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/sim_host.h"
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/world.h"
 
 #include "store/defaults/user_defaults_backend.h"

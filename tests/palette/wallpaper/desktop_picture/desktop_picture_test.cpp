@@ -2,7 +2,7 @@
 #include "palette/wallpaper/desktop_picture/solvane.h"
 
 #include "platform/linux/images/linux_image_codec.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/windows/world_windows.h"

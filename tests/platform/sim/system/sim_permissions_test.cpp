@@ -1,5 +1,5 @@
 #include "platform/sim/apps/world_apps.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/status_codes.h"
 #include "platform/system/apple_events.h"
 #include "support/sim/sim_world_fixture.h"

@@ -1,5 +1,5 @@
 #include "platform/sim/apps/world_apps.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/sim_screen_capture.h"
 #include "platform/sim/windows/window_chrome.h"
 #include "platform/sim/windows/world_displays.h"

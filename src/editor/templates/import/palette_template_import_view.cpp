@@ -1,6 +1,6 @@
-#include "editor/templates/palette_template_import_view.h"
+#include "editor/templates/import/palette_template_import_view.h"
 
-#include "editor/templates/palette_template_selection_list.h"
+#include "editor/templates/import/palette_template_selection_list.h"
 #include "ui/views/disabled_reasons.h"
 
 #include "editor/templates/template_sheet_layout.h"

@@ -1,4 +1,4 @@
-#include "editor/templates/palette_template_selection.h"
+#include "editor/templates/import/palette_template_selection.h"
 
 #include <algorithm>
 

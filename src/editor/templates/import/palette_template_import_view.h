@@ -7,7 +7,7 @@
 // loading when first shown; the window that holds it stops the model when it closes. Main thread
 // only.
 
-#include "editor/templates/palette_template_import_model.h"
+#include "editor/templates/import/palette_template_import_model.h"
 #include "ui/views/observed_widget.h"
 
 #include <memory>

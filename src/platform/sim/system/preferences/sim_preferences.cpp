@@ -1,6 +1,6 @@
-#include "platform/sim/system/sim_preferences.h"
+#include "platform/sim/system/preferences/sim_preferences.h"
 
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/world.h"
 
 namespace zelmar::platform::sim {

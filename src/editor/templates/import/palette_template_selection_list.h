@@ -7,7 +7,7 @@
 // loading "Reading Templates…" covers the list, and with no rows the empty message shows. A
 // disabled reason disables every box (headings look the same). Main thread only.
 
-#include "editor/templates/palette_template_selection.h"
+#include "editor/templates/import/palette_template_selection.h"
 
 #include <QFrame>
 #include <QString>

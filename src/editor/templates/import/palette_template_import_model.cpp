@@ -1,4 +1,4 @@
-#include "editor/templates/palette_template_import_model.h"
+#include "editor/templates/import/palette_template_import_model.h"
 
 #include "editor/templates/task_outcome.h"
 

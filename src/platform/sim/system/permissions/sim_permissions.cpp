@@ -1,8 +1,8 @@
-#include "platform/sim/system/sim_permissions.h"
+#include "platform/sim/system/permissions/sim_permissions.h"
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/world.h"
 #include "platform/status_codes.h"
 #include "platform/system/apple_events.h"

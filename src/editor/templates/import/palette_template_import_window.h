@@ -8,7 +8,7 @@
 // nothing. Creation builds the window hidden; the creator shows it. Do not destroy the controller
 // from inside its own completion. Main thread only.
 
-#include "editor/templates/palette_template_import_model.h"
+#include "editor/templates/import/palette_template_import_model.h"
 #include "items/customization/palette_template_transfer.h"
 #include "items/customization/templates/palette_template_document.h"
 #include "platform/qt/windows/panel.h"

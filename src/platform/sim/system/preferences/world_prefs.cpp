@@ -1,4 +1,4 @@
-#include "platform/sim/system/world_prefs.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 
 #include "platform/linux/preferences/preference_file.h"
 #include "platform/sim/world.h"

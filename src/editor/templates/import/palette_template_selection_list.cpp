@@ -1,4 +1,4 @@
-#include "editor/templates/palette_template_selection_list.h"
+#include "editor/templates/import/palette_template_selection_list.h"
 
 #include "ui/views/disabled_reasons.h"
 

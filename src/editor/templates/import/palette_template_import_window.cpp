@@ -1,6 +1,6 @@
-#include "editor/templates/palette_template_import_window.h"
+#include "editor/templates/import/palette_template_import_window.h"
 
-#include "editor/templates/palette_template_import_view.h"
+#include "editor/templates/import/palette_template_import_view.h"
 
 #include <QCloseEvent>
 #include <QGuiApplication>

@@ -14,7 +14,7 @@
 //   nothing. The tasks hold the model weakly.
 // States: Loading → Ready | Failed; Ready → Importing → Ready | Failed. Main thread only.
 
-#include "editor/templates/palette_template_selection.h"
+#include "editor/templates/import/palette_template_selection.h"
 #include "items/customization/templates/palette_template_archive.h"
 
 #include "foundation/async/executors/executor.h"

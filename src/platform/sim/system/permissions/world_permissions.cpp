@@ -1,4 +1,4 @@
-#include "platform/sim/system/world_permissions.h"
+#include "platform/sim/system/permissions/world_permissions.h"
 
 #include "platform/sim/world.h"
 
