@@ -293,6 +293,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
     AppQueues& queues = *c.queues;
 
+    logComposing("Accessibility permission coordinator");
+    c.accessibilityPermission = AccessibilityPermission::compose(host, main, *inputs.clock, inputs.windows);
     logComposing("icon appearance theme observer");
     c.iconAppearanceThemeObserver = std::make_unique<stand_in::IconAppearanceThemeObserver>();
     logComposing("settings store");
@@ -371,7 +373,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.zelmarModel = std::move(central.zelmarModel);
     c.model = std::move(central.model);
     logComposing("window tracking");
-    c.windowTracking = std::make_unique<WindowTracking>(host, main, *inputs.clock, queues.runningWork);
+    c.windowTracking = std::make_unique<WindowTracking>(host, main, *inputs.clock, queues.runningWork,
+                                                        c.accessibilityPermission->coordinator);
     c.zelmarModel->restoreApplicationWindowsNatively =
         [restoration = c.windowTracking->restoration()](const RunningApplicationDescriptor& descriptor,
                                                         std::optional<TaskHandle<void>> restoring) mutable {
@@ -450,7 +453,6 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         },
         [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
         screenshotProtectionAccess(c.spaceReservation), main);
-    c.accessibilityPermissionHook = std::make_unique<stand_in::AccessibilityPermissionHook>();
     c.minimizedWindowsEnableCoordinator =
         std::make_unique<stand_in::MinimizedWindowsEnableCoordinator>(host.permissions);
     c.minimizedWindowsEnableCoordinator->enableMinimizedWindows = [store = c.store.get()](const Uuid& paletteID) {
