@@ -351,11 +351,13 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                             : dockBadgeSystemAccess(host, main, *inputs.clock, queues);
     c.dockBadgeMonitor = ZelmarVekDockBadgeMonitor::create(
         *c.dockBadgeAccess, main, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(main, *inputs.clock));
-    RunningApplicationSubgraph running = RunningApplicationSubgraph::compose(inputs, queues, c.customAppIdentifiers);
+    RunningApplicationSubgraph running = RunningApplicationSubgraph::compose(inputs, queues, c.customAppIdentifiers,
+                                                                             c.accessibilityPermission->coordinator);
     c.runningApplicationMonitor = std::move(running.runningApplicationMonitor);
     c.runningApplicationOperations = std::move(running.runningApplicationOperations);
     c.windowMonitor = std::move(running.windowMonitor);
     c.launchFeedback = std::move(running.launchFeedback);
+    c.backgroundStopCoordinator = std::move(running.backgroundStopCoordinator);
     logComposing("Game Mode monitor");
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     IconSubgraph icons = IconSubgraph::compose(inputs, queues, *c.assetStore, c.iconComposerCustomIcons);
@@ -461,10 +463,6 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             store->updatePalette(std::move(*palette));
         }
     };
-    if (!c.isTestHost) {
-        logComposing("minimized-window hooks");
-        c.backgroundStopCoordinator = std::make_unique<stand_in::BackgroundStopCoordinator>();
-    }
     logComposing("updater");
     if (inputs.updater) {
         c.updater = inputs.updater;

@@ -30,6 +30,7 @@
 #include "app/core/stand_ins/central_model_link.h"
 #include "app/core/stand_ins/presentation.h"
 #include "app/core/stand_ins/system_services.h"
+#include "dock/permission/zelmar_vek_background_stop_coordinator.h"
 
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"
@@ -271,7 +272,8 @@ struct AppComponents {
     std::unique_ptr<PrivateCAFilter> privateCAFilter;
     std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
-    std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;
+    // One stop of a background application at a time, through the Dock's menu.
+    std::shared_ptr<ZelmarVekBackgroundStopCoordinator> backgroundStopCoordinator;
     std::unique_ptr<stand_in::MinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     std::shared_ptr<settings::ZelmarVekUpdater> updater;
     // Emitted each time a screen change has settled and reached the display directory.

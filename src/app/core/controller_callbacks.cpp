@@ -8,16 +8,51 @@
 #include "editor/widgets/external_url.h"
 #include "palette/material/tamberlin_current_version.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/async/spawn.h"
 
 #include "foundation/logging/loggers.h"
 
 #include <map>
+#include <memory>
 #include <set>
+#include <stdexcept>
 
 namespace zelmar::app {
 
 namespace {
+
+// A failed Dock-menu operation leaves the concealment as an exception, so that the concealment logs
+// it and puts the Dock back; its Error comes back to the caller unchanged.
+class DockMenuOperationFailed final : public std::runtime_error {
+public:
+    explicit DockMenuOperationFailed(const Error& error) : std::runtime_error(error.debugDescription()) {}
+};
+
+Task<void> runDockMenuOperation(std::function<Task<Expected<void, Error>>()> operation,
+                                std::shared_ptr<Expected<void, Error>> result) {
+    *result = co_await operation();
+    if (!*result) {
+        throw DockMenuOperationFailed(result->error());
+    }
+}
+
+Task<Expected<void, Error>> concealedDockMenuOperation(std::weak_ptr<ZelmarVekDockReservationCoordinator> reservation,
+                                                       std::function<Task<Expected<void, Error>>()> operation) {
+    const std::shared_ptr<ZelmarVekDockReservationCoordinator> coordinator = reservation.lock();
+    if (!coordinator) {
+        co_return co_await operation();
+    }
+    auto result = std::make_shared<Expected<void, Error>>(unexpected(Error::cancelled()));
+    std::function<Task<void>()> command = [operation, result] { return runDockMenuOperation(operation, result); };
+    try {
+        co_await coordinator->performConcealedDockMenuOperation(std::move(command));
+    } catch (const DockMenuOperationFailed&) {
+    } catch (const CancellationError&) {
+        co_return unexpected(Error::cancelled());
+    }
+    co_return *result;
+}
 
 using PresentationMode = PalettePresentationMode;
 
@@ -231,16 +266,13 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     c.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
         weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(false, true); });
-    if (c.backgroundStopCoordinator) {
-        // Dock-menu commands run behind the reservation's masks, or directly once it is gone.
-        c.backgroundStopCoordinator->withDockMenuConcealed =
-            [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)](
-                std::function<Task<void>()> operation) {
-                if (const auto coordinator = reservation.lock()) {
-                    return coordinator->performConcealedDockMenuOperation(std::move(operation));
-                }
-                return operation();
-            };
+    // Dock-menu commands run behind the reservation's masks, or directly once it is gone.
+    c.backgroundStopCoordinator->setDockMenuConcealment(
+        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)](
+            std::function<Task<Expected<void, Error>>()> operation) {
+            return concealedDockMenuOperation(reservation, std::move(operation));
+        });
+    if (!c.isTestHost) {
         c.model->minimizedWindowAnimationForNewPalette =
             whileAlive(weak, stand_in::MinimizedWindowAnimation::genie, [](AppController& controller) {
                 controller.dockSettings().refreshDefaultAnimation();

@@ -20,7 +20,7 @@ private:
 } // namespace
 
 ZelmarVekBackgroundStopCoordinator::ZelmarVekBackgroundStopCoordinator(Permission permission, Stopper stopper)
-    : state_(std::make_shared<State>(State{std::move(permission), std::move(stopper)})) {}
+    : state_(std::make_shared<State>(State{std::move(permission), std::move(stopper), {}})) {}
 
 Task<Expected<void, Error>> ZelmarVekBackgroundStopCoordinator::stop(RunningApplicationDescriptor descriptor) const {
     return run(state_, std::move(descriptor));
@@ -40,6 +40,12 @@ Task<Expected<void, Error>> ZelmarVekBackgroundStopCoordinator::run(std::shared_
     }
     if (currentTaskIsCancelled()) {
         co_return unexpected(Error::cancelled());
+    }
+    if (state->concealment) {
+        std::function<Task<Expected<void, Error>>()> operation = [state, descriptor] {
+            return state->stopper(descriptor);
+        };
+        co_return co_await state->concealment(std::move(operation));
     }
     co_return co_await state->stopper(std::move(descriptor));
 }

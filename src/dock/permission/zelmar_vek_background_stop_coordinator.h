@@ -11,6 +11,8 @@
 //   reaches the stopper.
 // - The permission and the stopper are injected; the composition root makes one coordinator and
 //   hands its `stop` to the live running-application operations.
+// - Once a Dock-menu concealment is set, the stopper runs inside it (the stopper current then);
+//   its failure comes back unchanged.
 // Main thread only. The coordinator's state is shared with its running requests, so destroying the
 // coordinator while a request waits is safe.
 
@@ -35,16 +37,22 @@ public:
     // Obtains permission for stopping the application with this localized name.
     using Permission = std::function<Task<Expected<void, Error>>(std::string localizedName)>;
     using Stopper = std::function<Task<Expected<void, Error>>(RunningApplicationDescriptor)>;
+    // Runs the Dock-menu operation once, with the Dock concealed where it can be.
+    using Concealment =
+        std::function<Task<Expected<void, Error>>(std::function<Task<Expected<void, Error>>()> operation)>;
 
     ZelmarVekBackgroundStopCoordinator(Permission permission, Stopper stopper);
 
     Task<Expected<void, Error>> stop(RunningApplicationDescriptor descriptor) const;
     bool isBusy() const { return state_->busy; }
+    void setDockMenuConcealment(Concealment concealment) { state_->concealment = std::move(concealment); }
+    bool hasDockMenuConcealment() const { return static_cast<bool>(state_->concealment); }
 
 private:
     struct State {
         Permission permission;
         Stopper stopper;
+        Concealment concealment;
         bool busy = false;
     };
 

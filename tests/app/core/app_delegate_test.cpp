@@ -60,7 +60,6 @@ const std::vector<std::string> kCompositionOrder = {
     "Dock position monitor, display selection and pointer monitor",
     "space reservation",
     "screenshot protection",
-    "minimized-window hooks",
     "updater",
     "callbacks",
 };
@@ -432,11 +431,7 @@ TEST_F(AppDelegateTest, InATestHostFinishingTheLaunchOnlyMarksItAndQuittingIsImm
     world->setEnvironment(std::string(platform::kTestHostEnvironmentVariable), "1");
     AppDelegate& launched = launch();
 
-    EXPECT_EQ(steps("Composing"), [] {
-        std::vector<std::string> steps = kCompositionOrder;
-        std::erase(steps, "minimized-window hooks");
-        return steps;
-    }()) << "only the provisional controller";
+    EXPECT_EQ(steps("Composing"), kCompositionOrder) << "only the provisional controller";
     EXPECT_FALSE(launched.hasStartedController());
 
     application().terminate();

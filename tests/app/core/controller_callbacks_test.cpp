@@ -42,7 +42,7 @@ const std::vector<Binding> kBindings = {
     {"reservation geometry",
      [](AppController& c) { return bool(c.components().coordinator->onSpaceReservationGeometryChanged); }},
     {"Dock menu concealed",
-     [](AppController& c) { return bool(c.components().backgroundStopCoordinator->withDockMenuConcealed); }},
+     [](AppController& c) { return bool(c.components().backgroundStopCoordinator->hasDockMenuConcealment()); }},
     {"minimize animation",
      [](AppController& c) { return bool(c.components().model->minimizedWindowAnimationForNewPalette); }},
     {"minimized windows gate",

@@ -116,5 +116,42 @@ TEST_F(BackgroundStopCoordinatorTest, ARequestCancelledWhilePermissionIsObtained
     EXPECT_FALSE(coordinator.isBusy());
 }
 
+Task<Result> concealed(std::shared_ptr<std::vector<std::string>> events, std::function<Task<Result>()> operation) {
+    events->push_back("concealed");
+    Result result = co_await operation();
+    events->push_back("revealed");
+    co_return result;
+}
+
+Task<Result> failStop(RunningApplicationDescriptor) {
+    co_return unexpected(Error::cocoa(CocoaError::featureUnsupported));
+}
+
+TEST_F(BackgroundStopCoordinatorTest, TheStopRunsInsideTheDockMenuConcealmentAndItsFailureComesBackUnchanged) {
+    auto events = std::make_shared<std::vector<std::string>>();
+    coordinator.setDockMenuConcealment(
+        [events](std::function<Task<Result>()> operation) { return concealed(events, std::move(operation)); });
+    auto [handle, result] = request("Music");
+    executor.runUntilIdle();
+    permission->answer(Result{});
+    executor.runUntilIdle();
+    EXPECT_EQ(*events, (std::vector<std::string>{"concealed", "revealed"}));
+    EXPECT_EQ(*stopped, std::vector<std::string>{"Music"});
+
+    ZelmarVekBackgroundStopCoordinator failing{[this](std::string name) { return askPermission(permission, name); },
+                                               failStop};
+    failing.setDockMenuConcealment(
+        [events](std::function<Task<Result>()> operation) { return concealed(events, std::move(operation)); });
+    auto failed = std::make_shared<std::optional<Result>>();
+    spawn(executor, collect(failing.stop(descriptor("Photos")), failed));
+    executor.runUntilIdle();
+    permission->answer(Result{});
+    executor.runUntilIdle();
+    ASSERT_TRUE(failed->has_value() && !failed->value());
+    EXPECT_TRUE(failed->value().error().is(ErrorDomain::cocoa, CocoaError::featureUnsupported));
+    EXPECT_EQ(events->size(), 4U);
+    EXPECT_FALSE(failing.isBusy());
+}
+
 } // namespace
 } // namespace zelmar

@@ -13,16 +13,25 @@ namespace zelmar::app {
 
 namespace {
 
-// Stopping applications that run in the background needs the Dock's menu, which nothing drives yet.
+// The Dock's own stop needs its menu driven through Accessibility, which nothing does yet.
 Task<Expected<void, Error>> refuseBackgroundStop(RunningApplicationDescriptor) {
     co_return unexpected(Error::cocoa(CocoaError::featureUnsupported));
+}
+
+Task<Expected<void, Error>> authorizeStop(std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions,
+                                          std::string name) {
+    ZelmarVekAccessibilityPermissionPurpose purpose =
+        ZelmarVekAccessibilityPermissionPurpose::stopRunningInBackground(std::move(name));
+    co_return co_await ZelmarVekAccessibilityPermissionCoordinator::authorize(std::move(permissions),
+                                                                              std::move(purpose));
 }
 
 } // namespace
 
 RunningApplicationSubgraph
 RunningApplicationSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
-                                    const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers) {
+                                    const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers,
+                                    const std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator>& permissions) {
     RunningApplicationSubgraph graph;
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
@@ -61,7 +70,12 @@ RunningApplicationSubgraph::compose(const AppComponents::Inputs& inputs, AppQueu
             return application.processIdentifier == pid;
         };
     facilities.yieldActivationToApplication = [](const platform::RunningApplicationRef&) {};
-    facilities.stopRunningInBackground = refuseBackgroundStop;
+    graph.backgroundStopCoordinator = std::make_shared<ZelmarVekBackgroundStopCoordinator>(
+        [permissions](std::string name) { return authorizeStop(permissions, std::move(name)); }, refuseBackgroundStop);
+    facilities.stopRunningInBackground =
+        [coordinator = graph.backgroundStopCoordinator](RunningApplicationDescriptor descriptor) {
+            return coordinator->stop(std::move(descriptor));
+        };
     graph.runningApplicationOperations =
         std::make_unique<RunningApplicationOperations>(makeLiveRunningApplicationOperations(std::move(facilities)));
     logComposing("window monitor");

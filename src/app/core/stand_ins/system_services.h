@@ -1,7 +1,7 @@
 #pragma once
 
-// Stand-ins for the minimization coordinator and its hooks, the background-stop coordinator and the
-// minimized-windows enable coordinator. They keep the state and the bound callbacks the
+// Stand-ins for the minimization coordinator and its hooks and the minimized-windows enable
+// coordinator. They keep the state and the bound callbacks the
 // application controller relies on.
 // Main thread only.
 
@@ -44,12 +44,6 @@ public:
         }
     }
     void refreshPermissions() { ++permissionRefreshes; }
-};
-
-class BackgroundStopCoordinator {
-public:
-    // Runs an operation while the Dock's menu is concealed.
-    std::function<Task<void>(std::function<Task<void>()>)> withDockMenuConcealed;
 };
 
 // Minimized windows need Screen Recording and Accessibility. An imported or template configuration
