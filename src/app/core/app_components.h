@@ -274,6 +274,8 @@ struct AppComponents {
     std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;
     std::unique_ptr<stand_in::MinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     std::shared_ptr<settings::ZelmarVekUpdater> updater;
+    // The application's own user defaults, for the few values kept outside the store's domains.
+    std::shared_ptr<DefaultsBackend> userDefaults;
     // Emitted each time a screen change has settled and reached the display directory.
     Signal<> displaysSettled;
     // Emitted after each look of the wallpaper poll.
