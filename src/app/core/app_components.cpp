@@ -290,6 +290,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.mainExecutor_ = inputs.mainExecutor;
     c.clock_ = inputs.clock;
     c.isTestHost = host.systemInfo->isTestHost();
+    c.windowStack = inputs.windows;
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
     AppQueues& queues = *c.queues;
 

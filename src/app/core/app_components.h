@@ -179,6 +179,8 @@ struct AppComponents {
 
     bool isTestHost = false;
     std::shared_ptr<AppQueues> queues;
+    // Where our windows register; none in tests.
+    platform::qt::QtWindowStack* windowStack = nullptr;
     std::unique_ptr<stand_in::IconAppearanceThemeObserver> iconAppearanceThemeObserver;
     std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures;
     std::unique_ptr<ZelmarStore> store;
