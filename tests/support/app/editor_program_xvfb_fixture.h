@@ -9,6 +9,8 @@
 
 #include "editor/windows/qt_editor_window.h"
 
+#include <QScrollArea>
+
 namespace zelmar::app {
 
 class EditorProgramXvfbTest : public PaletteProgramXvfbTest {
@@ -34,7 +36,17 @@ protected:
         pointer->release();
     }
 
-    void clickWidget(QWidget& widget) { clickAt(widget.mapToGlobal(widget.rect().center())); }
+    // Scrolls `widget` into view first, as a user would, when a tab is taller than the window.
+    void clickWidget(QWidget& widget) {
+        for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+                area->ensureWidgetVisible(&widget);
+                runUntil([] { return false; }, 20ms);
+                break;
+            }
+        }
+        clickAt(widget.mapToGlobal(widget.rect().center()));
+    }
 };
 
 } // namespace zelmar::app
