@@ -290,6 +290,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.mainExecutor_ = inputs.mainExecutor;
     c.clock_ = inputs.clock;
     c.isTestHost = host.systemInfo->isTestHost();
+    c.windowStack = inputs.windows;
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
     AppQueues& queues = *c.queues;
 
@@ -463,16 +464,15 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             store->updatePalette(std::move(*palette));
         }
     };
+    // Also while the store runs in memory, these live in the user's defaults.
+    c.userDefaults = inputs.dockSettingsBackend ? inputs.dockSettingsBackend : inputs.backend;
     logComposing("updater");
     if (inputs.updater) {
         c.updater = inputs.updater;
     } else {
-        // The channel lives in the user's defaults, also while this controller runs in memory.
-        std::shared_ptr<DefaultsBackend> defaults =
-            inputs.dockSettingsBackend ? inputs.dockSettingsBackend : inputs.backend;
         const platform::BundleInfo bundle = host.systemInfo->mainBundle();
         c.updater = settings::ZelmarVekUpdater::create(
-            bundle.identifierOrDevelopment(), std::move(defaults), [](std::optional<std::string>) {},
+            bundle.identifierOrDevelopment(), c.userDefaults, [](std::optional<std::string>) {},
             bundle.identifierOrDevelopment() == platform::kReleaseBundleIdentifier
                 ? releaseUpdaterFactory(bundle, host.alerts)
                 : platform::UpdaterControllerFactory{});

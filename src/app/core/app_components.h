@@ -4,17 +4,16 @@
 // platform (`compose`), each step logged at debug level in the "app" category as
 // "Composing <component>". The application controller owns them and binds their callbacks.
 //
-// Order: icon appearance theme observer; settings store (0.5 s write coalescing, exclusion
-// identities through ExclusionIdentityFailures); display directory; item services with the
-// file-operations record, the conflict presenter, the custom-identifier cache and an identity
-// service; item customization controller; companion coordination; Trash monitor; direct-move
-// policy; item interaction router; Dock reservation environment; reservation Dock monitor; Dock
-// badge access (inert in a test host); running-application monitor (private monitoring not
-// preferred; taken over from a previous controller when one is given), operations, window monitor and launch feedback;
+// Order: Accessibility permission coordinator; icon appearance theme observer; settings store (0.5 s write coalescing,
+// exclusion identities through ExclusionIdentityFailures); display directory; item services with the file-operations
+// record, the conflict presenter, the custom-identifier cache and an identity service; item customization controller;
+// companion coordination; Trash monitor; direct-move policy; item interaction router; Dock reservation environment;
+// reservation Dock monitor; Dock badge access (inert in a test host); running-application monitor (private monitoring
+// not preferred; taken over from a previous controller when one is given), operations, window monitor, launch feedback
+// and the background-stop coordinator;
 // Game Mode monitor; icon caches; central model; palette window coordinator; display change watcher; editor windows;
 // Dock preference controller (taken over from a previous controller when one is given); Dock position monitor, display
-// selection and pointer monitor; space reservation; screenshot protection; minimized-window hooks (not in a test host);
-// updater (taken over likewise).
+// selection and pointer monitor; space reservation; screenshot protection; updater (taken over likewise).
 //
 // - Nothing here starts: the controller's start does. The watcher's screens are the reservation
 //   environment's adjusted snapshots.
@@ -180,6 +179,8 @@ struct AppComponents {
 
     bool isTestHost = false;
     std::shared_ptr<AppQueues> queues;
+    // Where our windows register; none in tests.
+    platform::qt::QtWindowStack* windowStack = nullptr;
     std::unique_ptr<stand_in::IconAppearanceThemeObserver> iconAppearanceThemeObserver;
     std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures;
     std::unique_ptr<ZelmarStore> store;
@@ -276,6 +277,8 @@ struct AppComponents {
     std::shared_ptr<ZelmarVekBackgroundStopCoordinator> backgroundStopCoordinator;
     std::unique_ptr<stand_in::MinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     std::shared_ptr<settings::ZelmarVekUpdater> updater;
+    // The application's own user defaults, for the few values kept outside the store's domains.
+    std::shared_ptr<DefaultsBackend> userDefaults;
     // Emitted each time a screen change has settled and reached the display directory.
     Signal<> displaysSettled;
     // Emitted after each look of the wallpaper poll.
