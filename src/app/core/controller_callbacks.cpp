@@ -3,6 +3,7 @@
 #include "app/core/application_list_drops.h"
 #include "app/core/application_list_icons.h"
 #include "app/core/composition/palette_template_import_composition.h"
+#include "app/core/composition/settings_rows_composition.h"
 #include "app/core/customization/item_customization_popovers.h"
 #include "app/core/identity/application_description.h"
 
@@ -86,6 +87,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         return alive && alive->components().displayDirectory->forgetRecord(displayRecordID);
     };
     services.templates = paletteTemplateServices(controller.host(), c);
+    services.makeSpaceReservationRow = spaceReservationRowMaker(controller, services.openHelp);
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 
