@@ -363,6 +363,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
     IconSubgraph icons = IconSubgraph::compose(inputs, queues, *c.assetStore, c.iconComposerCustomIcons);
     c.iconCache = std::move(icons.iconCache);
+    c.makeApplicationListIconCache = std::move(icons.makeApplicationListIconCache);
     c.iconPresentation = std::move(icons.iconPresentation);
     c.folderContentsIconCache = std::move(icons.folderContentsIconCache);
     c.folderContentsIconPresentation = std::move(icons.folderContentsIconPresentation);

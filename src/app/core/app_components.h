@@ -221,6 +221,8 @@ struct AppComponents {
     std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
     std::unique_ptr<stand_in::GameModeMonitor> gameModeMonitor;
     std::shared_ptr<ItemIconCache> iconCache;
+    // Each application list editor's own icon cache.
+    std::function<std::shared_ptr<ItemIconCache>()> makeApplicationListIconCache;
     std::unique_ptr<IconCachePresentation> iconPresentation;
     // The rows of the folder-contents popup get their icons here.
     std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;

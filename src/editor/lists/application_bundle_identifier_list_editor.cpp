@@ -56,6 +56,7 @@ ApplicationBundleIdentifierListEditor::ApplicationBundleIdentifierListEditor(Bun
     if (services_.makeIcons) {
         icons_ = services_.makeIcons();
     }
+    watchIcons();
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
@@ -104,10 +105,48 @@ ApplicationBundleIdentifierListEditor::ApplicationBundleIdentifierListEditor(Bun
 }
 
 ApplicationBundleIdentifierListEditor::~ApplicationBundleIdentifierListEditor() {
+    iconWatch_ = {};
+    if (icons_) {
+        icons_->setOnScreen(false);
+    }
     drops_.reset();
     if (chooser_) {
         chooser_->cancel();
     }
+}
+
+void ApplicationBundleIdentifierListEditor::showEvent(QShowEvent* event) {
+    QFrame::showEvent(event);
+    if (icons_) {
+        icons_->setOnScreen(true);
+    }
+}
+
+void ApplicationBundleIdentifierListEditor::hideEvent(QHideEvent* event) {
+    QFrame::hideEvent(event);
+    if (icons_) {
+        icons_->setOnScreen(false);
+    }
+}
+
+void ApplicationBundleIdentifierListEditor::watchIcons() {
+    if (!icons_) {
+        return;
+    }
+    // The change is announced before the new generation is stored: the rows are drawn after it.
+    iconWatch_ = withObservationTracking([this] { (void)icons_->generation(); },
+                                         [self = QPointer<ApplicationBundleIdentifierListEditor>(this)] {
+                                             QMetaObject::invokeMethod(
+                                                 self,
+                                                 [self] {
+                                                     if (self) {
+                                                         self->showRows(self->displayedBundleIdentifiers());
+                                                         self->showSelection();
+                                                         self->watchIcons();
+                                                     }
+                                                 },
+                                                 Qt::QueuedConnection);
+                                         });
 }
 
 void ApplicationBundleIdentifierListEditor::setDisabledReason(std::optional<QString> reason) {

@@ -14,6 +14,8 @@
 // - With a disabled reason the whole editor is disabled and explains itself; nothing can be
 //   selected, added or removed, and an empty list shows the reason instead of the prompt.
 // - While inactive (no reason) rows can be selected and removed, but nothing is added.
+// - Rows take their icons from the editor's own cache and are drawn again whenever it changes;
+//   while the editor is on screen that cache follows the changes that may alter them.
 // - The remove button says why it is disabled: "Select an application to remove", or "Built-in
 //   applications cannot be removed from this list".
 // Main thread only.
@@ -21,6 +23,8 @@
 #include "editor/lists/application_bundle_identifier_drop_destination.h"
 #include "editor/lists/application_bundle_identifier_list.h"
 #include "editor/lists/application_list_services.h"
+
+#include "foundation/observation/observation_tracking.h"
 
 #include <QFrame>
 
@@ -74,9 +78,17 @@ public:
     QLabel* prompt() const { return prompt_; }
     QToolButton* addButton() const { return add_; }
     QToolButton* removeButton() const { return remove_; }
+    // The rows' own icons; none when the host gives no maker.
+    ApplicationRowIcons* rowIcons() const { return icons_.get(); }
     ApplicationBundleIdentifierDropDestination& dropDestination() const { return *drops_; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
 private:
+    // Draws the rows again whenever their icons may have changed.
+    void watchIcons();
     bool acceptsAdditions() const { return !disabledReason_ && isActive_; }
     void showRows(const std::vector<std::string>& displayed);
     void showSelection();
@@ -88,6 +100,7 @@ private:
     BundleIdentifierSet builtIns_;
     ApplicationListServices services_;
     std::unique_ptr<ApplicationRowIcons> icons_;
+    ObservationHandle iconWatch_;
     std::optional<QString> disabledReason_;
     bool isActive_ = true;
     bool isImporting_ = false;

@@ -30,6 +30,13 @@ public:
     virtual Image iconForPath(const std::string& path, double size) = 0;
     // Forgets every icon, so that the next rows are drawn from the files as they are now.
     virtual void invalidateAllIcons() = 0;
+    // Observed: rises whenever rows drawn before may show another icon (an invalidation, an icon
+    // read since).
+    virtual std::uint64_t generation() const = 0;
+    // While the editor is on screen its icons are forgotten whenever the icon appearance theme
+    // changes (and once when it comes on screen), the application becomes active, or a volume is
+    // mounted, unmounted or renamed, so installed, moved or removed applications show as they are.
+    virtual void setOnScreen(bool onScreen) = 0;
 };
 
 // What the drops on application lists reach beyond the list: the drag sessions, the palettes' drag

@@ -3,11 +3,9 @@
 // while the list takes them, the palettes' drag learns when it hovers a list, and a shown list is
 // one the palettes' tile drags may start for.
 
-#include "support/app/editor_tab_fixture.h"
+#include "support/app/application_list_fixture.h"
 
 #include "app/core/palette_views.h"
-#include "editor/lists/application_bundle_identifier_list_editor.h"
-#include "editor/sections/apps/apps_tab.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/ui/world_drags.h"
 #include "platform/sim/ui/world_user_interface.h"
@@ -40,22 +38,13 @@ private:
     std::shared_ptr<platform::Bundles> bundles_;
 };
 
-class ApplicationListDropsTest : public EditorTabTest {
+class ApplicationListDropsTest : public ApplicationListTest {
 protected:
-    // The Apps tab's filter list of a palette that shows running applications, on screen.
+    // The list on screen, with its bundles counted.
     editor::ApplicationBundleIdentifierListEditor* openFilterList(bool includesRunningApps = true) {
         bundles = std::make_shared<CountingBundles>(host.bundles);
         host.bundles = bundles;
-        PaletteConfiguration configuration = PaletteConfiguration::makeNew("Apps", record);
-        configuration.setIncludesRunningApplications(includesRunningApps);
-        configuration.runningApplicationFilterMode = RunningApplicationFilterMode::exclude;
-        auto* tab = openTab<editor::AppsTab>(configuration, editor::PalettesEditorTab::apps);
-        if (!tab) {
-            return nullptr;
-        }
-        editorWindow()->content()->show();
-        settle();
-        return tab->filterList();
+        return openExclusionList({}, includesRunningApps);
     }
     static Point middleOf(const editor::ApplicationBundleIdentifierListEditor& list) {
         const Rect frame = list.dropDestination().frame();

@@ -1,12 +1,15 @@
 // The program on a real X server (Xvfb), the X pointer and keyboard as the user: the General tab's
 // template button saves the palette as a template, the templates sheet exports it through the save
 // panel into a file whose extension is hidden, and after quitting the settings file holds the
-// template. Skipped on the offscreen platform.
+// template; started again with that file, the program's import window adds it, and the settings
+// file holds it whole after the next quit. Skipped on the offscreen platform.
 
 #include "support/app/editor_program_xvfb_fixture.h"
+#include "support/editor/template_import_windows.h"
 
 #include "editor/sections/general/general_tab.h"
 #include "editor/sections/general/palette_template_controls.h"
+#include "editor/templates/import/palette_template_selection_list.h"
 #include "editor/templates/manage_palette_templates_sheet.h"
 #include "editor/templates/palette_template_name_sheet.h"
 #include "editor/templates/palettes_editor_templates.h"
@@ -15,9 +18,11 @@
 #include "platform/linux/linux_extended_attributes.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -43,7 +48,15 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
         return save && save->isVisible();
     })) << "no template button";
 
-    // Save the palette as "Team".
+    // Save the palette as "Team", with the button scrolled into the window as the user would.
+    for (QWidget* holder = save->parentWidget(); holder; holder = holder->parentWidget()) {
+        if (auto* scroll = qobject_cast<QScrollArea*>(holder)) {
+            scroll->ensureWidgetVisible(save);
+        }
+    }
+    ASSERT_TRUE(runUntil([&] {
+        return editorWidget()->rect().contains(save->mapTo(editorWidget(), save->rect().center()));
+    })) << "the template button lies outside the editor window";
     clickWidget(*save);
     ASSERT_TRUE(runUntil([&] { return flows()->nameSheet() && flows()->nameSheet()->isVisible(); }));
     ASSERT_TRUE(runUntil([&] { return flows()->nameSheet()->nameField().hasFocus(); })) << "the field takes no focus";
@@ -97,12 +110,52 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
     test_support::quitProgram(program);
     const auto stored = test_support::readProgramSettingsFile(folder.path(), kProgramBundle);
     ASSERT_TRUE(stored.has_value()) << stored.error().debugDescription();
-    std::vector<std::string> names;
-    for (const PaletteTemplate& kept : (*stored)->paletteTemplates()) {
-        names.push_back(kept.name);
-    }
-    std::sort(names.begin(), names.end());
-    EXPECT_EQ(names, (std::vector<std::string>{"Team"})) << "the saved template is not kept";
+    ASSERT_EQ((*stored)->paletteTemplates().size(), 1u);
+    const PaletteTemplate saved = (*stored)->paletteTemplates().front();
+    EXPECT_EQ(saved.name, "Team") << "the saved template is not kept";
+
+    // A new start with the exported file as its argument: the import window lists the template,
+    // "Import" adds it, and after quitting the settings file holds it beside the saved one, whole.
+    // The quit leaves Qt's loops ending at once until the application's loop has run again.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
+    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    ASSERT_TRUE(program->start({Url::fileURL(exported.string())}).has_value());
+    editor::PaletteTemplateImportView* import = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        import = test_support::shownImportView(exported.filename().string());
+        return import && !import->model().isLoading() && import->importButton().isEnabled();
+    })) << "no import window lists the document: "
+        << program->delegate()->openImportWindowCount() << " open, "
+        << (import ? (import->model().isLoading() ? "loading" : "loaded") : "none shown");
+    ASSERT_EQ(import->list().checkBoxes().size(), 1u);
+    EXPECT_EQ(import->list().checkBoxes()[0]->text(), QStringLiteral("Team"));
+    // The window opened at start, under the program's other windows: the user brings it forward.
+    import->window()->raise();
+    import->window()->activateWindow();
+    ASSERT_TRUE(runUntil([&] { return import->window()->isActiveWindow(); })) << "the import window is not active";
+    clickWidget(import->importButton());
+    ASSERT_TRUE(runUntil([&] { return program->delegate()->openImportWindowCount() == 0; }))
+        << "the import does not end";
+    ASSERT_EQ(components().store->paletteTemplates().size(), 2u);
+    test_support::quitProgram(program);
+    const auto restarted = test_support::readProgramSettingsFile(folder.path(), kProgramBundle);
+    ASSERT_TRUE(restarted.has_value()) << restarted.error().debugDescription();
+    const std::vector<PaletteTemplate>& kept = (*restarted)->paletteTemplates();
+    ASSERT_EQ(kept.size(), 2u);
+    const auto imported = std::ranges::find_if(kept, [&](const PaletteTemplate& each) { return each.id != saved.id; });
+    ASSERT_NE(imported, kept.end());
+    EXPECT_TRUE(imported->name.starts_with("Team")) << imported->name;
+    // Imported items get identifiers of their own; their kinds and files are the saved ones.
+    const auto itemsOf = [&](const PaletteTemplate& kept) {
+        std::vector<std::pair<std::string, std::string>> items;
+        for (const PaletteItem& item : kept.settings.decoded()->makeConfiguration("", seededRecord.id).items) {
+            items.emplace_back(item.kind.rawValue, std::filesystem::path(item.path).filename().string());
+        }
+        return items;
+    };
+    EXPECT_EQ(itemsOf(*imported), itemsOf(saved)) << "the imported template lost items";
+    EXPECT_EQ(itemsOf(saved).size(), seededPalette.items.size());
 }
 
 } // namespace

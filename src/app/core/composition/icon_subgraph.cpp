@@ -123,6 +123,11 @@ IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueue
         frameworks->setArtworkPainter(folderArtworkPainter(iconServices));
     }
     graph.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
+    ItemIconCacheServices listServices = iconServices;
+    listServices.hasSpecialProviders = false;
+    graph.makeApplicationListIconCache = [listServices] {
+        return ItemIconCache::create(itemIconCacheEnvironment(listServices));
+    };
     graph.iconPresentation = std::make_unique<IconCachePresentation>(*graph.iconCache);
     graph.folderContentsIconCache =
         FolderContentsIconCache::create(folderContentsIconServices(iconServices, queues.folderContentsIcons));

@@ -4,9 +4,11 @@
 // bundles, images and workspace (icons read on their own queue, folder state on another, custom
 // icons from the asset store and the Icon Composer custom icons, the icon appearance of each cache
 // its own system icon appearance) with its presentation, the
-// folder-contents icon cache with its presentation, and the one wallpaper sampler of the run.
+// folder-contents icon cache with its presentation, the one wallpaper sampler of the run, and the
+// maker of the application lists' own icon caches.
 // Folder icon state is supported from system version 26 on.
 
+#include <functional>
 #include <memory>
 
 #include "app/core/app_components.h"
@@ -19,6 +21,9 @@ struct IconSubgraph {
     std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
     std::unique_ptr<FolderContentsIconPresentation> folderContentsIconPresentation;
     std::shared_ptr<WallpaperSampler> wallpaperSampler;
+    // Makes the item icon cache of one application list: the same services and limits, a budget of
+    // its own, no special application or folder providers.
+    std::function<std::shared_ptr<ItemIconCache>()> makeApplicationListIconCache;
 
     static IconSubgraph compose(const AppComponents::Inputs& inputs, AppQueues& queues,
                                 CustomIconAssetStore& assetStore,
