@@ -37,6 +37,12 @@ struct ZelmarVekMinimizedWindowDescriptor {
     bool isMinimized = true;
     // Counts the window's images: a new image is a new version, so its cell's icon is drawn again.
     std::uint64_t imageVersion = 0;
+    // The display the window belongs to.
+    std::uint32_t displayID = 0;
+    // When the engine first recorded the window: palettes list windows in this order.
+    std::uint64_t sequence = 0;
+    // A minimize or restore of the window is under way.
+    bool isAnimating = false;
 
     bool operator==(const ZelmarVekMinimizedWindowDescriptor&) const = default;
 };

@@ -1,0 +1,29 @@
+#pragma once
+
+// ZelmarVekMinimizedWindowGeometry: which display a minimized window belongs to. The display that
+// shows most of the window wins, then the one holding its centre, then (for a window on no display)
+// the nearest one; every remaining tie goes to the lower display number, so the answer does not
+// depend on the order of the list. A missing or unusable frame takes the fallback display when it
+// is attached, else the first listed. Pure functions; any thread.
+
+#include "foundation/geometry.h"
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace zelmar::ZelmarVekMinimizedWindowGeometry {
+
+struct Display {
+    std::uint32_t id = 0;
+    // Window-server space: origin at the top left of the main display, y down.
+    Rect frame;
+    bool operator==(const Display&) const = default;
+};
+
+// All four values finite, width and height greater than 3 points.
+bool isUsableFrame(const Rect& frame);
+
+std::uint32_t displayID(const std::optional<Rect>& frame, const std::vector<Display>& displays, std::uint32_t fallback);
+
+} // namespace zelmar::ZelmarVekMinimizedWindowGeometry

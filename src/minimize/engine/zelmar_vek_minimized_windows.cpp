@@ -1,0 +1,802 @@
+#include "minimize/engine/zelmar_vek_minimized_windows.h"
+
+#include "minimize/capture/zelmar_vek_minimization_window_capture.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/async/continuation.h"
+#include "foundation/logging/loggers.h"
+
+#include <algorithm>
+#include <utility>
+
+namespace zelmar {
+
+namespace {
+
+bool precedesInDescriptorOrder(const ZelmarVekMinimizedWindowDescriptor& lhs,
+                               const ZelmarVekMinimizedWindowDescriptor& rhs) {
+    if (lhs.sequence != rhs.sequence) {
+        return lhs.sequence < rhs.sequence;
+    }
+    return lhs.id.generation.uuidString() < rhs.id.generation.uuidString();
+}
+
+bool sameWindow(const ZelmarVekMinimizedWindowID& lhs, const ZelmarVekMinimizedWindowID& rhs) {
+    return lhs == rhs;
+}
+
+} // namespace
+
+std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Environment environment) {
+    return std::shared_ptr<ZelmarVekMinimizedWindows>(new ZelmarVekMinimizedWindows(std::move(environment)));
+}
+
+ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment)
+    : environment_(std::move(environment)),
+      captureQueue_(ZelmarVekMinimizationCaptureQueue<Image>::create(environment_.main, environment_.clock)),
+      destinationReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)) {}
+
+ZelmarVekMinimizedWindows::~ZelmarVekMinimizedWindows() {
+    for (auto& [token, task] : tasks_) {
+        task.cancel();
+    }
+    for (auto& [window, flight] : flights_) {
+        flight->close();
+    }
+}
+
+void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvents,
+                                      ZelmarVekMinimizationCompatibility::Policy policy,
+                                      const std::vector<std::string>& commandMPassthroughApps,
+                                      const std::string& reason) {
+    const platform::Permissions* permissions = environment_.permissions;
+    if (!monitorsWindows || !permissions || !permissions->isAccessibilityTrusted() ||
+        !permissions->preflightScreenCapture()) {
+        stop("enableOrPermissionGate, " + reason);
+        return;
+    }
+    if (!isEnabled_) {
+        isEnabled_ = true;
+        ++epoch_;
+        Loggers::windows.notice("Minimization monitor starting, epoch=%{public}llu, %{public}s",
+                                static_cast<unsigned long long>(epoch_), reason);
+        if (environment_.tracking.snapshots) {
+            receiveSnapshots(environment_.tracking.snapshots());
+        }
+        if (environment_.keyboardMonitor) {
+            environment_.keyboardMonitor->start(
+                [weak = weak_from_this()](const ZelmarVekMinimizationKeyboardLayout& layout) {
+                    const auto self = weak.lock();
+                    if (self && self->isEnabled_ && self->environment_.tracking.setKeyboardLayout) {
+                        self->environment_.tracking.setKeyboardLayout(layout);
+                    }
+                });
+        }
+    }
+    if (interceptsEvents_ && !interceptsEvents) {
+        // Flights waiting for their palette end now; their batches minimize the system's way.
+        destinationReadiness_->cancelAll();
+        for (const auto& [window, operation] : operations_) {
+            if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing) {
+                endTransition(window);
+            }
+        }
+    }
+    interceptsEvents_ = interceptsEvents;
+    if (environment_.tracking.configureInterception) {
+        environment_.tracking.configureInterception(
+            {std::move(policy), ZelmarVekMinimizationCommandMPolicy::make(commandMPassthroughApps), interceptsEvents});
+    }
+    for (auto& [window, record] : records_) {
+        const auto snapshot = snapshots_.find(window);
+        record.descriptor.displayID = displayOf(snapshot == snapshots_.end() ? std::nullopt : snapshot->second.frame);
+    }
+    publishDescriptors();
+}
+
+void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
+    if (!isEnabled_) {
+        return;
+    }
+    Loggers::windows.notice(
+        "Minimization monitor stopping, epoch=%{public}llu, reason=%{public}s, windows=%{public}ld, "
+        "operations=%{public}ld",
+        static_cast<unsigned long long>(epoch_), reason, static_cast<long>(snapshots_.size()),
+        static_cast<long>(operations_.size()));
+    // A window whose gesture was taken but that is not minimized yet still goes.
+    for (const auto& [window, operation] : operations_) {
+        const auto snapshot = snapshots_.find(window);
+        if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing && !operation.nativeCommandInFlight &&
+            snapshot != snapshots_.end() && !snapshot->second.isMinimized && environment_.tracking.setMinimized) {
+            environment_.tracking.setMinimized(true, window, true, [](bool) {});
+        }
+    }
+    isEnabled_ = false;
+    interceptsEvents_ = false;
+    ++epoch_;
+    if (environment_.tracking.configureInterception) {
+        environment_.tracking.configureInterception(
+            {ZelmarVekMinimizationCompatibility::Policy::none(), ZelmarVekMinimizationCommandMPolicy::make({}), false});
+    }
+    represented_.clear();
+    hovered_.clear();
+    if (environment_.keyboardMonitor) {
+        environment_.keyboardMonitor->stop();
+    }
+    for (auto& [token, task] : std::exchange(tasks_, {})) {
+        task.cancel();
+    }
+    captureQueue_->cancelAll();
+    destinationReadiness_->cancelAll();
+    latestRestoreRequest_.reset();
+    std::vector<ZelmarVekMinimizedWindowID> flying;
+    for (const auto& [window, flight] : flights_) {
+        flying.push_back(window);
+    }
+    for (const ZelmarVekMinimizedWindowID& window : flying) {
+        endTransition(window);
+    }
+    operations_.clear();
+    records_.clear();
+    snapshots_.clear();
+    publishDescriptors();
+}
+
+void ZelmarVekMinimizedWindows::receiveSnapshots(std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots) {
+    if (!isEnabled_) {
+        return;
+    }
+    std::unordered_set<ZelmarVekMinimizedWindowID> present;
+    for (const ZelmarVekMinimizationWindowSnapshot& snapshot : snapshots) {
+        present.insert(snapshot.id);
+    }
+    std::vector<ZelmarVekMinimizedWindowID> gone;
+    for (const auto& [window, snapshot] : snapshots_) {
+        if (!present.contains(window)) {
+            gone.push_back(window);
+        }
+    }
+    for (const ZelmarVekMinimizedWindowID& window : gone) {
+        endTransition(window);
+        operations_.erase(window);
+        snapshots_.erase(window);
+        forgetWindow(window);
+    }
+    for (const ZelmarVekMinimizationWindowSnapshot& snapshot : snapshots) {
+        applySnapshot(snapshot);
+    }
+    publishDescriptors();
+}
+
+void ZelmarVekMinimizedWindows::applySnapshot(const ZelmarVekMinimizationWindowSnapshot& snapshot) {
+    const auto previous = snapshots_.find(snapshot.id);
+    const std::optional<ZelmarVekMinimizationWindowSnapshot> before =
+        previous == snapshots_.end() ? std::nullopt : std::optional(previous->second);
+    snapshots_[snapshot.id] = snapshot;
+    if (snapshot.isMinimized) {
+        ensureRecord(snapshot);
+        Record& record = records_.at(snapshot.id);
+        record.descriptor.isMinimized = true;
+        record.descriptor.title = snapshot.title;
+        record.descriptor.displayID = displayOf(snapshot.frame);
+        if (!operations_.contains(snapshot.id)) {
+            adoptNativeMinimize(snapshot);
+        }
+        return;
+    }
+    const auto operation = operations_.find(snapshot.id);
+    if (operation != operations_.end() && operation->second.phase == ZelmarVekMinimizationOperation::Phase::restoring) {
+        endTransition(snapshot.id);
+        operations_.erase(operation);
+    }
+    if (!operations_.contains(snapshot.id)) {
+        forgetWindow(snapshot.id);
+    }
+}
+
+void ZelmarVekMinimizedWindows::ensureRecord(const ZelmarVekMinimizationWindowSnapshot& snapshot) {
+    if (records_.contains(snapshot.id)) {
+        return;
+    }
+    Record record;
+    record.descriptor.id = snapshot.id;
+    record.descriptor.title = snapshot.title;
+    record.descriptor.applicationName = snapshot.application.name;
+    record.descriptor.applicationBundleURL = snapshot.application.bundleURL;
+    record.descriptor.displayID = displayOf(snapshot.frame);
+    record.descriptor.sequence = ++sequence_;
+    record.descriptor.isMinimized = snapshot.isMinimized;
+    records_.emplace(snapshot.id, std::move(record));
+}
+
+void ZelmarVekMinimizedWindows::adoptNativeMinimize(const ZelmarVekMinimizationWindowSnapshot& snapshot) {
+    Record& record = records_.at(snapshot.id);
+    if (record.capturingThumbnail || record.images.artwork()) {
+        return;
+    }
+    record.capturingThumbnail = true;
+    const Uuid token = Uuid::random();
+    tasks_.emplace(token, spawn(environment_.main, captureThumbnail(weak_from_this(), snapshot, epoch_)));
+}
+
+Task<void> ZelmarVekMinimizedWindows::captureThumbnail(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                       ZelmarVekMinimizationWindowSnapshot snapshot,
+                                                       std::uint64_t epoch) {
+    std::optional<Image> image;
+    if (const auto self = weak.lock()) {
+        image = co_await self->captureWindow(snapshot);
+    }
+    const auto self = weak.lock();
+    if (!self || self->epoch_ != epoch || currentTaskIsCancelled()) {
+        co_return;
+    }
+    const auto record = self->records_.find(snapshot.id);
+    if (record != self->records_.end()) {
+        record->second.capturingThumbnail = false;
+        if (image) {
+            self->storeCapture(snapshot.id, *image);
+            self->publishDescriptors();
+        }
+    }
+}
+
+void ZelmarVekMinimizedWindows::forgetWindow(const ZelmarVekMinimizedWindowID& window) {
+    records_.erase(window);
+    for (auto entry = hovered_.begin(); entry != hovered_.end();) {
+        entry = entry->second == window ? hovered_.erase(entry) : std::next(entry);
+    }
+}
+
+void ZelmarVekMinimizedWindows::publishDescriptors() {
+    std::vector<ZelmarVekMinimizedWindowDescriptor> published;
+    for (const auto& [window, record] : records_) {
+        const auto operation = operations_.find(window);
+        if (operation != operations_.end() && operation->second.hasStartedRestoreAnimation) {
+            continue;
+        }
+        ZelmarVekMinimizedWindowDescriptor descriptor = record.descriptor;
+        descriptor.isAnimating = operation != operations_.end();
+        published.push_back(std::move(descriptor));
+    }
+    std::sort(published.begin(), published.end(), precedesInDescriptorOrder);
+    if (published == descriptors_) {
+        return;
+    }
+    descriptors_ = std::move(published);
+    if (onChange) {
+        onChange();
+    }
+}
+
+void ZelmarVekMinimizedWindows::endTransition(const ZelmarVekMinimizedWindowID& window) {
+    inboundDestinations_.erase(window);
+    if (const auto flight = flights_.find(window); flight != flights_.end()) {
+        const std::shared_ptr<Flight> closing = std::move(flight->second);
+        flights_.erase(flight);
+        closing->close();
+    }
+    if (const auto hidden = hiddenArtwork_.find(window); hidden != hiddenArtwork_.end()) {
+        const PaletteInstanceID palette = hidden->second;
+        hiddenArtwork_.erase(hidden);
+        if (setArtworkHidden) {
+            setArtworkHidden(window, palette, false);
+        }
+    }
+}
+
+std::uint32_t ZelmarVekMinimizedWindows::displayOf(const std::optional<Rect>& frame) const {
+    const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays =
+        environment_.attachedDisplays ? environment_.attachedDisplays()
+                                      : std::vector<ZelmarVekMinimizedWindowGeometry::Display>{};
+    return ZelmarVekMinimizedWindowGeometry::displayID(frame, displays,
+                                                       environment_.mainDisplayID ? environment_.mainDisplayID() : 0);
+}
+
+std::optional<Rect> ZelmarVekMinimizedWindows::screenFrame(const std::optional<Rect>& frame) const {
+    if (!frame || !ZelmarVekMinimizedWindowGeometry::isUsableFrame(*frame) || !environment_.attachedDisplays) {
+        return std::nullopt;
+    }
+    const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays = environment_.attachedDisplays();
+    const std::uint32_t mainID = environment_.mainDisplayID ? environment_.mainDisplayID() : 0;
+    std::optional<double> mainHeight;
+    bool onScreen = false;
+    for (const ZelmarVekMinimizedWindowGeometry::Display& display : displays) {
+        if (display.id == mainID) {
+            mainHeight = display.frame.height();
+        }
+        onScreen = onScreen || display.frame.intersects(*frame);
+    }
+    if (!mainHeight || !onScreen) {
+        return std::nullopt;
+    }
+    return Rect(frame->minX(), *mainHeight - frame->maxY(), frame->width(), frame->height());
+}
+
+ZelmarVekMinimizationAnimationStyle ZelmarVekMinimizedWindows::styleOf(const PaletteInstanceID& palette) const {
+    return animationStyle ? animationStyle(palette) : ZelmarVekMinimizationAnimationStyle::of(std::nullopt);
+}
+
+bool ZelmarVekMinimizedWindows::animates(double duration) const {
+    return duration > 0 && environment_.makeFlight && !(environment_.reduceMotion && environment_.reduceMotion());
+}
+
+const ZelmarVekMinimizationOperation*
+ZelmarVekMinimizedWindows::operation(const ZelmarVekMinimizedWindowID& window) const {
+    const auto found = operations_.find(window);
+    return found == operations_.end() ? nullptr : &found->second;
+}
+
+bool ZelmarVekMinimizedWindows::owns(const ZelmarVekMinimizedWindowID& window, const Uuid& token) const {
+    const ZelmarVekMinimizationOperation* current = operation(window);
+    return current && current->token == token;
+}
+
+void ZelmarVekMinimizedWindows::finishOperation(const ZelmarVekMinimizedWindowID& window, const Uuid& token) {
+    if (owns(window, token)) {
+        endTransition(window);
+        operations_.erase(window);
+    }
+}
+
+std::optional<Image> ZelmarVekMinimizedWindows::imageForWindow(const ZelmarVekMinimizedWindowID& window) const {
+    const auto record = records_.find(window);
+    if (record == records_.end()) {
+        return std::nullopt;
+    }
+    return record->second.images.artwork();
+}
+
+void ZelmarVekMinimizedWindows::storeCapture(const ZelmarVekMinimizedWindowID& window, const Image& image) {
+    const auto record = records_.find(window);
+    if (record == records_.end()) {
+        return;
+    }
+    const std::string context = "window " + std::to_string(window.windowID);
+    const ZelmarVekMinimizationImages::Prepared prepared = ZelmarVekMinimizationImages::prepare(
+        image, ZelmarVekMinimizationImages::Purpose::animation, record->second.images.thumbnailPixels(), context);
+    if (record->second.images.apply(prepared, ZelmarVekMinimizationImages::Purpose::animation) &&
+        !prepared.matchingThumbnail) {
+        ++record->second.descriptor.imageVersion;
+    }
+}
+
+Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureWindow(ZelmarVekMinimizationWindowSnapshot snapshot) {
+    const platform::Permissions* permissions = environment_.permissions;
+    if (!isEnabled_ || !permissions || !permissions->preflightScreenCapture()) {
+        return [](std::optional<Image> none) -> Task<std::optional<Image>> { co_return none; }(std::nullopt);
+    }
+    const platform::WindowServer* server = environment_.windowServer;
+    platform::ScreenCapture* screenCapture = environment_.screenCapture;
+    Executor* queue = environment_.captureExecutor;
+    const int majorVersion = environment_.systemMajorVersion;
+    const std::string context = "window " + std::to_string(snapshot.id.windowID) + ", pid " +
+                                std::to_string(snapshot.id.processIdentifier) + ", purpose animation, backend " +
+                                "coreGraphicsArray";
+    const ZelmarVekMinimizedWindowID id = snapshot.id;
+    const Size pixels = ZelmarVekMinimizationImages::pixelSize(true, snapshot.frame ? snapshot.frame->width() : 0,
+                                                               snapshot.frame ? snapshot.frame->height() : 0);
+    std::weak_ptr<ZelmarVekMinimizedWindows> weak = weak_from_this();
+    auto operation = [server, screenCapture, queue, majorVersion, context, id, pixels,
+                      weak]() -> Task<std::optional<Image>> {
+        namespace capture = ZelmarVekMinimizationWindowCapture;
+        const capture::Capture coreGraphics = [server, queue, id] {
+            if (!server) {
+                return [](std::optional<Image> none) -> Task<std::optional<Image>> { co_return none; }(std::nullopt);
+            }
+            return capture::captureUsingCoreGraphics(
+                queue, id, [server](platform::WindowNumber window) { return capture::windowOwnerPID(*server, window); },
+                capture::resolveCreateImage(*server));
+        };
+        const capture::Capture screenCaptureKit = [screenCapture, id, pixels, context] {
+            if (!screenCapture) {
+                return [](std::optional<Image> none) -> Task<std::optional<Image>> { co_return none; }(std::nullopt);
+            }
+            return capture::captureUsingScreenCaptureKit(screenCapture, id.windowID, pixels, context);
+        };
+        const auto targetIsMinimized = [weak, id]() -> std::optional<bool> {
+            const auto self = weak.lock();
+            if (!self) {
+                return std::nullopt;
+            }
+            const auto found = self->snapshots_.find(id);
+            return found == self->snapshots_.end() ? std::nullopt : std::optional(found->second.isMinimized);
+        };
+        return capture::captureImage(false, targetIsMinimized, majorVersion, context, coreGraphics, screenCaptureKit);
+    };
+    return captureQueue_->capture(context, std::move(operation), [] {});
+}
+
+void ZelmarVekMinimizedWindows::receiveRequest(const ZelmarVekMinimizationRequest& request) {
+    if (!isEnabled_) {
+        // The tap took the gesture before interception was switched off.
+        minimizeNatively(request.id, "monitoring is off");
+        return;
+    }
+    handleRequest(request);
+}
+
+void ZelmarVekMinimizedWindows::minimizeNatively(const ZelmarVekMinimizedWindowID& window, const char* why) {
+    Loggers::windows.notice("Minimization request for window %{public}u not taken into a palette (%{public}s), "
+                            "using native minimization",
+                            window.windowID, why);
+    if (environment_.tracking.setMinimized) {
+        environment_.tracking.setMinimized(true, window, true, [](bool) {});
+    }
+}
+
+void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest& request) {
+    const auto requested = snapshots_.find(request.id);
+    if (requested == snapshots_.end()) {
+        // The tap's windows and the engine's snapshots are published separately.
+        minimizeNatively(request.id, "no snapshot of the window yet");
+        return;
+    }
+    if (requested->second.isMinimized || !requested->second.canMinimize) {
+        return;
+    }
+    if (const ZelmarVekMinimizationOperation* open = operation(request.id)) {
+        if (open->phase != ZelmarVekMinimizationOperation::Phase::minimizing) {
+            // A restore still open for a window that already came back.
+            minimizeNatively(request.id, "its restore is still open");
+        }
+        return;
+    }
+    const bool allOfProcess = request.modifiers.contains(platform::ModifierFlags::option);
+    std::vector<Candidate> candidates;
+    for (const auto& [window, snapshot] : snapshots_) {
+        const bool qualifies =
+            allOfProcess ? window.processIdentifier == request.id.processIdentifier : sameWindow(window, request.id);
+        if (qualifies && snapshot.canMinimize && !snapshot.isMinimized && !operations_.contains(window)) {
+            candidates.push_back({snapshot, std::nullopt, std::nullopt});
+        }
+    }
+    std::sort(candidates.begin(), candidates.end(), [](const Candidate& lhs, const Candidate& rhs) {
+        return windowIdentityPrecedes(lhs.snapshot.id, rhs.snapshot.id);
+    });
+    if (candidates.empty()) {
+        return;
+    }
+    const Uuid token = Uuid::random();
+    for (const Candidate& candidate : candidates) {
+        operations_[candidate.snapshot.id] = {token, ZelmarVekMinimizationOperation::Phase::minimizing, false, false};
+        ensureRecord(candidate.snapshot);
+    }
+    publishDescriptors();
+    if (reserve) {
+        reserve(descriptors_);
+    }
+    tasks_.emplace(token, spawn(environment_.main, runMinimize(weak_from_this(), std::move(candidates), request, token,
+                                                               epoch_, environment_.tracking)));
+}
+
+void ZelmarVekMinimizedWindows::receiveInterceptionFailure(const std::optional<std::string>& message) {
+    if (!isEnabled_) {
+        return;
+    }
+    interceptsEvents_ = false;
+    if (onInterceptionFailure) {
+        onInterceptionFailure(message.value_or(kInterceptionFailure));
+    }
+}
+
+void ZelmarVekMinimizedWindows::receiveKeyboardTypeRequest(std::uint32_t keyboardType) {
+    if (isEnabled_ && environment_.keyboardMonitor) {
+        environment_.keyboardMonitor->requestKeyboardType(keyboardType);
+    }
+}
+
+Task<bool> ZelmarVekMinimizedWindows::setMinimizedIn(Tracking tracking, bool minimized,
+                                                     ZelmarVekMinimizedWindowID window, bool focusOnRestore) {
+    if (!tracking.setMinimized) {
+        co_return false;
+    }
+    const auto send = [&tracking, minimized, &window, focusOnRestore](Continuation<bool> continuation) {
+        tracking.setMinimized(minimized, window, focusOnRestore,
+                              [continuation](bool done) { continuation.resume(done); });
+    };
+    co_return co_await withCheckedContinuation<bool>(send);
+}
+
+Task<void> ZelmarVekMinimizedWindows::fly(std::shared_ptr<Flight> flight, double duration) {
+    co_await flight->animate(duration);
+}
+
+Task<void> ZelmarVekMinimizedWindows::runMinimize(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                  std::vector<Candidate> candidates,
+                                                  ZelmarVekMinimizationRequest request, Uuid token, std::uint64_t epoch,
+                                                  Tracking tracking) {
+    const auto current = [&weak, epoch]() -> std::shared_ptr<ZelmarVekMinimizedWindows> {
+        auto self = weak.lock();
+        return self && self->isEnabled_ && self->epoch_ == epoch ? self : nullptr;
+    };
+    // Every window of the batch that no flight took ends minimized the system's way.
+    const auto minimizeRestNatively = [&candidates, &tracking, &weak, &token] {
+        for (const Candidate& candidate : candidates) {
+            if (tracking.setMinimized) {
+                tracking.setMinimized(true, candidate.snapshot.id, true, [](bool) {});
+            }
+            if (const auto self = weak.lock()) {
+                if (self->owns(candidate.snapshot.id, token)) {
+                    self->operations_[candidate.snapshot.id].nativeCommandInFlight = true;
+                    self->finishOperation(candidate.snapshot.id, token);
+                }
+            }
+        }
+        if (const auto self = weak.lock()) {
+            self->publishDescriptors();
+        }
+    };
+    for (Candidate& candidate : candidates) {
+        const auto self = current();
+        if (!self) {
+            break;
+        }
+        candidate.image = co_await self->captureWindow(candidate.snapshot);
+    }
+    bool ready = true;
+    if (const auto self = current()) {
+        for (Candidate& candidate : candidates) {
+            const std::uint32_t display = self->displayOf(candidate.snapshot.frame);
+            if (!self->inboundAnimationIsEligible || !self->inboundAnimationIsEligible(display)) {
+                ready = false;
+                continue;
+            }
+            const ZelmarVekMinimizedWindowID id = candidate.snapshot.id;
+            const auto pending = [weak, id, display] {
+                const auto engine = weak.lock();
+                return engine && engine->destinationIsPending && engine->destinationIsPending(id, display);
+            };
+            const ZelmarVekMinimizationDestinationReadiness::Result result =
+                co_await self->destinationReadiness_->waitWhilePending(pending);
+            const auto again = current();
+            if (!again) {
+                break;
+            }
+            candidate.destination = again->destination ? again->destination(id, display) : std::nullopt;
+            if (result != ZelmarVekMinimizationDestinationReadiness::Result::ready || !candidate.destination) {
+                ready = false;
+            }
+        }
+    }
+    const auto self = current();
+    if (!self || !ready) {
+        if (self) {
+            Loggers::windows.notice("Palette geometry did not become ready for minimization batch %{public}s within "
+                                    "one second, using native minimization",
+                                    token.uuidString());
+        }
+        minimizeRestNatively();
+        co_return;
+    }
+    if (self->prepareTransition && !self->prepareTransition()) {
+        Loggers::windows.notice("Minimization transition prerequisites changed, using native minimization");
+        minimizeRestNatively();
+        co_return;
+    }
+    std::vector<TaskHandle<void>> flights;
+    const double shiftFactor = request.modifiers.contains(platform::ModifierFlags::shift) ? 10 : 1;
+    for (Candidate& candidate : candidates) {
+        const ZelmarVekMinimizedWindowID id = candidate.snapshot.id;
+        if (candidate.image) {
+            self->storeCapture(id, *candidate.image);
+        }
+        const ZelmarVekMinimizationAnimationStyle style = self->styleOf(candidate.destination->instanceID);
+        const std::optional<Rect> source = self->screenFrame(candidate.snapshot.frame);
+        if (!self->animates(style.minimizeDuration) || !candidate.image || !source) {
+            continue;
+        }
+        FlightRequest flight{style,
+                             Direction::minimize,
+                             *candidate.image,
+                             *source,
+                             candidate.destination->artworkFrame,
+                             candidate.destination->paletteEdge,
+                             std::nullopt,
+                             candidate.destination->isHidden ? std::optional(candidate.destination->displayFrame)
+                                                             : std::nullopt,
+                             request.frontmostWindowID && *request.frontmostWindowID == id
+                                 ? std::nullopt
+                                 : std::optional<platform::WindowNumber>(id.windowID)};
+        std::shared_ptr<Flight> made = self->environment_.makeFlight(std::move(flight));
+        if (!made) {
+            continue;
+        }
+        self->flights_[id] = made;
+        self->inboundDestinations_[id] = *candidate.destination;
+        self->hiddenArtwork_[id] = candidate.destination->instanceID;
+        if (self->setArtworkHidden) {
+            self->setArtworkHidden(id, candidate.destination->instanceID, true);
+        }
+        flights.push_back(spawn(self->environment_.main, fly(made, style.minimizeDuration * shiftFactor)));
+    }
+    self->publishDescriptors();
+    for (TaskHandle<void>& flight : flights) {
+        try {
+            co_await flight;
+        } catch (const CancellationError&) {
+        }
+    }
+    for (const Candidate& candidate : candidates) {
+        const bool done = co_await setMinimizedIn(tracking, true, candidate.snapshot.id, false);
+        if (!done) {
+            Loggers::windows.error("Minimizing window %{public}u through Accessibility failed",
+                                   candidate.snapshot.id.windowID);
+        }
+        if (const auto engine = weak.lock()) {
+            engine->finishOperation(candidate.snapshot.id, token);
+        }
+    }
+    if (const auto engine = current()) {
+        engine->tasks_.erase(token);
+        engine->publishDescriptors();
+    }
+}
+
+void ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows,
+                                               const ZelmarVekMinimizedWindowID& primary,
+                                               const PaletteInstanceID& palette) {
+    if (!isEnabled_) {
+        return;
+    }
+    std::vector<ZelmarVekMinimizedWindowID> restorable;
+    for (const ZelmarVekMinimizedWindowID& window : windows) {
+        const auto snapshot = snapshots_.find(window);
+        if (!operations_.contains(window) && snapshot != snapshots_.end() && snapshot->second.isMinimized &&
+            records_.contains(window)) {
+            restorable.push_back(window);
+        }
+    }
+    const Uuid token = Uuid::random();
+    latestRestoreRequest_ = token;
+    for (const ZelmarVekMinimizedWindowID& window : restorable) {
+        operations_[window] = {token, ZelmarVekMinimizationOperation::Phase::restoring, false, false};
+    }
+    publishDescriptors();
+    tasks_.emplace(token, spawn(environment_.main,
+                                runRestore(weak_from_this(), std::move(restorable), primary, palette, token, epoch_)));
+}
+
+std::optional<TaskHandle<void>> ZelmarVekMinimizedWindows::restoreAllWindows(platform::Pid pid,
+                                                                             const PaletteInstanceID& palette) {
+    std::vector<ZelmarVekMinimizedWindowID> windows;
+    for (const ZelmarVekMinimizedWindowDescriptor& descriptor : descriptors_) {
+        if (descriptor.isMinimized && descriptor.id.processIdentifier == pid) {
+            windows.push_back(descriptor.id);
+        }
+    }
+    if (!isEnabled_ || windows.empty()) {
+        return std::nullopt;
+    }
+    const ZelmarVekMinimizedWindowID primary = windows.front();
+    restoreWindows(std::move(windows), primary, palette);
+    const auto task = tasks_.find(*latestRestoreRequest_);
+    return task == tasks_.end() ? std::nullopt : std::optional(task->second);
+}
+
+Task<void> ZelmarVekMinimizedWindows::runRestore(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                 std::vector<ZelmarVekMinimizedWindowID> windows,
+                                                 ZelmarVekMinimizedWindowID primary, PaletteInstanceID palette,
+                                                 Uuid token, std::uint64_t epoch) {
+    const auto current = [&weak, epoch]() -> std::shared_ptr<ZelmarVekMinimizedWindows> {
+        auto self = weak.lock();
+        return self && self->isEnabled_ && self->epoch_ == epoch ? self : nullptr;
+    };
+    Tracking tracking;
+    std::vector<TaskHandle<void>> flights;
+    if (const auto self = current()) {
+        tracking = self->environment_.tracking;
+        const ZelmarVekMinimizationAnimationStyle style = self->styleOf(palette);
+        const bool animated =
+            self->animates(style.restoreDuration) && (!self->prepareTransition || self->prepareTransition());
+        for (const ZelmarVekMinimizedWindowID& window : windows) {
+            const auto record = self->records_.find(window);
+            const auto snapshot = self->snapshots_.find(window);
+            const std::optional<Image> image =
+                record == self->records_.end()
+                    ? std::nullopt
+                    : (record->second.images.animationImage() ? record->second.images.animationImage()
+                                                              : record->second.images.artwork());
+            const std::optional<ZelmarVekMinimizedWindowDestination> source =
+                self->sourceArtwork ? self->sourceArtwork(window, palette) : std::nullopt;
+            const std::optional<Rect> target =
+                snapshot == self->snapshots_.end() ? std::nullopt : self->screenFrame(snapshot->second.frame);
+            if (!animated || !image || !source || !target) {
+                self->operations_[window].phase = ZelmarVekMinimizationOperation::Phase::restoringNative;
+                continue;
+            }
+            std::shared_ptr<Flight> made =
+                self->environment_.makeFlight({style, Direction::restore, *image, source->artworkFrame, *target,
+                                               source->paletteEdge, std::nullopt, std::nullopt, std::nullopt});
+            if (!made) {
+                continue;
+            }
+            self->operations_[window].hasStartedRestoreAnimation = true;
+            self->flights_[window] = made;
+            flights.push_back(spawn(self->environment_.main, fly(made, style.restoreDuration)));
+        }
+        self->publishDescriptors();
+    }
+    for (TaskHandle<void>& flight : flights) {
+        try {
+            co_await flight;
+        } catch (const CancellationError&) {
+        }
+    }
+    for (const ZelmarVekMinimizedWindowID& window : windows) {
+        if (!current()) {
+            break;
+        }
+        const bool done = co_await setMinimizedIn(tracking, false, window, false);
+        const auto self = current();
+        if (!self || !self->owns(window, token)) {
+            continue;
+        }
+        self->finishOperation(window, token);
+        if (done) {
+            self->forgetWindow(window);
+        } else {
+            Loggers::windows.error("Restoring window %{public}u through Accessibility failed", window.windowID);
+        }
+        self->publishDescriptors();
+    }
+    const auto self = current();
+    if (!self) {
+        co_return;
+    }
+    self->tasks_.erase(token);
+    if (self->latestRestoreRequest_ != token || !tracking.focusWindow) {
+        co_return;
+    }
+    const auto focus = [&tracking, &primary](Continuation<bool> continuation) {
+        tracking.focusWindow(primary, [continuation](bool done) { continuation.resume(done); });
+    };
+    const bool focused = co_await withCheckedContinuation<bool>(focus);
+    const auto again = current();
+    if (focused && again && again->latestRestoreRequest_ == token && again->environment_.activateApplication) {
+        again->environment_.activateApplication(primary.processIdentifier);
+    }
+}
+
+void ZelmarVekMinimizedWindows::setThumbnailDemand(std::unordered_set<ZelmarVekMinimizedWindowID> represented, bool,
+                                                   double) {
+    represented_ = std::move(represented);
+}
+
+void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palette,
+                                                 const std::optional<ZelmarVekMinimizedWindowID>& window) {
+    if (window) {
+        hovered_[palette] = *window;
+    } else {
+        hovered_.erase(palette);
+    }
+}
+
+void ZelmarVekMinimizedWindows::revalidateDestinations() {
+    destinationReadiness_->refresh();
+    std::vector<ZelmarVekMinimizedWindowID> flying;
+    for (const auto& [window, destination] : inboundDestinations_) {
+        flying.push_back(window);
+    }
+    for (const ZelmarVekMinimizedWindowID& window : flying) {
+        const ZelmarVekMinimizedWindowDestination old = inboundDestinations_.at(window);
+        const std::uint32_t display = records_.contains(window) ? records_.at(window).descriptor.displayID : 0;
+        const bool eligible = destinationIsEligible && destinationIsEligible(old.instanceID, display);
+        const std::optional<ZelmarVekMinimizedWindowDestination> updated =
+            destination ? destination(window, display) : std::nullopt;
+        if (!eligible ||
+            (updated && (updated->instanceID != old.instanceID || updated->displayFrame != old.displayFrame ||
+                         updated->paletteEdge != old.paletteEdge))) {
+            endTransition(window);
+            continue;
+        }
+        if (updated && *updated != old) {
+            inboundDestinations_[window] = *updated;
+            if (const auto flight = flights_.find(window); flight != flights_.end()) {
+                flight->second->update(updated->artworkFrame,
+                                       updated->isHidden ? std::optional(updated->displayFrame) : std::nullopt);
+            }
+        }
+    }
+}
+
+} // namespace zelmar

@@ -1,0 +1,259 @@
+#pragma once
+
+// ZelmarVekMinimizedWindows: the minimized-windows engine. It knows which windows are minimized
+// into palettes, keeps a record of each, runs their minimizes and restores and gives palettes their
+// descriptors and images. Its owner installs the hooks (closures) it asks palettes through and
+// switches monitoring on and off (`start`, `stop`).
+//
+// - Monitoring periods are numbered by `epoch`; work a batch started in one period does nothing in
+//   another.
+// - A gesture the input tap swallowed is never lost: a request the engine cannot take into a
+//   palette (monitoring off, no snapshot of the window yet, a restore of it still open after it
+//   came back) minimizes the window the system's way, and so does a batch whose palette is not
+//   ready within a second or whose prerequisites changed. Only a window already minimized, one that
+//   cannot be minimized or one whose minimize is under way is left alone.
+// - Window tracking and the event tap reach the engine only on the main thread, through the
+//   owner; the engine reaches them through `Environment::tracking`.
+// Main thread only; everything in `Environment` outlives the engine.
+
+#include "minimize/animation/zelmar_vek_minimization_animation_style.h"
+#include "minimize/capture/zelmar_vek_minimization_capture_queue.h"
+#include "minimize/capture/zelmar_vek_minimization_images.h"
+#include "minimize/engine/zelmar_vek_minimization_destination_readiness.h"
+#include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
+#include "minimize/interception/zelmar_vek_minimization_compatibility.h"
+#include "minimize/interception/zelmar_vek_minimization_keyboard_layout.h"
+#include "minimize/interception/zelmar_vek_minimization_tap_state.h"
+#include "minimize/tracking/zelmar_vek_minimization_records.h"
+
+#include "platform/system/permissions.h"
+#include "platform/windows/screen_capture.h"
+#include "platform/windows/window_server.h"
+
+#include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
+#include "model/placement/palette_instance_id.h"
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/spawn.h"
+#include "foundation/async/task.h"
+#include "foundation/image/image.h"
+#include "foundation/uuid.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace zelmar {
+
+// Where a window's image lands in a palette, and where a restore starts from. Frames are in screen
+// space (origin at the bottom left of the main display, y up).
+struct ZelmarVekMinimizedWindowDestination {
+    PaletteInstanceID instanceID;
+    Rect artworkFrame;
+    Rect displayFrame;
+    bool isHidden = false;
+    PaletteEdge paletteEdge = PaletteEdge::bottom;
+    bool operator==(const ZelmarVekMinimizedWindowDestination&) const = default;
+};
+
+// The engine's record of one minimize or restore under way.
+struct ZelmarVekMinimizationOperation {
+    enum class Phase { minimizing, restoring, restoringNative };
+    Uuid token;
+    Phase phase = Phase::minimizing;
+    bool nativeCommandInFlight = false;
+    bool hasStartedRestoreAnimation = false;
+    bool operator==(const ZelmarVekMinimizationOperation&) const = default;
+};
+
+class ZelmarVekMinimizedWindows final : public std::enable_shared_from_this<ZelmarVekMinimizedWindows> {
+public:
+    using Direction = ZelmarVekMinimizationAnimationStyle::Direction;
+
+    // One flying window image.
+    class Flight {
+    public:
+        virtual ~Flight() = default;
+        virtual Task<void> animate(double duration) = 0;
+        virtual void update(Rect destinationFrame, std::optional<Rect> displayFrame) = 0;
+        virtual void close() = 0;
+    };
+    struct FlightRequest {
+        ZelmarVekMinimizationAnimationStyle style;
+        Direction direction = Direction::minimize;
+        Image image = Image::empty(Size());
+        Rect sourceFrame;
+        Rect destinationFrame;
+        PaletteEdge paletteEdge = PaletteEdge::bottom;
+        std::optional<Rect> sourceDisplayFrame;
+        std::optional<Rect> clipDisplayFrame;
+        std::optional<platform::WindowNumber> orderAbove;
+    };
+
+    // What the event tap is told at every start.
+    struct Interception {
+        ZelmarVekMinimizationCompatibility::Policy policy;
+        ZelmarVekMinimizationCommandMPolicy commandM;
+        bool intercepts = false;
+    };
+
+    // Window tracking's side. The completions may run on any thread.
+    struct Tracking {
+        std::function<void(bool minimized, const ZelmarVekMinimizedWindowID&, bool focusOnRestore,
+                           std::function<void(bool)>)>
+            setMinimized;
+        std::function<void(const ZelmarVekMinimizedWindowID&, std::function<void(bool)>)> focusWindow;
+        std::function<void(const Interception&)> configureInterception;
+        std::function<void(const ZelmarVekMinimizationKeyboardLayout&)> setKeyboardLayout;
+        // The windows tracking last published, read when monitoring starts.
+        std::function<std::vector<ZelmarVekMinimizationWindowSnapshot>()> snapshots;
+    };
+
+    struct Environment {
+        Executor& main;
+        Clock& clock;
+        const platform::Permissions* permissions = nullptr;
+        const platform::WindowServer* windowServer = nullptr;
+        platform::ScreenCapture* screenCapture = nullptr;
+        // Where Core Graphics captures block.
+        Executor* captureExecutor = nullptr;
+        int systemMajorVersion = 14;
+        Tracking tracking = {};
+        std::function<std::shared_ptr<Flight>(FlightRequest)> makeFlight = {};
+        // The attached displays in window-server space, in the system's order; the main one.
+        std::function<std::vector<ZelmarVekMinimizedWindowGeometry::Display>()> attachedDisplays = {};
+        std::function<std::uint32_t()> mainDisplayID = {};
+        std::function<bool()> reduceMotion = {};
+        std::function<void(platform::Pid)> activateApplication = {};
+        // Follows the keyboard layout for the tap's Command-M while monitoring.
+        std::shared_ptr<ZelmarVekMinimizationKeyboardMonitor> keyboardMonitor = {};
+    };
+
+    // Hooks the owner installs; each may be absent.
+    std::function<void()> onChange;
+    std::function<void(const std::vector<ZelmarVekMinimizedWindowDescriptor>&)> reserve;
+    std::function<std::optional<ZelmarVekMinimizedWindowDestination>(const ZelmarVekMinimizedWindowID&, std::uint32_t)>
+        destination;
+    std::function<bool(std::uint32_t)> inboundAnimationIsEligible;
+    std::function<bool(const ZelmarVekMinimizedWindowID&, std::uint32_t)> destinationIsPending;
+    std::function<bool(const PaletteInstanceID&, std::uint32_t)> destinationIsEligible;
+    std::function<std::optional<ZelmarVekMinimizedWindowDestination>(const ZelmarVekMinimizedWindowID&,
+                                                                     const PaletteInstanceID&)>
+        sourceArtwork;
+    std::function<void(const ZelmarVekMinimizedWindowID&, const PaletteInstanceID&, bool)> setArtworkHidden;
+    std::function<void(const std::string&)> onInterceptionFailure;
+    std::function<bool()> prepareTransition;
+    std::function<ZelmarVekMinimizationAnimationStyle(const PaletteInstanceID&)> animationStyle;
+
+    static constexpr const char* kInterceptionFailure = "The active minimization event tap could not be created.";
+
+    static std::shared_ptr<ZelmarVekMinimizedWindows> create(Environment environment);
+    ~ZelmarVekMinimizedWindows();
+    ZelmarVekMinimizedWindows(const ZelmarVekMinimizedWindows&) = delete;
+    ZelmarVekMinimizedWindows& operator=(const ZelmarVekMinimizedWindows&) = delete;
+
+    void start(bool monitorsWindows, bool interceptsEvents, ZelmarVekMinimizationCompatibility::Policy policy,
+               const std::vector<std::string>& commandMPassthroughApps, const std::string& reason);
+    void stop(const std::string& reason);
+
+    // Window tracking's complete list of windows, on the main thread.
+    void receiveSnapshots(std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots);
+    // A gesture the tap swallowed, on the main thread.
+    void receiveRequest(const ZelmarVekMinimizationRequest& request);
+    void receiveInterceptionFailure(const std::optional<std::string>& message);
+    // The tap met a keyboard type it has no layout for.
+    void receiveKeyboardTypeRequest(std::uint32_t keyboardType);
+
+    // Restores `windows` of a palette's cell, focusing `primary` at the end.
+    void restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows, const ZelmarVekMinimizedWindowID& primary,
+                        const PaletteInstanceID& palette);
+    // Restores every window of `pid` minimized into palettes; none when there is nothing to restore.
+    std::optional<TaskHandle<void>> restoreAllWindows(platform::Pid pid, const PaletteInstanceID& palette);
+    void setThumbnailDemand(std::unordered_set<ZelmarVekMinimizedWindowID> represented, bool suspended,
+                            double interval);
+    void setHoveredWindow(const PaletteInstanceID& palette, const std::optional<ZelmarVekMinimizedWindowID>& window);
+    // Palette geometry changed: waits re-evaluate, flights follow their cells or are dropped.
+    void revalidateDestinations();
+
+    std::optional<Image> imageForWindow(const ZelmarVekMinimizedWindowID& window) const;
+    const std::vector<ZelmarVekMinimizedWindowDescriptor>& descriptors() const { return descriptors_; }
+    bool isEnabled() const { return isEnabled_; }
+    bool interceptsEvents() const { return interceptsEvents_; }
+    std::uint64_t epoch() const { return epoch_; }
+    const ZelmarVekMinimizationOperation* operation(const ZelmarVekMinimizedWindowID& window) const;
+    bool hasRecord(const ZelmarVekMinimizedWindowID& window) const { return records_.contains(window); }
+    std::size_t flightCount() const { return flights_.size(); }
+    const std::unordered_set<ZelmarVekMinimizedWindowID>& representedWindows() const { return represented_; }
+
+private:
+    struct Record {
+        ZelmarVekMinimizedWindowDescriptor descriptor;
+        ZelmarVekMinimizationImages images;
+        bool capturingThumbnail = false;
+    };
+    struct Candidate {
+        ZelmarVekMinimizationWindowSnapshot snapshot;
+        std::optional<ZelmarVekMinimizedWindowDestination> destination;
+        std::optional<Image> image;
+    };
+
+    explicit ZelmarVekMinimizedWindows(Environment environment);
+
+    void handleRequest(const ZelmarVekMinimizationRequest& request);
+    // Minimizes the window the system's way, for a gesture the engine could not take.
+    void minimizeNatively(const ZelmarVekMinimizedWindowID& window, const char* why);
+    void applySnapshot(const ZelmarVekMinimizationWindowSnapshot& snapshot);
+    void ensureRecord(const ZelmarVekMinimizationWindowSnapshot& snapshot);
+    void adoptNativeMinimize(const ZelmarVekMinimizationWindowSnapshot& snapshot);
+    void forgetWindow(const ZelmarVekMinimizedWindowID& window);
+    void publishDescriptors();
+    void endTransition(const ZelmarVekMinimizedWindowID& window);
+    std::uint32_t displayOf(const std::optional<Rect>& frame) const;
+    std::optional<Rect> screenFrame(const std::optional<Rect>& frame) const;
+    ZelmarVekMinimizationAnimationStyle styleOf(const PaletteInstanceID& palette) const;
+    bool animates(double duration) const;
+    Task<std::optional<Image>> captureWindow(ZelmarVekMinimizationWindowSnapshot snapshot);
+    void storeCapture(const ZelmarVekMinimizedWindowID& window, const Image& image);
+    void finishOperation(const ZelmarVekMinimizedWindowID& window, const Uuid& token);
+    bool owns(const ZelmarVekMinimizedWindowID& window, const Uuid& token) const;
+
+    static Task<void> runMinimize(std::weak_ptr<ZelmarVekMinimizedWindows> weak, std::vector<Candidate> candidates,
+                                  ZelmarVekMinimizationRequest request, Uuid token, std::uint64_t epoch,
+                                  Tracking tracking);
+    static Task<void> runRestore(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                 std::vector<ZelmarVekMinimizedWindowID> windows, ZelmarVekMinimizedWindowID primary,
+                                 PaletteInstanceID palette, Uuid token, std::uint64_t epoch);
+    static Task<void> fly(std::shared_ptr<Flight> flight, double duration);
+    static Task<void> captureThumbnail(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                       ZelmarVekMinimizationWindowSnapshot snapshot, std::uint64_t epoch);
+    static Task<bool> setMinimizedIn(Tracking tracking, bool minimized, ZelmarVekMinimizedWindowID window,
+                                     bool focusOnRestore);
+
+    Environment environment_;
+    std::shared_ptr<ZelmarVekMinimizationCaptureQueue<Image>> captureQueue_;
+    std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> destinationReadiness_;
+    std::vector<ZelmarVekMinimizedWindowDescriptor> descriptors_;
+    bool isEnabled_ = false;
+    bool interceptsEvents_ = false;
+    std::uint64_t epoch_ = 0;
+    std::uint64_t sequence_ = 0;
+    std::unordered_map<ZelmarVekMinimizedWindowID, Record> records_;
+    std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationWindowSnapshot> snapshots_;
+    std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationOperation> operations_;
+    std::map<Uuid, TaskHandle<void>> tasks_;
+    std::unordered_map<ZelmarVekMinimizedWindowID, std::shared_ptr<Flight>> flights_;
+    std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizedWindowDestination> inboundDestinations_;
+    std::unordered_map<ZelmarVekMinimizedWindowID, PaletteInstanceID> hiddenArtwork_;
+    std::optional<Uuid> latestRestoreRequest_;
+    std::unordered_set<ZelmarVekMinimizedWindowID> represented_;
+    std::map<PaletteInstanceID, ZelmarVekMinimizedWindowID> hovered_;
+};
+
+} // namespace zelmar

@@ -1,0 +1,212 @@
+#include "minimize/engine/zelmar_vek_minimized_windows.h"
+
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace zelmar {
+namespace {
+
+using namespace std::chrono_literals;
+
+// Both permissions granted, always.
+class GrantedPermissions final : public platform::Permissions {
+public:
+    bool isAccessibilityTrusted() const override { return true; }
+    bool preflightScreenCapture() const override { return true; }
+    bool preflightListenEvent() const override { return true; }
+    bool requestAccessibility() override { return true; }
+    bool requestScreenCapture() override { return true; }
+    bool requestListenEvent() override { return true; }
+    OSStatus determinePermissionToAutomate(std::string_view, bool) override { return 0; }
+    bool openPane(platform::PrivacyPane) override { return true; }
+};
+
+// Window tracking as the engine sees it: it records the commands and answers each at once.
+struct FakeTracking {
+    struct Command {
+        bool minimized;
+        ZelmarVekMinimizedWindowID window;
+    };
+    std::vector<Command> commands;
+    std::vector<ZelmarVekMinimizedWindows::Interception> interceptions;
+
+    ZelmarVekMinimizedWindows::Tracking access() {
+        ZelmarVekMinimizedWindows::Tracking tracking;
+        tracking.setMinimized = [this](bool minimized, const ZelmarVekMinimizedWindowID& window, bool,
+                                       std::function<void(bool)> completion) {
+            commands.push_back({minimized, window});
+            completion(true);
+        };
+        tracking.focusWindow = [](const ZelmarVekMinimizedWindowID&, std::function<void(bool)> completion) {
+            completion(true);
+        };
+        tracking.configureInterception = [this](const ZelmarVekMinimizedWindows::Interception& interception) {
+            interceptions.push_back(interception);
+        };
+        return tracking;
+    }
+};
+
+class MinimizedWindowsTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ZelmarVekMinimizedWindows::Environment environment{executor, clock};
+        environment.permissions = &permissions;
+        environment.tracking = tracking.access();
+        environment.attachedDisplays = [] {
+            return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};
+        };
+        environment.mainDisplayID = [] { return 1U; };
+        engine = ZelmarVekMinimizedWindows::create(std::move(environment));
+        engine->start(true, true, ZelmarVekMinimizationCompatibility::Policy::all(), {}, "test");
+    }
+
+    static ZelmarVekMinimizationWindowSnapshot window(platform::Pid pid, std::uint32_t number, bool canMinimize = true,
+                                                      bool isMinimized = false) {
+        ZelmarVekMinimizationWindowSnapshot snapshot;
+        snapshot.id = {pid, std::nullopt, number, Uuid::random()};
+        snapshot.application = {pid, std::nullopt, "Notes", std::nullopt, "com.example.Notes"};
+        snapshot.title = "Window " + std::to_string(number);
+        snapshot.frame = Rect(100, 100, 400, 300);
+        snapshot.canMinimize = canMinimize;
+        snapshot.isMinimized = isMinimized;
+        return snapshot;
+    }
+
+    static ZelmarVekMinimizationRequest request(const ZelmarVekMinimizationWindowSnapshot& snapshot,
+                                                std::uint64_t modifiers = 0) {
+        return {snapshot.id, platform::ModifierFlags{modifiers}, std::nullopt};
+    }
+
+    std::vector<std::uint32_t> windowsInFlight() const {
+        std::vector<std::uint32_t> numbers;
+        for (const ZelmarVekMinimizedWindowDescriptor& descriptor : engine->descriptors()) {
+            if (descriptor.isAnimating) {
+                numbers.push_back(descriptor.id.windowID);
+            }
+        }
+        return numbers;
+    }
+
+    std::vector<std::uint32_t> nativeMinimizes() const {
+        std::vector<std::uint32_t> numbers;
+        for (const FakeTracking::Command& command : tracking.commands) {
+            if (command.minimized) {
+                numbers.push_back(command.window.windowID);
+            }
+        }
+        return numbers;
+    }
+
+    ManualExecutor executor;
+    ManualClock clock;
+    GrantedPermissions permissions;
+    FakeTracking tracking;
+    std::shared_ptr<ZelmarVekMinimizedWindows> engine;
+};
+
+TEST_F(MinimizedWindowsTest, WithOptionEveryMinimizableWindowOfTheProcessGoesInWindowNumberOrder) {
+    const auto first = window(40, 12);
+    const auto second = window(40, 7);
+    const auto fixed = window(40, 9, false);
+    const auto other = window(41, 3);
+    engine->receiveSnapshots({first, second, fixed, other});
+    engine->receiveRequest(request(first, platform::ModifierFlags::option));
+    EXPECT_EQ(windowsInFlight(), (std::vector<std::uint32_t>{7, 12})) << "records are made in window-number order";
+    const ZelmarVekMinimizationOperation* one = engine->operation(first.id);
+    const ZelmarVekMinimizationOperation* two = engine->operation(second.id);
+    ASSERT_TRUE(one && two);
+    EXPECT_EQ(one->token, two->token);
+    EXPECT_FALSE(engine->operation(fixed.id));
+    EXPECT_FALSE(engine->operation(other.id));
+}
+
+TEST_F(MinimizedWindowsTest, RequestsTheEngineCannotTakeStillMinimizeTheWindowUnlessItMayBeLeftAlone) {
+    const auto shown = window(40, 1);
+    const auto unknown = window(40, 2);
+    const auto fixed = window(40, 3, false);
+    const auto already = window(40, 4, true, true);
+    engine->receiveSnapshots({shown, fixed, already});
+    struct Case {
+        const char* name;
+        ZelmarVekMinimizationWindowSnapshot snapshot;
+        std::vector<std::uint32_t> native;
+    };
+    const std::vector<Case> cases = {
+        {"no snapshot yet", unknown, {2}},
+        {"cannot be minimized", fixed, {}},
+        {"already minimized", already, {}},
+    };
+    for (const Case& test : cases) {
+        tracking.commands.clear();
+        engine->receiveRequest(request(test.snapshot));
+        executor.runUntilIdle();
+        EXPECT_EQ(nativeMinimizes(), test.native) << test.name;
+    }
+
+    engine->receiveRequest(request(shown));
+    tracking.commands.clear();
+    engine->receiveRequest(request(shown));
+    EXPECT_TRUE(nativeMinimizes().empty()) << "already in flight";
+}
+
+TEST_F(MinimizedWindowsTest, AGestureThatArrivesAfterMonitoringStoppedMinimizesNatively) {
+    const auto shown = window(40, 1);
+    engine->receiveSnapshots({shown});
+    engine->stop("test");
+    const LogCapture log;
+    engine->receiveRequest(request(shown));
+    EXPECT_EQ(nativeMinimizes(), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(log.messages("windows"),
+              std::vector<std::string>{"Minimization request for window 1 not taken into a palette (monitoring is "
+                                       "off), using native minimization"});
+}
+
+TEST_F(MinimizedWindowsTest, APaletteNotReadyWithinASecondMinimizesTheBatchNatively) {
+    const auto shown = window(40, 1);
+    engine->inboundAnimationIsEligible = [](std::uint32_t) { return true; };
+    engine->destinationIsPending = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) { return true; };
+    engine->receiveSnapshots({shown});
+    engine->receiveRequest(request(shown));
+    executor.runUntilIdle();
+    clock.advance(999ms, executor);
+    EXPECT_TRUE(nativeMinimizes().empty());
+    const LogCapture log;
+    clock.advance(2ms, executor);
+    EXPECT_EQ(nativeMinimizes(), (std::vector<std::uint32_t>{1}));
+    EXPECT_FALSE(engine->operation(shown.id));
+    const std::vector<std::string> messages = log.messages("windows");
+    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
+        return message.starts_with("Palette geometry did not become ready for minimization batch") &&
+               message.ends_with("within one second, using native minimization");
+    }));
+}
+
+TEST_F(MinimizedWindowsTest, DescriptorsFollowRecordCreationAndAnUnminimizedWindowWithoutOperationIsForgotten) {
+    auto first = window(40, 5, true, true);
+    auto second = window(40, 2, true, true);
+    engine->receiveSnapshots({first, second});
+    ASSERT_EQ(engine->descriptors().size(), 2U);
+    EXPECT_EQ(engine->descriptors()[0].sequence, 1U);
+    EXPECT_EQ(engine->descriptors()[0].id, first.id);
+    EXPECT_EQ(engine->descriptors()[1].id, second.id);
+    first.isMinimized = false;
+    engine->receiveSnapshots({first, second});
+    ASSERT_EQ(engine->descriptors().size(), 1U);
+    EXPECT_EQ(engine->descriptors()[0].id, second.id);
+    engine->receiveSnapshots({});
+    EXPECT_TRUE(engine->descriptors().empty());
+}
+
+} // namespace
+} // namespace zelmar
