@@ -106,49 +106,5 @@ TEST_F(PermissionGatesTest, SelectionGoneBeforeItsTurnAppliesNothing) {
     EXPECT_EQ(palette.applications, 0);
 }
 
-TEST_F(PermissionGatesTest, ImportedMinimizedWindowsWaitForBothPermissions) {
-    struct Case {
-        bool screenRecording;
-        bool accessibility;
-        bool keepsMinimizedWindows;
-    };
-    const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}, {false, false, false}};
-    for (const Case& each : cases) {
-        world->permissions().setGranted(platform::sim::Permission::screenRecording, each.screenRecording);
-        world->permissions().setGranted(platform::sim::Permission::accessibility, each.accessibility);
-        MinimizedWindowsEnableCoordinator gate(host.permissions);
-        PaletteConfiguration imported = PaletteConfiguration::makeNew("Imported", Uuid::random());
-        imported.showsMinimizedWindows = true;
-        const PaletteConfiguration gated = gate.gateImportedConfiguration(imported);
-        EXPECT_EQ(gated.showsMinimizedWindows, each.keepsMinimizedWindows);
-        EXPECT_EQ(gate.queuedEnableRequests().empty(), each.keepsMinimizedWindows);
-        PaletteConfiguration expected = imported;
-        expected.showsMinimizedWindows = each.keepsMinimizedWindows;
-        EXPECT_EQ(gated, expected);
-    }
-}
-
-TEST_F(PermissionGatesTest, QueuedEnableRequestsRunOnceThePermissionsArrive) {
-    world->permissions().setGranted(platform::sim::Permission::screenRecording, false);
-    MinimizedWindowsEnableCoordinator gate(host.permissions);
-    std::vector<Uuid> enabled;
-    gate.enableMinimizedWindows = [&enabled](const Uuid& id) { enabled.push_back(id); };
-    PaletteConfiguration imported = PaletteConfiguration::makeNew("Imported", Uuid::random());
-    imported.showsMinimizedWindows = true;
-    (void)gate.gateImportedConfiguration(imported);
-    // A configuration without minimized windows is not queued.
-    PaletteConfiguration plain = PaletteConfiguration::makeNew("Plain", Uuid::random());
-    plain.showsMinimizedWindows = false;
-    EXPECT_EQ(gate.gateImportedConfiguration(plain), plain);
-
-    gate.refreshPermissions();
-    EXPECT_TRUE(enabled.empty());
-    world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
-    gate.refreshPermissions();
-    EXPECT_EQ(enabled, std::vector<Uuid>{imported.id});
-    gate.refreshPermissions();
-    EXPECT_EQ(enabled.size(), 1U);
-}
-
 } // namespace
 } // namespace zelmar::app::stand_in

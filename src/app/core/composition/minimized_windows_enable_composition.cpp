@@ -1,0 +1,72 @@
+#include "app/core/composition/minimized_windows_enable_composition.h"
+
+#include "settings/permissions/permission_checks.h"
+
+#include "foundation/observation/observation_tracking.h"
+
+#include <stdexcept>
+
+namespace zelmar::app {
+
+namespace {
+
+// The answer is judged by the coordinator's next read.
+Task<void> askScreenRecording(settings::PermissionChecks checks) {
+    (void)co_await settings::requestScreenRecordingPermission(checks);
+}
+
+} // namespace
+
+Task<void> refuseUntrustedAccessibility(std::shared_ptr<platform::Permissions> permissions,
+                                        std::function<void()> proceed) {
+    (void)proceed;
+    if (!permissions || !permissions->isAccessibilityTrusted()) {
+        throw std::runtime_error("Accessibility permission is required");
+    }
+    co_return;
+}
+
+std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator>
+makeMinimizedWindowsEnableCoordinator(AppComponents& c, const platform::Host& host, Executor& main) {
+    const settings::PermissionChecks checks{host.permissions, host.runningApplications, host.workspace,
+                                            c.queues->permissionStatusExecutor};
+    if (!c.authorizeAccessibilityForMinimizedWindows) {
+        c.authorizeAccessibilityForMinimizedWindows = [permissions = host.permissions](std::function<void()> proceed) {
+            return refuseUntrustedAccessibility(permissions, std::move(proceed));
+        };
+    }
+    settings::ZelmarVekMinimizedWindowsEnableCoordinator::Operations operations;
+    operations.screenRecordingAccess = [permissions = host.permissions] {
+        return permissions->preflightScreenCapture();
+    };
+    operations.accessibilityAccess = [permissions = host.permissions] { return permissions->isAccessibilityTrusted(); };
+    operations.requestScreenRecording = [checks] { return askScreenRecording(checks); };
+    operations.requireAccessibility = [&c](std::function<void()> proceed) {
+        return c.authorizeAccessibilityForMinimizedWindows(std::move(proceed));
+    };
+    operations.saveRequests = [defaults = c.userDefaults](const std::vector<MinimizedWindowsEnableRequest>& requests) {
+        return defaults && writePendingMinimizedWindowsEnableRequests(*defaults, requests);
+    };
+    std::vector<MinimizedWindowsEnableRequest> stored;
+    if (c.userDefaults) {
+        stored = readPendingMinimizedWindowsEnableRequests(*c.userDefaults);
+    }
+    return settings::ZelmarVekMinimizedWindowsEnableCoordinator::create(
+        settings::ZelmarVekPermissionsModel::create(settings::systemPermissionOperations(checks)),
+        std::move(operations), std::move(stored), main);
+}
+
+void minimizedWindowsEnableApply(AppComponents& c) {
+    std::set<Uuid> all;
+    std::set<Uuid> configured;
+    for (const PaletteConfiguration& palette : c.store->palettes()) {
+        all.insert(palette.id);
+        if (palette.showsMinimizedWindows) {
+            configured.insert(palette.id);
+        }
+    }
+    // Only the palettes are followed; what the coordinator reads and writes in turn is its own.
+    withoutObservationTracking([&] { c.minimizedWindowsEnableCoordinator->updatePalettes(all, configured); });
+}
+
+} // namespace zelmar::app
