@@ -94,11 +94,8 @@ bool writePendingMinimizedWindowsEnableRequests(DefaultsBackend& defaults,
                            text.error().localizedDescription());
         return false;
     }
+    // Written out with the store's next coalesced write, like every other value of the domain.
     defaults.set(kMinimizedWindowsPendingEnableRequestsKey, PlistValue(Bytes(text->begin(), text->end())));
-    if (!defaults.synchronize()) {
-        Loggers::app.error("Could not persist minimized-window permission intent");
-        return false;
-    }
     return true;
 }
 

@@ -12,9 +12,8 @@
 //   requests, one per palette (a later one replaces an earlier one in its place). A stored value
 //   that is no JSON array reads as no requests, logged.
 // - `writePendingMinimizedWindowsEnableRequests` stores the list as that JSON array (an empty list
-//   as an empty array: the entry is never removed) and makes the defaults write it out; false, logged,
-//   when the list cannot be encoded or the defaults cannot be written. Both run on the main thread,
-//   like every defaults access.
+//   as an empty array: the entry is never removed), written out with the domain's next write; false,
+//   logged, when the list cannot be encoded. Both run on the main thread, like every defaults access.
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
