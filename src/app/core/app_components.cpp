@@ -293,9 +293,12 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.mainExecutor_ = inputs.mainExecutor;
     c.clock_ = inputs.clock;
     c.isTestHost = host.systemInfo->isTestHost();
+    c.windowStack = inputs.windows;
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
     AppQueues& queues = *c.queues;
 
+    logComposing("Accessibility permission coordinator");
+    c.accessibilityPermission = AccessibilityPermission::compose(host, main, *inputs.clock, inputs.windows);
     logComposing("icon appearance theme observer");
     c.iconAppearanceThemeObserver = std::make_unique<stand_in::IconAppearanceThemeObserver>();
     logComposing("settings store");
@@ -374,7 +377,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.zelmarModel = std::move(central.zelmarModel);
     c.model = std::move(central.model);
     logComposing("window tracking");
-    c.windowTracking = std::make_unique<WindowTracking>(host, main, *inputs.clock, queues.runningWork);
+    c.windowTracking = std::make_unique<WindowTracking>(host, main, *inputs.clock, queues.runningWork,
+                                                        c.accessibilityPermission->coordinator);
     c.zelmarModel->restoreApplicationWindowsNatively =
         [restoration = c.windowTracking->restoration()](const RunningApplicationDescriptor& descriptor,
                                                         std::optional<TaskHandle<void>> restoring) mutable {
@@ -453,7 +457,6 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         },
         [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
         screenshotProtectionAccess(c.spaceReservation), main);
-    c.accessibilityPermissionHook = std::make_unique<stand_in::AccessibilityPermissionHook>();
     // Also while the store runs in memory, these live in the user's defaults.
     c.userDefaults = inputs.dockSettingsBackend ? inputs.dockSettingsBackend : inputs.backend;
     logComposing("minimized-windows enable coordinator");

@@ -22,12 +22,12 @@
 // Main thread only; the host, executor and clock outlive the components.
 
 #include "app/central_item_store.h"
+#include "app/core/composition/accessibility_permission_composition.h"
 #include "app/core/composition/window_tracking_composition.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
 #include "app/core/stand_ins/central_model_link.h"
-#include "app/core/stand_ins/display_scope_selection.h"
 #include "app/core/stand_ins/presentation.h"
 #include "app/core/stand_ins/system_services.h"
 
@@ -184,6 +184,8 @@ struct AppComponents {
 
     bool isTestHost = false;
     std::shared_ptr<AppQueues> queues;
+    // Where our windows register; none in tests.
+    platform::qt::QtWindowStack* windowStack = nullptr;
     std::unique_ptr<stand_in::IconAppearanceThemeObserver> iconAppearanceThemeObserver;
     std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures;
     std::unique_ptr<ZelmarStore> store;
@@ -212,8 +214,10 @@ struct AppComponents {
     std::unique_ptr<ZelmarVekReservationDockMonitor> reservationDockMonitor;
     std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeAccess;
     std::shared_ptr<ZelmarVekDockBadgeMonitor> dockBadgeMonitor;
-    // Holds each palette's display scope request until Accessibility is trusted.
-    std::unique_ptr<stand_in::AccessibilityDisplayScopeSelection> displayScopeSelection;
+    // The one Accessibility permission coordinator and its window.
+    std::unique_ptr<AccessibilityPermission> accessibilityPermission;
+    // Holds each palette's display scope request until Accessibility is granted for it.
+    std::unique_ptr<PermissionDisplayScopeSelection> displayScopeSelection;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
     std::unique_ptr<RunningApplicationOperations> runningApplicationOperations;
     std::shared_ptr<RunningApplicationWindowMonitor> windowMonitor;
@@ -277,10 +281,9 @@ struct AppComponents {
     std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;
     std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     // Asks for Accessibility for showing minimized windows: returns once the process is trusted,
-    // throws a cancellation when the user abandons the request. The Accessibility permission
-    // coordinator fills it; until then a process that is not trusted is refused.
+    // throws a cancellation when the user abandons the request. Through the Accessibility permission
+    // coordinator unless a test sets it first.
     std::function<Task<void>(std::function<void()> proceed)> authorizeAccessibilityForMinimizedWindows;
-    std::unique_ptr<stand_in::AccessibilityPermissionHook> accessibilityPermissionHook;
     std::shared_ptr<settings::ZelmarVekUpdater> updater;
     // The application's own user defaults, for the few values kept outside the store's domains.
     std::shared_ptr<DefaultsBackend> userDefaults;

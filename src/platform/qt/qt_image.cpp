@@ -32,16 +32,23 @@ QImage toQImage(const Image& image) {
     if (largest == nullptr) {
         return {};
     }
+    QImage shared = toQImage(*largest);
+    if (image.size().width > 0) {
+        shared.setDevicePixelRatio(largest->pixelsWide() / image.size().width);
+    }
+    return shared;
+}
+
+QImage toQImage(const ImageRepresentation& bitmap) {
+    if (!bitmap.isBitmap()) {
+        return {};
+    }
     // The pixels are shared, not copied: the image keeps the representation alive, and a write to
     // it copies them first (a read-only buffer), so one picture is held once however often it is
     // drawn.
-    auto* kept = new ImageRepresentation(*largest);
-    QImage shared(kept->pixels().data(), kept->pixelsWide(), kept->pixelsHigh(), kept->pixelsWide() * 4,
+    auto* kept = new ImageRepresentation(bitmap);
+    return QImage(kept->pixels().data(), kept->pixelsWide(), kept->pixelsHigh(), kept->pixelsWide() * 4,
                   QImage::Format_RGBA8888_Premultiplied, &releaseRepresentation, kept);
-    if (image.size().width > 0) {
-        shared.setDevicePixelRatio(kept->pixelsWide() / image.size().width);
-    }
-    return shared;
 }
 
 std::optional<Image> imageFromQImage(const QImage& image) {

@@ -13,6 +13,8 @@
 namespace zelmar::platform::qt {
 
 QImage toQImage(const Image& image);
+// One bitmap over its own pixels, one image pixel to a device pixel; null for a drawing.
+QImage toQImage(const ImageRepresentation& bitmap);
 // Nothing for a null or oversized image.
 std::optional<Image> imageFromQImage(const QImage& image);
 

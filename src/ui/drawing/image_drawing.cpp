@@ -11,6 +11,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 namespace zelmar::ui {
 namespace {
@@ -44,12 +46,18 @@ std::optional<std::size_t> bestOf(std::size_t count, const WidthOf& widthOf, dou
 }
 
 // `rows` rows of `width` pixels laid source-over from `source` onto `target`, in the widest vectors
-// the machine has.
+// the machine has; each row first turned into the device's order in `turned` (`width` pixels) when
+// red and blue lie the other way round in `source`.
 __attribute__((target_clones("avx2", "default"))) void blendRows(const std::uint32_t* source,
                                                                  std::ptrdiff_t sourceStride, std::uint32_t* target,
-                                                                 std::ptrdiff_t targetStride, int width, int rows) {
+                                                                 std::ptrdiff_t targetStride, int width, int rows,
+                                                                 std::uint32_t* turned) {
     for (int y = 0; y < rows; ++y, source += sourceStride, target += targetStride) {
-        pixels::sourceOver(target, source, width);
+        if (turned != nullptr) {
+            std::memcpy(turned, source, static_cast<std::size_t>(width) * sizeof(std::uint32_t));
+            pixels::swapRedAndBlue(turned, width);
+        }
+        pixels::sourceOver(target, turned != nullptr ? turned : source, width);
     }
 }
 
@@ -60,7 +68,7 @@ bool nearlyWhole(double at) {
 } // namespace
 
 bool blendOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible) {
-    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull()) {
+    if (!isPremultipliedSource(image) || image.isNull()) {
         return false;
     }
     const QTransform toDevice = painter.deviceTransform();
@@ -79,6 +87,12 @@ bool blendOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image,
     const auto deviceStride = static_cast<std::ptrdiff_t>(device->image->bytesPerLine() / sizeof(std::uint32_t));
     const auto* const imageRows = reinterpret_cast<const std::uint32_t*>(image.constBits());
     const auto imageStride = static_cast<std::ptrdiff_t>(image.bytesPerLine() / sizeof(std::uint32_t));
+    // Kept from draw to draw: the views draw on the main thread, dozens of icons a frame.
+    static thread_local std::vector<std::uint32_t> turned;
+    const bool swapped = image.format() == QImage::Format_RGBA8888_Premultiplied;
+    if (swapped) {
+        turned.resize(static_cast<std::size_t>(image.width()));
+    }
     for (const QRect& part : device->visible) {
         const QRect blended = part & visible;
         if (blended.isEmpty()) {
@@ -86,7 +100,8 @@ bool blendOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image,
         }
         const QPoint at = blended.topLeft() + device->origin;
         blendRows(imageRows + blended.top() * imageStride + blended.left(), imageStride,
-                  deviceRows + at.y() * deviceStride + at.x(), deviceStride, blended.width(), blended.height());
+                  deviceRows + at.y() * deviceStride + at.x(), deviceStride, blended.width(), blended.height(),
+                  swapped ? turned.data() : nullptr);
     }
     return true;
 }
@@ -116,7 +131,8 @@ void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<co
 }
 
 QRect visibleBounds(const QImage& image) {
-    if (image.format() != QImage::Format_ARGB32_Premultiplied) {
+    // A premultiplied pixel is clear exactly when all its bytes are zero, in either byte order.
+    if (!isPremultipliedSource(image)) {
         return image.rect();
     }
     int left = image.width();

@@ -43,14 +43,14 @@ void drawImageRepresentation(QPainter& painter, const QRectF& rect, std::span<co
 void drawImage(QPainter& painter, const QRectF& rect, const QImage& image);
 // The same, for an image whose pixels outside `visible` are all zero (fully transparent).
 void drawImage(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible);
-// Draws `image` (premultiplied ARGB32, fully transparent outside `visible`) into `rect` where that
+// Draws `image` (premultiplied ARGB32 or RGBA8888, fully transparent outside `visible`) into `rect` where that
 // covers exactly its pixels at whole device pixels, laid source-over straight into the device the
 // painter draws on (`plateDevice`: a raster image, a scale of 1 or 2, normal composition at full
 // opacity, a clip Qt cuts at whole pixels there), with the pixels of Qt's own draw; false when it
 // cannot, and the caller draws through Qt.
 bool blendOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible);
-// The smallest rectangle holding every pixel of a premultiplied `image` that is not zero; empty
-// when all are; the whole image for other formats.
+// The smallest rectangle holding every pixel of a premultiplied `image` (ARGB32 or RGBA8888) that
+// is not zero; empty when all are; the whole image for other formats.
 QRect visibleBounds(const QImage& image);
 
 } // namespace zelmar::ui

@@ -152,7 +152,7 @@ struct SourcePixels {
     explicit SourcePixels(const QImage& image)
         : bits(reinterpret_cast<const std::uint32_t*>(image.constBits())),
           stride(static_cast<std::ptrdiff_t>(image.bytesPerLine() / sizeof(std::uint32_t))), width(image.width()),
-          height(image.height()) {}
+          height(image.height()), swapped(image.format() == QImage::Format_RGBA8888_Premultiplied) {}
 
     const std::uint32_t* row(int y) const { return bits + y * stride; }
 
@@ -160,6 +160,9 @@ struct SourcePixels {
     std::ptrdiff_t stride;
     int width;
     int height;
+    // Red and blue lie the other way round from the device's (an image over the pixels of our own
+    // bitmaps): each channel mixes on its own, so rows are mixed as they are and then turned.
+    bool swapped;
 };
 
 // The two image rows Qt mixes for the device rows sampling at `fy`, and how far down between them.
@@ -296,6 +299,9 @@ template <class Alphas> inline void drawRowsWith(const ScaledRows& rows) {
         const SampleRows sampled(rows.image, rows.sampling.fy(rows.left, y));
         if (sampled.meet(rows.visible)) {
             mixRows(rows.image, sampled, rows.columns, rows.mixed);
+            if (rows.image.swapped) {
+                pixels::swapRedAndBlue(rows.mixed, rows.columns.count);
+            }
             drawSamples<Alphas>(rows.columns, rows.mixed, target);
         }
     }
@@ -321,10 +327,15 @@ std::optional<PlateDevice> writableDevice(QPainter& painter, const QTransform& t
 
 } // namespace
 
+bool isPremultipliedSource(const QImage& image) {
+    return image.format() == QImage::Format_ARGB32_Premultiplied ||
+           image.format() == QImage::Format_RGBA8888_Premultiplied;
+}
+
 bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible) {
     const QTransform toDevice = painter.deviceTransform();
-    if (image.format() != QImage::Format_ARGB32_Premultiplied || image.isNull() || rect.isEmpty() ||
-        toDevice.type() > QTransform::TxScale || toDevice.m11() <= 0 || toDevice.m22() <= 0) {
+    if (!isPremultipliedSource(image) || image.isNull() || rect.isEmpty() || toDevice.type() > QTransform::TxScale ||
+        toDevice.m11() <= 0 || toDevice.m22() <= 0) {
         return false;
     }
     const QRectF onDevice = toDevice.mapRect(rect);

@@ -22,8 +22,11 @@ class QRectF;
 
 namespace zelmar::ui {
 
-// Draws `image` (premultiplied ARGB32, fully transparent outside `visible`) into `rect` as above;
-// false when it cannot.
+// Whether our own drawing reads `image`'s pixels: premultiplied ARGB32, or premultiplied RGBA8888
+// (the layout of our own bitmaps, which Qt draws over without a copy).
+bool isPremultipliedSource(const QImage& image);
+// Draws `image` (as above, fully transparent outside `visible`) into `rect` as above; false when
+// it cannot.
 bool drawScaledOntoDevice(QPainter& painter, const QRectF& rect, const QImage& image, const QRect& visible);
 
 } // namespace zelmar::ui

@@ -100,6 +100,28 @@ using EightPixelLanes = std::uint16_t __attribute__((vector_size(32)));
     return loaded;
 }
 
+// Premultiplied RGBA8888 pixels (the bytes red, green, blue, alpha) as premultiplied ARGB32 (a word
+// of alpha, red, green, blue, on this little-endian machine), and back: red and blue trade places.
+[[gnu::always_inline]] inline EightPixels swapRedAndBlue(EightPixels pixels) {
+    return (pixels & 0xff00ff00) | ((pixels >> 16) & 0xff) | ((pixels & 0xff) << 16);
+}
+
+inline std::uint32_t swapRedAndBlue(std::uint32_t pixel) {
+    return (pixel & 0xff00ff00) | ((pixel >> 16) & 0xff) | ((pixel & 0xff) << 16);
+}
+
+// `count` pixels swapped in place, eight at a time.
+[[gnu::always_inline]] inline void swapRedAndBlue(std::uint32_t* pixels, int count) {
+    int x = 0;
+    for (; x + 8 <= count; x += 8) {
+        const EightPixels swapped = swapRedAndBlue(loadEight(pixels + x));
+        std::memcpy(pixels + x, &swapped, sizeof swapped);
+    }
+    for (; x < count; ++x) {
+        pixels[x] = swapRedAndBlue(pixels[x]);
+    }
+}
+
 // Whether eight samples are all opaque, or all clear: on any machine, their alphas looked at in
 // halves of 64 bits.
 struct PlainAlphas {

@@ -240,10 +240,15 @@ TEST_F(ImageDrawingTest, ACopyBlendedStraightTakesQtsPixels) {
     };
     for (const CopyCase& c : cases) {
         const QImage image = test_support::artwork(int(c.rect.width() * c.deviceScale), c.margin);
-        const QImage ours = drawnCopy(c, image, true);
-        EXPECT_EQ(test_support::differingPixels(ours, drawnCopy(c, image, false)), 0) << c.name;
-        EXPECT_GT(test_support::differingPixels(ours, test_support::backdrop(c.deviceScale, c.format)), 0)
-            << c.name << ": nothing drawn";
+        const QImage qts = drawnCopy(c, image, false);
+        // An image over our own bitmaps' pixels (RGBA8888) lays those of the same picture.
+        for (const QImage::Format source :
+             {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888_Premultiplied}) {
+            const QImage ours = drawnCopy(c, image.convertToFormat(source), true);
+            EXPECT_EQ(test_support::differingPixels(ours, qts), 0) << c.name << ", source format " << source;
+            EXPECT_GT(test_support::differingPixels(ours, test_support::backdrop(c.deviceScale, c.format)), 0)
+                << c.name << ": nothing drawn";
+        }
     }
 }
 
@@ -268,6 +273,8 @@ TEST_F(ImageDrawingTest, VisibleBoundsHoldEveryPixelThatIsNotZero) {
     image.setPixel(30, 20, qRgba(3, 0, 0, 0));
     EXPECT_EQ(visibleBounds(image), QRect(QPoint(5, 7), QPoint(30, 20)))
         << "a clear pixel with colour still adds to what it is drawn over";
+    EXPECT_EQ(visibleBounds(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied)),
+              QRect(QPoint(5, 7), QPoint(30, 20)));
     EXPECT_EQ(visibleBounds(image.convertToFormat(QImage::Format_RGB32)), QRect(0, 0, 40, 30));
 }
 

@@ -35,7 +35,8 @@ struct Case {
 
 // The scaler's pixels are those of Qt's own smooth draw, in every part of a row Qt samples
 // differently (the clamped edges, its vectors, the pixels after them), under clips that start
-// spans inside the image, at display scale 2 and on an opaque device.
+// spans inside the image, at display scale 2 and on an opaque device; an image over our own
+// bitmaps' pixels (RGBA8888) draws those of the same picture in the device's order.
 TEST(ImageScaling, DrawsThePixelsOfQtsSmoothDrawImage) {
     test_support::qtApplication();
     const Case cases[] = {
@@ -71,27 +72,31 @@ TEST(ImageScaling, DrawsThePixelsOfQtsSmoothDrawImage) {
         {"a clip nine pixels wide, scale 2", 128, 4, QRectF(4.2, 4.7, 55.5, 55.5), 2, QRectF(20, 10, 4.5, 40)},
     };
     for (const Case& c : cases) {
-        const QImage image = artwork(c.pixels, c.margin);
-        const auto paint = [&](bool ours) {
-            QImage target = backdrop(c.deviceScale, c.format);
-            QPainter painter(&target);
-            painter.translate(c.translation);
-            if (c.clip) {
-                painter.setClipRect(*c.clip);
-            }
-            if (ours) {
-                EXPECT_TRUE(drawScaledOntoDevice(painter, c.rect, image, visibleBounds(image))) << c.name;
-            } else {
-                painter.setRenderHint(QPainter::SmoothPixmapTransform);
-                painter.drawImage(c.rect, image);
-            }
-            painter.end();
-            return target;
-        };
-        const QImage ours = paint(true);
-        const QImage qts = paint(false);
-        EXPECT_EQ(differingPixels(ours, qts), 0) << c.name;
-        EXPECT_GT(differingPixels(ours, backdrop(c.deviceScale, c.format)), 0) << c.name << ": nothing drawn";
+        for (const QImage::Format source :
+             {QImage::Format_ARGB32_Premultiplied, QImage::Format_RGBA8888_Premultiplied}) {
+            const QImage image = artwork(c.pixels, c.margin);
+            const QImage drawn = image.convertToFormat(source);
+            const auto paint = [&](bool ours) {
+                QImage target = backdrop(c.deviceScale, c.format);
+                QPainter painter(&target);
+                painter.translate(c.translation);
+                if (c.clip) {
+                    painter.setClipRect(*c.clip);
+                }
+                if (ours) {
+                    EXPECT_TRUE(drawScaledOntoDevice(painter, c.rect, drawn, visibleBounds(drawn))) << c.name;
+                } else {
+                    painter.setRenderHint(QPainter::SmoothPixmapTransform);
+                    painter.drawImage(c.rect, image);
+                }
+                painter.end();
+                return target;
+            };
+            const QImage ours = paint(true);
+            const QImage qts = paint(false);
+            EXPECT_EQ(differingPixels(ours, qts), 0) << c.name << ", source format " << source;
+            EXPECT_GT(differingPixels(ours, backdrop(c.deviceScale, c.format)), 0) << c.name << ": nothing drawn";
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "settings/permissions/permission_checks.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/observation/observation_tracking.h"
 
 #include <stdexcept>
@@ -17,23 +18,27 @@ Task<void> askScreenRecording(settings::PermissionChecks checks) {
 
 } // namespace
 
-Task<void> refuseUntrustedAccessibility(std::shared_ptr<platform::Permissions> permissions,
+Task<void> authorizeForMinimizedWindows(std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> coordinator,
                                         std::function<void()> proceed) {
-    (void)proceed;
-    if (!permissions || !permissions->isAccessibilityTrusted()) {
-        throw std::runtime_error("Accessibility permission is required");
+    const Expected<void, Error> authorized = co_await ZelmarVekAccessibilityPermissionCoordinator::authorize(
+        coordinator, {ZelmarVekAccessibilityPermissionPurpose::Kind::minimizedWindows, {}}, std::move(proceed));
+    if (!authorized) {
+        if (isCancellation(authorized.error())) {
+            throw CancellationError();
+        }
+        throw std::runtime_error(authorized.error().localizedDescription());
     }
-    co_return;
 }
 
 std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator>
 makeMinimizedWindowsEnableCoordinator(AppComponents& c, const platform::Host& host, Executor& main) {
     const settings::PermissionChecks checks{host.permissions, host.runningApplications, host.workspace,
                                             c.queues->permissionStatusExecutor};
-    if (!c.authorizeAccessibilityForMinimizedWindows) {
-        c.authorizeAccessibilityForMinimizedWindows = [permissions = host.permissions](std::function<void()> proceed) {
-            return refuseUntrustedAccessibility(permissions, std::move(proceed));
-        };
+    if (!c.authorizeAccessibilityForMinimizedWindows && c.accessibilityPermission) {
+        c.authorizeAccessibilityForMinimizedWindows =
+            [coordinator = c.accessibilityPermission->coordinator](std::function<void()> proceed) {
+                return authorizeForMinimizedWindows(coordinator, std::move(proceed));
+            };
     }
     settings::ZelmarVekMinimizedWindowsEnableCoordinator::Operations operations;
     operations.screenRecordingAccess = [permissions = host.permissions] {

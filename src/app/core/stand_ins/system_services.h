@@ -1,8 +1,7 @@
 #pragma once
 
-// Stand-ins for the minimization coordinator and its hooks, the background-stop
-// coordinator and the palette accessibility monitor. They
-// keep the state and the bound callbacks the application controller relies on.
+// Stand-ins for the minimization coordinator and its hooks and the background-stop coordinator.
+// They keep the state and the bound callbacks the application controller relies on.
 // Main thread only.
 
 #include "app/core/stand_ins/lifecycle.h"
@@ -50,20 +49,6 @@ class BackgroundStopCoordinator {
 public:
     // Runs an operation while the Dock's menu is concealed.
     std::function<Task<void>(std::function<Task<void>()>)> withDockMenuConcealed;
-};
-
-class PaletteAccessibilityMonitor {
-public:
-    std::function<void()> showWarning;
-    std::function<void()> accessGranted;
-    int updates = 0;
-    void update() { ++updates; }
-};
-
-// The Accessibility permission windows' process-wide Dock-icon hook.
-class AccessibilityPermissionHook {
-public:
-    std::function<void(bool)> setDockIconRequired;
 };
 
 } // namespace zelmar::app::stand_in

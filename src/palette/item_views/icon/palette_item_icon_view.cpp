@@ -26,29 +26,35 @@ QImage drawable(QImage image) {
     return image;
 }
 
-// Every bitmap the image has, and halvings of the largest down to the smallest size drawn.
+// Every bitmap the image has, and halvings of the largest down to the smallest size drawn. The
+// image's own bitmaps are drawn over their pixels, which the icon cache keeps anyway; only what is
+// made here has pixels of its own, in the device's order.
 std::vector<QImage> baseSizesOf(const Image& image) {
     std::vector<QImage> sizes;
-    const QImage largest = platform::qt::toQImage(image);
+    QImage largest = platform::qt::toQImage(image);
     // An empty icon (one still loading) has nothing to draw at any size.
     if (largest.isNull()) {
         return sizes;
     }
+    // Not a copy: the image was made here and is shared with nothing yet.
+    largest.setDevicePixelRatio(1);
     for (const ImageRepresentation& representation : image.representations()) {
         if (representation.isBitmap() && representation.pixelsWide() < largest.width()) {
-            sizes.push_back(drawable(platform::qt::toQImage(Image(image.size(), {representation}))));
+            sizes.push_back(platform::qt::toQImage(representation));
         }
     }
-    QImage half = drawable(largest);
-    sizes.push_back(half);
+    sizes.push_back(largest);
+    QImage half = largest;
     while (half.width() / 2 >= kSmallestRepresentation && half.height() / 2 >= kSmallestRepresentation) {
-        half = half.scaled(half.width() / 2, half.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+        half =
+            drawable(half.scaled(half.width() / 2, half.height() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
         sizes.push_back(half);
     }
     return sizes;
 }
 
-QImage darkenedCopy(QImage image) {
+QImage darkenedCopy(const QImage& source) {
+    QImage image = drawable(source);
     QPainter painter(&image);
     // Multiplying by white 0.6 keeps the shape and scales the colour.
     painter.setCompositionMode(QPainter::CompositionMode_SourceAtop);
@@ -59,7 +65,7 @@ QImage darkenedCopy(QImage image) {
 
 QImage scaledTo(const QImage& source, int pixels) {
     const int height = std::max(1, source.height() * pixels / std::max(1, source.width()));
-    return source.scaled(pixels, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    return drawable(source.scaled(pixels, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation));
 }
 
 QColor primaryColor(ui::ColorScheme scheme) {

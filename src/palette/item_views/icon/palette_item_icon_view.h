@@ -12,6 +12,8 @@
 //
 // IconArtwork keeps each icon image as the view toolkit draws it: premultiplied, darkened once for
 // pressed cells, and in the pixel sizes it is drawn from, so that no frame scales a large image.
+// The icon's own bitmaps are drawn over the image's pixels, never copied: only the sizes made here
+// and the darkened ones have pixels of their own.
 //
 // - An icon's base sizes are every bitmap the icon cache prepared for it (the sizes its icon file
 //   has and the one asked for), halvings of the largest down to 16 pixels, and one of exactly the

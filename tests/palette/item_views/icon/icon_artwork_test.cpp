@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
+
 namespace zelmar {
 namespace {
 
@@ -78,6 +80,34 @@ TEST(IconArtwork, TheIconCachesPreparedSizesAreBaseSizes) {
     const Image icon(Size{128, 128}, {large, prepared});
     EXPECT_EQ(artwork.bitmap(icon, false, 96, 176).image->width(), 176);
     EXPECT_EQ(artwork.bitmap(icon, false, 96, 170).image->width(), 176);
+}
+
+// The icon cache keeps the image's bitmaps: they are drawn over those pixels, not copied. Only what
+// is made from them (halvings, the unmagnified size, darkened sizes) has pixels of its own.
+TEST(IconArtwork, AnIconsOwnBitmapsAreDrawnOverItsPixels) {
+    test_support::qtApplication();
+    const ImageRepresentation large = disc(256).representations().front();
+    const ImageRepresentation prepared = disc(176).representations().front();
+    const Image icon(Size{128, 128}, {large, prepared});
+    IconArtwork artwork;
+    for (const auto& [representation, pixels] : {std::pair{&large, 256.0}, std::pair{&prepared, 176.0}}) {
+        const IconBitmap plain = artwork.bitmap(icon, false, 96, pixels);
+        ASSERT_NE(plain.image, nullptr) << pixels;
+        EXPECT_EQ(static_cast<const void*>(plain.image->constBits()),
+                  static_cast<const void*>(representation->pixels().data()))
+            << pixels;
+        EXPECT_EQ(plain.visible, ui::visibleBounds(plain.image->convertToFormat(QImage::Format_ARGB32_Premultiplied)))
+            << pixels;
+        const IconBitmap darkened = artwork.bitmap(icon, true, 96, pixels);
+        ASSERT_NE(darkened.image, nullptr) << pixels;
+        EXPECT_NE(static_cast<const void*>(darkened.image->constBits()),
+                  static_cast<const void*>(representation->pixels().data()))
+            << pixels;
+    }
+    // Drawn as its own copy in the device's order would be.
+    const IconBitmap shared = artwork.bitmap(icon, false, 96, 176);
+    EXPECT_TRUE(shared.image->convertToFormat(QImage::Format_ARGB32_Premultiplied) ==
+                platform::qt::toQImage(prepared).convertToFormat(QImage::Format_ARGB32_Premultiplied));
 }
 
 // What is drawn depends on the image and the current unmagnified size, never on earlier draws.
