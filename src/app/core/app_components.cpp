@@ -1,5 +1,6 @@
 #include "app/core/app_components.h"
 
+#include "app/core/composition/minimized_windows_enable_composition.h"
 #include "app/core/composition/release_updates.h"
 #include "app/core/screenshot_protection_access.h"
 
@@ -241,7 +242,8 @@ AppQueues::AppQueues()
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
       dockSnapshotSource("co.orvento.ZelmarVek.DockSnapshotSource", QualityOfService::userInitiated),
-      assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)) {}
+      assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)),
+      permissionStatus("co.orvento.Zelmar.permissions", QualityOfService::userInitiated) {}
 
 AppQueues::~AppQueues() {
     stop();
@@ -278,6 +280,7 @@ void AppQueues::stop() {
     wallpaperImageWork.stop();
     dockSnapshotSource.stop();
     assetWork->stop();
+    permissionStatus.stop();
     customAppIdentifierCompletion.stop();
 }
 
@@ -457,16 +460,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         },
         [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
         screenshotProtectionAccess(c.spaceReservation), main);
-    c.minimizedWindowsEnableCoordinator =
-        std::make_unique<stand_in::MinimizedWindowsEnableCoordinator>(host.permissions);
-    c.minimizedWindowsEnableCoordinator->enableMinimizedWindows = [store = c.store.get()](const Uuid& paletteID) {
-        if (std::optional<PaletteConfiguration> palette = store->palette(paletteID)) {
-            palette->showsMinimizedWindows = true;
-            store->updatePalette(std::move(*palette));
-        }
-    };
     // Also while the store runs in memory, these live in the user's defaults.
     c.userDefaults = inputs.dockSettingsBackend ? inputs.dockSettingsBackend : inputs.backend;
+    logComposing("minimized-windows enable coordinator");
+    c.minimizedWindowsEnableCoordinator = makeMinimizedWindowsEnableCoordinator(c, host, main);
     logComposing("updater");
     if (inputs.updater) {
         c.updater = inputs.updater;

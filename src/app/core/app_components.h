@@ -43,6 +43,7 @@
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
 #include "editor/windows/palettes_editor_windows_controller.h"
+#include "settings/minimized/zelmar_vek_minimized_windows_enable_coordinator.h"
 #include "settings/updates/zelmar_vek_updater.h"
 
 #include "display/display_change_watcher.h"
@@ -137,6 +138,10 @@ struct AppQueues {
     Executor* dockSnapshotExecutor = &dockSnapshotSource;
     Executor* wallpaperImageExecutor = &wallpaperImageWork;
     std::shared_ptr<SerialQueue> assetWork;
+    // Every permission read and prompting request, one at a time; tests may point it at their
+    // manual executor.
+    SerialQueue permissionStatus;
+    Executor* permissionStatusExecutor = &permissionStatus;
 };
 
 // What a composition runs on, handed from the application controller to its components.
@@ -277,7 +282,11 @@ struct AppComponents {
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
     // One stop of a background application at a time, through the Dock's menu.
     std::shared_ptr<ZelmarVekBackgroundStopCoordinator> backgroundStopCoordinator;
-    std::unique_ptr<stand_in::MinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
+    std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
+    // Asks for Accessibility for showing minimized windows: returns once the process is trusted,
+    // throws a cancellation when the user abandons the request. Through the Accessibility permission
+    // coordinator unless a test sets it first.
+    std::function<Task<void>(std::function<void()> proceed)> authorizeAccessibilityForMinimizedWindows;
     std::shared_ptr<settings::ZelmarVekUpdater> updater;
     // The application's own user defaults, for the few values kept outside the store's domains.
     std::shared_ptr<DefaultsBackend> userDefaults;

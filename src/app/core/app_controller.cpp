@@ -1,5 +1,7 @@
 #include "app/core/app_controller.h"
 
+#include "app/core/composition/minimized_windows_enable_composition.h"
+
 #include "app/core/bounded_wait.h"
 #include "app/core/composition/minimization_takeover_wiring.h"
 #include "app/core/controller_callbacks.h"
@@ -69,7 +71,8 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
 
 AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)
     : host_(*inputs.host), mainExecutor_(*inputs.mainExecutor), clock_(*inputs.clock),
-      components_(std::move(components)), dockIconRequirements_(std::move(inputs.dockIconRequirements)) {
+      components_(std::move(components)), dockIconRequirements_(std::move(inputs.dockIconRequirements)),
+      showPermissionDetails_(std::move(inputs.showPermissionDetails)) {
     if (inputs.previousController) {
         dockIconRequirements_.insert(inputs.previousController->dockIconRequirements_.begin(),
                                      inputs.previousController->dockIconRequirements_.end());
@@ -218,6 +221,8 @@ void AppController::start() {
                     controller->minimizationCoordinator_->update();
                 }
             });
+        logStarting("minimized-windows enable coordinator");
+        startMinimizedWindowsEnableCoordinator();
         logStarting("window tracking");
         c.windowTracking->start();
         logStarting("Dock reservation coordinator");
@@ -362,6 +367,30 @@ void AppController::showAccessibilityWarning() {
     if (const std::shared_ptr<AppController> controller = weak.lock()) {
         controller->setDockIconRequirement(DockIconRequirement::accessibilityWarning, false);
     }
+}
+
+void AppController::startMinimizedWindowsEnableCoordinator() {
+    AppComponents& c = *components_;
+    std::set<Uuid> paletteIDs;
+    for (const PaletteConfiguration& palette : c.store->palettes()) {
+        paletteIDs.insert(palette.id);
+    }
+    c.minimizedWindowsEnableCoordinator->start(
+        std::move(paletteIDs),
+        [weak = weak_from_this()](const Uuid& paletteID) {
+            const std::shared_ptr<AppController> controller = weak.lock();
+            if (!controller || !controller->minimizationCoordinator_ ||
+                !controller->minimizationCoordinator_->isActive()) {
+                return;
+            }
+            if (std::optional<PaletteConfiguration> palette = controller->store().palette(paletteID)) {
+                palette->showsMinimizedWindows = true;
+                controller->store().updatePalette(std::move(*palette));
+            }
+        },
+        showPermissionDetails_, host_.application ? &host_.application->didBecomeActive() : nullptr);
+    minimizedWindowsEnableObservation_ = observe(
+        mainExecutor_, [&c] { minimizedWindowsEnableApply(c); }, [] {});
 }
 
 void AppController::handleAccessibilityGranted() {
@@ -519,6 +548,8 @@ void AppController::stop() {
     }
     macOSDockSettingsAreActive_ = false;
     dockSettingsObservation_ = {};
+    minimizedWindowsEnableObservation_ = {};
+    c.minimizedWindowsEnableCoordinator->stop();
     if (minimizationCoordinator_) {
         logStopping("minimization coordinator");
         minimizationObservation_ = {};

@@ -44,6 +44,8 @@ public:
         std::shared_ptr<AppController> previousController;
         std::function<void(platform::ActivationPolicy)> updateActivationPolicy;
         std::function<void()> invalidateIconAppearance;
+        // Brings the settings forward with the permission details; none in tests without windows.
+        std::function<void()> showPermissionDetails;
     };
 
     // How long the quit waits for the Dock's release, and then for the screenshot transition.
@@ -80,6 +82,7 @@ public:
     void handleOwnActivation();
     void showAccessibilityWarning();
     void handleAccessibilityGranted();
+    void startMinimizedWindowsEnableCoordinator();
     void scheduleSystemAppearanceRefresh();
     // Whether the first launch still has to make or show its palette.
     bool firstLaunchIsPending() const;
@@ -114,6 +117,8 @@ private:
     DockIconRequirements dockIconRequirements_;
     std::function<void(platform::ActivationPolicy)> updateActivationPolicy_;
     std::function<void()> invalidateIconAppearance_;
+    std::function<void()> showPermissionDetails_;
+    ObservationHandle minimizedWindowsEnableObservation_;
     bool stoppedForTermination_ = false;
     bool macOSDockSettingsAreActive_ = false;
     std::unique_ptr<stand_in::FullScreenSpaceProbe> fullScreenProbe_;

@@ -319,7 +319,7 @@ void AppDelegate::buildController() {
     startController();
 }
 
-AppController::Inputs AppDelegate::controllerInputs(std::shared_ptr<DefaultsBackend> backend) const {
+AppController::Inputs AppDelegate::controllerInputs(std::shared_ptr<DefaultsBackend> backend) {
     AppController::Inputs inputs;
     inputs.host = &host_;
     inputs.mainExecutor = &mainExecutor_;
@@ -328,6 +328,11 @@ AppController::Inputs AppDelegate::controllerInputs(std::shared_ptr<DefaultsBack
     inputs.windows = windows_;
     inputs.backend = std::move(backend);
     inputs.dockSettingsBackend = userDefaults_;
+    inputs.showPermissionDetails = [this, alive = std::weak_ptr<bool>(alive_)] {
+        if (alive.lock()) {
+            presentPermissionSettings();
+        }
+    };
     return inputs;
 }
 

@@ -121,7 +121,7 @@ private:
 
     void buildController();
     // A controller's inputs on this run's host, queues and windows, with `backend` for its settings.
-    AppController::Inputs controllerInputs(std::shared_ptr<DefaultsBackend> backend) const;
+    AppController::Inputs controllerInputs(std::shared_ptr<DefaultsBackend> backend);
     void controllerDidChange();
     WindowActivation::Environment windowActivationEnvironment();
     ZelmarApplication::Environment applicationEnvironment();

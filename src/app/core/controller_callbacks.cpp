@@ -123,6 +123,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
     };
     services.templates = paletteTemplateServices(controller.host(), c);
     services.makeSpaceReservationRow = spaceReservationRowMaker(controller, services.openHelp);
+    services.makeMinimizedWindowsSection = minimizedWindowsSectionMaker(controller, services.openHelp);
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 

@@ -6,12 +6,15 @@
 // values (the global settings, the reservation's inputs) redraw the window when they change.
 // Main thread only.
 
+#include "settings/minimized/zelmar_vek_minimized_windows_enable_coordinator.h"
 #include "settings/updates/zelmar_vek_updater.h"
 #include "settings/window/settings_tab.h"
 
 #include "model/palettes/global_settings.h"
 #include "platform/system/login_items.h"
 
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/executor.h"
 #include "foundation/observation/signal.h"
 
 #include <functional>
@@ -36,6 +39,12 @@ struct SettingsServices {
     // The application's updater; none where there is no updater at all.
     std::function<ZelmarVekUpdater*()> updater;
     std::function<void(std::string_view anchor)> openHelp;
+    // The permissions row: the enable coordinator's permissions model, details flag and resumption;
+    // the row's tasks run on the main executor and clock. No coordinator: no row.
+    std::function<ZelmarVekMinimizedWindowsEnableCoordinator*()> minimizedWindows;
+    Executor* mainExecutor = nullptr;
+    Clock* clock = nullptr;
+    platform::OSVersion system;
     std::function<SettingsTab()> selectedTab;
     std::function<void(SettingsTab)> selectTab;
 };

@@ -1,6 +1,7 @@
 #include "settings/window/settings_tabs_view.h"
 
 #include "settings/apps/bundle_identifier_list_view.h"
+#include "settings/permissions/permissions_view.h"
 #include "settings/updates/update_channel_picker_view.h"
 
 #include "editor/widgets/grouped_form.h"
@@ -16,6 +17,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalBlocker>
 #include <QSpinBox>
 #include <QVBoxLayout>
@@ -74,6 +76,19 @@ void offerHelp(QWidget& widget, const SettingsServices& services, std::string_vi
 
 void setReason(QWidget& widget, const std::optional<std::string>& reason) {
     ui::setDisabledReason(widget, reason ? std::optional(QString::fromStdString(*reason)) : std::nullopt);
+}
+
+// The room below the parent's content top down to the screen's visible bottom, never above the
+// screen's visible top; none when the parent is on no screen.
+std::optional<double> sheetRoomBelow(QWidget& parent) {
+    const QScreen* screen = parent.screen();
+    if (!screen) {
+        return std::nullopt;
+    }
+    const QRect visible = screen->availableGeometry();
+    const int top = std::max(parent.mapToGlobal(QPoint(0, 0)).y(), visible.top());
+    // Qt's screen space runs downwards: the room is the visible bottom less the top.
+    return availableSheetHeight(visible.bottom() + 1, top);
 }
 
 editor::GroupedForm* makeForm(QWidget* parent) {
@@ -183,6 +198,23 @@ GeneralSettingsTab::GeneralSettingsTab(const SettingsServices& services, LoginIt
         }
     });
     section->addRow(dockErrorRow_);
+
+    if (ZelmarVekMinimizedWindowsEnableCoordinator* coordinator =
+            services_.minimizedWindows ? services_.minimizedWindows() : nullptr;
+        coordinator && services_.mainExecutor) {
+        PermissionsViewServices permissions{coordinator->sharedPermissionsModel(),
+                                            services_.mainExecutor,
+                                            services_.clock,
+                                            services_.system,
+                                            services_.openHelp,
+                                            sheetRoomBelow};
+        permissionsRow_ =
+            new PermissionsRowView(std::move(permissions),
+                                   {[coordinator] { return coordinator->showsPermissionDetails(); },
+                                    [coordinator](bool shown) { coordinator->setShowsPermissionDetails(shown); }},
+                                   [coordinator] { coordinator->resumeAfterPermissionDetails(); });
+        form->addSection()->addRow(permissionsRow_);
+    }
 
     ZelmarVekUpdater* updater = services_.updater ? services_.updater() : nullptr;
     if (updater && updater->isEnabled()) {

@@ -33,6 +33,7 @@ namespace zelmar::settings {
 
 class BundleIdentifierListEditor;
 class UpdateChannelPicker;
+class PermissionsRowView;
 
 class GeneralSettingsTab final : public QWidget {
 public:
@@ -54,6 +55,7 @@ public:
     QLabel* updatesText() const { return updatesText_; }
     editor::SwitchToggle* automaticUpdatesSwitch() const { return automaticUpdatesSwitch_; }
     UpdateChannelPicker* channelPicker() const { return channelPicker_; }
+    PermissionsRowView* permissionsRow() const { return permissionsRow_; }
 
 private:
     const SettingsServices& services_;
@@ -73,6 +75,7 @@ private:
     QLabel* updatesText_ = nullptr;
     editor::SwitchToggle* automaticUpdatesSwitch_ = nullptr;
     UpdateChannelPicker* channelPicker_ = nullptr;
+    PermissionsRowView* permissionsRow_ = nullptr;
     bool reserving_ = false;
 };
 

@@ -1,5 +1,6 @@
 #include "settings/window/settings_view.h"
 
+#include "settings/permissions/permissions_view.h"
 #include "settings/window/settings_tabs_view.h"
 
 #include "editor/widgets/help_button.h"
@@ -97,6 +98,13 @@ void SettingsView::refresh(const ui::Transaction&) {
 void SettingsView::showEvent(QShowEvent* event) {
     ui::ObservedWidget::showEvent(event);
     refreshLoginItem();
+}
+
+void SettingsView::applicationDidBecomeActive() {
+    refreshLoginItem();
+    if (PermissionsRowView* permissions = general_->permissionsRow()) {
+        permissions->applicationDidBecomeActive();
+    }
 }
 
 void SettingsView::refreshLoginItem() {

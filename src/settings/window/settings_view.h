@@ -34,6 +34,8 @@ public:
     ~SettingsView() override;
 
     void refreshLoginItem();
+    // The application became active: the login item and the permissions are read again.
+    void applicationDidBecomeActive();
     LoginItemController& loginItem() { return *loginItem_; }
     QTabBar* tabBar() const { return tabBar_; }
     QWidget* page(SettingsTab tab) const;

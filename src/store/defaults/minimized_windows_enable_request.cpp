@@ -81,12 +81,8 @@ std::vector<MinimizedWindowsEnableRequest> readPendingMinimizedWindowsEnableRequ
     return requests;
 }
 
-void writePendingMinimizedWindowsEnableRequests(DefaultsBackend& defaults,
+bool writePendingMinimizedWindowsEnableRequests(DefaultsBackend& defaults,
                                                 const std::vector<MinimizedWindowsEnableRequest>& requests) {
-    if (requests.empty()) {
-        defaults.removeObject(kMinimizedWindowsPendingEnableRequestsKey);
-        return;
-    }
     PlistArray array;
     array.reserve(requests.size());
     for (const MinimizedWindowsEnableRequest& request : requests) {
@@ -96,9 +92,11 @@ void writePendingMinimizedWindowsEnableRequests(DefaultsBackend& defaults,
     if (!text) {
         Loggers::app.error("Could not encode minimized-window permission intent: %{public}@",
                            text.error().localizedDescription());
-        return;
+        return false;
     }
+    // Written out with the store's next coalesced write, like every other value of the domain.
     defaults.set(kMinimizedWindowsPendingEnableRequestsKey, PlistValue(Bytes(text->begin(), text->end())));
+    return true;
 }
 
 } // namespace zelmar

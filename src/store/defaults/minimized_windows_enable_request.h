@@ -11,8 +11,9 @@
 //   logged and skipped, so it never costs the others; the result keeps only consented or imported
 //   requests, one per palette (a later one replaces an earlier one in its place). A stored value
 //   that is no JSON array reads as no requests, logged.
-// - `writePendingMinimizedWindowsEnableRequests` stores the list as that JSON array; an empty
-//   list removes the key. Both run on the main thread, like every defaults access.
+// - `writePendingMinimizedWindowsEnableRequests` stores the list as that JSON array (an empty list
+//   as an empty array: the entry is never removed), written out with the domain's next write; false,
+//   logged, when the list cannot be encoded. Both run on the main thread, like every defaults access.
 
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
@@ -39,7 +40,7 @@ struct MinimizedWindowsEnableRequest {
 };
 
 std::vector<MinimizedWindowsEnableRequest> readPendingMinimizedWindowsEnableRequests(const DefaultsBackend& defaults);
-void writePendingMinimizedWindowsEnableRequests(DefaultsBackend& defaults,
+bool writePendingMinimizedWindowsEnableRequests(DefaultsBackend& defaults,
                                                 const std::vector<MinimizedWindowsEnableRequest>& requests);
 
 } // namespace zelmar

@@ -60,6 +60,7 @@ const std::vector<std::string> kCompositionOrder = {
     "Dock position monitor, display selection and pointer monitor",
     "space reservation",
     "screenshot protection",
+    "minimized-windows enable coordinator",
     "updater",
     "callbacks",
 };
@@ -82,6 +83,7 @@ const std::vector<std::string> kStartOrder = {
     "file-move recovery review",
     "palette accessibility monitor",
     "minimization coordinator",
+    "minimized-windows enable coordinator",
     "window tracking",
     "Dock reservation coordinator",
 };

@@ -90,16 +90,19 @@ TEST_F(PendingEnableRequestsTest, StoredValuesThatAreNoArrayReadAsNothingWithALo
     EXPECT_EQ(capture.messages("app").size(), 1u);
 }
 
-TEST_F(PendingEnableRequestsTest, WrittenRequestsReadBackAndAnEmptyListRemovesTheKey) {
+TEST_F(PendingEnableRequestsTest, WrittenRequestsReadBackAndAnEmptyListIsAnEmptyArray) {
     LogCapture capture;
     EXPECT_TRUE(read().empty());
     const std::vector requests{request(1, 10, {.hasConsent = true}), request(2, 11, {.isImported = true})};
-    writePendingMinimizedWindowsEnableRequests(defaults_, requests);
+    EXPECT_TRUE(writePendingMinimizedWindowsEnableRequests(defaults_, requests));
     ASSERT_TRUE(defaults_.object(kMinimizedWindowsPendingEnableRequestsKey)->asData());
     EXPECT_EQ(read(), requests);
 
-    writePendingMinimizedWindowsEnableRequests(defaults_, {});
-    EXPECT_EQ(defaults_.object(kMinimizedWindowsPendingEnableRequestsKey), std::nullopt);
+    EXPECT_TRUE(writePendingMinimizedWindowsEnableRequests(defaults_, {}));
+    const std::optional<PlistValue> empty = defaults_.object(kMinimizedWindowsPendingEnableRequestsKey);
+    ASSERT_TRUE(empty && empty->asData());
+    EXPECT_EQ(std::string(empty->asData()->begin(), empty->asData()->end()), "[]");
+    EXPECT_TRUE(read().empty());
     EXPECT_TRUE(capture.messages().empty());
 }
 

@@ -82,13 +82,14 @@ protected:
         return components().displayDirectory->attachedDisplays().front();
     }
 
-    // The wallpaper's captures and reductions and the Dock's snapshots run on the manual executor, so tests
-    // see them end.
+    // The wallpaper's captures and reductions, the Dock's snapshots and the permission reads run on the
+    // manual executor, so tests see them end.
     static std::shared_ptr<AppQueues> makeQueues(Executor& manual) {
         auto queues = std::make_shared<AppQueues>();
         queues->desktopPictureExecutor = &manual;
         queues->wallpaperImageExecutor = &manual;
         queues->dockSnapshotExecutor = &manual;
+        queues->permissionStatusExecutor = &manual;
         return queues;
     }
 

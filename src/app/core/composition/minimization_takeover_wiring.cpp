@@ -17,7 +17,8 @@ ObservationHandle wireMinimizationTakeover(stand_in::MinimizationCoordinator& co
         const bool shown = std::any_of(palettes.begin(), palettes.end(), [](const PaletteConfiguration& palette) {
             return palette.showsMinimizedWindows;
         });
-        return shown && c.minimizedWindowsEnableCoordinator->hasPermissions();
+        return shown && c.minimizedWindowsEnableCoordinator->hasScreenRecording() &&
+               c.minimizedWindowsEnableCoordinator->hasAccessibility();
     };
     coordinator.requestTakeover = [settings = c.dockSettings.get()](bool requested) {
         return settings->setMinimizationRequested(requested);

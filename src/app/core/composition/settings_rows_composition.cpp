@@ -2,6 +2,7 @@
 
 #include "app/core/app_controller.h"
 
+#include "settings/minimized/minimized_windows_section_view.h"
 #include "settings/reservation/space_reservation_setting_view.h"
 
 #include "foundation/async/spawn.h"
@@ -64,6 +65,24 @@ spaceReservationRowMaker(AppController& controller, std::function<void(std::stri
             settings::ZelmarVekSpaceReservationSetting(std::move(services), palette.configuration,
                                                        palette.displayRecordID),
             std::move(errorMessage), openHelp);
+    };
+}
+
+std::function<QWidget*(editor::EditedPalette)>
+minimizedWindowsSectionMaker(AppController& controller, std::function<void(std::string_view anchor)> openHelp) {
+    return [weak = controller.weak_from_this(), openHelp](editor::EditedPalette palette) -> QWidget* {
+        const std::shared_ptr<AppController> alive = weak.lock();
+        if (!alive || !alive->components().minimizedWindowsEnableCoordinator) {
+            return nullptr;
+        }
+        AppComponents& c = alive->components();
+        auto defaultAnimation = [settings = std::weak_ptr(c.dockSettings)] {
+            const auto dock = settings.lock();
+            return dock ? dock->defaultMinimizedWindowAnimation() : MinimizedWindowAnimation::genie;
+        };
+        return new settings::MinimizedWindowsSectionView({palette.configuration, palette.edit},
+                                                         c.minimizedWindowsEnableCoordinator,
+                                                         std::move(defaultAnimation), openHelp);
     };
 }
 

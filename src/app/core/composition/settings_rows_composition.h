@@ -2,8 +2,8 @@
 
 // The editor's rows that the application's settings build: the reserve-space row over the store,
 // the attached displays, the user's defaults, the reservation coordinator's last failure and the
-// application's alerts. The makers hold the controller weakly; a row made after the controller is
-// gone is not made. Main thread only.
+// application's alerts; the minimized-windows section over the enable coordinator. The makers hold the controller
+// weakly; a row made after the controller is gone is not made. Main thread only.
 
 #include "editor/view/palettes_editor_services.h"
 
@@ -18,5 +18,9 @@ class AppController;
 
 std::function<QWidget*(editor::EditedPalette)>
 spaceReservationRowMaker(AppController& controller, std::function<void(std::string_view anchor)> openHelp);
+// The minimized-windows section over the one enable coordinator, with the Dock's own effect as the
+// default animation.
+std::function<QWidget*(editor::EditedPalette)>
+minimizedWindowsSectionMaker(AppController& controller, std::function<void(std::string_view anchor)> openHelp);
 
 } // namespace zelmar::app

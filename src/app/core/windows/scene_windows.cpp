@@ -141,6 +141,12 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
             Loggers::app.error("Could not open help URL %{public}s", helpPageURL(anchor));
         }
     };
+    services.minimizedWindows = [&delegate] {
+        return delegate.controller()->components().minimizedWindowsEnableCoordinator.get();
+    };
+    services.mainExecutor = &delegate.controller()->mainExecutor();
+    services.clock = &delegate.controller()->clock();
+    services.system = host.systemInfo->osVersion();
     services.selectedTab = [&delegate] { return delegate.selectedSettingsTab(); };
     services.selectTab = [&delegate](SettingsTab tab) { delegate.setSelectedSettingsTab(tab); };
     return services;
@@ -160,7 +166,7 @@ void SceneWindows::makeSettingsWindow(AppDelegate& delegate) {
     if (const std::shared_ptr<platform::Application>& application = delegate.host().application) {
         didBecomeActive_ = application->didBecomeActive().connect([this] {
             if (settingsView_ && settings_->isVisible()) {
-                settingsView_->refreshLoginItem();
+                settingsView_->applicationDidBecomeActive();
             }
         });
     }
