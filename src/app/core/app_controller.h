@@ -27,6 +27,8 @@
 #include "app/core/appearance_refresh.h"
 #include "app/core/identity/dock_icon_requirement.h"
 
+#include "dock/presentation/presentation/zelmar_vek_system_presentation_monitor.h"
+
 #include "foundation/async/spawn.h"
 
 #include <functional>
@@ -86,6 +88,9 @@ public:
 
     bool macOSDockSettingsAreActive() const { return macOSDockSettingsAreActive_; }
     bool hasSystemPresentationMonitor() const { return systemPresentationMonitor_ != nullptr; }
+    const ZelmarVekSystemPresentationMonitor* systemPresentationMonitor() const {
+        return systemPresentationMonitor_.get();
+    }
     bool hasMinimizationCoordinator() const { return minimizationCoordinator_ != nullptr; }
     stand_in::MinimizationCoordinator* minimizationCoordinator() { return minimizationCoordinator_.get(); }
     stand_in::PaletteAccessibilityMonitor* paletteAccessibilityMonitor() { return paletteAccessibilityMonitor_.get(); }
@@ -114,8 +119,7 @@ private:
     std::function<void()> invalidateIconAppearance_;
     bool stoppedForTermination_ = false;
     bool macOSDockSettingsAreActive_ = false;
-    std::unique_ptr<stand_in::FullScreenSpaceProbe> fullScreenProbe_;
-    std::unique_ptr<stand_in::SystemPresentationMonitor> systemPresentationMonitor_;
+    std::shared_ptr<ZelmarVekSystemPresentationMonitor> systemPresentationMonitor_;
     std::unique_ptr<stand_in::PaletteAccessibilityMonitor> paletteAccessibilityMonitor_;
     std::unique_ptr<stand_in::MinimizationCoordinator> minimizationCoordinator_;
     ObservationHandle dockSettingsObservation_;
