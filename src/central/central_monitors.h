@@ -11,6 +11,8 @@
 #include <string>
 
 #include "dock/mirror/dock_badge_monitoring.h"
+#include "dock/presentation/system/game_mode_monitoring.h"
+#include "dock/presentation/system/trash_state_monitoring.h"
 #include "foundation/observation/observed.h"
 #include "foundation/uuid.h"
 #include "model/palettes/cells/handoff_activity_descriptor.h"
@@ -20,24 +22,6 @@ namespace zelmar {
 
 struct PaletteConfiguration;
 struct PalettePresentationItem;
-
-// Game Mode: observed only while some palette hides during it.
-class GameModeMonitoring {
-public:
-    virtual ~GameModeMonitoring() = default;
-    // Stopping also reports Game Mode as off.
-    virtual void setOnChange(std::function<void()> onChange) = 0;
-    virtual void setMonitoring(bool monitoring) = 0;
-    virtual bool isActive() const = 0;
-};
-
-// The Trash's full or empty state: watched only while some palette shows the Trash.
-class TrashStateMonitoring {
-public:
-    virtual ~TrashStateMonitoring() = default;
-    virtual void start() = 0;
-    virtual void stop() = 0;
-};
 
 // The icon caches' share of the global settings.
 class FolderIconStateConfiguring {

@@ -82,40 +82,24 @@ Task<void> pointerDwell(Clock& clock) {
 
 constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
 
-// What the Trash holds now, read from its folder; nothing when it cannot be read.
-std::optional<stand_in::TrashState> readTrashState(const platform::Host& host) {
-    const std::optional<Url> folder = host.trash ? host.trash->trashDirectory() : std::nullopt;
-    if (!folder || !host.fileSystem) {
-        return std::nullopt;
-    }
-    const Expected<std::vector<std::string>, Error> names = host.fileSystem->listDirectory(folder->path());
-    if (!names) {
-        return std::nullopt;
-    }
-    const bool holdsItems = std::any_of(names->begin(), names->end(), [](const std::string& name) {
-        return name != "." && name != ".." && name != ".DS_Store";
-    });
-    return holdsItems ? stand_in::TrashState::full : stand_in::TrashState::empty;
-}
-
-// Item actions show a drop onto the Trash at once and otherwise publish only what the Trash's
-// folder says.
-TrashStateUpdates trashStateUpdates(const platform::Host& host, stand_in::TrashStateMonitor* monitor) {
-    auto publish = [monitor](stand_in::TrashState state) {
-        if (monitor->stateDidChange) {
-            monitor->stateDidChange(state);
-        }
-    };
-    auto verify = [&host, publish] {
-        if (const std::optional<stand_in::TrashState> state = readTrashState(host)) {
-            publish(*state);
-        }
-    };
-    return TrashStateUpdates{[publish] {
-                                 publish(stand_in::TrashState::full);
-                                 return Uuid::random();
+// Item actions tell the Trash monitor of drops under way and of emptying, so the Trash item shows
+// them before the Finder's record follows.
+TrashStateUpdates trashStateUpdates(const std::shared_ptr<TrashStateMonitor>& monitor) {
+    const std::weak_ptr<TrashStateMonitor> weak = monitor;
+    return TrashStateUpdates{[weak] {
+                                 const std::shared_ptr<TrashStateMonitor> trash = weak.lock();
+                                 return trash ? trash->beginDrop() : Uuid::random();
                              },
-                             [verify](const Uuid&, const std::optional<Error>&) { verify(); }, verify};
+                             [weak](const Uuid& drop, const std::optional<Error>& error) {
+                                 if (const std::shared_ptr<TrashStateMonitor> trash = weak.lock()) {
+                                     trash->finishDrop(drop, error.has_value());
+                                 }
+                             },
+                             [weak] {
+                                 if (const std::shared_ptr<TrashStateMonitor> trash = weak.lock()) {
+                                     trash->noteTrashEmptied();
+                                 }
+                             }};
 }
 
 // The router every item action of the central model goes through, on the live item services.
@@ -130,7 +114,7 @@ ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const Ap
     router.moveDirectoryPolicy = c.directMovePolicy;
     router.directMoves = DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork};
     router.queues = ItemActionQueues{&main, &queues.fileWork};
-    router.trashState = trashStateUpdates(host, c.trashStateMonitor.get());
+    router.trashState = trashStateUpdates(c.trashStateMonitor);
     return router;
 }
 
@@ -300,7 +284,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("Accessibility permission coordinator");
     c.accessibilityPermission = AccessibilityPermission::compose(host, main, *inputs.clock, inputs.windows);
     logComposing("icon appearance theme observer");
-    c.iconAppearanceThemeObserver = std::make_unique<stand_in::IconAppearanceThemeObserver>();
+    const std::shared_ptr<platform::PreferenceDomain> globalDomain =
+        host.preferences->domain(platform::PreferenceDomains::global);
+    c.iconAppearanceThemeObserver = std::make_unique<IconAppearanceThemeObserver>(globalDomain, main);
+    c.liquidGlassSettings = std::make_unique<ZelmarVekLiquidGlassSettings>(globalDomain, main);
     logComposing("settings store");
     c.composeStore(inputs);
     logComposing("display directory");
@@ -338,7 +325,12 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     logComposing("companion coordination");
     c.paravelCoordination = ParavelCoordination::create(paravelEnvironment(host), main, *inputs.clock);
     logComposing("Trash monitor");
-    c.trashStateMonitor = std::make_unique<stand_in::TrashStateMonitor>();
+    {
+        const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
+        c.trashStateMonitor = TrashStateMonitor::create(makeTrashStateOperations(
+            host.preferences->domain(kFinderPreferenceDomain),
+            home ? std::optional<std::filesystem::path>(*home) : std::nullopt, host.fileEvents, main, *inputs.clock));
+    }
     logComposing("direct-move policy");
     if (const std::optional<Url> home = homeFolderURL(host)) {
         c.directMovePolicy =
@@ -363,7 +355,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.launchFeedback = std::move(running.launchFeedback);
     c.backgroundStopCoordinator = std::move(running.backgroundStopCoordinator);
     logComposing("Game Mode monitor");
-    c.gameModeMonitor = std::make_unique<stand_in::GameModeMonitor>();
+    c.gameModeMonitor = GameModeMonitor::create(host.distributedNotifications, GameModeMonitor::kNotificationName);
     IconSubgraph icons = IconSubgraph::compose(inputs, queues, *c.assetStore, c.iconComposerCustomIcons);
     c.iconCache = std::move(icons.iconCache);
     c.makeApplicationListIconCache = std::move(icons.makeApplicationListIconCache);
@@ -482,6 +474,11 @@ PaletteViews& AppComponents::paletteViews() {
     if (!paletteViews_) {
         paletteViews_ = std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *iconCache, *wallpaperSampler,
                                                        zelmarModel, centralItemStore);
+        if (liquidGlassSettings) {
+            paletteViews_->liquidGlassTintAmount = [settings = liquidGlassSettings.get()] {
+                return settings->tintAmount();
+            };
+        }
     }
     return *paletteViews_;
 }

@@ -27,7 +27,6 @@
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
 #include "app/core/stand_ins/central_model_link.h"
-#include "app/core/stand_ins/presentation.h"
 #include "app/core/stand_ins/system_services.h"
 #include "dock/permission/zelmar_vek_background_stop_coordinator.h"
 
@@ -40,6 +39,10 @@
 #include "dock/mirror/zelmar_vek_dock_badge_system_access.h"
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 #include "dock/presentation/screenshots/zelmar_vek_screenshot_coordinator.h"
+#include "dock/presentation/system/game_mode_monitor.h"
+#include "dock/presentation/system/icon_appearance_theme_observer.h"
+#include "dock/presentation/system/trash_state_operations.h"
+#include "dock/presentation/system/zelmar_vek_liquid_glass_settings.h"
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
 #include "editor/windows/palettes_editor_windows_controller.h"
@@ -186,7 +189,9 @@ struct AppComponents {
     std::shared_ptr<AppQueues> queues;
     // Where our windows register; none in tests.
     platform::qt::QtWindowStack* windowStack = nullptr;
-    std::unique_ptr<stand_in::IconAppearanceThemeObserver> iconAppearanceThemeObserver;
+    std::unique_ptr<IconAppearanceThemeObserver> iconAppearanceThemeObserver;
+    // The system's glass tint amount, which the palettes' material follows.
+    std::unique_ptr<ZelmarVekLiquidGlassSettings> liquidGlassSettings;
     std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures;
     std::unique_ptr<ZelmarStore> store;
     ScopedConnections exclusionIdentityInvalidations;
@@ -206,7 +211,7 @@ struct AppComponents {
     // Palettes out to template documents and back, under the customization controller's gate.
     std::shared_ptr<PaletteTemplateTransfer> paletteTemplateTransfer;
     std::shared_ptr<ParavelCoordination> paravelCoordination;
-    std::unique_ptr<stand_in::TrashStateMonitor> trashStateMonitor;
+    std::shared_ptr<TrashStateMonitor> trashStateMonitor;
     std::shared_ptr<DirectMoveDirectoryPolicy> directMovePolicy;
     // What the central model's item actions go through.
     ItemInteractionRouter router;
@@ -224,7 +229,7 @@ struct AppComponents {
     // Which application bundles were just asked to open, so their cells animate until they run.
     std::shared_ptr<ApplicationLaunchFeedback> launchFeedback;
     std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
-    std::unique_ptr<stand_in::GameModeMonitor> gameModeMonitor;
+    std::shared_ptr<GameModeMonitor> gameModeMonitor;
     std::shared_ptr<ItemIconCache> iconCache;
     // Each application list editor's own icon cache.
     std::function<std::shared_ptr<ItemIconCache>()> makeApplicationListIconCache;

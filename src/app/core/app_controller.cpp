@@ -4,6 +4,7 @@
 
 #include "app/core/bounded_wait.h"
 #include "app/core/composition/minimization_takeover_wiring.h"
+#include "app/core/composition/system_presentation_composition.h"
 #include "app/core/controller_callbacks.h"
 
 #include "display/dock_geometry.h"
@@ -131,9 +132,13 @@ void AppController::start() {
     c.itemCustomizationController->startInitialAssetCleanup();
     if (!testHost) {
         logStarting("system presentation monitor");
-        fullScreenProbe_ = std::make_unique<stand_in::FullScreenSpaceProbe>();
-        systemPresentationMonitor_ = std::make_unique<stand_in::SystemPresentationMonitor>();
-        systemPresentationMonitor_->start();
+        systemPresentationMonitor_ = makeSystemPresentationMonitor(host_, c, mainExecutor_, clock_);
+        if (const std::shared_ptr<platform::Application> application = host_.application) {
+            systemPresentationMonitor_->start([application] { return application->currentSystemPresentationOptions(); },
+                                              &application->systemPresentationOptionsChanged());
+        } else {
+            systemPresentationMonitor_->start({}, nullptr);
+        }
         macOSDockSettingsAreActive_ = true;
         if (!c.screenshotProtection->isActive()) {
             logStarting("screenshot protection");
@@ -181,17 +186,14 @@ void AppController::start() {
     logStarting("appearance observers");
     appearanceRefresh_->start();
     logStarting("icon appearance observer");
-    c.iconAppearanceThemeObserver->stop();
-    c.iconAppearanceThemeObserver->callback = [weak = weak_from_this()] {
+    c.iconAppearanceThemeObserver->start([weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->invalidateIconAppearance_();
             if (controller->components_->coordinator) {
                 controller->components_->coordinator->refreshLayout(true);
             }
         }
-    };
-    c.iconAppearanceThemeObserver->observe(*host_.preferences->domain(platform::PreferenceDomains::global),
-                                           mainExecutor_);
+    });
     if (!testHost) {
         logStarting("file-move recovery review");
         if (c.recoveryStore) {

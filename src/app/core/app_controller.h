@@ -28,6 +28,7 @@
 #include "app/core/identity/dock_icon_requirement.h"
 
 #include "dock/permission/zelmar_vek_palette_accessibility_monitor.h"
+#include "dock/presentation/presentation/zelmar_vek_system_presentation_monitor.h"
 
 #include "foundation/async/spawn.h"
 
@@ -91,6 +92,9 @@ public:
 
     bool macOSDockSettingsAreActive() const { return macOSDockSettingsAreActive_; }
     bool hasSystemPresentationMonitor() const { return systemPresentationMonitor_ != nullptr; }
+    const ZelmarVekSystemPresentationMonitor* systemPresentationMonitor() const {
+        return systemPresentationMonitor_.get();
+    }
     bool hasMinimizationCoordinator() const { return minimizationCoordinator_ != nullptr; }
     stand_in::MinimizationCoordinator* minimizationCoordinator() { return minimizationCoordinator_.get(); }
     ZelmarVekPaletteAccessibilityMonitor* paletteAccessibilityMonitor() { return paletteAccessibilityMonitor_.get(); }
@@ -121,8 +125,7 @@ private:
     ObservationHandle minimizedWindowsEnableObservation_;
     bool stoppedForTermination_ = false;
     bool macOSDockSettingsAreActive_ = false;
-    std::unique_ptr<stand_in::FullScreenSpaceProbe> fullScreenProbe_;
-    std::unique_ptr<stand_in::SystemPresentationMonitor> systemPresentationMonitor_;
+    std::shared_ptr<ZelmarVekSystemPresentationMonitor> systemPresentationMonitor_;
     std::shared_ptr<ZelmarVekPaletteAccessibilityMonitor> paletteAccessibilityMonitor_;
     std::unique_ptr<stand_in::MinimizationCoordinator> minimizationCoordinator_;
     ObservationHandle dockSettingsObservation_;

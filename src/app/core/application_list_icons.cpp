@@ -6,7 +6,11 @@ ApplicationListIcons::ApplicationListIcons(std::shared_ptr<ItemIconCache> cache,
                                            Executor& main)
     : cache_(std::move(cache)),
       globalDomain_(host.preferences ? host.preferences->domain(platform::PreferenceDomains::global) : nullptr),
-      application_(host.application), volumes_(host.volumes), main_(main) {}
+      application_(host.application), volumes_(host.volumes), main_(main) {
+    if (globalDomain_) {
+        themeObserver_ = std::make_unique<IconAppearanceThemeObserver>(globalDomain_, main_);
+    }
+}
 
 ApplicationListIcons::~ApplicationListIcons() {
     setOnScreen(false);
@@ -25,7 +29,9 @@ std::uint64_t ApplicationListIcons::generation() const {
 }
 
 void ApplicationListIcons::setOnScreen(bool onScreen) {
-    themeObserver_.stop();
+    if (themeObserver_) {
+        themeObserver_->stop();
+    }
     notices_.clear();
     if (!onScreen) {
         return;
@@ -42,9 +48,8 @@ void ApplicationListIcons::setOnScreen(bool onScreen) {
     if (volumes_) {
         notices_ += volumes_->notices().connect([invalidate](const platform::VolumeNotice&) { invalidate(); });
     }
-    themeObserver_.callback = invalidate;
-    if (globalDomain_) {
-        themeObserver_.observe(*globalDomain_, main_);
+    if (themeObserver_) {
+        themeObserver_->start(invalidate);
     }
 }
 

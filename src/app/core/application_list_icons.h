@@ -7,7 +7,7 @@
 // becomes active, and when a volume is mounted, unmounted or renamed; off screen it follows none of
 // them. The theme's callback holds the cache weakly. Main thread only.
 
-#include "app/core/stand_ins/presentation.h"
+#include "dock/presentation/system/icon_appearance_theme_observer.h"
 #include "editor/lists/application_list_services.h"
 #include "icons/cache/item_icon_cache.h"
 #include "platform/host.h"
@@ -36,7 +36,8 @@ private:
     std::shared_ptr<platform::Application> application_;
     std::shared_ptr<platform::Volumes> volumes_;
     Executor& main_;
-    stand_in::IconAppearanceThemeObserver themeObserver_;
+    // None without the global preference domain.
+    std::unique_ptr<IconAppearanceThemeObserver> themeObserver_;
     ScopedConnections notices_;
 };
 

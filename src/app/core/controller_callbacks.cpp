@@ -507,8 +507,8 @@ std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
 void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     const std::weak_ptr<AppController> weak = controller;
     AppComponents& c = controller->components();
-    c.trashStateMonitor->stateDidChange = [cache = c.iconCache.get()](stand_in::TrashState state) {
-        cache->trashStateDidChange(state == stand_in::TrashState::full ? TrashState::full : TrashState::empty);
+    c.trashStateMonitor->stateDidChange = [cache = c.iconCache.get()](TrashState state) {
+        cache->trashStateDidChange(state);
     };
     bindDisplayCallbacks(weak, c);
     bindReservationProviders(weak, c);

@@ -104,6 +104,7 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     services.alerts = host_.alerts.get();
     services.coreAnimation = host_.coreAnimationFilters.get();
     services.currentVersion = currentTamberlinVersion(*host_.systemInfo);
+    services.liquidGlassTintAmount = liquidGlassTintAmount;
     services.systemColors = [appearance = host_.systemAppearance] {
         return SystemColors{appearance->effectiveAppearance(), appearance->accentColor()};
     };

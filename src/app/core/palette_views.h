@@ -58,6 +58,8 @@ public:
     // Where the system Dock sits on a display while space is reserved, for the palettes' context
     // menus; set once the window coordinator exists.
     std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
+    // The system's glass tint amount, an observed read; none: the material's default.
+    std::function<double()> liquidGlassTintAmount;
 
 private:
     std::unique_ptr<QWidget> makeRootView(const std::shared_ptr<PaletteModel>& model,

@@ -17,6 +17,9 @@
 // - `didBecomeActive` and `didResignActive` are emitted on the main thread after the change.
 // - `mainMenu` is the program's menu bar, as the program set it: the top-level items and their
 //   submenus. None until it is set.
+// - `currentSystemPresentationOptions` are the presentation options in force system-wide, as the
+//   frontmost application asked for them (SystemPresentationOptions bits); a facility without
+//   them answers none. `systemPresentationOptionsChanged` may be emitted on any thread.
 // Main thread only; the delegate outlives its installation or is replaced by `setDelegate`.
 
 #include "platform/apps/running_applications.h"
@@ -26,6 +29,7 @@
 #include "foundation/observation/signal.h"
 #include "foundation/url.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -55,6 +59,13 @@ struct ApplicationWindow {
 };
 
 std::string_view rawValue(ActivationPolicy policy);
+
+// The presentation option bits the system code tests.
+struct SystemPresentationOptions {
+    static constexpr std::uint64_t autoHideDock = 1U << 0;
+    static constexpr std::uint64_t hideDock = 1U << 1;
+    static constexpr std::uint64_t fullScreen = 1U << 10;
+};
 
 // The two halves of termination as every Application runs them: `request` asks the delegate, and
 // after "later" waits for `reply`; the delegate's `willTerminate`, then `onFinished`, run at most
@@ -102,6 +113,9 @@ public:
     Signal<>& didBecomeActive() { return didBecomeActive_; }
     Signal<>& didResignActive() { return didResignActive_; }
 
+    virtual std::uint64_t currentSystemPresentationOptions() const { return 0; }
+    virtual Signal<>& systemPresentationOptionsChanged() { return systemPresentationOptionsChanged_; }
+
     const std::shared_ptr<Menu>& mainMenu() const { return mainMenu_; }
     void setMainMenu(std::shared_ptr<Menu> menu) { mainMenu_ = std::move(menu); }
 
@@ -109,6 +123,7 @@ private:
     std::shared_ptr<Menu> mainMenu_;
     Signal<> didBecomeActive_;
     Signal<> didResignActive_;
+    Signal<> systemPresentationOptionsChanged_;
 };
 
 } // namespace zelmar::platform

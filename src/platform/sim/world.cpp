@@ -257,6 +257,10 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
             prefs_->setExternal(domain, std::move(missing));
         }
     }
+    // The Finder has a record of the Trash it starts with, unless the scenario gives its own.
+    if (!prefs_->readExternal("com.apple.finder").contains("LastTrashState")) {
+        finder_->noteTrashChanged();
+    }
     dock_->start(scenario.dock);
     dockElements_->start();
     for (const std::string& identifier : scenario.running) {

@@ -13,6 +13,10 @@
 // - `makeKey` makes one of our windows the key window (unknown numbers are ignored).
 // - `ownWindowsFrontToBack` is our windows in the registry's order, shown or not; `orderChanged`
 //   fires after every change of that order, so the glue can restack the real windows.
+// - `isOnActiveSpace` tells whether one of our windows is on its display's active Space (a window
+//   excluded from full-screen Spaces is not while its display shows one); `occlusionStateChanged`
+//   names a window of ours whose occlusion changed, as when its display enters or leaves a
+//   full-screen Space. A registry without Spaces keeps every window on the active one.
 // Main thread only.
 
 #include "platform/identifiers.h"
@@ -74,6 +78,12 @@ public:
     // Whether our application is the active one (a click on a non-activating panel leaves it so).
     virtual bool isApplicationActive() const = 0;
     virtual Signal<>& orderChanged() = 0;
+
+    virtual bool isOnActiveSpace(WindowNumber) const { return true; }
+    virtual Signal<WindowNumber>& occlusionStateChanged() { return occlusionStateChanged_; }
+
+private:
+    Signal<WindowNumber> occlusionStateChanged_;
 };
 
 class WindowServer;

@@ -2,7 +2,6 @@
 #include "support/foundation/log_contains.h"
 
 #include "app/core/identity/application_description.h"
-#include "app/core/stand_ins/presentation.h"
 #include "dock/presentation/screenshots/zelmar_vek_screenshot_coordinator.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"

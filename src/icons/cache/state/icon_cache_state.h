@@ -27,6 +27,7 @@
 #include "icons/sources/folders/folder_icon_providing.h"
 
 #include "model/customization/icon_composer_variant.h"
+#include "model/items/trash_state.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 
 #include "foundation/async/clocks/clock.h"
@@ -49,8 +50,6 @@
 #include <unordered_set>
 
 namespace zelmar {
-
-enum class TrashState { empty, full };
 
 // Where a custom icon asset's image file is, and whether it is ready.
 struct CustomIconAssetState {

@@ -1,5 +1,6 @@
 #include "platform/sim/apps/sim_application.h"
 
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/world.h"
 
 namespace zelmar::platform::sim {
@@ -62,6 +63,14 @@ void SimApplication::resignActive() {
         isActive_ = false;
         didResignActive().emit();
     }
+}
+
+std::uint64_t SimApplication::currentSystemPresentationOptions() const {
+    return world_.apps().presentationOptions();
+}
+
+Signal<>& SimApplication::systemPresentationOptionsChanged() {
+    return world_.apps().presentationOptionsChanged();
 }
 
 } // namespace zelmar::platform::sim

@@ -7,6 +7,7 @@
 // - `terminate` asks the delegate; "now" ends at once with `willTerminate`, "later" waits for
 //   `replyToShouldTerminate`. `hasTerminated` tells that `willTerminate` ran.
 // - A fault rule on "Application.setActivationPolicy" (argument: the policy) refuses the change.
+// - The system's presentation options are the frontmost simulated process's (WorldApps).
 // - Windows are what the test sets with `setWindows`; `setModalWindow` starts (a window) or ends
 //   (none) the modal session the system runs.
 // Main thread only; the World outlives it.
@@ -32,6 +33,8 @@ public:
     std::optional<WindowNumber> modalWindow() const override { return modalWindow_; }
     void terminate() override;
     void replyToShouldTerminate(bool terminate) override;
+    std::uint64_t currentSystemPresentationOptions() const override;
+    Signal<>& systemPresentationOptionsChanged() override;
 
     // The system's side.
     void finishLaunching();

@@ -182,9 +182,11 @@ bool WorldApps::quit(Pid pid) {
             next->isActive = true;
         }
     }
+    presentationOptionsByPid_.erase(pid);
     world_.post(changed_);
     postMessage(messages_.didTerminate, application);
     postPropertyChange(application, RunningApplicationProperty::isTerminated);
+    notePresentationOptions();
     world_.dock().applicationsChanged();
     return true;
 }
@@ -273,6 +275,32 @@ void WorldApps::activate(const std::shared_ptr<RunningApplication>& application)
     if (!wasActive) {
         postMessage(messages_.didActivate, application);
         postPropertyChange(application, RunningApplicationProperty::isActive);
+    }
+    notePresentationOptions();
+}
+
+void WorldApps::setPresentationOptions(Pid pid, std::uint64_t options) {
+    if (!process(pid)) {
+        return;
+    }
+    presentationOptionsByPid_[pid] = options;
+    notePresentationOptions();
+}
+
+std::uint64_t WorldApps::presentationOptions() const {
+    const std::shared_ptr<RunningApplication> front = frontmost();
+    if (!front) {
+        return 0;
+    }
+    const auto found = presentationOptionsByPid_.find(front->processIdentifier);
+    return found == presentationOptionsByPid_.end() ? 0 : found->second;
+}
+
+void WorldApps::notePresentationOptions() {
+    const std::uint64_t options = presentationOptions();
+    if (options != announcedPresentationOptions_) {
+        announcedPresentationOptions_ = options;
+        world_.post(presentationOptionsChanged_);
     }
 }
 

@@ -22,6 +22,9 @@
 //   mapped into its memory.
 // - `revision` changes with every install, launch, quit and activation policy change: whatever
 //   decides which applications the Dock shows.
+// - `setPresentationOptions` records the presentation options a process asks for; the system's
+//   options are the frontmost process's. A change of them (by the call, an activation or a quit)
+//   is announced through `presentationOptionsChanged`.
 // - `processFacts` is what inspecting a process reads (process_control.h): every launch records its
 //   start time (the launch date) and executable, a quit forgets them.
 
@@ -36,6 +39,7 @@
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -109,6 +113,10 @@ public:
 
     std::uint64_t revision() const { return revision_; }
 
+    void setPresentationOptions(Pid pid, std::uint64_t options);
+    std::uint64_t presentationOptions() const;
+    Signal<>& presentationOptionsChanged() { return presentationOptionsChanged_; }
+
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
     ApplicationMessages& messages() { return messages_; }
@@ -123,6 +131,8 @@ private:
                      const std::shared_ptr<RunningApplication>& application);
     void postPropertyChange(const std::shared_ptr<RunningApplication>& application,
                             RunningApplicationProperty property);
+    // Announces the system's options when they differ from those last announced.
+    void notePresentationOptions();
 
     World& world_;
     std::vector<AppBundle> bundles_;
@@ -136,6 +146,9 @@ private:
     ApplicationMessages messages_;
     Signal<const RunningApplication*, RunningApplicationProperty> propertyChanged_;
     WorldProcessFacts processFacts_;
+    std::map<Pid, std::uint64_t> presentationOptionsByPid_;
+    std::uint64_t announcedPresentationOptions_ = 0;
+    Signal<> presentationOptionsChanged_;
 };
 
 } // namespace zelmar::platform::sim

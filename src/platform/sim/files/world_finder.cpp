@@ -3,6 +3,7 @@
 #include "platform/linux/file_bookmarks.h"
 #include "platform/sim/files/sim_volumes.h"
 #include "platform/sim/files/world_volumes.h"
+#include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/world.h"
 
 #include <filesystem>
@@ -103,7 +104,28 @@ Expected<std::filesystem::path, Error> WorldFinder::moveToTrash(const std::strin
     if (error) {
         return unexpected(Error::posix(error.value(), error.message(), path));
     }
+    noteTrashChanged();
     return destination;
+}
+
+void WorldFinder::noteTrashChanged() {
+    if (!recordsTrashState_) {
+        return;
+    }
+    if (trashRecordLag_ <= Duration::zero()) {
+        writeTrashRecord();
+        return;
+    }
+    std::erase_if(trashRecordTimers_, [](const Timer& timer) { return !timer.isPending(); });
+    trashRecordTimers_.push_back(world_.clock().schedule(world_.clock().now() + trashRecordLag_, world_.mainExecutor(),
+                                                         world_.guarded([this] { writeTrashRecord(); })));
+}
+
+void WorldFinder::writeTrashRecord() {
+    std::error_code error;
+    const bool holdsItems =
+        std::filesystem::directory_iterator(world_.trashFolder(), error) != std::filesystem::directory_iterator();
+    world_.prefs().setExternal("com.apple.finder", "LastTrashState", PlistValue(!error && holdsItems));
 }
 
 void WorldFinder::trash(const AppleEvent& event) {
@@ -130,6 +152,7 @@ void WorldFinder::emptyTrash() {
         std::filesystem::remove_all(entry.path(), removal);
     }
     world_.calls().record("Finder", "empty", {});
+    noteTrashChanged();
 }
 
 void WorldFinder::transfer(const AppleEvent& event, bool move) {

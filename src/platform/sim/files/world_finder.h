@@ -65,6 +65,15 @@ public:
     // both move items this way.
     Expected<std::filesystem::path, Error> moveToTrash(const std::string& path);
 
+    // The Finder's record of the Trash: "LastTrashState" in "com.apple.finder", true while the
+    // Trash folder holds anything. The Finder writes it (a write of another process) after each
+    // move into the Trash and each emptying, `recordLag` later (zero: at once); with
+    // `setRecordsTrashState(false)` it writes nothing, so a test may leave the record absent or
+    // give it a wrong type.
+    void noteTrashChanged();
+    void setTrashRecordLag(Duration lag) { trashRecordLag_ = lag; }
+    void setRecordsTrashState(bool records) { recordsTrashState_ = records; }
+
     // Paths the Finder opened, in order.
     const std::vector<std::string>& opened() const { return opened_; }
 
@@ -80,8 +89,13 @@ private:
     std::optional<TransferReply> pendingReply_;
     std::optional<Duration> answerDelay_ = Duration::zero();
 
+    void writeTrashRecord();
+
     World& world_;
     std::vector<std::string> opened_;
+    Duration trashRecordLag_ = Duration::zero();
+    bool recordsTrashState_ = true;
+    std::vector<Timer> trashRecordTimers_;
 };
 
 } // namespace zelmar::platform::sim

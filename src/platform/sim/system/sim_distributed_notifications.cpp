@@ -58,4 +58,45 @@ void SimDistributedNotifications::deliver(NotificationCenterKind center, std::st
     world_.mainExecutor().post(world_.guarded([signal = found->second] { signal->emit(); }));
 }
 
+DarwinRegistration SimDistributedNotifications::registerDarwin(std::string_view name,
+                                                               std::function<void(std::int32_t)> handler) {
+    world_.calls().record("DistributedNotifications", "registerDarwin", {std::string(name)}, "");
+    if (world_.faults().take("DistributedNotifications.registerDarwin", name)) {
+        return {kNotifyStatusFailed, -1};
+    }
+    const std::int32_t token = ++lastToken_;
+    tokens_[token] = {std::string(name), observe(NotificationCenterKind::darwin, std::string(name),
+                                                 [handler = std::move(handler), token] { handler(token); })};
+    return {kNotifyStatusOK, token};
+}
+
+DarwinTokenState SimDistributedNotifications::darwinTokenState(std::int32_t token) const {
+    const auto found = tokens_.find(token);
+    if (found == tokens_.end()) {
+        return {kNotifyStatusInvalidToken, 0};
+    }
+    if (world_.faults().take("DistributedNotifications.darwinTokenState", found->second.name)) {
+        return {kNotifyStatusFailed, 0};
+    }
+    return {kNotifyStatusOK, darwinState(found->second.name)};
+}
+
+std::uint32_t SimDistributedNotifications::cancelDarwin(std::int32_t token) {
+    const auto found = tokens_.find(token);
+    if (found == tokens_.end()) {
+        return kNotifyStatusInvalidToken;
+    }
+    const bool fails = world_.faults().take("DistributedNotifications.cancelDarwin", found->second.name).has_value();
+    tokens_.erase(found);
+    return fails ? kNotifyStatusFailed : kNotifyStatusOK;
+}
+
+std::vector<std::string> SimDistributedNotifications::darwinRegistrations() const {
+    std::vector<std::string> names;
+    for (const auto& [token, registration] : tokens_) {
+        names.push_back(registration.name);
+    }
+    return names;
+}
+
 } // namespace zelmar::platform::sim

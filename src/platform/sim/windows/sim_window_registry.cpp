@@ -79,4 +79,12 @@ Signal<>& SimWindowRegistry::orderChanged() {
     return world_.windows().orderChanged();
 }
 
+bool SimWindowRegistry::isOnActiveSpace(WindowNumber number) const {
+    return world_.windows().isOnActiveSpace(number);
+}
+
+Signal<WindowNumber>& SimWindowRegistry::occlusionStateChanged() {
+    return world_.windows().occlusionChanged();
+}
+
 } // namespace zelmar::platform::sim

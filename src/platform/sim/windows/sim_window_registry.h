@@ -26,6 +26,8 @@ public:
     Pid ownPid() const override;
     bool isApplicationActive() const override;
     Signal<>& orderChanged() override;
+    bool isOnActiveSpace(WindowNumber number) const override;
+    Signal<WindowNumber>& occlusionStateChanged() override;
 
 private:
     World& world_;

@@ -3,6 +3,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/world.h"
+#include "platform/windows/window_registry.h"
 
 #include "foundation/async/executors/main_thread.h"
 
@@ -411,6 +412,52 @@ void WorldWindows::noteChange() {
     // Built now, so that other threads see the change as soon as it is made.
     (void)ordered();
     windowsChanged_.emit();
+}
+
+namespace {
+
+// The display whose frame holds the window's centre; none when it is off every display.
+std::optional<DisplayID> displayOf(const Rect& windowServerFrame, const std::vector<SimDisplay>& displays,
+                                   double primaryHeight) {
+    const Point centre{windowServerFrame.midX(), windowServerFrame.midY()};
+    for (const SimDisplay& display : displays) {
+        if (windowServerRectFromAppKit(display.frame, primaryHeight).contains(centre)) {
+            return display.id;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+bool WorldWindows::setFullScreenSpace(DisplayID display, bool fullScreen) {
+    if (!world_.displays().find(display) || fullScreenDisplays_.contains(display) == fullScreen) {
+        return false;
+    }
+    if (fullScreen) {
+        fullScreenDisplays_.insert(display);
+    } else {
+        fullScreenDisplays_.erase(display);
+    }
+    const double height = primaryHeight();
+    for (const Entry& entry : windows_) {
+        if (entry.owner == ownPid_ && displayOf(entry.options.frame, world_.displays().list(), height) == display) {
+            world_.mainExecutor().post(
+                world_.guarded([this, number = entry.number] { occlusionChanged_.emit(number); }));
+        }
+    }
+    world_.post(world_.apps().messages().activeSpaceDidChange);
+    return true;
+}
+
+bool WorldWindows::isOnActiveSpace(WindowNumber number) const {
+    const Entry* entry = find(number);
+    if (!entry) {
+        return false;
+    }
+    const std::optional<DisplayID> display = displayOf(entry->options.frame, world_.displays().list(), primaryHeight());
+    return !display || !fullScreenDisplays_.contains(*display) ||
+           (entry->options.collectionBehavior & WindowCollectionBehavior::fullScreenAuxiliary) != 0;
 }
 
 } // namespace zelmar::platform::sim

@@ -157,6 +157,15 @@ public:
     // Changes with every change of the windows, so readers can tell a kept copy is still good.
     std::uint64_t revision() const { return revision_; }
 
+    // Spaces: `setFullScreenSpace` makes a display's active Space a full-screen one, or the
+    // desktop's again (false when it already was so). Our windows on that display that are not
+    // full-screen auxiliaries are then off the active Space; each of our windows there is told of
+    // an occlusion change, and the workspace announces the change of active Space.
+    bool setFullScreenSpace(DisplayID display, bool fullScreen);
+    bool showsFullScreenSpace(DisplayID display) const { return fullScreenDisplays_.contains(display); }
+    bool isOnActiveSpace(WindowNumber number) const;
+    Signal<WindowNumber>& occlusionChanged() { return occlusionChanged_; }
+
     bool isWindowNumberResolvable() const { return windowNumberResolvable_; }
     void setWindowNumberResolvable(bool resolvable) { windowNumberResolvable_ = resolvable; }
 
@@ -197,6 +206,8 @@ private:
     // Every window; the order of the ones without a parent is front to back.
     std::vector<Entry> windows_;
     std::set<Pid> hidden_;
+    std::set<DisplayID> fullScreenDisplays_;
+    Signal<WindowNumber> occlusionChanged_;
     WindowNumber nextNumber_ = 100;
     Pid ownPid_ = kOwnPid;
     // The kept list as the main thread last built it, for other threads.
