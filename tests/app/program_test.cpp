@@ -1,4 +1,5 @@
 #include "support/app/program_fixture.h"
+#include "support/editor/template_import_windows.h"
 #include "support/items/palette_template_archive_fixture.h"
 
 #include "editor/templates/import/palette_template_import_view.h"
@@ -106,20 +107,6 @@ TEST_F(ProgramTest, TheSimulatedMacMirrorsTheRealScreens) {
     EXPECT_EQ(program.appHost()->host().systemInfo->preferencesFolder(), folder / "config" / "zelmarvek");
 }
 
-editor::PaletteTemplateImportView* importView(const std::string& document) {
-    for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && window->windowTitle() == QStringLiteral("Import Palette Templates")) {
-            for (QWidget* child : window->findChildren<QWidget*>()) {
-                if (auto* view = dynamic_cast<editor::PaletteTemplateImportView*>(child);
-                    view && view->model().document() && view->model().document()->lastPathComponent() == document) {
-                    return view;
-                }
-            }
-        }
-    }
-    return nullptr;
-}
-
 void writeFile(const std::filesystem::path& path, std::span<const std::uint8_t> bytes) {
     std::ofstream out(path, std::ios::binary);
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
@@ -147,19 +134,19 @@ TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenInImportWindowsThatImportOr
     EXPECT_EQ(program.delegate()->openImportWindowCount(), 2u);
 
     ASSERT_TRUE(runEventsUntil([] {
-        const auto* view = importView("Damaged.zelmarvekpalettes");
+        const auto* view = test_support::shownImportView("Damaged.zelmarvekpalettes");
         return view && view->model().errorMessage();
     }));
-    editor::PaletteTemplateImportView& failed = *importView("Damaged.zelmarvekpalettes");
+    editor::PaletteTemplateImportView& failed = *test_support::shownImportView("Damaged.zelmarvekpalettes");
     EXPECT_EQ(failed.titleLabel().text(), QStringLiteral("Unable to Import Palette Templates"));
     EXPECT_EQ(failed.messageLabel().text(), QStringLiteral("Not a zip archive")) << "the container's own reason";
     EXPECT_EQ(failed.cancelButton().text(), QStringLiteral("Close"));
 
     ASSERT_TRUE(runEventsUntil([] {
-        const auto* view = importView("Team.zelmarvekpalettes");
+        const auto* view = test_support::shownImportView("Team.zelmarvekpalettes");
         return view && !view->model().isLoading();
     }));
-    editor::PaletteTemplateImportView& ready = *importView("Team.zelmarvekpalettes");
+    editor::PaletteTemplateImportView& ready = *test_support::shownImportView("Team.zelmarvekpalettes");
     EXPECT_EQ(ready.window()->width(), editor::PaletteTemplateImportView::kWidth);
     EXPECT_EQ(ready.window()->minimumSize(), ready.window()->maximumSize()) << "the user cannot resize it";
     ASSERT_EQ(ready.list().checkBoxes().size(), 1u);

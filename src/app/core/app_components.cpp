@@ -290,9 +290,12 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.mainExecutor_ = inputs.mainExecutor;
     c.clock_ = inputs.clock;
     c.isTestHost = host.systemInfo->isTestHost();
+    c.windowStack = inputs.windows;
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
     AppQueues& queues = *c.queues;
 
+    logComposing("Accessibility permission coordinator");
+    c.accessibilityPermission = AccessibilityPermission::compose(host, main, *inputs.clock, inputs.windows);
     logComposing("icon appearance theme observer");
     c.iconAppearanceThemeObserver = std::make_unique<stand_in::IconAppearanceThemeObserver>();
     logComposing("settings store");
@@ -371,7 +374,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.zelmarModel = std::move(central.zelmarModel);
     c.model = std::move(central.model);
     logComposing("window tracking");
-    c.windowTracking = std::make_unique<WindowTracking>(host, main, *inputs.clock, queues.runningWork);
+    c.windowTracking = std::make_unique<WindowTracking>(host, main, *inputs.clock, queues.runningWork,
+                                                        c.accessibilityPermission->coordinator);
     c.zelmarModel->restoreApplicationWindowsNatively =
         [restoration = c.windowTracking->restoration()](const RunningApplicationDescriptor& descriptor,
                                                         std::optional<TaskHandle<void>> restoring) mutable {
@@ -450,7 +454,6 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         },
         [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
         screenshotProtectionAccess(c.spaceReservation), main);
-    c.accessibilityPermissionHook = std::make_unique<stand_in::AccessibilityPermissionHook>();
     c.minimizedWindowsEnableCoordinator =
         std::make_unique<stand_in::MinimizedWindowsEnableCoordinator>(host.permissions);
     c.minimizedWindowsEnableCoordinator->enableMinimizedWindows = [store = c.store.get()](const Uuid& paletteID) {
@@ -463,16 +466,15 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
         logComposing("minimized-window hooks");
         c.backgroundStopCoordinator = std::make_unique<stand_in::BackgroundStopCoordinator>();
     }
+    // Also while the store runs in memory, these live in the user's defaults.
+    c.userDefaults = inputs.dockSettingsBackend ? inputs.dockSettingsBackend : inputs.backend;
     logComposing("updater");
     if (inputs.updater) {
         c.updater = inputs.updater;
     } else {
-        // The channel lives in the user's defaults, also while this controller runs in memory.
-        std::shared_ptr<DefaultsBackend> defaults =
-            inputs.dockSettingsBackend ? inputs.dockSettingsBackend : inputs.backend;
         const platform::BundleInfo bundle = host.systemInfo->mainBundle();
         c.updater = settings::ZelmarVekUpdater::create(
-            bundle.identifierOrDevelopment(), std::move(defaults), [](std::optional<std::string>) {},
+            bundle.identifierOrDevelopment(), c.userDefaults, [](std::optional<std::string>) {},
             bundle.identifierOrDevelopment() == platform::kReleaseBundleIdentifier
                 ? releaseUpdaterFactory(bundle, host.alerts)
                 : platform::UpdaterControllerFactory{});

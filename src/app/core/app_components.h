@@ -22,12 +22,12 @@
 // Main thread only; the host, executor and clock outlive the components.
 
 #include "app/central_item_store.h"
+#include "app/core/composition/accessibility_permission_composition.h"
 #include "app/core/composition/window_tracking_composition.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
 #include "app/core/stand_ins/central_model_link.h"
-#include "app/core/stand_ins/display_scope_selection.h"
 #include "app/core/stand_ins/presentation.h"
 #include "app/core/stand_ins/system_services.h"
 
@@ -179,6 +179,8 @@ struct AppComponents {
 
     bool isTestHost = false;
     std::shared_ptr<AppQueues> queues;
+    // Where our windows register; none in tests.
+    platform::qt::QtWindowStack* windowStack = nullptr;
     std::unique_ptr<stand_in::IconAppearanceThemeObserver> iconAppearanceThemeObserver;
     std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures;
     std::unique_ptr<ZelmarStore> store;
@@ -207,8 +209,10 @@ struct AppComponents {
     std::unique_ptr<ZelmarVekReservationDockMonitor> reservationDockMonitor;
     std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeAccess;
     std::shared_ptr<ZelmarVekDockBadgeMonitor> dockBadgeMonitor;
-    // Holds each palette's display scope request until Accessibility is trusted.
-    std::unique_ptr<stand_in::AccessibilityDisplayScopeSelection> displayScopeSelection;
+    // The one Accessibility permission coordinator and its window.
+    std::unique_ptr<AccessibilityPermission> accessibilityPermission;
+    // Holds each palette's display scope request until Accessibility is granted for it.
+    std::unique_ptr<PermissionDisplayScopeSelection> displayScopeSelection;
     std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
     std::unique_ptr<RunningApplicationOperations> runningApplicationOperations;
     std::shared_ptr<RunningApplicationWindowMonitor> windowMonitor;
@@ -271,8 +275,9 @@ struct AppComponents {
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
     std::unique_ptr<stand_in::BackgroundStopCoordinator> backgroundStopCoordinator;
     std::unique_ptr<stand_in::MinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
-    std::unique_ptr<stand_in::AccessibilityPermissionHook> accessibilityPermissionHook;
     std::shared_ptr<settings::ZelmarVekUpdater> updater;
+    // The application's own user defaults, for the few values kept outside the store's domains.
+    std::shared_ptr<DefaultsBackend> userDefaults;
     // Emitted each time a screen change has settled and reached the display directory.
     Signal<> displaysSettled;
     // Emitted after each look of the wallpaper poll.

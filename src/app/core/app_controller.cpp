@@ -140,7 +140,7 @@ void AppController::start() {
         armDockSettingsObservation();
     }
     logStarting("Accessibility permission hook");
-    c.accessibilityPermissionHook->setDockIconRequired = [weak = weak_from_this()](bool required) {
+    *c.accessibilityPermission->setDockIconRequired = [weak = weak_from_this()](bool required) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->setDockIconRequirement(DockIconRequirement::accessibilityPermission, required);
         }
@@ -195,17 +195,18 @@ void AppController::start() {
             c.conflictPresenter->startRecoveryReview(*c.recoveryStore);
         }
         logStarting("palette accessibility monitor");
-        paletteAccessibilityMonitor_ = std::make_unique<stand_in::PaletteAccessibilityMonitor>();
-        paletteAccessibilityMonitor_->showWarning = [weak = weak_from_this()] {
-            if (const std::shared_ptr<AppController> controller = weak.lock()) {
-                controller->showAccessibilityWarning();
-            }
-        };
-        paletteAccessibilityMonitor_->accessGranted = [weak = weak_from_this()] {
-            if (const std::shared_ptr<AppController> controller = weak.lock()) {
-                controller->handleAccessibilityGranted();
-            }
-        };
+        paletteAccessibilityMonitor_ = ZelmarVekPaletteAccessibilityMonitor::create(
+            c.accessibilityPermission->coordinator, mainExecutor_,
+            [weak = weak_from_this()] {
+                if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                    controller->showAccessibilityWarning();
+                }
+            },
+            [weak = weak_from_this()] {
+                if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                    controller->handleAccessibilityGranted();
+                }
+            });
         armPaletteAccessibilityObservation();
         logStarting("minimization coordinator");
         minimizationCoordinator_ = std::make_unique<stand_in::MinimizationCoordinator>();
@@ -241,9 +242,14 @@ void AppController::armPaletteAccessibilityObservation() {
         mainExecutor_,
         [this] {
             if (paletteAccessibilityMonitor_) {
-                (void)components_->store->palettes();
-                (void)components_->displayDirectory->attachedDisplays();
-                paletteAccessibilityMonitor_->update();
+                std::vector<ZelmarVekPaletteAccessibilityMonitor::AttachedDisplay> displays;
+                for (const DisplayDirectory::AttachedDisplay& display :
+                     components_->displayDirectory->attachedDisplays()) {
+                    displays.push_back(
+                        {display.id(),
+                         {display.snapshot.directDisplayID, display.snapshot.frame, display.snapshot.scale}});
+                }
+                (void)paletteAccessibilityMonitor_->update(components_->store->palettes(), displays);
             }
         },
         [] {});
@@ -359,7 +365,7 @@ void AppController::showAccessibilityWarning() {
 }
 
 void AppController::handleAccessibilityGranted() {
-    components_->displayScopeSelection->permissionsMayHaveChanged();
+    (void)components_->accessibilityPermission->coordinator->isTrusted();
     components_->minimizedWindowsEnableCoordinator->refreshPermissions();
     components_->model->refreshWindowMonitorSoon();
     if (components_->windowMonitor->isPolling()) {
@@ -439,7 +445,7 @@ void AppController::handleOwnActivation() {
     AppComponents& c = *components_;
     c.screenshotProtection->refreshApplications();
     // Permissions are granted in System Settings; coming back is when they are read again.
-    c.displayScopeSelection->permissionsMayHaveChanged();
+    (void)c.accessibilityPermission->coordinator->isTrusted();
     c.minimizedWindowsEnableCoordinator->refreshPermissions();
     if (minimizationCoordinator_ && minimizationCoordinator_->isActive()) {
         minimizationCoordinator_->refreshPermissions();

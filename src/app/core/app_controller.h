@@ -27,6 +27,8 @@
 #include "app/core/appearance_refresh.h"
 #include "app/core/identity/dock_icon_requirement.h"
 
+#include "dock/permission/zelmar_vek_palette_accessibility_monitor.h"
+
 #include "foundation/async/spawn.h"
 
 #include <functional>
@@ -88,7 +90,7 @@ public:
     bool hasSystemPresentationMonitor() const { return systemPresentationMonitor_ != nullptr; }
     bool hasMinimizationCoordinator() const { return minimizationCoordinator_ != nullptr; }
     stand_in::MinimizationCoordinator* minimizationCoordinator() { return minimizationCoordinator_.get(); }
-    stand_in::PaletteAccessibilityMonitor* paletteAccessibilityMonitor() { return paletteAccessibilityMonitor_.get(); }
+    ZelmarVekPaletteAccessibilityMonitor* paletteAccessibilityMonitor() { return paletteAccessibilityMonitor_.get(); }
 
 private:
     AppController(Inputs& inputs, std::unique_ptr<AppComponents> components);
@@ -116,7 +118,7 @@ private:
     bool macOSDockSettingsAreActive_ = false;
     std::unique_ptr<stand_in::FullScreenSpaceProbe> fullScreenProbe_;
     std::unique_ptr<stand_in::SystemPresentationMonitor> systemPresentationMonitor_;
-    std::unique_ptr<stand_in::PaletteAccessibilityMonitor> paletteAccessibilityMonitor_;
+    std::shared_ptr<ZelmarVekPaletteAccessibilityMonitor> paletteAccessibilityMonitor_;
     std::unique_ptr<stand_in::MinimizationCoordinator> minimizationCoordinator_;
     ObservationHandle dockSettingsObservation_;
     ObservationHandle paletteAccessibilityObservation_;

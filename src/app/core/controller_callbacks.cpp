@@ -1,6 +1,8 @@
 #include "app/core/controller_callbacks.h"
 
+#include "app/core/application_list_drops.h"
 #include "app/core/composition/palette_template_import_composition.h"
+#include "app/core/composition/settings_rows_composition.h"
 #include "app/core/customization/item_customization_popovers.h"
 #include "app/core/identity/application_description.h"
 
@@ -60,7 +62,8 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
                              .fileMetadata = host.fileMetadata,
                              .bundles = host.bundles,
                              .filePanels = host.filePanels,
-                             .makeIcons = {}};
+                             .makeIcons = {},
+                             .drops = applicationListDrops(controller.weak_from_this())};
     services.systemColors = [appearance = host.systemAppearance] {
         return appearance ? appearance->colors() : SystemColors{};
     };
@@ -76,6 +79,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         return alive && alive->components().displayDirectory->forgetRecord(displayRecordID);
     };
     services.templates = paletteTemplateServices(controller.host(), c);
+    services.makeSpaceReservationRow = spaceReservationRowMaker(controller, services.openHelp);
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 

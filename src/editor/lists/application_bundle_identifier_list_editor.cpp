@@ -46,7 +46,8 @@ QToolButton* makeBarButton(const QString& label, const QString& symbol) {
 ApplicationBundleIdentifierListEditor::ApplicationBundleIdentifierListEditor(BundleIdentifierListBinding binding,
                                                                              BundleIdentifierSet builtIns,
                                                                              ApplicationListServices services,
-                                                                             QWidget* parent)
+                                                                             QWidget* parent,
+                                                                             bool acceptsPaletteAppDrops)
     : QFrame(parent), binding_(std::move(binding)), builtIns_(std::move(builtIns)), services_(std::move(services)) {
     ZELMAR_ASSERT_MAIN();
     setObjectName("applicationBundleIdentifierListEditor");
@@ -95,10 +96,15 @@ ApplicationBundleIdentifierListEditor::ApplicationBundleIdentifierListEditor(Bun
     barLayout->addStretch();
     layout->addWidget(bar_);
 
+    drops_ = std::make_unique<ApplicationBundleIdentifierDropDestination>(*list_, services_.drops, services_.bundles);
+    drops_->setAcceptsPaletteAppDrops(acceptsPaletteAppDrops);
+    drops_->setAddBundleIdentifiers(
+        [this](const std::vector<std::string>& identifiers) { return addBundleIdentifiers(identifiers); });
     refresh();
 }
 
 ApplicationBundleIdentifierListEditor::~ApplicationBundleIdentifierListEditor() {
+    drops_.reset();
     if (chooser_) {
         chooser_->cancel();
     }
@@ -110,11 +116,13 @@ void ApplicationBundleIdentifierListEditor::setDisabledReason(std::optional<QStr
     }
     disabledReason_ = std::move(reason);
     ui::setDisabledReason(*this, disabledReason_);
+    drops_->setEnabled(acceptsAdditions());
     refresh();
 }
 
 void ApplicationBundleIdentifierListEditor::setActive(bool active) {
     isActive_ = active;
+    drops_->setEnabled(acceptsAdditions());
 }
 
 std::vector<std::string> ApplicationBundleIdentifierListEditor::displayedBundleIdentifiers() const {

@@ -3,7 +3,9 @@
 // ApplicationBundleIdentifierListEditor: the settings' editor of a list of applications stored
 // as bundle identifiers: a bordered box with the list (icon, name and identifier per row, several
 // rows selectable), and a bar with the add button (the application chooser) and the remove button.
-// Built-in entries are listed first and cannot be removed.
+// Built-in entries are listed first and cannot be removed. Applications dropped on the list are
+// added as the chosen ones are (application_bundle_identifier_drop_destination.h); the list takes
+// drops exactly while it takes additions.
 //
 // It keeps no copy of the list: `refresh` reads the binding (the host calls it when the stored
 // list may have changed) and every edit writes the binding at once, normalized; the rules are
@@ -16,6 +18,7 @@
 //   applications cannot be removed from this list".
 // Main thread only.
 
+#include "editor/lists/application_bundle_identifier_drop_destination.h"
 #include "editor/lists/application_bundle_identifier_list.h"
 #include "editor/lists/application_list_services.h"
 
@@ -44,8 +47,10 @@ struct BundleIdentifierListBinding {
 
 class ApplicationBundleIdentifierListEditor final : public QFrame {
 public:
+    // Every host takes applications dragged out of a palette too, unless it says otherwise.
     ApplicationBundleIdentifierListEditor(BundleIdentifierListBinding binding, BundleIdentifierSet builtIns,
-                                          ApplicationListServices services, QWidget* parent = nullptr);
+                                          ApplicationListServices services, QWidget* parent = nullptr,
+                                          bool acceptsPaletteAppDrops = true);
     ~ApplicationBundleIdentifierListEditor() override;
 
     void setDisabledReason(std::optional<QString> reason);
@@ -69,6 +74,7 @@ public:
     QLabel* prompt() const { return prompt_; }
     QToolButton* addButton() const { return add_; }
     QToolButton* removeButton() const { return remove_; }
+    ApplicationBundleIdentifierDropDestination& dropDestination() const { return *drops_; }
 
 private:
     bool acceptsAdditions() const { return !disabledReason_ && isActive_; }
@@ -94,6 +100,7 @@ private:
     QWidget* bar_;
     QToolButton* add_;
     QToolButton* remove_;
+    std::unique_ptr<ApplicationBundleIdentifierDropDestination> drops_;
 };
 
 } // namespace zelmar::editor

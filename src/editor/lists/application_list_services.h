@@ -2,13 +2,14 @@
 
 // What the application list editor reaches beyond itself: the workspace (where an application
 // is installed, and the icon of a file), the file manager's display names, the bundles (the
-// identifier of a chosen application), the open panel, and a maker of the editor's own bounded
-// icon source. Any of them may be missing: then that part of the editor does without (no
+// identifier of a chosen application), the open panel, a maker of the editor's own bounded
+// icon source, and what its drops reach. Any of them may be missing: then that part of the editor does without (no
 // chooser, identifiers as names, the generic application icon). Main thread only.
 
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
 #include "platform/files/file_metadata.h"
+#include "platform/ui/drag_sessions.h"
 #include "platform/ui/file_panels.h"
 
 #include "foundation/image/image.h"
@@ -17,6 +18,8 @@
 #include <functional>
 #include <memory>
 #include <string>
+
+class QWidget;
 
 namespace zelmar::editor {
 
@@ -29,12 +32,29 @@ public:
     virtual void invalidateAllIcons() = 0;
 };
 
+// What the drops on application lists reach beyond the list: the drag sessions, the palettes' drag
+// (its targeting flag and its cursor), the table of lists the palettes' drag sources ask, and the
+// number of our window a list stands in. Any may be missing; without the drag sessions the list
+// takes no drops.
+struct ApplicationDropServices {
+    std::shared_ptr<platform::DragSessions> sessions;
+    std::function<void(bool targeting)> setTargetingApplicationList;
+    // Takes away the not-allowed cursor a palette drag shows, if it shows it.
+    std::function<void()> restoreDragCursor;
+    // Enters a shown list among those a palette tile may be dragged into; it stays there while the
+    // handle is held.
+    std::function<std::shared_ptr<void>(std::function<bool()> takesPaletteApplicationsNow)> standAsPaletteTarget;
+    // The number of the window of ours a widget is in (the parent window's for a sheet); 0 when none.
+    std::function<platform::WindowNumber(const QWidget&)> windowNumber;
+};
+
 struct ApplicationListServices {
     std::shared_ptr<platform::Workspace> workspace;
     std::shared_ptr<platform::FileMetadata> fileMetadata;
     std::shared_ptr<platform::Bundles> bundles;
     std::shared_ptr<platform::FilePanels> filePanels;
     std::function<std::unique_ptr<ApplicationRowIcons>()> makeIcons;
+    ApplicationDropServices drops;
 };
 
 } // namespace zelmar::editor

@@ -25,11 +25,13 @@ PaletteTemplateExporter::PaletteTemplateExporter(Services services, std::functio
     : services_(std::move(services)), onExport_(std::move(onExport)) {}
 
 void PaletteTemplateExporter::setRequest(std::optional<PaletteTemplateExportRequest> request) {
+    isStopped_ = false;
     request_.set(std::move(request));
     updateTask();
 }
 
 void PaletteTemplateExporter::stop() {
+    isStopped_ = true;
     preparation_.cancel();
     taskID_.reset();
     if (!state_.document) {
@@ -150,8 +152,14 @@ bool PaletteTemplateExporter::finishRequest(std::optional<Uuid> id) {
 
 void PaletteTemplateExporter::report(std::string_view phase, const Error& error, const std::optional<Uuid>& id) {
     Loggers::storage.error("Failed %{public}s: %{public}@", phase, error);
-    if (finishRequest(id)) {
+    if (!finishRequest(id)) {
+    } else if (!isStopped_) {
         failure_.set(Failure{Uuid::random(), error.localizedDescription()});
+    } else if (services_.alerts) {
+        platform::Alert alert;
+        alert.messageText = "Unable to Transfer Palette Templates";
+        alert.informativeText = error.localizedDescription();
+        services_.alerts->beginSheet(alert, 0, [](platform::ModalResponse) {});
     }
     updateTask();
 }

@@ -13,7 +13,9 @@
 // - `stop` (the presenting sheet closing) cancels a preparation, so no panel shows and no file is
 //   written; a save panel already open stays, and its save still writes the whole file: the panel's
 //   completion and the write keep the exporter until then. Writes are atomic, so no partial file is
-//   ever left. The file is written on `files`; the request ends only when it is.
+//   ever left. The file is written on `files`; the request ends only when it is. A write that
+//   fails after the sheet closed has no sheet to show it: it is shown as an alert of its own,
+//   "Unable to Transfer Palette Templates" with the reason.
 // Main thread only.
 
 #include "editor/templates/palette_template_export_state.h"
@@ -22,6 +24,7 @@
 #include "foundation/async/replaceable_task.h"
 #include "foundation/async/task.h"
 #include "foundation/observation/observed.h"
+#include "platform/ui/alerts.h"
 #include "platform/ui/file_panels.h"
 
 #include <functional>
@@ -45,6 +48,8 @@ public:
         std::function<Expected<void, Error>(const Url&)> hideExtension;
         // Where the file is written and its extension hidden, off the main thread; none: `main`.
         Executor* files = nullptr;
+        // Where a failure shows once no sheet is there to show it; none: only the log.
+        std::shared_ptr<platform::Alerts> alerts;
     };
 
     static std::shared_ptr<PaletteTemplateExporter> create(Services services, std::function<void()> onExport = {});
@@ -84,6 +89,8 @@ private:
     std::optional<Uuid> taskID_;
     ReplaceableTask preparation_;
     std::shared_ptr<platform::FilePanel> panel_;
+    // Between `stop` and the next request: nobody shows `failure`.
+    bool isStopped_ = false;
 };
 
 } // namespace zelmar::editor

@@ -46,6 +46,7 @@ PaletteTemplateExporter::Services PaletteTemplateServices::exporterServices(Exec
     services.write = write;
     services.hideExtension = hideExtension;
     services.files = files.get();
+    services.alerts = alerts;
     return services;
 }
 

@@ -30,6 +30,8 @@ struct PaletteTemplateServices {
     std::function<Expected<void, Error>(const Url&)> hideExtension;
     // Where files are written, off the main thread.
     std::shared_ptr<Executor> files;
+    // Where an export's failure shows once its sheet has closed.
+    std::shared_ptr<platform::Alerts> alerts;
 
     // The exporter's services over these: templates made and archived by the transfer.
     PaletteTemplateExporter::Services exporterServices(Executor& main) const;

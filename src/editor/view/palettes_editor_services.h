@@ -21,7 +21,10 @@
 #include <set>
 #include <string_view>
 
+class QWidget;
+
 namespace zelmar {
+struct PaletteConfiguration;
 class PaletteModel;
 class ZelmarModel;
 class ZelmarStore;
@@ -32,6 +35,15 @@ namespace zelmar::editor {
 class PalettesEditorTemplates;
 class PalettesEditorWindowsController;
 struct PaletteTemplateServices;
+
+// A palette on the editor's display as rows built outside the editor see it: its configuration
+// there (an observed read), that display, and the write that hands the palette model a changed
+// configuration.
+struct EditedPalette {
+    std::function<const PaletteConfiguration&()> configuration;
+    Uuid displayRecordID;
+    std::function<void(const std::function<void(PaletteConfiguration&)>&)> edit;
+};
 
 struct PalettesEditorServices {
     std::weak_ptr<ZelmarModel> model;
@@ -58,6 +70,10 @@ struct PalettesEditorServices {
     TamberlinVersion tamberlinVersion = TamberlinVersion::macOS26;
     // Without them the editor offers no template flows.
     std::shared_ptr<const PaletteTemplateServices> templates;
+    // The rows of the General tab that the application's settings build over its own services:
+    // the reserve-space row and the minimized-windows section. Without them the tab shows neither.
+    std::function<QWidget*(EditedPalette)> makeSpaceReservationRow;
+    std::function<QWidget*(EditedPalette)> makeMinimizedWindowsSection;
     // The view's template flows, set by the view for its tabs.
     PalettesEditorTemplates* templateFlows = nullptr;
 };

@@ -6,7 +6,7 @@
 // values (the global settings, the reservation's inputs) redraw the window when they change.
 // Main thread only.
 
-#include "settings/updates/check_for_updates_command.h"
+#include "settings/updates/zelmar_vek_updater.h"
 #include "settings/window/settings_tab.h"
 
 #include "model/palettes/global_settings.h"
@@ -33,7 +33,8 @@ struct SettingsServices {
     Signal<>* dockSettingsChanged = nullptr;
     std::function<void()> retryDockSettings;
     std::function<bool()> reservationRequiresConcealment;
-    std::function<UpdaterCommandState()> updater;
+    // The application's updater; none where there is no updater at all.
+    std::function<ZelmarVekUpdater*()> updater;
     std::function<void(std::string_view anchor)> openHelp;
     std::function<SettingsTab()> selectedTab;
     std::function<void(SettingsTab)> selectTab;

@@ -1,6 +1,7 @@
 #include "settings/window/settings_tabs_view.h"
 
 #include "settings/apps/bundle_identifier_list_view.h"
+#include "settings/updates/update_channel_picker_view.h"
 
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help_button.h"
@@ -183,13 +184,25 @@ GeneralSettingsTab::GeneralSettingsTab(const SettingsServices& services, LoginIt
     });
     section->addRow(dockErrorRow_);
 
-    updatesText_ = secondaryLabel(text("Updates are disabled in development builds."), this);
-    updatesText_->setContentsMargins(10, 6, 10, 6);
-    section->addRow(updatesText_);
+    ZelmarVekUpdater* updater = services_.updater ? services_.updater() : nullptr;
+    if (updater && updater->isEnabled()) {
+        automaticUpdatesSwitch_ = new editor::SwitchToggle(text("Check for updates automatically"));
+        section->addRow(titledRow(text("Check for updates automatically"), {}, automaticUpdatesSwitch_));
+        offerHelp(*automaticUpdatesSwitch_, services_, "check-for-updates");
+        QObject::connect(automaticUpdatesSwitch_, &QAbstractButton::toggled, this,
+                         [updater](bool on) { updater->setAutomaticallyChecksForUpdates(on); });
+        channelPicker_ = new UpdateChannelPicker(*updater);
+        section->addRow(titledRow(text("Update channel"), {}, channelPicker_));
+        offerHelp(*channelPicker_, services_, "update-channel");
+    } else {
+        updatesText_ = secondaryLabel(text("Updates are disabled in development builds."), this);
+        updatesText_->setContentsMargins(10, 6, 10, 6);
+        section->addRow(updatesText_);
+    }
 }
 
 void GeneralSettingsTab::update(const GlobalSettings& global, bool reserving,
-                                const std::optional<std::string>& dockError, const UpdaterCommandState& updater) {
+                                const std::optional<std::string>& dockError, const ZelmarVekUpdater* updater) {
     reserving_ = reserving;
     loginSwitch_->setCheckedQuietly(loginItem_.isEnabled());
     const std::optional<std::string>& loginError = loginItem_.lastErrorDescription();
@@ -211,8 +224,14 @@ void GeneralSettingsTab::update(const GlobalSettings& global, bool reserving,
 
     dockError_->setText(QString::fromStdString(dockError.value_or("")));
     dockErrorRow_->setVisible(dockError.has_value());
-    // The update rows are the updater's; a build that never checks says so instead.
-    updatesText_->setVisible(!updater.isEnabled);
+    // Reading the updater's values here redraws the rows when the updater changes them.
+    if (updater && automaticUpdatesSwitch_) {
+        automaticUpdatesSwitch_->setCheckedQuietly(updater->automaticallyChecksForUpdates());
+    }
+    if (updater && channelPicker_) {
+        (void)updater->updateChannel();
+        channelPicker_->refresh();
+    }
 }
 
 AppsSettingsTab::AppsSettingsTab(const SettingsServices& services, QWidget* parent) : QWidget(parent) {

@@ -32,12 +32,13 @@ class SwitchToggle;
 namespace zelmar::settings {
 
 class BundleIdentifierListEditor;
+class UpdateChannelPicker;
 
 class GeneralSettingsTab final : public QWidget {
 public:
     GeneralSettingsTab(const SettingsServices& services, LoginItemController& loginItem, QWidget* parent = nullptr);
     void update(const GlobalSettings& global, bool reserving, const std::optional<std::string>& dockError,
-                const UpdaterCommandState& updater);
+                const ZelmarVekUpdater* updater);
 
     editor::SwitchToggle* loginSwitch() const { return loginSwitch_; }
     QLabel* loginError() const { return loginError_; }
@@ -49,7 +50,10 @@ public:
     QWidget* delayRow() const { return delayRow_; }
     QLabel* dockError() const { return dockError_; }
     QPushButton* retryButton() const { return retry_; }
+    // The development text; none where the update rows show.
     QLabel* updatesText() const { return updatesText_; }
+    editor::SwitchToggle* automaticUpdatesSwitch() const { return automaticUpdatesSwitch_; }
+    UpdateChannelPicker* channelPicker() const { return channelPicker_; }
 
 private:
     const SettingsServices& services_;
@@ -67,6 +71,8 @@ private:
     QLabel* dockError_ = nullptr;
     QPushButton* retry_ = nullptr;
     QLabel* updatesText_ = nullptr;
+    editor::SwitchToggle* automaticUpdatesSwitch_ = nullptr;
+    UpdateChannelPicker* channelPicker_ = nullptr;
     bool reserving_ = false;
 };
 

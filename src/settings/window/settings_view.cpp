@@ -89,7 +89,7 @@ void SettingsView::refresh(const ui::Transaction&) {
     }
     const bool reserving = services_.reservationRequiresConcealment && services_.reservationRequiresConcealment();
     general_->update(global, reserving, services_.dockSettingsError ? services_.dockSettingsError() : std::nullopt,
-                     services_.updater ? services_.updater() : UpdaterCommandState{});
+                     services_.updater ? services_.updater() : nullptr);
     apps_->update(global, selected == SettingsTab::apps);
     advanced_->update(global);
 }

@@ -32,6 +32,7 @@ Task<void> takingItsFailure(Task<void> attempt, std::shared_ptr<std::exception_p
 }
 
 const std::vector<std::string> kCompositionOrder = {
+    "Accessibility permission coordinator",
     "icon appearance theme observer",
     "settings store",
     "display directory",

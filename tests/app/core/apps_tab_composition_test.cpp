@@ -4,6 +4,8 @@
 // the palette's lists.
 
 #include "support/app/editor_tab_fixture.h"
+#include "support/app/permission_windows.h"
+#include "support/foundation/run_for.h"
 
 #include "central/zelmar_model.h"
 #include "editor/lists/application_bundle_identifier_list_editor.h"
@@ -26,6 +28,8 @@
 
 namespace zelmar::app {
 namespace {
+
+using namespace std::chrono_literals;
 
 class AppsTabCompositionTest : public EditorTabTest {
 protected:
@@ -158,8 +162,25 @@ TEST_F(AppsTabCompositionTest, AWindowScopeWaitsForAccessibilityShowingTheStored
     EXPECT_EQ(reasonOf(tab->displayScopePicker()), "Waiting for Accessibility permission");
     EXPECT_EQ(stored().runningApplicationDisplayScope, RunningApplicationDisplayScope::all);
 
-    world->permissions().setGranted(platform::sim::Permission::accessibility, true);
-    components().displayScopeSelection->permissionsMayHaveChanged();
+    // The permission window titled for the scope asks; the grant in System Settings turns its button
+    // into Continue, which applies the scope.
+    ZelmarVekAccessibilityPermissionWindowController* window = test_support::frontPermissionWindow();
+    ASSERT_NE(window, nullptr);
+    // The saved palette's badges asked at start; its window comes first, the scope's after it.
+    EXPECT_EQ(window->model().purpose().title(), "Palette Features");
+    test_support::pressCancel(*window);
+    settle();
+    window = test_support::frontPermissionWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->model().purpose().title(), "Show Apps on This Display");
+    EXPECT_TRUE(window->window().isVisible());
+    test_support::pressPrimaryButton(*window);
+    world->permissions().userChanges(platform::sim::Permission::accessibility, platform::sim::PermissionState::granted,
+                                     1s);
+    test_support::runFor(executor, clock, 5s);
+    EXPECT_EQ(test_support::primaryButtonTitle(*window), "Continue");
+    EXPECT_EQ(stored().runningApplicationDisplayScope, RunningApplicationDisplayScope::all);
+    test_support::pressPrimaryButton(*window);
     settle();
     EXPECT_EQ(stored().runningApplicationDisplayScope, RunningApplicationDisplayScope::onThisDisplay);
     EXPECT_EQ(tab->displayScopePicker()->currentValue(),

@@ -13,6 +13,8 @@
 #include "editor/widgets/switch_toggle.h"
 #include "editor/windows/headless_editor_window.h"
 #include "palette/model/palette_model.h"
+#include "platform/sim/ui/world_user_interface.h"
+#include "settings/reservation/space_reservation_setting_view.h"
 #include "ui/views/disabled_reasons.h"
 
 #include <QCheckBox>
@@ -266,6 +268,38 @@ TEST_F(GeneralTabCompositionTest, DeletePaletteAsksForTheSameConfirmationAsTheMa
     EXPECT_EQ(view->paletteDeletionRequest()->paletteID, palette.id);
     view->setPaletteDeletionRequest(std::nullopt);
     EXPECT_TRUE(controller().store().palette(palette.id));
+}
+
+TEST_F(GeneralTabCompositionTest, ReservingSpaceWarnsOnceAndTheWarningsCancelTurnsItOffAgain) {
+    editor::GeneralTab* tab = openGeneralTab();
+    ASSERT_NE(tab, nullptr);
+    auto* row = dynamic_cast<settings::SpaceReservationSettingView*>(tab->spaceReservationRow());
+    ASSERT_NE(row, nullptr) << "the program builds the reserve-space row";
+    EXPECT_FALSE(row->reserveSwitch()->isChecked());
+
+    world->ui().answerAlert(1);
+    row->reserveSwitch()->click();
+    settle();
+    ASSERT_EQ(world->ui().shownAlerts().size(), 1u);
+    EXPECT_EQ(world->ui().shownAlerts().back().alert.messageText, "Reserving space will disable the Dock");
+    EXPECT_FALSE(stored().reserveSpaceInMacOS) << "\"Cancel\" turned it off again";
+    EXPECT_FALSE(row->reserveSwitch()->isChecked());
+
+    world->ui().answerAlert(0);
+    row->reserveSwitch()->click();
+    settle();
+    EXPECT_EQ(world->ui().shownAlerts().size(), 2u);
+    EXPECT_TRUE(stored().reserveSpaceInMacOS);
+    EXPECT_TRUE(row->reserveSwitch()->isChecked());
+    EXPECT_EQ(components().userDefaults->object(settings::kSpaceReservationWarnedKey), PlistValue(true));
+
+    row->reserveSwitch()->click();
+    settle();
+    EXPECT_FALSE(stored().reserveSpaceInMacOS);
+    row->reserveSwitch()->click();
+    settle();
+    EXPECT_TRUE(stored().reserveSpaceInMacOS);
+    EXPECT_EQ(world->ui().shownAlerts().size(), 2u) << "the warning was met";
 }
 
 } // namespace

@@ -1,4 +1,6 @@
 #include "support/app/app_core_fixture.h"
+#include "support/app/permission_windows.h"
+#include "support/foundation/run_for.h"
 
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/permissions/world_permissions.h"
@@ -11,11 +13,15 @@ namespace {
 
 class PermissionGatesCompositionTest : public AppCoreTest {};
 
-TEST_F(PermissionGatesCompositionTest, AWindowScopeOfThePaletteWaitsForAccessibilityUntilTheApplicationIsBack) {
+TEST_F(PermissionGatesCompositionTest, AWindowScopeOfThePaletteWaitsForThePermissionWindowsContinue) {
     launch();
+    // No first-launch editor opens while the test waits for the window's polling.
+    controller().store().setFirstLaunchIsPending(false);
     const DisplayDirectory::AttachedDisplay display = settleOnTheWorldsDisplays();
     PaletteConfiguration palette = PaletteConfiguration::makeNew("Bottom", display.id());
     palette.includesRunningApplications = true;
+    palette.showsRunningApplicationNotificationBadges = false;
+    palette.showsHandoffActivities = false;
     controller().store().setPalettes({palette});
     executor.runUntilIdle();
     world->permissions().setGranted(platform::sim::Permission::accessibility, false);
@@ -23,14 +29,24 @@ TEST_F(PermissionGatesCompositionTest, AWindowScopeOfThePaletteWaitsForAccessibi
     components().zelmarModel->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,
                                                                     {palette.id, display.id()});
     executor.runUntilIdle();
-    EXPECT_EQ(controller().store().palette(palette.id)->runningApplicationDisplayScope,
-              RunningApplicationDisplayScope::all);
+    const auto scope = [&] { return controller().store().palette(palette.id)->runningApplicationDisplayScope; };
+    EXPECT_EQ(scope(), RunningApplicationDisplayScope::all);
+    ZelmarVekAccessibilityPermissionWindowController* window = test_support::frontPermissionWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(application().modalWindow(), window->window().windowNumber());
 
+    // A grant seen on coming back does not apply the scope: the user confirms in the window.
     world->permissions().setGranted(platform::sim::Permission::accessibility, true);
     controller().handleOwnActivation();
     executor.runUntilIdle();
-    EXPECT_EQ(controller().store().palette(palette.id)->runningApplicationDisplayScope,
-              RunningApplicationDisplayScope::onThisDisplay);
+    EXPECT_EQ(scope(), RunningApplicationDisplayScope::all);
+    test_support::pressPrimaryButton(*window);
+    test_support::runFor(executor, clock, ZelmarVekAccessibilityPermissionModel::pollingInterval);
+    ASSERT_EQ(test_support::primaryButtonTitle(*window), "Continue");
+    test_support::pressPrimaryButton(*window);
+    executor.runUntilIdle();
+    EXPECT_EQ(scope(), RunningApplicationDisplayScope::onThisDisplay);
+    EXPECT_EQ(test_support::frontPermissionWindow(), nullptr);
 }
 
 TEST_F(PermissionGatesCompositionTest, TheBadgeMonitorReadsTheSimulatedDockExceptInATestHost) {

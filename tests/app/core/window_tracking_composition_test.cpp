@@ -1,5 +1,7 @@
 #include "support/app/app_core_fixture.h"
+#include "support/app/permission_windows.h"
 #include "support/foundation/run_for.h"
+#include "support/sim/minimized_windows.h"
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/permissions/world_permissions.h"
@@ -25,17 +27,8 @@ protected:
     platform::Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
 
     std::vector<platform::WindowNumber> openMinimizedBrowserWindows(int count) {
-        std::vector<platform::WindowNumber> numbers;
-        for (int index = 0; index < count; ++index) {
-            platform::sim::SimWindowOptions made;
-            made.frame = Rect(100 + 40 * index, 80, 640, 400);
-            made.title = "Note " + std::to_string(index);
-            made.style = platform::sim::SimWindowStyle::standard();
-            numbers.push_back(world->windows().open(browser(), made));
-        }
-        for (const platform::WindowNumber number : numbers) {
-            world->minimizing().minimize(number);
-        }
+        const std::vector<platform::WindowNumber> numbers =
+            test_support::openMinimizedWindows(*world, browser(), count);
         finishEffects();
         return numbers;
     }
@@ -63,23 +56,22 @@ protected:
 
     bool minimized(platform::WindowNumber number) { return world->windows().window(number)->minimized; }
 
-    // Asks to unminimize all windows of the browser, which has one minimized window, and expects the
-    // refusal to be logged, the window to stay minimized and the Finder to stay in front.
+    // Asks to unminimize all windows of the browser, which has one minimized window: the permission
+    // window asks for access, and after its Cancel the window stays minimized and the Finder in front.
     void refuseUnminimizeAll() {
         executor.runUntilIdle();
         const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(1);
         activateFinder();
         executor.runUntilIdle();
-        const LogCapture capture;
         components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
-        const std::string refusal = "Could not authorize restoring all windows of Browser, PID " +
-                                    std::to_string(browser()) + ": Accessibility access is not enabled.";
-        const auto refused = [&] {
-            const std::vector<std::string> messages = capture.messages("windows");
-            return std::find(messages.begin(), messages.end(), refusal) != messages.end();
-        };
-        test_support::runUntil(executor, refused);
-        EXPECT_TRUE(refused());
+        test_support::runUntil(executor, [] { return test_support::frontPermissionWindow() != nullptr; });
+        ZelmarVekAccessibilityPermissionWindowController* window = test_support::frontPermissionWindow();
+        ASSERT_NE(window, nullptr);
+        EXPECT_EQ(window->model().purpose(), ZelmarVekAccessibilityPermissionPurpose::unminimizeAllWindows("Browser"));
+        activateFinder();
+        test_support::pressCancel(*window);
+        executor.runUntilIdle();
+        EXPECT_EQ(test_support::frontPermissionWindow(), nullptr);
         finishEffects();
         EXPECT_TRUE(minimized(windows[0]));
         EXPECT_NE(world->apps().frontmost()->processIdentifier, browser());
@@ -158,10 +150,25 @@ TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnceTrustedAndPubli
     EXPECT_FALSE(components().windowTracking->isTracking());
     const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(2);
 
-    grantAccessibility();
-    // Trust is read again at the next change of the running applications.
-    activateFinder();
+    // The user grants access in the permission window; tracking follows the coordinator's grant.
+    const TaskHandle<Expected<void, Error>> asking =
+        spawn(executor, ZelmarVekAccessibilityPermissionCoordinator::authorize(
+                            components().accessibilityPermission->coordinator,
+                            {ZelmarVekAccessibilityPermissionPurpose::Kind::minimizedWindows, {}}));
+    test_support::runUntil(executor, [] { return test_support::frontPermissionWindow() != nullptr; });
+    ZelmarVekAccessibilityPermissionWindowController* window = test_support::frontPermissionWindow();
+    ASSERT_NE(window, nullptr);
+    test_support::pressPrimaryButton(*window);
+    EXPECT_EQ(
+        world->permissions().openedPanes(),
+        (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"}));
+    world->permissions().userChanges(platform::sim::Permission::accessibility, platform::sim::PermissionState::granted,
+                                     2s);
+    test_support::runFor(executor, clock, 5s);
+    EXPECT_EQ(test_support::primaryButtonTitle(*window), "Continue");
+    test_support::pressPrimaryButton(*window);
     executor.runUntilIdle();
+    EXPECT_TRUE(asking.isFinished());
     ASSERT_TRUE(components().windowTracking->isTracking());
     const auto published = [&] {
         const auto& snapshots = components().windowTracking->snapshots();

@@ -3,8 +3,7 @@
 // panel into a file whose extension is hidden, and after quitting the settings file holds the
 // template. Skipped on the offscreen platform.
 
-#include "support/app/palette_program_xvfb_fixture.h"
-#include "support/qt/find_widget.h"
+#include "support/app/editor_program_xvfb_fixture.h"
 
 #include "editor/sections/general/general_tab.h"
 #include "editor/sections/general/palette_template_controls.h"
@@ -12,7 +11,6 @@
 #include "editor/templates/palette_template_name_sheet.h"
 #include "editor/templates/palettes_editor_templates.h"
 #include "editor/view/palettes_editor_view.h"
-#include "editor/windows/qt_editor_window.h"
 #include "platform/files/hidden_extension.h"
 #include "platform/linux/linux_extended_attributes.h"
 
@@ -26,24 +24,8 @@
 namespace zelmar::app {
 namespace {
 
-class PaletteTemplatesXvfbTest : public PaletteProgramXvfbTest {
+class PaletteTemplatesXvfbTest : public EditorProgramXvfbTest {
 protected:
-    void SetUp() override {
-        seededFirstLaunch = false;
-        PaletteProgramXvfbTest::SetUp();
-    }
-    QWidget* editorWidget() {
-        auto* window = dynamic_cast<editor::QtEditorWindow*>(components().editorWindows->window(seededRecord.id));
-        return window ? &window->widget() : nullptr;
-    }
-    template <typename Widget> Widget* inEditor() { return test_support::findWidget<Widget>(editorWidget()); }
-    void clickAt(const QPoint& at) {
-        pointer->moveTo(at.x(), at.y());
-        runUntil([] { return false; }, 20ms);
-        pointer->press();
-        pointer->release();
-    }
-    void clickWidget(QWidget& widget) { clickAt(widget.mapToGlobal(widget.rect().center())); }
     editor::PalettesEditorTemplates* flows() {
         auto* view = inEditor<editor::PalettesEditorView>();
         return view ? view->templateFlows() : nullptr;

@@ -5,8 +5,7 @@
 // offscreen platform; ctest runs it under xvfb-run beside a compositing manager (see
 // tests/CMakeLists.txt).
 
-#include "support/app/palette_program_xvfb_fixture.h"
-#include "support/qt/find_widget.h"
+#include "support/app/editor_program_xvfb_fixture.h"
 
 #include "editor/view/palette_icon_sizing_section.h"
 #include "editor/view/palette_management_bar.h"
@@ -14,7 +13,6 @@
 #include "editor/widgets/adjustable_appearance_row.h"
 #include "editor/widgets/appearance_slider.h"
 #include "editor/widgets/menu_picker.h"
-#include "editor/windows/qt_editor_window.h"
 #include "palette/model/palette_model.h"
 #include "platform/sim/desktop_scene.h"
 
@@ -28,31 +26,9 @@
 namespace zelmar::app {
 namespace {
 
-class PalettesEditorXvfbTest : public PaletteProgramXvfbTest {
+class PalettesEditorXvfbTest : public EditorProgramXvfbTest {
 protected:
-    // A user who finished the first launch before: no editor opens by itself.
-    void SetUp() override {
-        seededFirstLaunch = false;
-        PaletteProgramXvfbTest::SetUp();
-    }
-
     editor::PalettesEditorWindowsController& editors() { return *components().editorWindows; }
-
-    QWidget* editorWidget() {
-        auto* window = dynamic_cast<editor::QtEditorWindow*>(editors().window(seededRecord.id));
-        return window ? &window->widget() : nullptr;
-    }
-
-    template <typename Widget> Widget* inEditor() { return test_support::findWidget<Widget>(editorWidget()); }
-
-    void clickAt(const QPoint& at) {
-        pointer->moveTo(at.x(), at.y());
-        runUntil([] { return false; }, 20ms);
-        pointer->press();
-        pointer->release();
-    }
-
-    void clickWidget(QWidget& widget) { clickAt(widget.mapToGlobal(widget.rect().center())); }
 
     // Chooses a tab of the editor's toolbar with the pointer.
     void chooseTab(const char* identifier) {

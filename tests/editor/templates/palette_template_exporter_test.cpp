@@ -49,6 +49,21 @@ public:
     std::shared_ptr<Panel> panel;
 };
 
+// Alerts the test reads; each is answered at once.
+class RecordingAlerts final : public platform::Alerts {
+public:
+    platform::ModalResponse runModal(const platform::Alert& alert) override {
+        shown.push_back(alert);
+        return platform::kAlertFirstButtonReturn;
+    }
+    void beginSheet(const platform::Alert& alert, platform::WindowNumber,
+                    std::function<void(platform::ModalResponse)> completion) override {
+        shown.push_back(alert);
+        completion(platform::kAlertFirstButtonReturn);
+    }
+    std::vector<platform::Alert> shown;
+};
+
 Task<Expected<PaletteTemplateDocument, Error>> documentLater(Clock* clock, std::vector<PaletteTemplate> templates) {
     co_await sleepFor(*clock, kDelay);
     co_return PaletteTemplateDocument{PaletteTemplateArchive{1, std::move(templates), {}}};
@@ -81,6 +96,7 @@ protected:
             ++hidden;
             return {};
         };
+        services.alerts = alerts;
         exporter = PaletteTemplateExporter::create(services, [this] { ++exports; });
     }
     void pass() {
@@ -100,6 +116,7 @@ protected:
     ManualClock clock;
     LogCapture logs;
     std::shared_ptr<ScriptedPanels> panels = std::make_shared<ScriptedPanels>();
+    std::shared_ptr<RecordingAlerts> alerts = std::make_shared<RecordingAlerts>();
     std::shared_ptr<PaletteTemplateExporter> exporter;
     std::vector<std::pair<std::string, std::size_t>> written;
     bool writeFails = false;
@@ -179,6 +196,7 @@ TEST_F(PaletteTemplateExporterTest, WriteFailuresShowEachTimeAndAnUnhiddenExtens
     }
     EXPECT_EQ(logs.messages("storage").size(), 2u);
     EXPECT_EQ(exports, 0);
+    EXPECT_TRUE(alerts->shown.empty()) << "the sheet shows them";
 
     logs.clear();
     writeFails = false;
@@ -212,6 +230,22 @@ TEST_F(PaletteTemplateExporterTest, StoppingCancelsAPreparationButAnOpenSavePane
     main.runUntilIdle();
     EXPECT_EQ(written.size(), 1u);
     EXPECT_EQ(hidden, 1);
+}
+
+TEST_F(PaletteTemplateExporterTest, AWriteThatFailsAfterTheSheetClosedShowsAnAlertOnce) {
+    writeFails = true;
+    exporter->setRequest(templates({"Home"}));
+    pass();
+    ASSERT_EQ(panels->shown.size(), 1u);
+    exporter->stop();
+    exporter.reset();
+    panels->answer(Url::fileURL("/Users/a/Home.zelmarvekpalettes"));
+    main.runUntilIdle();
+    ASSERT_EQ(alerts->shown.size(), 1u);
+    EXPECT_EQ(alerts->shown.front().messageText, "Unable to Transfer Palette Templates");
+    EXPECT_EQ(alerts->shown.front().informativeText, "The disk is full.");
+    EXPECT_EQ(logs.messages("storage").size(), 1u) << "and it is logged as well";
+    EXPECT_TRUE(written.empty());
 }
 
 TEST_F(PaletteTemplateExporterTest, TheFileIsWrittenOffTheMainThreadAndTheExportEndsOnlyWhenItIs) {

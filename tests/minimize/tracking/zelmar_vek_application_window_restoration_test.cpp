@@ -4,6 +4,7 @@
 #include "platform/sim/windows/world_accessibility.h"
 #include "platform/sim/windows/world_minimizing.h"
 #include "platform/sim/windows/world_windows.h"
+#include "support/sim/minimized_windows.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "foundation/logging/log_sink.h"
@@ -43,15 +44,8 @@ protected:
     }
 
     std::vector<platform::WindowNumber> openMinimized(int count) {
-        std::vector<platform::WindowNumber> numbers;
-        for (int index = 0; index < count; ++index) {
-            platform::sim::SimWindowOptions made;
-            made.frame = Rect(100 + 30 * index, 80, 640, 400);
-            made.title = "Page " + std::to_string(index);
-            made.style = platform::sim::SimWindowStyle::standard();
-            numbers.push_back(world->windows().open(browser(), made));
-            world->minimizing().minimize(numbers.back());
-        }
+        const std::vector<platform::WindowNumber> numbers =
+            test_support::openMinimizedWindows(*world, browser(), count);
         finishEffects();
         return numbers;
     }

@@ -2,46 +2,12 @@
 
 #include "store/defaults/defaults_backend.h"
 
+#include "support/settings/fake_updater_controller.h"
+
 #include <gtest/gtest.h>
 
 namespace zelmar::settings {
 namespace {
-
-// The framework's controller as the updater sees it: values the test reports, calls it records.
-class FakeController final : public platform::UpdaterController {
-public:
-    struct Shared {
-        std::vector<std::string> calls;
-        Observer canCheck;
-        Observer automatic;
-        bool automaticValue = false;
-    };
-    explicit FakeController(Shared& shared) : shared_(shared) {}
-
-    void startUpdater() override { shared_.calls.push_back("start"); }
-    Token observeCanCheckForUpdates(Observer observer) override {
-        shared_.calls.push_back("observe canCheck");
-        shared_.canCheck = observer;
-        observer(std::nullopt);
-        return std::make_shared<int>(0);
-    }
-    Token observeAutomaticallyChecksForUpdates(Observer observer) override {
-        shared_.calls.push_back("observe automatic");
-        shared_.automatic = observer;
-        observer(shared_.automaticValue);
-        return std::make_shared<int>(0);
-    }
-    bool automaticallyChecksForUpdates() const override { return shared_.automaticValue; }
-    void setAutomaticallyChecksForUpdates(bool checks) override {
-        shared_.calls.push_back(checks ? "automatic on" : "automatic off");
-        shared_.automaticValue = checks;
-    }
-    void checkForUpdates() override { shared_.calls.push_back("check"); }
-    void resetUpdateCycle() override { shared_.calls.push_back("reset"); }
-
-private:
-    Shared& shared_;
-};
 
 class ZelmarVekUpdaterTest : public ::testing::Test {
 protected:
@@ -50,12 +16,12 @@ protected:
             identifier, defaults, [this](std::optional<std::string> badge) { badges.push_back(badge); },
             [this](platform::UpdaterDelegate&) {
                 ++controllersMade;
-                return std::make_unique<FakeController>(framework);
+                return std::make_unique<test_support::FakeUpdaterController>(framework);
             });
     }
 
     std::shared_ptr<TransientDefaultsBackend> defaults = std::make_shared<TransientDefaultsBackend>();
-    FakeController::Shared framework;
+    test_support::FakeUpdaterController::Shared framework;
     int controllersMade = 0;
     std::vector<std::optional<std::string>> badges;
 };

@@ -1,17 +1,24 @@
 #include "settings/window/settings_view.h"
 
 #include "settings/apps/bundle_identifier_list_view.h"
+#include "settings/updates/update_channel_picker_view.h"
 #include "settings/window/settings_tabs_view.h"
 
+#include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
 
 #include "ui/views/disabled_reasons.h"
+
+#include "store/defaults/defaults_backend.h"
+
+#include "platform/system/system_info.h"
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observed.h"
 
 #include "support/qt/qt_application.h"
 #include "support/settings/fake_login_items.h"
+#include "support/settings/fake_updater_controller.h"
 
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
@@ -42,7 +49,7 @@ protected:
         made.dockSettingsChanged = &dockChanged;
         made.retryDockSettings = [this] { ++retries; };
         made.reservationRequiresConcealment = [this] { return reserving.get(); };
-        made.updater = [this] { return UpdaterCommandState{updatesEnabled, false, false}; };
+        made.updater = [this] { return updater(); };
         made.openHelp = [this](std::string_view anchor) { helpOpened.emplace_back(anchor); };
         made.selectedTab = [this] { return tab.get(); };
         made.selectTab = [this](SettingsTab selected) { tab.set(selected); };
@@ -58,6 +65,17 @@ protected:
         return *view_;
     }
     static void settle() { QCoreApplication::processEvents(); }
+    ZelmarVekUpdater* updater() {
+        if (!updater_) {
+            updater_ = ZelmarVekUpdater::create(
+                std::string(updatesEnabled ? platform::kReleaseBundleIdentifier
+                                           : platform::kDevelopmentBundleIdentifier),
+                std::make_shared<TransientDefaultsBackend>(), {}, [this](platform::UpdaterDelegate&) {
+                    return std::make_unique<test_support::FakeUpdaterController>(framework);
+                });
+        }
+        return updater_.get();
+    }
 
     QApplication& application = test_support::qtApplication();
     LogCapture log;
@@ -69,6 +87,8 @@ protected:
     Signal<> dockChanged;
     int retries = 0;
     bool updatesEnabled = false;
+    test_support::FakeUpdaterController::Shared framework;
+    std::shared_ptr<ZelmarVekUpdater> updater_;
     std::vector<std::string> helpOpened;
     std::unique_ptr<SettingsView> view_;
 };
@@ -136,6 +156,27 @@ TEST_F(SettingsViewTest, ADevelopmentBuildCannotOpenAtLoginAndSaysUpdatesAreOff)
               QStringLiteral("Development builds cannot open at login"));
     EXPECT_FALSE(settings.general().updatesText()->isHidden());
     EXPECT_EQ(settings.general().updatesText()->text(), "Updates are disabled in development builds.");
+    EXPECT_EQ(settings.general().automaticUpdatesSwitch(), nullptr);
+    EXPECT_EQ(settings.general().channelPicker(), nullptr);
+}
+
+TEST_F(SettingsViewTest, AReleaseBuildShowsTheUpdateRowsBoundToTheUpdater) {
+    updatesEnabled = true;
+    updater()->start();
+    GeneralSettingsTab& general = view().general();
+    EXPECT_EQ(general.updatesText(), nullptr);
+    ASSERT_NE(general.automaticUpdatesSwitch(), nullptr);
+    ASSERT_NE(general.channelPicker(), nullptr);
+
+    framework.automatic(true);
+    settle();
+    EXPECT_TRUE(general.automaticUpdatesSwitch()->isChecked()) << "the framework's value shows";
+    general.automaticUpdatesSwitch()->click();
+    EXPECT_EQ(framework.calls.back(), "automatic off");
+
+    updater()->setUpdateChannel(ZelmarVekUpdateChannel::beta);
+    settle();
+    EXPECT_EQ(general.channelPicker()->picker()->currentText(), "Beta") << "redrawn from the updater";
 }
 
 TEST_F(SettingsViewTest, AReservingPaletteLocksTheDockSwitchesAndAFailureOffersRetry) {

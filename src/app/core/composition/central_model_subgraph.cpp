@@ -45,8 +45,7 @@ CentralModelSubgraph CentralModelSubgraph::compose(const AppComponents::Inputs& 
     central.dockPositionMonitor = c.reservationDockMonitor.get();
     central.gameModeMonitor = c.gameModeMonitor.get();
     central.dockBadgeMonitor = c.dockBadgeMonitor.get();
-    graph.displayScopeSelection =
-        std::make_unique<stand_in::AccessibilityDisplayScopeSelection>(host.permissions, main);
+    graph.displayScopeSelection = c.accessibilityPermission->makeDisplayScopeSelection(main);
     central.displayScopeSelection = graph.displayScopeSelection.get();
     central.trashStateMonitor = c.trashStateMonitor.get();
     central.iconPresentation = c.iconPresentation.get();

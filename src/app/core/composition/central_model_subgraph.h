@@ -16,7 +16,7 @@ namespace zelmar::app {
 struct CentralModelSubgraph {
     std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
     std::shared_ptr<PalettePresentation> palettePresentation;
-    std::unique_ptr<stand_in::AccessibilityDisplayScopeSelection> displayScopeSelection;
+    std::unique_ptr<PermissionDisplayScopeSelection> displayScopeSelection;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     std::shared_ptr<CentralItemStore> centralItemStore;
     std::shared_ptr<ZelmarModel> zelmarModel;

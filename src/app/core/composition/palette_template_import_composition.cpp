@@ -32,6 +32,7 @@ std::shared_ptr<const editor::PaletteTemplateServices> paletteTemplateServices(c
     services->customizations = components.itemCustomizationController;
     services->loader = templateLoader(host, components.queues);
     services->panels = host.filePanels;
+    services->alerts = host.alerts;
     services->files = std::shared_ptr<Executor>(components.queues, &components.queues->fileWork);
     services->write = [files = host.fileSystem, codec = host.imageCodec](const PaletteTemplateDocument& document,
                                                                          const Url& url) -> Expected<void, Error> {

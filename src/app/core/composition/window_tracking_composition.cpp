@@ -28,31 +28,35 @@ platform::Pid ownProcess(const platform::Host& host) {
     return host.windowRegistry ? host.windowRegistry->ownPid() : static_cast<platform::Pid>(::getpid());
 }
 
-bool isTrusted(const platform::Host& host) {
-    return host.accessibility && host.permissions && host.permissions->isAccessibilityTrusted();
-}
-
-// Until the permission window asks the user, access is what the system already granted.
-// Without cross-application Accessibility (a real desktop) access can never be granted.
+// How a request of the coordinator ended, as the restoration reads it.
 Task<ZelmarVekApplicationWindowRestoration::Authorization>
-trustedAccess(std::shared_ptr<const platform::Permissions> permissions, bool hasAccessibility) {
+authorizeRestoring(std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions, std::string name) {
     using Authorization = ZelmarVekApplicationWindowRestoration::Authorization;
-    if (hasAccessibility && permissions && permissions->isAccessibilityTrusted()) {
+    ZelmarVekAccessibilityPermissionPurpose purpose =
+        ZelmarVekAccessibilityPermissionPurpose::unminimizeAllWindows(std::move(name));
+    const Expected<void, Error> authorized =
+        co_await ZelmarVekAccessibilityPermissionCoordinator::authorize(std::move(permissions), std::move(purpose));
+    if (authorized) {
         co_return Authorization{};
     }
-    co_return Authorization{Authorization::Outcome::failed, "Accessibility access is not enabled."};
+    if (isCancellation(authorized.error())) {
+        co_return Authorization{Authorization::Outcome::cancelled, {}};
+    }
+    co_return Authorization{Authorization::Outcome::failed, authorized.error().debugDescription()};
 }
 
-ZelmarVekApplicationWindowRestoration::Environment restorationEnvironment(const platform::Host& host,
-                                                                          MainExecutor& main, Executor& walk) {
+ZelmarVekApplicationWindowRestoration::Environment
+restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor& walk,
+                       std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions) {
     ZelmarVekApplicationWindowRestoration::Environment environment;
     environment.runningApplications = host.runningApplications.get();
     environment.accessibility = host.accessibility.get();
     environment.mainExecutor = &main;
     environment.walkExecutor = &walk;
     environment.ownProcess = ownProcess(host);
-    environment.authorize = [permissions = host.permissions, hasAccessibility = host.accessibility != nullptr](
-                                std::string) { return trustedAccess(permissions, hasAccessibility); };
+    environment.authorize = [permissions = std::move(permissions)](std::string name) {
+        return authorizeRestoring(permissions, std::move(name));
+    };
     return environment;
 }
 
@@ -78,8 +82,14 @@ std::map<platform::WindowNumber, std::string> windowTitles(const platform::Windo
 
 } // namespace
 
-WindowTracking::WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk)
-    : host_(host), main_(main), clock_(clock), restoration_(restorationEnvironment(host, main, walk)) {}
+WindowTracking::WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk,
+                               std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions)
+    : host_(host), main_(main), clock_(clock), permissions_(std::move(permissions)),
+      restoration_(restorationEnvironment(host, main, walk, permissions_)) {}
+
+bool WindowTracking::isTrusted() const {
+    return host_.accessibility && permissions_->isTrusted();
+}
 
 WindowTracking::~WindowTracking() {
     stop();
@@ -92,6 +102,13 @@ void WindowTracking::start() {
     started_ = true;
     connections_ +=
         host_.runningApplications->runningApplicationsChanged().connect([this] { runningApplicationsChanged(); });
+    connections_ += permissions_->trustChanged().connect([this](bool trusted) {
+        if (trusted) {
+            runningApplicationsChanged();
+        } else {
+            stopMonitor();
+        }
+    });
     runningApplicationsChanged();
 }
 
@@ -115,7 +132,7 @@ void WindowTracking::stopMonitor() {
 }
 
 void WindowTracking::startMonitorIfTrusted() {
-    if (monitor_ || ended_ || !isTrusted(host_)) {
+    if (monitor_ || ended_ || !isTrusted()) {
         return;
     }
     const std::uint64_t serial = ++monitorSerial_;
@@ -182,7 +199,7 @@ void WindowTracking::runningApplicationsChanged() {
         const std::lock_guard lock(records_->mutex);
         records_->byProcess = std::move(byProcess);
     }
-    if (!monitor_ && !isTrusted(host_)) {
+    if (!monitor_ && !isTrusted()) {
         return;
     }
     startMonitorIfTrusted();

@@ -5,12 +5,16 @@
 // applications and the frontmost one, and keeps the windows it last published on the main thread.
 // It also owns the restoring of all windows of one application that "Unminimize All Windows" runs.
 //
-// - Trust is read, never pushed: the monitor starts at `start` when trusted, else at the first
-//   change of the running applications that finds it trusted. A loss of access stops the monitor;
+// - Trust follows the permission coordinator: the monitor starts at `start` when trusted, else
+//   when the coordinator sees trust granted (its permission window, the program's activation) or
+//   a change of the running applications finds it trusted. A loss of access stops the monitor;
 //   trust found again starts a new one. A missing or broken window identity ends tracking for the
 //   run.
+// - Restoring all windows of an application asks the coordinator for access first.
 // - Main thread only. `stop` ends the monitor and waits for its thread, whose every call is bounded
 //   by its time-outs.
+
+#include "dock/permission/zelmar_vek_accessibility_permission_coordinator.h"
 
 #include "minimize/tracking/zelmar_vek_application_window_restoration.h"
 #include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
@@ -30,7 +34,8 @@ namespace zelmar::app {
 
 class WindowTracking {
 public:
-    WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk);
+    WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk,
+                   std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions);
     ~WindowTracking();
     WindowTracking(const WindowTracking&) = delete;
     WindowTracking& operator=(const WindowTracking&) = delete;
@@ -55,10 +60,12 @@ private:
     void startMonitorIfTrusted();
     void capabilityFailed(const std::string& message);
     void stopMonitor();
+    bool isTrusted() const;
 
     const platform::Host& host_;
     MainExecutor& main_;
     Clock& clock_;
+    std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions_;
     ZelmarVekApplicationWindowRestoration restoration_;
     std::shared_ptr<Records> records_ = std::make_shared<Records>();
     std::shared_ptr<ZelmarVekMinimizationAccessibility> monitor_;

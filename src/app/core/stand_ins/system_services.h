@@ -1,8 +1,8 @@
 #pragma once
 
-// Stand-ins for the minimization coordinator and its hooks, the background-stop
-// coordinator, the minimized-windows enable coordinator and the palette accessibility monitor. They
-// keep the state and the bound callbacks the application controller relies on.
+// Stand-ins for the minimization coordinator and its hooks, the background-stop coordinator and the
+// minimized-windows enable coordinator. They keep the state and the bound callbacks the
+// application controller relies on.
 // Main thread only.
 
 #include "app/core/stand_ins/lifecycle.h"
@@ -92,20 +92,6 @@ private:
     bool screenRecording_ = false;
     bool accessibility_ = false;
     std::vector<Uuid> queued_;
-};
-
-class PaletteAccessibilityMonitor {
-public:
-    std::function<void()> showWarning;
-    std::function<void()> accessGranted;
-    int updates = 0;
-    void update() { ++updates; }
-};
-
-// The Accessibility permission windows' process-wide Dock-icon hook.
-class AccessibilityPermissionHook {
-public:
-    std::function<void(bool)> setDockIconRequired;
 };
 
 } // namespace zelmar::app::stand_in

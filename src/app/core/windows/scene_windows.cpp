@@ -134,10 +134,7 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
                     delegate.controller()->store().palettes(), attached)
                     .empty();
     };
-    services.updater = [&delegate] {
-        const auto& updater = delegate.controller()->components().updater;
-        return updater ? updater->commandState() : settings::UpdaterCommandState{};
-    };
+    services.updater = [&delegate] { return delegate.controller()->components().updater.get(); };
     services.openHelp = [workspace = host.workspace](std::string_view anchor) {
         const Expected<Url, UrlParseError> url = Url::parse(helpPageURL(anchor));
         if (!url || !workspace || !workspace->open(*url)) {

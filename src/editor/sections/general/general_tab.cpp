@@ -135,6 +135,11 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
     LabeledRow* layerRow = placement->addLabeledRow(tr("Layer"), layer_);
     installHelpContextMenu(*layerRow, helpFor("layer"));
 
+    if (services_.makeSpaceReservationRow) {
+        spaceReservation_ = services_.makeSpaceReservationRow(editedPalette());
+        placement->addRow(spaceReservation_);
+    }
+
     gameMode_ = new SwitchToggle(tr("Hide when Game Mode is active"));
     gameMode_->setObjectName("hideDuringGameModeToggle");
     connect(gameMode_, &SwitchToggle::clicked, this,
@@ -142,6 +147,11 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
     ui::setControlHelp(*gameMode_, tr("Hide this palette on every display when Game Mode is active"));
     LabeledRow* gameModeRow = placement->addLabeledRow(tr("Hide when Game Mode is active"), gameMode_);
     installHelpContextMenu(*gameModeRow, helpFor("hide-game-mode"));
+
+    if (services_.makeMinimizedWindowsSection) {
+        minimizedWindows_ = services_.makeMinimizedWindowsSection(editedPalette());
+        form->addSection()->addRow(minimizedWindows_);
+    }
 
     // Dock conflict and palette overlap.
     FormSection* conflicts = form->addSection();
@@ -267,6 +277,14 @@ std::function<void()> GeneralTab::helpFor(std::string_view anchor) const {
 
 void GeneralTab::edit(const std::function<void(PaletteConfiguration&)>& change) {
     editPaletteConfiguration(*palette_, change);
+}
+
+EditedPalette GeneralTab::editedPalette() const {
+    return {[palette = palette_]() -> const PaletteConfiguration& { return palette->configuration(); },
+            palette_->displayRecordID(),
+            [palette = palette_](const std::function<void(PaletteConfiguration&)>& change) {
+                editPaletteConfiguration(*palette, change);
+            }};
 }
 
 void GeneralTab::refresh() {

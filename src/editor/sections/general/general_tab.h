@@ -3,9 +3,9 @@
 // GeneralTab: the editor's General tab for one palette, its sections in a fixed order: the name; the
 // displays it appears on;
 // placement and visibility (anchor, visibility, auto-hide timing while the palette effectively
-// auto-hides, layer, Game Mode); the Dock conflict and palette overlap rows; the two item
-// context-menu toggles; the add-items row; the palette templates row; and the row with "Delete
-// Palette…" and the template button (the two template controls only where the editor has template flows).
+// auto-hides, layer, the reserve-space row, Game Mode); the minimized-windows section; the Dock conflict and palette
+// overlap rows; the two item context-menu toggles; the add-items row; the palette templates row; and the row with
+// "Delete Palette…" and the template button (the two template controls only where the editor has template flows).
 //
 // The tab keeps no setting of its own: every control shows the palette model's configuration and
 // derived state (read with observation, so an edit made anywhere shows at once) and writes by
@@ -75,11 +75,15 @@ public:
     QPushButton* deleteButton() const { return delete_; }
     PaletteTemplatesButton* templatesButton() const { return templates_; }
     PaletteTemplateActionButton* templateActionButton() const { return templateAction_; }
+    // The rows built outside the editor; none without their makers.
+    QWidget* spaceReservationRow() const { return spaceReservation_; }
+    QWidget* minimizedWindowsSection() const { return minimizedWindows_; }
 
 private:
     void refresh();
     void edit(const std::function<void(PaletteConfiguration&)>& change);
     std::function<void()> helpFor(std::string_view anchor) const;
+    EditedPalette editedPalette() const;
 
     std::shared_ptr<PaletteModel> palette_;
     PalettesEditorServices services_;
@@ -101,6 +105,8 @@ private:
     QPushButton* delete_ = nullptr;
     PaletteTemplatesButton* templates_ = nullptr;
     PaletteTemplateActionButton* templateAction_ = nullptr;
+    QWidget* spaceReservation_ = nullptr;
+    QWidget* minimizedWindows_ = nullptr;
     ObservationHandle observation_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/qt/windows/qt_window_stack.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QGuiApplication>
 
@@ -21,6 +23,11 @@ void QtWindowStack::remove(WindowNumber number) {
 QWidget* QtWindowStack::window(WindowNumber number) const {
     const auto found = windows_.find(number);
     return found == windows_.end() ? nullptr : found->second.data();
+}
+
+WindowNumber QtWindowStack::numberOf(const QWidget& window) const {
+    const auto found = std::ranges::find_if(windows_, [&window](const auto& entry) { return entry.second == &window; });
+    return found == windows_.end() ? WindowNumber{0} : found->first;
 }
 
 void QtWindowStack::restack() {

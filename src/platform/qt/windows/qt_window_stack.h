@@ -40,6 +40,8 @@ public:
     void remove(WindowNumber number);
     // The Qt window of one of our window numbers, or null.
     QWidget* window(WindowNumber number) const;
+    // The number of one of our windows, or 0.
+    WindowNumber numberOf(const QWidget& window) const;
     void restack();
     // How many times the windows were restacked (for tests of the wiring).
     int restackCount() const { return restackCount_; }

@@ -3,6 +3,8 @@
 
 #include "dock/permission/window/zelmar_vek_accessibility_permission_window_controller.h"
 
+#include "dock/permission/window/registered_permission_window_content.h"
+
 #include "support/palette/window/palette_window_controller_fixture.h"
 
 #include "platform/sim/apps/sim_application.h"
@@ -45,10 +47,28 @@ protected:
             ++pointerInsideChanges;
             inside(isInside);
         };
-        permission = std::make_unique<ZelmarVekAccessibilityPermissionWindowController>(
-            std::make_unique<platform::RegisteredWindow>(*host.windowRegistry, false));
+        permission = makePermissionWindow();
         permission->window().setFrame(Rect(500, 400, 460, 200));
         permission->window().orderFront();
+    }
+
+    std::shared_ptr<ZelmarVekAccessibilityPermissionWindowController> makePermissionWindow() {
+        using Controller = ZelmarVekAccessibilityPermissionWindowController;
+        ZelmarVekAccessibilityPermissionModel::Environment model;
+        model.mainExecutor = &main_;
+        model.isTrusted = [] { return false; };
+        model.openSettings = []() -> Expected<void, Error> { return {}; };
+        Controller::Environment environment;
+        environment.mainExecutor = &main_;
+        environment.application = host.application.get();
+        environment.setModalWindow = [](std::optional<platform::WindowNumber>) {};
+        environment.setDockIconRequired = [](bool) {};
+        environment.makeContent = [this](std::shared_ptr<ZelmarVekAccessibilityPermissionModel>, Controller::Events) {
+            return std::make_unique<RegisteredPermissionWindowContent>(*host.windowRegistry, host.screens.get());
+        };
+        return Controller::create(
+            ZelmarVekAccessibilityPermissionModel::create(ZelmarVekAccessibilityPermissionPurpose{}, std::move(model)),
+            std::move(environment));
     }
 
     void TearDown() override {
@@ -66,7 +86,7 @@ protected:
     }
 
     std::function<void()> restoreMoveWindows;
-    std::unique_ptr<ZelmarVekAccessibilityPermissionWindowController> permission;
+    std::shared_ptr<ZelmarVekAccessibilityPermissionWindowController> permission;
     int mouseDowns = 0;
     int plainClicks = 0;
     int moveWindowRestorations = 0;

@@ -14,6 +14,8 @@
 // Main thread only. The coordinator's state is shared with its running requests, so destroying the
 // coordinator while a request waits is safe.
 
+#include "dock/permission/zelmar_vek_accessibility_permission_coordinator.h"
+
 #include "model/applications/running_application_descriptor.h"
 
 #include "foundation/async/task.h"
@@ -27,12 +29,6 @@
 #include <string_view>
 
 namespace zelmar {
-
-// The failures of the Accessibility permission coordinator that background stops pass on.
-namespace AccessibilityPermissionFailure {
-inline constexpr std::string_view domain = "co.orvento.ZelmarVek.AccessibilityPermission";
-inline constexpr std::int64_t requestInProgress = 1;
-} // namespace AccessibilityPermissionFailure
 
 class ZelmarVekBackgroundStopCoordinator {
 public:

@@ -1,4 +1,4 @@
-#include "running/operations/zelmar_vek_background_stop_coordinator.h"
+#include "dock/permission/zelmar_vek_background_stop_coordinator.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
@@ -17,13 +17,6 @@ private:
     bool& busy_;
 };
 
-Error requestInProgressError() {
-    Error error;
-    error.domain = AccessibilityPermissionFailure::domain;
-    error.code = AccessibilityPermissionFailure::requestInProgress;
-    return error;
-}
-
 } // namespace
 
 ZelmarVekBackgroundStopCoordinator::ZelmarVekBackgroundStopCoordinator(Permission permission, Stopper stopper)
@@ -38,7 +31,7 @@ Task<Expected<void, Error>> ZelmarVekBackgroundStopCoordinator::run(std::shared_
     if (state->busy) {
         Loggers::items.error("Ignored background stop for %{public}s because another stop request is in progress",
                              descriptor.localizedName);
-        co_return unexpected(requestInProgressError());
+        co_return unexpected(AccessibilityPermissionFailure::error(AccessibilityPermissionFailure::requestInProgress));
     }
     BusyMark mark(state->busy);
     Expected<void, Error> permitted = co_await state->permission(descriptor.localizedName);

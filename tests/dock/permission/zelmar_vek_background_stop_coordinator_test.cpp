@@ -1,4 +1,4 @@
-#include "running/operations/zelmar_vek_background_stop_coordinator.h"
+#include "dock/permission/zelmar_vek_background_stop_coordinator.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"

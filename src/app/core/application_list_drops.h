@@ -1,0 +1,20 @@
+#pragma once
+
+// The drops of the editor's application lists, joined to the palettes' drags: a list that takes a
+// drag tells the drag registry it hovers an application list and takes away the internal drag's
+// not-allowed cursor; a shown list stands in the table the palettes' tile drags ask before they
+// start; and a list stands in the window of ours that holds it (for a sheet, the window the sheet
+// is attached to). Every call goes through the controller while it lives and does nothing after.
+// Main thread only.
+
+#include "editor/lists/application_list_services.h"
+
+#include <memory>
+
+namespace zelmar::app {
+
+class AppController;
+
+editor::ApplicationDropServices applicationListDrops(const std::weak_ptr<AppController>& controller);
+
+} // namespace zelmar::app

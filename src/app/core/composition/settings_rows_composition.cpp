@@ -1,0 +1,70 @@
+#include "app/core/composition/settings_rows_composition.h"
+
+#include "app/core/app_controller.h"
+
+#include "settings/reservation/space_reservation_setting_view.h"
+
+#include "foundation/async/spawn.h"
+
+namespace zelmar::app {
+
+namespace {
+
+// The warning comes in front of everything: the application is brought forward first.
+Task<platform::ModalResponse> runWarningAlert(std::shared_ptr<platform::Alerts> alerts,
+                                              std::shared_ptr<platform::Application> application,
+                                              platform::Alert alert) {
+    if (application) {
+        application->activate(true);
+    }
+    co_return alerts ? alerts->runModal(alert) : platform::kModalResponseAbort;
+}
+
+std::set<Uuid> attachedDisplayRecordIDs(const std::weak_ptr<AppController>& weak) {
+    std::set<Uuid> ids;
+    if (const std::shared_ptr<AppController> alive = weak.lock()) {
+        for (const DisplayDirectory::AttachedDisplay& display :
+             alive->components().displayDirectory->attachedDisplays()) {
+            ids.insert(display.id());
+        }
+    }
+    return ids;
+}
+
+} // namespace
+
+std::function<QWidget*(editor::EditedPalette)>
+spaceReservationRowMaker(AppController& controller, std::function<void(std::string_view anchor)> openHelp) {
+    return [weak = controller.weak_from_this(), openHelp](editor::EditedPalette palette) -> QWidget* {
+        const std::shared_ptr<AppController> alive = weak.lock();
+        if (!alive) {
+            return nullptr;
+        }
+        AppComponents& c = alive->components();
+        const platform::Host& host = alive->host();
+        settings::SpaceReservationServices services;
+        services.store = &alive->store();
+        services.attachedDisplayRecordIDs = [weak] { return attachedDisplayRecordIDs(weak); };
+        services.defaults = c.userDefaults;
+        services.runModalAlert = [alerts = host.alerts, application = host.application](platform::Alert alert) {
+            return runWarningAlert(alerts, application, std::move(alert));
+        };
+        services.mainExecutor = &alive->mainExecutor();
+        const PaletteInstanceID instance{palette.configuration().id, palette.displayRecordID};
+        // The coordinator's last failure, when it concerns exactly this palette on this display.
+        auto errorMessage = [reservation = std::weak_ptr(c.spaceReservation),
+                             instance]() -> std::optional<std::string> {
+            const std::shared_ptr<ZelmarVekDockReservationCoordinator> coordinator = reservation.lock();
+            if (!coordinator || !coordinator->lastError() || coordinator->lastError()->instanceID != instance) {
+                return std::nullopt;
+            }
+            return coordinator->lastError()->message;
+        };
+        return new settings::SpaceReservationSettingView(
+            settings::ZelmarVekSpaceReservationSetting(std::move(services), palette.configuration,
+                                                       palette.displayRecordID),
+            std::move(errorMessage), openHelp);
+    };
+}
+
+} // namespace zelmar::app

@@ -1,0 +1,52 @@
+#pragma once
+
+// The program on a real X server (see palette_program_xvfb_fixture.h) for a user who finished the
+// first launch before, so no editor opens by itself: the editor window of the seeded palette's
+// display, the widgets in it, and clicks of the X pointer at a point or on a widget.
+
+#include "support/app/palette_program_xvfb_fixture.h"
+#include "support/qt/find_widget.h"
+
+#include "editor/windows/qt_editor_window.h"
+
+#include <QScrollArea>
+
+namespace zelmar::app {
+
+class EditorProgramXvfbTest : public PaletteProgramXvfbTest {
+protected:
+    void SetUp() override {
+        seededFirstLaunch = false;
+        PaletteProgramXvfbTest::SetUp();
+    }
+
+    // The Qt window of the seeded display's editor; none while it has none.
+    QWidget* editorWidget() {
+        auto* window = dynamic_cast<editor::QtEditorWindow*>(components().editorWindows->window(seededRecord.id));
+        return window ? &window->widget() : nullptr;
+    }
+
+    template <typename Widget> Widget* inEditor() { return test_support::findWidget<Widget>(editorWidget()); }
+
+    // Moves the X pointer to `at` (X's screen coordinates), lets the move arrive, and clicks there.
+    void clickAt(const QPoint& at) {
+        pointer->moveTo(at.x(), at.y());
+        runUntil([] { return false; }, 20ms);
+        pointer->press();
+        pointer->release();
+    }
+
+    // Scrolls `widget` into view first, as a user would, when a tab is taller than the window.
+    void clickWidget(QWidget& widget) {
+        for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
+            if (auto* area = qobject_cast<QScrollArea*>(parent)) {
+                area->ensureWidgetVisible(&widget);
+                runUntil([] { return false; }, 20ms);
+                break;
+            }
+        }
+        clickAt(widget.mapToGlobal(widget.rect().center()));
+    }
+};
+
+} // namespace zelmar::app
