@@ -412,7 +412,8 @@ void PaletteRootView::paint(QPainter& painter) {
                       services_.items.wallpaper);
     // What the plate kept to draw it magnified is the size of the magnified palette; at rest it is
     // let go, to be made again when the palette next magnifies.
-    if (!isAnimating() && progress_.value() == 0) {
+    const bool atRest = !isAnimating() && progress_.value() == 0;
+    if (atRest) {
         background_.releaseChangingPlateImages();
     }
 
@@ -444,6 +445,11 @@ void PaletteRootView::paint(QPainter& painter) {
     strip_->paint(painter, environment);
     painter.restore();
     strip_->paintLaunchCopies(painter, items, environment);
+    // Likewise the row sums that measured names moving over the wallpaper: at rest each name's
+    // average is kept.
+    if (atRest) {
+        strip_->releaseNameRowSums();
+    }
 
     finishFrame(prepared);
 }

@@ -93,6 +93,12 @@ std::size_t WallpaperLuminanceMemo::keptRowCount() const {
     return keptRows_.size();
 }
 
+void WallpaperLuminanceMemo::releaseRows() {
+    std::lock_guard lock(mutex_);
+    rows_ = {};
+    keptRows_ = {};
+}
+
 void WallpaperLuminanceMemo::dropStaleRowsLocked() {
     std::erase_if(keptRows_, [this](int y) {
         RowState& row = rows_[static_cast<std::size_t>(y)];

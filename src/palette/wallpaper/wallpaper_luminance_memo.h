@@ -71,6 +71,9 @@ public:
     void storeRow(std::shared_ptr<const Band> row);
     std::shared_ptr<const Band> row(int y) const;
     std::size_t keptRowCount() const;
+    // Lets go of every row's sums and of what rows were used: names moving under the pointer make
+    // them again, names at rest average their rectangles once each.
+    void releaseRows();
 
 private:
     struct Entry {

@@ -206,6 +206,37 @@ TEST_F(PaletteRootViewRepaintTest, ASweptWindowRepaintedInPartsHoldsWhatOneWhole
     }
 }
 
+// Names moving by contrast over the wallpaper keep running sums of the rows they cross; back at
+// rest the palette lets them go, and still draws what a fresh view draws.
+TEST_F(PaletteRootViewRepaintTest, NamesBackAtRestKeepNoRowSumsOfTheWallpaper) {
+    wallpaper_ = test_support::fixedWallpaperSampler(main_, clock_, Rect(0, 0, kDisplayWidth, kDisplayHeight),
+                                                     test_support::twoTonePicture());
+    const Case test{"bottom, clear, names by contrast", PaletteEdge::bottom, PaletteMaterial::clear, true, true};
+    auto model = makeViewModel(paletteFor(test));
+    QWidget window;
+    auto view = showAlongTheBottom(model, window);
+    const std::optional<WallpaperSample> sample = wallpaper_->sample(Rect(0, 0, kDisplayWidth, kDisplayHeight));
+    ASSERT_TRUE(sample && sample->luminance);
+
+    const PaletteRenderedLayout& layout = *view->lastLayout();
+    const Rect first = layout.toScreen(layout.cells.front());
+    const Rect last = layout.toScreen(layout.cells.back());
+    for (int step = 0; step <= 24; ++step) {
+        const double along = step <= 12 ? step / 12.0 : 1 - (step - 12) / 12.0;
+        presentation_->setMagnificationPoint(Point{first.midX() + (last.midX() - first.midX()) * along, first.midY()});
+        advance(0.02);
+    }
+    EXPECT_GT(sample->luminance->keptRowCount(), 0u) << "names moving under the pointer";
+
+    presentation_->setMagnificationPoint(std::nullopt);
+    advance(2);
+    EXPECT_EQ(sample->luminance->keptRowCount(), 0u) << "at rest";
+    auto fresh = makeRootView(model);
+    render(*fresh, 1);
+    advance(2);
+    EXPECT_LE(test_support::largestDifference(onScreen(*view), wholeOnBlack(*fresh)), 1);
+}
+
 // A change that comes after a partial repaint of one end of the strip, to cells beyond it: the
 // strip draws only what a repaint reaches, yet every cell still follows what it draws from.
 TEST_F(PaletteRootViewRepaintTest, AChangeToCellsTheLastPartialRepaintLeftOutDrawsThemAsAFreshViewDoes) {

@@ -18,6 +18,12 @@ bool liesWithin(const Rect& display, const Rect& label) {
 
 } // namespace
 
+void NameLabelLooks::releaseRowSums() {
+    if (sample_ && sample_->luminance) {
+        sample_->luminance->releaseRows();
+    }
+}
+
 void NameLabelLooks::beginPaint(WallpaperSampler* wallpaper, const std::optional<Rect>& screenFrame) {
     sample_.reset();
     if (screenFrame && contrastRenderingAvailable(wallpaper)) {

@@ -43,6 +43,8 @@ public:
                         const WallpaperSampler* wallpaper) const;
     // The strip now has `count` labels: what lay beyond goes.
     void keepLabels(std::size_t count);
+    // The row sums the last paint's sample keeps to measure moving labels go (labels at rest).
+    void releaseRowSums();
     // Looks computed since this was made (a kept one is not).
     std::size_t lookCount() const { return looks_; }
 

@@ -47,6 +47,8 @@ public:
                const Inputs& inputs);
     // After a paint of every label: the images of labels no longer drawn go.
     void retainOnly() { images_.retainOnly(); }
+    // With the labels at rest: what measures labels moving over the wallpaper goes.
+    void releaseRowSums() { looks_.releaseRowSums(); }
 
 private:
     static std::optional<Rect> inScreen(const NameLayerRecord& record, const std::optional<Point>& origin);

@@ -49,6 +49,8 @@ public:
     bool refresh(const ui::Transaction& transaction, const ui::EnvironmentValues& environment);
     void present(const PaletteItemStripFrame& frame);
     void paint(QPainter& painter, const ui::EnvironmentValues& environment);
+    // Once the strip is at rest: what measured names moving over the wallpaper goes.
+    void releaseNameRowSums() { names_.releaseRowSums(); }
     // The bounding rectangle of where the frame presented last draws differently from the one
     // painted last (empty: nowhere), in the coordinates of a painter whose origin is `stripOrigin`
     // away from the strip's; none when it all may (another state, size, rendering, environment or

@@ -231,6 +231,31 @@ TEST(BackdropLuminance, NamesBeyondTheKeptRowsAreAveragedPixelByPixel) {
     EXPECT_LE(memo->keptRowCount(), WallpaperLuminanceMemo::kKeptRows);
 }
 
+// Released rows are made again only for names that come back to them twice, as at first; the
+// averages kept meanwhile stay.
+TEST(WallpaperLuminanceMemo, ReleasedRowsAreMadeAgainOnlyForRowsUsedTwiceSince) {
+    const auto memo = std::make_shared<WallpaperLuminanceMemo>();
+    const WallpaperSample kept = varied(memo, 20);
+    const WallpaperSample unkept = varied(nullptr, 20);
+    const Rect name(2, 10, 20, 2);
+    const Rect moved(4, 10, 20, 2);
+    ASSERT_EQ(averageBackdropLuminance(kept, name), averageBackdropLuminance(unkept, name));
+    ASSERT_EQ(averageBackdropLuminance(kept, moved), averageBackdropLuminance(unkept, moved));
+    ASSERT_GT(memo->keptRowCount(), 0u);
+
+    memo->releaseRows();
+    EXPECT_EQ(memo->keptRowCount(), 0u);
+    const std::optional<WallpaperLuminanceMemo::PixelRect> area = backdropPixelArea(kept, name);
+    ASSERT_TRUE(area);
+    EXPECT_TRUE(memo->find(*area)) << "the average stays";
+    const Rect again(6, 10, 20, 2);
+    EXPECT_EQ(averageBackdropLuminance(kept, again), averageBackdropLuminance(unkept, again));
+    EXPECT_EQ(memo->keptRowCount(), 0u) << "rows used once since";
+    const Rect further(8, 10, 20, 2);
+    EXPECT_EQ(averageBackdropLuminance(kept, further), averageBackdropLuminance(unkept, further));
+    EXPECT_GT(memo->keptRowCount(), 0u) << "and then again";
+}
+
 TEST(WallpaperLuminanceMemo, KeepsTheLastRectanglesAndAnswerlessOnes) {
     WallpaperLuminanceMemo memo;
     using PixelRect = WallpaperLuminanceMemo::PixelRect;
