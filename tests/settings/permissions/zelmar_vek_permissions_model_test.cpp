@@ -46,6 +46,11 @@ protected:
         model = ZelmarVekPermissionsModel::create(std::move(operations));
         model->onAuthorizationChanged = [this] { ++authorizationChanges; };
     }
+    void TearDown() override {
+        statuses.answerRest(allAre(Status::notGranted));
+        answers.answerRest(Status::notGranted);
+        main.runUntilIdle();
+    }
     TaskHandle<void> refresh(bool launch) {
         TaskHandle<void> handle = spawn(main, model->refresh(launch));
         main.runUntilIdle();

@@ -19,10 +19,24 @@ public:
         co_return co_await withCheckedContinuation<T>(hand);
     }
     std::size_t count() const { return waiting_.size(); }
-    void answer(std::size_t index, T value) { waiting_.at(index).resume(std::move(value)); }
+    void answer(std::size_t index, T value) {
+        waiting_.at(index).resume(std::move(value));
+        answered_.resize(waiting_.size());
+        answered_[index] = true;
+    }
+    // Answers every wait the test left open with `value`: a wait never answered would be a dropped
+    // continuation, which debug builds stop at.
+    void answerRest(const T& value) {
+        for (std::size_t index = 0; index < waiting_.size(); ++index) {
+            if (index >= answered_.size() || !answered_[index]) {
+                answer(index, value);
+            }
+        }
+    }
 
 private:
     std::vector<Continuation<T>> waiting_;
+    std::vector<bool> answered_;
 };
 
 } // namespace zelmar::test_support
