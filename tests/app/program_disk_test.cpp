@@ -119,12 +119,15 @@ TEST_F(ProgramDiskTest, TheUsersFilesAndCustomIconsInTheHomeOutliveARestart) {
         EXPECT_EQ(customization->allIcon, icon);
         EXPECT_EQ(run.components().assetStore->assetURL(*icon).path(), asset.string());
 
-        // Through the icon cache the palettes draw with: a first request starts the decode.
+        // Through the icon cache the palettes draw with: a request starts the decode. The start's
+        // first icon-theme notice forgets every icon a turn later, so ask again as a redraw would.
         ItemIconCache& icons = *run.components().iconCache;
         EXPECT_FALSE(icons.customIconImage(*icon, false, 64).has_value());
-        ASSERT_TRUE(runEventsUntil([&] { return !icons.isDecodingCustomIcon(*icon); }));
-        const std::optional<Image> image = icons.customIconImage(*icon, false, 64);
-        ASSERT_TRUE(image.has_value());
+        std::optional<Image> image;
+        ASSERT_TRUE(runEventsUntil([&] {
+            image = icons.customIconImage(*icon, false, 64);
+            return image.has_value();
+        }));
         EXPECT_TRUE(image->isValid());
     });
     EXPECT_TRUE(std::none_of(logged.begin(), logged.end(), [](const std::string& line) {
