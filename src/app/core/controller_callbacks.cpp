@@ -75,16 +75,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
             alive->setIconSizeSliderActive(instance, isActive);
         }
     };
-    services.attachedDisplayRecordIDs = [weak = controller.weak_from_this()] {
-        std::set<Uuid> ids;
-        if (const std::shared_ptr<AppController> alive = weak.lock()) {
-            for (const DisplayDirectory::AttachedDisplay& display :
-                 alive->components().displayDirectory->attachedDisplays()) {
-                ids.insert(display.id());
-            }
-        }
-        return ids;
-    };
+    services.attachedDisplayRecordIDs = [weak = controller.weak_from_this()] { return attachedDisplayRecordIDs(weak); };
     services.openHelp = [workspace = controller.host().workspace,
                          executor = &controller.mainExecutor()](std::string_view anchor) {
         const Expected<Url, UrlParseError> url = Url::parse(helpPageURL(anchor));

@@ -21,6 +21,8 @@ Task<platform::ModalResponse> runWarningAlert(std::shared_ptr<platform::Alerts> 
     co_return alerts ? alerts->runModal(alert) : platform::kModalResponseAbort;
 }
 
+} // namespace
+
 std::set<Uuid> attachedDisplayRecordIDs(const std::weak_ptr<AppController>& weak) {
     std::set<Uuid> ids;
     if (const std::shared_ptr<AppController> alive = weak.lock()) {
@@ -31,8 +33,6 @@ std::set<Uuid> attachedDisplayRecordIDs(const std::weak_ptr<AppController>& weak
     }
     return ids;
 }
-
-} // namespace
 
 std::function<QWidget*(editor::EditedPalette)>
 spaceReservationRowMaker(AppController& controller, std::function<void(std::string_view anchor)> openHelp) {

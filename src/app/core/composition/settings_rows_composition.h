@@ -7,7 +7,11 @@
 
 #include "editor/view/palettes_editor_services.h"
 
+#include "foundation/uuid.h"
+
 #include <functional>
+#include <memory>
+#include <set>
 #include <string_view>
 
 class QWidget;
@@ -15,6 +19,9 @@ class QWidget;
 namespace zelmar::app {
 
 class AppController;
+
+// The display records of the attached displays; none once the controller is gone.
+std::set<Uuid> attachedDisplayRecordIDs(const std::weak_ptr<AppController>& controller);
 
 std::function<QWidget*(editor::EditedPalette)>
 spaceReservationRowMaker(AppController& controller, std::function<void(std::string_view anchor)> openHelp);
