@@ -20,6 +20,11 @@ namespace {
 
 class MinimizedWindowsSectionTest : public ::testing::Test {
 protected:
+    // Whatever the test left waiting ends here, so no continuation is dropped.
+    void TearDown() override {
+        pending.answerRest(false);
+        main.runUntilIdle();
+    }
     MinimizedWindowsSectionTest() {
         PaletteConfiguration made = PaletteConfiguration::makeNew("Palette", Uuid::random());
         made.showsMinimizedWindows = false;

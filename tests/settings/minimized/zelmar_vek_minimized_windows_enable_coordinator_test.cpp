@@ -21,6 +21,12 @@ enum class AccessibilityEnd { trusted, abandoned, stillMissing };
 
 class EnableCoordinatorTest : public ::testing::Test {
 protected:
+    // Whatever the test left waiting ends here, so no continuation is dropped.
+    void TearDown() override {
+        screenRecordingAnswers.answerRest(false);
+        accessibilityAnswers.answerRest(AccessibilityEnd::abandoned);
+        main.runUntilIdle();
+    }
     std::shared_ptr<Coordinator> make(std::vector<Request> stored = {}) {
         Coordinator::Operations operations;
         operations.screenRecordingAccess = [this] { return screenRecording; };
@@ -49,8 +55,9 @@ protected:
         }
     }
     void start(Coordinator& coordinator) {
-        coordinator.start({paletteA, paletteB}, [this](const Uuid& id) { enabled.push_back(id); },
-                          [this] { ++detailsShown; }, &activated);
+        coordinator.start(
+            {paletteA, paletteB}, [this](const Uuid& id) { enabled.push_back(id); }, [this] { ++detailsShown; },
+            &activated);
     }
     void settle() { main.runUntilIdle(); }
 
@@ -164,8 +171,8 @@ TEST_F(EnableCoordinatorTest, AnAbandonedAccessibilityRequestEndsItAndAnotherFai
         EXPECT_FALSE(coordinator->hasRunningTask(paletteA));
     }
     EXPECT_EQ(log.messages("app"), std::vector<std::string>{"Minimized-window Accessibility request failed for "
-                                                            "palette " + paletteA.uuidString() +
-                                                            ": permission required"});
+                                                            "palette " +
+                                                            paletteA.uuidString() + ": permission required"});
     // Going ahead in the permission window records the consent.
     (void)coordinator->requestEnable(paletteB);
     settle();

@@ -24,6 +24,12 @@ using Status = ZelmarVekPermissionStatus;
 
 class PermissionsViewTest : public ::testing::Test {
 protected:
+    // Whatever the test left waiting ends here, so no continuation is dropped.
+    void TearDown() override {
+        statuses.answerRest({});
+        answers.answerRest(Status::notGranted);
+        main.runUntilIdle();
+    }
     PermissionsViewTest() {
         ZelmarVekPermissionsModel::Operations operations;
         operations.readStatuses = [this](bool launch) {
