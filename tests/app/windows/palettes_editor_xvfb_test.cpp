@@ -122,7 +122,7 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
     const double sizeBefore = model->configuration().appearance.iconSize;
     const QPoint start = handleCentre(*slider);
     pointer->moveTo(start.x(), start.y());
-    runUntil([] { return false; }, 20ms);
+    settle();
     pointer->press();
     ASSERT_TRUE(runUntil([&] { return slider->isEditing(); })) << "the press does not reach the slider";
     bool resizedDuringTheDrag = false;

@@ -31,7 +31,7 @@ protected:
     // Moves the X pointer to `at` (X's screen coordinates), lets the move arrive, and clicks there.
     void clickAt(const QPoint& at) {
         pointer->moveTo(at.x(), at.y());
-        runUntil([] { return false; }, 20ms);
+        settle();
         pointer->press();
         pointer->release();
     }
@@ -41,7 +41,7 @@ protected:
         for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(parent)) {
                 area->ensureWidgetVisible(&widget);
-                runUntil([] { return false; }, 20ms);
+                settle();
                 break;
             }
         }

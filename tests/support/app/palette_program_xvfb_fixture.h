@@ -133,9 +133,15 @@ protected:
         return palette;
     }
 
-    // See runProgramUntil; for at most about six seconds.
+    // See runProgramUntil; for at most about fifteen seconds: a sanitizer build on a loaded machine can
+    // need that many turns for a start or a sheet, and a condition that holds returns at once.
     template <typename Done> bool runUntil(Done done, Duration step = 20ms) {
-        return runProgramUntil(clock, done, step, 300);
+        return runProgramUntil(clock, done, step, 750);
+    }
+    // Lets what is under way arrive: 300 turns, the program's clock six seconds on.
+    void settle() {
+        runProgramUntil(
+            clock, [] { return false; }, 20ms, 300);
     }
 
     AppComponents& components() { return program->delegate()->controller()->components(); }
