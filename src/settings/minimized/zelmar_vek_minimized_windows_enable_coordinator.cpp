@@ -43,8 +43,10 @@ ZelmarVekMinimizedWindowsEnableCoordinator::~ZelmarVekMinimizedWindowsEnableCoor
     }
 }
 
-void ZelmarVekMinimizedWindowsEnableCoordinator::start(std::set<Uuid> paletteIDs, std::function<void(const Uuid&)> enable,
-                                                       std::function<void()> showPermissionDetails, Signal<>* activated) {
+void ZelmarVekMinimizedWindowsEnableCoordinator::start(std::set<Uuid> paletteIDs,
+                                                       std::function<void(const Uuid&)> enable,
+                                                       std::function<void()> showPermissionDetails,
+                                                       Signal<>* activated) {
     onEnable_ = std::move(enable);
     showPermissionDetails_ = std::move(showPermissionDetails);
     if (!activation_.isConnected() && activated) {
@@ -108,8 +110,8 @@ void ZelmarVekMinimizedWindowsEnableCoordinator::refreshPermissions() {
     updatePermissionRequirement();
 }
 
-PaletteConfiguration ZelmarVekMinimizedWindowsEnableCoordinator::gateImportedConfiguration(
-    PaletteConfiguration configuration) {
+PaletteConfiguration
+ZelmarVekMinimizedWindowsEnableCoordinator::gateImportedConfiguration(PaletteConfiguration configuration) {
     refreshPermissions();
     if (!configuration.showsMinimizedWindows || (hasScreenRecording_.get() && hasAccessibility_.get())) {
         return configuration;
@@ -125,8 +127,8 @@ PaletteConfiguration ZelmarVekMinimizedWindowsEnableCoordinator::gateImportedCon
     return configuration;
 }
 
-std::optional<MinimizedWindowsEnableRequest> ZelmarVekMinimizedWindowsEnableCoordinator::requestEnable(
-    const Uuid& paletteID) {
+std::optional<MinimizedWindowsEnableRequest>
+ZelmarVekMinimizedWindowsEnableCoordinator::requestEnable(const Uuid& paletteID) {
     if (!paletteIDs_.contains(paletteID)) {
         return std::nullopt;
     }
@@ -168,7 +170,8 @@ void ZelmarVekMinimizedWindowsEnableCoordinator::beginScreenRecordingRequest(
     tasks_.emplace(request.paletteID, spawn(mainExecutor_, screenRecordingStep(weak_from_this(), request)));
 }
 
-void ZelmarVekMinimizedWindowsEnableCoordinator::beginAccessibilityRequest(const MinimizedWindowsEnableRequest& request) {
+void ZelmarVekMinimizedWindowsEnableCoordinator::beginAccessibilityRequest(
+    const MinimizedWindowsEnableRequest& request) {
     if (!isCurrent(request) || tasks_.contains(request.paletteID)) {
         return;
     }
@@ -305,7 +308,7 @@ bool ZelmarVekMinimizedWindowsEnableCoordinator::isCurrent(const MinimizedWindow
 }
 
 MinimizedWindowsEnableRequest ZelmarVekMinimizedWindowsEnableCoordinator::queueNew(const Uuid& paletteID,
-                                                                                  bool isImported) {
+                                                                                   bool isImported) {
     const MinimizedWindowsEnableRequest request{Uuid::random(), paletteID, false, isImported};
     std::map<Uuid, MinimizedWindowsEnableRequest> queue = requests_.get();
     queue[paletteID] = request;
