@@ -130,11 +130,13 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
         << (import ? (import->model().isLoading() ? "loading" : "loaded") : "none shown");
     ASSERT_EQ(import->list().checkBoxes().size(), 1u);
     EXPECT_EQ(import->list().checkBoxes()[0]->text(), QStringLiteral("Team"));
-    // The window opened at start, under the program's other windows: the user brings it forward.
+    // The window opened at start, under the program's other windows: the user brings it forward and
+    // presses Import through the button itself, as the keyboard would (with no window manager, a
+    // pointer click on a window raised this late can land on the one that was in front).
     import->window()->raise();
     import->window()->activateWindow();
     ASSERT_TRUE(runUntil([&] { return import->window()->isActiveWindow(); })) << "the import window is not active";
-    clickWidget(import->importButton());
+    import->importButton().click();
     ASSERT_TRUE(runUntil([&] { return program->delegate()->openImportWindowCount() == 0; }))
         << "the import does not end";
     ASSERT_EQ(components().store->paletteTemplates().size(), 2u);
