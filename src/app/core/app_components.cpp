@@ -1,16 +1,16 @@
 #include "app/core/app_components.h"
 
-#include "app/core/composition/minimized_windows_enable_composition.h"
+#include "app/core/composition/minimize/minimized_windows_enable_composition.h"
 #include "app/core/composition/release_updates.h"
 #include "app/core/screenshot_protection_access.h"
 
 #include "app/core/composition/central_model_subgraph.h"
 #include "app/core/composition/composition_support.h"
-#include "app/core/composition/dock_minimization_ownership_composition.h"
-#include "app/core/composition/dock_tap_diagnostics.h"
 #include "app/core/composition/icon_composer_composition.h"
 #include "app/core/composition/icon_subgraph.h"
 #include "app/core/composition/item_service_subgraph.h"
+#include "app/core/composition/minimize/dock_minimization_ownership_composition.h"
+#include "app/core/composition/minimize/dock_tap_diagnostics.h"
 #include "app/core/composition/palette_window_subgraph.h"
 #include "app/core/composition/running_application_subgraph.h"
 

@@ -22,7 +22,7 @@
 
 #include "app/central_item_store.h"
 #include "app/core/composition/accessibility_permission_composition.h"
-#include "app/core/composition/window_tracking_composition.h"
+#include "app/core/composition/minimize/window_tracking_composition.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"

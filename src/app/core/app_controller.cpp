@@ -1,9 +1,9 @@
 #include "app/core/app_controller.h"
 
-#include "app/core/composition/minimized_windows_enable_composition.h"
+#include "app/core/composition/minimize/minimized_windows_enable_composition.h"
 
 #include "app/core/bounded_wait.h"
-#include "app/core/composition/minimization_takeover_wiring.h"
+#include "app/core/composition/minimize/minimization_takeover_wiring.h"
 #include "app/core/composition/system_presentation_composition.h"
 #include "app/core/controller_callbacks.h"
 

@@ -4,7 +4,7 @@
 
 #include "support/app/app_core_fixture.h"
 
-#include "app/core/composition/minimized_windows_enable_composition.h"
+#include "app/core/composition/minimize/minimized_windows_enable_composition.h"
 #include "central/zelmar_model.h"
 #include "store/defaults/user_defaults_backend.h"
 

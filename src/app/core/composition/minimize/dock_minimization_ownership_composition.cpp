@@ -1,4 +1,4 @@
-#include "app/core/composition/dock_minimization_ownership_composition.h"
+#include "app/core/composition/minimize/dock_minimization_ownership_composition.h"
 
 #include <unistd.h>
 

@@ -1,4 +1,4 @@
-#include "app/core/composition/dock_tap_diagnostics.h"
+#include "app/core/composition/minimize/dock_tap_diagnostics.h"
 
 #include "palette/model/icon_sizing_diagnostics.h"
 

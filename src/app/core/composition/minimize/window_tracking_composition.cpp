@@ -1,4 +1,4 @@
-#include "app/core/composition/window_tracking_composition.h"
+#include "app/core/composition/minimize/window_tracking_composition.h"
 
 #include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
 

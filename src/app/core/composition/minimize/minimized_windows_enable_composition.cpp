@@ -1,4 +1,4 @@
-#include "app/core/composition/minimized_windows_enable_composition.h"
+#include "app/core/composition/minimize/minimized_windows_enable_composition.h"
 
 #include "settings/permissions/permission_checks.h"
 

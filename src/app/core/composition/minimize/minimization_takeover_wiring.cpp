@@ -1,4 +1,4 @@
-#include "app/core/composition/minimization_takeover_wiring.h"
+#include "app/core/composition/minimize/minimization_takeover_wiring.h"
 
 #include "foundation/observation/observe.h"
 
