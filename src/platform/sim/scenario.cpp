@@ -316,7 +316,7 @@ Scenario readScenario(const PlistValue& root) {
     const ObjectReader reader(root, "$",
                               {"user", "osVersion", "appearance", "displays", "applications", "running", "frontmost",
                                "dock", "trash", "volumes", "preferences", "windows", "accessibility", "permissions",
-                               "keyboard"});
+                               "keyboard", "screenshots"});
     Scenario scenario;
     reader.read("user", scenario.userName);
     if (scenario.userName.empty() || scenario.userName.find('/') != std::string::npos ||
@@ -390,6 +390,14 @@ Scenario readScenario(const PlistValue& root) {
     }
     if (const PlistValue* keyboard = reader.find("keyboard")) {
         scenario.keyboard = readKeyboard(*keyboard, reader.path("keyboard"));
+    }
+    if (const PlistValue* screenshots = reader.find("screenshots")) {
+        const ObjectReader section(*screenshots, reader.path("screenshots"), {"captureSeconds"});
+        section.read("captureSeconds", scenario.screenshots.captureSeconds);
+        if (!(scenario.screenshots.captureSeconds >= 0 &&
+              scenario.screenshots.captureSeconds <= kLongestScenarioLatency)) {
+            throw ScenarioError{section.path("captureSeconds"), "is not a number of seconds from 0 to 3600"};
+        }
     }
     return scenario;
 }

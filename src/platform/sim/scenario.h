@@ -20,7 +20,8 @@
 //                    "subrole": "AXStandardWindow", "minimized": false, "count": 1}],
 //       "accessibility": {"com.example.Notes": {"latency": 0.3, "hung": false}},
 //       "permissions": {"accessibility": "granted", "screenRecording": "notDetermined"},
-//       "keyboard": {"layout": "AZERTY", "type": 40}
+//       "keyboard": {"layout": "AZERTY", "type": 40},
+//       "screenshots": {"captureSeconds": 3}
 //     }
 //
 // Every member is optional. Displays come first-is-primary; frames are AppKit rectangles. Windows
@@ -32,6 +33,7 @@
 // or never while it hangs (callers then get their time-out).
 // Permissions are "granted", "denied" or "notDetermined" (all granted unless named). Unknown
 // members are refused, so a misspelt key cannot pass unnoticed; errors name the member's path.
+// A screenshot shortcut starts a capture process that runs "captureSeconds" (0 to 3600).
 // Preference values are set when the domain does not hold the key yet (the Mac's own settings).
 
 #include "platform/identifiers.h"
@@ -132,6 +134,12 @@ struct ScenarioKeyboard {
     bool operator==(const ScenarioKeyboard&) const = default;
 };
 
+struct ScenarioScreenshots {
+    double captureSeconds = 3;
+
+    bool operator==(const ScenarioScreenshots&) const = default;
+};
+
 struct Scenario {
     std::string userName = "user";
     OSVersion osVersion = kDefaultOSVersion;
@@ -152,6 +160,7 @@ struct Scenario {
     // Permission name ("accessibility", "screenRecording", "listenEvent", "automation") and state.
     std::vector<std::pair<std::string, std::string>> permissions;
     ScenarioKeyboard keyboard;
+    ScenarioScreenshots screenshots;
 
     static Expected<Scenario, Error> parse(std::string_view json);
     bool operator==(const Scenario&) const = default;

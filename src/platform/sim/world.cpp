@@ -5,6 +5,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
+#include "platform/sim/apps/world_processes.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/dock/world_dock_elements.h"
 #include "platform/sim/files/world_finder.h"
@@ -153,6 +154,7 @@ World::World(const Scenario& scenario, WorldOptions options)
         options.preferencesWriter, options.preferencesReaders);
     appearance_ = std::make_unique<WorldAppearance>(*this, scenario.appearance);
     apps_ = std::make_unique<WorldApps>(*this);
+    processes_ = std::make_unique<WorldProcesses>(*this);
     documents_ = std::make_unique<WorldDocuments>(*this);
     displays_ = std::make_unique<WorldDisplays>(*this);
     dock_ = std::make_unique<WorldDock>(*this);
@@ -192,6 +194,8 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
     }
     keyboard_->select(scenario.keyboard.layout);
     keyboard_->setKeyboardType(scenario.keyboard.type);
+    processes_->setCaptureDuration(
+        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(scenario.screenshots.captureSeconds)));
     for (const char* folder : kUserFolders) {
         if (Expected<void, Error> made = makeFolder(homeDirectory() / folder); !made) {
             return made;

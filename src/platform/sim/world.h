@@ -58,6 +58,7 @@ class WorldKeyboard;
 class WorldMinimizing;
 class WorldPermissions;
 class WorldPreferences;
+class WorldProcesses;
 class WorldServers;
 class WorldShortcuts;
 class WorldUserInterface;
@@ -113,6 +114,8 @@ public:
     // The Dock's Accessibility tree.
     WorldDockElements& dockElements() { return *dockElements_; }
     WorldApps& apps() { return *apps_; }
+    // Processes beyond the applications: what applications start, their forks, execs and exits.
+    WorldProcesses& processes() { return *processes_; }
     // What applications show when asked to open a document, a folder or an address.
     WorldDocuments& documents() { return *documents_; }
     WorldPreferences& prefs() { return *prefs_; }
@@ -216,6 +219,7 @@ private:
     std::unique_ptr<WorldPreferences> prefs_;
     std::unique_ptr<WorldAppearance> appearance_;
     std::unique_ptr<WorldApps> apps_;
+    std::unique_ptr<WorldProcesses> processes_;
     std::unique_ptr<WorldDocuments> documents_;
     std::unique_ptr<WorldDisplays> displays_;
     std::unique_ptr<WorldDock> dock_;

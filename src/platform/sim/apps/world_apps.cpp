@@ -1,5 +1,6 @@
 #include "platform/sim/apps/world_apps.h"
 
+#include "platform/sim/apps/world_processes.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/world.h"
 
@@ -174,6 +175,7 @@ bool WorldApps::quit(Pid pid) {
     running_.erase(found);
     ++revision_;
     processFacts_.remove(pid);
+    world_.processes().applicationEnded(pid);
     std::erase(activationOrder_, pid);
     application->isTerminated = true;
     application->isActive = false;
