@@ -9,6 +9,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/dock/world_dock_elements.h"
 #include "platform/sim/dock/world_dock_menus.h"
 #include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_accessibility.h"
@@ -169,6 +170,72 @@ TEST_F(DockMenuStopTest, AStopIsRefusedBeforeTheDockIsAskedWhenAMenuIsOpenOrTheA
     ASSERT_TRUE(result->has_value());
     EXPECT_TRUE(result->value().error().is(Failure::domain, Failure::staleApplication));
     EXPECT_EQ(world->dockMenus().requests(), 0);
+}
+
+TEST_F(DockMenuStopTest, ADockThatRelaunchesWhileTheMenuIsOnItsWayFailsTheStopAndStopsNothing) {
+    namespace Failure = DockBackgroundStopFailure;
+    startWith({.latency = 0.5});
+    const auto result = stopMusic();
+    const LogCapture capture;
+    world->dock().relaunch();
+    executor.runUntilIdle();
+    advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(result->has_value());
+    ASSERT_FALSE(result->value().has_value());
+    const Error& failure = result->value().error();
+    EXPECT_TRUE(failure.is(Failure::domain, Failure::accessibility)) << failure.debugDescription();
+    EXPECT_EQ(failure.description, "Read AXChildren");
+    // The old Dock's elements no longer answer.
+    EXPECT_TRUE(Failure::axErrorOf(failure) == platform::kAXErrorInvalidUIElement ||
+                Failure::axErrorOf(failure) == platform::kAXErrorCannotComplete)
+        << Failure::axErrorOf(failure);
+    EXPECT_FALSE(world->dockMenus().openMenu().has_value());
+    EXPECT_TRUE(musicRunsInBackground());
+    EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+}
+
+TEST_F(DockMenuStopTest, ACancelledStopEndsItsWaitAtOnceWithoutAFailureLine) {
+    startWith({.opens = false});
+    const std::optional<RunningApplicationDescriptor> descriptor = music();
+    ASSERT_TRUE(descriptor.has_value());
+    auto result = std::make_shared<std::optional<Result>>();
+    TaskHandle<void> stopping = spawn(
+        executor, collect(components().runningApplicationOperations->stopRunningInBackground(*descriptor), result));
+    executor.runUntilIdle();
+    EXPECT_EQ(world->dockMenus().requests(), 1);
+    const LogCapture capture;
+    stopping.cancel();
+    executor.runUntilIdle();
+    ASSERT_TRUE(result->has_value());
+    EXPECT_TRUE(isCancellation(result->value().error()));
+    for (const std::string& line : capture.messages("items")) {
+        EXPECT_FALSE(line.starts_with("Dock background stop failed")) << line;
+    }
+    EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+}
+
+TEST_F(DockMenuStopTest, TheDocksTreeIsWalkedUpToItsLimitOfElements) {
+    namespace Failure = DockBackgroundStopFailure;
+    for (const std::size_t total : {std::size_t{256}, std::size_t{257}}) {
+        SCOPED_TRACE(total);
+        startWith({});
+        // The Dock's application element, its list and the items.
+        const std::size_t shown = 2 + world->dockElements().items().size();
+        ASSERT_LT(shown, total);
+        world->dockElements().addExtraItems(total - shown);
+        const auto result = stopMusic();
+        ASSERT_TRUE(result->has_value());
+        if (total == 256) {
+            EXPECT_TRUE(result->value().has_value()) << result->value().error().debugDescription();
+            EXPECT_FALSE(musicRunsInBackground());
+        } else {
+            EXPECT_TRUE(result->value().error().is(Failure::domain, Failure::ambiguousDockItem));
+            EXPECT_EQ(world->dockMenus().requests(), 0);
+        }
+        application().setDelegate(nullptr);
+        delegate.reset();
+        executor.runUntilIdle();
+    }
 }
 
 TEST_F(BackgroundStopCompositionTest, AStopAsksForAccessibilityNamingTheApplicationAndRefusesASecondMeanwhile) {
