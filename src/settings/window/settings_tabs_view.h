@@ -7,13 +7,18 @@
 //   a development build the text that updates are off.
 // - Apps: the applications no palette shows while they run.
 // - Advanced: public-API monitoring, the two polling intervals (clamped by their bindings), the
-//   Command-M passthrough applications and the full folder and Trash icons.
+//   Command-M passthrough applications and the full folder and Trash icons. "Edit…" opens the
+//   passthrough sheet over the window, its list bound to the stored list, with the built-in
+//   passthrough applications first; "Done" closes it, and nothing runs then.
 // Main thread only.
 
 #include "settings/dock/dock_settings_bindings.h"
 #include "settings/login/login_item_controller.h"
 #include "settings/window/settings_services.h"
 
+#include "editor/sheets/application_list_sheet.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -27,7 +32,7 @@ class QDoubleSpinBox;
 
 namespace zelmar::editor {
 class SwitchToggle;
-}
+} // namespace zelmar::editor
 
 namespace zelmar::settings {
 
@@ -92,22 +97,27 @@ private:
 class AdvancedSettingsTab final : public QWidget {
 public:
     AdvancedSettingsTab(const SettingsServices& services, QWidget* parent = nullptr);
+    ~AdvancedSettingsTab() override;
     void update(const GlobalSettings& global);
 
     editor::SwitchToggle* publicAPIsSwitch() const { return publicAPIs_; }
     QSpinBox* dockPollingField() const { return dockPolling_; }
     QSpinBox* minimizedPollingField() const { return minimizedPolling_; }
     QPushButton* passthroughEditButton() const { return passthroughEdit_; }
-    BundleIdentifierListEditor& passthroughApps() const { return *passthrough_; }
+    // The open passthrough sheet; none while it is closed.
+    editor::ApplicationListSheet* passthroughSheet() const { return passthroughSheet_; }
     editor::SwitchToggle* fullFolderSwitch() const { return fullFolder_; }
     editor::SwitchToggle* fullTrashSwitch() const { return fullTrash_; }
 
 private:
+    void openPassthroughSheet();
+
+    const SettingsServices& services_;
     editor::SwitchToggle* publicAPIs_ = nullptr;
     QSpinBox* dockPolling_ = nullptr;
     QSpinBox* minimizedPolling_ = nullptr;
     QPushButton* passthroughEdit_ = nullptr;
-    BundleIdentifierListEditor* passthrough_ = nullptr;
+    QPointer<editor::ApplicationListSheet> passthroughSheet_;
     editor::SwitchToggle* fullFolder_ = nullptr;
     editor::SwitchToggle* fullTrash_ = nullptr;
 };

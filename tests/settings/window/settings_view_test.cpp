@@ -4,6 +4,9 @@
 #include "settings/updates/update_channel_picker_view.h"
 #include "settings/window/settings_tabs_view.h"
 
+#include "editor/lists/application_bundle_identifier_list_editor.h"
+#include "editor/sheets/application_list_sheet.h"
+
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
 
@@ -238,7 +241,8 @@ TEST_F(SettingsViewTest, AdvancedBindingsClampThePollingIntervals) {
     advanced.publicAPIsSwitch()->click();
     EXPECT_FALSE(global.get().usePrivateLaunchServicesApplicationMonitoring);
     advanced.passthroughEditButton()->click();
-    advanced.passthroughApps().add("com.example.Terminal");
+    ASSERT_NE(advanced.passthroughSheet(), nullptr);
+    EXPECT_TRUE(advanced.passthroughSheet()->listEditor()->addBundleIdentifiers({"com.example.Terminal"}));
     EXPECT_EQ(global.get().commandMPassthroughApps, std::vector<std::string>{"com.example.Terminal"});
 }
 
