@@ -1,6 +1,5 @@
 #include "settings/window/settings_tabs_view.h"
 
-#include "settings/apps/bundle_identifier_list_view.h"
 #include "settings/permissions/permissions_view.h"
 #include "settings/updates/update_channel_picker_view.h"
 
@@ -284,19 +283,22 @@ AppsSettingsTab::AppsSettingsTab(const SettingsServices& services, QWidget* pare
     QLabel* caption = secondaryLabel(text("Running apps in this list are hidden in every palette."), box);
     offerHelp(*caption, services, "exclude-apps");
     layout->addWidget(caption);
-    excluded_ = new BundleIdentifierListEditor(text("Exclude apps"), box);
+    editor::BundleIdentifierListBinding binding{
+        [&services] { return services.global().excludedRunningApplicationBundleIdentifiers; },
+        [&services](std::vector<std::string> identifiers) {
+            GlobalSettings global = services.global();
+            global.excludedRunningApplicationBundleIdentifiers = std::move(identifiers);
+            services.setGlobal(std::move(global));
+        }};
+    excluded_ = new editor::ApplicationBundleIdentifierListEditor(std::move(binding), {}, services.applications, box);
+    excluded_->setAccessibleName(text("Exclude apps"));
     excluded_->setFixedHeight(210);
     offerHelp(*excluded_, services, "exclude-apps");
     layout->addWidget(excluded_);
-    excluded_->onChange = [&services](std::vector<std::string> identifiers) {
-        GlobalSettings global = services.global();
-        global.excludedRunningApplicationBundleIdentifiers = std::move(identifiers);
-        services.setGlobal(std::move(global));
-    };
 }
 
-void AppsSettingsTab::update(const GlobalSettings& global, bool isActive) {
-    excluded_->setIdentifiers(global.excludedRunningApplicationBundleIdentifiers);
+void AppsSettingsTab::update(const GlobalSettings&, bool isActive) {
+    excluded_->refresh();
     excluded_->setActive(isActive);
 }
 

@@ -5,7 +5,8 @@
 // - General: open at login (with the system's error under it), the Dock icon, the macOS Dock
 //   settings (with the Dock preference controller's error and "Retry"), and the update rows, or in
 //   a development build the text that updates are off.
-// - Apps: the applications no palette shows while they run.
+// - Apps: the applications no palette shows while they run, in the application list editor bound to
+//   the stored list; it takes additions only while the Apps tab is the selected one.
 // - Advanced: public-API monitoring, the two polling intervals (clamped by their bindings), the
 //   Command-M passthrough applications and the full folder and Trash icons. "Edit…" opens the
 //   passthrough sheet over the window, its list bound to the stored list, with the built-in
@@ -36,7 +37,6 @@ class SwitchToggle;
 
 namespace zelmar::settings {
 
-class BundleIdentifierListEditor;
 class UpdateChannelPicker;
 class PermissionsRowView;
 
@@ -88,10 +88,10 @@ class AppsSettingsTab final : public QWidget {
 public:
     AppsSettingsTab(const SettingsServices& services, QWidget* parent = nullptr);
     void update(const GlobalSettings& global, bool isActive);
-    BundleIdentifierListEditor& excludedApps() const { return *excluded_; }
+    editor::ApplicationBundleIdentifierListEditor& excludedApps() const { return *excluded_; }
 
 private:
-    BundleIdentifierListEditor* excluded_ = nullptr;
+    editor::ApplicationBundleIdentifierListEditor* excluded_ = nullptr;
 };
 
 class AdvancedSettingsTab final : public QWidget {
