@@ -482,11 +482,7 @@ void AppController::stop() {
     dockSettingsObservation_ = {};
     minimizedWindowsEnableObservation_ = {};
     c.minimizedWindowsEnableCoordinator->stop();
-    if (minimization_.coordinator) {
-        logStopping("minimization coordinator");
-        minimization_.coordinator->stop();
-        minimization_ = {};
-    }
+    stopMinimization();
     logStopping("window tracking");
     c.windowTracking->stop();
     logStopping("badge monitor");
@@ -513,6 +509,14 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
     c.spaceReservation->stop(true);
     termination_.begin(c, std::move(completion));
     return false;
+}
+
+void AppController::stopMinimization() {
+    if (minimization_.coordinator) {
+        logStopping("minimization coordinator");
+        minimization_.coordinator->stop();
+        minimization_ = {};
+    }
 }
 
 void AppController::finishTermination() {

@@ -108,6 +108,7 @@ private:
     void installIconSourceObservers();
     void installShortcutsObservers();
     void holdPalettesBack();
+    void stopMinimization();
 
     const platform::Host& host_;
     MainExecutor& mainExecutor_;

@@ -134,10 +134,20 @@ void ZelmarVekMinimizationCoordinator::start() {
     updatePolicy();
 }
 
+std::vector<std::shared_ptr<PaletteModel>> ZelmarVekMinimizationCoordinator::paletteModels() const {
+    const std::shared_ptr<ZelmarModel> central = c_.model.lock();
+    return central ? central->paletteModels() : std::vector<std::shared_ptr<PaletteModel>>{};
+}
+
+std::shared_ptr<PaletteModel> ZelmarVekMinimizationCoordinator::paletteModel(const PaletteInstanceID& instance) const {
+    const std::shared_ptr<ZelmarModel> central = c_.model.lock();
+    return central ? central->paletteModel(instance.paletteID, instance.displayRecordID) : nullptr;
+}
+
 void ZelmarVekMinimizationCoordinator::readInputs() const {
     (void)c_.store.palettes();
     (void)c_.store.global();
-    (void)c_.model.paletteModels();
+    (void)paletteModels();
     (void)c_.displays.attachedDisplays();
 }
 
@@ -216,8 +226,7 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
     };
     engine.animationStyle = [weak](const PaletteInstanceID& instance) {
         const auto self = weak.lock();
-        const std::shared_ptr<PaletteModel> model =
-            self ? self->c_.model.paletteModel(instance.paletteID, instance.displayRecordID) : nullptr;
+        const std::shared_ptr<PaletteModel> model = self ? self->paletteModel(instance) : nullptr;
         return model ? self->animationStyle(*model) : ZelmarVekMinimizationAnimationStyle::of(std::nullopt);
     };
     c_.dock.minimizationReadinessDidChange = [weak] {
@@ -225,23 +234,29 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
             self->scheduleUpdate();
         }
     };
-    c_.windows.onMinimizationGeometryChanged = [weak] {
-        if (const auto self = weak.lock()) {
-            self->c_.main.post([weak] {
-                const auto coordinator = weak.lock();
-                if (coordinator && coordinator->isActive_) {
-                    coordinator->c_.service->revalidateDestinations();
-                }
-            });
-        }
-    };
-    c_.model.restoreMinimizedWindows = [weak](std::vector<ZelmarVekMinimizedWindowID> windows,
+    if (const std::shared_ptr<PaletteWindowCoordinator> windows = c_.windows.lock()) {
+        windows->onMinimizationGeometryChanged = [weak] {
+            if (const auto self = weak.lock()) {
+                self->c_.main.post([weak] {
+                    const auto coordinator = weak.lock();
+                    if (coordinator && coordinator->isActive_) {
+                        coordinator->c_.service->revalidateDestinations();
+                    }
+                });
+            }
+        };
+    }
+    const std::shared_ptr<ZelmarModel> central = c_.model.lock();
+    if (!central) {
+        return;
+    }
+    central->restoreMinimizedWindows = [weak](std::vector<ZelmarVekMinimizedWindowID> windows,
                                               ZelmarVekMinimizedWindowID primary, PaletteInstanceID instance) {
         if (const auto self = weak.lock()) {
             self->c_.service->restoreWindows(std::move(windows), primary, instance);
         }
     };
-    c_.model.restoreAllApplicationWindows =
+    central->restoreAllApplicationWindows =
         [weak](const RunningApplicationDescriptor& application,
                const PaletteInstanceID& instance) -> std::optional<TaskHandle<void>> {
         const auto self = weak.lock();
@@ -277,13 +292,18 @@ void ZelmarVekMinimizationCoordinator::stop() {
     c_.service->stop("coordinatorStopped");
     proxyHiddenArtwork_.clear();
     publishMinimizedWindows(std::vector<ZelmarVekMinimizedWindowDescriptor>{});
-    c_.model.restoreMinimizedWindows = {};
-    c_.model.restoreAllApplicationWindows = {};
+    // The central model and the palette windows' coordinator go first when the program quits.
+    if (const std::shared_ptr<ZelmarModel> central = c_.model.lock()) {
+        central->restoreMinimizedWindows = {};
+        central->restoreAllApplicationWindows = {};
+    }
     if (c_.iconCache) {
         c_.iconCache->setMinimizedWindowImage({});
     }
     c_.dock.minimizationReadinessDidChange = {};
-    c_.windows.onMinimizationGeometryChanged = {};
+    if (const std::shared_ptr<PaletteWindowCoordinator> windows = c_.windows.lock()) {
+        windows->onMinimizationGeometryChanged = {};
+    }
     c_.permissions.retrySetup = {};
     c_.permissions.setCanRetrySetup(false);
 }
@@ -407,7 +427,7 @@ ZelmarVekMinimizationCoordinator::candidatePaletteModels(std::uint32_t displayID
         return {};
     }
     std::vector<std::shared_ptr<PaletteModel>> onDisplay;
-    for (const std::shared_ptr<PaletteModel>& model : c_.model.paletteModels()) {
+    for (const std::shared_ptr<PaletteModel>& model : paletteModels()) {
         if (model->displayRecordID() == own->id() && model->configuration().showsMinimizedWindows) {
             onDisplay.push_back(model);
         }
@@ -418,7 +438,7 @@ ZelmarVekMinimizationCoordinator::candidatePaletteModels(std::uint32_t displayID
     // No palette on the window's own display: the nearest display's palette takes it.
     std::shared_ptr<PaletteModel> best;
     const DisplayDirectory::AttachedDisplay* bestDisplay = nullptr;
-    for (const std::shared_ptr<PaletteModel>& model : c_.model.paletteModels()) {
+    for (const std::shared_ptr<PaletteModel>& model : paletteModels()) {
         if (!model->configuration().showsMinimizedWindows) {
             continue;
         }
@@ -476,13 +496,14 @@ ZelmarVekMinimizationCoordinator::artworkDestination(const ZelmarVekMinimizedWin
                                                      const PaletteInstanceID& instance, bool arriving) const {
     const std::optional<Image> image = c_.service->imageForWindow(window);
     const Size size = image ? image->size() : Size{1, 1};
-    PaletteWindowController* controller = c_.windows.controller(instance);
+    const std::shared_ptr<PaletteWindowCoordinator> windows = c_.windows.lock();
+    PaletteWindowController* controller = windows ? windows->controller(instance) : nullptr;
     if (!controller) {
         return std::nullopt;
     }
     const std::optional<Rect> frame =
         controller->minimizationDestinationFrame(PalettePresentationItemID::minimizedWindow(window), arriving, size);
-    const std::shared_ptr<PaletteModel> model = c_.model.paletteModel(instance.paletteID, instance.displayRecordID);
+    const std::shared_ptr<PaletteModel> model = paletteModel(instance);
     if (!frame || !model) {
         return std::nullopt;
     }
@@ -513,7 +534,7 @@ void ZelmarVekMinimizationCoordinator::publishMinimizedWindows(
     }
     std::unordered_set<ZelmarVekMinimizedWindowID> represented;
     // A copy: writing a model's cells may make the central model replace its list.
-    const std::vector<std::shared_ptr<PaletteModel>> models = c_.model.paletteModels();
+    const std::vector<std::shared_ptr<PaletteModel>> models = paletteModels();
     for (const std::shared_ptr<PaletteModel>& model : models) {
         const PaletteInstanceID instance = instanceOf(*model);
         PaletteModel::Cells cells;

@@ -59,8 +59,9 @@ public:
         MainExecutor& main;
         ZelmarStore& store;
         DisplayDirectory& displays;
-        ZelmarModel& model;
-        PaletteWindowCoordinator& windows;
+        // Both are released before the coordinator stops when the program quits.
+        std::weak_ptr<ZelmarModel> model;
+        std::weak_ptr<PaletteWindowCoordinator> windows;
         ZelmarVekDockSettingsController& dock;
         settings::ZelmarVekMinimizedWindowsEnableCoordinator& permissions;
         RunningApplicationMonitoring& runningApplications;
@@ -95,6 +96,9 @@ private:
     void scheduleUpdate();
     // Reads every observable input of the policy, so that tracking follows them.
     void readInputs() const;
+    // The central model's palette models; none once it is released.
+    std::vector<std::shared_ptr<PaletteModel>> paletteModels() const;
+    std::shared_ptr<PaletteModel> paletteModel(const PaletteInstanceID& instance) const;
     void installHooks();
     void record(const State& state);
     std::optional<ZelmarVekMinimizedWindowDestination> artworkDestination(const ZelmarVekMinimizedWindowID& window,
