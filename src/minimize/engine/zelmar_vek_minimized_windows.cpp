@@ -1,6 +1,7 @@
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
 #include "minimize/capture/zelmar_vek_minimization_window_capture.h"
+#include "minimize/engine/zelmar_vek_minimization_request_batch.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
@@ -21,10 +22,6 @@ bool precedesInDescriptorOrder(const ZelmarVekMinimizedWindowDescriptor& lhs,
     return lhs.id.generation.uuidString() < rhs.id.generation.uuidString();
 }
 
-bool sameWindow(const ZelmarVekMinimizedWindowID& lhs, const ZelmarVekMinimizedWindowID& rhs) {
-    return lhs == rhs;
-}
-
 } // namespace
 
 std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Environment environment) {
@@ -34,7 +31,7 @@ std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Env
 ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment)
     : environment_(std::move(environment)),
       captureQueue_(ZelmarVekMinimizationCaptureQueue<Image>::create(environment_.main, environment_.clock)),
-      destinationReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)) {}
+      destinationWait_(environment_.main, environment_.clock) {}
 
 ZelmarVekMinimizedWindows::~ZelmarVekMinimizedWindows() {
     for (auto& [token, task] : tasks_) {
@@ -55,11 +52,7 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
         stop("enableOrPermissionGate, " + reason);
         return;
     }
-    if (!isEnabled_) {
-        isEnabled_ = true;
-        ++epoch_;
-        Loggers::windows.notice("Minimization monitor starting, epoch=%{public}llu, %{public}s",
-                                static_cast<unsigned long long>(epoch_), reason);
+    if (monitoring_.begin(reason)) {
         if (environment_.tracking.snapshots) {
             receiveSnapshots(environment_.tracking.snapshots());
         }
@@ -67,22 +60,21 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
             environment_.keyboardMonitor->start(
                 [weak = weak_from_this()](const ZelmarVekMinimizationKeyboardLayout& layout) {
                     const auto self = weak.lock();
-                    if (self && self->isEnabled_ && self->environment_.tracking.setKeyboardLayout) {
+                    if (self && self->monitoring_.isEnabled() && self->environment_.tracking.setKeyboardLayout) {
                         self->environment_.tracking.setKeyboardLayout(layout);
                     }
                 });
         }
     }
-    if (interceptsEvents_ && !interceptsEvents) {
+    if (monitoring_.setInterceptsEvents(interceptsEvents)) {
         // Flights waiting for their palette end now; their batches minimize the system's way.
-        destinationReadiness_->cancelAll();
+        destinationWait_.cancelAll();
         for (const auto& [window, operation] : operations_) {
             if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing) {
                 endTransition(window);
             }
         }
     }
-    interceptsEvents_ = interceptsEvents;
     if (environment_.tracking.configureInterception) {
         environment_.tracking.configureInterception(
             {std::move(policy), ZelmarVekMinimizationCommandMPolicy::make(commandMPassthroughApps), interceptsEvents});
@@ -95,14 +87,9 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
 }
 
 void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
-    if (!isEnabled_) {
+    if (!monitoring_.end(reason, snapshots_.size(), operations_.size())) {
         return;
     }
-    Loggers::windows.notice(
-        "Minimization monitor stopping, epoch=%{public}llu, reason=%{public}s, windows=%{public}ld, "
-        "operations=%{public}ld",
-        static_cast<unsigned long long>(epoch_), reason, static_cast<long>(snapshots_.size()),
-        static_cast<long>(operations_.size()));
     // A window whose gesture was taken but that is not minimized yet still goes.
     for (const auto& [window, operation] : operations_) {
         const auto snapshot = snapshots_.find(window);
@@ -111,9 +98,6 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
             environment_.tracking.setMinimized(true, window, true, [](bool) {});
         }
     }
-    isEnabled_ = false;
-    interceptsEvents_ = false;
-    ++epoch_;
     if (environment_.tracking.configureInterception) {
         environment_.tracking.configureInterception(
             {ZelmarVekMinimizationCompatibility::Policy::none(), ZelmarVekMinimizationCommandMPolicy::make({}), false});
@@ -127,7 +111,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
         task.cancel();
     }
     captureQueue_->cancelAll();
-    destinationReadiness_->cancelAll();
+    destinationWait_.cancelAll();
     latestRestoreRequest_.reset();
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, flight] : flights_) {
@@ -143,7 +127,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
 }
 
 void ZelmarVekMinimizedWindows::receiveSnapshots(std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots) {
-    if (!isEnabled_) {
+    if (!monitoring_.isEnabled()) {
         return;
     }
     std::unordered_set<ZelmarVekMinimizedWindowID> present;
@@ -216,7 +200,7 @@ void ZelmarVekMinimizedWindows::adoptNativeMinimize(const ZelmarVekMinimizationW
     }
     record.capturingThumbnail = true;
     const Uuid token = Uuid::random();
-    tasks_.emplace(token, spawn(environment_.main, captureThumbnail(weak_from_this(), snapshot, epoch_)));
+    tasks_.emplace(token, spawn(environment_.main, captureThumbnail(weak_from_this(), snapshot, monitoring_.epoch())));
 }
 
 Task<void> ZelmarVekMinimizedWindows::captureThumbnail(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
@@ -227,7 +211,7 @@ Task<void> ZelmarVekMinimizedWindows::captureThumbnail(std::weak_ptr<ZelmarVekMi
         image = co_await self->captureWindow(snapshot);
     }
     const auto self = weak.lock();
-    if (!self || self->epoch_ != epoch || currentTaskIsCancelled()) {
+    if (!self || self->monitoring_.epoch() != epoch || currentTaskIsCancelled()) {
         co_return;
     }
     const auto record = self->records_.find(snapshot.id);
@@ -362,7 +346,7 @@ void ZelmarVekMinimizedWindows::storeCapture(const ZelmarVekMinimizedWindowID& w
 
 Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureWindow(ZelmarVekMinimizationWindowSnapshot snapshot) {
     const platform::Permissions* permissions = environment_.permissions;
-    if (!isEnabled_ || !permissions || !permissions->preflightScreenCapture()) {
+    if (!monitoring_.isEnabled() || !permissions || !permissions->preflightScreenCapture()) {
         return [](std::optional<Image> none) -> Task<std::optional<Image>> { co_return none; }(std::nullopt);
     }
     const platform::WindowServer* server = environment_.windowServer;
@@ -407,7 +391,7 @@ Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureWindow(ZelmarVekMin
 }
 
 void ZelmarVekMinimizedWindows::receiveRequest(const ZelmarVekMinimizationRequest& request) {
-    if (!isEnabled_) {
+    if (!monitoring_.isEnabled()) {
         // The tap took the gesture before interception was switched off.
         minimizeNatively(request.id, "monitoring is off");
         return;
@@ -441,23 +425,13 @@ void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest
         }
         return;
     }
-    const bool allOfProcess = request.modifiers.contains(platform::ModifierFlags::option);
-    std::vector<Candidate> candidates;
-    for (const auto& [window, snapshot] : snapshots_) {
-        const bool qualifies =
-            allOfProcess ? window.processIdentifier == request.id.processIdentifier : sameWindow(window, request.id);
-        if (qualifies && snapshot.canMinimize && !snapshot.isMinimized && !operations_.contains(window)) {
-            candidates.push_back({snapshot, std::nullopt, std::nullopt});
-        }
-    }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& lhs, const Candidate& rhs) {
-        return windowIdentityPrecedes(lhs.snapshot.id, rhs.snapshot.id);
-    });
+    std::vector<ZelmarVekMinimizationRequestBatch::Candidate> candidates =
+        ZelmarVekMinimizationRequestBatch::candidates(request, snapshots_, operations_);
     if (candidates.empty()) {
         return;
     }
     const Uuid token = Uuid::random();
-    for (const Candidate& candidate : candidates) {
+    for (const ZelmarVekMinimizationRequestBatch::Candidate& candidate : candidates) {
         operations_[candidate.snapshot.id] = {token, ZelmarVekMinimizationOperation::Phase::minimizing, false, false};
         ensureRecord(candidate.snapshot);
     }
@@ -465,22 +439,24 @@ void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest
     if (reserve) {
         reserve(descriptors_);
     }
-    tasks_.emplace(token, spawn(environment_.main, runMinimize(weak_from_this(), std::move(candidates), request, token,
-                                                               epoch_, environment_.tracking)));
+    auto batch = std::make_shared<ZelmarVekMinimizationRequestBatch>(std::move(candidates), request, token,
+                                                                     monitoring_.epoch(), environment_.tracking);
+    tasks_.emplace(
+        token, spawn(environment_.main, ZelmarVekMinimizationRequestBatch::run(std::move(batch), weak_from_this())));
 }
 
 void ZelmarVekMinimizedWindows::receiveInterceptionFailure(const std::optional<std::string>& message) {
-    if (!isEnabled_) {
+    if (!monitoring_.isEnabled()) {
         return;
     }
-    interceptsEvents_ = false;
+    (void)monitoring_.setInterceptsEvents(false);
     if (onInterceptionFailure) {
         onInterceptionFailure(message.value_or(kInterceptionFailure));
     }
 }
 
 void ZelmarVekMinimizedWindows::receiveKeyboardTypeRequest(std::uint32_t keyboardType) {
-    if (isEnabled_ && environment_.keyboardMonitor) {
+    if (monitoring_.isEnabled() && environment_.keyboardMonitor) {
         environment_.keyboardMonitor->requestKeyboardType(keyboardType);
     }
 }
@@ -501,141 +477,10 @@ Task<void> ZelmarVekMinimizedWindows::fly(std::shared_ptr<Flight> flight, double
     co_await flight->animate(duration);
 }
 
-Task<void> ZelmarVekMinimizedWindows::runMinimize(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                                  std::vector<Candidate> candidates,
-                                                  ZelmarVekMinimizationRequest request, Uuid token, std::uint64_t epoch,
-                                                  Tracking tracking) {
-    const auto current = [&weak, epoch]() -> std::shared_ptr<ZelmarVekMinimizedWindows> {
-        auto self = weak.lock();
-        return self && self->isEnabled_ && self->epoch_ == epoch ? self : nullptr;
-    };
-    // Every window of the batch that no flight took ends minimized the system's way.
-    const auto minimizeRestNatively = [&candidates, &tracking, &weak, &token] {
-        for (const Candidate& candidate : candidates) {
-            if (tracking.setMinimized) {
-                tracking.setMinimized(true, candidate.snapshot.id, true, [](bool) {});
-            }
-            if (const auto self = weak.lock()) {
-                if (self->owns(candidate.snapshot.id, token)) {
-                    self->operations_[candidate.snapshot.id].nativeCommandInFlight = true;
-                    self->finishOperation(candidate.snapshot.id, token);
-                }
-            }
-        }
-        if (const auto self = weak.lock()) {
-            self->publishDescriptors();
-        }
-    };
-    for (Candidate& candidate : candidates) {
-        const auto self = current();
-        if (!self) {
-            break;
-        }
-        candidate.image = co_await self->captureWindow(candidate.snapshot);
-    }
-    bool ready = true;
-    if (const auto self = current()) {
-        for (Candidate& candidate : candidates) {
-            const std::uint32_t display = self->displayOf(candidate.snapshot.frame);
-            if (!self->inboundAnimationIsEligible || !self->inboundAnimationIsEligible(display)) {
-                ready = false;
-                continue;
-            }
-            const ZelmarVekMinimizedWindowID id = candidate.snapshot.id;
-            const auto pending = [weak, id, display] {
-                const auto engine = weak.lock();
-                return engine && engine->destinationIsPending && engine->destinationIsPending(id, display);
-            };
-            const ZelmarVekMinimizationDestinationReadiness::Result result =
-                co_await self->destinationReadiness_->waitWhilePending(pending);
-            const auto again = current();
-            if (!again) {
-                break;
-            }
-            candidate.destination = again->destination ? again->destination(id, display) : std::nullopt;
-            if (result != ZelmarVekMinimizationDestinationReadiness::Result::ready || !candidate.destination) {
-                ready = false;
-            }
-        }
-    }
-    const auto self = current();
-    if (!self || !ready) {
-        if (self) {
-            Loggers::windows.notice("Palette geometry did not become ready for minimization batch %{public}s within "
-                                    "one second, using native minimization",
-                                    token.uuidString());
-        }
-        minimizeRestNatively();
-        co_return;
-    }
-    if (self->prepareTransition && !self->prepareTransition()) {
-        Loggers::windows.notice("Minimization transition prerequisites changed, using native minimization");
-        minimizeRestNatively();
-        co_return;
-    }
-    std::vector<TaskHandle<void>> flights;
-    const double shiftFactor = request.modifiers.contains(platform::ModifierFlags::shift) ? 10 : 1;
-    for (Candidate& candidate : candidates) {
-        const ZelmarVekMinimizedWindowID id = candidate.snapshot.id;
-        if (candidate.image) {
-            self->storeCapture(id, *candidate.image);
-        }
-        const ZelmarVekMinimizationAnimationStyle style = self->styleOf(candidate.destination->instanceID);
-        const std::optional<Rect> source = self->screenFrame(candidate.snapshot.frame);
-        if (!self->animates(style.minimizeDuration) || !candidate.image || !source) {
-            continue;
-        }
-        FlightRequest flight{style,
-                             Direction::minimize,
-                             *candidate.image,
-                             *source,
-                             candidate.destination->artworkFrame,
-                             candidate.destination->paletteEdge,
-                             std::nullopt,
-                             candidate.destination->isHidden ? std::optional(candidate.destination->displayFrame)
-                                                             : std::nullopt,
-                             request.frontmostWindowID && *request.frontmostWindowID == id
-                                 ? std::nullopt
-                                 : std::optional<platform::WindowNumber>(id.windowID)};
-        std::shared_ptr<Flight> made = self->environment_.makeFlight(std::move(flight));
-        if (!made) {
-            continue;
-        }
-        self->flights_[id] = made;
-        self->inboundDestinations_[id] = *candidate.destination;
-        self->hiddenArtwork_[id] = candidate.destination->instanceID;
-        if (self->setArtworkHidden) {
-            self->setArtworkHidden(id, candidate.destination->instanceID, true);
-        }
-        flights.push_back(spawn(self->environment_.main, fly(made, style.minimizeDuration * shiftFactor)));
-    }
-    self->publishDescriptors();
-    for (TaskHandle<void>& flight : flights) {
-        try {
-            co_await flight;
-        } catch (const CancellationError&) {
-        }
-    }
-    for (const Candidate& candidate : candidates) {
-        const bool done = co_await setMinimizedIn(tracking, true, candidate.snapshot.id, false);
-        if (!done) {
-            Loggers::windows.error("Minimizing window %{public}u through Accessibility failed",
-                                   candidate.snapshot.id.windowID);
-        }
-        if (const auto engine = weak.lock()) {
-            engine->finishOperation(candidate.snapshot.id, token);
-        }
-    }
-    if (const auto engine = current()) {
-        engine->tasks_.erase(token);
-        engine->publishDescriptors();
-    }
-}
-
 void ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows,
                                                const ZelmarVekMinimizedWindowID& primary,
                                                const PaletteInstanceID& palette) {
-    if (!isEnabled_) {
+    if (!monitoring_.isEnabled()) {
         return;
     }
     std::vector<ZelmarVekMinimizedWindowID> restorable;
@@ -652,8 +497,8 @@ void ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWin
         operations_[window] = {token, ZelmarVekMinimizationOperation::Phase::restoring, false, false};
     }
     publishDescriptors();
-    tasks_.emplace(token, spawn(environment_.main,
-                                runRestore(weak_from_this(), std::move(restorable), primary, palette, token, epoch_)));
+    tasks_.emplace(token, spawn(environment_.main, runRestore(weak_from_this(), std::move(restorable), primary, palette,
+                                                              token, monitoring_.epoch())));
 }
 
 std::optional<TaskHandle<void>> ZelmarVekMinimizedWindows::restoreAllWindows(platform::Pid pid,
@@ -664,7 +509,7 @@ std::optional<TaskHandle<void>> ZelmarVekMinimizedWindows::restoreAllWindows(pla
             windows.push_back(descriptor.id);
         }
     }
-    if (!isEnabled_ || windows.empty()) {
+    if (!monitoring_.isEnabled() || windows.empty()) {
         return std::nullopt;
     }
     const ZelmarVekMinimizedWindowID primary = windows.front();
@@ -679,7 +524,7 @@ Task<void> ZelmarVekMinimizedWindows::runRestore(std::weak_ptr<ZelmarVekMinimize
                                                  Uuid token, std::uint64_t epoch) {
     const auto current = [&weak, epoch]() -> std::shared_ptr<ZelmarVekMinimizedWindows> {
         auto self = weak.lock();
-        return self && self->isEnabled_ && self->epoch_ == epoch ? self : nullptr;
+        return self && self->monitoring_.isCurrent(epoch) ? self : nullptr;
     };
     Tracking tracking;
     std::vector<TaskHandle<void>> flights;
@@ -772,7 +617,7 @@ void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palett
 }
 
 void ZelmarVekMinimizedWindows::revalidateDestinations() {
-    destinationReadiness_->refresh();
+    destinationWait_.refresh();
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, destination] : inboundDestinations_) {
         flying.push_back(window);

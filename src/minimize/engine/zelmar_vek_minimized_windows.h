@@ -19,7 +19,9 @@
 #include "minimize/animation/zelmar_vek_minimization_animation_style.h"
 #include "minimize/capture/zelmar_vek_minimization_capture_queue.h"
 #include "minimize/capture/zelmar_vek_minimization_images.h"
-#include "minimize/engine/zelmar_vek_minimization_destination_readiness.h"
+#include "minimize/engine/zelmar_vek_minimization_destination_wait.h"
+#include "minimize/engine/zelmar_vek_minimization_monitoring_epoch.h"
+#include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
 #include "minimize/interception/zelmar_vek_minimization_compatibility.h"
 #include "minimize/interception/zelmar_vek_minimization_keyboard_layout.h"
@@ -52,16 +54,7 @@
 
 namespace zelmar {
 
-// Where a window's image lands in a palette, and where a restore starts from. Frames are in screen
-// space (origin at the bottom left of the main display, y up).
-struct ZelmarVekMinimizedWindowDestination {
-    PaletteInstanceID instanceID;
-    Rect artworkFrame;
-    Rect displayFrame;
-    bool isHidden = false;
-    PaletteEdge paletteEdge = PaletteEdge::bottom;
-    bool operator==(const ZelmarVekMinimizedWindowDestination&) const = default;
-};
+class ZelmarVekMinimizationRequestBatch;
 
 // The engine's record of one minimize or restore under way.
 struct ZelmarVekMinimizationOperation {
@@ -184,24 +177,21 @@ public:
 
     std::optional<Image> imageForWindow(const ZelmarVekMinimizedWindowID& window) const;
     const std::vector<ZelmarVekMinimizedWindowDescriptor>& descriptors() const { return descriptors_; }
-    bool isEnabled() const { return isEnabled_; }
-    bool interceptsEvents() const { return interceptsEvents_; }
-    std::uint64_t epoch() const { return epoch_; }
+    bool isEnabled() const { return monitoring_.isEnabled(); }
+    bool interceptsEvents() const { return monitoring_.interceptsEvents(); }
+    std::uint64_t epoch() const { return monitoring_.epoch(); }
     const ZelmarVekMinimizationOperation* operation(const ZelmarVekMinimizedWindowID& window) const;
     bool hasRecord(const ZelmarVekMinimizedWindowID& window) const { return records_.contains(window); }
     std::size_t flightCount() const { return flights_.size(); }
     const std::unordered_set<ZelmarVekMinimizedWindowID>& representedWindows() const { return represented_; }
 
 private:
+    friend class ZelmarVekMinimizationRequestBatch;
+
     struct Record {
         ZelmarVekMinimizedWindowDescriptor descriptor;
         ZelmarVekMinimizationImages images;
         bool capturingThumbnail = false;
-    };
-    struct Candidate {
-        ZelmarVekMinimizationWindowSnapshot snapshot;
-        std::optional<ZelmarVekMinimizedWindowDestination> destination;
-        std::optional<Image> image;
     };
 
     explicit ZelmarVekMinimizedWindows(Environment environment);
@@ -224,9 +214,6 @@ private:
     void finishOperation(const ZelmarVekMinimizedWindowID& window, const Uuid& token);
     bool owns(const ZelmarVekMinimizedWindowID& window, const Uuid& token) const;
 
-    static Task<void> runMinimize(std::weak_ptr<ZelmarVekMinimizedWindows> weak, std::vector<Candidate> candidates,
-                                  ZelmarVekMinimizationRequest request, Uuid token, std::uint64_t epoch,
-                                  Tracking tracking);
     static Task<void> runRestore(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                  std::vector<ZelmarVekMinimizedWindowID> windows, ZelmarVekMinimizedWindowID primary,
                                  PaletteInstanceID palette, Uuid token, std::uint64_t epoch);
@@ -238,11 +225,9 @@ private:
 
     Environment environment_;
     std::shared_ptr<ZelmarVekMinimizationCaptureQueue<Image>> captureQueue_;
-    std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> destinationReadiness_;
+    ZelmarVekMinimizationDestinationWait destinationWait_;
+    ZelmarVekMinimizationMonitoringEpoch monitoring_;
     std::vector<ZelmarVekMinimizedWindowDescriptor> descriptors_;
-    bool isEnabled_ = false;
-    bool interceptsEvents_ = false;
-    std::uint64_t epoch_ = 0;
     std::uint64_t sequence_ = 0;
     std::unordered_map<ZelmarVekMinimizedWindowID, Record> records_;
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationWindowSnapshot> snapshots_;
