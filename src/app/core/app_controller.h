@@ -27,6 +27,8 @@
 #include "app/core/appearance_refresh.h"
 #include "app/core/composition/minimize/minimization_composition.h"
 #include "app/core/identity/dock_icon_requirement.h"
+#include "app/core/lifecycle/first_launch_completion.h"
+#include "app/core/lifecycle/termination_preparation.h"
 
 #include "dock/permission/zelmar_vek_palette_accessibility_monitor.h"
 #include "dock/presentation/presentation/zelmar_vek_system_presentation_monitor.h"
@@ -50,8 +52,7 @@ public:
         std::function<void()> showPermissionDetails;
     };
 
-    // How long the quit waits for the Dock's release, and then for the screenshot transition.
-    static constexpr Duration kReleaseBound = std::chrono::seconds(6);
+    static constexpr Duration kReleaseBound = TerminationPreparation::kReleaseBound;
 
     static std::shared_ptr<AppController> create(Inputs inputs);
     ~AppController();
@@ -107,13 +108,6 @@ private:
     void installIconSourceObservers();
     void installShortcutsObservers();
     void holdPalettesBack();
-    // The first palette of a new installation on `display`: a stored one, or a new one facing the
-    // Dock; false when its experience could not be begun.
-    bool beginFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display);
-    static Task<void> finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
-                                        std::optional<TaskHandle<void>> transition,
-                                        std::shared_ptr<ZelmarVekDockSettingsController> dockSettings, Clock* clock,
-                                        Executor* executor, std::function<void()> completion);
 
     const platform::Host& host_;
     MainExecutor& mainExecutor_;
@@ -132,7 +126,8 @@ private:
     ObservationHandle dockSettingsObservation_;
     ObservationHandle paletteAccessibilityObservation_;
     std::shared_ptr<AppearanceRefresh> appearanceRefresh_;
-    std::optional<TaskHandle<void>> terminationTask_;
+    FirstLaunchCompletion firstLaunch_;
+    TerminationPreparation termination_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
 };
