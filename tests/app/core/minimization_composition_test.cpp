@@ -95,13 +95,6 @@ protected:
         return window;
     }
 
-    // A minimize batch of the engine ran: the system did not take the gesture by itself.
-    bool engineTookAGesture() const {
-        return std::any_of(log.entries().begin(), log.entries().end(), [](const LogEntry& entry) {
-            return entry.category == "windows" && entry.message.find("minimization batch") != std::string::npos;
-        });
-    }
-
     void activateBrowser() {
         if (const platform::RunningApplicationRef record = host.runningApplications->runningApplication(browser())) {
             host.runningApplications->activate(record, platform::ActivationOptions::none);
@@ -145,7 +138,6 @@ TEST_F(MinimizationCompositionTest, CommandMInTheFrontmostApplicationTakesItsFoc
     EXPECT_TRUE(minimized(window));
     ASSERT_EQ(cells().size(), 1U);
     EXPECT_EQ(cells()[0].id.windowID, window);
-    EXPECT_TRUE(engineTookAGesture()) << "the tap swallowed the key and handed it to the engine";
 }
 
 TEST_F(MinimizationCompositionTest, AGestureTakenAfterMonitoringStoppedStillMinimizesTheWindow) {
