@@ -31,7 +31,8 @@ std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Env
 ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment)
     : environment_(std::move(environment)),
       captureQueue_(ZelmarVekMinimizationCaptureQueue<Image>::create(environment_.main, environment_.clock)),
-      destinationWait_(environment_.main, environment_.clock) {}
+      destinationWait_(environment_.main, environment_.clock),
+      restoreStartGate_(ZelmarVekMinimizationRestoreGate::create(environment_.main)) {}
 
 ZelmarVekMinimizedWindows::~ZelmarVekMinimizedWindows() {
     for (auto& [token, task] : tasks_) {
@@ -112,6 +113,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     }
     captureQueue_->cancelAll();
     destinationWait_.cancelAll();
+    restoreStartGate_->reset();
     latestRestoreRequest_.reset();
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, flight] : flights_) {
@@ -477,58 +479,135 @@ Task<void> ZelmarVekMinimizedWindows::fly(std::shared_ptr<Flight> flight, double
     co_await flight->animate(duration);
 }
 
-void ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows,
-                                               const ZelmarVekMinimizedWindowID& primary,
-                                               const PaletteInstanceID& palette) {
-    if (!monitoring_.isEnabled()) {
-        return;
+bool ZelmarVekMinimizedWindows::canRestore(const ZelmarVekMinimizedWindowID& window) const {
+    const auto snapshot = snapshots_.find(window);
+    return !operations_.contains(window) && snapshot != snapshots_.end() && snapshot->second.isMinimized &&
+           records_.contains(window);
+}
+
+std::optional<TaskHandle<void>>
+ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows,
+                                          const ZelmarVekMinimizedWindowID& primary, const PaletteInstanceID& palette) {
+    if (!monitoring_.isEnabled() || std::find(windows.begin(), windows.end(), primary) == windows.end()) {
+        return std::nullopt;
     }
-    std::vector<ZelmarVekMinimizedWindowID> restorable;
+    std::vector<ZelmarVekMinimizedWindowID> unique;
     for (const ZelmarVekMinimizedWindowID& window : windows) {
-        const auto snapshot = snapshots_.find(window);
-        if (!operations_.contains(window) && snapshot != snapshots_.end() && snapshot->second.isMinimized &&
-            records_.contains(window)) {
-            restorable.push_back(window);
+        if (std::find(unique.begin(), unique.end(), window) == unique.end()) {
+            unique.push_back(window);
         }
     }
+    std::vector<ZelmarVekMinimizedWindowID> restorable;
+    std::vector<Uuid> running;
+    std::vector<TaskHandle<void>> earlier;
+    for (const ZelmarVekMinimizedWindowID& window : unique) {
+        if (canRestore(window)) {
+            restorable.push_back(window);
+        }
+        const ZelmarVekMinimizationOperation* open = operation(window);
+        if (!open || open->phase == ZelmarVekMinimizationOperation::Phase::minimizing ||
+            std::find(running.begin(), running.end(), open->token) != running.end()) {
+            continue;
+        }
+        running.push_back(open->token);
+        if (const auto task = tasks_.find(open->token); task != tasks_.end()) {
+            earlier.push_back(task->second);
+        }
+    }
+    if (restorable.empty() && earlier.empty()) {
+        return std::nullopt;
+    }
     const Uuid token = Uuid::random();
+    const std::uint64_t epoch = monitoring_.epoch();
     latestRestoreRequest_ = token;
     for (const ZelmarVekMinimizedWindowID& window : restorable) {
         operations_[window] = {token, ZelmarVekMinimizationOperation::Phase::restoring, false, false};
     }
     publishDescriptors();
-    tasks_.emplace(token, spawn(environment_.main, runRestore(weak_from_this(), std::move(restorable), primary, palette,
-                                                              token, monitoring_.epoch())));
+    TaskHandle<void> task = spawn(environment_.main, runRestore(weak_from_this(), std::move(restorable), primary,
+                                                                palette, token, epoch, std::move(earlier)));
+    tasks_.emplace(token, task);
+    return task;
 }
 
-std::optional<TaskHandle<void>> ZelmarVekMinimizedWindows::restoreAllWindows(platform::Pid pid,
-                                                                             const PaletteInstanceID& palette) {
-    std::vector<ZelmarVekMinimizedWindowID> windows;
-    for (const ZelmarVekMinimizedWindowDescriptor& descriptor : descriptors_) {
-        if (descriptor.isMinimized && descriptor.id.processIdentifier == pid) {
-            windows.push_back(descriptor.id);
-        }
-    }
-    if (!monitoring_.isEnabled() || windows.empty()) {
+std::optional<TaskHandle<void>>
+ZelmarVekMinimizedWindows::restoreAllWindows(platform::Pid pid,
+                                             std::optional<std::chrono::system_clock::time_point> launchDate,
+                                             const PaletteInstanceID& palette) {
+    if (!monitoring_.isEnabled() || pid <= 0) {
         return std::nullopt;
     }
-    const ZelmarVekMinimizedWindowID primary = windows.front();
-    restoreWindows(std::move(windows), primary, palette);
-    const auto task = tasks_.find(*latestRestoreRequest_);
-    return task == tasks_.end() ? std::nullopt : std::optional(task->second);
+    std::vector<Uuid> running;
+    std::vector<TaskHandle<void>> earlier;
+    for (const auto& [window, open] : operations_) {
+        if (window.processIdentifier != pid || window.processLaunchDate != launchDate ||
+            std::find(running.begin(), running.end(), open.token) != running.end()) {
+            continue;
+        }
+        running.push_back(open.token);
+        if (const auto task = tasks_.find(open.token); task != tasks_.end()) {
+            earlier.push_back(task->second);
+        }
+    }
+    return spawn(environment_.main,
+                 runRestoreAll(weak_from_this(), pid, launchDate, palette, monitoring_.epoch(), std::move(earlier)));
+}
+
+Task<void> ZelmarVekMinimizedWindows::waitFor(std::vector<TaskHandle<void>> tasks) {
+    for (TaskHandle<void>& task : tasks) {
+        try {
+            co_await task;
+        } catch (const CancellationError&) {
+        }
+    }
+}
+
+Task<void> ZelmarVekMinimizedWindows::runRestoreAll(std::weak_ptr<ZelmarVekMinimizedWindows> weak, platform::Pid pid,
+                                                    std::optional<std::chrono::system_clock::time_point> launchDate,
+                                                    PaletteInstanceID palette, std::uint64_t epoch,
+                                                    std::vector<TaskHandle<void>> earlier) {
+    co_await waitFor(std::move(earlier));
+    std::optional<TaskHandle<void>> batch;
+    if (const auto self = weak.lock(); self && self->monitoring_.isCurrent(epoch) && !currentTaskIsCancelled()) {
+        std::vector<ZelmarVekMinimizedWindowID> windows;
+        for (const ZelmarVekMinimizedWindowDescriptor& descriptor : self->descriptors_) {
+            if (descriptor.isMinimized && descriptor.id.processIdentifier == pid &&
+                descriptor.id.processLaunchDate == launchDate) {
+                windows.push_back(descriptor.id);
+            }
+        }
+        if (!windows.empty()) {
+            const ZelmarVekMinimizedWindowID primary = windows.front();
+            batch = self->restoreWindows(std::move(windows), primary, palette);
+        }
+    }
+    if (batch) {
+        std::vector<TaskHandle<void>> restoring;
+        restoring.push_back(*batch);
+        co_await waitFor(std::move(restoring));
+    }
 }
 
 Task<void> ZelmarVekMinimizedWindows::runRestore(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                                  std::vector<ZelmarVekMinimizedWindowID> windows,
                                                  ZelmarVekMinimizedWindowID primary, PaletteInstanceID palette,
-                                                 Uuid token, std::uint64_t epoch) {
+                                                 Uuid token, std::uint64_t epoch,
+                                                 std::vector<TaskHandle<void>> earlier) {
     const auto current = [&weak, epoch]() -> std::shared_ptr<ZelmarVekMinimizedWindows> {
         auto self = weak.lock();
         return self && self->monitoring_.isCurrent(epoch) ? self : nullptr;
     };
     Tracking tracking;
     std::vector<TaskHandle<void>> flights;
+    std::shared_ptr<ZelmarVekMinimizationRestoreGate> gate;
     if (const auto self = current()) {
+        gate = self->restoreStartGate_;
+    }
+    std::optional<Uuid> lease;
+    if (gate) {
+        lease = co_await gate->acquire();
+    }
+    if (const auto self = lease ? current() : nullptr) {
         tracking = self->environment_.tracking;
         const ZelmarVekMinimizationAnimationStyle style = self->styleOf(palette);
         const bool animated =
@@ -561,6 +640,9 @@ Task<void> ZelmarVekMinimizedWindows::runRestore(std::weak_ptr<ZelmarVekMinimize
         }
         self->publishDescriptors();
     }
+    if (lease) {
+        gate->release(*lease);
+    }
     for (TaskHandle<void>& flight : flights) {
         try {
             co_await flight;
@@ -584,12 +666,13 @@ Task<void> ZelmarVekMinimizedWindows::runRestore(std::weak_ptr<ZelmarVekMinimize
         }
         self->publishDescriptors();
     }
+    co_await waitFor(std::move(earlier));
     const auto self = current();
     if (!self) {
         co_return;
     }
     self->tasks_.erase(token);
-    if (self->latestRestoreRequest_ != token || !tracking.focusWindow) {
+    if (self->latestRestoreRequest_ != token || !tracking.focusWindow || currentTaskIsCancelled()) {
         co_return;
     }
     const auto focus = [&tracking, &primary](Continuation<bool> continuation) {

@@ -21,6 +21,7 @@
 #include "minimize/capture/zelmar_vek_minimization_images.h"
 #include "minimize/engine/zelmar_vek_minimization_destination_wait.h"
 #include "minimize/engine/zelmar_vek_minimization_monitoring_epoch.h"
+#include "minimize/engine/zelmar_vek_minimization_restore_gate.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
 #include "minimize/interception/zelmar_vek_minimization_compatibility.h"
@@ -42,6 +43,7 @@
 #include "foundation/image/image.h"
 #include "foundation/uuid.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -164,11 +166,21 @@ public:
     // The tap met a keyboard type it has no layout for.
     void receiveKeyboardTypeRequest(std::uint32_t keyboardType);
 
-    // Restores `windows` of a palette's cell, focusing `primary` at the end.
-    void restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows, const ZelmarVekMinimizedWindowID& primary,
-                        const PaletteInstanceID& palette);
-    // Restores every window of `pid` minimized into palettes; none when there is nothing to restore.
-    std::optional<TaskHandle<void>> restoreAllWindows(platform::Pid pid, const PaletteInstanceID& palette);
+    // Restores `windows` of a palette's cell, focusing `primary`, which is among them, at the end.
+    // A window whose restore is still running is not restored again: the batch waits for it.
+    // None when nothing is to be done.
+    std::optional<TaskHandle<void>> restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows,
+                                                   const ZelmarVekMinimizedWindowID& primary,
+                                                   const PaletteInstanceID& palette);
+    // Restores every window minimized into palettes of the process `pid` launched at `launchDate`,
+    // once its operations in flight have ended; none unless monitoring runs and the process lives
+    // (`pid` > 0).
+    std::optional<TaskHandle<void>> restoreAllWindows(platform::Pid pid,
+                                                      std::optional<std::chrono::system_clock::time_point> launchDate,
+                                                      const PaletteInstanceID& palette);
+    // No operation is in flight for the window, which tracking has seen minimized and the engine
+    // has a record of.
+    bool canRestore(const ZelmarVekMinimizedWindowID& window) const;
     void setThumbnailDemand(std::unordered_set<ZelmarVekMinimizedWindowID> represented, bool suspended,
                             double interval);
     void setHoveredWindow(const PaletteInstanceID& palette, const std::optional<ZelmarVekMinimizedWindowID>& window);
@@ -216,7 +228,13 @@ private:
 
     static Task<void> runRestore(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                  std::vector<ZelmarVekMinimizedWindowID> windows, ZelmarVekMinimizedWindowID primary,
-                                 PaletteInstanceID palette, Uuid token, std::uint64_t epoch);
+                                 PaletteInstanceID palette, Uuid token, std::uint64_t epoch,
+                                 std::vector<TaskHandle<void>> earlier);
+    static Task<void> runRestoreAll(std::weak_ptr<ZelmarVekMinimizedWindows> weak, platform::Pid pid,
+                                    std::optional<std::chrono::system_clock::time_point> launchDate,
+                                    PaletteInstanceID palette, std::uint64_t epoch,
+                                    std::vector<TaskHandle<void>> earlier);
+    static Task<void> waitFor(std::vector<TaskHandle<void>> tasks);
     static Task<void> fly(std::shared_ptr<Flight> flight, double duration);
     static Task<void> captureThumbnail(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                        ZelmarVekMinimizationWindowSnapshot snapshot, std::uint64_t epoch);
@@ -227,6 +245,8 @@ private:
     std::shared_ptr<ZelmarVekMinimizationCaptureQueue<Image>> captureQueue_;
     ZelmarVekMinimizationDestinationWait destinationWait_;
     ZelmarVekMinimizationMonitoringEpoch monitoring_;
+    // Restore batches prepare their flights one at a time.
+    std::shared_ptr<ZelmarVekMinimizationRestoreGate> restoreStartGate_;
     std::vector<ZelmarVekMinimizedWindowDescriptor> descriptors_;
     std::uint64_t sequence_ = 0;
     std::unordered_map<ZelmarVekMinimizedWindowID, Record> records_;
