@@ -520,6 +520,11 @@ void AppController::stopMinimization() {
 }
 
 void AppController::finishTermination() {
+    // The minimization coordinator takes its hooks and cells off the central model when it stops,
+    // so it stops while the model is still there; the stop pass below then only logs its step.
+    if (minimization_.coordinator) {
+        minimization_.coordinator->stop();
+    }
     components_->releaseCentralModel();
     stop();
     if (!host_.systemInfo->isTestHost()) {

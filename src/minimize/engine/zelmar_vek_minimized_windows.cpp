@@ -1,6 +1,7 @@
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
 #include "minimize/capture/zelmar_vek_minimization_window_capture.h"
+#include "minimize/engine/zelmar_vek_minimization_request_batch.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
@@ -21,10 +22,6 @@ bool precedesInDescriptorOrder(const ZelmarVekMinimizedWindowDescriptor& lhs,
     return lhs.id.generation.uuidString() < rhs.id.generation.uuidString();
 }
 
-bool sameWindow(const ZelmarVekMinimizedWindowID& lhs, const ZelmarVekMinimizedWindowID& rhs) {
-    return lhs == rhs;
-}
-
 } // namespace
 
 std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Environment environment) {
@@ -34,7 +31,8 @@ std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Env
 ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment)
     : environment_(std::move(environment)),
       captureQueue_(ZelmarVekMinimizationCaptureQueue<Image>::create(environment_.main, environment_.clock)),
-      destinationReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)) {}
+      destinationWait_(environment_.main, environment_.clock),
+      restoreStartGate_(ZelmarVekMinimizationRestoreGate::create(environment_.main)) {}
 
 ZelmarVekMinimizedWindows::~ZelmarVekMinimizedWindows() {
     for (auto& [token, task] : tasks_) {
@@ -55,11 +53,7 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
         stop("enableOrPermissionGate, " + reason);
         return;
     }
-    if (!isEnabled_) {
-        isEnabled_ = true;
-        ++epoch_;
-        Loggers::windows.notice("Minimization monitor starting, epoch=%{public}llu, %{public}s",
-                                static_cast<unsigned long long>(epoch_), reason);
+    if (monitoring_.begin(reason)) {
         if (environment_.tracking.snapshots) {
             receiveSnapshots(environment_.tracking.snapshots());
         }
@@ -67,22 +61,21 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
             environment_.keyboardMonitor->start(
                 [weak = weak_from_this()](const ZelmarVekMinimizationKeyboardLayout& layout) {
                     const auto self = weak.lock();
-                    if (self && self->isEnabled_ && self->environment_.tracking.setKeyboardLayout) {
+                    if (self && self->monitoring_.isEnabled() && self->environment_.tracking.setKeyboardLayout) {
                         self->environment_.tracking.setKeyboardLayout(layout);
                     }
                 });
         }
     }
-    if (interceptsEvents_ && !interceptsEvents) {
+    if (monitoring_.setInterceptsEvents(interceptsEvents)) {
         // Flights waiting for their palette end now; their batches minimize the system's way.
-        destinationReadiness_->cancelAll();
+        destinationWait_.cancelAll();
         for (const auto& [window, operation] : operations_) {
             if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing) {
                 endTransition(window);
             }
         }
     }
-    interceptsEvents_ = interceptsEvents;
     if (environment_.tracking.configureInterception) {
         environment_.tracking.configureInterception(
             {std::move(policy), ZelmarVekMinimizationCommandMPolicy::make(commandMPassthroughApps), interceptsEvents});
@@ -95,14 +88,9 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
 }
 
 void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
-    if (!isEnabled_) {
+    if (!monitoring_.end(reason, snapshots_.size(), operations_.size())) {
         return;
     }
-    Loggers::windows.notice(
-        "Minimization monitor stopping, epoch=%{public}llu, reason=%{public}s, windows=%{public}ld, "
-        "operations=%{public}ld",
-        static_cast<unsigned long long>(epoch_), reason, static_cast<long>(snapshots_.size()),
-        static_cast<long>(operations_.size()));
     // A window whose gesture was taken but that is not minimized yet still goes.
     for (const auto& [window, operation] : operations_) {
         const auto snapshot = snapshots_.find(window);
@@ -111,9 +99,6 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
             environment_.tracking.setMinimized(true, window, true, [](bool) {});
         }
     }
-    isEnabled_ = false;
-    interceptsEvents_ = false;
-    ++epoch_;
     if (environment_.tracking.configureInterception) {
         environment_.tracking.configureInterception(
             {ZelmarVekMinimizationCompatibility::Policy::none(), ZelmarVekMinimizationCommandMPolicy::make({}), false});
@@ -127,7 +112,8 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
         task.cancel();
     }
     captureQueue_->cancelAll();
-    destinationReadiness_->cancelAll();
+    destinationWait_.cancelAll();
+    restoreStartGate_->reset();
     latestRestoreRequest_.reset();
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, flight] : flights_) {
@@ -143,7 +129,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
 }
 
 void ZelmarVekMinimizedWindows::receiveSnapshots(std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots) {
-    if (!isEnabled_) {
+    if (!monitoring_.isEnabled()) {
         return;
     }
     std::unordered_set<ZelmarVekMinimizedWindowID> present;
@@ -216,7 +202,7 @@ void ZelmarVekMinimizedWindows::adoptNativeMinimize(const ZelmarVekMinimizationW
     }
     record.capturingThumbnail = true;
     const Uuid token = Uuid::random();
-    tasks_.emplace(token, spawn(environment_.main, captureThumbnail(weak_from_this(), snapshot, epoch_)));
+    tasks_.emplace(token, spawn(environment_.main, captureThumbnail(weak_from_this(), snapshot, monitoring_.epoch())));
 }
 
 Task<void> ZelmarVekMinimizedWindows::captureThumbnail(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
@@ -227,7 +213,7 @@ Task<void> ZelmarVekMinimizedWindows::captureThumbnail(std::weak_ptr<ZelmarVekMi
         image = co_await self->captureWindow(snapshot);
     }
     const auto self = weak.lock();
-    if (!self || self->epoch_ != epoch || currentTaskIsCancelled()) {
+    if (!self || self->monitoring_.epoch() != epoch || currentTaskIsCancelled()) {
         co_return;
     }
     const auto record = self->records_.find(snapshot.id);
@@ -362,7 +348,7 @@ void ZelmarVekMinimizedWindows::storeCapture(const ZelmarVekMinimizedWindowID& w
 
 Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureWindow(ZelmarVekMinimizationWindowSnapshot snapshot) {
     const platform::Permissions* permissions = environment_.permissions;
-    if (!isEnabled_ || !permissions || !permissions->preflightScreenCapture()) {
+    if (!monitoring_.isEnabled() || !permissions || !permissions->preflightScreenCapture()) {
         return [](std::optional<Image> none) -> Task<std::optional<Image>> { co_return none; }(std::nullopt);
     }
     const platform::WindowServer* server = environment_.windowServer;
@@ -407,7 +393,7 @@ Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureWindow(ZelmarVekMin
 }
 
 void ZelmarVekMinimizedWindows::receiveRequest(const ZelmarVekMinimizationRequest& request) {
-    if (!isEnabled_) {
+    if (!monitoring_.isEnabled()) {
         // The tap took the gesture before interception was switched off.
         minimizeNatively(request.id, "monitoring is off");
         return;
@@ -441,23 +427,13 @@ void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest
         }
         return;
     }
-    const bool allOfProcess = request.modifiers.contains(platform::ModifierFlags::option);
-    std::vector<Candidate> candidates;
-    for (const auto& [window, snapshot] : snapshots_) {
-        const bool qualifies =
-            allOfProcess ? window.processIdentifier == request.id.processIdentifier : sameWindow(window, request.id);
-        if (qualifies && snapshot.canMinimize && !snapshot.isMinimized && !operations_.contains(window)) {
-            candidates.push_back({snapshot, std::nullopt, std::nullopt});
-        }
-    }
-    std::sort(candidates.begin(), candidates.end(), [](const Candidate& lhs, const Candidate& rhs) {
-        return windowIdentityPrecedes(lhs.snapshot.id, rhs.snapshot.id);
-    });
+    std::vector<ZelmarVekMinimizationRequestBatch::Candidate> candidates =
+        ZelmarVekMinimizationRequestBatch::candidates(request, snapshots_, operations_);
     if (candidates.empty()) {
         return;
     }
     const Uuid token = Uuid::random();
-    for (const Candidate& candidate : candidates) {
+    for (const ZelmarVekMinimizationRequestBatch::Candidate& candidate : candidates) {
         operations_[candidate.snapshot.id] = {token, ZelmarVekMinimizationOperation::Phase::minimizing, false, false};
         ensureRecord(candidate.snapshot);
     }
@@ -465,22 +441,24 @@ void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest
     if (reserve) {
         reserve(descriptors_);
     }
-    tasks_.emplace(token, spawn(environment_.main, runMinimize(weak_from_this(), std::move(candidates), request, token,
-                                                               epoch_, environment_.tracking)));
+    auto batch = std::make_shared<ZelmarVekMinimizationRequestBatch>(std::move(candidates), request, token,
+                                                                     monitoring_.epoch(), environment_.tracking);
+    tasks_.emplace(
+        token, spawn(environment_.main, ZelmarVekMinimizationRequestBatch::run(std::move(batch), weak_from_this())));
 }
 
 void ZelmarVekMinimizedWindows::receiveInterceptionFailure(const std::optional<std::string>& message) {
-    if (!isEnabled_) {
+    if (!monitoring_.isEnabled()) {
         return;
     }
-    interceptsEvents_ = false;
+    (void)monitoring_.setInterceptsEvents(false);
     if (onInterceptionFailure) {
         onInterceptionFailure(message.value_or(kInterceptionFailure));
     }
 }
 
 void ZelmarVekMinimizedWindows::receiveKeyboardTypeRequest(std::uint32_t keyboardType) {
-    if (isEnabled_ && environment_.keyboardMonitor) {
+    if (monitoring_.isEnabled() && environment_.keyboardMonitor) {
         environment_.keyboardMonitor->requestKeyboardType(keyboardType);
     }
 }
@@ -501,189 +479,135 @@ Task<void> ZelmarVekMinimizedWindows::fly(std::shared_ptr<Flight> flight, double
     co_await flight->animate(duration);
 }
 
-Task<void> ZelmarVekMinimizedWindows::runMinimize(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                                  std::vector<Candidate> candidates,
-                                                  ZelmarVekMinimizationRequest request, Uuid token, std::uint64_t epoch,
-                                                  Tracking tracking) {
-    const auto current = [&weak, epoch]() -> std::shared_ptr<ZelmarVekMinimizedWindows> {
-        auto self = weak.lock();
-        return self && self->isEnabled_ && self->epoch_ == epoch ? self : nullptr;
-    };
-    // Every window of the batch that no flight took ends minimized the system's way.
-    const auto minimizeRestNatively = [&candidates, &tracking, &weak, &token] {
-        for (const Candidate& candidate : candidates) {
-            if (tracking.setMinimized) {
-                tracking.setMinimized(true, candidate.snapshot.id, true, [](bool) {});
-            }
-            if (const auto self = weak.lock()) {
-                if (self->owns(candidate.snapshot.id, token)) {
-                    self->operations_[candidate.snapshot.id].nativeCommandInFlight = true;
-                    self->finishOperation(candidate.snapshot.id, token);
-                }
-            }
-        }
-        if (const auto self = weak.lock()) {
-            self->publishDescriptors();
-        }
-    };
-    for (Candidate& candidate : candidates) {
-        const auto self = current();
-        if (!self) {
-            break;
-        }
-        candidate.image = co_await self->captureWindow(candidate.snapshot);
-    }
-    bool ready = true;
-    if (const auto self = current()) {
-        for (Candidate& candidate : candidates) {
-            const std::uint32_t display = self->displayOf(candidate.snapshot.frame);
-            if (!self->inboundAnimationIsEligible || !self->inboundAnimationIsEligible(display)) {
-                ready = false;
-                continue;
-            }
-            const ZelmarVekMinimizedWindowID id = candidate.snapshot.id;
-            const auto pending = [weak, id, display] {
-                const auto engine = weak.lock();
-                return engine && engine->destinationIsPending && engine->destinationIsPending(id, display);
-            };
-            const ZelmarVekMinimizationDestinationReadiness::Result result =
-                co_await self->destinationReadiness_->waitWhilePending(pending);
-            const auto again = current();
-            if (!again) {
-                break;
-            }
-            candidate.destination = again->destination ? again->destination(id, display) : std::nullopt;
-            if (result != ZelmarVekMinimizationDestinationReadiness::Result::ready || !candidate.destination) {
-                ready = false;
-            }
-        }
-    }
-    const auto self = current();
-    if (!self || !ready) {
-        if (self) {
-            Loggers::windows.notice("Palette geometry did not become ready for minimization batch %{public}s within "
-                                    "one second, using native minimization",
-                                    token.uuidString());
-        }
-        minimizeRestNatively();
-        co_return;
-    }
-    if (self->prepareTransition && !self->prepareTransition()) {
-        Loggers::windows.notice("Minimization transition prerequisites changed, using native minimization");
-        minimizeRestNatively();
-        co_return;
-    }
-    std::vector<TaskHandle<void>> flights;
-    const double shiftFactor = request.modifiers.contains(platform::ModifierFlags::shift) ? 10 : 1;
-    for (Candidate& candidate : candidates) {
-        const ZelmarVekMinimizedWindowID id = candidate.snapshot.id;
-        if (candidate.image) {
-            self->storeCapture(id, *candidate.image);
-        }
-        const ZelmarVekMinimizationAnimationStyle style = self->styleOf(candidate.destination->instanceID);
-        const std::optional<Rect> source = self->screenFrame(candidate.snapshot.frame);
-        if (!self->animates(style.minimizeDuration) || !candidate.image || !source) {
-            continue;
-        }
-        FlightRequest flight{style,
-                             Direction::minimize,
-                             *candidate.image,
-                             *source,
-                             candidate.destination->artworkFrame,
-                             candidate.destination->paletteEdge,
-                             std::nullopt,
-                             candidate.destination->isHidden ? std::optional(candidate.destination->displayFrame)
-                                                             : std::nullopt,
-                             request.frontmostWindowID && *request.frontmostWindowID == id
-                                 ? std::nullopt
-                                 : std::optional<platform::WindowNumber>(id.windowID)};
-        std::shared_ptr<Flight> made = self->environment_.makeFlight(std::move(flight));
-        if (!made) {
-            continue;
-        }
-        self->flights_[id] = made;
-        self->inboundDestinations_[id] = *candidate.destination;
-        self->hiddenArtwork_[id] = candidate.destination->instanceID;
-        if (self->setArtworkHidden) {
-            self->setArtworkHidden(id, candidate.destination->instanceID, true);
-        }
-        flights.push_back(spawn(self->environment_.main, fly(made, style.minimizeDuration * shiftFactor)));
-    }
-    self->publishDescriptors();
-    for (TaskHandle<void>& flight : flights) {
-        try {
-            co_await flight;
-        } catch (const CancellationError&) {
-        }
-    }
-    for (const Candidate& candidate : candidates) {
-        const bool done = co_await setMinimizedIn(tracking, true, candidate.snapshot.id, false);
-        if (!done) {
-            Loggers::windows.error("Minimizing window %{public}u through Accessibility failed",
-                                   candidate.snapshot.id.windowID);
-        }
-        if (const auto engine = weak.lock()) {
-            engine->finishOperation(candidate.snapshot.id, token);
-        }
-    }
-    if (const auto engine = current()) {
-        engine->tasks_.erase(token);
-        engine->publishDescriptors();
-    }
+bool ZelmarVekMinimizedWindows::canRestore(const ZelmarVekMinimizedWindowID& window) const {
+    const auto snapshot = snapshots_.find(window);
+    return !operations_.contains(window) && snapshot != snapshots_.end() && snapshot->second.isMinimized &&
+           records_.contains(window);
 }
 
-void ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows,
-                                               const ZelmarVekMinimizedWindowID& primary,
-                                               const PaletteInstanceID& palette) {
-    if (!isEnabled_) {
-        return;
+std::optional<TaskHandle<void>>
+ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows,
+                                          const ZelmarVekMinimizedWindowID& primary, const PaletteInstanceID& palette) {
+    if (!monitoring_.isEnabled() || std::find(windows.begin(), windows.end(), primary) == windows.end()) {
+        return std::nullopt;
     }
-    std::vector<ZelmarVekMinimizedWindowID> restorable;
+    std::vector<ZelmarVekMinimizedWindowID> unique;
     for (const ZelmarVekMinimizedWindowID& window : windows) {
-        const auto snapshot = snapshots_.find(window);
-        if (!operations_.contains(window) && snapshot != snapshots_.end() && snapshot->second.isMinimized &&
-            records_.contains(window)) {
-            restorable.push_back(window);
+        if (std::find(unique.begin(), unique.end(), window) == unique.end()) {
+            unique.push_back(window);
         }
     }
+    std::vector<ZelmarVekMinimizedWindowID> restorable;
+    std::vector<Uuid> running;
+    std::vector<TaskHandle<void>> earlier;
+    for (const ZelmarVekMinimizedWindowID& window : unique) {
+        if (canRestore(window)) {
+            restorable.push_back(window);
+        }
+        const ZelmarVekMinimizationOperation* open = operation(window);
+        if (!open || open->phase == ZelmarVekMinimizationOperation::Phase::minimizing ||
+            std::find(running.begin(), running.end(), open->token) != running.end()) {
+            continue;
+        }
+        running.push_back(open->token);
+        if (const auto task = tasks_.find(open->token); task != tasks_.end()) {
+            earlier.push_back(task->second);
+        }
+    }
+    if (restorable.empty() && earlier.empty()) {
+        return std::nullopt;
+    }
     const Uuid token = Uuid::random();
+    const std::uint64_t epoch = monitoring_.epoch();
     latestRestoreRequest_ = token;
     for (const ZelmarVekMinimizedWindowID& window : restorable) {
         operations_[window] = {token, ZelmarVekMinimizationOperation::Phase::restoring, false, false};
     }
     publishDescriptors();
-    tasks_.emplace(token, spawn(environment_.main,
-                                runRestore(weak_from_this(), std::move(restorable), primary, palette, token, epoch_)));
+    TaskHandle<void> task = spawn(environment_.main, runRestore(weak_from_this(), std::move(restorable), primary,
+                                                                palette, token, epoch, std::move(earlier)));
+    tasks_.emplace(token, task);
+    return task;
 }
 
-std::optional<TaskHandle<void>> ZelmarVekMinimizedWindows::restoreAllWindows(platform::Pid pid,
-                                                                             const PaletteInstanceID& palette) {
-    std::vector<ZelmarVekMinimizedWindowID> windows;
-    for (const ZelmarVekMinimizedWindowDescriptor& descriptor : descriptors_) {
-        if (descriptor.isMinimized && descriptor.id.processIdentifier == pid) {
-            windows.push_back(descriptor.id);
-        }
-    }
-    if (!isEnabled_ || windows.empty()) {
+std::optional<TaskHandle<void>>
+ZelmarVekMinimizedWindows::restoreAllWindows(platform::Pid pid,
+                                             std::optional<std::chrono::system_clock::time_point> launchDate,
+                                             const PaletteInstanceID& palette) {
+    if (!monitoring_.isEnabled() || pid <= 0) {
         return std::nullopt;
     }
-    const ZelmarVekMinimizedWindowID primary = windows.front();
-    restoreWindows(std::move(windows), primary, palette);
-    const auto task = tasks_.find(*latestRestoreRequest_);
-    return task == tasks_.end() ? std::nullopt : std::optional(task->second);
+    std::vector<Uuid> running;
+    std::vector<TaskHandle<void>> earlier;
+    for (const auto& [window, open] : operations_) {
+        if (window.processIdentifier != pid || window.processLaunchDate != launchDate ||
+            std::find(running.begin(), running.end(), open.token) != running.end()) {
+            continue;
+        }
+        running.push_back(open.token);
+        if (const auto task = tasks_.find(open.token); task != tasks_.end()) {
+            earlier.push_back(task->second);
+        }
+    }
+    return spawn(environment_.main,
+                 runRestoreAll(weak_from_this(), pid, launchDate, palette, monitoring_.epoch(), std::move(earlier)));
+}
+
+Task<void> ZelmarVekMinimizedWindows::waitFor(std::vector<TaskHandle<void>> tasks) {
+    for (TaskHandle<void>& task : tasks) {
+        try {
+            co_await task;
+        } catch (const CancellationError&) {
+        }
+    }
+}
+
+Task<void> ZelmarVekMinimizedWindows::runRestoreAll(std::weak_ptr<ZelmarVekMinimizedWindows> weak, platform::Pid pid,
+                                                    std::optional<std::chrono::system_clock::time_point> launchDate,
+                                                    PaletteInstanceID palette, std::uint64_t epoch,
+                                                    std::vector<TaskHandle<void>> earlier) {
+    co_await waitFor(std::move(earlier));
+    std::optional<TaskHandle<void>> batch;
+    if (const auto self = weak.lock(); self && self->monitoring_.isCurrent(epoch) && !currentTaskIsCancelled()) {
+        std::vector<ZelmarVekMinimizedWindowID> windows;
+        for (const ZelmarVekMinimizedWindowDescriptor& descriptor : self->descriptors_) {
+            if (descriptor.isMinimized && descriptor.id.processIdentifier == pid &&
+                descriptor.id.processLaunchDate == launchDate) {
+                windows.push_back(descriptor.id);
+            }
+        }
+        if (!windows.empty()) {
+            const ZelmarVekMinimizedWindowID primary = windows.front();
+            batch = self->restoreWindows(std::move(windows), primary, palette);
+        }
+    }
+    if (batch) {
+        std::vector<TaskHandle<void>> restoring;
+        restoring.push_back(*batch);
+        co_await waitFor(std::move(restoring));
+    }
 }
 
 Task<void> ZelmarVekMinimizedWindows::runRestore(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                                  std::vector<ZelmarVekMinimizedWindowID> windows,
                                                  ZelmarVekMinimizedWindowID primary, PaletteInstanceID palette,
-                                                 Uuid token, std::uint64_t epoch) {
+                                                 Uuid token, std::uint64_t epoch,
+                                                 std::vector<TaskHandle<void>> earlier) {
     const auto current = [&weak, epoch]() -> std::shared_ptr<ZelmarVekMinimizedWindows> {
         auto self = weak.lock();
-        return self && self->isEnabled_ && self->epoch_ == epoch ? self : nullptr;
+        return self && self->monitoring_.isCurrent(epoch) ? self : nullptr;
     };
     Tracking tracking;
     std::vector<TaskHandle<void>> flights;
+    std::shared_ptr<ZelmarVekMinimizationRestoreGate> gate;
     if (const auto self = current()) {
+        gate = self->restoreStartGate_;
+    }
+    std::optional<Uuid> lease;
+    if (gate) {
+        lease = co_await gate->acquire();
+    }
+    if (const auto self = lease ? current() : nullptr) {
         tracking = self->environment_.tracking;
         const ZelmarVekMinimizationAnimationStyle style = self->styleOf(palette);
         const bool animated =
@@ -716,6 +640,9 @@ Task<void> ZelmarVekMinimizedWindows::runRestore(std::weak_ptr<ZelmarVekMinimize
         }
         self->publishDescriptors();
     }
+    if (lease) {
+        gate->release(*lease);
+    }
     for (TaskHandle<void>& flight : flights) {
         try {
             co_await flight;
@@ -739,12 +666,13 @@ Task<void> ZelmarVekMinimizedWindows::runRestore(std::weak_ptr<ZelmarVekMinimize
         }
         self->publishDescriptors();
     }
+    co_await waitFor(std::move(earlier));
     const auto self = current();
     if (!self) {
         co_return;
     }
     self->tasks_.erase(token);
-    if (self->latestRestoreRequest_ != token || !tracking.focusWindow) {
+    if (self->latestRestoreRequest_ != token || !tracking.focusWindow || currentTaskIsCancelled()) {
         co_return;
     }
     const auto focus = [&tracking, &primary](Continuation<bool> continuation) {
@@ -772,7 +700,7 @@ void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palett
 }
 
 void ZelmarVekMinimizedWindows::revalidateDestinations() {
-    destinationReadiness_->refresh();
+    destinationWait_.refresh();
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, destination] : inboundDestinations_) {
         flying.push_back(window);

@@ -19,7 +19,10 @@
 #include "minimize/animation/zelmar_vek_minimization_animation_style.h"
 #include "minimize/capture/zelmar_vek_minimization_capture_queue.h"
 #include "minimize/capture/zelmar_vek_minimization_images.h"
-#include "minimize/engine/zelmar_vek_minimization_destination_readiness.h"
+#include "minimize/engine/zelmar_vek_minimization_destination_wait.h"
+#include "minimize/engine/zelmar_vek_minimization_monitoring_epoch.h"
+#include "minimize/engine/zelmar_vek_minimization_restore_gate.h"
+#include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
 #include "minimize/interception/zelmar_vek_minimization_compatibility.h"
 #include "minimize/interception/zelmar_vek_minimization_keyboard_layout.h"
@@ -40,6 +43,7 @@
 #include "foundation/image/image.h"
 #include "foundation/uuid.h"
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -52,16 +56,7 @@
 
 namespace zelmar {
 
-// Where a window's image lands in a palette, and where a restore starts from. Frames are in screen
-// space (origin at the bottom left of the main display, y up).
-struct ZelmarVekMinimizedWindowDestination {
-    PaletteInstanceID instanceID;
-    Rect artworkFrame;
-    Rect displayFrame;
-    bool isHidden = false;
-    PaletteEdge paletteEdge = PaletteEdge::bottom;
-    bool operator==(const ZelmarVekMinimizedWindowDestination&) const = default;
-};
+class ZelmarVekMinimizationRequestBatch;
 
 // The engine's record of one minimize or restore under way.
 struct ZelmarVekMinimizationOperation {
@@ -171,11 +166,21 @@ public:
     // The tap met a keyboard type it has no layout for.
     void receiveKeyboardTypeRequest(std::uint32_t keyboardType);
 
-    // Restores `windows` of a palette's cell, focusing `primary` at the end.
-    void restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows, const ZelmarVekMinimizedWindowID& primary,
-                        const PaletteInstanceID& palette);
-    // Restores every window of `pid` minimized into palettes; none when there is nothing to restore.
-    std::optional<TaskHandle<void>> restoreAllWindows(platform::Pid pid, const PaletteInstanceID& palette);
+    // Restores `windows` of a palette's cell, focusing `primary`, which is among them, at the end.
+    // A window whose restore is still running is not restored again: the batch waits for it.
+    // None when nothing is to be done.
+    std::optional<TaskHandle<void>> restoreWindows(std::vector<ZelmarVekMinimizedWindowID> windows,
+                                                   const ZelmarVekMinimizedWindowID& primary,
+                                                   const PaletteInstanceID& palette);
+    // Restores every window minimized into palettes of the process `pid` launched at `launchDate`,
+    // once its operations in flight have ended; none unless monitoring runs and the process lives
+    // (`pid` > 0).
+    std::optional<TaskHandle<void>> restoreAllWindows(platform::Pid pid,
+                                                      std::optional<std::chrono::system_clock::time_point> launchDate,
+                                                      const PaletteInstanceID& palette);
+    // No operation is in flight for the window, which tracking has seen minimized and the engine
+    // has a record of.
+    bool canRestore(const ZelmarVekMinimizedWindowID& window) const;
     void setThumbnailDemand(std::unordered_set<ZelmarVekMinimizedWindowID> represented, bool suspended,
                             double interval);
     void setHoveredWindow(const PaletteInstanceID& palette, const std::optional<ZelmarVekMinimizedWindowID>& window);
@@ -184,24 +189,21 @@ public:
 
     std::optional<Image> imageForWindow(const ZelmarVekMinimizedWindowID& window) const;
     const std::vector<ZelmarVekMinimizedWindowDescriptor>& descriptors() const { return descriptors_; }
-    bool isEnabled() const { return isEnabled_; }
-    bool interceptsEvents() const { return interceptsEvents_; }
-    std::uint64_t epoch() const { return epoch_; }
+    bool isEnabled() const { return monitoring_.isEnabled(); }
+    bool interceptsEvents() const { return monitoring_.interceptsEvents(); }
+    std::uint64_t epoch() const { return monitoring_.epoch(); }
     const ZelmarVekMinimizationOperation* operation(const ZelmarVekMinimizedWindowID& window) const;
     bool hasRecord(const ZelmarVekMinimizedWindowID& window) const { return records_.contains(window); }
     std::size_t flightCount() const { return flights_.size(); }
     const std::unordered_set<ZelmarVekMinimizedWindowID>& representedWindows() const { return represented_; }
 
 private:
+    friend class ZelmarVekMinimizationRequestBatch;
+
     struct Record {
         ZelmarVekMinimizedWindowDescriptor descriptor;
         ZelmarVekMinimizationImages images;
         bool capturingThumbnail = false;
-    };
-    struct Candidate {
-        ZelmarVekMinimizationWindowSnapshot snapshot;
-        std::optional<ZelmarVekMinimizedWindowDestination> destination;
-        std::optional<Image> image;
     };
 
     explicit ZelmarVekMinimizedWindows(Environment environment);
@@ -224,12 +226,15 @@ private:
     void finishOperation(const ZelmarVekMinimizedWindowID& window, const Uuid& token);
     bool owns(const ZelmarVekMinimizedWindowID& window, const Uuid& token) const;
 
-    static Task<void> runMinimize(std::weak_ptr<ZelmarVekMinimizedWindows> weak, std::vector<Candidate> candidates,
-                                  ZelmarVekMinimizationRequest request, Uuid token, std::uint64_t epoch,
-                                  Tracking tracking);
     static Task<void> runRestore(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                  std::vector<ZelmarVekMinimizedWindowID> windows, ZelmarVekMinimizedWindowID primary,
-                                 PaletteInstanceID palette, Uuid token, std::uint64_t epoch);
+                                 PaletteInstanceID palette, Uuid token, std::uint64_t epoch,
+                                 std::vector<TaskHandle<void>> earlier);
+    static Task<void> runRestoreAll(std::weak_ptr<ZelmarVekMinimizedWindows> weak, platform::Pid pid,
+                                    std::optional<std::chrono::system_clock::time_point> launchDate,
+                                    PaletteInstanceID palette, std::uint64_t epoch,
+                                    std::vector<TaskHandle<void>> earlier);
+    static Task<void> waitFor(std::vector<TaskHandle<void>> tasks);
     static Task<void> fly(std::shared_ptr<Flight> flight, double duration);
     static Task<void> captureThumbnail(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                        ZelmarVekMinimizationWindowSnapshot snapshot, std::uint64_t epoch);
@@ -238,11 +243,11 @@ private:
 
     Environment environment_;
     std::shared_ptr<ZelmarVekMinimizationCaptureQueue<Image>> captureQueue_;
-    std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> destinationReadiness_;
+    ZelmarVekMinimizationDestinationWait destinationWait_;
+    ZelmarVekMinimizationMonitoringEpoch monitoring_;
+    // Restore batches prepare their flights one at a time.
+    std::shared_ptr<ZelmarVekMinimizationRestoreGate> restoreStartGate_;
     std::vector<ZelmarVekMinimizedWindowDescriptor> descriptors_;
-    bool isEnabled_ = false;
-    bool interceptsEvents_ = false;
-    std::uint64_t epoch_ = 0;
     std::uint64_t sequence_ = 0;
     std::unordered_map<ZelmarVekMinimizedWindowID, Record> records_;
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationWindowSnapshot> snapshots_;

@@ -94,6 +94,18 @@ protected:
         runUntil([&] { return isTracked(window) && coordinator().service().interceptsEvents(); });
         return window;
     }
+
+    void activateBrowser() {
+        if (const platform::RunningApplicationRef record = host.runningApplications->runningApplication(browser())) {
+            host.runningApplications->activate(record, platform::ActivationOptions::none);
+        }
+        executor.runUntilIdle();
+    }
+
+    void restore(const ZelmarVekMinimizedWindowDescriptor& cell) {
+        const auto& model = components().zelmarModel->paletteModels().front();
+        components().zelmarModel->restoreMinimizedWindows({cell.id}, cell.id, {model->id(), model->displayRecordID()});
+    }
 };
 
 TEST_F(MinimizationCompositionTest, AMinimizeButtonClickGoesIntoThePaletteAndTheCellRestoresTheWindow) {
@@ -110,11 +122,22 @@ TEST_F(MinimizationCompositionTest, AMinimizeButtonClickGoesIntoThePaletteAndThe
     EXPECT_EQ(cell.title, "Groceries");
     EXPECT_FALSE(coordinator().service().operation(cell.id));
 
-    const auto& model = components().zelmarModel->paletteModels().front();
-    components().zelmarModel->restoreMinimizedWindows({cell.id}, cell.id, {model->id(), model->displayRecordID()});
+    restore(cell);
     runUntil([&] { return !minimized(window) && cells().empty(); });
     EXPECT_FALSE(minimized(window));
     EXPECT_TRUE(cells().empty());
+}
+
+TEST_F(MinimizationCompositionTest, CommandMInTheFrontmostApplicationTakesItsFocusedWindowIntoThePalette) {
+    const platform::WindowNumber window = launchIntercepting();
+    activateBrowser();
+    world->input().setModifiers(platform::ModifierFlags{platform::ModifierFlags::command});
+    world->input().key(46, "m");
+    world->input().setModifiers(platform::ModifierFlags{});
+    runUntil([&] { return minimized(window) && cells().size() == 1; });
+    EXPECT_TRUE(minimized(window));
+    ASSERT_EQ(cells().size(), 1U);
+    EXPECT_EQ(cells()[0].id.windowID, window);
 }
 
 TEST_F(MinimizationCompositionTest, AGestureTakenAfterMonitoringStoppedStillMinimizesTheWindow) {

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelmar {
@@ -39,12 +40,25 @@ struct FakeTracking {
     };
     std::vector<Command> commands;
     std::vector<ZelmarVekMinimizedWindows::Interception> interceptions;
+    // Restores wait for `answerRestores`.
+    bool holdsRestores = false;
+    std::vector<std::function<void(bool)>> heldRestores;
+
+    void answerRestores() {
+        for (std::function<void(bool)>& completion : std::exchange(heldRestores, {})) {
+            completion(true);
+        }
+    }
 
     ZelmarVekMinimizedWindows::Tracking access() {
         ZelmarVekMinimizedWindows::Tracking tracking;
         tracking.setMinimized = [this](bool minimized, const ZelmarVekMinimizedWindowID& window, bool,
                                        std::function<void(bool)> completion) {
             commands.push_back({minimized, window});
+            if (!minimized && holdsRestores) {
+                heldRestores.push_back(std::move(completion));
+                return;
+            }
             completion(true);
         };
         tracking.focusWindow = [](const ZelmarVekMinimizedWindowID&, std::function<void(bool)> completion) {
@@ -102,6 +116,21 @@ protected:
         std::vector<std::uint32_t> numbers;
         for (const FakeTracking::Command& command : tracking.commands) {
             if (command.minimized) {
+                numbers.push_back(command.window.windowID);
+            }
+        }
+        return numbers;
+    }
+
+    void TearDown() override {
+        tracking.answerRestores();
+        executor.runUntilIdle();
+    }
+
+    std::vector<std::uint32_t> restores() const {
+        std::vector<std::uint32_t> numbers;
+        for (const FakeTracking::Command& command : tracking.commands) {
+            if (!command.minimized) {
                 numbers.push_back(command.window.windowID);
             }
         }
@@ -206,6 +235,74 @@ TEST_F(MinimizedWindowsTest, DescriptorsFollowRecordCreationAndAnUnminimizedWind
     EXPECT_EQ(engine->descriptors()[0].id, second.id);
     engine->receiveSnapshots({});
     EXPECT_TRUE(engine->descriptors().empty());
+}
+
+TEST_F(MinimizedWindowsTest, ARestoreTakesEachRestorableWindowOnceUnderOneToken) {
+    const auto a = window(40, 1, true, true);
+    const auto b = window(40, 2, true, true);
+    engine->receiveSnapshots({a, b});
+    tracking.holdsRestores = true;
+    const std::optional<TaskHandle<void>> task = engine->restoreWindows({a.id, b.id, a.id}, a.id, {});
+    ASSERT_TRUE(task);
+    const ZelmarVekMinimizationOperation* first = engine->operation(a.id);
+    const ZelmarVekMinimizationOperation* second = engine->operation(b.id);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(first->token, second->token);
+    EXPECT_EQ(first->phase, ZelmarVekMinimizationOperation::Phase::restoring);
+    executor.runUntilIdle();
+    tracking.answerRestores();
+    executor.runUntilIdle();
+    executor.runUntilIdle();
+    tracking.answerRestores();
+    executor.runUntilIdle();
+    EXPECT_EQ(restores(), (std::vector<std::uint32_t>{1, 2}));
+    EXPECT_TRUE(task->isFinished());
+}
+
+TEST_F(MinimizedWindowsTest, ARestoreOfAWindowWhoseRestoreRunsWaitsForItWithoutRestoringItAgain) {
+    const auto a = window(40, 1, true, true);
+    engine->receiveSnapshots({a});
+    tracking.holdsRestores = true;
+    const std::optional<TaskHandle<void>> running = engine->restoreWindows({a.id}, a.id, {});
+    executor.runUntilIdle();
+    const Uuid token = engine->operation(a.id)->token;
+    const std::optional<TaskHandle<void>> again = engine->restoreWindows({a.id}, a.id, {});
+    ASSERT_TRUE(running && again) << "the second batch answers a task that waits for the first";
+    EXPECT_EQ(engine->operation(a.id)->token, token) << "nothing new is registered for the window";
+    executor.runUntilIdle();
+    EXPECT_FALSE(again->isFinished());
+    tracking.answerRestores();
+    executor.runUntilIdle();
+    EXPECT_TRUE(running->isFinished());
+    EXPECT_TRUE(again->isFinished());
+    EXPECT_EQ(restores(), (std::vector<std::uint32_t>{1}));
+}
+
+TEST_F(MinimizedWindowsTest, RestoreRequestsWithNothingToDoAnswerNone) {
+    const auto minimized = window(40, 1, true, true);
+    const auto minimizing = window(40, 2);
+    engine->receiveSnapshots({minimized, minimizing});
+    engine->receiveRequest(request(minimizing));
+    EXPECT_FALSE(engine->restoreWindows({minimizing.id}, minimizing.id, {})) << "its minimize is in flight";
+    EXPECT_FALSE(engine->restoreWindows({minimized.id}, minimizing.id, {})) << "the primary window is not among them";
+    EXPECT_FALSE(engine->restoreAllWindows(-1, std::nullopt, {})) << "the process has ended";
+    engine->stop("test");
+    EXPECT_FALSE(engine->restoreWindows({minimized.id}, minimized.id, {})) << "monitoring is off";
+    EXPECT_FALSE(engine->restoreAllWindows(40, std::nullopt, {}));
+}
+
+TEST_F(MinimizedWindowsTest, RestoringAllWindowsOfAnApplicationTakesOnlyThoseOfItsLaunch) {
+    const std::chrono::system_clock::time_point launched{std::chrono::seconds(1000)};
+    auto ours = window(40, 1, true, true);
+    ours.id.processLaunchDate = launched;
+    auto earlier = window(40, 2, true, true);
+    earlier.id.processLaunchDate = launched - std::chrono::hours(1);
+    engine->receiveSnapshots({ours, earlier});
+    const std::optional<TaskHandle<void>> task = engine->restoreAllWindows(40, launched, {});
+    ASSERT_TRUE(task);
+    executor.runUntilIdle();
+    EXPECT_EQ(restores(), (std::vector<std::uint32_t>{1}));
+    EXPECT_TRUE(task->isFinished());
 }
 
 } // namespace

@@ -253,14 +253,16 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
     central->restoreMinimizedWindows = [weak](std::vector<ZelmarVekMinimizedWindowID> windows,
                                               ZelmarVekMinimizedWindowID primary, PaletteInstanceID instance) {
         if (const auto self = weak.lock()) {
-            self->c_.service->restoreWindows(std::move(windows), primary, instance);
+            (void)self->c_.service->restoreWindows(std::move(windows), primary, instance);
         }
     };
     central->restoreAllApplicationWindows =
         [weak](const RunningApplicationDescriptor& application,
                const PaletteInstanceID& instance) -> std::optional<TaskHandle<void>> {
         const auto self = weak.lock();
-        return self ? self->c_.service->restoreAllWindows(application.id.processIdentifier, instance) : std::nullopt;
+        return self ? self->c_.service->restoreAllWindows(application.liveProcessIdentifier(), application.launchDate,
+                                                          instance)
+                    : std::nullopt;
     };
     if (c_.iconCache) {
         c_.iconCache->setMinimizedWindowImage([weak](const ZelmarVekMinimizedWindowID& window) {
