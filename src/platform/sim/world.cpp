@@ -8,6 +8,7 @@
 #include "platform/sim/apps/world_processes.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/dock/world_dock_elements.h"
+#include "platform/sim/dock/world_dock_menus.h"
 #include "platform/sim/files/world_finder.h"
 #include "platform/sim/files/world_servers.h"
 #include "platform/sim/files/world_volumes.h"
@@ -166,6 +167,7 @@ World::World(const Scenario& scenario, WorldOptions options)
     desktop_ = std::make_unique<WorldDesktop>(*this);
     accessibility_ = std::make_unique<WorldAccessibility>(*this);
     dockElements_ = std::make_unique<WorldDockElements>(*this);
+    dockMenus_ = std::make_unique<WorldDockMenus>(*this);
     minimizing_ = std::make_unique<WorldMinimizing>(*this);
     windowActions_ = std::make_unique<WorldWindowActions>(*this);
     windowImages_ = std::make_unique<WorldWindowImages>(*this);
@@ -267,10 +269,18 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
     }
     dock_->start(scenario.dock);
     dockElements_->start();
+    dockMenus_->start(scenario.dock.menu);
     for (const std::string& identifier : scenario.running) {
         if (Expected<Pid, Error> launched = apps_->launch(identifier); !launched) {
             return unexpected(std::move(launched).error());
         }
+    }
+    for (const std::string& identifier : scenario.background) {
+        Expected<Pid, Error> launched = apps_->launch(identifier);
+        if (!launched) {
+            return unexpected(std::move(launched).error());
+        }
+        apps_->runInBackground(*launched);
     }
     if (scenario.frontmost) {
         if (const auto application = apps_->process(*scenario.frontmost)) {

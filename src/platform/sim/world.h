@@ -52,6 +52,7 @@ class WorldDisplays;
 class WorldDocuments;
 class WorldDock;
 class WorldDockElements;
+class WorldDockMenus;
 class WorldFinder;
 class WorldInput;
 class WorldKeyboard;
@@ -113,6 +114,8 @@ public:
     WorldDock& dock() { return *dock_; }
     // The Dock's Accessibility tree.
     WorldDockElements& dockElements() { return *dockElements_; }
+    // The menus of its application tiles.
+    WorldDockMenus& dockMenus() { return *dockMenus_; }
     WorldApps& apps() { return *apps_; }
     // Processes beyond the applications: what applications start, their forks, execs and exits.
     WorldProcesses& processes() { return *processes_; }
@@ -231,6 +234,7 @@ private:
     std::unique_ptr<WorldDesktop> desktop_;
     std::unique_ptr<WorldAccessibility> accessibility_;
     std::unique_ptr<WorldDockElements> dockElements_;
+    std::unique_ptr<WorldDockMenus> dockMenus_;
     std::unique_ptr<WorldMinimizing> minimizing_;
     std::unique_ptr<WorldWindowActions> windowActions_;
     std::unique_ptr<WorldWindowImages> windowImages_;
