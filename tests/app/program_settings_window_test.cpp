@@ -5,7 +5,13 @@
 
 #include "platform/sim/system/preferences/world_prefs.h"
 
+#include "editor/lists/application_bundle_identifier_list_editor.h"
+#include "editor/sheets/application_list_sheet.h"
 #include "editor/widgets/switch_toggle.h"
+
+#include <QListWidget>
+#include <QPushButton>
+#include <QTabBar>
 
 #include <QTimer>
 
@@ -63,6 +69,42 @@ TEST_F(ProgramSettingsWindowTest, OpenAtLoginWritesTheAutostartEntryAndHidingThe
     EXPECT_FALSE(program.delegate()->controller()->store().global().openAtLogin);
     quit();
     EXPECT_NE(dockAutohide(), PlistValue(true)) << "the Dock is given back at quit";
+}
+
+TEST_F(ProgramSettingsWindowTest, EditOpensThePassthroughSheetOverTheSettingsWindowBoundToTheStoredList) {
+    ASSERT_TRUE(program.start().has_value());
+    settings::SettingsView& view = openSettings();
+    view.tabBar()->setCurrentIndex(2);
+    ASSERT_TRUE(runEventsUntil([&] { return view.advanced().isVisible(); }));
+    settings::AdvancedSettingsTab& advanced = view.advanced();
+    ASSERT_EQ(advanced.passthroughSheet(), nullptr);
+
+    advanced.passthroughEditButton()->click();
+    editor::ApplicationListSheet* sheet = advanced.passthroughSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_TRUE(runEventsUntil([&] { return sheet->isVisible(); }));
+    EXPECT_EQ(sheet->parentWidget(), program.sceneWindows()->settingsWindow()) << "a sheet on the settings window";
+    EXPECT_EQ(sheet->windowModality(), Qt::WindowModal);
+    editor::ApplicationBundleIdentifierListEditor* list = sheet->listEditor();
+    EXPECT_EQ(list->displayedBundleIdentifiers(), std::vector<std::string>{"com.adobe.Photoshop"});
+
+    // The row names the installed application as the workspace finds it.
+    EXPECT_TRUE(list->addBundleIdentifiers({"com.example.Mail"}));
+    const auto stored = [this] { return program.delegate()->controller()->store().global().commandMPassthroughApps; };
+    EXPECT_EQ(stored(), std::vector<std::string>{"com.example.Mail"});
+    ASSERT_EQ(list->list()->count(), 2);
+    EXPECT_EQ(list->list()->item(1)->text().toStdString(), "Mail\ncom.example.Mail");
+
+    // A change made elsewhere shows in the open sheet.
+    GlobalSettings changed = program.delegate()->controller()->store().global();
+    changed.commandMPassthroughApps.push_back("com.example.Notes");
+    program.delegate()->controller()->store().setGlobal(changed);
+    EXPECT_TRUE(runEventsUntil([&] { return list->list()->count() == 3; }));
+
+    sheet->doneButton()->click();
+    EXPECT_TRUE(runEventsUntil([&] { return advanced.passthroughSheet() == nullptr; }));
+    EXPECT_EQ(stored(), (std::vector<std::string>{"com.example.Mail", "com.example.Notes"})) << "Done keeps every edit";
+    quit();
 }
 
 } // namespace

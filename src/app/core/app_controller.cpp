@@ -2,12 +2,9 @@
 
 #include "app/core/composition/minimize/minimized_windows_enable_composition.h"
 
-#include "app/core/bounded_wait.h"
-#include "app/core/composition/minimize/minimization_takeover_wiring.h"
+#include "app/core/composition/minimize/minimization_composition.h"
 #include "app/core/composition/system_presentation_composition.h"
 #include "app/core/controller_callbacks.h"
-
-#include "display/dock_geometry.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
@@ -73,7 +70,8 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
 AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)
     : host_(*inputs.host), mainExecutor_(*inputs.mainExecutor), clock_(*inputs.clock),
       components_(std::move(components)), dockIconRequirements_(std::move(inputs.dockIconRequirements)),
-      showPermissionDetails_(std::move(inputs.showPermissionDetails)) {
+      showPermissionDetails_(std::move(inputs.showPermissionDetails)), firstLaunch_(host_, *components_),
+      termination_(mainExecutor_, clock_) {
     if (inputs.previousController) {
         dockIconRequirements_.insert(inputs.previousController->dockIconRequirements_.begin(),
                                      inputs.previousController->dockIconRequirements_.end());
@@ -117,9 +115,7 @@ AppController::~AppController() {
         systemPresentationMonitor_->stop();
     }
     components_->iconAppearanceThemeObserver->stop();
-    if (terminationTask_) {
-        terminationTask_->cancel();
-    }
+    termination_.cancel();
 }
 
 void AppController::start() {
@@ -214,15 +210,8 @@ void AppController::start() {
             });
         armPaletteAccessibilityObservation();
         logStarting("minimization coordinator");
-        minimizationCoordinator_ = std::make_unique<stand_in::MinimizationCoordinator>();
-        minimizationCoordinator_->start();
-        minimizationObservation_ =
-            wireMinimizationTakeover(*minimizationCoordinator_, c, mainExecutor_, [weak = weak_from_this()] {
-                const std::shared_ptr<AppController> controller = weak.lock();
-                if (controller && controller->minimizationCoordinator_) {
-                    controller->minimizationCoordinator_->update();
-                }
-            });
+        minimization_ = composeMinimization(c, host_, mainExecutor_, clock_);
+        minimization_.coordinator->start();
         logStarting("minimized-windows enable coordinator");
         startMinimizedWindowsEnableCoordinator();
         logStarting("window tracking");
@@ -381,8 +370,8 @@ void AppController::startMinimizedWindowsEnableCoordinator() {
         std::move(paletteIDs),
         [weak = weak_from_this()](const Uuid& paletteID) {
             const std::shared_ptr<AppController> controller = weak.lock();
-            if (!controller || !controller->minimizationCoordinator_ ||
-                !controller->minimizationCoordinator_->isActive()) {
+            if (!controller || !controller->minimization_.coordinator ||
+                !controller->minimization_.coordinator->isActive()) {
                 return;
             }
             if (std::optional<PaletteConfiguration> palette = controller->store().palette(paletteID)) {
@@ -407,69 +396,12 @@ void AppController::handleAccessibilityGranted() {
     }
 }
 
-bool AppController::beginFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display) {
-    ZelmarModel* central = components_->zelmarModel.get();
-    if (!central) {
-        return components_->model->beginFirstLaunchExperience({display.snapshot.directDisplayID});
-    }
-    // The main screen first, then the first listed one (the same one may be named twice).
-    std::vector<platform::DisplayID> preferred;
-    const std::vector<platform::ScreenInfo> screens = host_.screens->screens();
-    if (std::optional<platform::ScreenInfo> main = host_.screens->primary(); main && main->displayID) {
-        preferred.push_back(*main->displayID);
-    }
-    if (!screens.empty() && screens.front().displayID) {
-        preferred.push_back(*screens.front().displayID);
-    }
-    std::optional<PaletteConfiguration> palette = central->firstLaunchPaletteCandidate(preferred);
-    if (!palette) {
-        std::optional<DockPosition> position;
-        if (const std::optional<platform::ScreenInfo> screen =
-                host_.screens->screen(display.snapshot.directDisplayID)) {
-            const std::optional<DockGeometry> geometry =
-                currentDockGeometry(liveNativeAccess(*host_.dockPrivate, *host_.screens), *screen);
-            position = geometry ? std::optional(geometry->position) : std::nullopt;
-        } else {
-            position = inferredDockPosition(display.snapshot.frame, display.snapshot.visibleFrame);
-        }
-        palette = central->makeFirstLaunchPalette(display, paletteEdge(position.value_or(DockPosition::bottom)));
-        central->synchronizePaletteModels(true, false);
-    }
-    ++components_->model->firstLaunchExperiences;
-    return central->beginFirstLaunchExperience(palette->id);
-}
-
 bool AppController::firstLaunchIsPending() const {
-    const ZelmarStore& settings = *components_->store;
-    return settings.isFirstLaunch() && settings.firstLaunchIsPending();
+    return firstLaunch_.isPending();
 }
 
 void AppController::completeFirstLaunch() {
-    ZelmarStore& settings = store();
-    if (!firstLaunchIsPending()) {
-        return;
-    }
-    std::set<Uuid> stored;
-    for (const DisplayRecord& record : settings.displayRecords()) {
-        stored.insert(record.id);
-    }
-    for (const DisplayDirectory::AttachedDisplay& display : components_->displayDirectory->attachedDisplays()) {
-        if (!stored.contains(display.id())) {
-            continue;
-        }
-        if (!beginFirstLaunchPalette(display)) {
-            return;
-        }
-        if (!firstLaunchIsPending()) {
-            return;
-        }
-        settings.flushPendingWrites();
-        if (settings.persistsFirstLaunchCompletion()) {
-            settings.writeValue(false, {"firstLaunch"});
-        }
-        settings.setFirstLaunchIsPending(false);
-        return;
-    }
+    firstLaunch_.complete();
 }
 
 void AppController::handleOwnActivation() {
@@ -478,10 +410,8 @@ void AppController::handleOwnActivation() {
     // Permissions are granted in System Settings; coming back is when they are read again.
     (void)c.accessibilityPermission->coordinator->isTrusted();
     c.minimizedWindowsEnableCoordinator->refreshPermissions();
-    if (minimizationCoordinator_ && minimizationCoordinator_->isActive()) {
-        minimizationCoordinator_->refreshPermissions();
-        (void)c.dockSettings->validateMinimization();
-        minimizationCoordinator_->update();
+    if (minimization_.coordinator) {
+        minimization_.coordinator->refreshExternalState();
     }
     if (c.model->badgeDemand().any()) {
         c.model->updateBadgeObservation();
@@ -552,12 +482,10 @@ void AppController::stop() {
     dockSettingsObservation_ = {};
     minimizedWindowsEnableObservation_ = {};
     c.minimizedWindowsEnableCoordinator->stop();
-    if (minimizationCoordinator_) {
+    if (minimization_.coordinator) {
         logStopping("minimization coordinator");
-        minimizationObservation_ = {};
-        c.dockSettings->minimizationReadinessDidChange = nullptr;
-        minimizationCoordinator_->stop();
-        minimizationCoordinator_.reset();
+        minimization_.coordinator->stop();
+        minimization_ = {};
     }
     logStopping("window tracking");
     c.windowTracking->stop();
@@ -583,46 +511,8 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
     // The reservation and the screenshot protection always exist, so the answer always waits for
     // the Dock's release first.
     c.spaceReservation->stop(true);
-    terminationTask_ = spawn(mainExecutor_, finishPreparation(weak_from_this(), c.spaceReservation->stoppingTask(),
-                                                              c.screenshotProtection->transition(), c.dockSettings,
-                                                              &clock_, &mainExecutor_, std::move(completion)));
+    termination_.begin(c, std::move(completion));
     return false;
-}
-
-Task<void> AppController::finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
-                                            std::optional<TaskHandle<void>> transition,
-                                            std::shared_ptr<ZelmarVekDockSettingsController> dockSettings, Clock* clock,
-                                            Executor* executor, std::function<void()> completion) {
-    bool concealed = true;
-    if (stopping) {
-        // A release stays within its own waits (3 s for the Dock to hide, 1 s for its move back);
-        // this bound only keeps a release that stalls anyway from holding the quit.
-        const std::optional<bool> released = co_await awaitWithin(*stopping, clock, executor, kReleaseBound);
-        if (!released) {
-            Loggers::dock.error("Dock reservation release did not finish within %{public}d seconds. Quitting without "
-                                "waiting for it.",
-                                static_cast<int>(kReleaseBound / std::chrono::seconds(1)));
-        }
-        concealed = released.value_or(false);
-    } else if (const std::shared_ptr<AppController> controller = weak.lock()) {
-        concealed = !controller->components_->spaceReservation->hasMask();
-    }
-    if (!concealed) {
-        Loggers::dock.error("Could not finish Dock reservation concealment before termination. Continuing with Dock "
-                            "preference recovery.");
-    }
-    if (transition) {
-        // Switching screenshot protection off may still complete a Dock reload under the mask.
-        const std::optional<bool> ended = co_await awaitWithin(*transition, clock, executor, kReleaseBound);
-        if (!ended) {
-            Loggers::dock.error("Screenshot protection did not finish within %{public}d seconds. Quitting without "
-                                "waiting for it.",
-                                static_cast<int>(kReleaseBound / std::chrono::seconds(1)));
-        }
-    }
-    if (dockSettings->prepareForTermination(completion)) {
-        completion();
-    }
 }
 
 void AppController::finishTermination() {

@@ -25,7 +25,10 @@
 
 #include "app/core/app_components.h"
 #include "app/core/appearance_refresh.h"
+#include "app/core/composition/minimize/minimization_composition.h"
 #include "app/core/identity/dock_icon_requirement.h"
+#include "app/core/lifecycle/first_launch_completion.h"
+#include "app/core/lifecycle/termination_preparation.h"
 
 #include "dock/permission/zelmar_vek_palette_accessibility_monitor.h"
 #include "dock/presentation/presentation/zelmar_vek_system_presentation_monitor.h"
@@ -49,8 +52,7 @@ public:
         std::function<void()> showPermissionDetails;
     };
 
-    // How long the quit waits for the Dock's release, and then for the screenshot transition.
-    static constexpr Duration kReleaseBound = std::chrono::seconds(6);
+    static constexpr Duration kReleaseBound = TerminationPreparation::kReleaseBound;
 
     static std::shared_ptr<AppController> create(Inputs inputs);
     ~AppController();
@@ -95,8 +97,8 @@ public:
     const ZelmarVekSystemPresentationMonitor* systemPresentationMonitor() const {
         return systemPresentationMonitor_.get();
     }
-    bool hasMinimizationCoordinator() const { return minimizationCoordinator_ != nullptr; }
-    stand_in::MinimizationCoordinator* minimizationCoordinator() { return minimizationCoordinator_.get(); }
+    bool hasMinimizationCoordinator() const { return minimization_.coordinator != nullptr; }
+    ZelmarVekMinimizationCoordinator* minimizationCoordinator() { return minimization_.coordinator.get(); }
     ZelmarVekPaletteAccessibilityMonitor* paletteAccessibilityMonitor() { return paletteAccessibilityMonitor_.get(); }
 
 private:
@@ -106,13 +108,6 @@ private:
     void installIconSourceObservers();
     void installShortcutsObservers();
     void holdPalettesBack();
-    // The first palette of a new installation on `display`: a stored one, or a new one facing the
-    // Dock; false when its experience could not be begun.
-    bool beginFirstLaunchPalette(const DisplayDirectory::AttachedDisplay& display);
-    static Task<void> finishPreparation(std::weak_ptr<AppController> weak, std::optional<TaskHandle<bool>> stopping,
-                                        std::optional<TaskHandle<void>> transition,
-                                        std::shared_ptr<ZelmarVekDockSettingsController> dockSettings, Clock* clock,
-                                        Executor* executor, std::function<void()> completion);
 
     const platform::Host& host_;
     MainExecutor& mainExecutor_;
@@ -127,12 +122,12 @@ private:
     bool macOSDockSettingsAreActive_ = false;
     std::shared_ptr<ZelmarVekSystemPresentationMonitor> systemPresentationMonitor_;
     std::shared_ptr<ZelmarVekPaletteAccessibilityMonitor> paletteAccessibilityMonitor_;
-    std::unique_ptr<stand_in::MinimizationCoordinator> minimizationCoordinator_;
+    MinimizationComposition minimization_;
     ObservationHandle dockSettingsObservation_;
     ObservationHandle paletteAccessibilityObservation_;
-    ObservationHandle minimizationObservation_;
     std::shared_ptr<AppearanceRefresh> appearanceRefresh_;
-    std::optional<TaskHandle<void>> terminationTask_;
+    FirstLaunchCompletion firstLaunch_;
+    TerminationPreparation termination_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
 };

@@ -1,7 +1,6 @@
 #include "app/core/controller_callbacks.h"
 
-#include "app/core/application_list_drops.h"
-#include "app/core/application_list_icons.h"
+#include "app/core/application_lists.h"
 #include "app/core/composition/palette_template_import_composition.h"
 #include "app/core/composition/settings_rows_composition.h"
 #include "app/core/customization/item_customization_popovers.h"
@@ -85,19 +84,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         spawn(*executor, editor::openExternalURL(*url, editor::openURLInWorkspace(*workspace)));
     };
     const platform::Host& host = controller.host();
-    services.applications = {
-        .workspace = host.workspace,
-        .fileMetadata = host.fileMetadata,
-        .bundles = host.bundles,
-        .filePanels = host.filePanels,
-        .makeIcons = [makeCache = c.makeApplicationListIconCache, &host,
-                      executor = &controller.mainExecutor()]() -> std::unique_ptr<editor::ApplicationRowIcons> {
-            if (!makeCache) {
-                return nullptr;
-            }
-            return std::make_unique<ApplicationListIcons>(makeCache(), host, *executor);
-        },
-        .drops = applicationListDrops(controller.weak_from_this())};
+    services.applications = applicationListServices(controller);
     services.systemColors = [appearance = host.systemAppearance] {
         return appearance ? appearance->colors() : SystemColors{};
     };

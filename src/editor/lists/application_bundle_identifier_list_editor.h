@@ -59,6 +59,7 @@ public:
 
     void setDisabledReason(std::optional<QString> reason);
     void setActive(bool active);
+    bool isActive() const { return isActive_; }
     // Shows the bound list as it is stored now.
     void refresh();
 

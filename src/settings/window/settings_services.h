@@ -2,13 +2,15 @@
 
 // What the settings window reaches through: the stored global settings, the application's Dock
 // icon, the login items, the Dock preference controller's last failure and retry, whether a palette
-// reserves space, the updater and the help pages. The composition root fills it; reads of observed
-// values (the global settings, the reservation's inputs) redraw the window when they change.
-// Main thread only.
+// reserves space, the updater, the help pages and what its application lists reach. The composition root fills it;
+// reads of observed values (the global settings, the reservation's inputs) redraw the window when they change. Main
+// thread only.
 
 #include "settings/minimized/zelmar_vek_minimized_windows_enable_coordinator.h"
 #include "settings/updates/zelmar_vek_updater.h"
 #include "settings/window/settings_tab.h"
+
+#include "editor/lists/application_list_services.h"
 
 #include "model/palettes/global_settings.h"
 #include "platform/system/login_items.h"
@@ -39,6 +41,9 @@ struct SettingsServices {
     // The application's updater; none where there is no updater at all.
     std::function<ZelmarVekUpdater*()> updater;
     std::function<void(std::string_view anchor)> openHelp;
+    // The applications' names and icons, the chooser and the drops of the Apps tab's list and of the
+    // Command-M passthrough sheet, as the palettes editor's lists have them.
+    editor::ApplicationListServices applications;
     // The permissions row: the enable coordinator's permissions model, details flag and resumption;
     // the row's tasks run on the main executor and clock. No coordinator: no row.
     std::function<ZelmarVekMinimizedWindowsEnableCoordinator*()> minimizedWindows;

@@ -1,6 +1,5 @@
 #include "settings/window/settings_tabs_view.h"
 
-#include "settings/apps/bundle_identifier_list_view.h"
 #include "settings/permissions/permissions_view.h"
 #include "settings/updates/update_channel_picker_view.h"
 
@@ -284,19 +283,22 @@ AppsSettingsTab::AppsSettingsTab(const SettingsServices& services, QWidget* pare
     QLabel* caption = secondaryLabel(text("Running apps in this list are hidden in every palette."), box);
     offerHelp(*caption, services, "exclude-apps");
     layout->addWidget(caption);
-    excluded_ = new BundleIdentifierListEditor(text("Exclude apps"), box);
+    editor::BundleIdentifierListBinding binding{
+        [&services] { return services.global().excludedRunningApplicationBundleIdentifiers; },
+        [&services](std::vector<std::string> identifiers) {
+            GlobalSettings global = services.global();
+            global.excludedRunningApplicationBundleIdentifiers = std::move(identifiers);
+            services.setGlobal(std::move(global));
+        }};
+    excluded_ = new editor::ApplicationBundleIdentifierListEditor(std::move(binding), {}, services.applications, box);
+    excluded_->setAccessibleName(text("Exclude apps"));
     excluded_->setFixedHeight(210);
     offerHelp(*excluded_, services, "exclude-apps");
     layout->addWidget(excluded_);
-    excluded_->onChange = [&services](std::vector<std::string> identifiers) {
-        GlobalSettings global = services.global();
-        global.excludedRunningApplicationBundleIdentifiers = std::move(identifiers);
-        services.setGlobal(std::move(global));
-    };
 }
 
-void AppsSettingsTab::update(const GlobalSettings& global, bool isActive) {
-    excluded_->setIdentifiers(global.excludedRunningApplicationBundleIdentifiers);
+void AppsSettingsTab::update(const GlobalSettings&, bool isActive) {
+    excluded_->refresh();
     excluded_->setActive(isActive);
 }
 
@@ -310,7 +312,8 @@ GlobalSettings writingMinimizedWindowPollingInterval(GlobalSettings global, std:
     return global;
 }
 
-AdvancedSettingsTab::AdvancedSettingsTab(const SettingsServices& services, QWidget* parent) : QWidget(parent) {
+AdvancedSettingsTab::AdvancedSettingsTab(const SettingsServices& services, QWidget* parent)
+    : QWidget(parent), services_(services) {
     editor::GroupedForm* form = makeForm(this);
     editor::FormSection* section = form->addSection();
     const auto store = [&services](auto change) {
@@ -370,15 +373,7 @@ AdvancedSettingsTab::AdvancedSettingsTab(const SettingsServices& services, QWidg
                                         passthroughEdit_);
     offerHelp(*passthroughRow, services, "command-m-passthrough");
     section->addRow(passthroughRow);
-    passthrough_ = new BundleIdentifierListEditor(text("Command-M passthrough"));
-    passthrough_->setFixedHeight(160);
-    passthrough_->setVisible(false);
-    section->addRow(passthrough_);
-    passthrough_->onChange = [store](std::vector<std::string> identifiers) {
-        store([&identifiers](GlobalSettings& global) { global.commandMPassthroughApps = std::move(identifiers); });
-    };
-    QObject::connect(passthroughEdit_, &QPushButton::clicked, this,
-                     [this] { passthrough_->setVisible(!passthrough_->isVisible()); });
+    QObject::connect(passthroughEdit_, &QPushButton::clicked, this, [this] { openPassthroughSheet(); });
 
     fullFolder_ = new editor::SwitchToggle(text("Never show a full folder icon"));
     section->addRow(titledRow(text("Never show a full folder icon"),
@@ -397,6 +392,12 @@ AdvancedSettingsTab::AdvancedSettingsTab(const SettingsServices& services, QWidg
                      [store](bool on) { store([on](GlobalSettings& global) { global.neverShowFullTrash = on; }); });
 }
 
+AdvancedSettingsTab::~AdvancedSettingsTab() {
+    // The sheet stands on the window, which may outlive this tab; its list reaches the settings
+    // through this tab's services.
+    delete passthroughSheet_;
+}
+
 void AdvancedSettingsTab::update(const GlobalSettings& global) {
     publicAPIs_->setCheckedQuietly(!global.usePrivateLaunchServicesApplicationMonitoring);
     for (const auto& [field, value] : {std::pair{dockPolling_, global.dockPollingIntervalSeconds},
@@ -404,9 +405,36 @@ void AdvancedSettingsTab::update(const GlobalSettings& global) {
         const QSignalBlocker blocker(field);
         field->setValue(static_cast<int>(value));
     }
-    passthrough_->setIdentifiers(global.commandMPassthroughApps);
+    if (passthroughSheet_) {
+        passthroughSheet_->listEditor()->refresh();
+    }
     fullFolder_->setCheckedQuietly(global.neverShowFullFolder);
     fullTrash_->setCheckedQuietly(global.neverShowFullTrash);
+}
+
+void AdvancedSettingsTab::openPassthroughSheet() {
+    if (passthroughSheet_) {
+        return;
+    }
+    // The sheet edits the stored list itself, so a change elsewhere shows in it and nothing is held
+    // back when it closes.
+    editor::BundleIdentifierListBinding binding{
+        [&services = services_] { return services.global().commandMPassthroughApps; },
+        [&services = services_](std::vector<std::string> identifiers) {
+            GlobalSettings global = services.global();
+            global.commandMPassthroughApps = std::move(identifiers);
+            services.setGlobal(std::move(global));
+        }};
+    passthroughSheet_ = new editor::ApplicationListSheet(
+        editor::commandMPassthroughTexts(), std::move(binding), GlobalSettings::builtInCommandMPassthroughApps(),
+        services_.applications, editor::helpAction(services_.openHelp, "command-m-passthrough"), window());
+    QObject::connect(passthroughSheet_, &QDialog::finished, this, [this] {
+        if (passthroughSheet_) {
+            passthroughSheet_->deleteLater();
+            passthroughSheet_ = nullptr;
+        }
+    });
+    passthroughSheet_->open();
 }
 
 } // namespace zelmar::settings

@@ -5,15 +5,21 @@
 // - General: open at login (with the system's error under it), the Dock icon, the macOS Dock
 //   settings (with the Dock preference controller's error and "Retry"), and the update rows, or in
 //   a development build the text that updates are off.
-// - Apps: the applications no palette shows while they run.
+// - Apps: the applications no palette shows while they run, in the application list editor bound to
+//   the stored list; it takes additions only while the Apps tab is the selected one.
 // - Advanced: public-API monitoring, the two polling intervals (clamped by their bindings), the
-//   Command-M passthrough applications and the full folder and Trash icons.
+//   Command-M passthrough applications and the full folder and Trash icons. "Edit…" opens the
+//   passthrough sheet over the window, its list bound to the stored list, with the built-in
+//   passthrough applications first; "Done" closes it, and nothing runs then.
 // Main thread only.
 
 #include "settings/dock/dock_settings_bindings.h"
 #include "settings/login/login_item_controller.h"
 #include "settings/window/settings_services.h"
 
+#include "editor/sheets/application_list_sheet.h"
+
+#include <QPointer>
 #include <QWidget>
 
 #include <functional>
@@ -27,11 +33,10 @@ class QDoubleSpinBox;
 
 namespace zelmar::editor {
 class SwitchToggle;
-}
+} // namespace zelmar::editor
 
 namespace zelmar::settings {
 
-class BundleIdentifierListEditor;
 class UpdateChannelPicker;
 class PermissionsRowView;
 
@@ -83,31 +88,36 @@ class AppsSettingsTab final : public QWidget {
 public:
     AppsSettingsTab(const SettingsServices& services, QWidget* parent = nullptr);
     void update(const GlobalSettings& global, bool isActive);
-    BundleIdentifierListEditor& excludedApps() const { return *excluded_; }
+    editor::ApplicationBundleIdentifierListEditor& excludedApps() const { return *excluded_; }
 
 private:
-    BundleIdentifierListEditor* excluded_ = nullptr;
+    editor::ApplicationBundleIdentifierListEditor* excluded_ = nullptr;
 };
 
 class AdvancedSettingsTab final : public QWidget {
 public:
     AdvancedSettingsTab(const SettingsServices& services, QWidget* parent = nullptr);
+    ~AdvancedSettingsTab() override;
     void update(const GlobalSettings& global);
 
     editor::SwitchToggle* publicAPIsSwitch() const { return publicAPIs_; }
     QSpinBox* dockPollingField() const { return dockPolling_; }
     QSpinBox* minimizedPollingField() const { return minimizedPolling_; }
     QPushButton* passthroughEditButton() const { return passthroughEdit_; }
-    BundleIdentifierListEditor& passthroughApps() const { return *passthrough_; }
+    // The open passthrough sheet; none while it is closed.
+    editor::ApplicationListSheet* passthroughSheet() const { return passthroughSheet_; }
     editor::SwitchToggle* fullFolderSwitch() const { return fullFolder_; }
     editor::SwitchToggle* fullTrashSwitch() const { return fullTrash_; }
 
 private:
+    void openPassthroughSheet();
+
+    const SettingsServices& services_;
     editor::SwitchToggle* publicAPIs_ = nullptr;
     QSpinBox* dockPolling_ = nullptr;
     QSpinBox* minimizedPolling_ = nullptr;
     QPushButton* passthroughEdit_ = nullptr;
-    BundleIdentifierListEditor* passthrough_ = nullptr;
+    QPointer<editor::ApplicationListSheet> passthroughSheet_;
     editor::SwitchToggle* fullFolder_ = nullptr;
     editor::SwitchToggle* fullTrash_ = nullptr;
 };

@@ -30,18 +30,6 @@ class PalettesEditorXvfbTest : public EditorProgramXvfbTest {
 protected:
     editor::PalettesEditorWindowsController& editors() { return *components().editorWindows; }
 
-    // Chooses a tab of the editor's toolbar with the pointer.
-    void chooseTab(const char* identifier) {
-        auto* toolbar = inEditor<QToolBar>();
-        ASSERT_NE(toolbar, nullptr);
-        QAction* action = toolbar->findChild<QAction*>(identifier);
-        ASSERT_NE(action, nullptr) << identifier;
-        QWidget* button = toolbar->widgetForAction(action);
-        ASSERT_NE(button, nullptr);
-        clickWidget(*button);
-        ASSERT_TRUE(runUntil([&] { return action->isChecked(); })) << "the toolbar does not select " << identifier;
-    }
-
     // The middle of the slider's handle, in X's screen coordinates.
     static QPoint handleCentre(QSlider& slider) {
         QStyleOptionSlider option;

@@ -192,5 +192,22 @@ TEST(BundleIdentifiers, KeepFirstSpellingAndOrder) {
               (Strings{"Com.Example.A", "com.example.b"}));
 }
 
+// Only empty entries and repeats (letter case ignored) go; every other entry is kept as it is
+// written, so nothing the user stored is lost, however it is spelled.
+TEST(BundleIdentifiers, KeepEveryOtherEntryAsWritten) {
+    const struct {
+        Strings given;
+        Strings kept;
+    } cases[] = {
+        {{"com.apple.Safari", " com.apple.Safari ", "COM.APPLE.SAFARI"}, {"com.apple.Safari", " com.apple.Safari "}},
+        {{"", "com.a\x01pp", "com.b\x7f"}, {"com.a\x01pp", "com.b\x7f"}},
+        {{"com.b", "com.a", "com.b"}, {"com.b", "com.a"}},
+        {{"line\nbreak", "LINE\nBREAK"}, {"line\nbreak"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(normalizedBundleIdentifiers(c.given), c.kept);
+    }
+}
+
 } // namespace
 } // namespace zelmar

@@ -1,8 +1,10 @@
 #include "settings/window/settings_view.h"
 
-#include "settings/apps/bundle_identifier_list_view.h"
 #include "settings/updates/update_channel_picker_view.h"
 #include "settings/window/settings_tabs_view.h"
+
+#include "editor/lists/application_bundle_identifier_list_editor.h"
+#include "editor/sheets/application_list_sheet.h"
 
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
@@ -111,13 +113,23 @@ TEST_F(SettingsViewTest, TheWindowIsAsTallAsTheSelectedTabAndOnlyTheAppsTabTakes
     EXPECT_NE(heights[SettingsTab::apps], heights[SettingsTab::advanced]);
 
     tab.set(SettingsTab::general);
-    settings.apps().excludedApps().add("com.example.Hidden");
+    EXPECT_FALSE(settings.apps().excludedApps().addBundleIdentifiers({"com.example.Hidden"}));
     EXPECT_TRUE(global.get().excludedRunningApplicationBundleIdentifiers.empty()) << "the collapsed tab takes none";
     tab.set(SettingsTab::apps);
     settle();
-    settings.apps().excludedApps().add(" com.example.Hidden ");
-    settings.apps().excludedApps().add("COM.EXAMPLE.HIDDEN");
+    EXPECT_TRUE(settings.apps().excludedApps().addBundleIdentifiers({"com.example.Hidden"}));
+    EXPECT_TRUE(settings.apps().excludedApps().addBundleIdentifiers({"COM.EXAMPLE.HIDDEN"}));
     EXPECT_EQ(global.get().excludedRunningApplicationBundleIdentifiers, std::vector<std::string>{"com.example.Hidden"});
+    EXPECT_EQ(settings.apps().excludedApps().selection(), editor::BundleIdentifierSet{"com.example.Hidden"})
+        << "the one already listed is selected";
+
+    // A list changed elsewhere shows as stored, its duplicates kept once.
+    GlobalSettings changed = global.get();
+    changed.excludedRunningApplicationBundleIdentifiers = {"com.b", "", "COM.B", "com.a"};
+    global.set(changed);
+    settle();
+    EXPECT_EQ(settings.apps().excludedApps().displayedBundleIdentifiers(),
+              (std::vector<std::string>{"com.b", "com.a"}));
 }
 
 TEST_F(SettingsViewTest, TheLoginSwitchShowsTheSystemsStateAndItsFailure) {
@@ -238,7 +250,8 @@ TEST_F(SettingsViewTest, AdvancedBindingsClampThePollingIntervals) {
     advanced.publicAPIsSwitch()->click();
     EXPECT_FALSE(global.get().usePrivateLaunchServicesApplicationMonitoring);
     advanced.passthroughEditButton()->click();
-    advanced.passthroughApps().add("com.example.Terminal");
+    ASSERT_NE(advanced.passthroughSheet(), nullptr);
+    EXPECT_TRUE(advanced.passthroughSheet()->listEditor()->addBundleIdentifiers({"com.example.Terminal"}));
     EXPECT_EQ(global.get().commandMPassthroughApps, std::vector<std::string>{"com.example.Terminal"});
 }
 

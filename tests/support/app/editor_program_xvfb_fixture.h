@@ -9,7 +9,9 @@
 
 #include "editor/windows/qt_editor_window.h"
 
+#include <QAction>
 #include <QScrollArea>
+#include <QToolBar>
 
 namespace zelmar::app {
 
@@ -40,12 +42,27 @@ protected:
     void clickWidget(QWidget& widget) {
         for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-                area->ensureWidgetVisible(&widget);
-                settle();
+                const QPoint centre = widget.mapTo(area->viewport(), widget.rect().center());
+                if (!area->viewport()->rect().contains(centre)) {
+                    area->ensureWidgetVisible(&widget);
+                    settle();
+                }
                 break;
             }
         }
         clickAt(widget.mapToGlobal(widget.rect().center()));
+    }
+
+    // Chooses a tab of the editor's toolbar with the pointer.
+    void chooseTab(const char* identifier) {
+        auto* toolbar = inEditor<QToolBar>();
+        ASSERT_NE(toolbar, nullptr);
+        QAction* action = toolbar->findChild<QAction*>(identifier);
+        ASSERT_NE(action, nullptr) << identifier;
+        QWidget* button = toolbar->widgetForAction(action);
+        ASSERT_NE(button, nullptr);
+        clickWidget(*button);
+        ASSERT_TRUE(runUntil([&] { return action->isChecked(); })) << "the toolbar does not select " << identifier;
     }
 };
 

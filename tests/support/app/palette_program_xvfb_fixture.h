@@ -114,7 +114,7 @@ protected:
     PaletteConfiguration paletteToSeed() const {
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", seededRecord.id);
         palette.edge = seededEdge;
-        palette.relativePlacement = PaletteRelativePlacement{seededAnchor, 0, std::nullopt};
+        palette.relativePlacement = PaletteRelativePlacement{seededAnchor, seededFraction, std::nullopt};
         palette.appearance.magnificationEnabled = true;
         palette.includesRunningApplications = includesRunningApplications;
         for (const char* name : seededApplications) {
@@ -346,6 +346,8 @@ protected:
     // The palette's edge and its place along it, when set before the program starts.
     PaletteEdge seededEdge = PaletteEdge::bottom;
     PaletteAnchor seededAnchor = PaletteAnchor::cornerMin;
+    // Where along its edge a palette placed freely sits (0 the minimum end, 1 the maximum).
+    double seededFraction = 0;
     // Whether the palette shows running applications too, when set before the program starts.
     bool includesRunningApplications = false;
     // A folder the palette keeps after its applications, when set before the program starts.

@@ -1,5 +1,6 @@
 #include "app/core/windows/scene_windows.h"
 
+#include "app/core/application_lists.h"
 #include "app/core/identity/application_description.h"
 
 #include "dock/policy/space_reservation_policy.h"
@@ -141,6 +142,7 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
             Loggers::app.error("Could not open help URL %{public}s", helpPageURL(anchor));
         }
     };
+    services.applications = applicationListServices(*delegate.controller());
     services.minimizedWindows = [&delegate] {
         return delegate.controller()->components().minimizedWindowsEnableCoordinator.get();
     };

@@ -3,7 +3,67 @@
 #include <QPolygonF>
 #include <QTransform>
 
+#include <algorithm>
+#include <cmath>
+
 namespace zelmar {
+
+namespace {
+
+// A strip's outline in device pixels, named along the flight's axis: edge A and edge B are the two
+// cuts (lines across the flight), each from its start to its end across the flight.
+struct DeviceStrip {
+    QPointF aStart, aEnd, bStart, bEnd;
+};
+
+// Draws one strip line by line in device pixels: rows for top and bottom palettes, columns for side
+// ones. The projective map of a slice onto a strip whose cuts lie across the flight sends every
+// device line parallel to the cuts to one line of the slice and is affine along it, so each line
+// is a filtered, scaled copy of its slice line. This is the strip's own map, drawn through the
+// painter's scaling path; a per-pixel perspective fetch of the same map costs several times more.
+// False when the strip's outline is mirrored across the flight, which the scaling path cannot draw.
+bool drawLineByLine(QPainter& painter, const QImage& image, const QRectF& slice, const QTransform& toDevice,
+                    const DeviceStrip& strip, bool rows) {
+    const auto along = [rows](QPointF point) { return rows ? point.y() : point.x(); };
+    const auto across = [rows](QPointF point) { return rows ? point.x() : point.y(); };
+    const auto at = [rows](double alongValue, double acrossValue) {
+        return rows ? QPointF(acrossValue, alongValue) : QPointF(alongValue, acrossValue);
+    };
+    if (across(strip.aEnd) < across(strip.aStart) || across(strip.bEnd) < across(strip.bStart)) {
+        return false;
+    }
+    bool invertible = false;
+    const QTransform fromDevice = toDevice.inverted(&invertible);
+    if (!invertible) {
+        return false;
+    }
+    const double a = along(strip.aStart);
+    const double b = along(strip.bStart);
+    const double low = std::min(a, b);
+    const double high = std::max(a, b);
+    const double sliceLow = rows ? slice.top() : slice.left();
+    const double sliceHigh = rows ? slice.bottom() : slice.right();
+    // Every pixel whose centre lies in the strip, so that neighbouring strips neither overlap nor
+    // leave a gap.
+    for (double line = std::ceil(low - 0.5); line + 0.5 < high; ++line) {
+        const double share = (line + 0.5 - a) / (b - a);
+        const double first = across(strip.aStart) + share * (across(strip.bStart) - across(strip.aStart));
+        const double last = across(strip.aEnd) + share * (across(strip.bEnd) - across(strip.aEnd));
+        const double middle = (first + last) / 2;
+        const double from = along(fromDevice.map(at(line, middle)));
+        const double to = along(fromDevice.map(at(line + 1, middle)));
+        const double sourceLow = std::clamp(std::min(from, to), sliceLow, sliceHigh);
+        // A line of the slice compressed to nothing still samples the slice where it lies.
+        const double sourceLength = std::max(std::clamp(std::max(from, to), sliceLow, sliceHigh) - sourceLow, 1e-3);
+        const QRectF target = rows ? QRectF(first, line, last - first, 1) : QRectF(line, first, 1, last - first);
+        const QRectF source = rows ? QRectF(slice.left(), sourceLow, slice.width(), sourceLength)
+                                   : QRectF(sourceLow, slice.top(), sourceLength, slice.height());
+        painter.drawImage(target, image, source);
+    }
+    return true;
+}
+
+} // namespace
 
 int ZelmarVekMinimizationGeniePainter::paint(
     QPainter& painter, const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips,
@@ -16,8 +76,10 @@ int ZelmarVekMinimizationGeniePainter::paint(
     int drawn = 0;
     painter.save();
     painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    // Each strip's map goes on top of the painter's own transform (a view's viewport offset).
+    // Each strip's map goes on top of the painter's own transform (a view's viewport offset). Line
+    // by line needs device lines that stay parallel to the cuts: a translation and an upright scale.
     const QTransform base = painter.transform();
+    const bool upright = base.type() <= QTransform::TxScale && base.m11() > 0 && base.m22() > 0;
     for (std::size_t k = 0; k < strips.size(); ++k) {
         const auto& strip = strips[k];
         if (!strip.transform()) {
@@ -36,7 +98,24 @@ int ZelmarVekMinimizationGeniePainter::paint(
         if (!QTransform::quadToQuad(from, to, transform)) {
             continue;
         }
-        painter.setTransform(transform * base);
+        const QTransform toDevice = transform * base;
+        if (upright) {
+            const QPointF bottomLeft = base.map(to[0]);
+            const QPointF bottomRight = base.map(to[1]);
+            const QPointF topRight = base.map(to[2]);
+            const QPointF topLeft = base.map(to[3]);
+            // Rows: the cuts are the bottom and top edges; columns: the left and right ones.
+            const DeviceStrip device = rows ? DeviceStrip{bottomLeft, bottomRight, topLeft, topRight}
+                                            : DeviceStrip{bottomLeft, topLeft, bottomRight, topRight};
+            painter.setTransform(QTransform());
+            const bool done = drawLineByLine(painter, image_, slice, toDevice, device, rows);
+            painter.setTransform(base);
+            if (done) {
+                ++drawn;
+                continue;
+            }
+        }
+        painter.setTransform(toDevice);
         painter.drawImage(slice, image_, slice);
         ++drawn;
     }

@@ -7,6 +7,10 @@
 #include <QColor>
 #include <QImage>
 #include <QPainter>
+#include <QPolygonF>
+#include <QTransform>
+
+#include <cmath>
 
 namespace zelmar {
 namespace {
@@ -62,6 +66,79 @@ TEST(GeniePainterTest, TheStripsReassembleTheWindowAtTheStartAndFillTheCellAtThe
         const int painted = paintedPixels(middle);
         EXPECT_GT(painted, 1600);
         EXPECT_LT(painted, 20000);
+    }
+}
+
+// A window image whose every pixel says where it lies: red its column, green its row.
+QImage coordinates(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            image.setPixel(x, y, qRgb(x, y, 0));
+        }
+    }
+    return image;
+}
+
+// Every painted pixel shows the point of the image that its strip's projective map sends there,
+// for both axes of flight and at both display scales; checked against Qt's own mapping of the
+// device pixel back through the strip's map, one strip at a time.
+TEST(GeniePainterTest, EveryPixelShowsWhatItsStripsProjectiveMapSendsThere) {
+    constexpr int kWidth = 120;
+    constexpr int kHeight = 100;
+    for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left}) {
+        for (const int scale : {1, 2}) {
+            const Geometry geometry{Rect(40, 80, 120, 100), Rect(220, 10, 40, 40), edge};
+            const int n = 16;
+            const auto strips = Geometry::strips(geometry.sections(n, 0.45), edge);
+            QImage canvas(300 * scale, 200 * scale, QImage::Format_ARGB32_Premultiplied);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            painter.scale(scale, scale);
+            const QImage image = coordinates(kWidth * scale, kHeight * scale);
+            ZelmarVekMinimizationGeniePainter(image, 200).paint(painter, strips, edge);
+            painter.end();
+            const bool rows = isHorizontal(edge);
+            const auto flipped = [](Point point) { return QPointF(point.x, 200 - point.y); };
+            int checked = 0;
+            int wrong = 0;
+            for (std::size_t k = 0; k < strips.size(); ++k) {
+                const double near = static_cast<double>(k) / n;
+                const double far = static_cast<double>(k + 1) / n;
+                const double w = image.width();
+                const double h = image.height();
+                const QRectF slice = rows ? QRectF(QPointF(0, h * (1 - far)), QPointF(w, h * (1 - near)))
+                                          : QRectF(QPointF(w * near, 0), QPointF(w * far, h));
+                const QPolygonF from{slice.bottomLeft(), slice.bottomRight(), slice.topRight(), slice.topLeft()};
+                const auto& strip = strips[k];
+                const QPolygonF to{flipped(strip.bottomLeft), flipped(strip.bottomRight), flipped(strip.topRight),
+                                   flipped(strip.topLeft)};
+                QTransform map;
+                ASSERT_TRUE(QTransform::quadToQuad(from, to, map));
+                const QTransform back = (map * QTransform::fromScale(scale, scale)).inverted();
+                for (int y = 0; y < canvas.height(); ++y) {
+                    for (int x = 0; x < canvas.width(); ++x) {
+                        const QPointF source = back.map(QPointF(x + 0.5, y + 0.5));
+                        // Inside the slice with a pixel to spare, away from filtering at its seams.
+                        if (!slice.adjusted(1, 1, -1, -1).contains(source)) {
+                            continue;
+                        }
+                        const QRgb shown = canvas.pixel(x, y);
+                        ++checked;
+                        // A pixel's value stands for its centre.
+                        const bool near = qAlpha(shown) == 255 && std::abs(qRed(shown) + 0.5 - source.x()) <= 1.5 &&
+                                          std::abs(qGreen(shown) + 0.5 - source.y()) <= 1.5;
+                        wrong += near ? 0 : 1;
+                        if (!near && wrong <= 3) {
+                            ADD_FAILURE() << x << "," << y << " shows " << qRed(shown) << "," << qGreen(shown)
+                                          << " for " << source.x() << "," << source.y();
+                        }
+                    }
+                }
+            }
+            EXPECT_GT(checked, 1000) << static_cast<int>(edge) << " at " << scale;
+            EXPECT_EQ(wrong, 0) << "of " << checked << ", edge " << static_cast<int>(edge) << " at " << scale;
+        }
     }
 }
 
