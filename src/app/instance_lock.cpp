@@ -4,9 +4,10 @@
 
 namespace zelmar::app {
 
-Expected<std::optional<InstanceLock>, Error> InstanceLock::acquire(platform::FileSystem& files,
+Expected<std::optional<InstanceLock>, Error> InstanceLock::acquire(platform::linux_host::LinuxFileSystem& files,
                                                                    const std::filesystem::path& file) {
-    if (Expected<void, Error> made = files.makeDirectories(file.parent_path().string()); !made) {
+    // A lock lasts no longer than the system runs, so its folder need not wait for the disk.
+    if (Expected<void, Error> made = files.makeTransientDirectories(file.parent_path().string()); !made) {
         return unexpected(Error::posix(made.error().code, "Could not create the folder of the lock file",
                                        file.parent_path().string()));
     }

@@ -396,7 +396,10 @@ void Program::reportReached(std::string line) {
     for (const std::string& reached : reached_) {
         text += reached + "\n";
     }
-    if (Expected<void, Error> written = writeFileAtomically(readyFile_, bytesFromString(text)); !written) {
+    // Read by whoever waits on it while the program runs, so not worth a wait for the disk.
+    AtomicWriteOptions report;
+    report.flush = AtomicWriteOptions::Flush::none;
+    if (Expected<void, Error> written = writeFileAtomically(readyFile_, bytesFromString(text), report); !written) {
         Loggers::app.error("Could not write the ready file %{public}s: %{public}@", readyFile_, written.error());
     }
 }

@@ -175,7 +175,7 @@ Expected<void, Error> completeWrite(FileDescriptor& fd, const fs::path& temporar
     if (auto written = writeAll(fd.get(), contents, temporary); !written) {
         return written;
     }
-    if (::fsync(fd.get()) != 0) {
+    if (options.flush == AtomicWriteOptions::Flush::toDisk && ::fsync(fd.get()) != 0) {
         return unexpected(posixError(errno, "flush", temporary));
     }
     if (fd.close() != 0) {
@@ -370,7 +370,7 @@ Expected<void, Error> writeFileAtomically(const fs::path& path, std::span<const 
         ::unlink(temporary->path.c_str());
         return completed;
     }
-    return syncFolder(folder);
+    return options.flush == AtomicWriteOptions::Flush::toDisk ? syncFolder(folder) : Expected<void, Error>{};
 }
 
 std::vector<fs::path> removeStaleTemporaryFiles(const fs::path& path) {

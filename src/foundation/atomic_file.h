@@ -36,6 +36,11 @@ struct AtomicWriteOptions {
     // Called after the temporary file is written and flushed, just before the rename. Tests use
     // it to stop the write at its most delicate moment; production code leaves it empty.
     std::function<void(const std::filesystem::path& temporaryFile)> willRename;
+    // `none` skips both flushes, for files that mean nothing after a restart (a progress report
+    // another process waits on): readers still never see one half written, but after a crash it may
+    // hold its old contents or none.
+    enum class Flush { toDisk, none };
+    Flush flush = Flush::toDisk;
 };
 
 Expected<Bytes, Error> readFile(const std::filesystem::path& path,

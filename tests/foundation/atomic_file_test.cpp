@@ -48,6 +48,18 @@ TEST_F(AtomicFileTest, ReplacingKeepsTheExistingMode) {
     EXPECT_EQ(mode(path), 0600u);
 }
 
+TEST_F(AtomicFileTest, AWriteThatSkipsTheFlushesStillReplacesTheFileWholeAndLeavesNothingBehind) {
+    const auto path = folder_ / "ready";
+    AtomicWriteOptions unflushed;
+    unflushed.flush = AtomicWriteOptions::Flush::none;
+    ASSERT_TRUE(writeFileAtomically(path, bytesFromString("ready\n"), unflushed));
+    fs::permissions(path, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(writeFileAtomically(path, bytesFromString("ready\npalette\n"), unflushed));
+    EXPECT_EQ(contents(path), "ready\npalette\n");
+    EXPECT_EQ(mode(path), 0600u);
+    EXPECT_EQ(entryCount(), 1u);
+}
+
 TEST_F(AtomicFileTest, CrashBeforeRenameLeavesTheOldContents) {
     const auto path = folder_ / "settings.plist";
     ASSERT_TRUE(writeFileAtomically(path, bytesFromString("old contents")));

@@ -25,8 +25,6 @@ FolderContentsPanelController::Services folderContentsPopupServices(const Palett
     popup.application = host.application.get();
     popup.activateApplication = std::move(activateApplication);
     if (inputs.windows) {
-        // The grid's names are set in the windows' own font.
-        popup.iconGridMetrics = FolderContentsIconGridMetrics::measured(platform::qt::QtTextMeasurement());
         // Each level reads the accessibility setting to reduce transparency when it is made.
         popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor,
                                icons = inputs.folderContentsIconCache, appearance = host.systemAppearance] {
@@ -34,12 +32,19 @@ FolderContentsPanelController::Services folderContentsPopupServices(const Palett
                                                                       appearance && appearance->reduceTransparency());
         };
     } else {
-        popup.iconGridMetrics = FolderContentsIconGridMetrics::measured(platform::sim::SimTextMeasurement());
         popup.makeLevelView = [registry = host.windowRegistry] {
             return std::make_unique<RegisteredFolderContentsLevelView>(*registry);
         };
     }
     return popup;
+}
+
+FolderContentsPopupPanels::MeasureIconGrid measureIconGrid(const PaletteWindowComposition::Inputs& inputs) {
+    if (inputs.windows) {
+        // The grid's names are set in the windows' own font.
+        return [] { return FolderContentsIconGridMetrics::measured(platform::qt::QtTextMeasurement()); };
+    }
+    return [] { return FolderContentsIconGridMetrics::measured(platform::sim::SimTextMeasurement()); };
 }
 
 // The coordination's panels, from Qt panels in the window stack or from registry-only windows,
@@ -128,7 +133,7 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
     services.baselineSamplingAvailable = inputs.baselineSamplingAvailable;
     services.sampleWallpaperLuminance = std::move(inputs.sampleWallpaperLuminance);
     composition->folderContentsPopups = std::make_shared<FolderContentsPopupPanels>(
-        folderContentsPopupServices(inputs, host, services.activateApplication));
+        folderContentsPopupServices(inputs, host, services.activateApplication), measureIconGrid(inputs));
     services.companionPanels =
         companionPanels(inputs, host, services.activateApplication, composition->folderContentsPopups);
     composition->factory = makePaletteWindowControllerFactory(services);

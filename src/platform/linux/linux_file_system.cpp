@@ -31,6 +31,8 @@ std::string parentOf(const std::string& path) {
     return parent.empty() ? std::string(".") : parent.string();
 }
 
+enum class FolderFlush { flushed, unflushed };
+
 // A folder's new or removed entry is durable only once the folder itself is flushed.
 void syncFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -38,6 +40,27 @@ void syncFolder(const std::string& folder) {
         ::fsync(fd);
         ::close(fd);
     }
+}
+
+// The folder and its missing parents; each new entry flushed with its parent unless `flush` says not.
+Expected<void, Error> makeFolders(const std::string& path, FolderFlush flush) {
+    struct stat info {};
+    if (::stat(path.c_str(), &info) == 0) {
+        return S_ISDIR(info.st_mode) ? Expected<void, Error>{} : unexpected(posixError(ENOTDIR));
+    }
+    const std::string parent = parentOf(path);
+    if (parent != path) {
+        if (auto made = makeFolders(parent, flush); !made) {
+            return made;
+        }
+    }
+    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
+        return failure();
+    }
+    if (flush == FolderFlush::flushed) {
+        syncFolder(parent);
+    }
+    return {};
 }
 
 FileTime fileTime(const struct statx_timestamp& stamp) {
@@ -218,21 +241,11 @@ Expected<void, Error> LinuxFileSystem::makeDirectory(const std::string& path, mo
 }
 
 Expected<void, Error> LinuxFileSystem::makeDirectories(const std::string& path) {
-    struct stat info {};
-    if (::stat(path.c_str(), &info) == 0) {
-        return S_ISDIR(info.st_mode) ? Expected<void, Error>{} : unexpected(posixError(ENOTDIR));
-    }
-    const std::string parent = parentOf(path);
-    if (parent != path) {
-        if (auto made = makeDirectories(parent); !made) {
-            return made;
-        }
-    }
-    if (::mkdir(path.c_str(), 0755) != 0 && errno != EEXIST) {
-        return failure();
-    }
-    syncFolder(parent);
-    return {};
+    return makeFolders(path, FolderFlush::flushed);
+}
+
+Expected<void, Error> LinuxFileSystem::makeTransientDirectories(const std::string& path) {
+    return makeFolders(path, FolderFlush::unflushed);
 }
 
 Expected<void, Error> LinuxFileSystem::removeDirectory(const std::string& path) {

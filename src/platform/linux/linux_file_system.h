@@ -21,6 +21,9 @@ public:
     Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) override;
     Expected<void, Error> makeDirectory(const std::string& path, mode_t mode) override;
     Expected<void, Error> makeDirectories(const std::string& path) override;
+    // As `makeDirectories`, without waiting for the new folders to reach the disk: for folders that
+    // mean nothing after a restart, such as a lock file's.
+    Expected<void, Error> makeTransientDirectories(const std::string& path);
     Expected<void, Error> removeDirectory(const std::string& path) override;
     Expected<void, Error> unlink(const std::string& path) override;
     Expected<void, Error> removeItem(const std::string& path) override;

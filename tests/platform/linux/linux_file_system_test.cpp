@@ -51,6 +51,24 @@ TEST(LinuxFileSystem, ReadFileRefusesEverythingButRegularFilesWithoutBlocking) {
     }
 }
 
+TEST(LinuxFileSystem, FoldersAreMadeWithTheirParentsWhetherFlushedOrNotAndAFileInTheWayIsRefused) {
+    using Make = Expected<void, Error> (LinuxFileSystem::*)(const std::string&);
+    for (const auto& [name, make] :
+         {std::pair<const char*, Make>{"flushed", &LinuxFileSystem::makeDirectories},
+          std::pair<const char*, Make>{"transient", &LinuxFileSystem::makeTransientDirectories}}) {
+        TemporaryFolder folder;
+        LinuxFileSystem files;
+        const std::string nested = (folder / "cache" / "zelmarvek").string();
+        EXPECT_TRUE((files.*make)(nested)) << name;
+        EXPECT_TRUE(std::filesystem::is_directory(nested)) << name;
+        EXPECT_TRUE((files.*make)(nested)) << name << ": an existing folder is fine";
+        std::ofstream(folder / "file") << "";
+        const Expected<void, Error> inTheWay = (files.*make)((folder / "file" / "below").string());
+        ASSERT_FALSE(inTheWay) << name;
+        EXPECT_EQ(inTheWay.error().code, ENOTDIR) << name;
+    }
+}
+
 TEST(LinuxFileSystem, StatReportsTheOwner) {
     TemporaryFolder folder;
     LinuxFileSystem files;

@@ -1,6 +1,7 @@
 #include "palette/coordination/panels/companion_panels.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmar {
 
@@ -102,6 +103,9 @@ makeItemCustomizationPopoverPanel(ItemCustomizationPopoverPanelController::Servi
 }
 
 std::unique_ptr<FolderContentsPopupPanel> FolderContentsPopupPanels::make() {
+    if (const MeasureIconGrid measure = std::exchange(measureIconGrid_, nullptr)) {
+        services_.iconGridMetrics = measure();
+    }
     std::erase_if(made_, [](const std::weak_ptr<FolderContentsPanelController>& popup) { return popup.expired(); });
     std::shared_ptr<FolderContentsPanelController> controller = FolderContentsPanelController::create(services_);
     made_.push_back(controller);

@@ -5,7 +5,10 @@
 // the views it is given (Qt panels in the program, registry-only windows in tests).
 //
 // `FolderContentsPopupPanels` makes the folder-contents popups and keeps track of them, so that a
-// setting the user changes in one popup (the filter's case sensitivity) reaches every open one.
+// setting the user changes in one popup (the filter's case sensitivity) reaches every open one. The
+// icon style's grid, when given a way to measure it, is measured once, as the first popup is made
+// (with the first palette window): measuring sets text, which loads the system's fonts, and a start
+// needs them no sooner.
 // Main thread only.
 
 #include "palette/coordination/panels/done_editing_panel_controller.h"
@@ -15,6 +18,7 @@
 
 #include "palette/window/companions/palette_companion_panels.h"
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -28,8 +32,11 @@ makeItemCustomizationPopoverPanel(ItemCustomizationPopoverPanelController::Servi
 
 class FolderContentsPopupPanels {
 public:
-    explicit FolderContentsPopupPanels(FolderContentsPanelController::Services services)
-        : services_(std::move(services)) {}
+    using MeasureIconGrid = std::function<FolderContentsIconGridMetrics()>;
+
+    explicit FolderContentsPopupPanels(FolderContentsPanelController::Services services,
+                                       MeasureIconGrid measureIconGrid = nullptr)
+        : services_(std::move(services)), measureIconGrid_(std::move(measureIconGrid)) {}
 
     std::unique_ptr<FolderContentsPopupPanel> make();
     // Every open popup's levels (and their navigation histories) filter with this case sensitivity.
@@ -39,6 +46,7 @@ public:
 
 private:
     FolderContentsPanelController::Services services_;
+    MeasureIconGrid measureIconGrid_;
     std::vector<std::weak_ptr<FolderContentsPanelController>> made_;
 };
 

@@ -87,6 +87,50 @@ TEST_F(FolderContentsPopupsTest, AFolderShowsBesideItsCellWithTheGlobalSettingsA
     EXPECT_FALSE(model->paletteModel(uuidNumber(1), display)->folderContentsItemID());
 }
 
+TEST_F(FolderContentsPopupsTest, TheIconGridIsMeasuredOnceForTheFirstPaletteWindowsPopupAndSizesEveryPopupsLevels) {
+    // Names set 20 points a line: a 40-point name area, so cells of 112 points instead of 104.
+    class LineHeight20 final : public platform::TextMeasurement {
+    public:
+        std::size_t suggestLineBreak(const platform::SystemFont&, std::u16string_view, std::size_t,
+                                     double) const override {
+            return 1;
+        }
+        double width(const platform::SystemFont&, std::u16string_view) const override { return 0; }
+        double lineHeight(const platform::SystemFont&) const override { return 20; }
+    };
+    int measured = 0;
+    FolderContentsPanelController::Services panel;
+    panel.mainExecutor = &executor;
+    panel.clock = &clock;
+    panel.pointerInput = host.pointerInput.get();
+    panel.makeLevelView = [this] { return std::make_unique<RegisteredFolderContentsLevelView>(*host.windowRegistry); };
+    popups = std::make_shared<FolderContentsPopupPanels>(panel, [&measured] {
+        ++measured;
+        return FolderContentsIconGridMetrics::measured(LineHeight20());
+    });
+    companionPanels.makeFolderContentsPopup = [popups = popups] { return popups->make(); };
+    startCoordinator();
+    executor.runUntilIdle();
+    EXPECT_EQ(measured, 0) << "without a palette window there is no popup to measure for";
+
+    store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom), spacerPalette(2, display, PaletteEdge::left)});
+    executor.runUntilIdle();
+    coordinator->showFolderContents(instance(1), firstCell(1), folders.session("/Work"), FolderContentsStyle::icons);
+    coordinator->showFolderContents(instance(2), firstCell(2), folders.session("/Notes"), FolderContentsStyle::icons);
+    executor.runUntilIdle();
+    ASSERT_TRUE(panelOf(1) && panelOf(2));
+    EXPECT_EQ(measured, 1);
+    for (const int number : {1, 2}) {
+        const FolderContentsLevel& root = *panelOf(number)->levels().front();
+        EXPECT_EQ(root.presentation()->contentSize().height,
+                  FolderContentsIconGridMetrics::measured(LineHeight20())
+                      .contentSize(root.session()->refreshSearchResult().entries().size() + 1,
+                                   root.presentation()->columnCount())
+                      .height)
+            << number;
+    }
+}
+
 TEST_F(FolderContentsPopupsTest, ARequestForAnInstanceWithoutAWindowIsLoggedAndItsSessionClosed) {
     const LogCapture log(LogLevel::error);
     startCoordinator();

@@ -7,7 +7,7 @@
 //
 // - The name area is two lines of that font as the typesetter sets them, rounded up to a whole
 //   point and never below 32 points; a cell is the name area plus 72 points tall.
-// - The metrics are measured once, where the popup is composed, and kept: the font does not change
+// - The metrics are measured once, as the first popup is made, and kept: the font does not change
 //   while the program runs. Without a typesetter the name area is the smallest one.
 // A plain value; safe from any thread.
 
