@@ -226,6 +226,9 @@ ZelmarVekApplicationWindowRestoration::start(const RunningApplicationDescriptor&
     if (!application) {
         return std::nullopt;
     }
+    if (application->processIdentifier != environment_->ownProcess && environment_->yieldActivation) {
+        environment_->yieldActivation(application);
+    }
     return spawn(*environment_->mainExecutor, afterPrevious(environment_, descriptor, application, std::move(after)));
 }
 

@@ -54,6 +54,8 @@ public:
         std::function<std::optional<bool>(platform::WindowNumber)> windowHasAssignedSpace;
         // Asks for Accessibility to restore all windows of the named application.
         std::function<Task<Authorization>(std::string applicationName)> authorize;
+        // Lets another application take activation from this program before it is brought forward.
+        std::function<void(const platform::RunningApplicationRef&)> yieldActivation;
         // Deminiaturizes this program's own minimized windows, stopping when `cancelled` answers
         // true; answers how many it restored.
         std::function<std::size_t(std::function<bool()> cancelled)> restoreOwnWindows;

@@ -103,6 +103,9 @@ public:
     virtual void activate(bool ignoringOtherApps) = 0;
     // Orders every window of the program in front, keeping their order.
     virtual void arrangeInFront() = 0;
+    // Lets the application that is about to be activated take activation from this program, as
+    // the system's cooperative activation asks; where the system has no such step it does nothing.
+    virtual void yieldActivation(const RunningApplicationRef&) {}
     virtual std::vector<ApplicationWindow> windows() const = 0;
     virtual std::optional<WindowNumber> modalWindow() const = 0;
 

@@ -18,6 +18,10 @@
 //   called with a window number, it answers a copy of that window alone at its bounds, in pixels of
 //   its display, or nothing. A copy may show a window not fully drawn yet. Safe from any thread; it
 //   may block.
+// - `spacesForWindowsCall` is the private Space membership call, looked up by name (empty when
+//   missing): asked with window numbers (for every kind of Space), it answers the raw value, a
+//   list of the Space numbers those windows are on, or nothing when the call failed. The value is
+//   not checked: it may be of any kind.
 
 #include "platform/identifiers.h"
 
@@ -83,6 +87,7 @@ constexpr std::int32_t windowLevel(WindowLevelKey key) {
 enum class WindowNumberScope { ownApplication, allApplications };
 
 using WindowImageCall = std::function<std::optional<Image>(WindowNumber window)>;
+using SpacesForWindowsCall = std::function<std::optional<PlistValue>(const std::vector<WindowNumber>& windows)>;
 
 class WindowServer {
 public:
@@ -100,6 +105,8 @@ public:
     virtual std::int32_t dockWindowLevel() const = 0;
     // Empty where the system offers no such call.
     virtual WindowImageCall windowImageCall() const { return {}; }
+    // Empty where the system offers no such call.
+    virtual SpacesForWindowsCall spacesForWindowsCall() const { return {}; }
 };
 
 } // namespace zelmar::platform

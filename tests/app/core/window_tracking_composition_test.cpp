@@ -5,6 +5,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/permissions/world_permissions.h"
+#include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_minimizing.h"
 #include "platform/sim/windows/world_windows.h"
 
@@ -98,6 +99,29 @@ TEST_F(WindowTrackingCompositionTest, UnminimizeAllWindowsRestoresAnApplications
     for (const platform::WindowNumber number : windows) {
         EXPECT_FALSE(minimized(number)) << number;
     }
+    ASSERT_TRUE(world->apps().frontmost());
+    EXPECT_EQ(world->apps().frontmost()->processIdentifier, browser());
+}
+
+TEST_F(WindowTrackingCompositionTest, AWindowOnNoSpaceStaysMinimizedAndTheApplicationTakesActivationFromTheProgram) {
+    grantAccessibility();
+    launch();
+    executor.runUntilIdle();
+    const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(2);
+    world->desktop().setOnNoSpace(windows[0], true);
+    activateFinder();
+    executor.runUntilIdle();
+    world->calls().clear();
+
+    components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
+    const std::vector<platform::sim::Call> yielded = world->calls().named("Application.yieldActivation");
+    ASSERT_EQ(yielded.size(), 1U);
+    EXPECT_EQ(yielded[0].arguments, std::vector<std::string>{std::to_string(browser())});
+    test_support::runUntil(
+        executor, [&] { return !minimized(windows[1]); }, [&] { clock.advance(10ms); });
+    finishEffects();
+    EXPECT_TRUE(minimized(windows[0]));
+    EXPECT_FALSE(minimized(windows[1]));
     ASSERT_TRUE(world->apps().frontmost());
     EXPECT_EQ(world->apps().frontmost()->processIdentifier, browser());
 }

@@ -86,7 +86,12 @@ RunningApplicationSubgraph::compose(const AppComponents::Inputs& inputs, AppQueu
         [pid = static_cast<platform::Pid>(::getpid())](const platform::RunningApplication& application) {
             return application.processIdentifier == pid;
         };
-    facilities.yieldActivationToApplication = [](const platform::RunningApplicationRef&) {};
+    if (host.application) {
+        facilities.yieldActivationToApplication = [application =
+                                                       host.application](const platform::RunningApplicationRef& to) {
+            application->yieldActivation(to);
+        };
+    }
     graph.backgroundStopCoordinator = std::make_shared<ZelmarVekBackgroundStopCoordinator>(
         [permissions](std::string name) { return authorizeStop(permissions, std::move(name)); },
         dockBackgroundStopper(

@@ -20,6 +20,11 @@ void SimApplication::activate(bool ignoringOtherApps) {
     becomeActive();
 }
 
+void SimApplication::yieldActivation(const RunningApplicationRef& application) {
+    world_.calls().record("Application", "yieldActivation",
+                          {std::to_string(application ? application->processIdentifier : 0)}, "");
+}
+
 void SimApplication::arrangeInFront() {
     world_.calls().record("Application", "arrangeInFront", {}, "");
 }

@@ -29,6 +29,7 @@ public:
     bool isHidden() const override { return false; }
     void activate(bool ignoringOtherApps) override;
     void arrangeInFront() override;
+    void yieldActivation(const RunningApplicationRef& application) override;
     std::vector<ApplicationWindow> windows() const override { return windows_; }
     std::optional<WindowNumber> modalWindow() const override { return modalWindow_; }
     void terminate() override;

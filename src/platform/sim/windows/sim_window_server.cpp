@@ -126,4 +126,32 @@ WindowImageCall SimWindowServer::windowImageCall() const {
     };
 }
 
+SpacesForWindowsCall SimWindowServer::spacesForWindowsCall() const {
+    if (world_.desktop().spacesCall() == WorldDesktop::SpacesCall::missing) {
+        return {};
+    }
+    return [&world = world_](const std::vector<WindowNumber>& windows) -> std::optional<PlistValue> {
+        std::vector<std::string> arguments;
+        for (const WindowNumber window : windows) {
+            arguments.push_back(std::to_string(window));
+        }
+        world.calls().record("WindowServer", "copySpacesForWindows", arguments);
+        if (world.faults().take("WindowServer.copySpacesForWindows")) {
+            return std::nullopt;
+        }
+        if (world.desktop().spacesCall() == WorldDesktop::SpacesCall::malformed) {
+            return PlistValue(std::string("spaces"));
+        }
+        // The desktop's one ordinary Space, listed once for all the windows on it.
+        PlistArray spaces;
+        for (const WindowNumber window : windows) {
+            if (!world.desktop().isOnNoSpace(window) && world.windows().window(window)) {
+                spaces.push_back(PlistValue(std::int64_t{1}));
+                break;
+            }
+        }
+        return PlistValue(std::move(spaces));
+    };
+}
+
 } // namespace zelmar::platform::sim

@@ -34,6 +34,7 @@ public:
     // The simulated Dock stands at the system's Dock level.
     std::int32_t dockWindowLevel() const override { return windowLevel(WindowLevelKey::dock); }
     WindowImageCall windowImageCall() const override;
+    SpacesForWindowsCall spacesForWindowsCall() const override;
 
 private:
     std::optional<std::string> ownerNameOf(const SimWindow& window) const;

@@ -169,6 +169,30 @@ std::filesystem::path WorldDesktop::darkPicturePath() const {
     return darkPicturePath_;
 }
 
+WorldDesktop::SpacesCall WorldDesktop::spacesCall() const {
+    const std::lock_guard lock(spacesMutex_);
+    return spacesCall_;
+}
+
+void WorldDesktop::setSpacesCall(SpacesCall call) {
+    const std::lock_guard lock(spacesMutex_);
+    spacesCall_ = call;
+}
+
+void WorldDesktop::setOnNoSpace(WindowNumber window, bool onNoSpace) {
+    const std::lock_guard lock(spacesMutex_);
+    if (onNoSpace) {
+        windowsOnNoSpace_.insert(window);
+    } else {
+        windowsOnNoSpace_.erase(window);
+    }
+}
+
+bool WorldDesktop::isOnNoSpace(WindowNumber window) const {
+    const std::lock_guard lock(spacesMutex_);
+    return windowsOnNoSpace_.contains(window);
+}
+
 std::filesystem::path WorldDesktop::builtInPictureLocked(Appearance appearance) const {
     const bool dark = appearance == Appearance::dark;
     const std::filesystem::path path = dark ? darkPicturePath() : defaultPicturePath();

@@ -38,6 +38,7 @@
 #include <map>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -95,6 +96,14 @@ public:
     // The window-list image call, looked up by name, is missing while this is false.
     bool isWindowImageCallAvailable() const { return windowImageCallAvailable_; }
     void setWindowImageCallAvailable(bool available) { windowImageCallAvailable_ = available; }
+    // The private Space membership call: there, missing, or answering a value of the wrong kind.
+    // Every window is on the desktop's Space, unless `setOnNoSpace` takes it off every Space. Read
+    // from any thread.
+    enum class SpacesCall { available, missing, malformed };
+    SpacesCall spacesCall() const;
+    void setSpacesCall(SpacesCall call);
+    void setOnNoSpace(WindowNumber window, bool onNoSpace);
+    bool isOnNoSpace(WindowNumber window) const;
 
     const Signal<>& changed() const { return changed_; }
     Signal<>& changed() { return changed_; }
@@ -146,6 +155,9 @@ private:
     mutable bool defaultPictureWritten_ = false;
     mutable bool darkPictureWritten_ = false;
     bool windowImageCallAvailable_ = true;
+    mutable std::mutex spacesMutex_;
+    SpacesCall spacesCall_ = SpacesCall::available;
+    std::set<WindowNumber> windowsOnNoSpace_;
     Signal<> changed_;
     Connection appearanceConnection_;
 };

@@ -1,9 +1,12 @@
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_windows.h"
+#include "platform/windows/window_spaces.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 #include <string>
 #include <utility>
@@ -50,6 +53,23 @@ TEST_F(SimWindowServerTest, EntriesCarryTheWindowServerKeysWithTheirTypes) {
     const PlistDictionary& bounds = *entry.find(kCGWindowBounds)->asDictionary();
     EXPECT_EQ(bounds.find("X")->asNumber(), 10);
     EXPECT_EQ(bounds.find("Height")->asNumber(), 200);
+}
+
+TEST_F(SimWindowServerTest, TheSpaceOfAWindowIsAskedThroughThePrivateCallWhichMayBeMissingOrMalformed) {
+    const WindowNumber placed = world->windows().open(browser(), at(Rect(10, 20, 300, 200)));
+    const WindowNumber unplaced = world->windows().open(browser(), at(Rect(40, 60, 300, 200)));
+    world->desktop().setOnNoSpace(unplaced, true);
+    EXPECT_EQ(windowHasAssignedSpace(*host.windowServer, placed), true);
+    EXPECT_EQ(windowHasAssignedSpace(*host.windowServer, unplaced), false);
+    // A number that names no window is on no Space either.
+    EXPECT_EQ(windowHasAssignedSpace(*host.windowServer, 99999), false);
+    world->faults().on("WindowServer.copySpacesForWindows").fail(Error::posix(EIO));
+    EXPECT_EQ(windowHasAssignedSpace(*host.windowServer, placed), std::nullopt);
+    world->desktop().setSpacesCall(WorldDesktop::SpacesCall::malformed);
+    EXPECT_EQ(windowHasAssignedSpace(*host.windowServer, placed), std::nullopt);
+    world->desktop().setSpacesCall(WorldDesktop::SpacesCall::missing);
+    EXPECT_FALSE(host.windowServer->spacesForWindowsCall());
+    EXPECT_EQ(windowHasAssignedSpace(*host.windowServer, placed), std::nullopt);
 }
 
 TEST_F(SimWindowServerTest, MinimizedHiddenAndOrderedOutWindowsAreOffScreen) {

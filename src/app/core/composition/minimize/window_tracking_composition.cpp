@@ -3,6 +3,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
 
 #include "platform/windows/window_server.h"
+#include "platform/windows/window_spaces.h"
 
 #include "foundation/logging/loggers.h"
 
@@ -16,6 +17,16 @@ namespace {
 
 platform::Pid ownProcess(const platform::Host& host) {
     return host.windowRegistry ? host.windowRegistry->ownPid() : static_cast<platform::Pid>(::getpid());
+}
+
+// Whether the window server places a window on a Space; none without a window server.
+std::function<std::optional<bool>(platform::WindowNumber)> spaceQuery(const platform::Host& host) {
+    if (!host.windowServer) {
+        return {};
+    }
+    return [server = host.windowServer](platform::WindowNumber window) {
+        return platform::windowHasAssignedSpace(*server, window);
+    };
 }
 
 // How a request of the coordinator ended, as the restoration reads it.
@@ -47,6 +58,12 @@ restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor&
     environment.authorize = [permissions = std::move(permissions)](std::string name) {
         return authorizeRestoring(permissions, std::move(name));
     };
+    environment.windowHasAssignedSpace = spaceQuery(host);
+    if (host.application) {
+        environment.yieldActivation = [application = host.application](const platform::RunningApplicationRef& to) {
+            application->yieldActivation(to);
+        };
+    }
     return environment;
 }
 
@@ -162,6 +179,7 @@ void WindowTracking::startMonitorIfTrusted() {
             return windowTitles(*server, numbers, pid);
         };
     }
+    options.windowHasAssignedSpace = spaceQuery(host_);
     options.ownProcess = ownProcess(host_);
     monitor_ = ZelmarVekMinimizationAccessibility::create(std::move(options));
 }
