@@ -10,6 +10,7 @@
 #include "platform/apps/code_signing.h"
 #include "platform/apps/private_application_services.h"
 #include "platform/apps/process_control.h"
+#include "platform/apps/process_table.h"
 #include "platform/apps/running_applications.h"
 #include "platform/apps/workspace.h"
 #include "platform/dock/core_animation_filters.h"
@@ -100,6 +101,8 @@ struct Host {
     std::shared_ptr<CoreAnimationFilters> coreAnimationFilters;
     std::shared_ptr<PrivateApplicationServices> privateApplicationServices;
     std::shared_ptr<ProcessControl> processControl;
+    // The process list, names and process events; none on a host that offers no process events.
+    std::shared_ptr<ProcessTable> processTable;
     // Outside programs this one starts as its children (the Icon Composer exporter).
     std::shared_ptr<ChildProcesses> childProcesses;
     std::shared_ptr<Trash> trash;

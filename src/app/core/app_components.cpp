@@ -451,7 +451,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
             return alive && alive->screenshotDemand && alive->screenshotDemand();
         },
         [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
-        screenshotProtectionAccess(c.spaceReservation), main);
+        screenshotProtectionAccess(c.spaceReservation,
+                                   makeScreenshotMonitor(host, c.dockSettings, *inputs.clock, main)),
+        main);
     // Also while the store runs in memory, these live in the user's defaults.
     c.userDefaults = inputs.dockSettingsBackend ? inputs.dockSettingsBackend : inputs.backend;
     logComposing("minimized-windows enable coordinator");

@@ -27,7 +27,6 @@
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
 #include "app/core/stand_ins/central_model_link.h"
-#include "app/core/stand_ins/system_services.h"
 #include "dock/permission/zelmar_vek_background_stop_coordinator.h"
 
 #include "app/exclusion_identity_failures.h"

@@ -2,7 +2,7 @@
 
 #include "app/core/composition/minimize/minimized_windows_enable_composition.h"
 
-#include "app/core/composition/minimize/minimization_takeover_wiring.h"
+#include "app/core/composition/minimize/minimization_composition.h"
 #include "app/core/composition/system_presentation_composition.h"
 #include "app/core/controller_callbacks.h"
 
@@ -210,15 +210,8 @@ void AppController::start() {
             });
         armPaletteAccessibilityObservation();
         logStarting("minimization coordinator");
-        minimizationCoordinator_ = std::make_unique<stand_in::MinimizationCoordinator>();
-        minimizationCoordinator_->start();
-        minimizationObservation_ =
-            wireMinimizationTakeover(*minimizationCoordinator_, c, mainExecutor_, [weak = weak_from_this()] {
-                const std::shared_ptr<AppController> controller = weak.lock();
-                if (controller && controller->minimizationCoordinator_) {
-                    controller->minimizationCoordinator_->update();
-                }
-            });
+        minimization_ = composeMinimization(c, host_, mainExecutor_, clock_);
+        minimization_.coordinator->start();
         logStarting("minimized-windows enable coordinator");
         startMinimizedWindowsEnableCoordinator();
         logStarting("window tracking");
@@ -377,8 +370,8 @@ void AppController::startMinimizedWindowsEnableCoordinator() {
         std::move(paletteIDs),
         [weak = weak_from_this()](const Uuid& paletteID) {
             const std::shared_ptr<AppController> controller = weak.lock();
-            if (!controller || !controller->minimizationCoordinator_ ||
-                !controller->minimizationCoordinator_->isActive()) {
+            if (!controller || !controller->minimization_.coordinator ||
+                !controller->minimization_.coordinator->isActive()) {
                 return;
             }
             if (std::optional<PaletteConfiguration> palette = controller->store().palette(paletteID)) {
@@ -417,10 +410,8 @@ void AppController::handleOwnActivation() {
     // Permissions are granted in System Settings; coming back is when they are read again.
     (void)c.accessibilityPermission->coordinator->isTrusted();
     c.minimizedWindowsEnableCoordinator->refreshPermissions();
-    if (minimizationCoordinator_ && minimizationCoordinator_->isActive()) {
-        minimizationCoordinator_->refreshPermissions();
-        (void)c.dockSettings->validateMinimization();
-        minimizationCoordinator_->update();
+    if (minimization_.coordinator) {
+        minimization_.coordinator->refreshExternalState();
     }
     if (c.model->badgeDemand().any()) {
         c.model->updateBadgeObservation();
@@ -491,12 +482,10 @@ void AppController::stop() {
     dockSettingsObservation_ = {};
     minimizedWindowsEnableObservation_ = {};
     c.minimizedWindowsEnableCoordinator->stop();
-    if (minimizationCoordinator_) {
+    if (minimization_.coordinator) {
         logStopping("minimization coordinator");
-        minimizationObservation_ = {};
-        c.dockSettings->minimizationReadinessDidChange = nullptr;
-        minimizationCoordinator_->stop();
-        minimizationCoordinator_.reset();
+        minimization_.coordinator->stop();
+        minimization_ = {};
     }
     logStopping("window tracking");
     c.windowTracking->stop();

@@ -25,6 +25,7 @@
 
 #include "app/core/app_components.h"
 #include "app/core/appearance_refresh.h"
+#include "app/core/composition/minimize/minimization_composition.h"
 #include "app/core/identity/dock_icon_requirement.h"
 #include "app/core/lifecycle/first_launch_completion.h"
 #include "app/core/lifecycle/termination_preparation.h"
@@ -96,8 +97,8 @@ public:
     const ZelmarVekSystemPresentationMonitor* systemPresentationMonitor() const {
         return systemPresentationMonitor_.get();
     }
-    bool hasMinimizationCoordinator() const { return minimizationCoordinator_ != nullptr; }
-    stand_in::MinimizationCoordinator* minimizationCoordinator() { return minimizationCoordinator_.get(); }
+    bool hasMinimizationCoordinator() const { return minimization_.coordinator != nullptr; }
+    ZelmarVekMinimizationCoordinator* minimizationCoordinator() { return minimization_.coordinator.get(); }
     ZelmarVekPaletteAccessibilityMonitor* paletteAccessibilityMonitor() { return paletteAccessibilityMonitor_.get(); }
 
 private:
@@ -121,10 +122,9 @@ private:
     bool macOSDockSettingsAreActive_ = false;
     std::shared_ptr<ZelmarVekSystemPresentationMonitor> systemPresentationMonitor_;
     std::shared_ptr<ZelmarVekPaletteAccessibilityMonitor> paletteAccessibilityMonitor_;
-    std::unique_ptr<stand_in::MinimizationCoordinator> minimizationCoordinator_;
+    MinimizationComposition minimization_;
     ObservationHandle dockSettingsObservation_;
     ObservationHandle paletteAccessibilityObservation_;
-    ObservationHandle minimizationObservation_;
     std::shared_ptr<AppearanceRefresh> appearanceRefresh_;
     FirstLaunchCompletion firstLaunch_;
     TerminationPreparation termination_;

@@ -25,6 +25,8 @@ inline constexpr Logger coordination = makeLogger("coordination");
 inline constexpr Logger dock = makeLogger("dock");
 // The icon-sizing diagnostics of the editor windows.
 inline constexpr Logger iconSizing = makeLogger("icon-sizing");
+// Signposts recorded only while a tracing tool listens (the system's dynamic-tracing category).
+inline constexpr Logger dynamicTracing = makeLogger("DynamicTracing");
 
 // The Dock-tile client, service and worker, in all three programs.
 inline constexpr Logger dockTile{"co.orvento.ZelmarVek.ZelmarDockTileService", "DockTile"};
@@ -37,18 +39,8 @@ inline constexpr Logger tamberlinGeometry{"Tamberlin", "Geometry"};
 inline constexpr Logger tamberlinMaterial{"Tamberlin", "Material"};
 inline constexpr Logger tamberlinRefraction{"Tamberlin", "Refraction"};
 
-inline constexpr std::array all{app,
-                                storage,
-                                display,
-                                items,
-                                windows,
-                                coordination,
-                                dock,
-                                iconSizing,
-                                dockTile,
-                                solvaneCapture,
-                                tamberlinGeometry,
-                                tamberlinMaterial,
-                                tamberlinRefraction};
+inline constexpr std::array all{
+    app,        storage,        display,  items,          windows,           coordination,      dock,
+    iconSizing, dynamicTracing, dockTile, solvaneCapture, tamberlinGeometry, tamberlinMaterial, tamberlinRefraction};
 
 } // namespace zelmar::Loggers

@@ -170,10 +170,39 @@ ScenarioDisplay readDisplay(const PlistValue& value, const std::string& path) {
     return display;
 }
 
+std::optional<ScenarioDockStopItem> stopItemFromName(std::string_view name) {
+    if (name == "enabled") {
+        return ScenarioDockStopItem::enabled;
+    }
+    if (name == "missing") {
+        return ScenarioDockStopItem::missing;
+    }
+    if (name == "disabled") {
+        return ScenarioDockStopItem::disabled;
+    }
+    if (name == "twice") {
+        return ScenarioDockStopItem::twice;
+    }
+    return std::nullopt;
+}
+
+ScenarioDockMenu readDockMenu(const PlistValue& value, const std::string& path) {
+    const ObjectReader reader(value, path, {"latency", "opens", "helper", "stopItem"});
+    ScenarioDockMenu menu;
+    reader.read("latency", menu.latency);
+    if (!(menu.latency >= 0 && menu.latency <= kLongestScenarioLatency)) {
+        throw ScenarioError{reader.path("latency"), "is not a number of seconds from 0 to 3600"};
+    }
+    reader.read("opens", menu.opens);
+    reader.read("helper", menu.helper);
+    reader.readNamed("stopItem", menu.stopItem, stopItemFromName, "is not enabled, missing, disabled or twice");
+    return menu;
+}
+
 ScenarioDock readDock(const PlistValue& value, const std::string& path) {
     const ObjectReader reader(
         value, path,
-        {"display", "orientation", "tilesize", "magnification", "largesize", "autohide", "persistentApps"});
+        {"display", "orientation", "tilesize", "magnification", "largesize", "autohide", "persistentApps", "menu"});
     ScenarioDock dock;
     reader.read("display", dock.display);
     reader.readNamed("orientation", dock.orientation, dockEdgeFromName, "is not bottom, left or right");
@@ -182,6 +211,9 @@ ScenarioDock readDock(const PlistValue& value, const std::string& path) {
     reader.read("largesize", dock.largeSize);
     reader.read("autohide", dock.autoHide);
     reader.read("persistentApps", dock.persistentApps);
+    if (const PlistValue* menu = reader.find("menu")) {
+        dock.menu = readDockMenu(*menu, reader.path("menu"));
+    }
     return dock;
 }
 
@@ -314,9 +346,9 @@ std::vector<T> readList(const ObjectReader& reader, std::string_view key, ReadOn
 
 Scenario readScenario(const PlistValue& root) {
     const ObjectReader reader(root, "$",
-                              {"user", "osVersion", "appearance", "displays", "applications", "running", "frontmost",
-                               "dock", "trash", "volumes", "preferences", "windows", "accessibility", "permissions",
-                               "keyboard"});
+                              {"user", "osVersion", "appearance", "displays", "applications", "running", "background",
+                               "frontmost", "dock", "trash", "volumes", "preferences", "windows", "accessibility",
+                               "permissions", "keyboard", "screenshots"});
     Scenario scenario;
     reader.read("user", scenario.userName);
     if (scenario.userName.empty() || scenario.userName.find('/') != std::string::npos ||
@@ -344,6 +376,7 @@ Scenario readScenario(const PlistValue& root) {
             return application;
         });
     reader.read("running", scenario.running);
+    reader.read("background", scenario.background);
     reader.read("frontmost", scenario.frontmost);
     if (const PlistValue* dock = reader.find("dock")) {
         scenario.dock = readDock(*dock, reader.path("dock"));
@@ -390,6 +423,14 @@ Scenario readScenario(const PlistValue& root) {
     }
     if (const PlistValue* keyboard = reader.find("keyboard")) {
         scenario.keyboard = readKeyboard(*keyboard, reader.path("keyboard"));
+    }
+    if (const PlistValue* screenshots = reader.find("screenshots")) {
+        const ObjectReader section(*screenshots, reader.path("screenshots"), {"captureSeconds"});
+        section.read("captureSeconds", scenario.screenshots.captureSeconds);
+        if (!(scenario.screenshots.captureSeconds >= 0 &&
+              scenario.screenshots.captureSeconds <= kLongestScenarioLatency)) {
+            throw ScenarioError{section.path("captureSeconds"), "is not a number of seconds from 0 to 3600"};
+        }
     }
     return scenario;
 }

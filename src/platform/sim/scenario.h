@@ -12,7 +12,9 @@
 //       "applications": [{"fixture": "Finder.app", "path": "/System/Library/CoreServices/Finder.app"}],
 //       "running": ["com.apple.finder"], "frontmost": "com.apple.finder",
 //       "dock": {"display": 1, "orientation": "bottom", "tilesize": 48, "magnification": false,
-//                "largesize": 64, "autohide": false, "persistentApps": ["com.example.Mail"]},
+//                "largesize": 64, "autohide": false, "persistentApps": ["com.example.Mail"],
+//                "menu": {"latency": 0.2, "opens": true, "helper": true, "stopItem": "enabled"}},
+//       "background": ["com.example.Music"],
 //       "trash": ["Old Report.txt"], "volumes": ["Backup"],
 //       "preferences": {"com.apple.finder": {"_FXSortFoldersFirst": true}},
 //       "windows": [{"app": "com.example.Notes", "frame": [120, 300, 640, 420], "title": "Groceries",
@@ -20,7 +22,8 @@
 //                    "subrole": "AXStandardWindow", "minimized": false, "count": 1}],
 //       "accessibility": {"com.example.Notes": {"latency": 0.3, "hung": false}},
 //       "permissions": {"accessibility": "granted", "screenRecording": "notDetermined"},
-//       "keyboard": {"layout": "AZERTY", "type": 40}
+//       "keyboard": {"layout": "AZERTY", "type": 40},
+//       "screenshots": {"captureSeconds": 3}
 //     }
 //
 // Every member is optional. Displays come first-is-primary; frames are AppKit rectangles. Windows
@@ -30,8 +33,12 @@
 // count above 1 opens that many such windows at once (up to 100,000: the hostile application).
 // "accessibility" says how a running application answers Accessibility: after a latency in seconds,
 // or never while it hangs (callers then get their time-out).
+// "dock.menu" says how the Dock shows a tile's menu: after a latency, never, through its helper
+// process, and with its stop item "enabled", "missing", "disabled" or "twice". "background" names
+// applications that run in the background from the start.
 // Permissions are "granted", "denied" or "notDetermined" (all granted unless named). Unknown
 // members are refused, so a misspelt key cannot pass unnoticed; errors name the member's path.
+// A screenshot shortcut starts a capture process that runs "captureSeconds" (0 to 3600).
 // Preference values are set when the domain does not hold the key yet (the Mac's own settings).
 
 #include "platform/identifiers.h"
@@ -77,6 +84,24 @@ struct ScenarioApplication {
     bool operator==(const ScenarioApplication&) const = default;
 };
 
+// How the Dock shows an application tile's menu when asked through Accessibility ("AXShowMenu").
+enum class ScenarioDockStopItem : std::uint8_t { enabled, missing, disabled, twice };
+
+struct ScenarioDockMenu {
+    // Seconds until the menu opens.
+    double latency = 0;
+    // False: the menu never opens.
+    bool opens = true;
+    // The menu is shown by the Dock's helper process ("com.apple.dock.helper"), which posts
+    // "AXMenuOpened"; otherwise the Dock posts "AXCreated".
+    bool helper = false;
+    // The item that stops an application running in the background: offered, missing, disabled or
+    // offered twice.
+    ScenarioDockStopItem stopItem = ScenarioDockStopItem::enabled;
+
+    bool operator==(const ScenarioDockMenu&) const = default;
+};
+
 struct ScenarioDock {
     // Absent: the primary display.
     std::optional<DisplayID> display;
@@ -87,6 +112,7 @@ struct ScenarioDock {
     bool autoHide = false;
     // Bundle identifiers of the applications kept in the Dock, after the Finder.
     std::vector<std::string> persistentApps;
+    ScenarioDockMenu menu;
 
     bool operator==(const ScenarioDock&) const = default;
 };
@@ -132,6 +158,12 @@ struct ScenarioKeyboard {
     bool operator==(const ScenarioKeyboard&) const = default;
 };
 
+struct ScenarioScreenshots {
+    double captureSeconds = 3;
+
+    bool operator==(const ScenarioScreenshots&) const = default;
+};
+
 struct Scenario {
     std::string userName = "user";
     OSVersion osVersion = kDefaultOSVersion;
@@ -140,6 +172,9 @@ struct Scenario {
     std::vector<ScenarioApplication> applications;
     // Bundle identifiers launched at start, in this order.
     std::vector<std::string> running;
+    // Applications launched at the start that then run in the background (no longer as
+    // applications, still in the private registry).
+    std::vector<std::string> background;
     std::optional<std::string> frontmost;
     ScenarioDock dock;
     // Names of items in the user's Trash and of mounted volumes.
@@ -152,6 +187,7 @@ struct Scenario {
     // Permission name ("accessibility", "screenRecording", "listenEvent", "automation") and state.
     std::vector<std::pair<std::string, std::string>> permissions;
     ScenarioKeyboard keyboard;
+    ScenarioScreenshots screenshots;
 
     static Expected<Scenario, Error> parse(std::string_view json);
     bool operator==(const Scenario&) const = default;

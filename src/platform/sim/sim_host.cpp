@@ -10,6 +10,7 @@
 #include "platform/sim/apps/sim_code_signing.h"
 #include "platform/sim/apps/sim_private_application_services.h"
 #include "platform/sim/apps/sim_process_control.h"
+#include "platform/sim/apps/sim_process_table.h"
 #include "platform/sim/apps/sim_running_applications.h"
 #include "platform/sim/apps/sim_workspace.h"
 #include "platform/sim/dock/sim_core_animation_filters.h"
@@ -94,6 +95,7 @@ Host makeHost(World& world) {
     host.screenCapture = std::make_shared<SimScreenCapture>(world);
     host.privateApplicationServices = SimPrivateApplicationServices::create(world);
     host.processControl = std::make_shared<SimProcessControl>(world);
+    host.processTable = std::make_shared<SimProcessTable>(world);
     // Our own children are real processes, as in the simulated Mac's process table.
     host.childProcesses = std::make_shared<LinuxChildProcesses>();
     auto coreAnimation = std::make_shared<SimCoreAnimationFilters>();

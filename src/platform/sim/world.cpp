@@ -5,8 +5,10 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
+#include "platform/sim/apps/world_processes.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/dock/world_dock_elements.h"
+#include "platform/sim/dock/world_dock_menus.h"
 #include "platform/sim/files/world_finder.h"
 #include "platform/sim/files/world_servers.h"
 #include "platform/sim/files/world_volumes.h"
@@ -153,6 +155,7 @@ World::World(const Scenario& scenario, WorldOptions options)
         options.preferencesWriter, options.preferencesReaders);
     appearance_ = std::make_unique<WorldAppearance>(*this, scenario.appearance);
     apps_ = std::make_unique<WorldApps>(*this);
+    processes_ = std::make_unique<WorldProcesses>(*this);
     documents_ = std::make_unique<WorldDocuments>(*this);
     displays_ = std::make_unique<WorldDisplays>(*this);
     dock_ = std::make_unique<WorldDock>(*this);
@@ -164,6 +167,7 @@ World::World(const Scenario& scenario, WorldOptions options)
     desktop_ = std::make_unique<WorldDesktop>(*this);
     accessibility_ = std::make_unique<WorldAccessibility>(*this);
     dockElements_ = std::make_unique<WorldDockElements>(*this);
+    dockMenus_ = std::make_unique<WorldDockMenus>(*this);
     minimizing_ = std::make_unique<WorldMinimizing>(*this);
     windowActions_ = std::make_unique<WorldWindowActions>(*this);
     windowImages_ = std::make_unique<WorldWindowImages>(*this);
@@ -192,6 +196,8 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
     }
     keyboard_->select(scenario.keyboard.layout);
     keyboard_->setKeyboardType(scenario.keyboard.type);
+    processes_->setCaptureDuration(
+        std::chrono::duration_cast<Duration>(std::chrono::duration<double>(scenario.screenshots.captureSeconds)));
     for (const char* folder : kUserFolders) {
         if (Expected<void, Error> made = makeFolder(homeDirectory() / folder); !made) {
             return made;
@@ -263,10 +269,18 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
     }
     dock_->start(scenario.dock);
     dockElements_->start();
+    dockMenus_->start(scenario.dock.menu);
     for (const std::string& identifier : scenario.running) {
         if (Expected<Pid, Error> launched = apps_->launch(identifier); !launched) {
             return unexpected(std::move(launched).error());
         }
+    }
+    for (const std::string& identifier : scenario.background) {
+        Expected<Pid, Error> launched = apps_->launch(identifier);
+        if (!launched) {
+            return unexpected(std::move(launched).error());
+        }
+        apps_->runInBackground(*launched);
     }
     if (scenario.frontmost) {
         if (const auto application = apps_->process(*scenario.frontmost)) {

@@ -52,12 +52,14 @@ class WorldDisplays;
 class WorldDocuments;
 class WorldDock;
 class WorldDockElements;
+class WorldDockMenus;
 class WorldFinder;
 class WorldInput;
 class WorldKeyboard;
 class WorldMinimizing;
 class WorldPermissions;
 class WorldPreferences;
+class WorldProcesses;
 class WorldServers;
 class WorldShortcuts;
 class WorldUserInterface;
@@ -112,7 +114,11 @@ public:
     WorldDock& dock() { return *dock_; }
     // The Dock's Accessibility tree.
     WorldDockElements& dockElements() { return *dockElements_; }
+    // The menus of its application tiles.
+    WorldDockMenus& dockMenus() { return *dockMenus_; }
     WorldApps& apps() { return *apps_; }
+    // Processes beyond the applications: what applications start, their forks, execs and exits.
+    WorldProcesses& processes() { return *processes_; }
     // What applications show when asked to open a document, a folder or an address.
     WorldDocuments& documents() { return *documents_; }
     WorldPreferences& prefs() { return *prefs_; }
@@ -216,6 +222,7 @@ private:
     std::unique_ptr<WorldPreferences> prefs_;
     std::unique_ptr<WorldAppearance> appearance_;
     std::unique_ptr<WorldApps> apps_;
+    std::unique_ptr<WorldProcesses> processes_;
     std::unique_ptr<WorldDocuments> documents_;
     std::unique_ptr<WorldDisplays> displays_;
     std::unique_ptr<WorldDock> dock_;
@@ -227,6 +234,7 @@ private:
     std::unique_ptr<WorldDesktop> desktop_;
     std::unique_ptr<WorldAccessibility> accessibility_;
     std::unique_ptr<WorldDockElements> dockElements_;
+    std::unique_ptr<WorldDockMenus> dockMenus_;
     std::unique_ptr<WorldMinimizing> minimizing_;
     std::unique_ptr<WorldWindowActions> windowActions_;
     std::unique_ptr<WorldWindowImages> windowImages_;

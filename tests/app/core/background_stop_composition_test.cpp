@@ -3,13 +3,23 @@
 
 #include "support/app/app_core_fixture.h"
 #include "support/app/permission_windows.h"
+#include "support/foundation/run_for.h"
 
+#include "dock/permission/stop/dock_background_stop_failure.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock.h"
+#include "platform/sim/dock/world_dock_elements.h"
+#include "platform/sim/dock/world_dock_menus.h"
 #include "platform/sim/system/permissions/world_permissions.h"
+#include "platform/sim/windows/world_accessibility.h"
 
 #include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -37,6 +47,196 @@ protected:
         return result;
     }
 };
+
+// Music runs in the background; the Dock shows its menus as `menu` says.
+class DockMenuStopTest : public BackgroundStopCompositionTest {
+protected:
+    void startWith(platform::sim::ScenarioDockMenu menu) {
+        platform::sim::Scenario scenario = platform::sim::defaultScenario();
+        scenario.background = {"com.example.Music"};
+        scenario.dock.menu = menu;
+        createWorld(scenario);
+        launch();
+        // As a palette that shows running applications would have it.
+        RunningApplicationMonitor& monitor = *components().runningApplicationMonitor;
+        monitor.setPrefersPrivateLaunchServicesApplicationMonitoring(true);
+        monitor.startMonitoring();
+        test_support::runUntil(executor, [this] { return music().has_value(); });
+    }
+
+    std::optional<RunningApplicationDescriptor> music() {
+        for (const RunningApplicationDescriptor& descriptor : components().runningApplicationMonitor->applications()) {
+            if (descriptor.id.bundleIdentifier == "com.example.Music") {
+                return descriptor;
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::shared_ptr<std::optional<Result>> stopMusic() {
+        const std::optional<RunningApplicationDescriptor> descriptor = music();
+        EXPECT_TRUE(descriptor && descriptor->isRunningInBackground);
+        auto result = std::make_shared<std::optional<Result>>();
+        if (descriptor) {
+            spawn(executor,
+                  collect(components().runningApplicationOperations->stopRunningInBackground(*descriptor), result));
+        }
+        executor.runUntilIdle();
+        return result;
+    }
+
+    void advance(Duration by) {
+        clock.advance(by, executor);
+        executor.runUntilIdle();
+    }
+
+    bool musicRunsInBackground() const { return world->apps().backgroundProcess("com.example.Music") != nullptr; }
+};
+
+TEST_F(DockMenuStopTest, TheHelperShownMenuIsPressedAndTheApplicationStopsRunningInTheBackground) {
+    startWith({.latency = 0.3, .opens = true, .helper = true});
+    ASSERT_TRUE(musicRunsInBackground());
+    const auto result = stopMusic();
+    EXPECT_FALSE(result->has_value());
+    EXPECT_EQ(world->dockMenus().requests(), 1);
+    advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(result->has_value());
+    EXPECT_TRUE(result->value().has_value()) << result->value().error().debugDescription();
+    EXPECT_FALSE(musicRunsInBackground());
+    EXPECT_FALSE(world->dockMenus().openMenu().has_value());
+    EXPECT_FALSE(world->dock().menuOpen());
+    EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+    EXPECT_FALSE(music().has_value());
+}
+
+TEST_F(DockMenuStopTest, AFailedStopIsReportedAndClosesTheMenuItAskedFor) {
+    namespace Failure = DockBackgroundStopFailure;
+    using platform::sim::ScenarioDockStopItem;
+    struct Case {
+        const char* name;
+        platform::sim::ScenarioDockMenu menu;
+        Duration wait;
+        Failure::Code failure;
+    };
+    const Case cases[] = {
+        {"no stop item", {.stopItem = ScenarioDockStopItem::missing}, {}, Failure::stopUnavailable},
+        {"a disabled stop item", {.stopItem = ScenarioDockStopItem::disabled}, {}, Failure::stopUnavailable},
+        {"two stop items", {.helper = true, .stopItem = ScenarioDockStopItem::twice}, {}, Failure::stopUnavailable},
+        {"a menu that never opens", {.opens = false}, std::chrono::seconds(10), Failure::timedOut},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith(c.menu);
+        const LogCapture capture;
+        const auto result = stopMusic();
+        advance(c.wait);
+        ASSERT_TRUE(result->has_value());
+        ASSERT_FALSE(result->value().has_value());
+        EXPECT_TRUE(result->value().error().is(Failure::domain, c.failure))
+            << result->value().error().debugDescription();
+        EXPECT_EQ(world->dockMenus().requests(), 1);
+        EXPECT_FALSE(world->dockMenus().openMenu().has_value());
+        EXPECT_FALSE(world->dock().menuOpen());
+        EXPECT_TRUE(musicRunsInBackground());
+        const std::vector<std::string> lines = capture.messages("items");
+        EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) {
+            return line.starts_with("Dock background stop failed for Music, identity ");
+        }));
+        EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+        application().setDelegate(nullptr);
+        delegate.reset();
+        executor.runUntilIdle();
+    }
+}
+
+TEST_F(DockMenuStopTest, AStopIsRefusedBeforeTheDockIsAskedWhenAMenuIsOpenOrTheApplicationChanged) {
+    namespace Failure = DockBackgroundStopFailure;
+    startWith({});
+    const std::optional<RunningApplicationDescriptor> descriptor = music();
+    ASSERT_TRUE(descriptor.has_value());
+    ASSERT_TRUE(world->dockMenus().open("com.example.Browser"));
+    auto result = stopMusic();
+    ASSERT_TRUE(result->has_value());
+    EXPECT_TRUE(result->value().error().is(Failure::domain, Failure::menuAlreadyOpen));
+    EXPECT_EQ(world->dockMenus().requests(), 0);
+    EXPECT_TRUE(world->dockMenus().openMenu().has_value());
+    world->dockMenus().close();
+
+    // The descriptor the user acted on outlives the background process it names.
+    world->apps().stopRunningInBackground(descriptor->id.processIdentifier);
+    result = std::make_shared<std::optional<Result>>();
+    spawn(executor, collect(components().runningApplicationOperations->stopRunningInBackground(*descriptor), result));
+    executor.runUntilIdle();
+    ASSERT_TRUE(result->has_value());
+    EXPECT_TRUE(result->value().error().is(Failure::domain, Failure::staleApplication));
+    EXPECT_EQ(world->dockMenus().requests(), 0);
+}
+
+TEST_F(DockMenuStopTest, ADockThatRelaunchesWhileTheMenuIsOnItsWayFailsTheStopAndStopsNothing) {
+    namespace Failure = DockBackgroundStopFailure;
+    startWith({.latency = 0.5});
+    const auto result = stopMusic();
+    const LogCapture capture;
+    world->dock().relaunch();
+    executor.runUntilIdle();
+    advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(result->has_value());
+    ASSERT_FALSE(result->value().has_value());
+    const Error& failure = result->value().error();
+    EXPECT_TRUE(failure.is(Failure::domain, Failure::accessibility)) << failure.debugDescription();
+    EXPECT_EQ(failure.description, "Read AXChildren");
+    // The old Dock's elements no longer answer.
+    EXPECT_TRUE(Failure::axErrorOf(failure) == platform::kAXErrorInvalidUIElement ||
+                Failure::axErrorOf(failure) == platform::kAXErrorCannotComplete)
+        << Failure::axErrorOf(failure);
+    EXPECT_FALSE(world->dockMenus().openMenu().has_value());
+    EXPECT_TRUE(musicRunsInBackground());
+    EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+}
+
+TEST_F(DockMenuStopTest, ACancelledStopEndsItsWaitAtOnceWithoutAFailureLine) {
+    startWith({.opens = false});
+    const std::optional<RunningApplicationDescriptor> descriptor = music();
+    ASSERT_TRUE(descriptor.has_value());
+    auto result = std::make_shared<std::optional<Result>>();
+    TaskHandle<void> stopping = spawn(
+        executor, collect(components().runningApplicationOperations->stopRunningInBackground(*descriptor), result));
+    executor.runUntilIdle();
+    EXPECT_EQ(world->dockMenus().requests(), 1);
+    const LogCapture capture;
+    stopping.cancel();
+    executor.runUntilIdle();
+    ASSERT_TRUE(result->has_value());
+    EXPECT_TRUE(isCancellation(result->value().error()));
+    for (const std::string& line : capture.messages("items")) {
+        EXPECT_FALSE(line.starts_with("Dock background stop failed")) << line;
+    }
+    EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+}
+
+TEST_F(DockMenuStopTest, TheDocksTreeIsWalkedUpToItsLimitOfElements) {
+    namespace Failure = DockBackgroundStopFailure;
+    for (const std::size_t total : {std::size_t{256}, std::size_t{257}}) {
+        SCOPED_TRACE(total);
+        startWith({});
+        // The Dock's application element, its list and the items.
+        const std::size_t shown = 2 + world->dockElements().items().size();
+        ASSERT_LT(shown, total);
+        world->dockElements().addExtraItems(total - shown);
+        const auto result = stopMusic();
+        ASSERT_TRUE(result->has_value());
+        if (total == 256) {
+            EXPECT_TRUE(result->value().has_value()) << result->value().error().debugDescription();
+            EXPECT_FALSE(musicRunsInBackground());
+        } else {
+            EXPECT_TRUE(result->value().error().is(Failure::domain, Failure::ambiguousDockItem));
+            EXPECT_EQ(world->dockMenus().requests(), 0);
+        }
+        application().setDelegate(nullptr);
+        delegate.reset();
+        executor.runUntilIdle();
+    }
+}
 
 TEST_F(BackgroundStopCompositionTest, AStopAsksForAccessibilityNamingTheApplicationAndRefusesASecondMeanwhile) {
     world->permissions().setGranted(platform::sim::Permission::accessibility, false);

@@ -18,6 +18,7 @@ protected:
     }
     void showMinimizedWindows(bool shown) {
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Minimized", Uuid::random());
+        palette.displayMode = PaletteDisplayMode::everyDisplay;
         palette.showsMinimizedWindows = shown;
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
@@ -39,7 +40,9 @@ TEST_F(DockMinimizationCompositionTest, APaletteShowingMinimizedWindowsTakesOver
     EXPECT_EQ(dockValue("mineffect"), PlistValue("genie"));
     EXPECT_EQ(dockValue("minimize-to-application"), PlistValue(true));
     ASSERT_TRUE(controller().minimizationCoordinator());
-    EXPECT_TRUE(controller().minimizationCoordinator()->dockIsReady) << "told once the Dock restarted with them";
+    ASSERT_TRUE(controller().minimizationCoordinator()->state());
+    EXPECT_TRUE(controller().minimizationCoordinator()->state()->dockIsReady)
+        << "told once the Dock restarted with them";
     EXPECT_EQ(components().dockSettings->defaultMinimizedWindowAnimation(), MinimizedWindowAnimation::scale);
 
     application().terminate();

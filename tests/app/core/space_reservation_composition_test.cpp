@@ -6,6 +6,7 @@
 #include "support/foundation/run_for.h"
 
 #include "palette/model/icon_sizing_diagnostics.h"
+#include "platform/sim/apps/world_processes.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/input/world_taps.h"
@@ -53,6 +54,29 @@ TEST_F(SpaceReservationCompositionTest, AReservingPaletteStagesScreenshotProtect
     EXPECT_FALSE(components().model->screenshotDemand());
     EXPECT_EQ(components().screenshotProtection->stagedDemand(), false);
     EXPECT_FALSE(components().dockSettings->screenshotProtectionEnabled());
+}
+
+// A capture started with the screenshot shortcut keeps the concealed Dock hidden while the capture
+// process lives, found by the fallback scan the shortcut asks for.
+TEST_F(SpaceReservationCompositionTest, AScreenshotShortcutHidesTheConcealedDockWhileItsCaptureLives) {
+    launchWithReservingPalette();
+    ASSERT_TRUE(components().screenshotProtection->isObservingCaptures());
+    EXPECT_FALSE(components().dockSettings->screenshotCaptureIsActive());
+    const bool autoHideBefore = world->dock().autoHide();
+
+    world->processes().setCaptureDuration(std::chrono::seconds(5));
+    world->input().setModifiers({platform::ModifierFlags::command | platform::ModifierFlags::shift});
+    world->input().key(21);
+    world->input().setModifiers({});
+    runFor(std::chrono::milliseconds(100));
+    ASSERT_EQ(world->processes().captures().size(), 1u);
+    EXPECT_TRUE(components().dockSettings->screenshotCaptureIsActive());
+    EXPECT_TRUE(world->dock().autoHide()) << "the Dock is hidden for the capture";
+
+    runFor(std::chrono::seconds(6));
+    EXPECT_TRUE(world->processes().captures().empty());
+    EXPECT_FALSE(components().dockSettings->screenshotCaptureIsActive());
+    EXPECT_EQ(world->dock().autoHide(), autoHideBefore) << "the Dock's own setting is back";
 }
 
 TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuitGivesTheDockBack) {

@@ -51,6 +51,10 @@ TEST(Scenario, MistakesAreRefusedWithTheMembersPath) {
         {R"({"permissions": {"automation": "maybe"}})", "$.permissions.automation is not granted, denied"},
         {R"({"keyboard": {"layout": "Colemak"}})", "$.keyboard.layout is not US, AZERTY or Dvorak"},
         {R"({"keyboard": {"type": 300}})", "$.keyboard.type is not a keyboard type"},
+        {R"({"dock": {"menu": {"stopItem": "greyed"}}})", "$.dock.menu.stopItem is not enabled, missing, disabled"},
+        {R"({"dock": {"menu": {"latency": -0.5}}})", "$.dock.menu.latency is not a number of seconds"},
+        {R"({"dock": {"menu": {"late": true}}})", "$.dock.menu.late is not known"},
+        {R"({"background": "com.example.Music"})", "$.background is not a list"},
     };
     for (const auto& [json, message] : cases) {
         const Expected<Scenario, Error> parsed = Scenario::parse(json);
@@ -77,6 +81,16 @@ TEST(Scenario, WindowsPermissionsAndTheKeyboardAreRead) {
     EXPECT_EQ(parsed->permissions, (std::vector<std::pair<std::string, std::string>>{
                                        {"screenRecording", "notDetermined"}, {"accessibility", "denied"}}));
     EXPECT_EQ(parsed->keyboard, (ScenarioKeyboard{"AZERTY", 41}));
+}
+
+TEST(Scenario, TheDocksMenusAndApplicationsRunningInTheBackgroundAreRead) {
+    const Expected<Scenario, Error> parsed = Scenario::parse(R"({
+        "dock": {"menu": {"latency": 0.2, "opens": false, "helper": true, "stopItem": "twice"}},
+        "background": ["com.example.Music"]})");
+    ASSERT_TRUE(parsed.has_value()) << parsed.error().description;
+    EXPECT_EQ(parsed->dock.menu, (ScenarioDockMenu{0.2, false, true, ScenarioDockStopItem::twice}));
+    EXPECT_EQ(parsed->background, std::vector<std::string>{"com.example.Music"});
+    EXPECT_EQ(Scenario::parse("{}")->dock.menu, ScenarioDockMenu{});
 }
 
 TEST(Scenario, PreferencesKeepTheirJsonKinds) {

@@ -3,6 +3,8 @@
 #include <unistd.h>
 
 #include "app/core/composition/composition_support.h"
+#include "dock/permission/stop/zelmar_vek_dock_background_stopper.h"
+#include "dock/permission/zelmar_vek_dock_stop_menu_titles.h"
 #include "items/customization/identity/custom_app_identifier_cache_access.h"
 #include "running/monitor/identity/own_bundle_identifier.h"
 #include "running/operations/live_running_application_operations.h"
@@ -13,9 +15,24 @@ namespace zelmar::app {
 
 namespace {
 
-// The Dock's own stop needs its menu driven through Accessibility, which nothing does yet.
-Task<Expected<void, Error>> refuseBackgroundStop(RunningApplicationDescriptor) {
-    co_return unexpected(Error::cocoa(CocoaError::featureUnsupported));
+// The Dock's own stop of a background application, pressed in its Dock menu; the Dock's titles of
+// the stop item are read once for the run.
+ZelmarVekBackgroundStopCoordinator::Stopper
+dockBackgroundStopper(const platform::Host& host, MainExecutor& main, Clock& clock,
+                      RunningApplicationMonitorHooks::SourceFactory source) {
+    auto titles = std::make_shared<ZelmarVekDockStopMenuTitles>(
+        host.fileSystem, host.systemInfo->systemPath("/System/Library/CoreServices/Dock.app").string());
+    auto environment = std::make_shared<ZelmarVekDockBackgroundStopper::Environment>();
+    environment->system = {host.accessibility.get(), host.runningApplications.get(), &main, &clock};
+    environment->stopTitles = [titles] { return titles->titles(); };
+    environment->makeApplicationSource = std::move(source);
+    environment->resolvingSymlinks = [files = host.fileSystem](const std::string& path) {
+        return files->resolvingSymlinks(path);
+    };
+    return [environment = std::shared_ptr<const ZelmarVekDockBackgroundStopper::Environment>(std::move(environment))](
+               RunningApplicationDescriptor descriptor) {
+        return ZelmarVekDockBackgroundStopper::stop(environment, std::move(descriptor));
+    };
 }
 
 Task<Expected<void, Error>> authorizeStop(std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions,
@@ -71,7 +88,10 @@ RunningApplicationSubgraph::compose(const AppComponents::Inputs& inputs, AppQueu
         };
     facilities.yieldActivationToApplication = [](const platform::RunningApplicationRef&) {};
     graph.backgroundStopCoordinator = std::make_shared<ZelmarVekBackgroundStopCoordinator>(
-        [permissions](std::string name) { return authorizeStop(permissions, std::move(name)); }, refuseBackgroundStop);
+        [permissions](std::string name) { return authorizeStop(permissions, std::move(name)); },
+        dockBackgroundStopper(
+            host, main, *inputs.clock,
+            launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, queues.runningWork)));
     facilities.stopRunningInBackground =
         [coordinator = graph.backgroundStopCoordinator](RunningApplicationDescriptor descriptor) {
             return coordinator->stop(std::move(descriptor));

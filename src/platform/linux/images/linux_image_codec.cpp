@@ -356,6 +356,10 @@ Expected<Image, Error> LinuxImageCodec::thumbnail(std::span<const std::uint8_t> 
 }
 
 Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bitmap) const {
+    return encodePNG(bitmap, PNGCompression::smallest);
+}
+
+Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bitmap, PNGCompression compression) const {
     Bytes pixels = bitmap.pixels();
     for (std::size_t offset = 0; offset < pixels.size(); offset += 4) {
         const std::uint8_t alpha = pixels[offset + 3];
@@ -369,15 +373,18 @@ Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bit
     image.width = static_cast<png_uint_32>(bitmap.pixelsWide());
     image.height = static_cast<png_uint_32>(bitmap.pixelsHigh());
     image.format = PNG_FORMAT_RGBA;
-    png_alloc_size_t size = 0;
-    if (!png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr)) {
-        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, image.message));
+    if (compression == PNGCompression::fastest) {
+        image.flags |= PNG_IMAGE_FLAG_FAST;
     }
-    Bytes encoded(size);
+    // Written once into room for the largest PNG these pixels can make: asking libpng for the size
+    // first would compress the whole image twice.
+    Bytes encoded(PNG_IMAGE_PNG_SIZE_MAX(image));
+    png_alloc_size_t size = encoded.size();
     if (!png_image_write_to_memory(&image, encoded.data(), &size, 0, pixels.data(), 0, nullptr)) {
         return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, image.message));
     }
     encoded.resize(size);
+    encoded.shrink_to_fit();
     return encoded;
 }
 

@@ -109,9 +109,14 @@ void SimPrivateApplicationServices::refreshProcessTable() {
         table.push_back(*application);
         processIdentifiers.insert(application->processIdentifier);
     }
+    std::vector<RunningApplication> background;
+    for (const auto& application : world_.apps().background()) {
+        background.push_back(*application);
+    }
     processManager_->setKnownProcesses(std::move(processIdentifiers));
     std::lock_guard lock(mutex_);
     processes_ = std::move(table);
+    background_ = std::move(background);
 }
 
 private_ls::Object SimPrivateApplicationServices::serialNumberObject(std::uint32_t high, std::uint32_t low) {
@@ -248,8 +253,10 @@ std::optional<private_ls::ObjectArray> SimPrivateApplicationServices::copyRunnin
     }
     private_ls::ObjectArray array;
     std::lock_guard lock(mutex_);
-    for (const RunningApplication& application : processes_) {
-        array.push_back(serialNumberObject(0, static_cast<std::uint32_t>(application.processIdentifier)));
+    for (const auto* table : {&processes_, &background_}) {
+        for (const RunningApplication& application : *table) {
+            array.push_back(serialNumberObject(0, static_cast<std::uint32_t>(application.processIdentifier)));
+        }
     }
     for (const ScriptedEntry& entry : runningEntries_) {
         array.push_back(entry.serialNumber);
@@ -312,9 +319,13 @@ std::optional<PlistValue> SimPrivateApplicationServices::processInformation(Pid 
     if (auto found = informationOverrides_.find(pid); found != informationOverrides_.end()) {
         return found->second;
     }
-    const auto application = std::ranges::find(processes_, pid, &RunningApplication::processIdentifier);
-    if (application == processes_.end()) {
-        return std::nullopt;
+    auto application = std::ranges::find(processes_, pid, &RunningApplication::processIdentifier);
+    const bool inBackground = application == processes_.end();
+    if (inBackground) {
+        application = std::ranges::find(background_, pid, &RunningApplication::processIdentifier);
+        if (application == background_.end()) {
+            return std::nullopt;
+        }
     }
     PlistValue information = PlistValue::dictionary();
     information.set("kLSPIDKey", std::int64_t{pid});
@@ -337,7 +348,8 @@ std::optional<PlistValue> SimPrivateApplicationServices::processInformation(Pid 
     if (auto attention = attention_.find(pid); attention != attention_.end()) {
         information.set("kLSApplicationDesiresAttentionKey", attention->second);
     }
-    information.set("kLSApplicationExitedButHasRemainingCoalitionPIDsOrNonForegroundChildrenApplicationsKey", false);
+    information.set("kLSApplicationExitedButHasRemainingCoalitionPIDsOrNonForegroundChildrenApplicationsKey",
+                    inBackground);
     information.set("kLSApplicationCoalitionIDKey", std::uint64_t(pid));
     return information;
 }

@@ -5,7 +5,8 @@
 //
 // - Two libraries exist: the LaunchServices framework (every registry function and key) and the
 //   BSM library ("audit_token_to_pid"). Any other path fails to open with the loader's text.
-// - Every World process is one registry entry, as of the World's last change notice (the table is
+// - Every World process is one registry entry, and so is every application running in the
+//   background (WorldApps::runInBackground), marked so, as of the World's last change notice (the table is
 //   copied on the main thread when the World announces a launch, quit or activation): serial number 0:<pid>,
 //   serial-number objects are dictionaries {"highPart", "lowPart"}, and the information dictionary carries the
 //   requested keys only, with the audit token holding the pid where the system keeps it (bytes 20-23).
@@ -114,6 +115,8 @@ private:
     mutable std::mutex mutex_;
     std::map<LibraryHandle, Library> handles_;
     std::vector<RunningApplication> processes_;
+    // Listed after the processes, marked as running in the background.
+    std::vector<RunningApplication> background_;
     LibraryHandle nextHandle_ = 1;
     std::map<Pid, PlistValue> informationOverrides_;
     std::map<Pid, bool> attention_;

@@ -1,6 +1,7 @@
 #include "platform/sim/apps/sim_process_control.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_processes.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/world.h"
 
@@ -19,7 +20,7 @@ Expected<void, Error> SimProcessControl::kill(Pid pid, int signal) {
 }
 
 Expected<void, Error> SimProcessControl::deliver(Pid pid, int signal) {
-    if (pid <= 0 || !world_.apps().process(pid)) {
+    if (!world_.processes().exists(pid)) {
         return unexpected(Error::posix(ESRCH));
     }
     if (auto fault = world_.faults().take("ProcessControl.kill", std::to_string(pid))) {
@@ -28,7 +29,9 @@ Expected<void, Error> SimProcessControl::deliver(Pid pid, int signal) {
         }
         return {};
     }
-    if (signal == SIGKILL || signal == SIGTERM) {
+    if ((signal == SIGKILL || signal == SIGTERM) && world_.processes().isPlain(pid)) {
+        world_.processes().exit(pid);
+    } else if (signal == SIGKILL || signal == SIGTERM) {
         const bool dock = pid == world_.dock().pid();
         world_.apps().quit(pid);
         // launchd starts a new Dock a moment after the old one went, as a new process that reads

@@ -3,7 +3,8 @@
 // SimProcessControl: signals to the simulated Mac's virtual processes; nothing ever reaches a real
 // process of the machine the simulation runs on.
 //
-// - A World process (WorldApps) exists; every other process identifier answers ESRCH.
+// - A World process (an application of WorldApps, or a plain process of WorldProcesses) exists;
+//   every other process identifier answers ESRCH. A plain process ends at SIGKILL or SIGTERM.
 // - SIGKILL and SIGTERM end the World process at once, as an exit that the workspace announces;
 //   signal 0 and every other signal leave it running. The Dock's process comes back in a later
 //   main-executor turn under a new pid (launchd restarts it), reading its domain again.

@@ -1,5 +1,6 @@
 #include "platform/sim/apps/world_apps.h"
 
+#include "platform/sim/apps/world_processes.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/world.h"
 
@@ -174,6 +175,7 @@ bool WorldApps::quit(Pid pid) {
     running_.erase(found);
     ++revision_;
     processFacts_.remove(pid);
+    world_.processes().applicationEnded(pid);
     std::erase(activationOrder_, pid);
     application->isTerminated = true;
     application->isActive = false;
@@ -189,6 +191,41 @@ bool WorldApps::quit(Pid pid) {
     notePresentationOptions();
     world_.dock().applicationsChanged();
     return true;
+}
+
+bool WorldApps::runInBackground(Pid pid) {
+    const std::shared_ptr<RunningApplication> application = process(pid);
+    if (!application || !quit(pid)) {
+        return false;
+    }
+    // The registry's record of it stays, with the process it had.
+    auto remaining = std::make_shared<RunningApplication>(*application);
+    remaining->isTerminated = false;
+    remaining->isActive = false;
+    background_.push_back(std::move(remaining));
+    return true;
+}
+
+bool WorldApps::stopRunningInBackground(Pid pid) {
+    const auto found =
+        std::ranges::find(background_, pid, [](const auto& application) { return application->processIdentifier; });
+    if (found == background_.end()) {
+        return false;
+    }
+    background_.erase(found);
+    ++revision_;
+    world_.post(changed_);
+    world_.dock().applicationsChanged();
+    return true;
+}
+
+std::shared_ptr<RunningApplication> WorldApps::backgroundProcess(std::string_view bundleIdentifier) const {
+    for (const auto& application : background_) {
+        if (application->bundleIdentifier == bundleIdentifier) {
+            return application;
+        }
+    }
+    return nullptr;
 }
 
 bool WorldApps::bringToFront(Pid pid) {

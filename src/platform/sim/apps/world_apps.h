@@ -100,6 +100,15 @@ public:
     bool setActivationPolicy(Pid pid, ActivationPolicy policy);
     // The process's record takes another process identifier, as when its process is replaced.
     bool changeProcessIdentifier(Pid pid, Pid newPid);
+    // The application exits as an application while its background work goes on: the workspace
+    // sees it terminate, the private registry still lists it (same pid and serial number) as
+    // running in the background until `stopRunningInBackground`. False when no such process runs.
+    bool runInBackground(Pid pid);
+    // Ends the background work of an application that runs in the background; false when none does.
+    bool stopRunningInBackground(Pid pid);
+    // The applications running in the background, in the order they went there.
+    const std::vector<std::shared_ptr<RunningApplication>>& background() const { return background_; }
+    std::shared_ptr<RunningApplication> backgroundProcess(std::string_view bundleIdentifier) const;
 
     // Running processes, oldest launch first.
     const std::vector<std::shared_ptr<RunningApplication>>& running() const { return running_; }
@@ -137,6 +146,7 @@ private:
     World& world_;
     std::vector<AppBundle> bundles_;
     std::vector<std::shared_ptr<RunningApplication>> running_;
+    std::vector<std::shared_ptr<RunningApplication>> background_;
     std::shared_ptr<RunningApplication> self_;
     // Pids in activation order, most recent last.
     std::vector<Pid> activationOrder_;

@@ -1,6 +1,7 @@
 #include "platform/sim/input/world_input.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/apps/world_processes.h"
 #include "platform/sim/windows/world_window_actions.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
@@ -141,6 +142,9 @@ void WorldInput::key(std::uint16_t keyCode, std::string characters) {
         event.locationInWindow = location_;
         event.windowNumber = keyWindow();
         route(event, keyTarget());
+        if (type == EventType::keyDown) {
+            world_.processes().keyPressed(keyCode, flags_.rawValue);
+        }
     }
 }
 

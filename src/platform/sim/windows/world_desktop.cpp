@@ -169,34 +169,37 @@ std::filesystem::path WorldDesktop::darkPicturePath() const {
     return darkPicturePath_;
 }
 
-void WorldDesktop::ensureBuiltInPicturesLocked() const {
-    if (builtInsWritten_) {
-        return;
+std::filesystem::path WorldDesktop::builtInPictureLocked(Appearance appearance) const {
+    const bool dark = appearance == Appearance::dark;
+    const std::filesystem::path path = dark ? darkPicturePath() : defaultPicturePath();
+    bool& written = dark ? darkPictureWritten_ : defaultPictureWritten_;
+    if (written) {
+        return path;
     }
-    builtInsWritten_ = true;
-    const linux_host::LinuxImageCodec codec;
-    for (const bool dark : {false, true}) {
-        const std::filesystem::path path = dark ? darkPicturePath() : defaultPicturePath();
-        const Expected<Bytes, Error> png = codec.encodePNG(simDesktopPicture(kBuiltInWidth, kBuiltInHeight, dark));
-        std::error_code status;
-        std::filesystem::create_directories(path.parent_path(), status);
-        std::ofstream file(path, std::ios::binary | std::ios::trunc);
-        if (png) {
-            file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
-        }
+    written = true;
+    // Read back at once by whoever asked for it, so written quickly rather than small.
+    const Expected<Bytes, Error> png = linux_host::LinuxImageCodec().encodePNG(
+        simDesktopPicture(kBuiltInWidth, kBuiltInHeight, dark), linux_host::LinuxImageCodec::PNGCompression::fastest);
+    std::error_code status;
+    std::filesystem::create_directories(path.parent_path(), status);
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (png) {
+        file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
     }
+    return path;
 }
 
 std::optional<std::filesystem::path> WorldDesktop::picturePathLocked(DisplayID display) const {
     if (world_.displays().find(display) == nullptr) {
         return std::nullopt;
     }
-    ensureBuiltInPicturesLocked();
+    // The system's default picture is always there, as a fallback for readers of the desktop too.
+    builtInPictureLocked(Appearance::light);
     const auto found = settings_.find(display);
     const Setting setting = found == settings_.end() ? Setting{} : found->second;
     switch (setting.choice) {
     case Choice::builtIn:
-        return world_.appearance().isDark() ? darkPicturePath() : defaultPicturePath();
+        return builtInPictureLocked(world_.appearance().isDark() ? Appearance::dark : Appearance::light);
     case Choice::file:
         return setting.path;
     case Choice::none:
@@ -356,7 +359,7 @@ std::optional<Image> WorldDesktop::renderLocked(DisplayID display) const {
     }
     std::optional<ImageRepresentation> pixels = path ? decodedPicture(*path, wide, high) : std::nullopt;
     if (!pixels) {
-        pixels = decodedPicture(defaultPicturePath(), wide, high);
+        pixels = decodedPicture(builtInPictureLocked(Appearance::light), wide, high);
     }
     if (!pixels) {
         pixels = ImageRepresentation::filled(1, 1, {0, 0, 0, 255});

@@ -6,7 +6,8 @@
 // - Pictures: a display shows the picture file set for it, else the appearance's built-in one: the
 //   system's default desktop picture (`defaultPicturePath`, "DefaultDesktop.heic", holding PNG data
 //   since this platform decodes no HEIC) in the light appearance, `darkPicturePath` in the dark.
-//   The built-in files are written on first use of the desktop; a test may remove them afterwards.
+//   The default file is written on first use of the desktop, the dark one when it is first shown; a
+//   test may remove them afterwards.
 //   A display may also show no picture at all (`setNoPicture`).
 // - Windows: per display the Dock's desktop window (owner "Dock", title "Desktop Picture", while the
 //   Dock runs) and the window manager's (owner "WindowManager", bundle "com.apple.WindowManager",
@@ -117,7 +118,9 @@ private:
     };
 
     std::optional<std::filesystem::path> picturePathLocked(DisplayID display) const;
-    void ensureBuiltInPicturesLocked() const;
+    enum class Appearance { light, dark };
+    // The appearance's built-in picture, written when it is first asked for.
+    std::filesystem::path builtInPictureLocked(Appearance appearance) const;
     // The display's picture as kept: cut to the display's shape, at no more pixels than the display
     // has (fewer when the picture has fewer).
     std::optional<Image> renderLocked(DisplayID display) const;
@@ -140,7 +143,8 @@ private:
     mutable std::map<DisplayID, Rendered> rendered_;
     mutable std::map<DisplayID, std::pair<WindowNumber, WindowNumber>> numbers_;
     mutable WindowNumber nextNumber_ = 2;
-    mutable bool builtInsWritten_ = false;
+    mutable bool defaultPictureWritten_ = false;
+    mutable bool darkPictureWritten_ = false;
     bool windowImageCallAvailable_ = true;
     Signal<> changed_;
     Connection appearanceConnection_;

@@ -14,16 +14,6 @@ namespace zelmar::app {
 
 namespace {
 
-// The monitor's input tap until minimize interception takes its targets: it is told the windows
-// and the frontmost application and intercepts nothing.
-class NonInterceptingInputTap final : public ZelmarVekMinimizationInputTap {
-public:
-    void setFrontmostApplication(platform::Pid, std::optional<std::string>) override {}
-    void setTargets(std::vector<ZelmarVekMinimizationInputTarget>) override {}
-    void stopIntercepting() override {}
-    void shutdown() override {}
-};
-
 platform::Pid ownProcess(const platform::Host& host) {
     return host.windowRegistry ? host.windowRegistry->ownPid() : static_cast<platform::Pid>(::getpid());
 }
@@ -125,6 +115,7 @@ void WindowTracking::stopMonitor() {
     const std::shared_ptr<ZelmarVekMinimizationAccessibility> monitor = std::exchange(monitor_, nullptr);
     monitor->stop();
     monitor->join();
+    tap_ = nullptr;
     if (!snapshots_.empty()) {
         snapshots_.clear();
         snapshotsChanged_.emit();
@@ -132,7 +123,7 @@ void WindowTracking::stopMonitor() {
 }
 
 void WindowTracking::startMonitorIfTrusted() {
-    if (monitor_ || ended_ || !isTrusted()) {
+    if (monitor_ || ended_ || !isTrusted() || !host_.eventTaps) {
         return;
     }
     const std::uint64_t serial = ++monitorSerial_;
@@ -147,7 +138,9 @@ void WindowTracking::startMonitorIfTrusted() {
     };
     ZelmarVekMinimizationAccessibility::Options options{
         *host_.accessibility, clock_, {}, {}, {}, {}, {}, {}, {}, 0, {}};
-    options.makeInputTap = [](std::function<void()>) { return std::make_unique<NonInterceptingInputTap>(); };
+    options.makeInputTap = [this](std::function<void()> interceptionFailed) {
+        return makeTap(std::move(interceptionFailed));
+    };
     options.snapshotsChanged = [this, onMain](std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots) {
         onMain([this, snapshots = std::move(snapshots)]() mutable {
             snapshots_ = std::move(snapshots);
@@ -171,6 +164,79 @@ void WindowTracking::startMonitorIfTrusted() {
     }
     options.ownProcess = ownProcess(host_);
     monitor_ = ZelmarVekMinimizationAccessibility::create(std::move(options));
+}
+
+std::unique_ptr<ZelmarVekMinimizationInputTap> WindowTracking::makeTap(std::function<void()> interceptionFailed) {
+    const std::weak_ptr<bool> alive = alive_;
+    const std::uint64_t serial = monitorSerial_;
+    const auto onMain = [this, alive, serial](auto job) {
+        main_.post([this, alive, serial, job = std::move(job)]() mutable {
+            if (const std::shared_ptr<bool> current = alive.lock(); current && *current && serial == monitorSerial_) {
+                job();
+            }
+        });
+    };
+    ZelmarVekMinimizationEventTap::Options options{
+        *host_.eventTaps, *host_.accessibility, *host_.permissions, clock_, ownProcess(host_), {}, {}, {}};
+    options.requested = [this, onMain](const ZelmarVekMinimizationRequest& request) {
+        onMain([this, request] { minimizeRequested_.emit(request); });
+    };
+    options.interceptionFailed = [this, onMain, interceptionFailed = std::move(interceptionFailed)] {
+        if (interceptionFailed) {
+            interceptionFailed();
+        }
+        onMain([this] { interceptionFailed_.emit(); });
+    };
+    options.keyboardLayoutRequested = [this, onMain](std::uint32_t keyboardType) {
+        onMain([this, keyboardType] { keyboardTypeRequested_.emit(keyboardType); });
+    };
+    auto tap = std::make_unique<ZelmarVekMinimizationEventTap>(std::move(options));
+    tap_ = tap.get();
+    applyInterception();
+    return tap;
+}
+
+void WindowTracking::applyInterception() {
+    if (!tap_) {
+        return;
+    }
+    tap_->setCompatibility(interception_.policy);
+    tap_->setCommandMPolicy(interception_.commandM);
+    if (keyboardLayout_) {
+        tap_->setKeyboardLayout(*keyboardLayout_);
+    }
+    tap_->setInterceptionEnabled(interception_.intercepts);
+}
+
+ZelmarVekMinimizedWindows::Tracking WindowTracking::engineAccess() {
+    ZelmarVekMinimizedWindows::Tracking tracking;
+    tracking.setMinimized = [this](bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
+                                   std::function<void(bool)> completion) {
+        if (!monitor_) {
+            completion(false);
+            return;
+        }
+        monitor_->setMinimized(minimized, window, focusOnRestore, std::move(completion));
+    };
+    tracking.focusWindow = [this](const ZelmarVekMinimizedWindowID& window, std::function<void(bool)> completion) {
+        if (!monitor_) {
+            completion(false);
+            return;
+        }
+        monitor_->focusWindow(window, std::move(completion));
+    };
+    tracking.configureInterception = [this](const ZelmarVekMinimizedWindows::Interception& interception) {
+        interception_ = interception;
+        applyInterception();
+    };
+    tracking.snapshots = [this] { return snapshots_; };
+    tracking.setKeyboardLayout = [this](const ZelmarVekMinimizationKeyboardLayout& layout) {
+        keyboardLayout_ = layout;
+        if (tap_) {
+            tap_->setKeyboardLayout(layout);
+        }
+    };
+    return tracking;
 }
 
 void WindowTracking::capabilityFailed(const std::string& message) {

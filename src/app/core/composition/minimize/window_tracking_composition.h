@@ -11,11 +11,16 @@
 //   trust found again starts a new one. A missing or broken window identity ends tracking for the
 //   run.
 // - Restoring all windows of an application asks the coordinator for access first.
+// - The monitor's input tap is the minimize event tap on its own thread. It intercepts nothing
+//   until `configureInterception` says so; its gestures, failures and keyboard-type requests are
+//   told on the main thread through the signals below, and only those of the current monitor.
 // - Main thread only. `stop` ends the monitor and waits for its thread, whose every call is bounded
 //   by its time-outs.
 
 #include "dock/permission/zelmar_vek_accessibility_permission_coordinator.h"
 
+#include "minimize/engine/zelmar_vek_minimized_windows.h"
+#include "minimize/interception/zelmar_vek_minimization_event_tap.h"
 #include "minimize/tracking/zelmar_vek_application_window_restoration.h"
 #include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
 
@@ -49,6 +54,12 @@ public:
     Signal<>& snapshotsChanged() { return snapshotsChanged_; }
     ZelmarVekApplicationWindowRestoration& restoration() { return restoration_; }
 
+    // What the engine asks of tracking; the closures hold this object, which outlives the engine.
+    ZelmarVekMinimizedWindows::Tracking engineAccess();
+    Signal<const ZelmarVekMinimizationRequest&>& minimizeRequested() { return minimizeRequested_; }
+    Signal<>& interceptionFailed() { return interceptionFailed_; }
+    Signal<std::uint32_t>& keyboardTypeRequested() { return keyboardTypeRequested_; }
+
 private:
     // What the monitor thread may read of the running applications.
     struct Records {
@@ -61,6 +72,8 @@ private:
     void capabilityFailed(const std::string& message);
     void stopMonitor();
     bool isTrusted() const;
+    std::unique_ptr<ZelmarVekMinimizationInputTap> makeTap(std::function<void()> interceptionFailed);
+    void applyInterception();
 
     const platform::Host& host_;
     MainExecutor& main_;
@@ -77,6 +90,13 @@ private:
     bool ended_ = false;
     std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots_;
     Signal<> snapshotsChanged_;
+    // The current monitor's tap; it lives as long as the monitor.
+    ZelmarVekMinimizationEventTap* tap_ = nullptr;
+    ZelmarVekMinimizedWindows::Interception interception_;
+    std::optional<ZelmarVekMinimizationKeyboardLayout> keyboardLayout_;
+    Signal<const ZelmarVekMinimizationRequest&> minimizeRequested_;
+    Signal<> interceptionFailed_;
+    Signal<std::uint32_t> keyboardTypeRequested_;
     ScopedConnections connections_;
 };
 

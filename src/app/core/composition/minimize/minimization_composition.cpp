@@ -1,0 +1,160 @@
+#include "app/core/composition/minimize/minimization_composition.h"
+
+#include "minimize/animation/views/zelmar_vek_minimization_proxy.h"
+
+#include "app/core/palette_views.h"
+#include "platform/qt/qt_image.h"
+
+#include <QApplication>
+
+#include <utility>
+
+namespace zelmar::app {
+
+namespace {
+
+// A flight in its own click-through panel.
+class ProxyFlight final : public ZelmarVekMinimizedWindows::Flight {
+public:
+    explicit ProxyFlight(std::shared_ptr<ZelmarVekMinimizationProxy> proxy) : proxy_(std::move(proxy)) {}
+    ~ProxyFlight() override { proxy_->close(); }
+    Task<void> animate(double duration) override { return proxy_->animate(duration); }
+    void update(Rect destinationFrame, std::optional<Rect> displayFrame) override {
+        proxy_->update(destinationFrame, displayFrame);
+    }
+    void close() override { proxy_->close(); }
+
+private:
+    std::shared_ptr<ZelmarVekMinimizationProxy> proxy_;
+};
+
+// The attached displays in window-server space (y down from the top of the main display).
+std::vector<ZelmarVekMinimizedWindowGeometry::Display> windowServerDisplays(const DisplayDirectory& directory) {
+    std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays;
+    double mainHeight = 0;
+    for (const DisplayDirectory::AttachedDisplay& display : directory.attachedDisplays()) {
+        if (display.snapshot.frame.origin == Point(0, 0)) {
+            mainHeight = display.snapshot.frame.height();
+        }
+    }
+    for (const DisplayDirectory::AttachedDisplay& display : directory.attachedDisplays()) {
+        const Rect& frame = display.snapshot.frame;
+        displays.push_back({display.snapshot.directDisplayID,
+                            Rect(frame.minX(), mainHeight - frame.maxY(), frame.width(), frame.height())});
+    }
+    return displays;
+}
+
+std::uint32_t mainDisplayID(const DisplayDirectory& directory) {
+    for (const DisplayDirectory::AttachedDisplay& display : directory.attachedDisplays()) {
+        if (display.snapshot.frame.origin == Point(0, 0)) {
+            return display.snapshot.directDisplayID;
+        }
+    }
+    return directory.attachedDisplays().empty() ? 0 : directory.attachedDisplays().front().snapshot.directDisplayID;
+}
+
+} // namespace
+
+MinimizationComposition composeMinimization(AppComponents& components, const platform::Host& host, MainExecutor& main,
+                                            Clock& clock) {
+    AppComponents& c = components;
+    ZelmarVekMinimizedWindows::Environment environment{main, clock};
+    environment.permissions = host.permissions.get();
+    environment.windowServer = host.windowServer.get();
+    environment.screenCapture = host.screenCapture.get();
+    environment.captureExecutor = &main;
+    environment.tracking = c.windowTracking->engineAccess();
+    DisplayDirectory* displays = c.displayDirectory.get();
+    environment.attachedDisplays = [displays] { return windowServerDisplays(*displays); };
+    environment.mainDisplayID = [displays] { return mainDisplayID(*displays); };
+    environment.reduceMotion = [appearance = host.systemAppearance] {
+        return appearance && appearance->reduceMotion();
+    };
+    environment.activateApplication = [applications = host.runningApplications](platform::Pid pid) {
+        if (!applications) {
+            return;
+        }
+        if (const platform::RunningApplicationRef record = applications->runningApplication(pid)) {
+            applications->activate(record, platform::ActivationOptions::none);
+        }
+    };
+    if (host.distributedNotifications && host.keyboardLayouts) {
+        environment.keyboardMonitor = ZelmarVekMinimizationKeyboardMonitor::create(
+            *host.distributedNotifications, [&main](std::function<void()> job) { main.post(std::move(job)); },
+            [layouts = host.keyboardLayouts](std::optional<std::uint32_t> keyboardType) {
+                return readMinimizationKeyboardLayout(*layouts, keyboardType);
+            });
+    }
+    if (c.windowStack) {
+        environment.makeFlight = [&c, &main, &clock](ZelmarVekMinimizedWindows::FlightRequest request)
+            -> std::shared_ptr<ZelmarVekMinimizedWindows::Flight> {
+            // A run without widgets (a test host) minimizes without a flight.
+            if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+                return nullptr;
+            }
+            ZelmarVekMinimizationProxy::Options options{*c.windowStack,
+                                                        clock,
+                                                        main,
+                                                        c.paletteViews().animator(),
+                                                        request.style,
+                                                        request.direction,
+                                                        platform::qt::toQImage(request.image),
+                                                        request.sourceFrame,
+                                                        request.destinationFrame,
+                                                        request.paletteEdge,
+                                                        request.sourceDisplayFrame,
+                                                        request.clipDisplayFrame,
+                                                        request.orderAbove};
+            return std::make_shared<ProxyFlight>(ZelmarVekMinimizationProxy::create(std::move(options)));
+        };
+    }
+    const std::shared_ptr<ZelmarVekMinimizedWindows> engine = ZelmarVekMinimizedWindows::create(std::move(environment));
+
+    std::shared_ptr<platform::PreferenceDomain> suite =
+        host.preferences ? host.preferences->suite(ZelmarVekWindowShadePreferences::kDomain) : nullptr;
+    const std::shared_ptr<ZelmarVekWindowShadePreferences> windowShade = ZelmarVekWindowShadePreferences::create(
+        std::move(suite), main, [&main](std::function<void()> job) { main.post(std::move(job)); });
+
+    MinimizationComposition made;
+    made.coordinator = ZelmarVekMinimizationCoordinator::create(
+        {main, *c.store, *c.displayDirectory, *c.zelmarModel, *c.coordinator, *c.dockSettings,
+         *c.minimizedWindowsEnableCoordinator, *c.runningApplicationMonitor, c.iconCache.get(), engine, windowShade});
+    // The running window utilities are followed through the platform's notices: reading the
+    // monitor's unfiltered list under tracking would register interest anew on every pass.
+    if (host.runningApplications) {
+        made.connections += host.runningApplications->runningApplicationsChanged().connect(
+            [&main, coordinator = std::weak_ptr(made.coordinator)] {
+                main.post([coordinator] {
+                    if (const auto self = coordinator.lock()) {
+                        self->updatePolicy();
+                    }
+                });
+            });
+    }
+    const std::weak_ptr<ZelmarVekMinimizedWindows> weak = engine;
+    WindowTracking& tracking = *c.windowTracking;
+    made.connections += tracking.snapshotsChanged().connect([weak, &tracking] {
+        if (const auto self = weak.lock()) {
+            self->receiveSnapshots(tracking.snapshots());
+        }
+    });
+    made.connections += tracking.minimizeRequested().connect([weak](const ZelmarVekMinimizationRequest& request) {
+        if (const auto self = weak.lock()) {
+            self->receiveRequest(request);
+        }
+    });
+    made.connections += tracking.interceptionFailed().connect([weak] {
+        if (const auto self = weak.lock()) {
+            self->receiveInterceptionFailure(std::nullopt);
+        }
+    });
+    made.connections += tracking.keyboardTypeRequested().connect([weak](std::uint32_t keyboardType) {
+        if (const auto self = weak.lock()) {
+            self->receiveKeyboardTypeRequest(keyboardType);
+        }
+    });
+    return made;
+}
+
+} // namespace zelmar::app

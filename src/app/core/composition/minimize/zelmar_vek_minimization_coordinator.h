@@ -1,0 +1,114 @@
+#pragma once
+
+// ZelmarVekMinimizationCoordinator: decides, from the palettes that show minimized windows, the
+// attached displays, both permissions, the Dock's minimize-effect takeover and the running window
+// utilities, whether the minimized-windows engine monitors windows and intercepts gestures; and it is
+// the palettes' side of the engine: which palette lists a display's minimized windows, which one a
+// window flies into, where its cell's artwork is, and the writing of the engine's windows into the
+// palette models.
+//
+// - Every change of an input runs one whole policy update; a decision that differs from the last
+//   is logged once ("Minimization policy changed, previousReason=…").
+// - `stop` clears the palettes' minimized windows and the hooks it set on the model, the windows,
+//   the icon cache and the Dock settings; the engine keeps its own hooks, which hold the
+//   coordinator weakly.
+// Main thread only; every collaborator outlives it.
+
+#include "minimize/engine/zelmar_vek_minimized_windows.h"
+#include "minimize/interception/zelmar_vek_window_shade_preferences.h"
+
+#include "central/zelmar_model.h"
+#include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
+#include "icons/cache/item_icon_cache.h"
+#include "palette/coordination/coordinator/palette_window_coordinator.h"
+#include "running/monitor/running_application_monitor.h"
+#include "settings/minimized/zelmar_vek_minimized_windows_enable_coordinator.h"
+#include "store/zelmar_store.h"
+
+#include "foundation/async/executors/executor.h"
+#include "foundation/observation/observation_handle.h"
+
+#include <cstdint>
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+#include <unordered_set>
+#include <vector>
+
+namespace zelmar::app {
+
+class ZelmarVekMinimizationCoordinator final : public std::enable_shared_from_this<ZelmarVekMinimizationCoordinator> {
+public:
+    struct State {
+        bool active = false;
+        std::int64_t attachedDisplays = 0;
+        bool hasDemand = false;
+        bool hasPermissions = false;
+        bool dockIsReady = false;
+        bool interceptionFailed = false;
+        bool monitorsWindows = false;
+        bool interceptsEvents = false;
+
+        std::string reason() const;
+        std::string summary() const;
+        bool operator==(const State&) const = default;
+    };
+
+    struct Collaborators {
+        MainExecutor& main;
+        ZelmarStore& store;
+        DisplayDirectory& displays;
+        ZelmarModel& model;
+        PaletteWindowCoordinator& windows;
+        ZelmarVekDockSettingsController& dock;
+        settings::ZelmarVekMinimizedWindowsEnableCoordinator& permissions;
+        RunningApplicationMonitoring& runningApplications;
+        ItemIconCache* iconCache = nullptr;
+        std::shared_ptr<ZelmarVekMinimizedWindows> service;
+        std::shared_ptr<ZelmarVekWindowShadePreferences> windowShadePreferences;
+    };
+
+    static constexpr const char* kSuspendedMessage =
+        "Window minimization is suspended until Screen Recording and Accessibility access are restored.";
+
+    static std::shared_ptr<ZelmarVekMinimizationCoordinator> create(Collaborators collaborators);
+
+    void start();
+    void stop();
+    bool isActive() const { return isActive_; }
+    void refreshExternalState();
+    void updatePolicy();
+
+    std::vector<std::shared_ptr<PaletteModel>> candidatePaletteModels(std::uint32_t displayID) const;
+    std::shared_ptr<PaletteModel> destinationPaletteModel(std::uint32_t displayID) const;
+    ZelmarVekMinimizationAnimationStyle animationStyle(const PaletteModel& model) const;
+    void publishMinimizedWindows(std::optional<std::vector<ZelmarVekMinimizedWindowDescriptor>> descriptors = {});
+
+    const std::optional<State>& state() const { return state_; }
+    const std::optional<std::string>& interceptionFailure() const { return interceptionFailure_; }
+    ZelmarVekMinimizedWindows& service() const { return *c_.service; }
+
+private:
+    explicit ZelmarVekMinimizationCoordinator(Collaborators collaborators) : c_(std::move(collaborators)) {}
+
+    void scheduleUpdate();
+    // Reads every observable input of the policy, so that tracking follows them.
+    void readInputs() const;
+    void installHooks();
+    void record(const State& state);
+    std::optional<ZelmarVekMinimizedWindowDestination> artworkDestination(const ZelmarVekMinimizedWindowID& window,
+                                                                          const PaletteInstanceID& instance,
+                                                                          bool arriving) const;
+    bool hasDemand(const std::vector<Uuid>& attached) const;
+    bool hasPermissions() const;
+
+    Collaborators c_;
+    bool isActive_ = false;
+    std::optional<State> state_;
+    std::optional<std::string> interceptionFailure_;
+    std::map<PaletteInstanceID, std::unordered_set<ZelmarVekMinimizedWindowID>> proxyHiddenArtwork_;
+    ObservationHandle inputs_;
+};
+
+} // namespace zelmar::app
