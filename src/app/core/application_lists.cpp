@@ -12,6 +12,8 @@ editor::ApplicationListServices applicationListServices(AppController& controlle
     return {.workspace = host.workspace,
             .fileMetadata = host.fileMetadata,
             .bundles = host.bundles,
+            .access = host.securityScopedAccess ? SecurityScopedResourceAccess::system(host.securityScopedAccess)
+                                                : SecurityScopedResourceAccess{},
             .filePanels = host.filePanels,
             .makeIcons = [makeCache = c.makeApplicationListIconCache, &host,
                           executor = &controller.mainExecutor()]() -> std::unique_ptr<editor::ApplicationRowIcons> {

@@ -31,8 +31,9 @@ bool carriesType(const platform::DraggingInfo& info, std::string_view type) {
 } // namespace
 
 ApplicationBundleIdentifierDropDestination::ApplicationBundleIdentifierDropDestination(
-    QWidget& list, ApplicationDropServices services, std::shared_ptr<platform::Bundles> bundles)
-    : list_(&list), services_(std::move(services)), bundles_(std::move(bundles)) {
+    QWidget& list, ApplicationDropServices services, std::shared_ptr<platform::Bundles> bundles,
+    SecurityScopedResourceAccess access)
+    : list_(&list), services_(std::move(services)), bundles_(std::move(bundles)), access_(std::move(access)) {
     ZELMAR_ASSERT_MAIN();
     list.installEventFilter(this);
     // Other applications' drags reach the list as Qt's drop events; the drag engine brings them
@@ -120,7 +121,7 @@ ApplicationBundleIdentifierDropDestination::fileBundleIdentifiers(const platform
     if (info.sequenceNumber != 0 && fileIdentifiers_ && fileIdentifiers_->first == info.sequenceNumber) {
         return fileIdentifiers_->second;
     }
-    std::vector<std::string> identifiers = applicationBundleIdentifiers(info.readFileURLs(true), *bundles_);
+    std::vector<std::string> identifiers = applicationBundleIdentifiers(info.readFileURLs(true), *bundles_, access_);
     if (info.sequenceNumber != 0) {
         fileIdentifiers_ = std::pair(info.sequenceNumber, identifiers);
     }

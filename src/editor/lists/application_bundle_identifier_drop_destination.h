@@ -10,7 +10,8 @@
 //   copying and it carries at least one acceptable bundle identifier: for a palette tile, the
 //   non-blank strings of its items (only from a drag of this process; a blank one is logged at
 //   error level "An application-list drag contains no bundle identifier"); for files, the
-//   identifiers of the application bundles among them, in order. A list that takes no palette
+//   identifiers of the application bundles among them, in order, each file read inside its
+//   security scope. A list that takes no palette
 //   tiles refuses their drags, even when they carry files too.
 // - The identifiers of a drag's files are read once per drag, so a drag of a thousand bundles
 //   reads them on entering and not on every move.
@@ -47,7 +48,8 @@ class ApplicationBundleIdentifierDropDestination final : public QObject, public 
 public:
     // `list` is where the drops land; it owns this destination or outlives it.
     ApplicationBundleIdentifierDropDestination(QWidget& list, ApplicationDropServices services,
-                                               std::shared_ptr<platform::Bundles> bundles);
+                                               std::shared_ptr<platform::Bundles> bundles,
+                                               SecurityScopedResourceAccess access);
     ~ApplicationBundleIdentifierDropDestination() override;
 
     void setEnabled(bool enabled) { isEnabled_ = enabled; }
@@ -82,6 +84,7 @@ private:
     QPointer<QWidget> list_;
     ApplicationDropServices services_;
     std::shared_ptr<platform::Bundles> bundles_;
+    SecurityScopedResourceAccess access_;
     std::function<bool(const std::vector<std::string>&)> add_;
     bool isEnabled_ = true;
     bool acceptsPaletteAppDrops_ = false;

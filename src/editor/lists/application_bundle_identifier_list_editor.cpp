@@ -97,7 +97,8 @@ ApplicationBundleIdentifierListEditor::ApplicationBundleIdentifierListEditor(Bun
     barLayout->addStretch();
     layout->addWidget(bar_);
 
-    drops_ = std::make_unique<ApplicationBundleIdentifierDropDestination>(*list_, services_.drops, services_.bundles);
+    drops_ = std::make_unique<ApplicationBundleIdentifierDropDestination>(*list_, services_.drops, services_.bundles,
+                                                                          services_.access);
     drops_->setAcceptsPaletteAppDrops(acceptsPaletteAppDrops);
     drops_->setAddBundleIdentifiers(
         [this](const std::vector<std::string>& identifiers) { return addBundleIdentifiers(identifiers); });
@@ -305,7 +306,8 @@ void ApplicationBundleIdentifierListEditor::chooseApplications() {
         if (result.response != platform::kModalResponseOK || !self->services_.bundles) {
             return;
         }
-        self->addBundleIdentifiers(applicationBundleIdentifiers(result.urls, *self->services_.bundles));
+        self->addBundleIdentifiers(
+            applicationBundleIdentifiers(result.urls, *self->services_.bundles, self->services_.access));
     });
     if (!begun) {
         return;

@@ -2,13 +2,15 @@
 
 // What the application list editor reaches beyond itself: the workspace (where an application
 // is installed, and the icon of a file), the file manager's display names, the bundles (the
-// identifier of a chosen application), the open panel, a maker of the editor's own bounded
-// icon source, and what its drops reach. Any of them may be missing: then that part of the editor does without (no
-// chooser, identifiers as names, the generic application icon). Main thread only.
+// identifier of a chosen application), the security scope chosen and dropped files are read in,
+// the open panel, a maker of the editor's own bounded icon source, and what its drops reach. Any of them may be
+// missing: then that part of the editor does without (no chooser, identifiers as names, the generic application icon).
+// Main thread only.
 
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
 #include "platform/files/file_metadata.h"
+#include "platform/files/security_scoped_resource_access.h"
 #include "platform/ui/drag_sessions.h"
 #include "platform/ui/file_panels.h"
 
@@ -59,6 +61,8 @@ struct ApplicationListServices {
     std::shared_ptr<platform::Workspace> workspace;
     std::shared_ptr<platform::FileMetadata> fileMetadata;
     std::shared_ptr<platform::Bundles> bundles;
+    // Claims nothing when it has no operations.
+    SecurityScopedResourceAccess access;
     std::shared_ptr<platform::FilePanels> filePanels;
     std::function<std::unique_ptr<ApplicationRowIcons>()> makeIcons;
     ApplicationDropServices drops;

@@ -9,11 +9,9 @@ SecurityScopedResourceAccess::system(std::shared_ptr<platform::SecurityScopedAcc
 }
 
 void SecurityScopedResourceAccess::whileAccessing(const Url& url, const std::function<void()>& operation) const {
-    const bool started = start && start(url);
+    // Given back however the operation ends, a throw included.
+    const ScopedResourceAccess claim(*this, url);
     operation();
-    if (started && stop) {
-        stop(url);
-    }
 }
 
 std::shared_ptr<SecurityScopedResourceAccessLease>

@@ -23,7 +23,7 @@ struct SecurityScopedResourceAccess {
     std::function<void(const Url&)> stop;
 
     // Runs `operation` with access to `url` claimed, and gives it back afterwards when `start`
-    // answered true. A missing `start` claims nothing.
+    // answered true, also when the operation throws. A missing `start` claims nothing.
     void whileAccessing(const Url& url, const std::function<void()>& operation) const;
 
     static SecurityScopedResourceAccess system(std::shared_ptr<platform::SecurityScopedAccess> facility);

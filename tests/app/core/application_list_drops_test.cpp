@@ -11,6 +11,7 @@
 #include "platform/sim/ui/world_user_interface.h"
 
 #include <QListWidget>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -190,6 +191,41 @@ TEST_F(ApplicationListDropsTest, AThousandApplicationsDroppedAtOnceAreAllKeptAnd
     EXPECT_EQ(bundles->opened, 500);
     EXPECT_EQ(excluded().back(), "com.example.Mail");
     EXPECT_EQ(excluded().size(), 1001u);
+}
+
+TEST_F(ApplicationListDropsTest, EveryDroppedOrChosenFileIsCheckedInsideItsSecurityScope) {
+    ASSERT_TRUE(world->apps().install("Notes.app", "/Applications/LoudNotes.APP").has_value());
+    editor::ApplicationBundleIdentifierListEditor* list = openFilterList();
+    ASSERT_NE(list, nullptr);
+    const std::string mail = host.workspace->urlForApplication("com.example.Mail")->path();
+    const std::string notes = world->hostPath("/Applications/LoudNotes.APP").string();
+    // An application, a text file, a bundle that does not open, and one whose scope is refused: the
+    // refused one is still checked, and only granted claims are given back.
+    const std::vector<std::string> dropped{mail, "/Users/alex/notes.txt", "/Applications/Missing.app", notes};
+    world->faults().on("SecurityScopedAccess.start", notes);
+    std::vector<PasteboardItem> items;
+    for (const std::string& path : dropped) {
+        items.push_back(fileItem(path));
+    }
+    EXPECT_EQ(drags().dropFromOtherApplication(dragAt(middleOf(*list), items)), DragOperation::copy);
+    settle();
+    EXPECT_EQ(excluded(), (std::vector<std::string>{"com.example.Mail", "com.example.Notes"}));
+    const platform::AccessCounts& counts = world->accessCounts();
+    for (const std::string& path : dropped) {
+        EXPECT_GE(counts.startCount(path), 1u) << path;
+    }
+    EXPECT_TRUE(counts.unbalanced().empty()) << "every granted scope ends with its check";
+
+    // The chooser's applications go through the same check.
+    list->addButton()->click();
+    settle();
+    ASSERT_TRUE(world->ui().hasOpenPanel());
+    const std::string terminal = host.workspace->urlForApplication("com.example.Terminal")->path();
+    world->ui().choose({Url::fileURL(terminal)});
+    settle();
+    EXPECT_EQ(excluded().back(), "com.example.Terminal");
+    EXPECT_EQ(counts.startCount(terminal), 1u);
+    EXPECT_TRUE(counts.unbalanced().empty());
 }
 
 TEST_F(ApplicationListDropsTest, OnlyAShownListThatTakesAdditionsTakesDropsAndTiles) {

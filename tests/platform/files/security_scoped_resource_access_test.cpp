@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace zelmar {
@@ -61,6 +62,23 @@ TEST(SecurityScopedResourceAccessLease, LeasesOnOneLocationAreIndependent) {
     EXPECT_TRUE(second->isActive());
     second.reset();
     EXPECT_EQ(std::count(log.calls.begin(), log.calls.end(), "stop /Volumes/Data/Folder"), 2);
+}
+
+TEST(SecurityScopedResourceAccess, WhileAccessingGivesAClaimBackHoweverTheOperationEnds) {
+    AccessLog log;
+    int runs = 0;
+    log.access().whileAccessing(kFolder, [&] { ++runs; });
+    EXPECT_THROW(log.access().whileAccessing(kFolder, [] { throw std::runtime_error("unreadable"); }),
+                 std::runtime_error);
+    EXPECT_EQ(runs, 1);
+    EXPECT_EQ(log.calls, (std::vector<std::string>{"start /Volumes/Data/Folder", "stop /Volumes/Data/Folder",
+                                                   "start /Volumes/Data/Folder", "stop /Volumes/Data/Folder"}));
+
+    log.calls.clear();
+    log.grants = false;
+    EXPECT_THROW(log.access().whileAccessing(kFolder, [] { throw std::runtime_error("unreadable"); }),
+                 std::runtime_error);
+    EXPECT_EQ(log.calls, std::vector<std::string>{"start /Volumes/Data/Folder"}) << "a refused claim is not given back";
 }
 
 } // namespace
