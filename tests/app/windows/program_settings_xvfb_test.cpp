@@ -1,0 +1,106 @@
+// The program on a real X server (Xvfb). The X server's pointer acts as the user: the menu-bar
+// item's menu lists its entries in order without shortcuts, "Settings…" opens the settings window,
+// "Open at login" shows the development build's reason, and "Hide the macOS Dock" clicked with the
+// pointer hides the simulated Dock at once; after quitting the Dock's own setting is back. Skipped
+// on the offscreen platform; ctest runs it under xvfb-run beside a compositing manager.
+
+#include "support/app/editor_program_xvfb_fixture.h"
+
+#include "app/core/windows/scene_windows.h"
+#include "editor/widgets/switch_toggle.h"
+#include "platform/sim/desktop_scene.h"
+#include "platform/sim/system/preferences/world_prefs.h"
+#include "settings/window/settings_tabs_view.h"
+#include "ui/views/disabled_reasons.h"
+
+#include <QAction>
+#include <QMenu>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::app {
+namespace {
+
+class ProgramSettingsXvfbTest : public EditorProgramXvfbTest {
+protected:
+    std::optional<PlistValue> dockAutohide() {
+        const PlistDictionary dock = program->appHost()->world().prefs().readExternal("com.apple.dock");
+        const PlistValue* found = dock.find("autohide");
+        return found ? std::optional(*found) : std::nullopt;
+    }
+};
+
+TEST_F(ProgramSettingsXvfbTest, TheMenuBarMenuOpensSettingsWhereHidingTheDockTakesEffectAtOnceAndIsGivenBack) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    const std::optional<PlistValue> usersAutohide = dockAutohide();
+    ASSERT_NE(usersAutohide, PlistValue(true)) << "the user's Dock hides already";
+
+    // The menu-bar item's menu: its entries in order, none with a shortcut; "Settings…" chosen.
+    const platform::sim::DesktopScene scene = platform::sim::desktopScene(program->appHost()->world());
+    ASSERT_FALSE(scene.displays.empty());
+    ASSERT_FALSE(scene.displays.front().statusItems.empty()) << "no menu-bar item";
+    const Rect item = scene.displays.front().statusItems.front().frame;
+    movePointerTo(Point(item.midX(), item.midY()));
+    QStringList shortcuts;
+    std::optional<QStringList> titles;
+    const bool shown = withContextMenu(
+        [&](QMenu& menu) {
+            titles = titlesOf(menu);
+            QAction* settings = nullptr;
+            for (QAction* action : menu.actions()) {
+                if (!action->shortcut().isEmpty()) {
+                    shortcuts << action->text();
+                }
+                if (action->text() == QString::fromUtf8("Settings\u2026") && action->isEnabled()) {
+                    settings = action;
+                }
+            }
+            if (!settings) {
+                menu.close();
+                return;
+            }
+            const QPoint at = menu.mapToGlobal(menu.actionGeometry(settings).center());
+            pointer->moveTo(at.x(), at.y());
+            pointer->press(1);
+            pointer->release(1);
+        },
+        1);
+    ASSERT_TRUE(shown && titles) << "the menu-bar item shows no menu";
+    EXPECT_TRUE(shortcuts.isEmpty()) << "entries with shortcuts: " << shortcuts.join(", ").toStdString();
+    const QStringList expected{QString::fromUtf8("About Zelmar Vek Dev"),
+                               QString(),
+                               QString::fromUtf8("Settings\u2026"),
+                               QString::fromUtf8("Palettes\u2026"),
+                               "Help",
+                               QString(),
+                               "Quit"};
+    QStringList named = *titles;
+    // The update command's own title follows the build; it stands second.
+    ASSERT_GE(named.size(), 2);
+    named.removeAt(1);
+    EXPECT_EQ(named, expected) << titles->join(" | ").toStdString();
+
+    const SceneWindows& scenes = *program->sceneWindows();
+    ASSERT_TRUE(runUntil([&] { return scenes.settingsView() && scenes.settingsWindow()->isVisible(); }))
+        << "no settings window";
+    settings::GeneralSettingsTab& general = scenes.settingsView()->general();
+    ASSERT_TRUE(runUntil([&] { return general.hideDockSwitch()->isVisible(); }));
+    EXPECT_EQ(ui::disabledControlReason(*general.loginSwitch()),
+              std::optional<QString>("Development builds cannot open at login"));
+
+    // "Hide the macOS Dock" with the pointer: the simulated Dock hides at once.
+    clickWidget(*general.hideDockSwitch());
+    ASSERT_TRUE(runUntil([&] { return dockAutohide() == PlistValue(true); })) << "the Dock does not hide";
+    test_support::grabSettledScreen("program_settings.png");
+
+    // Quit, with the simulated Mac still there to be read.
+    app::Program* running = program.get();
+    QTimer::singleShot(0, [running] { running->quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(dockAutohide(), usersAutohide) << "the Dock is not given back at quit";
+    program.reset();
+}
+
+} // namespace
+} // namespace zelmar::app
