@@ -2,6 +2,7 @@
 
 #include "minimize/capture/zelmar_vek_minimization_window_capture.h"
 #include "minimize/engine/zelmar_vek_minimization_request_batch.h"
+#include "minimize/engine/zelmar_vek_minimization_restore_batch.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
@@ -491,29 +492,7 @@ ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID
     if (!monitoring_.isEnabled() || std::find(windows.begin(), windows.end(), primary) == windows.end()) {
         return std::nullopt;
     }
-    std::vector<ZelmarVekMinimizedWindowID> unique;
-    for (const ZelmarVekMinimizedWindowID& window : windows) {
-        if (std::find(unique.begin(), unique.end(), window) == unique.end()) {
-            unique.push_back(window);
-        }
-    }
-    std::vector<ZelmarVekMinimizedWindowID> restorable;
-    std::vector<Uuid> running;
-    std::vector<TaskHandle<void>> earlier;
-    for (const ZelmarVekMinimizedWindowID& window : unique) {
-        if (canRestore(window)) {
-            restorable.push_back(window);
-        }
-        const ZelmarVekMinimizationOperation* open = operation(window);
-        if (!open || open->phase == ZelmarVekMinimizationOperation::Phase::minimizing ||
-            std::find(running.begin(), running.end(), open->token) != running.end()) {
-            continue;
-        }
-        running.push_back(open->token);
-        if (const auto task = tasks_.find(open->token); task != tasks_.end()) {
-            earlier.push_back(task->second);
-        }
-    }
+    auto [restorable, earlier] = ZelmarVekMinimizationRestoreBatch::plan(*this, windows);
     if (restorable.empty() && earlier.empty()) {
         return std::nullopt;
     }
@@ -524,8 +503,10 @@ ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID
         operations_[window] = {token, ZelmarVekMinimizationOperation::Phase::restoring, false, false};
     }
     publishDescriptors();
-    TaskHandle<void> task = spawn(environment_.main, runRestore(weak_from_this(), std::move(restorable), primary,
-                                                                palette, token, epoch, std::move(earlier)));
+    auto batch = std::make_shared<ZelmarVekMinimizationRestoreBatch>(std::move(restorable), primary, palette, token,
+                                                                     epoch, std::move(earlier));
+    TaskHandle<void> task =
+        spawn(environment_.main, ZelmarVekMinimizationRestoreBatch::run(std::move(batch), weak_from_this()));
     tasks_.emplace(token, task);
     return task;
 }
@@ -553,20 +534,11 @@ ZelmarVekMinimizedWindows::restoreAllWindows(platform::Pid pid,
                  runRestoreAll(weak_from_this(), pid, launchDate, palette, monitoring_.epoch(), std::move(earlier)));
 }
 
-Task<void> ZelmarVekMinimizedWindows::waitFor(std::vector<TaskHandle<void>> tasks) {
-    for (TaskHandle<void>& task : tasks) {
-        try {
-            co_await task;
-        } catch (const CancellationError&) {
-        }
-    }
-}
-
 Task<void> ZelmarVekMinimizedWindows::runRestoreAll(std::weak_ptr<ZelmarVekMinimizedWindows> weak, platform::Pid pid,
                                                     std::optional<std::chrono::system_clock::time_point> launchDate,
                                                     PaletteInstanceID palette, std::uint64_t epoch,
                                                     std::vector<TaskHandle<void>> earlier) {
-    co_await waitFor(std::move(earlier));
+    co_await ZelmarVekMinimizationRestoreBatch::waitFor(std::move(earlier));
     std::optional<TaskHandle<void>> batch;
     if (const auto self = weak.lock(); self && self->monitoring_.isCurrent(epoch) && !currentTaskIsCancelled()) {
         std::vector<ZelmarVekMinimizedWindowID> windows;
@@ -584,104 +556,7 @@ Task<void> ZelmarVekMinimizedWindows::runRestoreAll(std::weak_ptr<ZelmarVekMinim
     if (batch) {
         std::vector<TaskHandle<void>> restoring;
         restoring.push_back(*batch);
-        co_await waitFor(std::move(restoring));
-    }
-}
-
-Task<void> ZelmarVekMinimizedWindows::runRestore(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                                 std::vector<ZelmarVekMinimizedWindowID> windows,
-                                                 ZelmarVekMinimizedWindowID primary, PaletteInstanceID palette,
-                                                 Uuid token, std::uint64_t epoch,
-                                                 std::vector<TaskHandle<void>> earlier) {
-    const auto current = [&weak, epoch]() -> std::shared_ptr<ZelmarVekMinimizedWindows> {
-        auto self = weak.lock();
-        return self && self->monitoring_.isCurrent(epoch) ? self : nullptr;
-    };
-    Tracking tracking;
-    std::vector<TaskHandle<void>> flights;
-    std::shared_ptr<ZelmarVekMinimizationRestoreGate> gate;
-    if (const auto self = current()) {
-        gate = self->restoreStartGate_;
-    }
-    std::optional<Uuid> lease;
-    if (gate) {
-        lease = co_await gate->acquire();
-    }
-    if (const auto self = lease ? current() : nullptr) {
-        tracking = self->environment_.tracking;
-        const ZelmarVekMinimizationAnimationStyle style = self->styleOf(palette);
-        const bool animated =
-            self->animates(style.restoreDuration) && (!self->prepareTransition || self->prepareTransition());
-        for (const ZelmarVekMinimizedWindowID& window : windows) {
-            const auto record = self->records_.find(window);
-            const auto snapshot = self->snapshots_.find(window);
-            const std::optional<Image> image =
-                record == self->records_.end()
-                    ? std::nullopt
-                    : (record->second.images.animationImage() ? record->second.images.animationImage()
-                                                              : record->second.images.artwork());
-            const std::optional<ZelmarVekMinimizedWindowDestination> source =
-                self->sourceArtwork ? self->sourceArtwork(window, palette) : std::nullopt;
-            const std::optional<Rect> target =
-                snapshot == self->snapshots_.end() ? std::nullopt : self->screenFrame(snapshot->second.frame);
-            if (!animated || !image || !source || !target) {
-                self->operations_[window].phase = ZelmarVekMinimizationOperation::Phase::restoringNative;
-                continue;
-            }
-            std::shared_ptr<Flight> made =
-                self->environment_.makeFlight({style, Direction::restore, *image, source->artworkFrame, *target,
-                                               source->paletteEdge, std::nullopt, std::nullopt, std::nullopt});
-            if (!made) {
-                continue;
-            }
-            self->operations_[window].hasStartedRestoreAnimation = true;
-            self->flights_[window] = made;
-            flights.push_back(spawn(self->environment_.main, fly(made, style.restoreDuration)));
-        }
-        self->publishDescriptors();
-    }
-    if (lease) {
-        gate->release(*lease);
-    }
-    for (TaskHandle<void>& flight : flights) {
-        try {
-            co_await flight;
-        } catch (const CancellationError&) {
-        }
-    }
-    for (const ZelmarVekMinimizedWindowID& window : windows) {
-        if (!current()) {
-            break;
-        }
-        const bool done = co_await setMinimizedIn(tracking, false, window, false);
-        const auto self = current();
-        if (!self || !self->owns(window, token)) {
-            continue;
-        }
-        self->finishOperation(window, token);
-        if (done) {
-            self->forgetWindow(window);
-        } else {
-            Loggers::windows.error("Restoring window %{public}u through Accessibility failed", window.windowID);
-        }
-        self->publishDescriptors();
-    }
-    co_await waitFor(std::move(earlier));
-    const auto self = current();
-    if (!self) {
-        co_return;
-    }
-    self->tasks_.erase(token);
-    if (self->latestRestoreRequest_ != token || !tracking.focusWindow || currentTaskIsCancelled()) {
-        co_return;
-    }
-    const auto focus = [&tracking, &primary](Continuation<bool> continuation) {
-        tracking.focusWindow(primary, [continuation](bool done) { continuation.resume(done); });
-    };
-    const bool focused = co_await withCheckedContinuation<bool>(focus);
-    const auto again = current();
-    if (focused && again && again->latestRestoreRequest_ == token && again->environment_.activateApplication) {
-        again->environment_.activateApplication(primary.processIdentifier);
+        co_await ZelmarVekMinimizationRestoreBatch::waitFor(std::move(restoring));
     }
 }
 

@@ -57,6 +57,7 @@
 namespace zelmar {
 
 class ZelmarVekMinimizationRequestBatch;
+class ZelmarVekMinimizationRestoreBatch;
 
 // The engine's record of one minimize or restore under way.
 struct ZelmarVekMinimizationOperation {
@@ -199,6 +200,7 @@ public:
 
 private:
     friend class ZelmarVekMinimizationRequestBatch;
+    friend class ZelmarVekMinimizationRestoreBatch;
 
     struct Record {
         ZelmarVekMinimizedWindowDescriptor descriptor;
@@ -226,15 +228,10 @@ private:
     void finishOperation(const ZelmarVekMinimizedWindowID& window, const Uuid& token);
     bool owns(const ZelmarVekMinimizedWindowID& window, const Uuid& token) const;
 
-    static Task<void> runRestore(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                 std::vector<ZelmarVekMinimizedWindowID> windows, ZelmarVekMinimizedWindowID primary,
-                                 PaletteInstanceID palette, Uuid token, std::uint64_t epoch,
-                                 std::vector<TaskHandle<void>> earlier);
     static Task<void> runRestoreAll(std::weak_ptr<ZelmarVekMinimizedWindows> weak, platform::Pid pid,
                                     std::optional<std::chrono::system_clock::time_point> launchDate,
                                     PaletteInstanceID palette, std::uint64_t epoch,
                                     std::vector<TaskHandle<void>> earlier);
-    static Task<void> waitFor(std::vector<TaskHandle<void>> tasks);
     static Task<void> fly(std::shared_ptr<Flight> flight, double duration);
     static Task<void> captureThumbnail(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                        ZelmarVekMinimizationWindowSnapshot snapshot, std::uint64_t epoch);
