@@ -17,6 +17,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -48,12 +49,53 @@ protected:
                 record->bundleIdentifier};
     }
 
-    platform::WindowNumber open(Rect frame, std::string title) {
+    platform::WindowNumber open(Rect frame, std::string title, platform::Pid owner = 0) {
         platform::sim::SimWindowOptions made;
         made.frame = frame;
         made.title = std::move(title);
         made.style = platform::sim::SimWindowStyle::standard();
-        return world->windows().open(browser(), made);
+        return world->windows().open(owner != 0 ? owner : browser(), made);
+    }
+
+    // Another application the client lists beside the browser.
+    platform::Pid otherApplication() const {
+        for (const auto& [pid, record] : records) {
+            if (record->bundleIdentifier && *record->bundleIdentifier != "com.example.Browser" &&
+                record->bundleIdentifier->starts_with("com.example.")) {
+                return pid;
+            }
+        }
+        return 0;
+    }
+
+    // Lets the monitor thread finish what it has, moving the clock on by `step` whenever it waits
+    // on an application that does not answer; answers how far the clock moved.
+    Duration finishAdvancingWhileWaiting(Duration step) {
+        const auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        monitor->submit([done](Monitor&) { done->set_value(); }, [done] { done->set_value(); });
+        Duration moved{};
+        const auto isFinished = [&] { return finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        while (!isFinished()) {
+            if (world->clockWaits().waiting() == 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            clock.advance(step);
+            moved += step;
+            // The waiter wakes on its own thread: the clock moves on only once it has gone on (a
+            // wait longer than the step keeps waiting, and the next round moves the clock again).
+            for (int spin = 0; spin < 100000 && world->clockWaits().waiting() > 0 && !isFinished(); ++spin) {
+                std::this_thread::yield();
+            }
+        }
+        return moved;
+    }
+
+    bool isPublished(platform::WindowNumber number) {
+        const auto lists = publishedSoFar();
+        return !lists.empty() && std::any_of(lists.back().begin(), lists.back().end(),
+                                             [&](const auto& snapshot) { return snapshot.id.windowID == number; });
     }
 
     void update(std::vector<ZelmarVekMinimizationApplication> applications) {
@@ -160,6 +202,47 @@ TEST_F(RefreshPassTest, ANewFrontmostApplicationHasEveryApplicationRead) {
     EXPECT_EQ(tapCalls->frontmost, (std::vector<platform::Pid>{browser()}));
 }
 
+TEST_F(RefreshPassTest, AHungApplicationCostsItsTimeOutsKeepsItsWindowsAndLeavesTheOthersTracked) {
+    const platform::Pid other = otherApplication();
+    ASSERT_NE(other, 0);
+    const platform::WindowNumber groceries = open(Rect(100, 80, 640, 400), "Groceries");
+    const platform::WindowNumber letter = open(Rect(200, 120, 500, 300), "Letter", other);
+    update({application(browser()), application(other)});
+    ASSERT_TRUE(isPublished(groceries));
+    ASSERT_TRUE(isPublished(letter));
+
+    world->accessibility().setHung(browser(), true);
+    const platform::WindowNumber recipes = open(Rect(300, 200, 500, 300), "Recipes");
+    const platform::WindowNumber draft = open(Rect(260, 160, 500, 300), "Draft", other);
+    executor.runUntilIdle();
+    const LogCapture capture;
+    monitor->frontmostApplicationChanged(other, records.at(other)->bundleIdentifier);
+    const Duration waited = finishAdvancingWhileWaiting(std::chrono::milliseconds(50));
+    // Each call to it costs its observation time-out; the pass as a whole stays within a second.
+    EXPECT_GT(waited, Duration::zero());
+    EXPECT_LE(waited, std::chrono::seconds(1));
+    EXPECT_TRUE(isPublished(draft)) << "the answering application is read";
+    EXPECT_TRUE(isPublished(groceries)) << "what is known of the hung one is kept";
+    EXPECT_FALSE(isPublished(recipes));
+    const std::vector<std::string> lines = capture.messages("windows");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with("Minimized-window Accessibility: degraded, scope=window membership") &&
+               line.find("PID " + std::to_string(browser())) != std::string::npos;
+    }));
+
+    // Once it answers again, the next pass reads it and its problem ends.
+    world->accessibility().setHung(browser(), false);
+    monitor->frontmostApplicationChanged(browser(), std::string("com.example.Browser"));
+    finishAdvancingWhileWaiting(std::chrono::milliseconds(50));
+    EXPECT_TRUE(isPublished(recipes));
+    EXPECT_TRUE(isPublished(groceries));
+    const std::vector<std::string> later = capture.messages("windows");
+    EXPECT_TRUE(std::any_of(later.begin(), later.end(), [&](const std::string& line) {
+        return line.starts_with("Minimized-window Accessibility: recovered, scope=window membership") &&
+               line.find("PID " + std::to_string(browser())) != std::string::npos;
+    }));
+}
+
 class WindowCommandsTest : public RefreshPassTest {
 protected:
     // Tracks a new browser window and answers its identity.
@@ -228,6 +311,33 @@ TEST_F(WindowCommandsTest, AMinimizeIsConfirmedByItsWindowsNotificationBeforeThe
     // No time passes: only the window's notifications lead to the confirming read.
     ASSERT_TRUE(answeredWithoutTime(answered));
     EXPECT_TRUE(answered.get());
+}
+
+TEST_F(WindowCommandsTest, AWindowThatMinimizesAfterTheDeadlineFailsTheCommandAndIsPublishedMinimizedWhenItIs) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400), "Groceries");
+    const ZelmarVekMinimizedWindowID id = trackedWindow(number);
+    const Duration lag = std::chrono::seconds(1);
+    world->minimizing().setBehaviour(browser(), {.lag = lag});
+    std::future<bool> answered = minimize(id);
+    executor.runUntilIdle();
+    clock.advance(ZelmarVekMinimizationWindowCommands::confirmationDeadline);
+    EXPECT_FALSE(answered.get());
+    EXPECT_FALSE(world->windows().window(number)->minimized);
+
+    // The application gets there after all; its notifications bring the window's state.
+    clock.advance(lag - ZelmarVekMinimizationWindowCommands::confirmationDeadline, executor);
+    finishEffects();
+    ASSERT_TRUE(world->windows().window(number)->minimized);
+    const auto publishedMinimized = [&] {
+        const auto lists = publishedSoFar();
+        return !lists.empty() && std::any_of(lists.back().begin(), lists.back().end(), [&](const auto& snapshot) {
+            return snapshot.id == id && snapshot.isMinimized;
+        });
+    };
+    for (int round = 0; round < 20 && !publishedMinimized(); ++round) {
+        EXPECT_TRUE(onMonitor([](Monitor&) {}));
+    }
+    EXPECT_TRUE(publishedMinimized());
 }
 
 TEST_F(WindowCommandsTest, AClosedWindowLeavesAtOnceAndItsPendingMinimizeFails) {
