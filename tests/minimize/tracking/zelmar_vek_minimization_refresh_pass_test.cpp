@@ -14,8 +14,10 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -186,6 +188,70 @@ TEST_F(RefreshPassTest, AWindowListThatCannotBeReadIsAMembershipProblem) {
                                          "}, details=Reading AXWindows, observation timeout 0.05 s"),
                   std::string::npos)
             << degraded->message;
+    }
+}
+
+TEST_F(RefreshPassTest, AWindowListOfItselfRepeatsAndThousandsOfStrangersPublishesEachRealWindowOnce) {
+    const platform::WindowNumber groceries = open(Rect(100, 80, 640, 400), "Groceries");
+    std::vector<platform::AXElement> extra{{browser(), 0}, {browser(), groceries}, {browser(), groceries}};
+    // Elements that stand for no window of it.
+    for (std::uint64_t token = 0; token < 10000; ++token) {
+        extra.push_back({browser(), 0x7000'0000ULL + token});
+    }
+    world->accessibility().setExtraWindows(browser(), std::move(extra));
+    update({application(browser())});
+    const auto lists = publishedSoFar();
+    ASSERT_FALSE(lists.empty());
+    std::map<platform::WindowNumber, int> published;
+    for (const ZelmarVekMinimizationWindowSnapshot& snapshot : lists.back()) {
+        ++published[snapshot.id.windowID];
+        EXPECT_EQ(snapshot.id.processIdentifier, browser());
+    }
+    EXPECT_EQ(published[groceries], 1);
+    for (const auto& [number, count] : published) {
+        EXPECT_EQ(count, 1) << number;
+        EXPECT_NE(number, 0U);
+        EXPECT_TRUE(world->windows().window(number)) << "published a window that does not exist: " << number;
+    }
+    EXPECT_TRUE(onMonitor([](Monitor&) {})) << "the monitor thread goes on";
+}
+
+TEST_F(RefreshPassTest, AFrameThatIsNotFiniteOrTooSmallIsNoFrameAndAHugeTitleIsKeptAsGiven) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::optional<Point> position;
+        std::optional<Size> size;
+        bool hasFrame;
+    };
+    const Case cases[] = {
+        {"a position that is not a number", Point{nan, 10}, std::nullopt, false},
+        {"an infinite size", std::nullopt, Size{infinity, 300}, false},
+        {"a negative size", std::nullopt, Size{-640, 300}, false},
+        {"three points wide", std::nullopt, Size{3, 300}, false},
+        // Finite and wider than three points: a frame, however large.
+        {"a huge size", std::nullopt, Size{1e300, 1e300}, true},
+    };
+    const std::string longTitle(10000, 'T');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        update({});
+        const platform::WindowNumber number = open(Rect(100, 80, 640, 400), longTitle);
+        if (c.position) {
+            world->accessibility().setAttribute({browser(), number}, "AXPosition", platform::AXValue(*c.position));
+        }
+        if (c.size) {
+            world->accessibility().setAttribute({browser(), number}, "AXSize", platform::AXValue(*c.size));
+        }
+        update({application(browser())});
+        const auto lists = publishedSoFar();
+        ASSERT_FALSE(lists.empty());
+        const auto found = std::find_if(lists.back().begin(), lists.back().end(),
+                                        [&](const auto& snapshot) { return snapshot.id.windowID == number; });
+        ASSERT_NE(found, lists.back().end());
+        EXPECT_EQ(found->frame.has_value(), c.hasFrame);
+        EXPECT_EQ(found->title, longTitle);
     }
 }
 
