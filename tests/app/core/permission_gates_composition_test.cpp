@@ -64,6 +64,8 @@ TEST_F(PermissionGatesCompositionTest, ASavedPaletteNeedingAccessAsksOnceWithIts
     ZelmarVekAccessibilityPermissionWindowController* window = test_support::frontPermissionWindow();
     ASSERT_NE(window, nullptr);
     EXPECT_EQ(window->model().purpose().title(), "Palette Features");
+    EXPECT_EQ(application().activationPolicy(), platform::ActivationPolicy::regular)
+        << "the program shows a Dock icon while the window is up";
     const std::string explanation = window->model().purpose().explanation();
     EXPECT_NE(explanation.find("notification badges and Handoff activities"), std::string::npos) << explanation;
     // The same palettes again ask nothing more.
@@ -90,6 +92,7 @@ TEST_F(PermissionGatesCompositionTest, ASavedPaletteNeedingAccessAsksOnceWithIts
     test_support::pressCancel(*next);
     executor.runUntilIdle();
     EXPECT_EQ(test_support::frontPermissionWindow(), nullptr);
+    EXPECT_EQ(application().activationPolicy(), platform::ActivationPolicy::accessory);
     EXPECT_EQ(controller().store().palette(palette.id)->runningApplicationDisplayScope,
               RunningApplicationDisplayScope::all);
 }
