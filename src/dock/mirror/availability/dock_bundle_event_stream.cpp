@@ -1,23 +1,12 @@
 #include "dock/mirror/availability/dock_bundle_event_stream.h"
 
+#include "dock/mirror/string_list_description.h"
+
 #include "foundation/logging/loggers.h"
 
 #include <utility>
 
 namespace zelmar {
-namespace {
-
-// The list as the system writes a list of strings: ["/a", "/b"].
-std::string listText(const std::vector<std::string>& paths) {
-    std::string text = "[";
-    for (std::size_t index = 0; index < paths.size(); ++index) {
-        text += (index == 0 ? "\"" : ", \"") + paths[index] + "\"";
-    }
-    return text + "]";
-}
-
-} // namespace
-
 std::vector<platform::FileEvent>
 ZelmarVekDockBundleEventStream::deliveredBatch(std::size_t reportedCount, std::vector<platform::FileEvent> events) {
     if (events.size() > reportedCount) {
@@ -40,7 +29,7 @@ ZelmarVekDockBundleEventStream::create(platform::FileEvents& fileEvents, const s
             onEvents(deliveredBatch(reported, std::move(events)));
         });
     if (!created) {
-        Loggers::dock.error("Could not create Dock bundle event stream for %{public}s", listText(sorted));
+        Loggers::dock.error("Could not create Dock bundle event stream for %{public}s", stringListDescription(sorted));
         return nullptr;
     }
     return std::shared_ptr<ZelmarVekDockBundleEventStream>(new ZelmarVekDockBundleEventStream(std::move(*created)));
