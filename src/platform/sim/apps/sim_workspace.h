@@ -43,6 +43,8 @@ public:
     void revealInFileViewer(std::vector<Url> urls) override;
     Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const override;
     std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const override;
+    // An installed bundle whose file name, without ".app", is the name in any letter case.
+    std::optional<std::string> fullPathForApplication(std::string_view name) const override;
     std::optional<Url> desktopImageURL(DisplayID display) const override;
     std::optional<std::uint64_t> desktopImageRevision() const override;
 
