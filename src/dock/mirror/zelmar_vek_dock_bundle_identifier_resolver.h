@@ -69,8 +69,14 @@ public:
     // The cached answer while it is fresh, else a new read; none unless found. A failed read keeps
     // the identifier found before, so a bundle being rewritten keeps its badge.
     std::optional<std::string> resolve(const Url& url);
-    // Forgets every answer (a new session, a bundle that changed).
+    // Forgets every answer (a new session).
     void reset() { entries_.clear(); }
+    // Makes the answer for a bundle that changed due again; a failed read still keeps it.
+    void expire(const Url& url) {
+        if (const auto found = entries_.find(url.absoluteString()); found != entries_.end()) {
+            found->second.deadline = 0;
+        }
+    }
 
 private:
     struct Entry {

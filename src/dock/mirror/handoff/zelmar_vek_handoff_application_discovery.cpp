@@ -150,11 +150,15 @@ Task<void> ZelmarVekHandoffApplicationDiscovery::observe(std::shared_ptr<ZelmarV
         self->availabilityRegistration_ =
             AvailabilityRegistration{session, observationGeneration, *self->quietLifetime_};
     }
-    if (self->configuration_.observesApplicationDirectories && !roots.empty() && !self->observation_ &&
-        self->configuration_.makeObservation) {
-        const auto quietPeriod = self->configuration_.quietPeriod;
-        self->observation_ = self->configuration_.makeObservation(
-            roots, [quietPeriod, lifetime = *self->quietLifetime_] { quietPeriod->noteEvent(lifetime); });
+    self->ensureFolderObservation(roots);
+}
+
+void ZelmarVekHandoffApplicationDiscovery::ensureFolderObservation(const DockBundleUrls& roots) {
+    if (configuration_.observesApplicationDirectories && !roots.empty() && !observation_ &&
+        configuration_.makeObservation) {
+        observation_ =
+            configuration_.makeObservation(roots, [quietPeriod = configuration_.quietPeriod,
+                                                   lifetime = *quietLifetime_] { quietPeriod->noteEvent(lifetime); });
     }
 }
 

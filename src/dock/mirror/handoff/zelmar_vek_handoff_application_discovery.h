@@ -118,6 +118,7 @@ private:
     void moveToSession(std::uint64_t session);
     void stopObservation();
     void startObservation(std::uint64_t session, const DockBundleUrls& roots);
+    void ensureFolderObservation(const DockBundleUrls& roots);
     static Task<void> notifyReadiness(std::weak_ptr<ZelmarVekHandoffApplicationDiscovery> weak, std::uint64_t session,
                                       std::uint64_t lifetime);
     std::optional<std::vector<HandoffApplicationCandidate>> currentCandidates();

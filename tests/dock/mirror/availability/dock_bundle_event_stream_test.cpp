@@ -51,8 +51,8 @@ TEST(DockBundleEventStreamTest, AShortBatchGainsTheDroppedEventsEvent) {
 TEST(DockBundleEventStreamTest, BatchesReachTheQueueUntilTheStreamStops) {
     test_support::TemporaryFolder folder;
     const std::string root = std::filesystem::canonical(folder.path()).string();
-    platform::linux_host::LinuxFileEvents fileEvents;
     ManualExecutor queue("events");
+    platform::linux_host::LinuxFileEvents fileEvents;
     std::vector<platform::FileEvent> received;
     const auto stream = Stream::create(fileEvents, {root}, queue, [&](std::vector<platform::FileEvent> events) {
         received.insert(received.end(), events.begin(), events.end());
@@ -76,8 +76,8 @@ TEST(DockBundleEventStreamTest, BatchesReachTheQueueUntilTheStreamStops) {
 }
 
 TEST(DockBundleEventStreamTest, AStreamThatCannotBeMadeIsLoggedWithItsSortedPaths) {
-    platform::linux_host::LinuxFileEvents fileEvents;
     ManualExecutor queue("events");
+    platform::linux_host::LinuxFileEvents fileEvents;
     LogCapture log;
     EXPECT_FALSE(Stream::create(fileEvents, {"/nonexistent/b", "/nonexistent/a"}, queue, [](auto) {}));
     EXPECT_TRUE(test_support::logContains(
