@@ -32,10 +32,6 @@ std::optional<Url> Workspace::urlForApplication(std::string_view) const {
     return std::nullopt;
 }
 
-std::optional<std::string> Workspace::fullPathForApplication(std::string_view) const {
-    return std::nullopt;
-}
-
 std::optional<Url> Workspace::desktopImageURL(DisplayID) const {
     return std::nullopt;
 }

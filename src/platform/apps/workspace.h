@@ -68,9 +68,6 @@ public:
     virtual void revealInFileViewer(std::vector<Url> urls);
     virtual Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const;
     virtual std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const;
-    // The path of the installed application the system knows by this name; none on a host that
-    // registers no applications.
-    virtual std::optional<std::string> fullPathForApplication(std::string_view name) const;
     virtual std::optional<Url> desktopImageURL(DisplayID display) const;
     virtual std::optional<std::uint64_t> desktopImageRevision() const;
 };

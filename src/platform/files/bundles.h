@@ -23,7 +23,6 @@
 #include <optional>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace zelmar::platform {
 
@@ -47,17 +46,6 @@ inline constexpr std::size_t kInfoPlistSizeLimit = 8 * 1024 * 1024;
 std::string infoPlistPath(const Url& bundleURL);
 // The bytes of the bundle's information property list, or the file system's error.
 Expected<Bytes, Error> readInfoPlistData(const FileSystem& fileSystem, const Url& bundleURL);
-
-// The localization folders a bundle's strings are looked for in, in order: each language as given,
-// with the other separator, and without its region; then the development region, English and the
-// base localization. Only plain names (letters, digits, "_" and "-") are taken.
-std::vector<std::string> bundleLocalizationCandidates(const std::vector<std::string>& languages,
-                                                      const std::optional<std::string>& developmentRegion);
-// The text under `key` in the bundle's InfoPlist strings of the first of those localizations it
-// has (as the system picks one folder, a key missing there is missing); none without any.
-std::optional<std::string> localizedInfoString(const FileSystem& fileSystem, const Url& bundleURL, std::string_view key,
-                                               const std::vector<std::string>& languages,
-                                               const std::optional<std::string>& developmentRegion);
 
 class Bundles {
 public:

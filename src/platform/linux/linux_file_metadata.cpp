@@ -1,5 +1,7 @@
 #include "platform/linux/linux_file_metadata.h"
 
+#include "platform/files/bundle_localizations.h"
+
 #include "foundation/plist/property_list.h"
 #include "foundation/plist/strings_table.h"
 

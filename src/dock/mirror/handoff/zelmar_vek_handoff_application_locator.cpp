@@ -1,5 +1,6 @@
 #include "dock/mirror/handoff/zelmar_vek_handoff_application_locator.h"
 
+#include "platform/files/bundle_localizations.h"
 #include "platform/files/bundles.h"
 
 #include "foundation/async/cancellation.h"
@@ -143,7 +144,8 @@ std::optional<std::string> ZelmarVekHandoffApplicationLocator::bundleIdentifier(
 }
 
 std::optional<Url> ZelmarVekHandoffApplicationLocator::registeredApplication(const std::string& name) const {
-    const std::optional<std::string> path = workspace_->fullPathForApplication(name);
+    const std::optional<std::string> path =
+        applicationNames_ ? applicationNames_->fullPathForApplication(name) : std::nullopt;
     return path ? std::optional(Url::fileURL(*path, DirectoryHint::isDirectory)) : std::nullopt;
 }
 

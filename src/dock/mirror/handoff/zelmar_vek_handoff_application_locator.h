@@ -13,7 +13,7 @@
 
 #include "dock/mirror/handoff/handoff_application_candidate.h"
 
-#include "platform/apps/workspace.h"
+#include "platform/apps/application_names.h"
 #include "platform/files/file_metadata.h"
 #include "platform/files/file_system.h"
 
@@ -35,9 +35,9 @@ public:
 
     ZelmarVekHandoffApplicationLocator(std::shared_ptr<const platform::FileSystem> fileSystem,
                                        std::shared_ptr<const platform::FileMetadata> fileMetadata,
-                                       std::shared_ptr<const platform::Workspace> workspace)
-        : fileSystem_(std::move(fileSystem)), fileMetadata_(std::move(fileMetadata)), workspace_(std::move(workspace)) {
-    }
+                                       std::shared_ptr<const platform::ApplicationNames> applicationNames)
+        : fileSystem_(std::move(fileSystem)), fileMetadata_(std::move(fileMetadata)),
+          applicationNames_(std::move(applicationNames)) {}
 
     std::vector<HandoffApplicationCandidate> candidates(const std::vector<Url>& roots,
                                                         const std::vector<std::string>& languages,
@@ -57,7 +57,8 @@ private:
 
     std::shared_ptr<const platform::FileSystem> fileSystem_;
     std::shared_ptr<const platform::FileMetadata> fileMetadata_;
-    std::shared_ptr<const platform::Workspace> workspace_;
+    // None on a host that registers no applications.
+    std::shared_ptr<const platform::ApplicationNames> applicationNames_;
 };
 
 } // namespace zelmar

@@ -27,7 +27,8 @@ protected:
     void SetUp() override {
         SimWorldTest::SetUp();
         base = fs::canonical(root.path()).string() + "/folders";
-        locator.emplace(host.fileSystem, host.fileMetadata, host.workspace);
+        locator.emplace(host.fileSystem, host.fileMetadata,
+                        std::dynamic_pointer_cast<platform::ApplicationNames>(host.workspace));
     }
     std::string bundle(const std::string& relative, const std::string& info) {
         const std::string path = base + "/" + relative;
