@@ -113,6 +113,8 @@ ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, s
 
 bool ZelmarVekDockSnapshotSource::rebuildTopology(platform::Pid dock, DockAccessibilityDemand demand) {
     invalidateTopology();
+    // A failed bundle read is tried again once the Dock's items changed.
+    ++topologyGeneration_;
     const AXElement root = accessibility_->applicationElement(dock);
     // A Dock that does not answer holds this queue for the time-out of each read, never for long.
     accessibility_->setMessagingTimeout(root, kDockMessagingTimeout);
@@ -141,7 +143,7 @@ bool ZelmarVekDockSnapshotSource::rebuildTopology(platform::Pid dock, DockAccess
         if (isApplication && metadata.url) {
             usedFallback = usedFallback || !anyApplicationItem;
             applicationItemURLs_.insert(*metadata.url);
-            element.applicationBundleIdentifier = resolver_->resolve(*metadata.url);
+            element.applicationBundleIdentifier = resolver_->resolve(*metadata.url, topologyGeneration_);
         }
     }
     if (usedFallback) {
@@ -372,7 +374,7 @@ bool ZelmarVekDockSnapshotSource::reresolve(const DockBundleUrls& urls) {
     for (ZelmarVekDockAccessibilityElement& element : cachedDockElements_) {
         if (element.metadata.url && applicationItemURLs_.contains(*element.metadata.url) &&
             urls.contains(*element.metadata.url)) {
-            std::optional<std::string> identifier = resolver_->resolve(*element.metadata.url);
+            std::optional<std::string> identifier = resolver_->resolve(*element.metadata.url, topologyGeneration_);
             if (identifier != element.applicationBundleIdentifier) {
                 element.applicationBundleIdentifier = std::move(identifier);
                 changed = true;
@@ -417,7 +419,7 @@ std::optional<std::pair<std::string, Url>> ZelmarVekDockSnapshotSource::resolved
     if (!tracked || !tracked->usesInstalledLookup || !tracked->url) {
         return std::nullopt;
     }
-    std::optional<std::string> identifier = resolver_->resolve(*tracked->url);
+    std::optional<std::string> identifier = resolver_->resolve(*tracked->url, topologyGeneration_);
     return identifier ? std::optional(std::pair(std::move(*identifier), *tracked->url)) : std::nullopt;
 }
 

@@ -115,6 +115,7 @@ private:
     std::vector<ZelmarVekDockAccessibilityElement> cachedDockElements_;
     std::map<std::size_t, std::vector<std::size_t>> cachedDockElementIndicesByHash_;
     DockBundleUrls applicationItemURLs_;
+    std::uint64_t topologyGeneration_ = 0;
     std::optional<std::size_t> cachedHandoffElementIndex_;
     bool cachedHandoffSupportsPress_ = false;
     DockConditionsLoggedOnce conditions_;
