@@ -20,6 +20,7 @@
 // - Icons are drawn plainly: a grey disk for volume roots, blue for folders, white for other files,
 //   each at 32 and 64 pixels for 32 points.
 
+#include "platform/apps/application_names.h"
 #include "platform/apps/workspace.h"
 
 namespace zelmar::platform::sim {
@@ -29,7 +30,7 @@ struct AppBundle;
 
 inline constexpr std::int64_t kApplicationNotFoundStatus = -10814;
 
-class SimWorkspace final : public Workspace {
+class SimWorkspace final : public Workspace, public ApplicationNames {
 public:
     explicit SimWorkspace(World& world) : world_(world) {}
 
@@ -43,6 +44,9 @@ public:
     void revealInFileViewer(std::vector<Url> urls) override;
     Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const override;
     std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const override;
+    // An installed bundle whose file name, without ".app", is the name in any letter case.
+    std::optional<std::string> fullPathForApplication(std::string_view name) const override;
+
     std::optional<Url> desktopImageURL(DisplayID display) const override;
     std::optional<std::uint64_t> desktopImageRevision() const override;
 
