@@ -216,6 +216,39 @@ void ApplicationBundleIdentifierListEditor::showRows(const std::vector<std::stri
         auto* item = new QListWidgetItem(icon, name + "\n" + fromStd(identifier), list_);
         item->setData(Qt::UserRole, fromStd(identifier));
     }
+    keepFocusBridges(displayed);
+}
+
+void ApplicationBundleIdentifierListEditor::keepFocusBridges(const std::vector<std::string>& displayed) {
+    if (!services_.mainExecutor) {
+        return;
+    }
+    std::erase_if(focusBridges_, [&](const auto& entry) {
+        if (std::ranges::find(displayed, entry.first) != displayed.end()) {
+            return false;
+        }
+        delete entry.second;
+        return true;
+    });
+    for (const std::string& identifier : displayed) {
+        if (!focusBridges_.contains(identifier)) {
+            auto* bridge = new ApplicationBundleIdentifierListFocusBridge(*services_.mainExecutor, list_->viewport());
+            bridge->show();
+            focusBridges_.emplace(identifier, bridge);
+        }
+    }
+}
+
+ApplicationBundleIdentifierListFocusBridge*
+ApplicationBundleIdentifierListEditor::focusBridge(const std::string& entry) const {
+    const auto found = focusBridges_.find(entry);
+    return found == focusBridges_.end() ? nullptr : found->second;
+}
+
+void ApplicationBundleIdentifierListEditor::requestFocusForSelection() {
+    for (const auto& [identifier, bridge] : focusBridges_) {
+        bridge->setRequestsFocus(!disabledReason_ && selection_.contains(identifier));
+    }
 }
 
 void ApplicationBundleIdentifierListEditor::showSelection() {
@@ -225,6 +258,7 @@ void ApplicationBundleIdentifierListEditor::showSelection() {
         item->setSelected(!disabledReason_ && selection_.contains(toStd(item->data(Qt::UserRole).toString())));
     }
     isShowingSelection_ = false;
+    requestFocusForSelection();
 }
 
 void ApplicationBundleIdentifierListEditor::selectionChangedInList() {
@@ -236,6 +270,7 @@ void ApplicationBundleIdentifierListEditor::selectionChangedInList() {
         selected.insert(toStd(item->data(Qt::UserRole).toString()));
     }
     selection_ = std::move(selected);
+    requestFocusForSelection();
     updateRemoveReason();
 }
 
@@ -243,10 +278,6 @@ void ApplicationBundleIdentifierListEditor::setSelection(BundleIdentifierSet sel
     selection_ = std::move(selection);
     showSelection();
     updateRemoveReason();
-    if (!selection_.empty()) {
-        // A selected row gives the list the keyboard, so the arrow keys move the selection at once.
-        list_->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void ApplicationBundleIdentifierListEditor::updateRemoveReason() {
