@@ -194,21 +194,24 @@ void ApplicationBundleIdentifierListEditor::showRows(const std::vector<std::stri
         const std::optional<Url> url =
             services_.workspace ? services_.workspace->urlForApplication(identifier) : std::nullopt;
         QString name = fromStd(identifier);
-        QIcon icon = symbolIcon("app", kRowIconSize);
+        std::optional<Image> image;
         if (url) {
             const std::string path = url->path();
             if (services_.fileMetadata) {
                 name = fromStd(services_.fileMetadata->displayName(path));
             }
-            std::optional<Image> image;
             if (icons_) {
                 image = icons_->iconForPath(path, kRowIconSize);
             } else if (services_.workspace) {
                 image = services_.workspace->iconForFile(path);
             }
-            if (image && image->isValid()) {
-                icon = QIcon(QPixmap::fromImage(platform::qt::toQImage(*image)));
-            }
+        } else if (services_.workspace) {
+            // An application that is not installed shows the workspace's generic application icon.
+            image = services_.workspace->iconForContentType(platform::ContentType::applicationBundle);
+        }
+        QIcon icon;
+        if (image && image->isValid()) {
+            icon = QIcon(QPixmap::fromImage(platform::qt::toQImage(*image)));
         }
         if (builtIns_.contains(identifier)) {
             name += tr(" (built-in)");

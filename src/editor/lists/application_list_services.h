@@ -1,12 +1,11 @@
 #pragma once
 
 // What the application list editor reaches beyond itself: the workspace (where an application
-// is installed, and the icon of a file), the file manager's display names, the bundles (the
-// identifier of a chosen application), the security scope chosen and dropped files are read in,
-// the open panel, a maker of the editor's own bounded icon source, what its drops reach, and the main executor its
-// deferred focus runs on. Any of them may be missing: then that part of the editor does without (no chooser,
-// identifiers as names, the generic application icon, selected rows that do not give the list the keyboard).
-// Main thread only.
+// is installed, the icon of a file and the generic application icon), the file manager's display names, the bundles
+// (the identifier of a chosen application), the security scope chosen and dropped files are read in, the open panel, a
+// maker of the editor's own bounded icon source, what its drops reach, and the main executor its deferred focus runs
+// on. Any of them may be missing: then that part of the editor does without (no chooser, identifiers as names and no
+// icons, selected rows that do not give the list the keyboard). Main thread only.
 
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
