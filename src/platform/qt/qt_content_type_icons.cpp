@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <array>
+#include <initializer_list>
 #include <vector>
 
 namespace zelmar::platform::qt {
@@ -35,52 +36,34 @@ const KindEntry& entryFor(std::string_view contentType) {
     return contentType == ContentType::folder ? kKinds[1] : kKinds[2];
 }
 
+QPainterPath polygon(std::initializer_list<QPointF> corners) {
+    QPainterPath path;
+    path.addPolygon(QPolygonF(QList<QPointF>(corners)));
+    path.closeSubpath();
+    return path;
+}
+
 // Drawn in a 32-unit square, scaled to the pixels asked for.
 void drawPlain(QPainter& painter, Kind kind) {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(QPen(QColor(0, 0, 0, 90), 1));
     switch (kind) {
-    case Kind::application: {
+    case Kind::application:
         painter.setBrush(QColor(110, 123, 139));
         painter.drawRoundedRect(QRectF(3.5, 3.5, 25, 25), 6, 6);
-        QPainterPath diamond;
-        diamond.moveTo(16, 9);
-        diamond.lineTo(23, 16);
-        diamond.lineTo(16, 23);
-        diamond.lineTo(9, 16);
-        diamond.closeSubpath();
         painter.setPen(Qt::NoPen);
         painter.setBrush(QColor(255, 255, 255, 230));
-        painter.drawPath(diamond);
+        painter.drawPath(polygon({{16, 9}, {23, 16}, {16, 23}, {9, 16}}));
         break;
-    }
-    case Kind::folder: {
+    case Kind::folder:
         painter.setBrush(QColor(96, 164, 230));
-        QPainterPath folder;
-        folder.moveTo(3.5, 9.5);
-        folder.lineTo(12.5, 9.5);
-        folder.lineTo(14.5, 7.5);
-        folder.lineTo(28.5, 7.5);
-        folder.lineTo(28.5, 25.5);
-        folder.lineTo(3.5, 25.5);
-        folder.closeSubpath();
-        painter.drawPath(folder);
+        painter.drawPath(polygon({{3.5, 9.5}, {12.5, 9.5}, {14.5, 7.5}, {28.5, 7.5}, {28.5, 25.5}, {3.5, 25.5}}));
         break;
-    }
-    case Kind::document: {
+    case Kind::document:
         painter.setBrush(Qt::white);
-        QPainterPath page;
-        page.moveTo(7.5, 3.5);
-        page.lineTo(19.5, 3.5);
-        page.lineTo(25.5, 9.5);
-        page.lineTo(25.5, 28.5);
-        page.lineTo(7.5, 28.5);
-        page.closeSubpath();
-        painter.drawPath(page);
-        painter.drawLine(QPointF(19.5, 3.5), QPointF(19.5, 9.5));
-        painter.drawLine(QPointF(19.5, 9.5), QPointF(25.5, 9.5));
+        painter.drawPath(polygon({{7.5, 3.5}, {19.5, 3.5}, {25.5, 9.5}, {25.5, 28.5}, {7.5, 28.5}}));
+        painter.drawPolyline(QPolygonF({{19.5, 3.5}, {19.5, 9.5}, {25.5, 9.5}}));
         break;
-    }
     }
 }
 
