@@ -8,6 +8,7 @@
 #include "ui/views/disabled_reasons.h"
 
 #include "foundation/async/executors/main_thread.h"
+#include "foundation/text/utf.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +25,17 @@ namespace {
 constexpr double kRowIconSize = 28;
 constexpr int kButtonSize = 23;
 
+// Longer names and identifiers are cut in the rows (the stored entry stays whole).
+constexpr std::size_t kShownTextBytes = 256;
+
 QString fromStd(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// An entry or file name comes from outside: a row shows it on its own line, with line breaks and
+// other control characters spelled out, and cut when it is very long.
+QString shownLine(const std::string& text) {
+    return fromStd(printableExcerpt(text, kShownTextBytes));
 }
 
 std::string toStd(const QString& text) {
@@ -193,12 +203,12 @@ void ApplicationBundleIdentifierListEditor::showRows(const std::vector<std::stri
     for (const std::string& identifier : displayed) {
         const std::optional<Url> url =
             services_.workspace ? services_.workspace->urlForApplication(identifier) : std::nullopt;
-        QString name = fromStd(identifier);
+        QString name = shownLine(identifier);
         std::optional<Image> image;
         if (url) {
             const std::string path = url->path();
             if (services_.fileMetadata) {
-                name = fromStd(services_.fileMetadata->displayName(path));
+                name = shownLine(services_.fileMetadata->displayName(path));
             }
             if (icons_) {
                 image = icons_->iconForPath(path, kRowIconSize);
@@ -216,7 +226,7 @@ void ApplicationBundleIdentifierListEditor::showRows(const std::vector<std::stri
         if (builtIns_.contains(identifier)) {
             name += tr(" (built-in)");
         }
-        auto* item = new QListWidgetItem(icon, name + "\n" + fromStd(identifier), list_);
+        auto* item = new QListWidgetItem(icon, name + "\n" + shownLine(identifier), list_);
         item->setData(Qt::UserRole, fromStd(identifier));
     }
     keepFocusBridges(displayed);
