@@ -3,6 +3,7 @@
 #include "minimize/capture/zelmar_vek_minimization_window_capture.h"
 #include "minimize/engine/zelmar_vek_minimization_request_batch.h"
 #include "minimize/engine/zelmar_vek_minimization_restore_batch.h"
+#include "minimize/engine/zelmar_vek_minimized_window_order.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
@@ -12,18 +13,6 @@
 #include <utility>
 
 namespace zelmar {
-
-namespace {
-
-bool precedesInDescriptorOrder(const ZelmarVekMinimizedWindowDescriptor& lhs,
-                               const ZelmarVekMinimizedWindowDescriptor& rhs) {
-    if (lhs.sequence != rhs.sequence) {
-        return lhs.sequence < rhs.sequence;
-    }
-    return lhs.id.generation.uuidString() < rhs.id.generation.uuidString();
-}
-
-} // namespace
 
 std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Environment environment) {
     return std::shared_ptr<ZelmarVekMinimizedWindows>(new ZelmarVekMinimizedWindows(std::move(environment)));
@@ -245,7 +234,7 @@ void ZelmarVekMinimizedWindows::publishDescriptors() {
         descriptor.isAnimating = operation != operations_.end();
         published.push_back(std::move(descriptor));
     }
-    std::sort(published.begin(), published.end(), precedesInDescriptorOrder);
+    ZelmarVekMinimizedWindowOrder::sort(published);
     if (published == descriptors_) {
         return;
     }
@@ -541,13 +530,8 @@ Task<void> ZelmarVekMinimizedWindows::runRestoreAll(std::weak_ptr<ZelmarVekMinim
     co_await ZelmarVekMinimizationRestoreBatch::waitFor(std::move(earlier));
     std::optional<TaskHandle<void>> batch;
     if (const auto self = weak.lock(); self && self->monitoring_.isCurrent(epoch) && !currentTaskIsCancelled()) {
-        std::vector<ZelmarVekMinimizedWindowID> windows;
-        for (const ZelmarVekMinimizedWindowDescriptor& descriptor : self->descriptors_) {
-            if (descriptor.isMinimized && descriptor.id.processIdentifier == pid &&
-                descriptor.id.processLaunchDate == launchDate) {
-                windows.push_back(descriptor.id);
-            }
-        }
+        std::vector<ZelmarVekMinimizedWindowID> windows =
+            ZelmarVekMinimizedWindowOrder::minimizedWindowIDs(pid, launchDate, self->descriptors_);
         if (!windows.empty()) {
             const ZelmarVekMinimizedWindowID primary = windows.front();
             batch = self->restoreWindows(std::move(windows), primary, palette);
