@@ -1,5 +1,6 @@
 #include "app/core/composition/minimize/window_tracking_composition.h"
 
+#include "minimize/engine/zelmar_vek_minimization_window_list.h"
 #include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
 
 #include "platform/windows/window_server.h"
@@ -99,26 +100,6 @@ restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor&
     return environment;
 }
 
-// The window server's titles of the windows of one process.
-std::map<platform::WindowNumber, std::string> windowTitles(const platform::WindowServer& server,
-                                                           const std::vector<platform::WindowNumber>& numbers,
-                                                           platform::Pid pid) {
-    std::map<platform::WindowNumber, std::string> titles;
-    const std::optional<std::vector<PlistValue>> entries = server.copyWindowDescriptions(numbers);
-    for (const PlistValue& entry : entries.value_or(std::vector<PlistValue>{})) {
-        const PlistDictionary* dictionary = entry.asDictionary();
-        const PlistValue* owner = dictionary ? dictionary->find(platform::kCGWindowOwnerPID) : nullptr;
-        const PlistValue* number = dictionary ? dictionary->find(platform::kCGWindowNumber) : nullptr;
-        const PlistValue* name = dictionary ? dictionary->find(platform::kCGWindowName) : nullptr;
-        const std::int64_t ownerPid = owner ? owner->asInt64().value_or(0) : 0;
-        const std::int64_t windowNumber = number ? number->asInt64().value_or(0) : 0;
-        if (ownerPid == pid && windowNumber > 0 && name && name->asString()) {
-            titles[static_cast<platform::WindowNumber>(windowNumber)] = *name->asString();
-        }
-    }
-    return titles;
-}
-
 } // namespace
 
 WindowTracking::WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk,
@@ -208,7 +189,7 @@ void WindowTracking::startMonitorIfTrusted() {
     if (host_.windowServer) {
         options.nativeWindowTitles = [server = host_.windowServer](const std::vector<platform::WindowNumber>& numbers,
                                                                    platform::Pid pid) {
-            return windowTitles(*server, numbers, pid);
+            return ZelmarVekMinimizationWindowList::nativeWindowTitles(*server, numbers, pid);
         };
     }
     options.windowHasAssignedSpace = spaceQuery(host_);
