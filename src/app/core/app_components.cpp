@@ -207,6 +207,7 @@ AppQueues::AppQueues()
       folderContentsIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
       folderIconTemplates(
           std::make_shared<ConcurrentQueue>("co.orvento.Zelmar.folder-icon-templates", 2, QualityOfService::utility)),
+      minimizedWindowImages("co.orvento.Zelmar.minimized-window-images", 2, QualityOfService::userInitiated),
       processInspection("co.orvento.Zelmar.wine-icons", 2, QualityOfService::utility),
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
@@ -245,6 +246,7 @@ void AppQueues::stop() {
     fileWork.stop();
     storeLoading.stop();
     processInspection.stop();
+    minimizedWindowImages.stop();
     nativeIcons.stop();
     folderIconState.stop();
     folderContentsIcons.stop();

@@ -127,6 +127,8 @@ struct AppQueues {
     // Folder icon template folders are made and removed here; shared, so that a template released
     // after the queues are gone can tell.
     std::shared_ptr<ConcurrentQueue> folderIconTemplates;
+    // Captured pictures of minimized windows are scaled and compared here, beside the main thread.
+    ConcurrentQueue minimizedWindowImages;
     // Processes are inspected here for the icons of programs run under Wine, one load per launch.
     ConcurrentQueue processInspection;
     // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced
