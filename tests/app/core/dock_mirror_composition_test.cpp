@@ -1,7 +1,7 @@
 // The Dock mirror as the program composes it, on the simulated Mac with every queue on the manual
 // executor: a Handoff item named only by an installed application's title gains that
-// application's bundle identifier, and a bundle replaced on disk behind a Dock tile moves its badge
-// to the new bundle identifier.
+// application's bundle identifier, and a bundle replaced or rewritten on disk behind a Dock tile
+// moves its badge to the new bundle identifier.
 
 #include "app/core/composition/dock_mirror_composition.h"
 
@@ -85,6 +85,13 @@ TEST_F(DockMirrorCompositionTest, ABundleReplacedBehindATileMovesItsBadge) {
     deliverFileEvents();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.example.newnotes", "3"}}));
+
+    // Its information file rewritten in place, inside the bundle.
+    std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
+    deliverFileEvents();
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
+              (std::map<std::string, std::string>{{"com.example.jotter", "3"}}));
 }
 
 } // namespace

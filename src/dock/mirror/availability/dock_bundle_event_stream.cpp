@@ -4,6 +4,7 @@
 
 #include "foundation/logging/loggers.h"
 
+#include <filesystem>
 #include <utility>
 
 namespace zelmar {
@@ -20,19 +21,81 @@ ZelmarVekDockBundleEventStream::deliveredBatch(std::size_t reportedCount, std::v
     return events;
 }
 
+std::vector<std::string> ZelmarVekDockBundleEventStream::watchedFolders(const std::set<std::string>& paths) {
+    namespace fs = std::filesystem;
+    std::set<std::string> folders(paths.begin(), paths.end());
+    for (const std::string& root : paths) {
+        std::error_code error;
+        fs::recursive_directory_iterator entry(root, fs::directory_options::skip_permission_denied, error);
+        for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
+            if (folders.size() >= kDockBundleWatchedFolderLimit) {
+                return {folders.begin(), folders.end()};
+            }
+            std::error_code status;
+            if (entry->is_symlink(status) || !entry->is_directory(status)) {
+                entry.disable_recursion_pending();
+                continue;
+            }
+            folders.insert(entry->path().string());
+            if (entry.depth() + 1 >= kDockBundleWatchedDepth) {
+                entry.disable_recursion_pending();
+            }
+        }
+    }
+    return {folders.begin(), folders.end()};
+}
+
 std::shared_ptr<ZelmarVekDockBundleEventStream>
-ZelmarVekDockBundleEventStream::create(platform::FileEvents& fileEvents, const std::set<std::string>& paths,
-                                       Executor& queue, DockBundleEventHandler onEvents) {
-    const std::vector<std::string> sorted(paths.begin(), paths.end());
-    auto created = fileEvents.createStream(
-        sorted, queue, [onEvents = std::move(onEvents)](std::size_t reported, std::vector<platform::FileEvent> events) {
-            onEvents(deliveredBatch(reported, std::move(events)));
-        });
-    if (!created) {
-        Loggers::dock.error("Could not create Dock bundle event stream for %{public}s", stringListDescription(sorted));
+ZelmarVekDockBundleEventStream::create(std::shared_ptr<platform::FileEvents> fileEvents,
+                                       const std::set<std::string>& paths, Executor& queue,
+                                       DockBundleEventHandler onEvents) {
+    std::shared_ptr<ZelmarVekDockBundleEventStream> stream(
+        new ZelmarVekDockBundleEventStream(std::move(fileEvents), paths, queue, std::move(onEvents)));
+    if (!stream->watch()) {
+        Loggers::dock.error("Could not create Dock bundle event stream for %{public}s",
+                            stringListDescription({paths.begin(), paths.end()}));
         return nullptr;
     }
-    return std::shared_ptr<ZelmarVekDockBundleEventStream>(new ZelmarVekDockBundleEventStream(std::move(*created)));
+    return stream;
+}
+
+bool ZelmarVekDockBundleEventStream::watch() {
+    const std::vector<std::string> folders = watchedFolders(paths_);
+    auto created = fileEvents_->createStream(
+        folders, queue_, [weak = weak_from_this()](std::size_t reported, std::vector<platform::FileEvent> events) {
+            if (const auto self = weak.lock()) {
+                self->deliver(reported, std::move(events));
+            }
+        });
+    if (!created) {
+        return false;
+    }
+    std::unique_ptr<platform::FileEventStream> replaced;
+    const std::lock_guard lock(mutex_);
+    if (!stopped_) {
+        replaced = std::exchange(handle_, std::move(*created));
+        watched_ = {folders.begin(), folders.end()};
+    }
+    return true;
+}
+
+void ZelmarVekDockBundleEventStream::deliver(std::size_t reportedCount, std::vector<platform::FileEvent> events) {
+    namespace Flag = platform::FileEventFlag;
+    bool grew = false;
+    {
+        const std::lock_guard lock(mutex_);
+        if (stopped_) {
+            return;
+        }
+        for (const platform::FileEvent& event : events) {
+            grew = grew || ((event.flags & Flag::isDir) != 0 && (event.flags & (Flag::created | Flag::renamed)) != 0 &&
+                            !watched_.contains(event.path) && watched_.size() < kDockBundleWatchedFolderLimit);
+        }
+    }
+    onEvents_(deliveredBatch(reportedCount, std::move(events)));
+    if (grew) {
+        watch();
+    }
 }
 
 DockBundleStreamFactory ZelmarVekDockBundleEventStream::factory(std::shared_ptr<platform::FileEvents> fileEvents,
@@ -40,7 +103,7 @@ DockBundleStreamFactory ZelmarVekDockBundleEventStream::factory(std::shared_ptr<
     return [fileEvents = std::move(fileEvents),
             &queue](const std::set<std::string>& paths,
                     DockBundleEventHandler onEvents) -> std::shared_ptr<ZelmarVekDockBundleStreamAccess> {
-        return create(*fileEvents, paths, queue, std::move(onEvents));
+        return create(fileEvents, paths, queue, std::move(onEvents));
     };
 }
 
@@ -49,9 +112,11 @@ ZelmarVekDockBundleEventStream::~ZelmarVekDockBundleEventStream() {
 }
 
 void ZelmarVekDockBundleEventStream::stop() {
-    // Released under the lock, so that two racing stops end the system stream once.
+    // Taken under the lock, so that two racing stops end the system stream once.
+    std::unique_ptr<platform::FileEventStream> handle;
     const std::lock_guard lock(mutex_);
-    handle_.reset();
+    stopped_ = true;
+    handle = std::move(handle_);
 }
 
 } // namespace zelmar

@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -52,7 +53,7 @@ TEST(DockBundleEventStreamTest, BatchesReachTheQueueUntilTheStreamStops) {
     test_support::TemporaryFolder folder;
     const std::string root = std::filesystem::canonical(folder.path()).string();
     ManualExecutor queue("events");
-    platform::linux_host::LinuxFileEvents fileEvents;
+    const auto fileEvents = std::make_shared<platform::linux_host::LinuxFileEvents>();
     std::vector<platform::FileEvent> received;
     const auto stream = Stream::create(fileEvents, {root}, queue, [&](std::vector<platform::FileEvent> events) {
         received.insert(received.end(), events.begin(), events.end());
@@ -60,7 +61,7 @@ TEST(DockBundleEventStreamTest, BatchesReachTheQueueUntilTheStreamStops) {
     ASSERT_TRUE(stream);
 
     std::ofstream(root + "/Info.plist") << "x";
-    fileEvents.flushAll();
+    fileEvents->flushAll();
     queue.runUntilIdle();
     ASSERT_FALSE(received.empty());
     EXPECT_EQ(received.front().path, root + "/Info.plist");
@@ -70,14 +71,50 @@ TEST(DockBundleEventStreamTest, BatchesReachTheQueueUntilTheStreamStops) {
     stream->stop();
     received.clear();
     std::ofstream(root + "/Other") << "x";
-    fileEvents.flushAll();
+    fileEvents->flushAll();
     queue.runUntilIdle();
     EXPECT_TRUE(received.empty());
 }
 
+TEST(DockBundleEventStreamTest, AStreamSeesBelowItsFoldersAndFollowsFoldersMadeLater) {
+    test_support::TemporaryFolder folder;
+    const std::string root = std::filesystem::canonical(folder.path()).string();
+    std::filesystem::create_directories(root + "/Mail.app/Contents");
+    std::filesystem::create_directories(root + "/a/b/c/d/e");
+    std::filesystem::create_directory_symlink(root + "/a", root + "/Link");
+    EXPECT_EQ(Stream::watchedFolders({root}),
+              (std::vector<std::string>{root, root + "/Mail.app", root + "/Mail.app/Contents", root + "/a",
+                                        root + "/a/b", root + "/a/b/c", root + "/a/b/c/d"}))
+        << "links are not followed, and folders end four levels down";
+
+    ManualExecutor queue("events");
+    const auto fileEvents = std::make_shared<platform::linux_host::LinuxFileEvents>();
+    std::vector<std::string> received;
+    const auto stream = Stream::create(fileEvents, {root}, queue, [&](std::vector<platform::FileEvent> events) {
+        for (const platform::FileEvent& event : events) {
+            received.push_back(event.path);
+        }
+    });
+    ASSERT_TRUE(stream);
+    const auto deliver = [&] {
+        fileEvents->flushAll();
+        queue.runUntilIdle();
+    };
+    std::ofstream(root + "/Mail.app/Contents/Info.plist") << "x";
+    deliver();
+    EXPECT_NE(std::ranges::find(received, root + "/Mail.app/Contents/Info.plist"), received.end());
+
+    std::filesystem::create_directories(root + "/New.app");
+    deliver();
+    std::filesystem::create_directories(root + "/New.app/Contents");
+    deliver();
+    EXPECT_NE(std::ranges::find(received, root + "/New.app/Contents"), received.end())
+        << "a folder made later is watched";
+}
+
 TEST(DockBundleEventStreamTest, AStreamThatCannotBeMadeIsLoggedWithItsSortedPaths) {
     ManualExecutor queue("events");
-    platform::linux_host::LinuxFileEvents fileEvents;
+    const auto fileEvents = std::make_shared<platform::linux_host::LinuxFileEvents>();
     LogCapture log;
     EXPECT_FALSE(Stream::create(fileEvents, {"/nonexistent/b", "/nonexistent/a"}, queue, [](auto) {}));
     EXPECT_TRUE(test_support::logContains(
