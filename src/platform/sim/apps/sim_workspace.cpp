@@ -9,6 +9,7 @@
 #include "platform/ui/file_panels.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/text/text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -134,6 +135,15 @@ std::optional<Url> SimWorkspace::urlForApplication(std::string_view bundleIdenti
         return std::nullopt;
     }
     return Url::fileURL(bundle->path.string(), DirectoryHint::isDirectory);
+}
+
+std::optional<std::string> SimWorkspace::fullPathForApplication(std::string_view name) const {
+    for (const AppBundle& bundle : world_.apps().bundles()) {
+        if (equalsLowercased(bundle.path.stem().string(), name) && bundle.path.extension() == ".app") {
+            return bundle.path.string();
+        }
+    }
+    return std::nullopt;
 }
 
 Image SimWorkspace::iconForFile(const std::string& path) const {

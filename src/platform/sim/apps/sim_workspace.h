@@ -21,6 +21,7 @@
 //   each at 32 and 64 pixels for 32 points. Of the content types, the application bundle type shows
 //   the generic application icon, in a colour of its own; the folder type the folder's.
 
+#include "platform/apps/application_names.h"
 #include "platform/apps/workspace.h"
 
 namespace zelmar::platform::sim {
@@ -35,7 +36,7 @@ inline constexpr PremultipliedPixel kFolderIconColor{64, 156, 255, 255};
 inline constexpr PremultipliedPixel kVolumeIconColor{142, 142, 147, 255};
 inline constexpr PremultipliedPixel kGenericApplicationIconColor{88, 86, 214, 255};
 
-class SimWorkspace final : public Workspace {
+class SimWorkspace final : public Workspace, public ApplicationNames {
 public:
     explicit SimWorkspace(World& world) : world_(world) {}
 
@@ -50,6 +51,9 @@ public:
     void revealInFileViewer(std::vector<Url> urls) override;
     Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const override;
     std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const override;
+    // An installed bundle whose file name, without ".app", is the name in any letter case.
+    std::optional<std::string> fullPathForApplication(std::string_view name) const override;
+
     std::optional<Url> desktopImageURL(DisplayID display) const override;
     std::optional<std::uint64_t> desktopImageRevision() const override;
 
