@@ -191,9 +191,22 @@ void ApplicationBundleIdentifierListEditor::refresh() {
     prompt_->setVisible(displayed.empty());
     prompt_->setText(disabledReason_ ? *disabledReason_
                                      : tr("Click the + button and select an app or drop an app here"));
-    prompt_->setForegroundRole(disabledReason_ ? QPalette::PlaceholderText : QPalette::WindowText);
+    showPromptStyle();
     showSelection();
     updateRemoveReason();
+}
+
+void ApplicationBundleIdentifierListEditor::showPromptStyle() {
+    // Secondary while the list is usable; tertiary, fainter still, while it shows why it is not.
+    QColor color = palette().color(QPalette::Active, QPalette::PlaceholderText);
+    if (disabledReason_) {
+        color.setAlphaF(color.alphaF() / 2);
+    }
+    QPalette colors = prompt_->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive, QPalette::Disabled}) {
+        colors.setColor(group, QPalette::WindowText, color);
+    }
+    prompt_->setPalette(colors);
 }
 
 void ApplicationBundleIdentifierListEditor::showRows(const std::vector<std::string>& displayed) {

@@ -98,6 +98,7 @@ private:
     void watchIcons();
     bool acceptsAdditions() const { return !disabledReason_ && isActive_; }
     void showRows(const std::vector<std::string>& displayed);
+    void showPromptStyle();
     void showSelection();
     // One bridge per displayed entry, kept while the entry stays listed.
     void keepFocusBridges(const std::vector<std::string>& displayed);

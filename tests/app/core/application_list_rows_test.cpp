@@ -1,9 +1,11 @@
 // The rows of the editor's application lists as the program composes them: each shows one line of
 // name and one of identifier, whatever a stored entry holds; an entry too long or with control
-// characters is shown cut and spelled out, and is kept whole in the list.
+// characters is shown cut and spelled out, and is kept whole in the list. An empty list's prompt is
+// drawn in the secondary style, the reason it cannot be used fainter still.
 
 #include "support/app/application_list_fixture.h"
 
+#include <QLabel>
 #include <QListWidget>
 
 #include <gtest/gtest.h>
@@ -33,6 +35,21 @@ TEST_F(ApplicationListRowsTest, OddEntriesShowOnTwoLinesAndAreKeptWhole) {
     list->removeSelectedApplications();
     settle();
     EXPECT_EQ(stored().excludedRunningApplicationBundleIdentifiers, std::vector<std::string>{controlled});
+}
+
+TEST_F(ApplicationListRowsTest, AnEmptyListsPromptIsSecondaryAndItsReasonFainterStill) {
+    editor::ApplicationBundleIdentifierListEditor* list = openExclusionList();
+    ASSERT_NE(list, nullptr);
+    const QColor secondary = list->palette().color(QPalette::Active, QPalette::PlaceholderText);
+    const auto shown = [&] { return list->prompt()->palette().color(QPalette::Active, QPalette::WindowText); };
+    EXPECT_FALSE(list->prompt()->isHidden());
+    EXPECT_EQ(shown(), secondary);
+    list->setDisabledReason(QString("Not now"));
+    EXPECT_EQ(list->prompt()->text(), "Not now");
+    EXPECT_EQ(shown().rgb(), secondary.rgb());
+    EXPECT_LT(shown().alphaF(), secondary.alphaF()) << "the reason is drawn fainter than the prompt";
+    list->setDisabledReason(std::nullopt);
+    EXPECT_EQ(shown(), secondary);
 }
 
 } // namespace
