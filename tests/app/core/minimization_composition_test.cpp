@@ -1,5 +1,4 @@
-#include "support/app/app_core_fixture.h"
-#include "support/foundation/run_for.h"
+#include "support/app/minimization_fixture.h"
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/input/world_input.h"
@@ -22,89 +21,13 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MinimizationCompositionTest : public AppCoreTest {
+class MinimizationCompositionTest : public MinimizationTest {
 protected:
-    platform::Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
-
-    void grantBoth() {
-        world->permissions().setGranted(platform::sim::Permission::accessibility, true);
-        world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
-    }
-
-    void showMinimizedWindowsEverywhere() {
-        PaletteConfiguration palette = PaletteConfiguration::makeNew("Minimized", Uuid::random());
-        palette.displayMode = PaletteDisplayMode::everyDisplay;
-        palette.showsMinimizedWindows = true;
-        palette.animatesMinimizedWindows = true;
-        controller().store().setPalettes({palette});
-        executor.runUntilIdle();
-    }
-
-    platform::WindowNumber openBrowserWindow() {
-        platform::sim::SimWindowOptions made;
-        made.frame = Rect(100, 80, 640, 400);
-        made.title = "Groceries";
-        made.style = platform::sim::SimWindowStyle::standard();
-        return world->windows().open(browser(), made);
-    }
-
-    ZelmarVekMinimizationCoordinator& coordinator() { return *controller().minimizationCoordinator(); }
-
-    bool isTracked(platform::WindowNumber number) {
-        const auto& shots = components().windowTracking->snapshots();
-        return std::any_of(shots.begin(), shots.end(), [&](const auto& shot) { return shot.id.windowID == number; });
-    }
-
-    // The palette model's minimized-window cells.
-    std::vector<ZelmarVekMinimizedWindowDescriptor> cells() {
-        std::vector<ZelmarVekMinimizedWindowDescriptor> found;
-        for (const auto& model : components().zelmarModel->paletteModels()) {
-            for (const PalettePresentationItem& cell : model->displayedPresentationItems()) {
-                if (const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value())) {
-                    found.push_back(window->descriptor);
-                }
-            }
-        }
-        return found;
-    }
-
-    Point minimizeButton(platform::WindowNumber number) {
-        const Rect frame = platform::sim::windowButtonFrame(world->windows().window(number)->frame,
-                                                            platform::sim::WindowButton::minimize);
-        return appKitPointFromWindowServer(Point(frame.midX(), frame.midY()), world->windows().primaryHeight());
-    }
-
-    void runUntil(const std::function<bool()>& done) {
-        test_support::runUntil(executor, done, [&] { clock.advance(10ms, executor); });
-    }
-
-    bool minimized(platform::WindowNumber number) { return world->windows().window(number)->minimized; }
-
-    // Launches with a palette that lists minimized windows, both permissions and the Dock ready, and
-    // a browser window the tap can act on.
-    platform::WindowNumber launchIntercepting() {
-        grantBoth();
-        launch();
-        // No first-launch editor opens while the test runs the clock.
-        controller().store().setFirstLaunchIsPending(false);
-        application().becomeActive();
-        executor.runUntilIdle();
-        showMinimizedWindowsEverywhere();
-        const platform::WindowNumber window = openBrowserWindow();
-        runUntil([&] { return isTracked(window) && coordinator().service().interceptsEvents(); });
-        return window;
-    }
-
     void activateBrowser() {
         if (const platform::RunningApplicationRef record = host.runningApplications->runningApplication(browser())) {
             host.runningApplications->activate(record, platform::ActivationOptions::none);
         }
         executor.runUntilIdle();
-    }
-
-    void restore(const ZelmarVekMinimizedWindowDescriptor& cell) {
-        const auto& model = components().zelmarModel->paletteModels().front();
-        components().zelmarModel->restoreMinimizedWindows({cell.id}, cell.id, {model->id(), model->displayRecordID()});
     }
 };
 
@@ -166,6 +89,34 @@ TEST_F(MinimizationCompositionTest, WithoutScreenRecordingNothingIsInterceptedAn
     ASSERT_TRUE(coordinator().state());
     EXPECT_EQ(coordinator().state()->reason(), "permissionsUnavailable");
     EXPECT_FALSE(coordinator().service().isEnabled());
+    EXPECT_EQ(components().minimizedWindowsEnableCoordinator->statusMessage(),
+              std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
+}
+
+TEST_F(MinimizationCompositionTest, AWindowMinimizedInThePaletteShowsAThumbnailOfAtMost256Pixels) {
+    const platform::WindowNumber window = launchIntercepting();
+    world->input().click(minimizeButton(window));
+    const auto artwork = [&]() -> std::optional<Image> {
+        return cells().empty() ? std::nullopt : coordinator().service().imageForWindow(cells()[0].id);
+    };
+    runUntil([&] { return minimized(window) && artwork().has_value(); });
+    ASSERT_TRUE(artwork());
+    EXPECT_EQ(artwork()->size(), Size(256, 160));
+    EXPECT_GE(cells()[0].imageVersion, 1U);
+}
+
+// The coordinator learns of permission changes only when it asks; the engine tells it of a loss it
+// meets, whether at its next start or during a capture.
+TEST_F(MinimizationCompositionTest, ScreenRecordingLostWhileMonitoringStopsInterceptionAndTheSettingsSaySo) {
+    const platform::WindowNumber window = launchIntercepting();
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, false);
+    world->windows().setMinimized(window, true);
+    runUntil([&] { return coordinator().state() && coordinator().state()->reason() == "permissionsUnavailable"; });
+
+    EXPECT_FALSE(coordinator().service().isEnabled());
+    EXPECT_FALSE(coordinator().service().interceptsEvents());
+    ASSERT_TRUE(coordinator().state());
+    EXPECT_EQ(coordinator().state()->reason(), "permissionsUnavailable");
     EXPECT_EQ(components().minimizedWindowsEnableCoordinator->statusMessage(),
               std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
 }
