@@ -7,12 +7,25 @@
 
 namespace zelmar::platform::sim {
 
+namespace {
+
+// The other processes stand in for the system's preferences daemon, which writes a file whole but
+// does not wait for the disk each time: a start that writes the Dock's and the Finder's records
+// waited on four flushes before it was ready. Readers still never see a file half written.
+AtomicWriteOptions othersWriteOptions() {
+    AtomicWriteOptions options;
+    options.flush = AtomicWriteOptions::Flush::none;
+    return options;
+}
+
+} // namespace
+
 WorldPreferences::WorldPreferences(World& world, std::filesystem::path folder, Executor* writer,
                                    PlistReadHelpers readers)
     : world_(world), folder_(std::move(folder)),
       store_(std::make_unique<linux_host::FilePreferences>(folder_, world.mainExecutor(), AtomicWriteOptions{}, writer,
                                                            readers)),
-      others_(std::make_unique<linux_host::FilePreferences>(folder_, world.mainExecutor())) {}
+      others_(std::make_unique<linux_host::FilePreferences>(folder_, world.mainExecutor(), othersWriteOptions())) {}
 
 void WorldPreferences::setExternal(std::string_view domain, std::string_view key, std::optional<PlistValue> value) {
     ExternalValues values;

@@ -6,7 +6,7 @@
 //
 // - `setExternal` is a write by another process: it goes to the file, and this program's domains
 //   hear of it at once, as its folder watch would tell it. Several keys set together reach the file
-//   in one write.
+//   in one write, replaced whole but not flushed to disk.
 // - `readExternal` is what another process reads now: the file's contents.
 // - Faults: `failSynchronize`, `dropWrites` (writes that do not stick), `makeUnreadable` (the file
 //   is damaged on disk) and `suiteUnavailable`.
