@@ -140,6 +140,15 @@ struct AppQueues {
     // their manual executor.
     SerialQueue dockSnapshotSource;
     Executor* dockSnapshotExecutor = &dockSnapshotSource;
+    // The bundles behind the Dock's items are observed on disk here, and Handoff titles are looked
+    // up among the installed applications on the discovery's queue, whose folders are watched on
+    // the last; tests may point them at their manual executor.
+    SerialQueue dockBundleAvailability;
+    Executor* dockBundleAvailabilityExecutor = &dockBundleAvailability;
+    SerialQueue handoffDiscovery;
+    Executor* handoffDiscoveryExecutor = &handoffDiscovery;
+    SerialQueue handoffDiscoveryEvents;
+    Executor* handoffDiscoveryEventsExecutor = &handoffDiscoveryEvents;
     Executor* wallpaperImageExecutor = &wallpaperImageWork;
     std::shared_ptr<SerialQueue> assetWork;
     // Every permission read and prompting request, one at a time; tests may point it at their

@@ -181,6 +181,7 @@ void PaletteRootView::refresh(const ui::Transaction& transaction) {
     magnificationAnimation_ =
         suppressed || environment.reduceMotion ? std::nullopt : std::optional(ui::Animation::easeInOut(0.15));
 
+    updateTargetWindowGeometry();
     displayedItems_.update(identities(model.displayedPresentationItems()));
     if (std::optional<PaletteAlerts::Presentation> alert = alerts_.update(model)) {
         presentAlert(std::move(*alert));
@@ -205,6 +206,41 @@ void PaletteRootView::refreshPointer(const ui::Transaction& transaction) {
     const bool targeted = currentPointer && magnificationAllowed_;
     progress_.setTarget(targeted ? 1.0 : 0.0,
                         magnificationTargetAnimation_.apply(transaction, targeted, magnificationAnimation_));
+    if (currentPointer_ != currentPointer) {
+        currentPointer_ = currentPointer;
+        updateTargetWindowGeometry();
+    }
+}
+
+void PaletteRootView::updateTargetWindowGeometry() {
+    const PaletteItemStripView::ObservedState& state = strip_->state();
+    const std::optional<ItemTransitionPresentation>& transition = inputs_.model->itemTransitions().presentation();
+    if (!state.configuration.showsMinimizedWindows || (transition && transition->hasStarted)) {
+        targetWindowGeometry_.reset();
+        return;
+    }
+    // The palette at its target values, magnified where the pointer is now when it will be.
+    const PaletteAnimationValues& target = values_.target();
+    const bool targeted = currentPointer_ && magnificationAllowed_;
+    const Rect envelope = envelopeFrame();
+    const PaletteRenderedLayout layout =
+        renderedLayout(target, metrics_, items_, currentPointer_, envelope, targeted ? 1.0 : 0.0, layoutContext());
+    PaletteTargetWindowGeometry geometry;
+    geometry.frame = Rect(target.center.x - layout.windowSize.width / 2, target.center.y - layout.windowSize.height / 2,
+                          layout.windowSize.width, layout.windowSize.height);
+    geometry.layoutFrame = viewport_ ? viewport_->targetFrame : envelope;
+    PresentationItemIDs identities;
+    for (const PalettePresentationItem& item : transition ? transition->targetItems : items_) {
+        geometry.itemIDs.push_back(item.id);
+        identities.insert(item.id);
+    }
+    const std::vector<Rect> frames = layout.itemFramesInScreen();
+    std::unordered_map<PalettePresentationItemID, Rect> artwork;
+    for (std::size_t i = 0; i < items_.size() && i < frames.size(); ++i) {
+        artwork.emplace(items_[i].id, frames[i]);
+    }
+    geometry.artworkFrames = visibleItemFrames(artwork, identities, target);
+    targetWindowGeometry_ = std::move(geometry);
 }
 
 void PaletteRootView::presentAlert(PaletteAlerts::Presentation presentation) {
@@ -476,7 +512,8 @@ void PaletteRootView::finishFrame(PreparedFrame& prepared) {
                      items_,
                      state,
                      strip_->cells(),
-                     viewport_ ? std::optional(viewport_->revision) : std::nullopt});
+                     viewport_ ? std::optional(viewport_->revision) : std::nullopt,
+                     &targetWindowGeometry_});
     painted_ = &prepared;
 }
 

@@ -144,6 +144,7 @@ private:
     // What follows a drawn frame: the name sampling, the click targets and the reports.
     void finishFrame(PreparedFrame& prepared);
     Rect envelopeFrame() const;
+    void updateTargetWindowGeometry();
     PaletteRenderedLayoutContext layoutContext() const;
     // Lays out `frame` from the presented values; `sampled` holds them when they were sampled.
     const PaletteAnimationValues& drawnFrame(Frame& frame, std::optional<PaletteAnimationValues>& sampled);
@@ -173,6 +174,11 @@ private:
     PaletteMetrics metrics_;
     std::optional<PaletteWindowViewport> viewport_;
     std::optional<Point> anchorPointer_;
+    std::optional<Point> currentPointer_;
+    // Where the cells will be once the palette has reached its target: the destination of windows
+    // minimized into it. None unless the palette shows minimized windows and no item transition
+    // has started.
+    std::optional<PaletteTargetWindowGeometry> targetWindowGeometry_;
     std::optional<Rect> drawingScreenFrame_;
     ui::EnvironmentValues environment_;
     // From the last refresh: whether the pointer may magnify, and how magnification turns on and off.

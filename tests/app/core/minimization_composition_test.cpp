@@ -1,5 +1,4 @@
-#include "support/app/app_core_fixture.h"
-#include "support/foundation/run_for.h"
+#include "support/app/minimization_fixture.h"
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/input/world_input.h"
@@ -23,79 +22,8 @@ namespace {
 
 using namespace std::chrono_literals;
 
-class MinimizationCompositionTest : public AppCoreTest {
+class MinimizationCompositionTest : public MinimizationTest {
 protected:
-    platform::Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
-
-    void grantBoth() {
-        world->permissions().setGranted(platform::sim::Permission::accessibility, true);
-        world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
-    }
-
-    void showMinimizedWindowsEverywhere() {
-        PaletteConfiguration palette = PaletteConfiguration::makeNew("Minimized", Uuid::random());
-        palette.displayMode = PaletteDisplayMode::everyDisplay;
-        palette.showsMinimizedWindows = true;
-        palette.animatesMinimizedWindows = true;
-        controller().store().setPalettes({palette});
-        executor.runUntilIdle();
-    }
-
-    platform::WindowNumber openBrowserWindow() {
-        platform::sim::SimWindowOptions made;
-        made.frame = Rect(100, 80, 640, 400);
-        made.title = "Groceries";
-        made.style = platform::sim::SimWindowStyle::standard();
-        return world->windows().open(browser(), made);
-    }
-
-    ZelmarVekMinimizationCoordinator& coordinator() { return *controller().minimizationCoordinator(); }
-
-    bool isTracked(platform::WindowNumber number) {
-        const auto& shots = components().windowTracking->snapshots();
-        return std::any_of(shots.begin(), shots.end(), [&](const auto& shot) { return shot.id.windowID == number; });
-    }
-
-    // The palette model's minimized-window cells.
-    std::vector<ZelmarVekMinimizedWindowDescriptor> cells() {
-        std::vector<ZelmarVekMinimizedWindowDescriptor> found;
-        for (const auto& model : components().zelmarModel->paletteModels()) {
-            for (const PalettePresentationItem& cell : model->displayedPresentationItems()) {
-                if (const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value())) {
-                    found.push_back(window->descriptor);
-                }
-            }
-        }
-        return found;
-    }
-
-    Point minimizeButton(platform::WindowNumber number) {
-        const Rect frame = platform::sim::windowButtonFrame(world->windows().window(number)->frame,
-                                                            platform::sim::WindowButton::minimize);
-        return appKitPointFromWindowServer(Point(frame.midX(), frame.midY()), world->windows().primaryHeight());
-    }
-
-    void runUntil(const std::function<bool()>& done) {
-        test_support::runUntil(executor, done, [&] { clock.advance(10ms, executor); });
-    }
-
-    bool minimized(platform::WindowNumber number) { return world->windows().window(number)->minimized; }
-
-    // Launches with a palette that lists minimized windows, both permissions and the Dock ready, and
-    // a browser window the tap can act on.
-    platform::WindowNumber launchIntercepting() {
-        grantBoth();
-        launch();
-        // No first-launch editor opens while the test runs the clock.
-        controller().store().setFirstLaunchIsPending(false);
-        application().becomeActive();
-        executor.runUntilIdle();
-        showMinimizedWindowsEverywhere();
-        const platform::WindowNumber window = openBrowserWindow();
-        runUntil([&] { return isTracked(window) && coordinator().service().interceptsEvents(); });
-        return window;
-    }
-
     void activateBrowser() {
         if (const platform::RunningApplicationRef record = host.runningApplications->runningApplication(browser())) {
             host.runningApplications->activate(record, platform::ActivationOptions::none);
@@ -111,11 +39,6 @@ protected:
     void minimizeWithItsButton(platform::WindowNumber window) {
         world->input().click(minimizeButton(window));
         runUntil([&] { return minimized(window) && artwork().has_value(); });
-    }
-
-    void restore(const ZelmarVekMinimizedWindowDescriptor& cell) {
-        const auto& model = components().zelmarModel->paletteModels().front();
-        components().zelmarModel->restoreMinimizedWindows({cell.id}, cell.id, {model->id(), model->displayRecordID()});
     }
 };
 

@@ -185,5 +185,43 @@ TEST_F(PaletteRootViewReportsTest, EveryFrameOfASweepPublishesWhatAViewMadeAfres
     window.view->setParent(nullptr);
 }
 
+// Where windows minimized into the palette fly: the palette's cells at its target, reported only
+// by a palette that lists minimized windows.
+TEST_F(PaletteRootViewReportsTest, APaletteListingMinimizedWindowsReportsWhereItsCellsWillBe) {
+    for (const bool listsMinimizedWindows : {true, false}) {
+        SCOPED_TRACE(listsMinimizedWindows);
+        PaletteConfiguration palette = model_->configuration();
+        palette.showsMinimizedWindows = listsMinimizedWindows;
+        model_ = makeViewModel(palette);
+        QWidget host;
+        Window window = makeWindow(Point{720, 60}, std::nullopt, std::nullopt);
+        host.resize(window.view->size());
+        window.view->setParent(&host);
+        host.show();
+        advance(0.1);
+
+        const auto& reported = window.presentation->presentedGeometry();
+        ASSERT_TRUE(reported.has_value());
+        if (!listsMinimizedWindows) {
+            EXPECT_FALSE(reported->targetGeometry);
+            continue;
+        }
+        ASSERT_TRUE(reported->targetGeometry);
+        const PaletteTargetWindowGeometry& target = *reported->targetGeometry;
+        // At rest the target is what is drawn.
+        EXPECT_EQ(target.frame, reported->frame);
+        EXPECT_EQ(target.layoutFrame, window.presentation->viewport()->targetFrame);
+        std::vector<PalettePresentationItemID> displayed;
+        for (const PalettePresentationItem& item : model_->displayedPresentationItems()) {
+            displayed.push_back(item.id);
+        }
+        EXPECT_EQ(target.itemIDs, displayed);
+        EXPECT_FALSE(target.artworkFrames.empty());
+        for (const auto& [id, frame] : target.artworkFrames) {
+            EXPECT_EQ(frame, window.view->cellFrameInScreen(id));
+        }
+    }
+}
+
 } // namespace
 } // namespace zelmar

@@ -9,6 +9,20 @@
 
 namespace zelmar {
 
+namespace {
+
+std::optional<PaletteTargetWindowGeometry> targetGeometryOf(const PaletteFrameReportInputs& frame) {
+    return frame.targetGeometry ? *frame.targetGeometry : std::nullopt;
+}
+
+// Without a copy: the basis is compared on every frame.
+bool sameTargetGeometry(const std::optional<PaletteTargetWindowGeometry>& basis,
+                        const PaletteFrameReportInputs& frame) {
+    return frame.targetGeometry ? basis == *frame.targetGeometry : !basis.has_value();
+}
+
+} // namespace
+
 PaletteFrameReports::PaletteFrameReports(std::shared_ptr<PaletteWindowFramePresentation> presentation,
                                          std::shared_ptr<PaletteDropDestination> dropDestination)
     : presentation_(std::move(presentation)), dropDestination_(std::move(dropDestination)) {}
@@ -27,7 +41,8 @@ bool PaletteFrameReports::follow(const PaletteFrameReportInputs& frame) {
     const bool magnified = frame.magnificationProgress > 0;
     if (basis_ && basis_->revision == frame.revision && basis_->viewportRevision == frame.viewportRevision &&
         basis_->center == frame.center && basis_->magnified == magnified &&
-        basis_->magnification == frame.layout.magnification && basis_->hitRects == frame.cells.hitRects) {
+        basis_->magnification == frame.layout.magnification && basis_->hitRects == frame.cells.hitRects &&
+        sameTargetGeometry(basis_->targetGeometry, frame)) {
         return false;
     }
     Basis& basis = basis_ ? *basis_ : basis_.emplace();
@@ -38,6 +53,7 @@ bool PaletteFrameReports::follow(const PaletteFrameReportInputs& frame) {
     // Assigned, not rebuilt: the vectors keep their room from frame to frame.
     basis.magnification = frame.layout.magnification;
     basis.hitRects = frame.cells.hitRects;
+    basis.targetGeometry = targetGeometryOf(frame);
     return true;
 }
 
@@ -84,7 +100,7 @@ void PaletteFrameReports::reportGeometry(const PaletteFrameReportInputs& frame, 
     }
     geometry.metrics = layout.metrics;
     geometry.artworkFrames.clear();
-    geometry.targetGeometry.reset();
+    geometry.targetGeometry = targetGeometryOf(frame);
     geometry.contentOriginInScreen = layout.contentOriginInScreen.value_or(Point{});
     geometry.interactionFrame.reset();
     geometry.magnifiedBackgroundFrame.reset();

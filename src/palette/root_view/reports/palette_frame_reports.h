@@ -42,6 +42,9 @@ struct PaletteFrameReportInputs {
     const PaletteItemStripCells& cells;
     // The viewport the frame was laid out for; none: no geometry is reported.
     std::optional<std::uint64_t> viewportRevision;
+    // Where the cells will be at the palette's target, for windows minimized into it; none when
+    // null.
+    const std::optional<PaletteTargetWindowGeometry>* targetGeometry = nullptr;
 };
 
 class PaletteFrameReports {
@@ -63,6 +66,7 @@ private:
         bool magnified = false;
         PaletteMagnificationLayout magnification;
         std::vector<Rect> hitRects;
+        std::optional<PaletteTargetWindowGeometry> targetGeometry;
     };
 
     // Whether `frame` differs from the basis in anything the report or the margins follow; takes

@@ -8,6 +8,10 @@
 
 #include "foundation/logging/loggers.h"
 
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
+
 #include <unistd.h>
 
 #include <utility>
@@ -47,6 +51,29 @@ authorizeRestoring(std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> 
     co_return Authorization{Authorization::Outcome::failed, authorized.error().debugDescription()};
 }
 
+// This program's minimized windows, in the application's window order, deminiaturized one after
+// another until `cancelled` answers true; answers how many. Qt windows stand in no tab group, so
+// each is the selected window of its own.
+std::size_t restoreOwnQtWindows(const std::function<bool()>& cancelled) {
+    std::vector<QPointer<QWidget>> minimized;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isWindow() && widget->isMinimized()) {
+            minimized.emplace_back(widget);
+        }
+    }
+    std::size_t restored = 0;
+    for (const QPointer<QWidget>& widget : minimized) {
+        if (cancelled()) {
+            break;
+        }
+        if (widget) {
+            widget->showNormal();
+            ++restored;
+        }
+    }
+    return restored;
+}
+
 ZelmarVekApplicationWindowRestoration::Environment
 restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor& walk,
                        std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions) {
@@ -55,15 +82,20 @@ restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor&
     environment.accessibility = host.accessibility.get();
     environment.mainExecutor = &main;
     environment.walkExecutor = &walk;
-    environment.ownProcess = ownProcess(host);
+    // The application the descriptors name: this program's own running-application record.
+    const platform::RunningApplicationRef own =
+        host.runningApplications ? host.runningApplications->currentApplication() : nullptr;
+    environment.ownProcess = own ? own->processIdentifier : ownProcess(host);
     environment.authorize = [permissions = std::move(permissions)](std::string name) {
         return authorizeRestoring(permissions, std::move(name));
     };
     environment.windowHasAssignedSpace = spaceQuery(host);
+    environment.restoreOwnWindows = restoreOwnQtWindows;
     if (host.application) {
         environment.yieldActivation = [application = host.application](const platform::RunningApplicationRef& to) {
             application->yieldActivation(to);
         };
+        environment.activateOwnApplication = [application = host.application] { application->activate(false); };
     }
     return environment;
 }
