@@ -349,6 +349,9 @@ public:
     // Restores minimized windows: the chosen ones, the clicked one, the palette instance.
     std::function<void(std::vector<ZelmarVekMinimizedWindowID>, ZelmarVekMinimizedWindowID, PaletteInstanceID)>
         restoreMinimizedWindows;
+    // The minimized-window cell under the pointer in a palette instance changed (none: no such cell).
+    std::function<void(const PaletteInstanceID&, const std::optional<ZelmarVekMinimizedWindowID>&)>
+        minimizedWindowHovered;
     // The first step of showing all windows of an application; its task, if any.
     std::function<std::optional<TaskHandle<void>>(const RunningApplicationDescriptor&, const PaletteInstanceID&)>
         restoreAllApplicationWindows;

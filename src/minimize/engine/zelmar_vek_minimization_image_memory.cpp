@@ -61,7 +61,6 @@ ZelmarVekMinimizationImageMemory::Outcome ZelmarVekMinimizationImageMemory::appl
     if (changed) {
         ++record.descriptor.imageVersion;
     }
-    trim(records, false);
     return outcome;
 }
 

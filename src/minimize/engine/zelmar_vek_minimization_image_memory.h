@@ -29,7 +29,7 @@ public:
     enum class Outcome { noRecord, changed, unchanged, failed };
 
     // Stores one capture's pictures in the window's record; `keepsAnimationImage` when the purpose
-    // was a flight and the window has an operation in flight. Trims afterwards.
+    // was a flight and the window has an operation in flight. The caller trims afterwards.
     Outcome apply(ZelmarVekMinimizedWindowRecords& records, const ZelmarVekMinimizedWindowID& window,
                   const ZelmarVekMinimizationImages::Prepared& prepared, bool keepsAnimationImage,
                   double uptimeSeconds);

@@ -23,6 +23,7 @@
 #include "minimize/engine/zelmar_vek_minimization_image_memory.h"
 #include "minimize/engine/zelmar_vek_minimization_monitoring_epoch.h"
 #include "minimize/engine/zelmar_vek_minimization_restore_gate.h"
+#include "minimize/engine/zelmar_vek_minimization_thumbnail_refresh.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
 #include "minimize/engine/zelmar_vek_minimized_window_record.h"
@@ -180,8 +181,12 @@ public:
     // No operation is in flight for the window, which tracking has seen minimized and the engine
     // has a record of.
     bool canRestore(const ZelmarVekMinimizedWindowID& window) const;
+    // The windows palettes show, whether only hovered ones may refresh, and the polling interval.
     void setThumbnailDemand(std::unordered_set<ZelmarVekMinimizedWindowID> represented, bool suspended,
                             double interval);
+    // Hands the demand to the thumbnail refresh: the represented windows that may be refreshed,
+    // the hovered ones and those whose thumbnails are known to be stale.
+    void applyThumbnailDemand();
     void setHoveredWindow(const PaletteInstanceID& palette, const std::optional<ZelmarVekMinimizedWindowID>& window);
     // Palette geometry changed: waits re-evaluate, flights follow their cells or are dropped.
     void revalidateDestinations();
@@ -240,6 +245,12 @@ private:
                                     PaletteInstanceID palette, std::uint64_t epoch,
                                     std::vector<TaskHandle<void>> earlier);
     static Task<void> fly(std::shared_ptr<Flight> flight, double duration);
+    static Task<void> refreshThumbnailPixels(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                             ZelmarVekMinimizedWindowID window);
+    ZelmarVekMinimizationThumbnailRefresh& thumbnailRefresh();
+    // The window may still be refreshed as it was when its refresh began.
+    bool refreshIsCurrent(const ZelmarVekMinimizedWindowID& window, std::uint64_t epoch, std::uint64_t sequence,
+                          const std::function<bool()>& lease) const;
     static Task<std::optional<Image>> captureFlightImage(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                                          ZelmarVekMinimizationWindowSnapshot snapshot);
     static Task<void> publishAfterCapture(std::weak_ptr<ZelmarVekMinimizedWindows> weak, TaskHandle<void> capture,
@@ -266,6 +277,12 @@ private:
     std::optional<Uuid> latestRestoreRequest_;
     std::unordered_set<ZelmarVekMinimizedWindowID> represented_;
     std::map<PaletteInstanceID, ZelmarVekMinimizedWindowID> hovered_;
+    std::shared_ptr<ZelmarVekMinimizationThumbnailRefresh> thumbnailRefresh_;
+    bool thumbnailRefreshesSuspended_ = false;
+    double thumbnailPollingInterval_ = ZelmarVekMinimizationThumbnailRefresh::kDefaultInterval;
+    // Windows whose thumbnails are known to be stale, and those last handed to the refresh.
+    std::unordered_set<ZelmarVekMinimizedWindowID> invalidatedWindows_;
+    std::unordered_set<ZelmarVekMinimizedWindowID> registeredWindows_;
 };
 
 } // namespace zelmar

@@ -5,6 +5,7 @@
 #include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/window_chrome.h"
 #include "platform/sim/windows/world_minimizing.h"
+#include "platform/sim/windows/world_window_images.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include "foundation/logging/log_sink.h"
@@ -28,6 +29,16 @@ protected:
             host.runningApplications->activate(record, platform::ActivationOptions::none);
         }
         executor.runUntilIdle();
+    }
+
+    // The first cell's thumbnail.
+    std::optional<Image> artwork() {
+        return cells().empty() ? std::nullopt : coordinator().service().imageForWindow(cells()[0].id);
+    }
+
+    void minimizeWithItsButton(platform::WindowNumber window) {
+        world->input().click(minimizeButton(window));
+        runUntil([&] { return minimized(window) && artwork().has_value(); });
     }
 };
 
@@ -95,14 +106,28 @@ TEST_F(MinimizationCompositionTest, WithoutScreenRecordingNothingIsInterceptedAn
 
 TEST_F(MinimizationCompositionTest, AWindowMinimizedInThePaletteShowsAThumbnailOfAtMost256Pixels) {
     const platform::WindowNumber window = launchIntercepting();
-    world->input().click(minimizeButton(window));
-    const auto artwork = [&]() -> std::optional<Image> {
-        return cells().empty() ? std::nullopt : coordinator().service().imageForWindow(cells()[0].id);
-    };
-    runUntil([&] { return minimized(window) && artwork().has_value(); });
+    minimizeWithItsButton(window);
     ASSERT_TRUE(artwork());
     EXPECT_EQ(artwork()->size(), Size(256, 160));
     EXPECT_GE(cells()[0].imageVersion, 1U);
+}
+
+TEST_F(MinimizationCompositionTest, AHoveredCellsThumbnailFollowsItsWindowsContent) {
+    const platform::WindowNumber window = launchIntercepting();
+    minimizeWithItsButton(window);
+    ASSERT_TRUE(artwork());
+    const Image before = *artwork();
+    const ZelmarVekMinimizedWindowDescriptor cell = cells()[0];
+    const auto& model = components().zelmarModel->paletteModels().front();
+    ASSERT_TRUE(components().zelmarModel->minimizedWindowHovered);
+    components().zelmarModel->minimizedWindowHovered({model->id(), model->displayRecordID()}, cell.id);
+
+    world->windowImages().setPicture(
+        window, Image(Size(640, 400), {ImageRepresentation::filled(640, 400, {0, 0, 255, 255}).value()}));
+    runUntil([&] { return !cells().empty() && cells()[0].imageVersion > cell.imageVersion; });
+    ASSERT_FALSE(cells().empty());
+    EXPECT_GT(cells()[0].imageVersion, cell.imageVersion);
+    EXPECT_NE(artwork()->identity(), before.identity());
 }
 
 // The coordinator learns of permission changes only when it asks; the engine tells it of a loss it

@@ -118,6 +118,7 @@ TEST_F(ImageMemoryTest, FlightImagesStayWithinTheirBudgetTheOldestGoingFirst) {
         flight.animationImage = Image(Size(5120, 5120), {pixels});
         flight.thumbnail = ImageRepresentation::filled(4, 4, {1, 2, 3, 255}).value();
         memory.apply(records, windows.back(), flight, true, number);
+        memory.trim(records, false);
     }
     EXPECT_FALSE(records.at(windows[0]).images.animationImage());
     EXPECT_TRUE(records.at(windows[1]).images.animationImage());
@@ -141,6 +142,7 @@ TEST_F(ImageMemoryTest, BeyondTheThumbnailLimitTheOldestThumbnailIsEvicted) {
         thumbnail.thumbnail = pixels;
         memory.apply(records, windows.back(), thumbnail, false, number);
     }
+    EXPECT_EQ(memory.trim(records, false), std::vector<ZelmarVekMinimizedWindowID>{windows.front()});
     const ZelmarVekMinimizedWindowRecord& oldest = records.at(windows.front());
     EXPECT_FALSE(oldest.images.thumbnailPixels());
     EXPECT_FALSE(oldest.images.artwork());

@@ -184,6 +184,47 @@ TEST_F(MinimizedWindowCapturesTest, ACaptureCancelledWhileItsPixelsArePreparedAn
     }));
 }
 
+// Palettes redraw a cell only for a real change: a refresh compares the new thumbnail's bytes with
+// the stored ones.
+TEST_F(MinimizedWindowCapturesTest, AHoveredWindowsThumbnailFollowsItsContentAndAnUnchangedOneKeepsItsArtwork) {
+    id = {browser(), std::nullopt, number, Uuid::random()};
+    engine->receiveSnapshots({minimized()});
+    settle();
+    const Image first = *engine->imageForWindow(id);
+    engine->setThumbnailDemand({id}, false, 20);
+    engine->setHoveredWindow({Uuid::random(), Uuid::random()}, id);
+    const int published = publications;
+
+    clock.advance(1s, executor);
+    settle();
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 2u) << "hovered: refreshed after a second";
+    EXPECT_EQ(engine->imageForWindow(id)->identity(), first.identity());
+    EXPECT_EQ(engine->descriptors().front().imageVersion, 1u);
+    EXPECT_EQ(publications, published);
+
+    world->windowImages().setPicture(
+        number, Image(Size(640, 400), {ImageRepresentation::filled(640, 400, {0, 0, 255, 255}).value()}));
+    clock.advance(1s, executor);
+    settle();
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 3u);
+    EXPECT_NE(engine->imageForWindow(id)->identity(), first.identity());
+    EXPECT_EQ(engine->descriptors().front().imageVersion, 2u);
+    EXPECT_GT(publications, published);
+}
+
+TEST_F(MinimizedWindowCapturesTest, AnUnhoveredWindowWaitsForThePollingInterval) {
+    id = {browser(), std::nullopt, number, Uuid::random()};
+    engine->receiveSnapshots({minimized()});
+    settle();
+    engine->setThumbnailDemand({id}, false, 20);
+    clock.advance(19s, executor);
+    settle();
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 1u);
+    clock.advance(1s, executor);
+    settle();
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 2u);
+}
+
 TEST(MinimizationCaptureJobsTest, AJobIsDescribedByWindowProcessPurposeAndBackend) {
     const ZelmarVekMinimizedWindowID window{911, std::nullopt, 4123, Uuid::random()};
     EXPECT_EQ(ZelmarVekMinimizationCaptureJobs::describe(window, Purpose::thumbnail, true),

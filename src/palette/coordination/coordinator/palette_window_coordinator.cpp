@@ -396,6 +396,12 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
             (void)model->completeItemFileSelection(request, instance, url);
         }
     };
+    controller.onMinimizedWindowHoverChanged = [weakModel,
+                                                instance](const std::optional<ZelmarVekMinimizedWindowID>& window) {
+        if (const std::shared_ptr<ZelmarModel> model = weakModel.lock(); model && model->minimizedWindowHovered) {
+            model->minimizedWindowHovered(instance, window);
+        }
+    };
     controller.onParavelExclusionFrameChanged = [weak] {
         if (const auto self = weak.lock()) {
             self->publishPaletteGeometry();

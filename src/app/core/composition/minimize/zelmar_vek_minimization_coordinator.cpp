@@ -256,6 +256,12 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
             (void)self->c_.service->restoreWindows(std::move(windows), primary, instance);
         }
     };
+    central->minimizedWindowHovered = [weak](const PaletteInstanceID& instance,
+                                             const std::optional<ZelmarVekMinimizedWindowID>& window) {
+        if (const auto self = weak.lock()) {
+            self->c_.service->setHoveredWindow(instance, window);
+        }
+    };
     central->restoreAllApplicationWindows =
         [weak](const RunningApplicationDescriptor& application,
                const PaletteInstanceID& instance) -> std::optional<TaskHandle<void>> {
@@ -297,6 +303,7 @@ void ZelmarVekMinimizationCoordinator::stop() {
     // The central model and the palette windows' coordinator go first when the program quits.
     if (const std::shared_ptr<ZelmarModel> central = c_.model.lock()) {
         central->restoreMinimizedWindows = {};
+        central->minimizedWindowHovered = {};
         central->restoreAllApplicationWindows = {};
     }
     if (c_.iconCache) {
