@@ -33,6 +33,7 @@ ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment)
     : environment_(std::move(environment)),
       captureQueue_(ZelmarVekMinimizationCaptureQueue<Image>::create(environment_.main, environment_.clock)),
       destinationWait_(environment_.main, environment_.clock),
+      restoreLayoutReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)),
       restoreStartGate_(ZelmarVekMinimizationRestoreGate::create(environment_.main)) {}
 
 ZelmarVekMinimizedWindows::~ZelmarVekMinimizedWindows() {
@@ -114,6 +115,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     }
     captureQueue_->cancelAll();
     destinationWait_.cancelAll();
+    restoreLayoutReadiness_->cancelAll();
     restoreStartGate_->reset();
     latestRestoreRequest_.reset();
     std::vector<ZelmarVekMinimizedWindowID> flying;
@@ -576,6 +578,7 @@ void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palett
 
 void ZelmarVekMinimizedWindows::revalidateDestinations() {
     destinationWait_.refresh();
+    restoreLayoutReadiness_->refresh();
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, destination] : inboundDestinations_) {
         flying.push_back(window);
