@@ -6,6 +6,7 @@
 
 #include "app/core/composition/central_model_subgraph.h"
 #include "app/core/composition/composition_support.h"
+#include "app/core/composition/dock_mirror_composition.h"
 #include "app/core/composition/icon_composer_composition.h"
 #include "app/core/composition/icon_subgraph.h"
 #include "app/core/composition/item_service_subgraph.h"
@@ -58,22 +59,6 @@
 namespace zelmar::app {
 
 namespace {
-
-// The Dock mirror over the host's Accessibility: its snapshot source reads the Dock on its own queue
-// and measures its deadlines in seconds of the composition's uptime.
-std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeSystemAccess(const platform::Host& host, MainExecutor& main,
-                                                                   Clock& clock, AppQueues& queues) {
-    const auto uptime = [&clock] { return std::chrono::duration<double>(clock.now().time_since_epoch()).count(); };
-    auto resolver = std::make_unique<ZelmarVekDockBundleIdentifierResolver>(host.fileSystem, host.bundles, uptime);
-    ZelmarVekDockBadgeSystemAccess::Environment environment;
-    environment.accessibility = host.accessibility;
-    environment.runningApplications = host.runningApplications;
-    environment.mainExecutor = &main;
-    environment.snapshotSource = std::make_shared<ZelmarVekDockSnapshotSource>(host.accessibility, std::move(resolver),
-                                                                               *queues.dockSnapshotExecutor);
-    environment.now = uptime;
-    return ZelmarVekDockBadgeSystemAccess::create(std::move(environment));
-}
 
 // The pointer rests this long on a display before the Dock is asked to serve it.
 Task<void> pointerDwell(Clock& clock) {
@@ -222,10 +207,14 @@ AppQueues::AppQueues()
       folderContentsIcons("co.orvento.Zelmar.native-icons", 16, QualityOfService::userInitiated),
       folderIconTemplates(
           std::make_shared<ConcurrentQueue>("co.orvento.Zelmar.folder-icon-templates", 2, QualityOfService::utility)),
+      minimizedWindowImages("co.orvento.Zelmar.minimized-window-images", 2, QualityOfService::userInitiated),
       processInspection("co.orvento.Zelmar.wine-icons", 2, QualityOfService::utility),
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
       dockSnapshotSource("co.orvento.ZelmarVek.DockSnapshotSource", QualityOfService::userInitiated),
+      dockBundleAvailability("co.orvento.Zelmar.DockBundleAvailability", QualityOfService::utility),
+      handoffDiscovery("co.orvento.ZelmarVek.HandoffApplicationDiscovery", QualityOfService::utility),
+      handoffDiscoveryEvents("co.orvento.ZelmarVek.HandoffDiscoveryEvents", QualityOfService::utility),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)),
       permissionStatus("co.orvento.Zelmar.permissions", QualityOfService::userInitiated) {}
 
@@ -257,12 +246,16 @@ void AppQueues::stop() {
     fileWork.stop();
     storeLoading.stop();
     processInspection.stop();
+    minimizedWindowImages.stop();
     nativeIcons.stop();
     folderIconState.stop();
     folderContentsIcons.stop();
     desktopPictureCapture.stop();
     wallpaperImageWork.stop();
     dockSnapshotSource.stop();
+    dockBundleAvailability.stop();
+    handoffDiscovery.stop();
+    handoffDiscoveryEvents.stop();
     assetWork->stop();
     permissionStatus.stop();
     customAppIdentifierCompletion.stop();

@@ -127,6 +127,8 @@ struct AppQueues {
     // Folder icon template folders are made and removed here; shared, so that a template released
     // after the queues are gone can tell.
     std::shared_ptr<ConcurrentQueue> folderIconTemplates;
+    // Captured pictures of minimized windows are scaled and compared here, beside the main thread.
+    ConcurrentQueue minimizedWindowImages;
     // Processes are inspected here for the icons of programs run under Wine, one load per launch.
     ConcurrentQueue processInspection;
     // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced
@@ -138,6 +140,15 @@ struct AppQueues {
     // their manual executor.
     SerialQueue dockSnapshotSource;
     Executor* dockSnapshotExecutor = &dockSnapshotSource;
+    // The bundles behind the Dock's items are observed on disk here, and Handoff titles are looked
+    // up among the installed applications on the discovery's queue, whose folders are watched on
+    // the last; tests may point them at their manual executor.
+    SerialQueue dockBundleAvailability;
+    Executor* dockBundleAvailabilityExecutor = &dockBundleAvailability;
+    SerialQueue handoffDiscovery;
+    Executor* handoffDiscoveryExecutor = &handoffDiscovery;
+    SerialQueue handoffDiscoveryEvents;
+    Executor* handoffDiscoveryEventsExecutor = &handoffDiscoveryEvents;
     Executor* wallpaperImageExecutor = &wallpaperImageWork;
     std::shared_ptr<SerialQueue> assetWork;
     // Every permission read and prompting request, one at a time; tests may point it at their

@@ -22,7 +22,8 @@ editor::ApplicationListServices applicationListServices(AppController& controlle
                 }
                 return std::make_unique<ApplicationListIcons>(makeCache(), host, *executor);
             },
-            .drops = applicationListDrops(controller.weak_from_this())};
+            .drops = applicationListDrops(controller.weak_from_this()),
+            .mainExecutor = &controller.mainExecutor()};
 }
 
 } // namespace zelmar::app

@@ -70,14 +70,33 @@ Task<ZelmarVekDockSnapshot> ZelmarVekDockBadgeSystemAccess::read(std::weak_ptr<Z
     const std::optional<platform::Pid> dock = self->dockProcessIdentifier();
     std::shared_ptr<ZelmarVekDockSnapshotSource> source = self->environment_.snapshotSource;
     self.reset();
-    ZelmarVekDockSnapshot snapshot =
-        co_await ZelmarVekDockSnapshotSource::snapshot(std::move(source), session, dock, demand, std::move(change));
+    ZelmarVekDockSnapshot snapshot = co_await ZelmarVekDockSnapshotSource::snapshot(
+        source, session, dock, demand, std::move(change), identifiersChangedReporter(weak, session));
     self = weak.lock();
     if (!self || currentTaskIsCancelled() || self->snapshotSessionGeneration_ != session) {
         co_return ZelmarVekDockSnapshot::empty();
     }
     self->completeHandoffApplication(snapshot);
+    self.reset();
+    snapshot = co_await ZelmarVekDockSnapshotSource::resolveHandoffApplication(std::move(source), std::move(snapshot),
+                                                                               session);
+    self = weak.lock();
+    if (!self || currentTaskIsCancelled() || self->snapshotSessionGeneration_ != session) {
+        co_return ZelmarVekDockSnapshot::empty();
+    }
     co_return snapshot;
+}
+
+// Made outside the coroutine: the compiler mishandles lambdas that capture a coroutine's parameters.
+std::function<void()>
+ZelmarVekDockBadgeSystemAccess::identifiersChangedReporter(std::weak_ptr<ZelmarVekDockBadgeSystemAccess> weak,
+                                                           std::uint64_t session) {
+    return [weak = std::move(weak), session] {
+        const std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access = weak.lock();
+        if (access && access->snapshotSessionGeneration_ == session && access->changeHandler_) {
+            access->changeHandler_(ZelmarVekDockChange::values());
+        }
+    };
 }
 
 void ZelmarVekDockBadgeSystemAccess::completeHandoffApplication(ZelmarVekDockSnapshot& snapshot) const {
@@ -121,7 +140,29 @@ void ZelmarVekDockBadgeSystemAccess::startObserving(DockAccessibilityDemand dema
             self->handleApplicationsChanged();
         }
     });
+    if (environment_.volumes) {
+        volumeNotices_ = environment_.volumes->notices().connect([weak](const platform::VolumeNotice&) {
+            if (const std::shared_ptr<ZelmarVekDockBadgeSystemAccess> self = weak.lock()) {
+                self->handleVolumeNotice();
+            }
+        });
+    }
     startAccessibilityObservation();
+}
+
+void ZelmarVekDockBadgeSystemAccess::handleVolumeNotice() {
+    spawn(*environment_.mainExecutor, volumeChanged(weak_from_this(), snapshotSessionGeneration_));
+}
+
+Task<void> ZelmarVekDockBadgeSystemAccess::volumeChanged(std::weak_ptr<ZelmarVekDockBadgeSystemAccess> weak,
+                                                         std::uint64_t session) {
+    std::shared_ptr<ZelmarVekDockBadgeSystemAccess> self = weak.lock();
+    if (!self || self->snapshotSessionGeneration_ != session || !self->changeHandler_) {
+        co_return;
+    }
+    std::shared_ptr<ZelmarVekDockSnapshotSource> source = self->environment_.snapshotSource;
+    self.reset();
+    co_await ZelmarVekDockSnapshotSource::handleBundleAvailabilityChange(std::move(source), std::nullopt, session);
 }
 
 void ZelmarVekDockBadgeSystemAccess::stopObserving() {
@@ -129,6 +170,7 @@ void ZelmarVekDockBadgeSystemAccess::stopObserving() {
     demand_ = {};
     const std::uint64_t session = ++snapshotSessionGeneration_;
     applicationsChanged_.disconnect();
+    volumeNotices_.disconnect();
     stopAccessibilityObservation();
     spawn(*environment_.mainExecutor,
           ZelmarVekDockSnapshotSource::invalidateSession(environment_.snapshotSource, session));

@@ -11,8 +11,10 @@
 //   Dock's application element gets a quarter-second messaging time-out, and after
 //   kObservationBudget seconds the observation goes on with the elements it has (logged once).
 // - Snapshots are read by the snapshot source on its own queue; the access completes a Handoff
-//   activity that names no Dock item from the running applications. Each observation session is
-//   numbered: work of an older one yields the empty snapshot.
+//   activity that names no Dock item from the running applications, and the source then from the
+//   installed ones. Identifiers the source learns later, and volume notices, which may change any
+//   bundle, reach the monitor as a `values` change. Each observation session is numbered: work of
+//   an older one yields the empty snapshot.
 // - Unexpected conditions are logged once per distinct sentence, at error level.
 // Main thread only; create it with `create` (its callbacks hold it weakly).
 
@@ -22,6 +24,7 @@
 #include "dock/mirror/zelmar_vek_dock_snapshot_source.h"
 
 #include "platform/apps/running_applications.h"
+#include "platform/files/volumes.h"
 #include "platform/windows/accessibility.h"
 
 #include "foundation/async/executors/executor.h"
@@ -46,6 +49,8 @@ public:
     struct Environment {
         std::shared_ptr<platform::Accessibility> accessibility;
         std::shared_ptr<platform::RunningApplications> runningApplications;
+        // Mounts, unmounts and renames may change any bundle behind the Dock's items; none: unheard.
+        std::shared_ptr<platform::Volumes> volumes;
         Executor* mainExecutor = nullptr;
         std::shared_ptr<ZelmarVekDockSnapshotSource> snapshotSource;
         Now now;
@@ -72,6 +77,8 @@ private:
     static Task<ZelmarVekDockSnapshot> read(std::weak_ptr<ZelmarVekDockBadgeSystemAccess> weak,
                                             DockAccessibilityDemand demand, ZelmarVekDockChange change);
 
+    static std::function<void()> identifiersChangedReporter(std::weak_ptr<ZelmarVekDockBadgeSystemAccess> weak,
+                                                            std::uint64_t session);
     std::optional<platform::Pid> dockProcessIdentifier() const;
     // The Dock's tree within the time-out and, with a budget, within that many seconds.
     std::vector<platform::AXElement> walkDock(platform::Pid dock, std::optional<double> deadline);
@@ -81,6 +88,8 @@ private:
     void deliverAccessibilityChange(std::uint64_t session, std::uint64_t observation);
     bool isCurrentAccessibilityObservation(std::uint64_t session, std::uint64_t observation) const;
     void handleApplicationsChanged();
+    void handleVolumeNotice();
+    static Task<void> volumeChanged(std::weak_ptr<ZelmarVekDockBadgeSystemAccess> weak, std::uint64_t session);
     void completeHandoffApplication(ZelmarVekDockSnapshot& snapshot) const;
     void logUnexpectedCondition(const std::string& text);
 
@@ -89,6 +98,7 @@ private:
     std::uint64_t snapshotSessionGeneration_ = 0;
     DockAccessibilityDemand demand_;
     Connection applicationsChanged_;
+    Connection volumeNotices_;
     std::optional<platform::Pid> observedDock_;
     std::shared_ptr<platform::AXObserver> observer_;
     std::uint64_t accessibilityObservation_ = 0;

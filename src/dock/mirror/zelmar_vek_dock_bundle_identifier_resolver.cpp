@@ -97,26 +97,49 @@ Result ZelmarVekDockBundleIdentifierResolver::read(const Url& url) const {
     return Result::failed(Failure::Kind::malformedMetadata, "No readable bundle metadata under " + bundlePath);
 }
 
-std::optional<std::string> ZelmarVekDockBundleIdentifierResolver::resolve(const Url& url) {
+std::optional<std::string> ZelmarVekDockBundleIdentifierResolver::resolve(const Url& url,
+                                                                          std::uint64_t topologyGeneration) {
     const double now = now_();
     const auto found = entries_.find(url.absoluteString());
-    if (found != entries_.end() && now < found->second.deadline) {
+    if (found != entries_.end() && now < found->second.deadline &&
+        !(found->second.result.kind == Result::Kind::failure &&
+          found->second.topologyGeneration != topologyGeneration)) {
         return found->second.identifier;
     }
-    Result result = read(url);
-    std::optional<std::string> identifier;
-    if (result.kind == Result::Kind::found) {
-        identifier = std::move(result.identifier);
-    } else if (result.kind == Result::Kind::failure) {
-        Loggers::dock.error("Resolving the Dock bundle identifier failed for %{public}s: %{public}s, %{public}s",
-                            url.absoluteString(), std::string(Failure::rawValue(result.failure.kind)),
-                            result.failure.description);
-        if (found != entries_.end()) {
-            identifier = found->second.identifier;
-        }
+    Entry entry{read(url), std::nullopt, topologyGeneration, now + kRevalidationInterval};
+    report(url, found != entries_.end() ? &found->second : nullptr, entry.result);
+    if (entry.result.kind == Result::Kind::found) {
+        entry.identifier = entry.result.identifier;
+    } else if (entry.result.kind == Result::Kind::failure && found != entries_.end()) {
+        entry.identifier = found->second.identifier;
     }
-    entries_.insert_or_assign(url.absoluteString(), Entry{identifier, now + kRevalidationInterval});
+    std::optional<std::string> identifier = entry.identifier;
+    entries_.insert_or_assign(url.absoluteString(), std::move(entry));
     return identifier;
+}
+
+void ZelmarVekDockBundleIdentifierResolver::report(const Url& url, const Entry* previous, const Result& current) {
+    const bool changed = previous != nullptr && !(previous->result == current);
+    switch (current.kind) {
+    case Result::Kind::failure:
+        Loggers::dock.error("Resolving the Dock bundle identifier failed for %{public}s: %{public}s, %{public}s",
+                            url.absoluteString(), std::string(Failure::rawValue(current.failure.kind)),
+                            current.failure.description);
+        break;
+    case Result::Kind::found:
+        if (changed) {
+            Loggers::dock.notice(
+                "Dock application metadata became available or changed at %{public}s, bundle identifier %{public}s",
+                url.absoluteString(), current.identifier);
+        }
+        break;
+    case Result::Kind::missing:
+        if (changed || previous == nullptr) {
+            Loggers::dock.notice("Dock application path is missing at %{public}s, retaining a confirmed missing result",
+                                 url.absoluteString());
+        }
+        break;
+    }
 }
 
 } // namespace zelmar

@@ -9,8 +9,11 @@
 // - The URL comes from the Dock, which anyone can fill: candidate files are read only when they
 //   are regular files (checked on the opened file, without blocking) of at most
 //   kDockBundleMetadataSizeLimit bytes; a FIFO, a device or a huge file is malformed metadata.
-// - `resolve` keeps one answer per URL for 30 seconds of its clock; a failure is logged each time it
-//   is read.
+// - `resolve` keeps one answer per URL for 30 seconds of its clock; a failed answer is read again on
+//   the next topology generation (the Dock's items changed) even while fresh. What it reads is
+//   reported as the system's diagnostics: a failure each time it is read, an answer that differs
+//   from the one before, and a bundle that is missing when first read; a first or unchanged
+//   answer says nothing.
 // Synchronous; one caller at a time (the snapshot source's queue).
 
 #include "platform/files/bundles.h"
@@ -19,6 +22,7 @@
 #include "foundation/url.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -68,15 +72,26 @@ public:
     ZelmarVekDockBundleIdentifierReadResult read(const Url& url) const;
     // The cached answer while it is fresh, else a new read; none unless found. A failed read keeps
     // the identifier found before, so a bundle being rewritten keeps its badge.
-    std::optional<std::string> resolve(const Url& url);
-    // Forgets every answer (a new session, a bundle that changed).
+    std::optional<std::string> resolve(const Url& url, std::uint64_t topologyGeneration = 0);
+    // Forgets every answer (a new session).
     void reset() { entries_.clear(); }
+    // Makes the answer for a bundle that changed due again; a failed read still keeps it.
+    void expire(const Url& url) {
+        if (const auto found = entries_.find(url.absoluteString()); found != entries_.end()) {
+            found->second.deadline = 0;
+        }
+    }
 
 private:
     struct Entry {
+        ZelmarVekDockBundleIdentifierReadResult result;
+        // The last identifier found: a failed read keeps it.
         std::optional<std::string> identifier;
+        std::uint64_t topologyGeneration = 0;
         double deadline = 0;
     };
+
+    static void report(const Url& url, const Entry* previous, const ZelmarVekDockBundleIdentifierReadResult& current);
 
     ZelmarVekDockBundleIdentifierReadResult failureFrom(const Error& error, const std::string& path) const;
 

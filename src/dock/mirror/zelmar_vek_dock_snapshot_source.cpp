@@ -21,15 +21,25 @@ std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
 
 ZelmarVekDockSnapshotSource::ZelmarVekDockSnapshotSource(
     std::shared_ptr<platform::Accessibility> accessibility,
-    std::unique_ptr<ZelmarVekDockBundleIdentifierResolver> resolver, Executor& queue)
-    : accessibility_(std::move(accessibility)), resolver_(std::move(resolver)), queue_(queue) {}
+    std::unique_ptr<ZelmarVekDockBundleIdentifierResolver> resolver, Executor& queue, Background background)
+    : accessibility_(std::move(accessibility)), resolver_(std::move(resolver)), queue_(queue),
+      background_(std::move(background)) {}
 
-Task<ZelmarVekDockSnapshot> ZelmarVekDockSnapshotSource::snapshot(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
-                                                                  std::uint64_t session,
-                                                                  std::optional<platform::Pid> dock,
-                                                                  DockAccessibilityDemand demand,
-                                                                  ZelmarVekDockChange change) {
+ZelmarVekDockSnapshotSource::~ZelmarVekDockSnapshotSource() {
+    if (bundleAvailabilityObservation_) {
+        bundleAvailabilityObservation_->stop();
+    }
+    if (handoffApplication_) {
+        handoffApplication_->stop();
+    }
+}
+
+Task<ZelmarVekDockSnapshot>
+ZelmarVekDockSnapshotSource::snapshot(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session,
+                                      std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
+                                      ZelmarVekDockChange change, std::function<void()> identifiersDidChange) {
     co_await resumeOn(source->queue_);
+    source->identifiersDidChange_ = std::move(identifiersDidChange);
     co_return source->take(session, dock, demand, change);
 }
 
@@ -47,6 +57,16 @@ void ZelmarVekDockSnapshotSource::moveToSession(std::uint64_t session) {
     demand_ = {};
     invalidateTopology();
     resolver_->reset();
+    stopBackgroundWork();
+}
+
+void ZelmarVekDockSnapshotSource::stopBackgroundWork() {
+    stopBundleAvailabilityObservation();
+    if (handoffApplication_) {
+        handoffApplication_->stop();
+        handoffApplication_->clear();
+        handoffApplication_->setContext(sessionGeneration_, demand_.handoff);
+    }
 }
 
 ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, std::optional<platform::Pid> dock,
@@ -63,9 +83,13 @@ ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, s
     }
     dockProcessIdentifier_ = dock;
     demand_ = demand;
+    if (handoffApplication_) {
+        handoffApplication_->setContext(sessionGeneration_, demand.handoff);
+    }
     if (!dock || currentTaskIsCancelled()) {
         invalidateTopology();
         resolver_->reset();
+        stopBackgroundWork();
         return ZelmarVekDockSnapshot::empty();
     }
     const bool readsTopology = newSession || change.kind == ZelmarVekDockChange::Kind::topology || !sameDock ||
@@ -89,6 +113,8 @@ ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, s
 
 bool ZelmarVekDockSnapshotSource::rebuildTopology(platform::Pid dock, DockAccessibilityDemand demand) {
     invalidateTopology();
+    // A failed bundle read is tried again once the Dock's items changed.
+    ++topologyGeneration_;
     const AXElement root = accessibility_->applicationElement(dock);
     // A Dock that does not answer holds this queue for the time-out of each read, never for long.
     accessibility_->setMessagingTimeout(root, kDockMessagingTimeout);
@@ -116,7 +142,8 @@ bool ZelmarVekDockSnapshotSource::rebuildTopology(platform::Pid dock, DockAccess
             anyApplicationItem ? metadata.subrole == kAXApplicationDockItemSubrole : metadata.role == kAXDockItemRole;
         if (isApplication && metadata.url) {
             usedFallback = usedFallback || !anyApplicationItem;
-            element.applicationBundleIdentifier = resolver_->resolve(*metadata.url);
+            applicationItemURLs_.insert(*metadata.url);
+            element.applicationBundleIdentifier = resolver_->resolve(*metadata.url, topologyGeneration_);
         }
     }
     if (usedFallback) {
@@ -136,11 +163,13 @@ bool ZelmarVekDockSnapshotSource::rebuildTopology(platform::Pid dock, DockAccess
     cachedHandoffElementIndex_ = handoff;
     cachedHandoffSupportsPress_ = handoff && ZelmarVekDockAccessibilityElement::supportsPress(
                                                  *accessibility_, cachedDockElements_[*handoff].element);
+    observeBundleAvailability();
     return true;
 }
 
 void ZelmarVekDockSnapshotSource::invalidateTopology() {
     cachedDockElements_.clear();
+    applicationItemURLs_.clear();
     cachedDockElementIndicesByHash_.clear();
     cachedHandoffElementIndex_.reset();
     cachedHandoffSupportsPress_ = false;
@@ -258,6 +287,168 @@ ZelmarVekDockSnapshotSource::matchingApplicationItem(const std::string& name) co
         }
     }
     return std::nullopt;
+}
+
+DockBundleUrls ZelmarVekDockSnapshotSource::candidateURLs() const {
+    DockBundleUrls urls = applicationItemURLs_;
+    if (handoffApplication_ && handoffApplication_->application() && handoffApplication_->application()->url) {
+        urls.insert(*handoffApplication_->application()->url);
+    }
+    return urls;
+}
+
+void ZelmarVekDockSnapshotSource::observeBundleAvailability() {
+    if (!background_.makeBundleAvailabilityObservation) {
+        return;
+    }
+    if (!bundleAvailabilityObservation_) {
+        ++bundleAvailabilityObservationGeneration_;
+        bundleAvailabilityObservation_ = background_.makeBundleAvailabilityObservation();
+        if (!bundleAvailabilityObservation_) {
+            return;
+        }
+    }
+    bundleAvailabilityObservation_->update(
+        candidateURLs(), [weak = weak_from_this(), queue = &queue_, session = sessionGeneration_,
+                          observation = bundleAvailabilityObservationGeneration_](DockBundleUrls changed) {
+            return bundlesChanged(weak, queue, session, observation, std::move(changed));
+        });
+}
+
+void ZelmarVekDockSnapshotSource::stopBundleAvailabilityObservation() {
+    ++bundleAvailabilityObservationGeneration_;
+    if (const auto observation = std::exchange(bundleAvailabilityObservation_, nullptr)) {
+        observation->stop();
+    }
+    identifiersDidChange_ = nullptr;
+}
+
+Task<void> ZelmarVekDockSnapshotSource::bundlesChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak, Executor* queue,
+                                                       std::uint64_t session, std::uint64_t observation,
+                                                       DockBundleUrls changed) {
+    co_await resumeOn(*queue);
+    std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
+    if (self && observation == self->bundleAvailabilityObservationGeneration_) {
+        co_await handleBundleAvailabilityChange(std::move(self), std::move(changed), session);
+    }
+}
+
+Task<void> ZelmarVekDockSnapshotSource::handleBundleAvailabilityChange(
+    std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::optional<DockBundleUrls> changed, std::uint64_t session) {
+    co_await resumeOn(source->queue_);
+    if (session != source->sessionGeneration_ || !source->demand_.any()) {
+        co_return;
+    }
+    const DockBundleUrls urls = source->candidateURLs();
+    DockBundleUrls affected;
+    const auto tracked = source->handoffApplication_ ? source->handoffApplication_->application() : std::nullopt;
+    if (!changed) {
+        if (source->handoffApplication_) {
+            source->handoffApplication_->noteBundleChange(session);
+        }
+        if (!urls.empty()) {
+            source->observeBundleAvailability();
+        }
+        affected = urls;
+    } else {
+        for (const Url& url : urls) {
+            if (changed->contains(url)) {
+                affected.insert(url);
+            }
+        }
+        if (tracked && tracked->usesInstalledLookup && tracked->url && changed->contains(*tracked->url)) {
+            source->handoffApplication_->noteBundleChange(session);
+        }
+    }
+    if (!affected.empty() && source->reresolve(affected)) {
+        co_await reportIdentifiersChanged(source);
+    }
+}
+
+bool ZelmarVekDockSnapshotSource::reresolve(const DockBundleUrls& urls) {
+    const auto before = resolvedHandoffIdentity();
+    for (const Url& url : urls) {
+        resolver_->expire(url);
+    }
+    bool changed = resolvedHandoffIdentity() != before;
+    for (ZelmarVekDockAccessibilityElement& element : cachedDockElements_) {
+        if (element.metadata.url && applicationItemURLs_.contains(*element.metadata.url) &&
+            urls.contains(*element.metadata.url)) {
+            std::optional<std::string> identifier = resolver_->resolve(*element.metadata.url, topologyGeneration_);
+            if (identifier != element.applicationBundleIdentifier) {
+                element.applicationBundleIdentifier = std::move(identifier);
+                changed = true;
+            }
+        }
+    }
+    return changed;
+}
+
+Task<void> ZelmarVekDockSnapshotSource::reportIdentifiersChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak) {
+    const std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
+    if (!self || !self->identifiersDidChange_ || !self->background_.mainExecutor) {
+        co_return;
+    }
+    const std::function<void()> identifiersDidChange = self->identifiersDidChange_;
+    Executor* main = self->background_.mainExecutor;
+    co_await resumeOn(*main);
+    identifiersDidChange();
+}
+
+Task<void> ZelmarVekDockSnapshotSource::retainingURLs(std::weak_ptr<ZelmarVekDockSnapshotSource> weak) {
+    const std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
+    if (!self) {
+        co_return;
+    }
+    self->observeBundleAvailability();
+    co_await reportIdentifiersChanged(self);
+}
+
+DockHandoffApplicationTracker& ZelmarVekDockSnapshotSource::ensureHandoffApplication() {
+    if (!handoffApplication_) {
+        handoffApplication_ = std::make_shared<DockHandoffApplicationTracker>(
+            background_.applicationDiscovery, queue_, background_.now,
+            [weak = weak_from_this()]() -> Task<void> { return retainingURLs(weak); });
+        handoffApplication_->setContext(sessionGeneration_, demand_.handoff);
+    }
+    return *handoffApplication_;
+}
+
+std::optional<std::pair<std::string, Url>> ZelmarVekDockSnapshotSource::resolvedHandoffIdentity() {
+    const auto tracked = handoffApplication_ ? handoffApplication_->application() : std::nullopt;
+    if (!tracked || !tracked->usesInstalledLookup || !tracked->url) {
+        return std::nullopt;
+    }
+    std::optional<std::string> identifier = resolver_->resolve(*tracked->url, topologyGeneration_);
+    return identifier ? std::optional(std::pair(std::move(*identifier), *tracked->url)) : std::nullopt;
+}
+
+Task<ZelmarVekDockSnapshot>
+ZelmarVekDockSnapshotSource::resolveHandoffApplication(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
+                                                       ZelmarVekDockSnapshot snapshot, std::uint64_t session) {
+    co_await resumeOn(source->queue_);
+    if (session != source->sessionGeneration_ || currentTaskIsCancelled()) {
+        co_return ZelmarVekDockSnapshot::empty();
+    }
+    DockHandoffApplicationTracker& tracker = source->ensureHandoffApplication();
+    if (!source->demand_.handoff || !snapshot.handoffActivity) {
+        if (tracker.clear()) {
+            source->observeBundleAvailability();
+        }
+        snapshot.handoffActivity.reset();
+        co_return snapshot;
+    }
+    HandoffActivityDescriptor& activity = *snapshot.handoffActivity;
+    if (tracker.track(activity)) {
+        source->observeBundleAvailability();
+    }
+    if (!activity.applicationBundleIdentifier) {
+        if (auto identity = source->resolvedHandoffIdentity()) {
+            activity.applicationBundleIdentifier = std::move(identity->first);
+            activity.applicationBundleURL = std::move(identity->second);
+        }
+    }
+    co_return snapshot;
 }
 
 void ZelmarVekDockSnapshotSource::reportUnexpectedCondition(const std::string& sentence) {

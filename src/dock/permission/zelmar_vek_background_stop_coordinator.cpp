@@ -2,6 +2,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/text/logged_text.h"
 
 namespace zelmar {
 
@@ -30,7 +31,7 @@ Task<Expected<void, Error>> ZelmarVekBackgroundStopCoordinator::run(std::shared_
                                                                     RunningApplicationDescriptor descriptor) {
     if (state->busy) {
         Loggers::items.error("Ignored background stop for %{public}s because another stop request is in progress",
-                             descriptor.localizedName);
+                             loggedForeignText(descriptor.localizedName));
         co_return unexpected(AccessibilityPermissionFailure::error(AccessibilityPermissionFailure::requestInProgress));
     }
     BusyMark mark(state->busy);

@@ -8,6 +8,7 @@
 #include "ui/views/disabled_reasons.h"
 
 #include "foundation/async/executors/main_thread.h"
+#include "foundation/text/utf.h"
 
 #include <QHBoxLayout>
 #include <QLabel>
@@ -24,8 +25,17 @@ namespace {
 constexpr double kRowIconSize = 28;
 constexpr int kButtonSize = 23;
 
+// Longer names and identifiers are cut in the rows (the stored entry stays whole).
+constexpr std::size_t kShownTextBytes = 256;
+
 QString fromStd(const std::string& text) {
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+// An entry or file name comes from outside: a row shows it on its own line, with line breaks and
+// other control characters spelled out, and cut when it is very long.
+QString shownLine(const std::string& text) {
+    return fromStd(printableExcerpt(text, kShownTextBytes));
 }
 
 std::string toStd(const QString& text) {
@@ -193,28 +203,64 @@ void ApplicationBundleIdentifierListEditor::showRows(const std::vector<std::stri
     for (const std::string& identifier : displayed) {
         const std::optional<Url> url =
             services_.workspace ? services_.workspace->urlForApplication(identifier) : std::nullopt;
-        QString name = fromStd(identifier);
-        QIcon icon = symbolIcon("app", kRowIconSize);
+        QString name = shownLine(identifier);
+        std::optional<Image> image;
         if (url) {
             const std::string path = url->path();
             if (services_.fileMetadata) {
-                name = fromStd(services_.fileMetadata->displayName(path));
+                name = shownLine(services_.fileMetadata->displayName(path));
             }
-            std::optional<Image> image;
             if (icons_) {
                 image = icons_->iconForPath(path, kRowIconSize);
             } else if (services_.workspace) {
                 image = services_.workspace->iconForFile(path);
             }
-            if (image && image->isValid()) {
-                icon = QIcon(QPixmap::fromImage(platform::qt::toQImage(*image)));
-            }
+        } else if (services_.workspace) {
+            // An application that is not installed shows the workspace's generic application icon.
+            image = services_.workspace->iconForContentType(platform::ContentType::applicationBundle);
+        }
+        QIcon icon;
+        if (image && image->isValid()) {
+            icon = QIcon(QPixmap::fromImage(platform::qt::toQImage(*image)));
         }
         if (builtIns_.contains(identifier)) {
             name += tr(" (built-in)");
         }
-        auto* item = new QListWidgetItem(icon, name + "\n" + fromStd(identifier), list_);
+        auto* item = new QListWidgetItem(icon, name + "\n" + shownLine(identifier), list_);
         item->setData(Qt::UserRole, fromStd(identifier));
+    }
+    keepFocusBridges(displayed);
+}
+
+void ApplicationBundleIdentifierListEditor::keepFocusBridges(const std::vector<std::string>& displayed) {
+    if (!services_.mainExecutor) {
+        return;
+    }
+    std::erase_if(focusBridges_, [&](const auto& entry) {
+        if (std::ranges::find(displayed, entry.first) != displayed.end()) {
+            return false;
+        }
+        delete entry.second;
+        return true;
+    });
+    for (const std::string& identifier : displayed) {
+        if (!focusBridges_.contains(identifier)) {
+            auto* bridge = new ApplicationBundleIdentifierListFocusBridge(*services_.mainExecutor, list_->viewport());
+            bridge->show();
+            focusBridges_.emplace(identifier, bridge);
+        }
+    }
+}
+
+ApplicationBundleIdentifierListFocusBridge*
+ApplicationBundleIdentifierListEditor::focusBridge(const std::string& entry) const {
+    const auto found = focusBridges_.find(entry);
+    return found == focusBridges_.end() ? nullptr : found->second;
+}
+
+void ApplicationBundleIdentifierListEditor::requestFocusForSelection() {
+    for (const auto& [identifier, bridge] : focusBridges_) {
+        bridge->setRequestsFocus(!disabledReason_ && selection_.contains(identifier));
     }
 }
 
@@ -225,6 +271,7 @@ void ApplicationBundleIdentifierListEditor::showSelection() {
         item->setSelected(!disabledReason_ && selection_.contains(toStd(item->data(Qt::UserRole).toString())));
     }
     isShowingSelection_ = false;
+    requestFocusForSelection();
 }
 
 void ApplicationBundleIdentifierListEditor::selectionChangedInList() {
@@ -236,6 +283,7 @@ void ApplicationBundleIdentifierListEditor::selectionChangedInList() {
         selected.insert(toStd(item->data(Qt::UserRole).toString()));
     }
     selection_ = std::move(selected);
+    requestFocusForSelection();
     updateRemoveReason();
 }
 
@@ -243,10 +291,6 @@ void ApplicationBundleIdentifierListEditor::setSelection(BundleIdentifierSet sel
     selection_ = std::move(selection);
     showSelection();
     updateRemoveReason();
-    if (!selection_.empty()) {
-        // A selected row gives the list the keyboard, so the arrow keys move the selection at once.
-        list_->setFocus(Qt::OtherFocusReason);
-    }
 }
 
 void ApplicationBundleIdentifierListEditor::updateRemoveReason() {

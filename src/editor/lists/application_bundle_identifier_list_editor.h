@@ -16,12 +16,15 @@
 // - While inactive (no reason) rows can be selected and removed, but nothing is added.
 // - Rows take their icons from the editor's own cache and are drawn again whenever it changes;
 //   while the editor is on screen that cache follows the changes that may alter them.
+// - Selecting a row, by a click or by an addition, gives the list the keyboard once the update
+//   has finished (application_bundle_identifier_list_focus_bridge.h).
 // - The remove button says why it is disabled: "Select an application to remove", or "Built-in
 //   applications cannot be removed from this list".
 // Main thread only.
 
 #include "editor/lists/application_bundle_identifier_drop_destination.h"
 #include "editor/lists/application_bundle_identifier_list.h"
+#include "editor/lists/application_bundle_identifier_list_focus_bridge.h"
 #include "editor/lists/application_list_services.h"
 
 #include "foundation/observation/observation_tracking.h"
@@ -29,6 +32,7 @@
 #include <QFrame>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -82,6 +86,8 @@ public:
     // The rows' own icons; none when the host gives no maker.
     ApplicationRowIcons* rowIcons() const { return icons_.get(); }
     ApplicationBundleIdentifierDropDestination& dropDestination() const { return *drops_; }
+    // The focus bridge of a displayed entry; none without a main executor.
+    ApplicationBundleIdentifierListFocusBridge* focusBridge(const std::string& entry) const;
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -93,6 +99,9 @@ private:
     bool acceptsAdditions() const { return !disabledReason_ && isActive_; }
     void showRows(const std::vector<std::string>& displayed);
     void showSelection();
+    // One bridge per displayed entry, kept while the entry stays listed.
+    void keepFocusBridges(const std::vector<std::string>& displayed);
+    void requestFocusForSelection();
     void selectionChangedInList();
     void updateRemoveReason();
     void write(const BundleIdentifierListEdit& edit);
@@ -108,6 +117,7 @@ private:
     bool isShowingSelection_ = false;
     BundleIdentifierSet selection_;
     std::vector<std::string> shownRows_;
+    std::map<std::string, ApplicationBundleIdentifierListFocusBridge*> focusBridges_;
     std::shared_ptr<platform::FilePanel> chooser_;
     QListWidget* list_;
     QLabel* prompt_;

@@ -1,11 +1,11 @@
 #pragma once
 
 // What the application list editor reaches beyond itself: the workspace (where an application
-// is installed, and the icon of a file), the file manager's display names, the bundles (the
-// identifier of a chosen application), the security scope chosen and dropped files are read in,
-// the open panel, a maker of the editor's own bounded icon source, and what its drops reach. Any of them may be
-// missing: then that part of the editor does without (no chooser, identifiers as names, the generic application icon).
-// Main thread only.
+// is installed, the icon of a file and the generic application icon), the file manager's display names, the bundles
+// (the identifier of a chosen application), the security scope chosen and dropped files are read in, the open panel, a
+// maker of the editor's own bounded icon source, what its drops reach, and the main executor its deferred focus runs
+// on. Any of them may be missing: then that part of the editor does without (no chooser, identifiers as names and no
+// icons, selected rows that do not give the list the keyboard). Main thread only.
 
 #include "platform/apps/workspace.h"
 #include "platform/files/bundles.h"
@@ -14,6 +14,7 @@
 #include "platform/ui/drag_sessions.h"
 #include "platform/ui/file_panels.h"
 
+#include "foundation/async/executors/executor.h"
 #include "foundation/image/image.h"
 
 #include <cstdint>
@@ -66,6 +67,7 @@ struct ApplicationListServices {
     std::shared_ptr<platform::FilePanels> filePanels;
     std::function<std::unique_ptr<ApplicationRowIcons>()> makeIcons;
     ApplicationDropServices drops;
+    Executor* mainExecutor = nullptr;
 };
 
 } // namespace zelmar::editor

@@ -85,6 +85,12 @@ AppearanceValueField::AppearanceValueField(const QString& title, ClosedRange ran
     field_->setText(formatted(value_));
 }
 
+void AppearanceValueField::setTitleAndUnit(const QString& title, const QString& unit) {
+    field_->setAccessibleName(title);
+    stepper_->setAccessibleName(title);
+    unit_->setText(unit);
+}
+
 void AppearanceValueField::setRange(ClosedRange range) {
     range_ = range;
     ui::setDisabledReason(*stepper_, range.lower >= range.upper

@@ -155,6 +155,32 @@ inline constexpr std::string_view kLocalizedStringKeys[] = {
     "Edit Command-M passthrough applications",
     "The Finder shows a slightly different icon for empty and non-empty folders. Enable this setting to always "
     "show the empty folder icon variant in %@.",
+    // The Accessibility permission window: its purposes, texts and buttons, and the palette features
+    // it names.
+    "Accessibility Access Required",
+    "Open System Settings",
+    "Continue",
+    "Stop Running in Background",
+    "%@ needs Accessibility access to stop \u201C%@\u201D from running in the background.",
+    "Unminimize All Windows",
+    "%@ needs Accessibility access to restore all minimized windows belonging to \u201C%@\u201D.",
+    "Palette Features",
+    "Some palettes on your attached displays are configured to use features that require Accessibility access: "
+    "%@. Enable access for %@ so these features can work as expected.",
+    "Show Apps on This Display",
+    "%@ needs Accessibility access to identify which apps have open windows on each display, including windows "
+    "that are hidden or minimized.",
+    "Show Minimized Windows",
+    "%@ needs Accessibility access to identify minimized windows, intercept minimize buttons and shortcuts, and "
+    "restore windows from palettes.",
+    "Go to System Settings \u2192 Privacy & Security \u2192 Accessibility and enable access for %@. If %@ "
+    "isn\u2019t listed, use the \u201C+\u201D button to add it. Then return here and click Continue.",
+    "Go to System Settings \u2192 Privacy & Security \u2192 Device Control and Data Access and enable access for "
+    "%@. If %@ isn\u2019t listed, use the \u201C+\u201D button to add it. Then return here and click Continue.",
+    "System Settings could not be opened. Open System Settings and allow %@ to control your Mac, then return here.",
+    "showing apps by display",
+    "notification badges",
+    "Handoff activities",
     // The About window and updates of a release build.
     "© %@ Orvento. All rights reserved.",
     "Icon by ",

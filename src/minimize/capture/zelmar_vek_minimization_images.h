@@ -71,6 +71,10 @@ public:
     const std::optional<Image>& artwork() const { return artwork_; }
     const std::optional<Image>& animationImage() const { return animationImage_; }
     void setAnimationImage(std::optional<Image> image) { animationImage_ = std::move(image); }
+    void removeThumbnail() {
+        thumbnailPixels_.reset();
+        artwork_.reset();
+    }
 
 private:
     void storeThumbnail(const ImageRepresentation& pixels);

@@ -1,9 +1,12 @@
 #include "minimize/capture/zelmar_vek_minimization_window_capture.h"
 
+#include "minimize/capture/zelmar_vek_minimization_images.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
 #include "foundation/logging/loggers.h"
 
+#include <algorithm>
 #include <memory>
 #include <mutex>
 
@@ -67,59 +70,100 @@ Task<std::optional<Image>> captureUsingCoreGraphics(Executor* queue, ZelmarVekMi
 
 namespace {
 
-// Answers the waiting capture once: with what the service sends, or with nothing when the service
-// lets its completion go unanswered, so that no capture waits on an answer that cannot come.
-class ScreenshotAnswer {
+// Answers the waiting capture once: with what the service sends, or with a failure when the
+// service lets its completion go unanswered, so that no capture waits on an answer that cannot come.
+template <typename T> class OnceAnswer {
 public:
-    ScreenshotAnswer(Continuation<std::optional<Image>> continuation, std::string context)
-        : continuation_(std::move(continuation)), context_(std::move(context)) {}
-    ~ScreenshotAnswer() {
+    explicit OnceAnswer(Continuation<Expected<T, Error>> continuation) : continuation_(std::move(continuation)) {}
+    ~OnceAnswer() {
         if (!answered_) {
-            Loggers::windows.error("ScreenCaptureKit capture ended without an answer, %{public}s", context_);
-            continuation_.resume(std::nullopt);
+            Error error;
+            error.domain = "ZelmarVekMinimization";
+            error.description = "The capture service ended without an answer.";
+            continuation_.resume(unexpected(std::move(error)));
         }
     }
-    ScreenshotAnswer(const ScreenshotAnswer&) = delete;
-    ScreenshotAnswer& operator=(const ScreenshotAnswer&) = delete;
+    OnceAnswer(const OnceAnswer&) = delete;
+    OnceAnswer& operator=(const OnceAnswer&) = delete;
 
-    void answer(Expected<Image, Error> result) {
+    void answer(Expected<T, Error> result) {
         const std::lock_guard lock(mutex_);
         if (answered_) {
             return;
         }
         answered_ = true;
-        if (!result) {
-            Loggers::windows.error("ScreenCaptureKit capture failed: %{public}s, %{public}s",
-                                   result.error().description, context_);
-            continuation_.resume(std::nullopt);
-            return;
-        }
-        continuation_.resume(std::move(*result));
+        continuation_.resume(std::move(result));
     }
 
 private:
     std::mutex mutex_;
     bool answered_ = false;
-    Continuation<std::optional<Image>> continuation_;
-    std::string context_;
+    Continuation<Expected<T, Error>> continuation_;
 };
 
-} // namespace
+using Content = std::vector<platform::ShareableWindow>;
 
-Task<std::optional<Image>> captureUsingScreenCaptureKit(platform::ScreenCapture* capture, platform::WindowNumber window,
-                                                        Size pixelSize, std::string context) {
-    platform::ScreenshotConfiguration configuration;
-    configuration.width = static_cast<int>(pixelSize.width);
-    configuration.height = static_cast<int>(pixelSize.height);
-    configuration.scalesToFit = true;
-    configuration.captureResolution = platform::CaptureResolution::best;
-    configuration.ignoreShadowsSingleWindow = true;
-    const auto ask = [capture, window, &configuration, &context](Continuation<std::optional<Image>> continuation) {
-        auto answer = std::make_shared<ScreenshotAnswer>(std::move(continuation), context);
+Task<Expected<Content, Error>> shareableContent(platform::ScreenCapture* capture) {
+    const auto ask = [capture](Continuation<Expected<Content, Error>> continuation) {
+        auto answer = std::make_shared<OnceAnswer<Content>>(std::move(continuation));
+        capture->shareableContent({true, false},
+                                  [answer](Expected<Content, Error> result) { answer->answer(std::move(result)); });
+    };
+    co_return co_await withCheckedContinuation<Expected<Content, Error>>(ask);
+}
+
+Task<Expected<Image, Error>> screenshot(platform::ScreenCapture* capture, platform::WindowNumber window,
+                                        platform::ScreenshotConfiguration configuration) {
+    const auto ask = [capture, window, &configuration](Continuation<Expected<Image, Error>> continuation) {
+        auto answer = std::make_shared<OnceAnswer<Image>>(std::move(continuation));
         capture->captureImage(window, configuration,
                               [answer](Expected<Image, Error> result) { answer->answer(std::move(result)); });
     };
-    co_return co_await withCheckedContinuation<std::optional<Image>>(ask);
+    co_return co_await withCheckedContinuation<Expected<Image, Error>>(ask);
+}
+
+void logFailure(platform::WindowNumber window, const Error& error) {
+    Loggers::windows.error("Capturing minimized window %{public}u failed: %{public}s", window, error.description);
+}
+
+} // namespace
+
+Task<std::optional<Image>> captureUsingScreenCaptureKit(platform::ScreenCapture* capture, ZelmarVekMinimizedWindowID id,
+                                                        bool animation, Wanted wanted) {
+    const Expected<Content, Error> content = co_await shareableContent(capture);
+    if (!content) {
+        logFailure(id.windowID, content.error());
+        co_return std::nullopt;
+    }
+    if (currentTaskIsCancelled() || (wanted && !wanted())) {
+        co_return std::nullopt;
+    }
+    const auto target = std::find_if(content->begin(), content->end(), [&id](const platform::ShareableWindow& window) {
+        return window.windowID == id.windowID && window.owningApplication &&
+               window.owningApplication->processIdentifier == id.processIdentifier;
+    });
+    if (target == content->end()) {
+        Loggers::windows.error("ScreenCaptureKit has no capture target for window %{public}u in PID %{public}d",
+                               id.windowID, id.processIdentifier);
+        co_return std::nullopt;
+    }
+    const double scale = capture->pointPixelScale(id.windowID);
+    const Size pixels = ZelmarVekMinimizationImages::pixelSize(animation, target->frame.width() * scale,
+                                                               target->frame.height() * scale);
+    platform::ScreenshotConfiguration configuration;
+    configuration.width = static_cast<int>(pixels.width);
+    configuration.height = static_cast<int>(pixels.height);
+    configuration.scalesToFit = true;
+    configuration.showsCursor = false;
+    configuration.captureResolution = platform::CaptureResolution::best;
+    configuration.ignoreShadowsSingleWindow = true;
+    configuration.opaque = false;
+    Expected<Image, Error> image = co_await screenshot(capture, id.windowID, configuration);
+    if (!image) {
+        logFailure(id.windowID, image.error());
+        co_return std::nullopt;
+    }
+    co_return std::move(*image);
 }
 
 bool screenCaptureKitPreferred(int majorVersion) {

@@ -6,7 +6,7 @@
 //
 // - The image call is refused for a window whose number another process now owns.
 // - The chooser answers nothing to a task that was cancelled before or during a capture.
-// - A screen capture whose answer is dropped without a word counts as no picture.
+// - A screen capture whose answer is dropped without a word counts as a failure.
 // - Every failure answers nothing with a line on "windows"; nothing throws.
 // The chooser runs on the main thread; `copyImageUsingCoreGraphics` may block and runs on the
 // capture executor given to `captureUsingCoreGraphics`.
@@ -30,6 +30,8 @@ namespace zelmar::ZelmarVekMinimizationWindowCapture {
 using OwnerPID = std::function<std::optional<platform::Pid>(platform::WindowNumber)>;
 using CreateImage = std::function<std::optional<Image>(platform::WindowNumber)>;
 using Capture = std::function<Task<std::optional<Image>>()>;
+// Whether the capture is still wanted; asked again after each wait.
+using Wanted = std::function<bool()>;
 
 // The window server's owner of `window`; nothing when it has none or says it unreadably.
 std::optional<platform::Pid> windowOwnerPID(const platform::WindowServer& server, platform::WindowNumber window);
@@ -41,9 +43,12 @@ std::optional<Image> copyImageUsingCoreGraphics(const ZelmarVekMinimizedWindowID
 // `copyImageUsingCoreGraphics` on `queue`; the caller continues on its own executor.
 Task<std::optional<Image>> captureUsingCoreGraphics(Executor* queue, ZelmarVekMinimizedWindowID id, OwnerPID ownerPID,
                                                     CreateImage createImage);
-// A screenshot of the window alone at `pixelSize` (ZelmarVekMinimizationImages::pixelSize).
-Task<std::optional<Image>> captureUsingScreenCaptureKit(platform::ScreenCapture* capture, platform::WindowNumber window,
-                                                        Size pixelSize, std::string context);
+// The window, on screen, off screen or minimized, found among the shareable windows by its number
+// and owner, taken alone at the size the purpose calls for (ZelmarVekMinimizationImages::pixelSize
+// of its frame in pixels). Nothing, without a line, when the task was cancelled or `wanted` says
+// no after the list came.
+Task<std::optional<Image>> captureUsingScreenCaptureKit(platform::ScreenCapture* capture, ZelmarVekMinimizedWindowID id,
+                                                        bool animation, Wanted wanted);
 
 // The screen capture service first, except on major version 15.
 bool screenCaptureKitPreferred(int majorVersion);

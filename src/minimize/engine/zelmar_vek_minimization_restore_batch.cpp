@@ -115,21 +115,23 @@ Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinim
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::prepareImages(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+    using Purpose = ZelmarVekMinimizationImages::Purpose;
     for (const ZelmarVekMinimizedWindowID& window : windows_) {
         // The engine is not held while the capture runs: it owns the batch's task.
-        std::optional<Task<std::optional<Image>>> capture;
+        std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capture;
         if (const auto engine = current(weak); engine && isCurrent(*engine, window)) {
             const auto snapshot = engine->snapshots_.find(window);
             if (hasAnimationImage(*engine, window) || snapshot == engine->snapshots_.end()) {
                 continue;
             }
-            capture.emplace(engine->captureWindow(snapshot->second));
+            // The window server's image first: the window is minimized.
+            capture.emplace(engine->captureJobs_->captureImages(snapshot->second, Purpose::animation, false));
         } else {
             continue;
         }
-        const std::optional<Image> image = co_await std::move(*capture);
-        if (const auto engine = current(weak); engine && image && isCurrent(*engine, window)) {
-            engine->storeCapture(window, *image);
+        const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capture);
+        if (const auto engine = current(weak); engine && prepared && isCurrent(*engine, window)) {
+            engine->applyCapturedImages(*prepared, window, true);
         }
     }
 }

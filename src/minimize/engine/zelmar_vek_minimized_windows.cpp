@@ -1,8 +1,8 @@
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
-#include "minimize/capture/zelmar_vek_minimization_window_capture.h"
 #include "minimize/engine/zelmar_vek_minimization_request_batch.h"
 #include "minimize/engine/zelmar_vek_minimization_restore_batch.h"
+#include "minimize/engine/zelmar_vek_minimized_window_order.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
@@ -13,26 +13,41 @@
 
 namespace zelmar {
 
-namespace {
-
-bool precedesInDescriptorOrder(const ZelmarVekMinimizedWindowDescriptor& lhs,
-                               const ZelmarVekMinimizedWindowDescriptor& rhs) {
-    if (lhs.sequence != rhs.sequence) {
-        return lhs.sequence < rhs.sequence;
-    }
-    return lhs.id.generation.uuidString() < rhs.id.generation.uuidString();
-}
-
-} // namespace
-
 std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Environment environment) {
-    return std::shared_ptr<ZelmarVekMinimizedWindows>(new ZelmarVekMinimizedWindows(std::move(environment)));
+    std::shared_ptr<ZelmarVekMinimizedWindows> engine(new ZelmarVekMinimizedWindows(std::move(environment)));
+    const Environment& made = engine->environment_;
+    const std::weak_ptr<ZelmarVekMinimizedWindows> weak = engine;
+    ZelmarVekMinimizationCaptureJobs::Engine access;
+    access.isEnabled = [weak] {
+        const auto self = weak.lock();
+        return self && self->monitoring_.isEnabled();
+    };
+    access.isMinimized = [weak](const ZelmarVekMinimizedWindowID& window) -> std::optional<bool> {
+        const auto self = weak.lock();
+        if (!self) {
+            return std::nullopt;
+        }
+        const auto snapshot = self->snapshots_.find(window);
+        return snapshot == self->snapshots_.end() ? std::nullopt : std::optional(snapshot->second.isMinimized);
+    };
+    access.storedThumbnail = [weak](const ZelmarVekMinimizedWindowID& window) -> std::optional<ImageRepresentation> {
+        const auto self = weak.lock();
+        const Record* record = self ? self->record(window) : nullptr;
+        return record ? record->images.thumbnailPixels() : std::nullopt;
+    };
+    access.onScreenRecordingLost = [weak] {
+        const auto self = weak.lock();
+        if (self && self->onInterceptionFailure) {
+            self->onInterceptionFailure(ZelmarVekMinimizationCaptureJobs::kScreenRecordingLost);
+        }
+    };
+    engine->captureJobs_ =
+        ZelmarVekMinimizationCaptureJobs::create(made.main, made.clock, made.capture, std::move(access));
+    return engine;
 }
 
 ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment)
-    : environment_(std::move(environment)),
-      captureQueue_(ZelmarVekMinimizationCaptureQueue<Image>::create(environment_.main, environment_.clock)),
-      destinationWait_(environment_.main, environment_.clock),
+    : environment_(std::move(environment)), destinationWait_(environment_.main, environment_.clock),
       restoreLayoutReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)),
       restoreStartGate_(ZelmarVekMinimizationRestoreGate::create(environment_.main)) {}
 
@@ -49,10 +64,17 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
                                       ZelmarVekMinimizationCompatibility::Policy policy,
                                       const std::vector<std::string>& commandMPassthroughApps,
                                       const std::string& reason) {
-    const platform::Permissions* permissions = environment_.permissions;
+    const platform::Permissions* permissions = environment_.capture.permissions;
     if (!monitorsWindows || !permissions || !permissions->isAccessibilityTrusted() ||
         !permissions->preflightScreenCapture()) {
+        // The owner, which learns of permission changes only when it asks, would otherwise go on
+        // saying interception runs: a loss while monitoring is told like a loss during a capture.
+        const bool lostScreenRecording =
+            monitorsWindows && monitoring_.isEnabled() && permissions && !permissions->preflightScreenCapture();
         stop("enableOrPermissionGate, " + reason);
+        if (lostScreenRecording && onInterceptionFailure) {
+            onInterceptionFailure(ZelmarVekMinimizationCaptureJobs::kScreenRecordingLost);
+        }
         return;
     }
     if (monitoring_.begin(reason)) {
@@ -113,7 +135,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     for (auto& [token, task] : std::exchange(tasks_, {})) {
         task.cancel();
     }
-    captureQueue_->cancelAll();
+    captureJobs_->cancelAll();
     destinationWait_.cancelAll();
     restoreLayoutReadiness_->cancelAll();
     restoreStartGate_->reset();
@@ -126,6 +148,9 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
         endTransition(window);
     }
     operations_.clear();
+    for (auto& [window, record] : records_) {
+        record.thumbnailCapture->cancel();
+    }
     records_.clear();
     snapshots_.clear();
     publishDescriptors();
@@ -199,38 +224,105 @@ void ZelmarVekMinimizedWindows::ensureRecord(const ZelmarVekMinimizationWindowSn
 }
 
 void ZelmarVekMinimizedWindows::adoptNativeMinimize(const ZelmarVekMinimizationWindowSnapshot& snapshot) {
-    Record& record = records_.at(snapshot.id);
-    if (record.capturingThumbnail || record.images.artwork()) {
+    const Record& record = records_.at(snapshot.id);
+    if (record.images.artwork()) {
         return;
     }
-    record.capturingThumbnail = true;
-    const Uuid token = Uuid::random();
-    tasks_.emplace(token, spawn(environment_.main, captureThumbnail(weak_from_this(), snapshot, monitoring_.epoch())));
+    scheduleThumbnailCapture(snapshot);
 }
 
-Task<void> ZelmarVekMinimizedWindows::captureThumbnail(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                                       ZelmarVekMinimizationWindowSnapshot snapshot,
-                                                       std::uint64_t epoch) {
-    std::optional<Image> image;
-    if (const auto self = weak.lock()) {
-        image = co_await self->captureWindow(snapshot);
+void ZelmarVekMinimizedWindows::scheduleThumbnailCapture(const ZelmarVekMinimizationWindowSnapshot& snapshot) {
+    std::optional<TaskHandle<void>> capture =
+        startThumbnailCapture(snapshot, ZelmarVekMinimizationImages::Purpose::thumbnail, true);
+    if (!capture) {
+        return;
     }
+    const Uuid token = Uuid::random();
+    tasks_.emplace(
+        token, spawn(environment_.main, publishAfterCapture(weak_from_this(), *capture, monitoring_.epoch(), token)));
+}
+
+Task<void> ZelmarVekMinimizedWindows::publishAfterCapture(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                          TaskHandle<void> capture, std::uint64_t epoch, Uuid token) {
+    co_await capture;
     const auto self = weak.lock();
-    if (!self || self->monitoring_.epoch() != epoch || currentTaskIsCancelled()) {
+    if (!self) {
         co_return;
     }
-    const auto record = self->records_.find(snapshot.id);
-    if (record != self->records_.end()) {
-        record->second.capturingThumbnail = false;
-        if (image) {
-            self->storeCapture(snapshot.id, *image);
-            self->publishDescriptors();
-        }
+    if (self->monitoring_.epoch() == epoch && !currentTaskIsCancelled()) {
+        self->publishDescriptors();
     }
+    self->tasks_.erase(token);
+}
+
+std::optional<TaskHandle<void>>
+ZelmarVekMinimizedWindows::startThumbnailCapture(const ZelmarVekMinimizationWindowSnapshot& snapshot,
+                                                 ZelmarVekMinimizationImages::Purpose purpose, bool retries) {
+    const auto found = records_.find(snapshot.id);
+    if (!monitoring_.isEnabled() || found == records_.end()) {
+        return std::nullopt;
+    }
+    const std::weak_ptr<ZelmarVekMinimizedWindows> weak = weak_from_this();
+    const std::uint64_t epoch = monitoring_.epoch();
+    const std::uint64_t sequence = found->second.descriptor.sequence;
+    const ZelmarVekMinimizedWindowID window = snapshot.id;
+    // A record made anew for the same window has a new sequence and refuses the old capture.
+    auto isCurrent = [weak, epoch, window, sequence] {
+        const auto self = weak.lock();
+        const Record* record = self ? self->record(window) : nullptr;
+        return self && self->monitoring_.isEnabled() && self->monitoring_.epoch() == epoch && record &&
+               record->descriptor.sequence == sequence;
+    };
+    auto capture = [weak, snapshot, purpose]() -> Task<std::optional<ZelmarVekMinimizationImages::Prepared>> {
+        const auto self = weak.lock();
+        if (!self) {
+            return [](std::optional<ZelmarVekMinimizationImages::Prepared> none)
+                       -> Task<std::optional<ZelmarVekMinimizationImages::Prepared>> { co_return none; }(std::nullopt);
+        }
+        return self->captureJobs_->captureImages(snapshot, purpose, self->captureJobs_->prefersScreenCaptureKit());
+    };
+    auto deliver = [weak, window, purpose](ZelmarVekMinimizationImages::Prepared prepared) {
+        if (const auto self = weak.lock()) {
+            self->applyCapturedImages(prepared, window, purpose == ZelmarVekMinimizationImages::Purpose::animation);
+        }
+    };
+    return found->second.thumbnailCapture->start(environment_.main, std::move(isCurrent), std::move(capture),
+                                                 std::move(deliver), retries);
+}
+
+void ZelmarVekMinimizedWindows::applyCapturedImages(const ZelmarVekMinimizationImages::Prepared& prepared,
+                                                    const ZelmarVekMinimizedWindowID& window,
+                                                    bool keepsAnimationImage) {
+    imageMemory_.apply(records_, window, prepared, keepsAnimationImage && operations_.contains(window),
+                       uptimeSeconds());
+}
+
+void ZelmarVekMinimizedWindows::trimImageMemory(bool dropsAnimationImages) {
+    imageMemory_.trim(records_, dropsAnimationImages);
+}
+
+bool ZelmarVekMinimizedWindows::isThumbnailRefreshEligible(const ZelmarVekMinimizedWindowID& window) const {
+    const auto snapshot = snapshots_.find(window);
+    const Record* found = record(window);
+    return monitoring_.isEnabled() && snapshot != snapshots_.end() && snapshot->second.isMinimized && found &&
+           found->thumbnailCapture->isLive() && !operations_.contains(window);
+}
+
+const ZelmarVekMinimizedWindowRecord*
+ZelmarVekMinimizedWindows::record(const ZelmarVekMinimizedWindowID& window) const {
+    const auto found = records_.find(window);
+    return found == records_.end() ? nullptr : &found->second;
+}
+
+double ZelmarVekMinimizedWindows::uptimeSeconds() const {
+    return std::chrono::duration<double>(environment_.clock.now().time_since_epoch()).count();
 }
 
 void ZelmarVekMinimizedWindows::forgetWindow(const ZelmarVekMinimizedWindowID& window) {
-    records_.erase(window);
+    if (const auto found = records_.find(window); found != records_.end()) {
+        found->second.thumbnailCapture->cancel();
+        records_.erase(found);
+    }
     for (auto entry = hovered_.begin(); entry != hovered_.end();) {
         entry = entry->second == window ? hovered_.erase(entry) : std::next(entry);
     }
@@ -247,7 +339,7 @@ void ZelmarVekMinimizedWindows::publishDescriptors() {
         descriptor.isAnimating = operation != operations_.end();
         published.push_back(std::move(descriptor));
     }
-    std::sort(published.begin(), published.end(), precedesInDescriptorOrder);
+    ZelmarVekMinimizedWindowOrder::sort(published);
     if (published == descriptors_) {
         return;
     }
@@ -335,64 +427,39 @@ std::optional<Image> ZelmarVekMinimizedWindows::imageForWindow(const ZelmarVekMi
     return record->second.images.artwork();
 }
 
+// A flight's image that its capture already stored is not prepared again.
 void ZelmarVekMinimizedWindows::storeCapture(const ZelmarVekMinimizedWindowID& window, const Image& image) {
-    const auto record = records_.find(window);
-    if (record == records_.end()) {
+    const Record* found = record(window);
+    if (!found || (found->images.animationImage() && found->images.animationImage()->identity() == image.identity())) {
         return;
     }
-    const std::string context = "window " + std::to_string(window.windowID);
     const ZelmarVekMinimizationImages::Prepared prepared = ZelmarVekMinimizationImages::prepare(
-        image, ZelmarVekMinimizationImages::Purpose::animation, record->second.images.thumbnailPixels(), context);
-    if (record->second.images.apply(prepared, ZelmarVekMinimizationImages::Purpose::animation) &&
-        !prepared.matchingThumbnail) {
-        ++record->second.descriptor.imageVersion;
-    }
+        image, ZelmarVekMinimizationImages::Purpose::animation, found->images.thumbnailPixels(),
+        "window " + std::to_string(window.windowID));
+    applyCapturedImages(prepared, window, true);
 }
 
+// The flight's image of a window being minimized, stored in its record as it arrives.
 Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureWindow(ZelmarVekMinimizationWindowSnapshot snapshot) {
-    const platform::Permissions* permissions = environment_.permissions;
-    if (!monitoring_.isEnabled() || !permissions || !permissions->preflightScreenCapture()) {
-        return [](std::optional<Image> none) -> Task<std::optional<Image>> { co_return none; }(std::nullopt);
+    return captureFlightImage(weak_from_this(), std::move(snapshot));
+}
+
+Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureFlightImage(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                                         ZelmarVekMinimizationWindowSnapshot snapshot) {
+    std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capturing;
+    if (const auto self = weak.lock()) {
+        capturing.emplace(self->captureJobs_->captureImages(snapshot, ZelmarVekMinimizationImages::Purpose::animation,
+                                                            self->captureJobs_->prefersScreenCaptureKit()));
+    } else {
+        co_return std::nullopt;
     }
-    const platform::WindowServer* server = environment_.windowServer;
-    platform::ScreenCapture* screenCapture = environment_.screenCapture;
-    Executor* queue = environment_.captureExecutor;
-    const int majorVersion = environment_.systemMajorVersion;
-    const std::string context = "window " + std::to_string(snapshot.id.windowID) + ", pid " +
-                                std::to_string(snapshot.id.processIdentifier) + ", purpose animation, backend " +
-                                "coreGraphicsArray";
-    const ZelmarVekMinimizedWindowID id = snapshot.id;
-    const Size pixels = ZelmarVekMinimizationImages::pixelSize(true, snapshot.frame ? snapshot.frame->width() : 0,
-                                                               snapshot.frame ? snapshot.frame->height() : 0);
-    std::weak_ptr<ZelmarVekMinimizedWindows> weak = weak_from_this();
-    auto operation = [server, screenCapture, queue, majorVersion, context, id, pixels,
-                      weak]() -> Task<std::optional<Image>> {
-        namespace capture = ZelmarVekMinimizationWindowCapture;
-        const capture::Capture coreGraphics = [server, queue, id] {
-            if (!server) {
-                return [](std::optional<Image> none) -> Task<std::optional<Image>> { co_return none; }(std::nullopt);
-            }
-            return capture::captureUsingCoreGraphics(
-                queue, id, [server](platform::WindowNumber window) { return capture::windowOwnerPID(*server, window); },
-                capture::resolveCreateImage(*server));
-        };
-        const capture::Capture screenCaptureKit = [screenCapture, id, pixels, context] {
-            if (!screenCapture) {
-                return [](std::optional<Image> none) -> Task<std::optional<Image>> { co_return none; }(std::nullopt);
-            }
-            return capture::captureUsingScreenCaptureKit(screenCapture, id.windowID, pixels, context);
-        };
-        const auto targetIsMinimized = [weak, id]() -> std::optional<bool> {
-            const auto self = weak.lock();
-            if (!self) {
-                return std::nullopt;
-            }
-            const auto found = self->snapshots_.find(id);
-            return found == self->snapshots_.end() ? std::nullopt : std::optional(found->second.isMinimized);
-        };
-        return capture::captureImage(false, targetIsMinimized, majorVersion, context, coreGraphics, screenCaptureKit);
-    };
-    return captureQueue_->capture(context, std::move(operation), [] {});
+    const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capturing);
+    const auto self = weak.lock();
+    if (!self || !prepared) {
+        co_return std::nullopt;
+    }
+    self->applyCapturedImages(*prepared, snapshot.id, true);
+    co_return prepared->animationImage;
 }
 
 void ZelmarVekMinimizedWindows::receiveRequest(const ZelmarVekMinimizationRequest& request) {
@@ -543,13 +610,8 @@ Task<void> ZelmarVekMinimizedWindows::runRestoreAll(std::weak_ptr<ZelmarVekMinim
     co_await ZelmarVekMinimizationRestoreBatch::waitFor(std::move(earlier));
     std::optional<TaskHandle<void>> batch;
     if (const auto self = weak.lock(); self && self->monitoring_.isCurrent(epoch) && !currentTaskIsCancelled()) {
-        std::vector<ZelmarVekMinimizedWindowID> windows;
-        for (const ZelmarVekMinimizedWindowDescriptor& descriptor : self->descriptors_) {
-            if (descriptor.isMinimized && descriptor.id.processIdentifier == pid &&
-                descriptor.id.processLaunchDate == launchDate) {
-                windows.push_back(descriptor.id);
-            }
-        }
+        std::vector<ZelmarVekMinimizedWindowID> windows =
+            ZelmarVekMinimizedWindowOrder::minimizedWindowIDs(pid, launchDate, self->descriptors_);
         if (!windows.empty()) {
             const ZelmarVekMinimizedWindowID primary = windows.front();
             batch = self->restoreWindows(std::move(windows), primary, palette);

@@ -17,13 +17,15 @@
 // Main thread only; everything in `Environment` outlives the engine.
 
 #include "minimize/animation/zelmar_vek_minimization_animation_style.h"
-#include "minimize/capture/zelmar_vek_minimization_capture_queue.h"
 #include "minimize/capture/zelmar_vek_minimization_images.h"
+#include "minimize/engine/zelmar_vek_minimization_capture_jobs.h"
 #include "minimize/engine/zelmar_vek_minimization_destination_wait.h"
+#include "minimize/engine/zelmar_vek_minimization_image_memory.h"
 #include "minimize/engine/zelmar_vek_minimization_monitoring_epoch.h"
 #include "minimize/engine/zelmar_vek_minimization_restore_gate.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
+#include "minimize/engine/zelmar_vek_minimized_window_record.h"
 #include "minimize/interception/zelmar_vek_minimization_compatibility.h"
 #include "minimize/interception/zelmar_vek_minimization_keyboard_layout.h"
 #include "minimize/interception/zelmar_vek_minimization_tap_state.h"
@@ -115,12 +117,8 @@ public:
     struct Environment {
         Executor& main;
         Clock& clock;
-        const platform::Permissions* permissions = nullptr;
-        const platform::WindowServer* windowServer = nullptr;
-        platform::ScreenCapture* screenCapture = nullptr;
-        // Where Core Graphics captures block.
-        Executor* captureExecutor = nullptr;
-        int systemMajorVersion = 14;
+        // The permissions (which also gate monitoring) and what window pictures are taken with.
+        ZelmarVekMinimizationCaptureJobs::Facilities capture = {};
         Tracking tracking = {};
         std::function<std::shared_ptr<Flight>(FlightRequest)> makeFlight = {};
         // The attached displays in window-server space, in the system's order; the main one.
@@ -193,6 +191,15 @@ public:
     void revalidateDestinations();
 
     std::optional<Image> imageForWindow(const ZelmarVekMinimizedWindowID& window) const;
+    // Monitoring, a minimized snapshot and a record whose captures go on, and nothing in flight.
+    bool isThumbnailRefreshEligible(const ZelmarVekMinimizedWindowID& window) const;
+    // Starts a capture of the window for its record (at most two attempts in the record's life,
+    // one at a time); none when monitoring is off, the window has no record or its captures ended.
+    std::optional<TaskHandle<void>> startThumbnailCapture(const ZelmarVekMinimizationWindowSnapshot& snapshot,
+                                                          ZelmarVekMinimizationImages::Purpose purpose, bool retries);
+    // Keeps image memory within its budgets; all flight images go when `dropsAnimationImages`.
+    void trimImageMemory(bool dropsAnimationImages);
+    const ZelmarVekMinimizedWindowRecord* record(const ZelmarVekMinimizedWindowID& window) const;
     const std::vector<ZelmarVekMinimizedWindowDescriptor>& descriptors() const { return descriptors_; }
     bool isEnabled() const { return monitoring_.isEnabled(); }
     bool interceptsEvents() const { return monitoring_.interceptsEvents(); }
@@ -206,11 +213,7 @@ private:
     friend class ZelmarVekMinimizationRequestBatch;
     friend class ZelmarVekMinimizationRestoreBatch;
 
-    struct Record {
-        ZelmarVekMinimizedWindowDescriptor descriptor;
-        ZelmarVekMinimizationImages images;
-        bool capturingThumbnail = false;
-    };
+    using Record = ZelmarVekMinimizedWindowRecord;
 
     explicit ZelmarVekMinimizedWindows(Environment environment);
 
@@ -229,6 +232,10 @@ private:
     bool animates(double duration) const;
     Task<std::optional<Image>> captureWindow(ZelmarVekMinimizationWindowSnapshot snapshot);
     void storeCapture(const ZelmarVekMinimizedWindowID& window, const Image& image);
+    void scheduleThumbnailCapture(const ZelmarVekMinimizationWindowSnapshot& snapshot);
+    void applyCapturedImages(const ZelmarVekMinimizationImages::Prepared& prepared,
+                             const ZelmarVekMinimizedWindowID& window, bool keepsAnimationImage);
+    double uptimeSeconds() const;
     void finishOperation(const ZelmarVekMinimizedWindowID& window, const Uuid& token);
     bool owns(const ZelmarVekMinimizedWindowID& window, const Uuid& token) const;
 
@@ -237,13 +244,16 @@ private:
                                     PaletteInstanceID palette, std::uint64_t epoch,
                                     std::vector<TaskHandle<void>> earlier);
     static Task<void> fly(std::shared_ptr<Flight> flight, double duration);
-    static Task<void> captureThumbnail(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                       ZelmarVekMinimizationWindowSnapshot snapshot, std::uint64_t epoch);
+    static Task<std::optional<Image>> captureFlightImage(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                         ZelmarVekMinimizationWindowSnapshot snapshot);
+    static Task<void> publishAfterCapture(std::weak_ptr<ZelmarVekMinimizedWindows> weak, TaskHandle<void> capture,
+                                          std::uint64_t epoch, Uuid token);
     static Task<bool> setMinimizedIn(Tracking tracking, bool minimized, ZelmarVekMinimizedWindowID window,
                                      bool focusOnRestore);
 
     Environment environment_;
-    std::shared_ptr<ZelmarVekMinimizationCaptureQueue<Image>> captureQueue_;
+    std::shared_ptr<ZelmarVekMinimizationCaptureJobs> captureJobs_;
+    ZelmarVekMinimizationImageMemory imageMemory_;
     ZelmarVekMinimizationDestinationWait destinationWait_;
     // Restore batches wait here, at most a second, for the palettes' restore layout.
     std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> restoreLayoutReadiness_;

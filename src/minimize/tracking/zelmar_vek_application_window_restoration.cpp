@@ -4,6 +4,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/text/logged_text.h"
 
 #include <utility>
 #include <vector>
@@ -17,15 +18,7 @@ using Environment = Restoration::Environment;
 
 // Another application's name, cut for a log line.
 std::string nameOf(const RunningApplicationDescriptor& descriptor) {
-    constexpr std::size_t longestName = 200;
-    if (descriptor.localizedName.size() <= longestName) {
-        return descriptor.localizedName;
-    }
-    std::size_t cut = longestName;
-    while (cut > 0 && (static_cast<unsigned char>(descriptor.localizedName[cut]) & 0xC0) == 0x80) {
-        --cut;
-    }
-    return descriptor.localizedName.substr(0, cut) + "…";
+    return loggedForeignText(descriptor.localizedName);
 }
 
 // The CF type identifier the system gives a value, 0 for none.
@@ -151,8 +144,8 @@ Task<void> restore(std::shared_ptr<const Environment> environment, RunningApplic
         const std::size_t restored = environment->restoreOwnWindows
                                          ? environment->restoreOwnWindows([] { return currentTaskIsCancelled(); })
                                          : 0;
-        if (restored > 0 && !currentTaskIsCancelled()) {
-            environment->runningApplications->activate(application, platform::ActivationOptions::none);
+        if (restored > 0 && !currentTaskIsCancelled() && environment->activateOwnApplication) {
+            environment->activateOwnApplication();
         }
         co_return;
     }

@@ -59,6 +59,8 @@ public:
         // Deminiaturizes this program's own minimized windows, stopping when `cancelled` answers
         // true; answers how many it restored.
         std::function<std::size_t(std::function<bool()> cancelled)> restoreOwnWindows;
+        // Activates this program through its application object, after its own windows came back.
+        std::function<void()> activateOwnApplication;
     };
 
     // The verdict on one window.

@@ -1,5 +1,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
 
+#include "foundation/text/logged_text.h"
+
 #include <algorithm>
 #include <tuple>
 
@@ -17,7 +19,8 @@ bool sameFrame(const std::optional<Rect>& lhs, const std::optional<Rect>& rhs) {
 } // namespace
 
 std::string ZelmarVekMinimizationApplication::logDescription() const {
-    return name + " (bundle " + bundleIdentifier.value_or("unavailable") + ", PID " + std::to_string(pid) + ")";
+    return loggedForeignText(name) + " (bundle " + loggedForeignText(bundleIdentifier.value_or("unavailable")) +
+           ", PID " + std::to_string(pid) + ")";
 }
 
 bool ZelmarVekMinimizationWindowSnapshot::changedWhileMinimized(

@@ -22,6 +22,10 @@ void Workspace::openURLs(std::vector<Url>, Url, WorkspaceOpenOptions, Applicatio
     completion(unexpected(unsupported()));
 }
 
+Image Workspace::iconForContentType(std::string_view) const {
+    return iconForFile({});
+}
+
 void Workspace::revealInFileViewer(std::vector<Url>) {}
 
 Expected<bool, Error> Workspace::applicationAcceptsFile(const Url&, const Url&) const {

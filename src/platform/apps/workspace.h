@@ -14,6 +14,10 @@
 // - `applicationAcceptsFile` answers the registry's verdict or the error of the lookup.
 // - `iconForFile` is safe from any thread and always answers an image (a generic one when the file
 //   has none of its own). The image is shared: copy it before changing it.
+// - `iconForContentType` is the icon the system shows for a kind of item, named by its content type:
+//   for the application bundle type the generic application icon, the one an application without
+//   an icon of its own or one that is not installed is shown with. Main thread only; always an
+//   image (the generic file icon for a type the workspace does not tell apart).
 // - `desktopImageURL` is the picture file the system shows on a display's desktop; nothing for an
 //   unknown display or one without a picture. Main thread only. Nothing announces a change: callers
 //   read it again when they look, or compare `desktopImageRevision`, a number that changes whenever
@@ -59,6 +63,7 @@ public:
 
     virtual bool open(const Url& url) = 0;
     virtual Image iconForFile(const std::string& path) const = 0;
+    virtual Image iconForContentType(std::string_view contentType) const;
 
     virtual Task<Expected<void, Error>> open(Url url, WorkspaceOpenOptions options);
     virtual Task<Expected<RunningApplicationRef, Error>> openApplication(Url url, ApplicationOpenOptions options);

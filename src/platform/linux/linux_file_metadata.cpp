@@ -1,5 +1,7 @@
 #include "platform/linux/linux_file_metadata.h"
 
+#include "platform/files/bundle_localizations.h"
+
 #include "foundation/plist/property_list.h"
 #include "foundation/plist/strings_table.h"
 
@@ -67,43 +69,6 @@ std::optional<Bytes> aliasFileContents(const std::string& path) {
 
 DirectoryHint hintFor(bool isDirectory) {
     return isDirectory ? DirectoryHint::isDirectory : DirectoryHint::notDirectory;
-}
-
-// A language or region names a folder inside the bundle, so only plain names are taken.
-bool isPlainLocalization(std::string_view name) {
-    return !name.empty() && name.size() <= 64 && std::all_of(name.begin(), name.end(), [](unsigned char c) {
-        return std::isalnum(c) || c == '_' || c == '-';
-    });
-}
-
-void addLocalization(std::vector<std::string>& localizations, std::string name) {
-    if (isPlainLocalization(name) &&
-        std::find(localizations.begin(), localizations.end(), name) == localizations.end()) {
-        localizations.push_back(std::move(name));
-    }
-}
-
-// The localization folders to look in, in order: each language as given, with the other separator,
-// and without its region; then the bundle's development region, English and the base localization.
-std::vector<std::string> localizationCandidates(const std::vector<std::string>& languages,
-                                                const std::optional<std::string>& developmentRegion) {
-    std::vector<std::string> localizations;
-    for (const std::string& language : languages) {
-        addLocalization(localizations, language);
-        std::string swapped = language;
-        std::replace_if(
-            swapped.begin(), swapped.end(), [](char c) { return c == '_' || c == '-'; }, '-');
-        addLocalization(localizations, swapped);
-        std::replace(swapped.begin(), swapped.end(), '-', '_');
-        addLocalization(localizations, swapped);
-        addLocalization(localizations, language.substr(0, language.find_first_of("_-")));
-    }
-    if (developmentRegion) {
-        addLocalization(localizations, *developmentRegion);
-    }
-    addLocalization(localizations, "en");
-    addLocalization(localizations, "Base");
-    return localizations;
 }
 
 // A non-empty text value of a dictionary.
@@ -266,7 +231,7 @@ std::optional<std::string> LinuxFileMetadata::localizedApplicationName(const std
     // As the system does, the first localization the bundle has decides; a key it lacks falls back
     // to the Info.plist value, not to the next localization.
     for (const std::string& localization :
-         localizationCandidates(languages_, textValue(*dictionary, "CFBundleDevelopmentRegion"))) {
+         bundleLocalizationCandidates(languages_, textValue(*dictionary, "CFBundleDevelopmentRegion"))) {
         const Expected<Bytes, Error> strings = fileSystem_->readFile(
             path + "/Contents/Resources/" + localization + ".lproj/InfoPlist.strings", kInfoPlistSizeLimit);
         if (!strings) {

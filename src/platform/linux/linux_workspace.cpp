@@ -154,4 +154,8 @@ Image LinuxWorkspace::iconForFile(const std::string&) const {
     return Image({32, 32}, {ImageRepresentation::filled(32, 32, white)->withSize({32, 32})});
 }
 
+Image LinuxWorkspace::iconForContentType(std::string_view contentType) const {
+    return contentTypeIcons_ ? contentTypeIcons_(contentType) : Workspace::iconForContentType(contentType);
+}
+
 } // namespace zelmar::platform::linux_host

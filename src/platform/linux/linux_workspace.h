@@ -15,15 +15,18 @@
 //   arguments). Where the bus or the file manager is missing, or the call fails, it opens the
 //   folder that holds each item instead, each folder once, in order. Commas in the URLs are
 //   percent-encoded, since the bus caller separates the items with them.
-// - Applications, acceptance and the other workspace calls answer as a refusal; icons are a plain
-//   generic image.
+// - Applications, acceptance and the other workspace calls answer as a refusal; file icons are a
+//   plain generic image. The icons of content types come from `contentTypeIcons` (the desktop's
+//   icon theme, given by the GUI glue: platform/qt/qt_content_type_icons.h), else the file icon.
 // `waiter` runs blocking waits and outlives the workspace; a wait under way may outlive the workspace.
 
 #include "platform/apps/workspace.h"
 
 #include "foundation/async/executors/executor.h"
 
+#include <functional>
 #include <string>
+#include <string_view>
 #include <sys/types.h>
 #include <vector>
 
@@ -36,11 +39,16 @@ Expected<int, Error> waitForProgram(pid_t pid);
 
 class LinuxWorkspace final : public Workspace {
 public:
-    explicit LinuxWorkspace(Executor& waiter, std::string opener = "xdg-open", std::string busCaller = "dbus-send")
-        : waiter_(waiter), opener_(std::move(opener)), busCaller_(std::move(busCaller)) {}
+    using ContentTypeIcons = std::function<Image(std::string_view contentType)>;
+
+    explicit LinuxWorkspace(Executor& waiter, std::string opener = "xdg-open", std::string busCaller = "dbus-send",
+                            ContentTypeIcons contentTypeIcons = {})
+        : waiter_(waiter), opener_(std::move(opener)), busCaller_(std::move(busCaller)),
+          contentTypeIcons_(std::move(contentTypeIcons)) {}
 
     bool open(const Url& url) override;
     Image iconForFile(const std::string& path) const override;
+    Image iconForContentType(std::string_view contentType) const override;
     Task<Expected<void, Error>> open(Url url, WorkspaceOpenOptions options) override;
     void revealInFileViewer(std::vector<Url> urls) override;
 
@@ -51,6 +59,7 @@ private:
     Executor& waiter_;
     std::string opener_;
     std::string busCaller_;
+    ContentTypeIcons contentTypeIcons_;
 };
 
 } // namespace zelmar::platform::linux_host

@@ -6,6 +6,7 @@
 
 #include "central/zelmar_model.h"
 #include "editor/sections/appearance/accent_color_picker.h"
+#include "editor/sections/appearance/appearance_preset_actions.h"
 #include "editor/sections/appearance/appearance_tab.h"
 #include "editor/sections/appearance/liquid_glass_override_row.h"
 #include "editor/sections/appearance/name_style_controls.h"
@@ -25,6 +26,7 @@
 #include <QCoreApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QPushButton>
 
 #include <gtest/gtest.h>
@@ -181,6 +183,102 @@ TEST_F(AppearanceTabCompositionTest, PresetNamesThatCannotBeSavedKeepSaveDisable
     EXPECT_EQ(controller().store().appearancePresets().size(), 1U) << "a dismissed sheet saved";
 }
 
+TEST_F(AppearanceTabCompositionTest, SaveAppearanceAsNamesTheCustomAppearanceAndIsDisabledForAPreset) {
+    editor::AppearanceTab* tab = openAppearanceTab();
+    ASSERT_NE(tab, nullptr);
+    editor::AppearancePresetActions* actions = tab->presetActions();
+    ASSERT_NE(actions, nullptr);
+    EXPECT_TRUE(actions->deleteButton()->isHidden());
+    EXPECT_EQ(actions->saveAsButton()->text(), "Save Appearance As\u2026");
+    EXPECT_EQ(ui::disabledControlReason(*actions->saveAsButton()),
+              "The current appearance settings match an existing preset")
+        << "the Default appearance";
+
+    PaletteConfiguration custom = model()->configuration();
+    custom.appearance.iconPadding = 3;
+    model()->setConfiguration(custom);
+    settle();
+    EXPECT_TRUE(ui::isControlEnabled(*actions->saveAsButton()));
+    actions->saveAsButton()->click();
+    settle();
+    editor::AppearancePresetSheet* sheet = tab->presetSheet();
+    ASSERT_NE(sheet, nullptr);
+    EXPECT_EQ(sheet->phase(), editor::AppearancePresetSheet::Phase::naming) << "no switch to confirm";
+    sheet->nameField()->setText("Evening");
+    sheet->saveButton()->click();
+    settle();
+    ASSERT_EQ(controller().store().appearancePresets().size(), 1U);
+    EXPECT_EQ(controller().store().appearancePresets()[0].name, "Evening");
+    EXPECT_EQ(controller().store().appearancePresets()[0].appearance, model()->configuration().appearance);
+    EXPECT_EQ(model()->configuration().appearance.iconPadding, 3) << "the palette keeps its appearance";
+    EXPECT_TRUE(actions->saveAsButton()->isHidden());
+    EXPECT_FALSE(actions->deleteButton()->isHidden()) << "the appearance is now the saved preset";
+}
+
+TEST_F(AppearanceTabCompositionTest, DeletingTheSavedPresetAsksFirstAndLeavesThePaletteAsItIs) {
+    PaletteAppearance looks = PaletteAppearance::defaultPreset();
+    looks.iconPadding = 3;
+    const std::optional<AppearancePreset> preset = controller().store().saveAppearancePreset("Evening", looks);
+    ASSERT_TRUE(preset);
+    editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) { a.iconPadding = 3; });
+    ASSERT_NE(tab, nullptr);
+    editor::AppearancePresetActions* actions = tab->presetActions();
+    EXPECT_TRUE(actions->saveAsButton()->isHidden());
+    ASSERT_FALSE(actions->deleteButton()->isHidden());
+    EXPECT_EQ(actions->deleteButton()->text(), "Delete Appearance Preset");
+
+    for (const bool confirms : {false, true}) {
+        SCOPED_TRACE(confirms ? "confirmed" : "cancelled");
+        actions->deleteButton()->click();
+        QMessageBox* question = actions->deleteConfirmation();
+        ASSERT_NE(question, nullptr);
+        EXPECT_EQ(question->text(), "Delete the \u201CEvening\u201D appearance preset?");
+        EXPECT_EQ(question->informativeText(), "This appearance preset will be permanently removed.");
+        QAbstractButton* answer = nullptr;
+        for (QAbstractButton* button : question->buttons()) {
+            if (question->buttonRole(button) == (confirms ? QMessageBox::DestructiveRole : QMessageBox::RejectRole)) {
+                answer = button;
+            }
+        }
+        ASSERT_NE(answer, nullptr);
+        if (confirms) {
+            EXPECT_EQ(answer->text(), "Delete Appearance Preset");
+        }
+        answer->click();
+        settle();
+        EXPECT_EQ(actions->deleteConfirmation(), nullptr);
+        EXPECT_EQ(controller().store().appearancePresets().empty(), confirms);
+    }
+    EXPECT_EQ(storedAppearance(), looks) << "the palette keeps its own copy";
+    EXPECT_EQ(tab->presetPicker()->currentValue(), builtIn(AppearancePresetSelection::Kind::customAppearance));
+    EXPECT_TRUE(ui::isControlEnabled(*actions->saveAsButton()));
+    EXPECT_TRUE(actions->deleteButton()->isHidden());
+}
+
+TEST_F(AppearanceTabCompositionTest, NameStyleAndPresetActionControlsOpenTheirHelp) {
+    editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) { a.showNames = true; });
+    ASSERT_NE(tab, nullptr);
+    const std::vector<std::pair<QWidget*, std::string>> controls{
+        {tab->nameStyle()->customColorWell(), "name-style-custom"},
+        {tab->nameStyle()->colorModePicker(), "name-style"},
+        {tab->nameStyle()->textSizeField(), "name-size"},
+        {tab->nameStyle()->weightPicker(), "name-weight"},
+        {tab->presetActions()->saveAsButton(), "save-appearance-preset"},
+        {tab->presetActions()->deleteButton(), "delete-appearance-preset"},
+    };
+    for (const auto& [control, anchor] : controls) {
+        SCOPED_TRACE(anchor);
+        ASSERT_EQ(control->actions().size(), 1);
+        world->calls().clear();
+        control->actions().front()->trigger();
+        settle();
+        const std::vector<platform::sim::Call> opened = world->calls().named("Workspace.open");
+        ASSERT_EQ(opened.size(), 1U);
+        ASSERT_FALSE(opened[0].arguments.empty());
+        EXPECT_TRUE(opened[0].arguments[0].ends_with("#" + anchor)) << opened[0].arguments[0];
+    }
+}
+
 TEST_F(AppearanceTabCompositionTest, CornerRadiusStoresWholeNumbersWithinTheModesRange) {
     editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) {
         a.cornerStyle = PaletteCornerStyle::squircle;
@@ -203,9 +301,14 @@ TEST_F(AppearanceTabCompositionTest, CornerRadiusStoresWholeNumbersWithinTheMode
         type(test.typed);
         EXPECT_EQ(storedAppearance().cornerRadius, test.size);
     }
+    EXPECT_EQ(field->unitLabel()->text(), "pt");
+    EXPECT_EQ(field->field()->accessibleName(), "Corner Radius");
     ASSERT_TRUE(tab->cornerRadiusModePicker()->choose(static_cast<int>(PaletteCornerRadiusMode::percent)));
     settle();
     EXPECT_EQ(field->field()->text(), "15") << "percent mode shows the stored percentage";
+    EXPECT_EQ(field->unitLabel()->text(), "%");
+    EXPECT_EQ(field->field()->accessibleName(), "Corner Radius Percent");
+    EXPECT_EQ(field->stepper()->accessibleName(), "Corner Radius Percent");
     type("75");
     EXPECT_EQ(storedAppearance().cornerRadiusPercent, 50);
     EXPECT_EQ(storedAppearance().cornerRadius, 13) << "the other mode's radius changed";
@@ -469,6 +572,7 @@ TEST_F(AppearanceTabCompositionTest, TheSizeNoticeShowsOnlyWhileItemsAreDrawnSma
     const PaletteMetrics metrics = model()->layoutMetrics();
     ASSERT_LT(metrics.runtimeScale(), 0.999);
     EXPECT_FALSE(tab->itemSizeNotice()->isHidden());
+    EXPECT_FALSE(tab->itemSizeNoticeIcon()->pixmap().isNull()) << "the information symbol";
     EXPECT_EQ(tab->itemSizeNotice()->text(),
               QString("Items are temporarily shown at %1 points instead of the configured value due to space "
                       "constraints.")

@@ -1,12 +1,14 @@
 // The icons of the editor's application lists as the program composes them: each list draws from an
 // icon cache of its own with its own 64 MiB budget, and while it is on screen forgets its icons when
 // the icon appearance theme changes, the application becomes active or a volume comes, goes or is
-// renamed, so an application installed meanwhile shows its name.
+// renamed, so an application installed meanwhile shows its name; one not installed shows the
+// workspace's generic application icon.
 
 #include "support/app/application_list_fixture.h"
 
 #include "app/core/application_list_icons.h"
 #include "platform/sim/apps/sim_application.h"
+#include "platform/sim/apps/sim_workspace.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/world_volumes.h"
 #include "platform/sim/system/preferences/world_prefs.h"
@@ -25,6 +27,14 @@ protected:
     }
     // Rises when all icons are forgotten, not when one is read (which the generation follows too).
     static std::uint64_t forgotten(const ApplicationListIcons& icons) { return icons.cache()->appearanceGeneration(); }
+    // The colour in the middle of a row's icon as the list draws it.
+    static QColor centreOf(const QListWidgetItem& row) {
+        return row.icon().pixmap(QSize(28, 28)).toImage().pixelColor(14, 14);
+    }
+    static QColor genericApplicationIcon() {
+        const PremultipliedPixel pixel = platform::sim::kGenericApplicationIconColor;
+        return {pixel.red, pixel.green, pixel.blue, pixel.alpha};
+    }
     std::shared_ptr<platform::sim::SimApplication> simApplication() {
         return std::dynamic_pointer_cast<platform::sim::SimApplication>(host.application);
     }
@@ -94,6 +104,7 @@ TEST_F(ApplicationListIconsTest, AnApplicationInstalledWhileListedShowsItsNameOn
     ASSERT_NE(list, nullptr);
     ASSERT_EQ(list->list()->count(), 1);
     EXPECT_EQ(list->list()->item(0)->text(), "co.orvento.Paravel\nco.orvento.Paravel") << "not installed";
+    EXPECT_EQ(centreOf(*list->list()->item(0)), genericApplicationIcon());
 
     ASSERT_TRUE(world->apps().install("Paravel.app", "/Applications/Paravel.app").has_value());
     simApplication()->resignActive();
@@ -101,6 +112,7 @@ TEST_F(ApplicationListIconsTest, AnApplicationInstalledWhileListedShowsItsNameOn
     settle();
     ASSERT_EQ(list->list()->count(), 1);
     EXPECT_EQ(list->list()->item(0)->text(), "Paravel\nco.orvento.Paravel");
+    EXPECT_NE(centreOf(*list->list()->item(0)), genericApplicationIcon()) << "its own icon";
 }
 
 } // namespace

@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -170,6 +171,77 @@ TEST_F(DockMenuStopTest, AStopIsRefusedBeforeTheDockIsAskedWhenAMenuIsOpenOrTheA
     ASSERT_TRUE(result->has_value());
     EXPECT_TRUE(result->value().error().is(Failure::domain, Failure::staleApplication));
     EXPECT_EQ(world->dockMenus().requests(), 0);
+}
+
+TEST_F(DockMenuStopTest, AnApplicationThatChangesWhileItsMenuIsOnItsWayIsNotPressedAndTheMenuIsClosed) {
+    namespace Failure = DockBackgroundStopFailure;
+    struct Case {
+        const char* name;
+        std::function<void(platform::sim::World&)> change;
+        Failure::Code failure;
+    };
+    const Case cases[] = {
+        // The registry's record now names another process of Music, under the same Dock item.
+        {"its process is replaced",
+         [](platform::sim::World& w) {
+             const platform::Pid pid = w.apps().backgroundProcess("com.example.Music")->processIdentifier;
+             ASSERT_TRUE(w.apps().replaceBackgroundProcess(pid, pid + 1000));
+         },
+         Failure::staleApplication},
+        // Its Dock item goes with it: the menu can no longer be read.
+        {"it stops running in the background",
+         [](platform::sim::World& w) {
+             w.apps().stopRunningInBackground(w.apps().backgroundProcess("com.example.Music")->processIdentifier);
+         },
+         Failure::accessibility},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        startWith({.latency = 0.3});
+        const std::optional<RunningApplicationDescriptor> descriptor = music();
+        ASSERT_TRUE(descriptor.has_value());
+        const auto result = stopMusic();
+        ASSERT_FALSE(result->has_value());
+        EXPECT_EQ(world->dockMenus().requests(), 1);
+        c.change(*world);
+        executor.runUntilIdle();
+        advance(std::chrono::milliseconds(300));
+        ASSERT_TRUE(result->has_value());
+        ASSERT_FALSE(result->value().has_value());
+        EXPECT_TRUE(result->value().error().is(Failure::domain, c.failure))
+            << result->value().error().debugDescription();
+        EXPECT_FALSE(world->dockMenus().openMenu().has_value()) << "the menu it asked for stays open";
+        EXPECT_FALSE(world->dock().menuOpen());
+        for (const platform::sim::Call& call : world->calls().named("Accessibility.performAction")) {
+            EXPECT_EQ(std::ranges::count(call.arguments, std::string(platform::kAXPressAction)), 0)
+                << "the stop item was pressed";
+        }
+        EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+        application().setDelegate(nullptr);
+        delegate.reset();
+        executor.runUntilIdle();
+    }
+}
+
+TEST_F(DockMenuStopTest, AnotherApplicationsLongNameAndBundleIdentifierAreCutInTheFailureLine) {
+    startWith({.stopItem = platform::sim::ScenarioDockStopItem::missing});
+    std::optional<RunningApplicationDescriptor> descriptor = music();
+    ASSERT_TRUE(descriptor.has_value());
+    descriptor->localizedName = std::string(10000, 'M');
+    descriptor->id.bundleIdentifier = "com.example.Music" + std::string(10000, 'x');
+    const LogCapture capture;
+    auto result = std::make_shared<std::optional<Result>>();
+    spawn(executor, collect(components().runningApplicationOperations->stopRunningInBackground(*descriptor), result));
+    executor.runUntilIdle();
+    ASSERT_TRUE(result->has_value());
+    ASSERT_FALSE(result->value().has_value());
+    const std::vector<std::string> lines = capture.messages("items");
+    const auto failed = std::ranges::find_if(
+        lines, [](const std::string& line) { return line.starts_with("Dock background stop failed for MMM"); });
+    ASSERT_NE(failed, lines.end());
+    EXPECT_LT(failed->size(), 1000U);
+    EXPECT_TRUE(failed->starts_with("Dock background stop failed for " + std::string(200, 'M') + "…, identity bundle "))
+        << failed->substr(0, 300);
 }
 
 TEST_F(DockMenuStopTest, ADockThatRelaunchesWhileTheMenuIsOnItsWayFailsTheStopAndStopsNothing) {

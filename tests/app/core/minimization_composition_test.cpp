@@ -93,5 +93,33 @@ TEST_F(MinimizationCompositionTest, WithoutScreenRecordingNothingIsInterceptedAn
               std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
 }
 
+TEST_F(MinimizationCompositionTest, AWindowMinimizedInThePaletteShowsAThumbnailOfAtMost256Pixels) {
+    const platform::WindowNumber window = launchIntercepting();
+    world->input().click(minimizeButton(window));
+    const auto artwork = [&]() -> std::optional<Image> {
+        return cells().empty() ? std::nullopt : coordinator().service().imageForWindow(cells()[0].id);
+    };
+    runUntil([&] { return minimized(window) && artwork().has_value(); });
+    ASSERT_TRUE(artwork());
+    EXPECT_EQ(artwork()->size(), Size(256, 160));
+    EXPECT_GE(cells()[0].imageVersion, 1U);
+}
+
+// The coordinator learns of permission changes only when it asks; the engine tells it of a loss it
+// meets, whether at its next start or during a capture.
+TEST_F(MinimizationCompositionTest, ScreenRecordingLostWhileMonitoringStopsInterceptionAndTheSettingsSaySo) {
+    const platform::WindowNumber window = launchIntercepting();
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, false);
+    world->windows().setMinimized(window, true);
+    runUntil([&] { return coordinator().state() && coordinator().state()->reason() == "permissionsUnavailable"; });
+
+    EXPECT_FALSE(coordinator().service().isEnabled());
+    EXPECT_FALSE(coordinator().service().interceptsEvents());
+    ASSERT_TRUE(coordinator().state());
+    EXPECT_EQ(coordinator().state()->reason(), "permissionsUnavailable");
+    EXPECT_EQ(components().minimizedWindowsEnableCoordinator->statusMessage(),
+              std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
+}
+
 } // namespace
 } // namespace zelmar::app

@@ -49,6 +49,51 @@ TEST_F(PermissionGatesCompositionTest, AWindowScopeOfThePaletteWaitsForThePermis
     EXPECT_EQ(test_support::frontPermissionWindow(), nullptr);
 }
 
+TEST_F(PermissionGatesCompositionTest, ASavedPaletteNeedingAccessAsksOnceWithItsFeaturesAndItsCancelWarns) {
+    launch();
+    controller().store().setFirstLaunchIsPending(false);
+    const DisplayDirectory::AttachedDisplay display = settleOnTheWorldsDisplays();
+    world->permissions().setGranted(platform::sim::Permission::accessibility, false);
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Bottom", display.id());
+    palette.includesRunningApplications = true;
+    palette.showsRunningApplicationNotificationBadges = true;
+    palette.showsHandoffActivities = true;
+    controller().store().setPalettes({palette});
+    executor.runUntilIdle();
+
+    ZelmarVekAccessibilityPermissionWindowController* window = test_support::frontPermissionWindow();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->model().purpose().title(), "Palette Features");
+    const std::string explanation = window->model().purpose().explanation();
+    EXPECT_NE(explanation.find("notification badges and Handoff activities"), std::string::npos) << explanation;
+    // The same palettes again ask nothing more.
+    controller().store().setPalettes({palette});
+    executor.runUntilIdle();
+    EXPECT_EQ(ZelmarVekAccessibilityPermissionWindowController::openControllers().size(), 1U);
+
+    // A feature asking meanwhile waits for this window to end.
+    components().zelmarModel->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,
+                                                                    {palette.id, display.id()});
+    executor.runUntilIdle();
+    EXPECT_EQ(ZelmarVekAccessibilityPermissionWindowController::openControllers().size(), 1U);
+    EXPECT_EQ(test_support::frontPermissionWindow(), window);
+
+    world->calls().clear();
+    test_support::pressCancel(*window);
+    executor.runUntilIdle();
+    const std::vector<platform::sim::Call> alerts = world->calls().named("Alerts.runModal");
+    ASSERT_EQ(alerts.size(), 1U);
+    EXPECT_EQ(alerts[0].arguments.front(), "Accessibility Access Is Not Enabled");
+    ZelmarVekAccessibilityPermissionWindowController* next = test_support::frontPermissionWindow();
+    ASSERT_NE(next, nullptr);
+    EXPECT_EQ(next->model().purpose().title(), "Show Apps on This Display");
+    test_support::pressCancel(*next);
+    executor.runUntilIdle();
+    EXPECT_EQ(test_support::frontPermissionWindow(), nullptr);
+    EXPECT_EQ(controller().store().palette(palette.id)->runningApplicationDisplayScope,
+              RunningApplicationDisplayScope::all);
+}
+
 TEST_F(PermissionGatesCompositionTest, TheBadgeMonitorReadsTheSimulatedDockExceptInATestHost) {
     world->dock().setStatusLabel("com.apple.finder", "2");
     launch();

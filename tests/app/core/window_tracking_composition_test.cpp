@@ -1,6 +1,7 @@
 #include "support/app/app_core_fixture.h"
 #include "support/app/permission_windows.h"
 #include "support/foundation/run_for.h"
+#include "support/qt/qt_application.h"
 #include "support/sim/minimized_windows.h"
 
 #include "platform/sim/apps/world_apps.h"
@@ -12,6 +13,8 @@
 #include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
+
+#include <QWidget>
 
 #include <algorithm>
 #include <chrono>
@@ -165,6 +168,32 @@ TEST_F(WindowTrackingCompositionTest, AStaleApplicationIsRefused) {
         capture.messages("windows"),
         (std::vector<std::string>{"Refused to restore windows for stale or unavailable application Browser, PID " +
                                   std::to_string(browser())}));
+}
+
+TEST_F(WindowTrackingCompositionTest, TheProgramsOwnMinimizedWindowsAreShownAgainWithoutAskingForAccessibility) {
+    test_support::qtApplication();
+    denyAccessibility();
+    launch();
+    executor.runUntilIdle();
+    QWidget minimizedWindow;
+    minimizedWindow.showMinimized();
+    QWidget shownWindow;
+    shownWindow.show();
+    ASSERT_TRUE(minimizedWindow.isMinimized());
+    activateFinder();
+    executor.runUntilIdle();
+
+    const platform::RunningApplicationRef own = host.runningApplications->currentApplication();
+    ASSERT_TRUE(own);
+    world->calls().clear();
+    components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(own->processIdentifier), {});
+    test_support::runUntil(executor, [&] { return !minimizedWindow.isMinimized(); });
+    executor.runUntilIdle();
+    EXPECT_FALSE(minimizedWindow.isMinimized());
+    EXPECT_FALSE(shownWindow.isMinimized());
+    EXPECT_EQ(test_support::frontPermissionWindow(), nullptr) << "no permission is asked for the program's own windows";
+    EXPECT_TRUE(world->calls().named("Application.yieldActivation").empty());
+    EXPECT_EQ(world->calls().named("Application.activate").size(), 1U) << "the program comes forward";
 }
 
 TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnceTrustedAndPublishesTheWindows) {

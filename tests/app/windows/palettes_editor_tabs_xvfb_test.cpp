@@ -36,25 +36,6 @@ protected:
         seededFraction = 0.3;
     }
 
-    // Opens `picker`'s menu with the pointer, walks to `title` with the arrow keys and takes it with
-    // Return, as the keyboard does in an open menu.
-    void chooseFromPicker(editor::MenuPicker& picker, const QString& title) {
-        const int target = picker.findText(title);
-        ASSERT_GE(target, 0) << title.toStdString() << " is not among "
-                             << picker.listedTitles().join(", ").toStdString();
-        clickWidget(picker);
-        ASSERT_TRUE(runUntil([&] { return picker.view()->isVisible(); })) << "the picker's menu does not open";
-        for (int step = 0; step < 40 && picker.view()->currentIndex().row() != target; ++step) {
-            const int before = picker.view()->currentIndex().row();
-            pointer->pressChord({before < target ? "Down" : "Up"});
-            ASSERT_TRUE(runUntil([&] { return picker.view()->currentIndex().row() != before; }))
-                << "the menu does not follow the arrow keys";
-        }
-        ASSERT_EQ(picker.view()->currentIndex().row(), target) << "the menu never reaches " << title.toStdString();
-        pointer->pressChord({"Return"});
-        ASSERT_TRUE(runUntil([&] { return !picker.view()->isVisible(); })) << "the menu stays open";
-    }
-
     double paletteMinX() { return window->panel().window().frame().minX(); }
 };
 

@@ -303,5 +303,54 @@ TEST_F(DockMirrorTest, TheResolverKeepsItsAnswerAndAFailedReadKeepsTheLastIdenti
     EXPECT_FALSE(resolver.resolve(kept));
 }
 
+TEST_F(DockMirrorTest, TheResolverReportsChangedAnswersOnceAndRetriesFailuresOnANewTopology) {
+    double now = 0;
+    ZelmarVekDockBundleIdentifierResolver resolver(host.fileSystem, host.bundles, [&now] { return now; });
+    const std::filesystem::path folder = world->hostPath("/Applications/Changing.app");
+    std::filesystem::create_directories(folder / "Contents");
+    const auto writeInfo = [&folder](const std::string& identifier) {
+        std::ofstream(folder / "Contents" / "Info.plist", std::ios::trunc)
+            << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+            << (identifier.empty() ? "" : "<key>CFBundleIdentifier</key><string>" + identifier + "</string>")
+            << "</dict></plist>";
+    };
+    const Url url = Url::fileURL(folder.string(), DirectoryHint::isDirectory);
+    const std::string changedLine = "Dock application metadata became available or changed at " + url.absoluteString();
+    const std::string missingLine = "Dock application path is missing at " + url.absoluteString();
+    const std::string failedLine = "Resolving the Dock bundle identifier failed for " + url.absoluteString();
+    struct Step {
+        const char* name;
+        std::optional<std::string> identifierOnDisk;
+        double at;
+        std::uint64_t topology;
+        std::optional<std::string> answer;
+        std::size_t changed;
+        std::size_t missing;
+        std::size_t failed;
+    };
+    const Step steps[] = {
+        {"a first answer says nothing", "com.example.One", 0, 1, "com.example.One", 0, 0, 0},
+        {"an unchanged answer says nothing", "com.example.One", 31, 1, "com.example.One", 0, 0, 0},
+        {"a changed answer is reported", "com.example.Two", 62, 1, "com.example.Two", 1, 0, 0},
+        {"a failure keeps the identifier", "", 93, 1, "com.example.Two", 1, 0, 1},
+        {"a fresh failure waits on the same topology", "", 94, 1, "com.example.Two", 1, 0, 1},
+        {"and is read again on a new one", "", 95, 2, "com.example.Two", 1, 0, 2},
+        {"a missing bundle is reported", std::nullopt, 126, 2, std::nullopt, 1, 1, 2},
+        {"once", std::nullopt, 157, 2, std::nullopt, 1, 1, 2},
+    };
+    for (const Step& step : steps) {
+        if (step.identifierOnDisk) {
+            writeInfo(*step.identifierOnDisk);
+        } else {
+            std::filesystem::remove_all(folder);
+        }
+        now = step.at;
+        EXPECT_EQ(resolver.resolve(url, step.topology), step.answer) << step.name;
+        EXPECT_EQ(linesContaining(changedLine), step.changed) << step.name;
+        EXPECT_EQ(linesContaining(missingLine), step.missing) << step.name;
+        EXPECT_EQ(linesContaining(failedLine), step.failed) << step.name;
+    }
+}
+
 } // namespace
 } // namespace zelmar

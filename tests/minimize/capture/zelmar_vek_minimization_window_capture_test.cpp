@@ -9,6 +9,7 @@
 #include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/window_chrome.h"
 #include "platform/sim/windows/world_desktop.h"
+#include "platform/sim/windows/world_displays.h"
 #include "platform/sim/windows/world_window_images.h"
 #include "platform/sim/windows/world_windows.h"
 
@@ -39,6 +40,14 @@ struct Answer {
 Task<void> note(Task<std::optional<Image>> capture, std::shared_ptr<Answer> answer) {
     answer->image = co_await std::move(capture);
     answer->arrived = true;
+}
+
+Error listError() {
+    Error error;
+    error.domain = "SCStreamErrorDomain";
+    error.code = -3805;
+    error.description = "No list.";
+    return error;
 }
 
 Task<std::optional<Image>> noImage(std::shared_ptr<std::vector<std::string>> calls, std::string name) {
@@ -147,28 +156,76 @@ TEST_F(WindowCaptureTest, TheChooserFallsBackOnlyWhereItMay) {
     EXPECT_FALSE(Capture::screenCaptureKitPreferred(15));
 }
 
-TEST_F(WindowCaptureTest, AScreenshotIsTakenAtTheAskedSizeAndADroppedOneAnswersNothing) {
-    const Size size = ZelmarVekMinimizationImages::pixelSize(false, 640, 400);
-    const auto shot = run(Capture::captureUsingScreenCaptureKit(host.screenCapture.get(), window, size, "window"));
-    ASSERT_TRUE(shot->image);
-    EXPECT_EQ(ZelmarVekMinimizationImages::capturedPixelSize(*shot->image), size);
+TEST_F(WindowCaptureTest, TheServiceCapturesTheWindowOfItsOwnerAtThePurposesSize) {
+    world->displays().setScale(world->displays().list().front().id, 2);
+    platform::sim::SimWindowOptions options;
+    options.frame = Rect(0, 0, 1000, 500);
+    const platform::WindowNumber wide = world->windows().open(browser(), options);
+    const double scale = host.screenCapture->pointPixelScale(wide);
+    ASSERT_EQ(scale, 2);
+    struct Case {
+        bool animation;
+        Size pixels;
+    };
+    for (const Case& c : {Case{false, Size(256, 128)}, Case{true, Size(2000, 1000)}}) {
+        const auto shot = run(Capture::captureUsingScreenCaptureKit(host.screenCapture.get(), id(browser(), wide),
+                                                                    c.animation, [] { return true; }));
+        ASSERT_TRUE(shot->image) << c.animation;
+        EXPECT_EQ(ZelmarVekMinimizationImages::capturedPixelSize(*shot->image), c.pixels) << c.animation;
+    }
+    world->windows().setMinimized(wide, true);
+    EXPECT_TRUE(run(Capture::captureUsingScreenCaptureKit(host.screenCapture.get(), id(browser(), wide), false, [] {
+                    return true;
+                }))->image);
+}
 
-    world->faults().on("ScreenCapture.captureImage").drop();
+TEST_F(WindowCaptureTest, TheServiceFindsTheWindowOnlyUnderItsOwner) {
     const LogCapture log;
-    const auto dropped = run(Capture::captureUsingScreenCaptureKit(host.screenCapture.get(), window, size, "window=3"));
-    EXPECT_TRUE(dropped->arrived);
-    EXPECT_FALSE(dropped->image);
-    EXPECT_EQ(log.messages("windows"),
-              std::vector<std::string>{"ScreenCaptureKit capture ended without an answer, window=3"});
+    const auto other = run(
+        Capture::captureUsingScreenCaptureKit(host.screenCapture.get(), id(4242, window), false, [] { return true; }));
+    EXPECT_FALSE(other->image);
+    EXPECT_EQ(log.messages("windows"), std::vector<std::string>{"ScreenCaptureKit has no capture target for window " +
+                                                                std::to_string(window) + " in PID 4242"});
+}
+
+TEST_F(WindowCaptureTest, AServiceCaptureThatFailsIsLoggedOnceAndOneNoLongerWantedIsNot) {
+    struct Case {
+        const char* name;
+        std::function<void()> arrange;
+        bool wanted;
+        std::vector<std::string> lines;
+    };
+    const std::string failed = "Capturing minimized window " + std::to_string(window) + " failed: ";
+    const std::vector<Case> cases = {
+        {"the list fails",
+         [this] { world->faults().on("ScreenCapture.shareableContent").fail(listError()); },
+         true,
+         {failed + "No list."}},
+        {"the screenshot is dropped",
+         [this] { world->faults().on("ScreenCapture.captureImage").drop(); },
+         true,
+         {failed + "The capture service ended without an answer."}},
+        {"no longer wanted after the list", [] {}, false, {}},
+    };
+    for (const Case& c : cases) {
+        c.arrange();
+        const LogCapture log;
+        const bool wanted = c.wanted;
+        const auto shot = run(Capture::captureUsingScreenCaptureKit(host.screenCapture.get(), id(browser(), window),
+                                                                    false, [wanted] { return wanted; }));
+        EXPECT_TRUE(shot->arrived) << c.name;
+        EXPECT_FALSE(shot->image) << c.name;
+        EXPECT_EQ(log.messages("windows"), c.lines) << c.name;
+        world->faults().clear();
+    }
 }
 
 // Screenshots that take longer than the queue waits: four hold every slot past their deadlines.
 TEST_F(WindowCaptureTest, LateScreenshotsHoldTheQueuesSlotsUntilTheyReturn) {
     world->windowImages().setCaptureLatency(10s);
     const auto queue = Queue::create(executor, clock);
-    const Size size = ZelmarVekMinimizationImages::pixelSize(false, 640, 400);
-    const Queue::Operation screenshot = [capture = host.screenCapture.get(), number = window, size] {
-        return Capture::captureUsingScreenCaptureKit(capture, number, size, "window");
+    const Queue::Operation screenshot = [this, capture = host.screenCapture.get()] {
+        return Capture::captureUsingScreenCaptureKit(capture, id(browser(), window), false, [] { return true; });
     };
     std::vector<std::shared_ptr<Answer>> answers;
     for (int index = 0; index < 5; ++index) {

@@ -75,7 +75,7 @@ class MinimizedWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZelmarVekMinimizedWindows::Environment environment{executor, clock};
-        environment.permissions = &permissions;
+        environment.capture.permissions = &permissions;
         environment.tracking = tracking.access();
         environment.attachedDisplays = [] {
             return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};

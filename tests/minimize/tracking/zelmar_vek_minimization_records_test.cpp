@@ -35,6 +35,12 @@ TEST(ZelmarVekMinimizationRecordsTest, AnApplicationIsDescribedAndComparedByEver
     ZelmarVekMinimizationApplication unbundled = mail();
     unbundled.bundleIdentifier.reset();
     EXPECT_EQ(unbundled.logDescription(), "Mail (bundle unavailable, PID 812)");
+    // Another application's name and bundle identifier are its own; a log line cuts them.
+    ZelmarVekMinimizationApplication verbose = mail();
+    verbose.name = std::string(10000, 'M');
+    verbose.bundleIdentifier = "com.apple." + std::string(10000, 'm');
+    EXPECT_EQ(verbose.logDescription(),
+              std::string(200, 'M') + "… (bundle com.apple." + std::string(190, 'm') + "…, PID 812)");
 
     ZelmarVekMinimizationApplication launched = mail();
     launched.launchDate = std::chrono::system_clock::time_point(1000s);

@@ -14,9 +14,12 @@
 #include <algorithm>
 #include <chrono>
 #include <future>
+#include <limits>
 #include <map>
 #include <memory>
+#include <optional>
 #include <string>
+#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -48,12 +51,53 @@ protected:
                 record->bundleIdentifier};
     }
 
-    platform::WindowNumber open(Rect frame, std::string title) {
+    platform::WindowNumber open(Rect frame, std::string title, platform::Pid owner = 0) {
         platform::sim::SimWindowOptions made;
         made.frame = frame;
         made.title = std::move(title);
         made.style = platform::sim::SimWindowStyle::standard();
-        return world->windows().open(browser(), made);
+        return world->windows().open(owner != 0 ? owner : browser(), made);
+    }
+
+    // Another application the client lists beside the browser.
+    platform::Pid otherApplication() const {
+        for (const auto& [pid, record] : records) {
+            if (record->bundleIdentifier && *record->bundleIdentifier != "com.example.Browser" &&
+                record->bundleIdentifier->starts_with("com.example.")) {
+                return pid;
+            }
+        }
+        return 0;
+    }
+
+    // Lets the monitor thread finish what it has, moving the clock on by `step` whenever it waits
+    // on an application that does not answer; answers how far the clock moved.
+    Duration finishAdvancingWhileWaiting(Duration step) {
+        const auto done = std::make_shared<std::promise<void>>();
+        std::future<void> finished = done->get_future();
+        monitor->submit([done](Monitor&) { done->set_value(); }, [done] { done->set_value(); });
+        Duration moved{};
+        const auto isFinished = [&] { return finished.wait_for(std::chrono::seconds(0)) == std::future_status::ready; };
+        while (!isFinished()) {
+            if (world->clockWaits().waiting() == 0) {
+                std::this_thread::yield();
+                continue;
+            }
+            clock.advance(step);
+            moved += step;
+            // The waiter wakes on its own thread: the clock moves on only once it has gone on (a
+            // wait longer than the step keeps waiting, and the next round moves the clock again).
+            for (int spin = 0; spin < 100000 && world->clockWaits().waiting() > 0 && !isFinished(); ++spin) {
+                std::this_thread::yield();
+            }
+        }
+        return moved;
+    }
+
+    bool isPublished(platform::WindowNumber number) {
+        const auto lists = publishedSoFar();
+        return !lists.empty() && std::any_of(lists.back().begin(), lists.back().end(),
+                                             [&](const auto& snapshot) { return snapshot.id.windowID == number; });
     }
 
     void update(std::vector<ZelmarVekMinimizationApplication> applications) {
@@ -147,6 +191,70 @@ TEST_F(RefreshPassTest, AWindowListThatCannotBeReadIsAMembershipProblem) {
     }
 }
 
+TEST_F(RefreshPassTest, AWindowListOfItselfRepeatsAndThousandsOfStrangersPublishesEachRealWindowOnce) {
+    const platform::WindowNumber groceries = open(Rect(100, 80, 640, 400), "Groceries");
+    std::vector<platform::AXElement> extra{{browser(), 0}, {browser(), groceries}, {browser(), groceries}};
+    // Elements that stand for no window of it.
+    for (std::uint64_t token = 0; token < 10000; ++token) {
+        extra.push_back({browser(), 0x7000'0000ULL + token});
+    }
+    world->accessibility().setExtraWindows(browser(), std::move(extra));
+    update({application(browser())});
+    const auto lists = publishedSoFar();
+    ASSERT_FALSE(lists.empty());
+    std::map<platform::WindowNumber, int> published;
+    for (const ZelmarVekMinimizationWindowSnapshot& snapshot : lists.back()) {
+        ++published[snapshot.id.windowID];
+        EXPECT_EQ(snapshot.id.processIdentifier, browser());
+    }
+    EXPECT_EQ(published[groceries], 1);
+    for (const auto& [number, count] : published) {
+        EXPECT_EQ(count, 1) << number;
+        EXPECT_NE(number, 0U);
+        EXPECT_TRUE(world->windows().window(number)) << "published a window that does not exist: " << number;
+    }
+    EXPECT_TRUE(onMonitor([](Monitor&) {})) << "the monitor thread goes on";
+}
+
+TEST_F(RefreshPassTest, AFrameThatIsNotFiniteOrTooSmallIsNoFrameAndAHugeTitleIsKeptAsGiven) {
+    const double nan = std::numeric_limits<double>::quiet_NaN();
+    const double infinity = std::numeric_limits<double>::infinity();
+    struct Case {
+        const char* name;
+        std::optional<Point> position;
+        std::optional<Size> size;
+        bool hasFrame;
+    };
+    const Case cases[] = {
+        {"a position that is not a number", Point{nan, 10}, std::nullopt, false},
+        {"an infinite size", std::nullopt, Size{infinity, 300}, false},
+        {"a negative size", std::nullopt, Size{-640, 300}, false},
+        {"three points wide", std::nullopt, Size{3, 300}, false},
+        // Finite and wider than three points: a frame, however large.
+        {"a huge size", std::nullopt, Size{1e300, 1e300}, true},
+    };
+    const std::string longTitle(10000, 'T');
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        update({});
+        const platform::WindowNumber number = open(Rect(100, 80, 640, 400), longTitle);
+        if (c.position) {
+            world->accessibility().setAttribute({browser(), number}, "AXPosition", platform::AXValue(*c.position));
+        }
+        if (c.size) {
+            world->accessibility().setAttribute({browser(), number}, "AXSize", platform::AXValue(*c.size));
+        }
+        update({application(browser())});
+        const auto lists = publishedSoFar();
+        ASSERT_FALSE(lists.empty());
+        const auto found = std::find_if(lists.back().begin(), lists.back().end(),
+                                        [&](const auto& snapshot) { return snapshot.id.windowID == number; });
+        ASSERT_NE(found, lists.back().end());
+        EXPECT_EQ(found->frame.has_value(), c.hasFrame);
+        EXPECT_EQ(found->title, longTitle);
+    }
+}
+
 TEST_F(RefreshPassTest, ANewFrontmostApplicationHasEveryApplicationRead) {
     update({application(browser())});
     const platform::WindowNumber groceries = open(Rect(100, 80, 640, 400), "Groceries");
@@ -158,6 +266,47 @@ TEST_F(RefreshPassTest, ANewFrontmostApplicationHasEveryApplicationRead) {
                             [&](const auto& snapshot) { return snapshot.id.windowID == groceries; }));
     const std::lock_guard lock(*mutex);
     EXPECT_EQ(tapCalls->frontmost, (std::vector<platform::Pid>{browser()}));
+}
+
+TEST_F(RefreshPassTest, AHungApplicationCostsItsTimeOutsKeepsItsWindowsAndLeavesTheOthersTracked) {
+    const platform::Pid other = otherApplication();
+    ASSERT_NE(other, 0);
+    const platform::WindowNumber groceries = open(Rect(100, 80, 640, 400), "Groceries");
+    const platform::WindowNumber letter = open(Rect(200, 120, 500, 300), "Letter", other);
+    update({application(browser()), application(other)});
+    ASSERT_TRUE(isPublished(groceries));
+    ASSERT_TRUE(isPublished(letter));
+
+    world->accessibility().setHung(browser(), true);
+    const platform::WindowNumber recipes = open(Rect(300, 200, 500, 300), "Recipes");
+    const platform::WindowNumber draft = open(Rect(260, 160, 500, 300), "Draft", other);
+    executor.runUntilIdle();
+    const LogCapture capture;
+    monitor->frontmostApplicationChanged(other, records.at(other)->bundleIdentifier);
+    const Duration waited = finishAdvancingWhileWaiting(std::chrono::milliseconds(50));
+    // Each call to it costs its observation time-out; the pass as a whole stays within a second.
+    EXPECT_GT(waited, Duration::zero());
+    EXPECT_LE(waited, std::chrono::seconds(1));
+    EXPECT_TRUE(isPublished(draft)) << "the answering application is read";
+    EXPECT_TRUE(isPublished(groceries)) << "what is known of the hung one is kept";
+    EXPECT_FALSE(isPublished(recipes));
+    const std::vector<std::string> lines = capture.messages("windows");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+        return line.starts_with("Minimized-window Accessibility: degraded, scope=window membership") &&
+               line.find("PID " + std::to_string(browser())) != std::string::npos;
+    }));
+
+    // Once it answers again, the next pass reads it and its problem ends.
+    world->accessibility().setHung(browser(), false);
+    monitor->frontmostApplicationChanged(browser(), std::string("com.example.Browser"));
+    finishAdvancingWhileWaiting(std::chrono::milliseconds(50));
+    EXPECT_TRUE(isPublished(recipes));
+    EXPECT_TRUE(isPublished(groceries));
+    const std::vector<std::string> later = capture.messages("windows");
+    EXPECT_TRUE(std::any_of(later.begin(), later.end(), [&](const std::string& line) {
+        return line.starts_with("Minimized-window Accessibility: recovered, scope=window membership") &&
+               line.find("PID " + std::to_string(browser())) != std::string::npos;
+    }));
 }
 
 class WindowCommandsTest : public RefreshPassTest {
@@ -228,6 +377,33 @@ TEST_F(WindowCommandsTest, AMinimizeIsConfirmedByItsWindowsNotificationBeforeThe
     // No time passes: only the window's notifications lead to the confirming read.
     ASSERT_TRUE(answeredWithoutTime(answered));
     EXPECT_TRUE(answered.get());
+}
+
+TEST_F(WindowCommandsTest, AWindowThatMinimizesAfterTheDeadlineFailsTheCommandAndIsPublishedMinimizedWhenItIs) {
+    const platform::WindowNumber number = open(Rect(100, 80, 640, 400), "Groceries");
+    const ZelmarVekMinimizedWindowID id = trackedWindow(number);
+    const Duration lag = std::chrono::seconds(1);
+    world->minimizing().setBehaviour(browser(), {.lag = lag});
+    std::future<bool> answered = minimize(id);
+    executor.runUntilIdle();
+    clock.advance(ZelmarVekMinimizationWindowCommands::confirmationDeadline);
+    EXPECT_FALSE(answered.get());
+    EXPECT_FALSE(world->windows().window(number)->minimized);
+
+    // The application gets there after all; its notifications bring the window's state.
+    clock.advance(lag - ZelmarVekMinimizationWindowCommands::confirmationDeadline, executor);
+    finishEffects();
+    ASSERT_TRUE(world->windows().window(number)->minimized);
+    const auto publishedMinimized = [&] {
+        const auto lists = publishedSoFar();
+        return !lists.empty() && std::any_of(lists.back().begin(), lists.back().end(), [&](const auto& snapshot) {
+            return snapshot.id == id && snapshot.isMinimized;
+        });
+    };
+    for (int round = 0; round < 20 && !publishedMinimized(); ++round) {
+        EXPECT_TRUE(onMonitor([](Monitor&) {}));
+    }
+    EXPECT_TRUE(publishedMinimized());
 }
 
 TEST_F(WindowCommandsTest, AClosedWindowLeavesAtOnceAndItsPendingMinimizeFails) {

@@ -89,6 +89,9 @@ protected:
         queues->desktopPictureExecutor = &manual;
         queues->wallpaperImageExecutor = &manual;
         queues->dockSnapshotExecutor = &manual;
+        queues->dockBundleAvailabilityExecutor = &manual;
+        queues->handoffDiscoveryExecutor = &manual;
+        queues->handoffDiscoveryEventsExecutor = &manual;
         queues->permissionStatusExecutor = &manual;
         return queues;
     }

@@ -2,13 +2,16 @@
 
 // The program on a real X server (see palette_program_xvfb_fixture.h) for a user who finished the
 // first launch before, so no editor opens by itself: the editor window of the seeded palette's
-// display, the widgets in it, and clicks of the X pointer at a point or on a widget.
+// display, the widgets in it, clicks of the X pointer at a point or on a widget, and a choice
+// from a picker's menu by the keyboard.
 
 #include "support/app/palette_program_xvfb_fixture.h"
 #include "support/qt/find_widget.h"
 
+#include "editor/widgets/menu_picker.h"
 #include "editor/windows/qt_editor_window.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QScrollArea>
 #include <QToolBar>
@@ -63,6 +66,25 @@ protected:
         ASSERT_NE(button, nullptr);
         clickWidget(*button);
         ASSERT_TRUE(runUntil([&] { return action->isChecked(); })) << "the toolbar does not select " << identifier;
+    }
+
+    // Opens `picker`'s menu with the pointer, walks to `title` with the arrow keys and takes it with
+    // Return, as the keyboard does in an open menu.
+    void chooseFromPicker(editor::MenuPicker& picker, const QString& title) {
+        const int target = picker.findText(title);
+        ASSERT_GE(target, 0) << title.toStdString() << " is not among "
+                             << picker.listedTitles().join(", ").toStdString();
+        clickWidget(picker);
+        ASSERT_TRUE(runUntil([&] { return picker.view()->isVisible(); })) << "the picker's menu does not open";
+        for (int step = 0; step < 40 && picker.view()->currentIndex().row() != target; ++step) {
+            const int before = picker.view()->currentIndex().row();
+            pointer->pressChord({before < target ? "Down" : "Up"});
+            ASSERT_TRUE(runUntil([&] { return picker.view()->currentIndex().row() != before; }))
+                << "the menu does not follow the arrow keys";
+        }
+        ASSERT_EQ(picker.view()->currentIndex().row(), target) << "the menu never reaches " << title.toStdString();
+        pointer->pressChord({"Return"});
+        ASSERT_TRUE(runUntil([&] { return !picker.view()->isVisible(); })) << "the menu stays open";
     }
 };
 

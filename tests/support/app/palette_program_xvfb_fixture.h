@@ -130,6 +130,9 @@ protected:
                 palette.items.push_back(item);
             }
         }
+        if (adjustSeededPalette) {
+            adjustSeededPalette(palette);
+        }
         return palette;
     }
 
@@ -354,6 +357,8 @@ protected:
     std::optional<std::filesystem::path> folderItem;
     // A file the palette keeps after its applications (before any folder), when set before start.
     std::optional<std::filesystem::path> fileItem;
+    // Any other change to the seeded palette's settings, when set before the program starts.
+    std::function<void(PaletteConfiguration&)> adjustSeededPalette;
     // The stored "firstLaunch" value, when set before the program starts (none: still pending).
     std::optional<bool> seededFirstLaunch;
     // The first screen's record, which the seeded palette is on.

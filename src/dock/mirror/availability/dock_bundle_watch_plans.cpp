@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -34,6 +36,42 @@ std::string standardized(std::string path) {
 }
 
 } // namespace
+
+DockBundlePathQueries DockBundlePathQueries::system() {
+    DockBundlePathQueries queries;
+    queries.realPath = [](const std::string& path) -> Expected<std::string, int> {
+        char buffer[PATH_MAX];
+        if (::realpath(path.c_str(), buffer) == nullptr) {
+            return unexpected(errno);
+        }
+        return std::string(buffer);
+    };
+    queries.fileMode = [](const std::string& path, bool follow) -> Expected<std::uint16_t, int> {
+        struct stat status {};
+        if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) {
+            return unexpected(errno);
+        }
+        return static_cast<std::uint16_t>(status.st_mode);
+    };
+    queries.mountPoint = [](const std::string& path) -> Expected<std::string, int> {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) != 0) {
+            return unexpected(errno);
+        }
+        std::string mount = path;
+        while (mount != "/") {
+            const std::size_t slash = mount.find_last_of('/');
+            const std::string parent = slash == 0 ? "/" : mount.substr(0, slash);
+            struct stat above {};
+            if (::stat(parent.c_str(), &above) != 0 || above.st_dev != status.st_dev) {
+                break;
+            }
+            mount = parent;
+        }
+        return mount;
+    };
+    return queries;
+}
 
 bool isCoveredBy(const std::string& path, const std::string& root) {
     if (path == root) {

@@ -35,6 +35,10 @@ struct DockBundlePathQueries {
     std::function<Expected<std::uint16_t, int>(const std::string& path, bool follow)> fileMode;
     // The mount point of the volume holding the path.
     std::function<Expected<std::string, int>(const std::string& path)> mountPoint;
+
+    // The queries on this machine's file system; a mount point is the highest folder on the
+    // path's device.
+    static DockBundlePathQueries system();
 };
 
 struct DockBundleApplicationPlan {

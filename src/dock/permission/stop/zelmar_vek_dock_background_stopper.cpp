@@ -7,6 +7,7 @@
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/async/spawn.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/text/logged_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -136,7 +137,7 @@ std::string lowercased(std::string text) {
 }
 
 std::string describeIdentity(const RunningApplicationIdentity& identity) {
-    std::string text = "bundle " + identity.bundleIdentifier.value_or("none") + ", pid " +
+    std::string text = "bundle " + loggedForeignText(identity.bundleIdentifier.value_or("none")) + ", pid " +
                        std::to_string(identity.processIdentifier) + ", ASN ";
     text += identity.applicationSerialNumber ? identity.applicationSerialNumber->description() : std::string("none");
     return text;
@@ -243,7 +244,8 @@ Task<Expected<void, Error>> pressStopMenuItem(std::shared_ptr<const Environment>
     state->requested = true;
     if (const platform::AXError shown = calls.accessibility().performAction(item, platform::kAXShowMenuAction);
         shown != platform::kAXErrorSuccess) {
-        Loggers::items.error("Dock AXShowMenu returned %{public}d for %{public}s", shown, application.localizedName);
+        Loggers::items.error("Dock AXShowMenu returned %{public}d for %{public}s", shown,
+                             loggedForeignText(application.localizedName));
         // The Dock often answers late while it opens the menu; the wait decides.
         if (shown != platform::kAXErrorCannotComplete) {
             co_return unexpected(Failure::accessibilityError("Show Dock menu", shown));
@@ -427,7 +429,8 @@ Task<Expected<void, Error>> ZelmarVekDockBackgroundStopper::stop(std::shared_ptr
     }
     if (!stopped) {
         Loggers::items.error("Dock background stop failed for %{public}s, identity %{public}s: %{public}@",
-                             application.localizedName, describeIdentity(application.id), stopped.error());
+                             loggedForeignText(application.localizedName), describeIdentity(application.id),
+                             stopped.error());
     }
     co_return stopped;
 }

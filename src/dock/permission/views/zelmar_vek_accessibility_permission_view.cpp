@@ -1,6 +1,5 @@
 #include "dock/permission/views/zelmar_vek_accessibility_permission_view.h"
 
-#include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
 #include "foundation/text/localized_strings.h"
 
@@ -10,9 +9,6 @@
 #include <QPixmap>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <cmath>
-#include <limits>
 
 namespace zelmar {
 
@@ -87,9 +83,12 @@ ZelmarVekAccessibilityPermissionView::ZelmarVekAccessibilityPermissionView(
 
     widget->setWindowTitle(QString::fromStdString(model_->purpose().title()));
     widget->setWindowModality(Qt::ApplicationModal);
-    widget->installEventFilter(this);
     panel_ = std::make_unique<platform::qt::Panel>(windows, std::move(widget), platform::qt::PanelStyle::titled);
+    // Only now: making the panel sends the widget events, which the filter reads through `panel_`.
+    panel_->widget().installEventFilter(this);
     panel_->setTitle(model_->purpose().title());
+    panel_->setFrame(Rect(0, 0, width, 1));
+    hosting_ = std::make_unique<ZelmarVekContentSizedHostingController>(panel_->widget(), mainExecutor);
     levelChanges_ = panel_->levelChanged().connect([this] {
         if (events_.levelChanged) {
             events_.levelChanged();
@@ -97,6 +96,7 @@ ZelmarVekAccessibilityPermissionView::ZelmarVekAccessibilityPermissionView(
     });
     observation_ = observe(
         mainExecutor, [this] { refresh(); }, [] {});
+    hosting_->attach(*panel_);
 }
 
 ZelmarVekAccessibilityPermissionView::~ZelmarVekAccessibilityPermissionView() {
@@ -111,33 +111,10 @@ void ZelmarVekAccessibilityPermissionView::refresh() {
     const std::optional<std::string>& message = model_->errorMessage();
     error_->setText(QString::fromStdString(message.value_or("")));
     error_->setVisible(message.has_value());
-    fitContent();
-}
-
-void ZelmarVekAccessibilityPermissionView::fitContent() {
-    QWidget& widget = panel_->widget();
-    const int fitting = widget.layout()->totalHeightForWidth(static_cast<int>(width));
-    const double height = fitting;
-    if (!(height > 0)) {
-        return;
-    }
-    if (!std::isfinite(height) || height >= static_cast<double>(std::numeric_limits<std::int32_t>::max())) {
-        Loggers::windows.error("Ignoring invalid permission window size %{public}f x %{public}f", width, height);
-        return;
-    }
-    Rect frame = panel_->frame();
-    if (frame.size.width == width && frame.size.height == height) {
-        return;
-    }
-    // Keep the top edge where it was (AppKit space grows upwards).
-    const double top = frame.origin.y + frame.size.height;
-    frame.size = {width, height};
-    frame.origin.y = frame.size.height > 0 && top > 0 ? top - height : frame.origin.y;
-    panel_->setFrame(frame);
+    hosting_->measure();
 }
 
 void ZelmarVekAccessibilityPermissionView::centre() {
-    fitContent();
     panel_->setFrame(centredOnPrimaryScreen(panel_->frame(), screens_));
 }
 

@@ -5,9 +5,11 @@
 // instruction, the red error line while there is one, and "Cancel" (Escape) beside the primary
 // button (Return), which reads "Continue" while the model is ready and "Open System Settings"
 // otherwise. The window is a titled, closable panel 460 points wide whose height follows the
-// content's fitting height at that width; an invalid height is logged and ignored.
+// content's fitting height at that width (`ZelmarVekContentSizedHostingController`): at once when
+// it is made, one turn of the main executor after each change of the model.
 // Main thread only.
 
+#include "dock/permission/views/zelmar_vek_content_sized_hosting_controller.h"
 #include "dock/permission/window/zelmar_vek_accessibility_permission_window_controller.h"
 
 #include "platform/qt/windows/panel.h"
@@ -41,9 +43,7 @@ public:
     QPushButton& primaryButton() const { return *primary_; }
     QPushButton& cancelButton() const { return *cancel_; }
     QLabel& errorLabel() const { return *error_; }
-
-    // Applies the content's fitting height to the window.
-    void fitContent();
+    ZelmarVekContentSizedHostingController& hosting() const { return *hosting_; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -55,6 +55,7 @@ private:
     ZelmarVekAccessibilityPermissionWindowController::Events events_;
     const platform::Screens* screens_;
     std::unique_ptr<platform::qt::Panel> panel_;
+    std::unique_ptr<ZelmarVekContentSizedHostingController> hosting_;
     QLabel* error_ = nullptr;
     QPushButton* cancel_ = nullptr;
     QPushButton* primary_ = nullptr;

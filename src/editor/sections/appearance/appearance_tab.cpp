@@ -2,17 +2,20 @@
 
 #include "editor/sections/appearance/accent_color_picker.h"
 #include "editor/sections/appearance/appearance_percent.h"
+#include "editor/sections/appearance/appearance_preset_actions.h"
 #include "editor/sections/appearance/liquid_glass_override_row.h"
 #include "editor/sections/appearance/name_style_controls.h"
 #include "editor/sections/form_toggles.h"
 #include "editor/sections/palette_edits.h"
 #include "editor/view/palette_icon_sizing_section.h"
 #include "editor/widgets/adjustable_appearance_row.h"
+#include "editor/widgets/appearance_value_field.h"
 #include "editor/widgets/color_well.h"
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help_button.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
+#include "editor/widgets/symbol_icon.h"
 
 #include "central/zelmar_model.h"
 #include "palette/model/palette_model.h"
@@ -28,7 +31,10 @@
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QPushButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace zelmar::editor {
 namespace {
@@ -230,6 +236,10 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     nameStyle_ = new NameStyleControls(edit);
     LabeledRow* nameStyleRow = names->addLabeledRow(tr("Name style"), nameStyle_);
     installHelpContextMenu(*nameStyleRow->label(), helpFor("name-style"));
+    installHelpContextMenu(*nameStyle_->customColorWell(), helpFor("name-style-custom"));
+    installHelpContextMenu(*nameStyle_->colorModePicker(), helpFor("name-style"));
+    installHelpContextMenu(*nameStyle_->textSizeField(), helpFor("name-size"));
+    installHelpContextMenu(*nameStyle_->weightPicker(), helpFor("name-weight"));
     nameStyleRow_ = nameStyleRow;
     overlap_ = makeToggle(tr("Allow names to overlap"), [this](bool on) {
         editAppearance([&](PaletteAppearance& a) { a.allowNamesToOverlap = on; });
@@ -273,11 +283,33 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
 
     FormSection* sizing = form->addSection();
     sizing->addRow(new PaletteIconSizingSection(palette_, services_));
+    sizeNoticeRow_ = new QWidget;
+    auto* noticeLine = new QHBoxLayout(sizeNoticeRow_);
+    noticeLine->setContentsMargins(0, 0, 0, 0);
+    sizeNoticeIcon_ = new QLabel;
+    sizeNoticeIcon_->setPixmap(
+        symbolIcon("info.circle", 13, QWidget::palette().color(QPalette::PlaceholderText)).pixmap(13, 13));
     sizeNotice_ = new QLabel;
     sizeNotice_->setObjectName("itemSizeOverrideNotice");
     sizeNotice_->setWordWrap(true);
     sizeNotice_->setForegroundRole(QPalette::PlaceholderText);
-    sizing->addFooter(sizeNotice_);
+    noticeLine->addWidget(sizeNoticeIcon_, 0, Qt::AlignTop);
+    noticeLine->addWidget(sizeNotice_, 1);
+    sizing->addFooter(sizeNoticeRow_);
+
+    presetActions_ = new AppearancePresetActions;
+    presetActions_->onSaveAs = [this] {
+        setAppearancePresetSheetRequest(
+            AppearancePresetSheetRequest{Uuid::random(), palette_, palette_->configuration().appearance, std::nullopt});
+    };
+    presetActions_->onDelete = [this](const Uuid& presetID) {
+        if (services_.store) {
+            (void)services_.store->removeAppearancePreset(presetID);
+        }
+    };
+    installHelpContextMenu(*presetActions_->saveAsButton(), helpFor("save-appearance-preset"));
+    installHelpContextMenu(*presetActions_->deleteButton(), helpFor("delete-appearance-preset"));
+    form->addSection()->addRow(presetActions_);
 
     observation_ = observe(
         *services_.mainExecutor,
@@ -369,6 +401,14 @@ void AppearanceTab::refresh() {
         preset_->addChoice(tr("Custom"), tagOf(selection));
     }
     preset_->setCurrentValue(tagOf(selection));
+    std::optional<AppearancePreset> matched;
+    if (selection.kind() == AppearancePresetSelection::Kind::savedAppearancePreset) {
+        const auto found = std::ranges::find(choices.presets, selection.presetID(), &AppearancePreset::id);
+        if (found != choices.presets.end()) {
+            matched = *found;
+        }
+    }
+    presetActions_->show(matched, selection);
 
     material_->setCurrentValue(static_cast<int>(appearance.material));
     cornerStyle_->setCurrentValue(static_cast<int>(appearance.cornerStyle));
@@ -378,6 +418,8 @@ void AppearanceTab::refresh() {
     const bool percent = appearance.cornerRadiusMode == PaletteCornerRadiusMode::percent;
     radiusMode_->setCurrentValue(static_cast<int>(appearance.cornerRadiusMode));
     radius_->setRange(percent ? ClosedRange{0, 50} : ClosedRange{0, 64});
+    radius_->valueField()->setTitleAndUnit(percent ? tr("Corner Radius Percent") : tr("Corner Radius"),
+                                           percent ? QStringLiteral("%") : tr("pt"));
     radius_->setValue(percent ? appearance.cornerRadiusPercent : appearance.cornerRadius);
     const bool awayFromEdge = appearance.margin > kScreenEdgeMargin;
     showChecked(*roundCorners_, awayFromEdge ? false : appearance.roundCornersOnScreenEdges);
@@ -409,6 +451,7 @@ void AppearanceTab::refresh() {
 
     const PaletteMetrics metrics = palette_->layoutMetrics();
     const std::optional<std::int64_t> shownSize = temporaryItemSize(metrics.iconSize, metrics.runtimeScale());
+    sizeNoticeRow_->setVisible(shownSize.has_value());
     sizeNotice_->setVisible(shownSize.has_value());
     sizeNotice_->setText(shownSize ? tr("Items are temporarily shown at %1 points instead of the configured value due "
                                         "to space constraints.")

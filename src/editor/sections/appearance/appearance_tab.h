@@ -4,7 +4,9 @@
 // material (with the glass tint while tinted, and the Liquid Glass override while the material is
 // drawn as the newest Dock's), corner and accent colour rows; tooltips and names (line limit and
 // name style); the running indicators, opening animation and magnification; the icon sizing
-// section with the note shown while the palette draws its items smaller than set.
+// section with the note shown while the palette draws its items smaller than set; and the preset
+// actions (appearance_preset_actions.h): saving the appearance under a name, or deleting the saved
+// preset it is.
 //
 // Every control shows a field of the palette's appearance (read with observation) and writes it
 // back in one change of the palette's configuration; the tab keeps no setting of its own.
@@ -41,6 +43,7 @@ namespace zelmar::editor {
 
 class AccentColorPicker;
 class AdjustableAppearanceRow;
+class AppearancePresetActions;
 class ColorWell;
 class LiquidGlassOverrideRow;
 class MenuPicker;
@@ -79,6 +82,8 @@ public:
     SwitchToggle* animateOpeningToggle() const { return animate_; }
     AdjustableAppearanceRow* magnificationRow() const { return magnification_; }
     QLabel* itemSizeNotice() const { return sizeNotice_; }
+    QLabel* itemSizeNoticeIcon() const { return sizeNoticeIcon_; }
+    AppearancePresetActions* presetActions() const { return presetActions_; }
 
 private:
     void refresh();
@@ -108,7 +113,10 @@ private:
     SwitchToggle* indicators_ = nullptr;
     SwitchToggle* animate_ = nullptr;
     AdjustableAppearanceRow* magnification_ = nullptr;
+    QWidget* sizeNoticeRow_ = nullptr;
+    QLabel* sizeNoticeIcon_ = nullptr;
     QLabel* sizeNotice_ = nullptr;
+    AppearancePresetActions* presetActions_ = nullptr;
     std::optional<AppearancePresetSheetRequest> sheetRequest_;
     QPointer<AppearancePresetSheet> sheet_;
     ObservationHandle observation_;

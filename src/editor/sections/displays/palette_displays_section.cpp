@@ -2,6 +2,7 @@
 
 #include "editor/sections/displays/display_name_sheet.h"
 #include "editor/templates/template_sheet_layout.h"
+#include "editor/widgets/confirmation_dialog.h"
 #include "editor/widgets/help_button.h"
 #include "editor/widgets/menu_picker.h"
 
@@ -381,38 +382,20 @@ bool PaletteDisplaysSection::eventFilter(QObject* watched, QEvent* event) {
     return QWidget::eventFilter(watched, event);
 }
 
-namespace {
-
-QMessageBox* confirmation(QWidget* parent, const std::string& title, const std::string& message,
-                          const std::string& action, std::function<void()> confirm) {
-    auto* box = new QMessageBox(parent);
-    box->setWindowModality(Qt::WindowModal);
-    box->setIcon(QMessageBox::Warning);
-    box->setText(text(title));
-    box->setInformativeText(text(message));
-    box->setTextFormat(Qt::PlainText);
-    QPushButton* destructive = box->addButton(text(action), QMessageBox::DestructiveRole);
-    box->addButton(QMessageBox::Cancel);
-    box->setDefaultButton(QMessageBox::Cancel);
-    QObject::connect(destructive, &QPushButton::clicked, box, [confirm = std::move(confirm)] { confirm(); });
-    return box;
-}
-
-} // namespace
-
 void PaletteDisplaysSection::presentRemoval() {
     if (!removal_ || removalDialog_) {
         return;
     }
     const CurrentDisplayRemovalRequest request = *removal_;
-    removalDialog_ = confirmation(window(), request.title(), request.message(), request.actionTitle(), [this, request] {
-        persistPlacement();
-        if (services_.store) {
-            services_.store->removeDisplayFromPalette(request.paletteID, request.displayRecordID,
-                                                      request.deletesPalette ? PaletteDeletion::confirmed
-                                                                             : PaletteDeletion::unconfirmed);
-        }
-    });
+    removalDialog_ = confirmationDialog(
+        window(), text(request.title()), text(request.message()), text(request.actionTitle()), [this, request] {
+            persistPlacement();
+            if (services_.store) {
+                services_.store->removeDisplayFromPalette(request.paletteID, request.displayRecordID,
+                                                          request.deletesPalette ? PaletteDeletion::confirmed
+                                                                                 : PaletteDeletion::unconfirmed);
+            }
+        });
     connect(removalDialog_, &QDialog::finished, this, [this] { removal_.reset(); });
     QMessageBox* shown = removalDialog_;
     presentSheet(removalDialog_, shown, *this);
@@ -423,11 +406,12 @@ void PaletteDisplaysSection::presentForget() {
         return;
     }
     const DisplayForgetRequest request = *forget_;
-    forgetDialog_ = confirmation(window(), request.title(), request.message(), "Forget Display", [this, request] {
-        if (services_.forgetDisplayRecord) {
-            (void)services_.forgetDisplayRecord(request.displayRecordID);
-        }
-    });
+    forgetDialog_ = confirmationDialog(window(), text(request.title()), text(request.message()), tr("Forget Display"),
+                                       [this, request] {
+                                           if (services_.forgetDisplayRecord) {
+                                               (void)services_.forgetDisplayRecord(request.displayRecordID);
+                                           }
+                                       });
     connect(forgetDialog_, &QDialog::finished, this, [this] { forget_.reset(); });
     QMessageBox* shown = forgetDialog_;
     presentSheet(forgetDialog_, shown, *this);

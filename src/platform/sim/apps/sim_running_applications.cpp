@@ -13,7 +13,12 @@ std::vector<RunningApplicationRef> SimRunningApplications::runningApplications()
 }
 
 RunningApplicationRef SimRunningApplications::runningApplication(Pid pid) const {
-    return world_.apps().process(pid);
+    if (RunningApplicationRef found = world_.apps().process(pid)) {
+        return found;
+    }
+    // As on the Mac, this program's own process is found by its identifier too.
+    RunningApplicationRef self = world_.apps().self();
+    return self->processIdentifier == pid ? self : nullptr;
 }
 
 RunningApplicationRef SimRunningApplications::currentApplication() const {

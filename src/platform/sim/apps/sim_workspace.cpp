@@ -6,7 +6,10 @@
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/world.h"
 
+#include "platform/ui/file_panels.h"
+
 #include "foundation/async/cancellation.h"
+#include "foundation/text/text.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -19,6 +22,11 @@ std::filesystem::path resolvedPath(const std::filesystem::path& path) {
     std::error_code status;
     std::filesystem::path resolved = std::filesystem::weakly_canonical(path, status);
     return status ? path.lexically_normal() : resolved;
+}
+
+Image plainIcon(PremultipliedPixel color) {
+    return Image({32, 32}, {ImageRepresentation::filled(32, 32, color)->withSize({32, 32}),
+                            ImageRepresentation::filled(64, 64, color)->withSize({32, 32})});
 }
 
 } // namespace
@@ -129,16 +137,28 @@ std::optional<Url> SimWorkspace::urlForApplication(std::string_view bundleIdenti
     return Url::fileURL(bundle->path.string(), DirectoryHint::isDirectory);
 }
 
+std::optional<std::string> SimWorkspace::fullPathForApplication(std::string_view name) const {
+    for (const AppBundle& bundle : world_.apps().bundles()) {
+        if (equalsLowercased(bundle.path.stem().string(), name) && bundle.path.extension() == ".app") {
+            return bundle.path.string();
+        }
+    }
+    return std::nullopt;
+}
+
 Image SimWorkspace::iconForFile(const std::string& path) const {
-    PremultipliedPixel color{255, 255, 255, 255};
     std::error_code status;
     if (world_.volumes().volumeAt(Url::fileURL(path).standardized().path())) {
-        color = {142, 142, 147, 255};
-    } else if (std::filesystem::is_directory(path, status)) {
-        color = {64, 156, 255, 255};
+        return plainIcon(kVolumeIconColor);
     }
-    return Image({32, 32}, {ImageRepresentation::filled(32, 32, color)->withSize({32, 32}),
-                            ImageRepresentation::filled(64, 64, color)->withSize({32, 32})});
+    return plainIcon(std::filesystem::is_directory(path, status) ? kFolderIconColor : kFileIconColor);
+}
+
+Image SimWorkspace::iconForContentType(std::string_view contentType) const {
+    if (contentType == ContentType::applicationBundle) {
+        return plainIcon(kGenericApplicationIconColor);
+    }
+    return plainIcon(contentType == ContentType::folder ? kFolderIconColor : kFileIconColor);
 }
 
 std::optional<Url> SimWorkspace::desktopImageURL(DisplayID display) const {

@@ -18,8 +18,10 @@
 //   (argument: the file's path) fails with its error.
 // - Desktop pictures are the desktop's (WorldDesktop), and so is their revision.
 // - Icons are drawn plainly: a grey disk for volume roots, blue for folders, white for other files,
-//   each at 32 and 64 pixels for 32 points.
+//   each at 32 and 64 pixels for 32 points. Of the content types, the application bundle type shows
+//   the generic application icon, in a colour of its own; the folder type the folder's.
 
+#include "platform/apps/application_names.h"
 #include "platform/apps/workspace.h"
 
 namespace zelmar::platform::sim {
@@ -29,12 +31,18 @@ struct AppBundle;
 
 inline constexpr std::int64_t kApplicationNotFoundStatus = -10814;
 
-class SimWorkspace final : public Workspace {
+inline constexpr PremultipliedPixel kFileIconColor{255, 255, 255, 255};
+inline constexpr PremultipliedPixel kFolderIconColor{64, 156, 255, 255};
+inline constexpr PremultipliedPixel kVolumeIconColor{142, 142, 147, 255};
+inline constexpr PremultipliedPixel kGenericApplicationIconColor{88, 86, 214, 255};
+
+class SimWorkspace final : public Workspace, public ApplicationNames {
 public:
     explicit SimWorkspace(World& world) : world_(world) {}
 
     bool open(const Url& url) override;
     Image iconForFile(const std::string& path) const override;
+    Image iconForContentType(std::string_view contentType) const override;
 
     Task<Expected<void, Error>> open(Url url, WorkspaceOpenOptions options) override;
     Task<Expected<RunningApplicationRef, Error>> openApplication(Url url, ApplicationOpenOptions options) override;
@@ -43,6 +51,9 @@ public:
     void revealInFileViewer(std::vector<Url> urls) override;
     Expected<bool, Error> applicationAcceptsFile(const Url& application, const Url& file) const override;
     std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const override;
+    // An installed bundle whose file name, without ".app", is the name in any letter case.
+    std::optional<std::string> fullPathForApplication(std::string_view name) const override;
+
     std::optional<Url> desktopImageURL(DisplayID display) const override;
     std::optional<std::uint64_t> desktopImageRevision() const override;
 

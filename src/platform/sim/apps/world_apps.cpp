@@ -219,6 +219,20 @@ bool WorldApps::stopRunningInBackground(Pid pid) {
     return true;
 }
 
+bool WorldApps::replaceBackgroundProcess(Pid pid, Pid newPid) {
+    const auto found =
+        std::ranges::find(background_, pid, [](const auto& application) { return application->processIdentifier; });
+    if (found == background_.end()) {
+        return false;
+    }
+    auto replaced = std::make_shared<RunningApplication>(**found);
+    replaced->processIdentifier = newPid;
+    *found = std::move(replaced);
+    ++revision_;
+    world_.post(changed_);
+    return true;
+}
+
 std::shared_ptr<RunningApplication> WorldApps::backgroundProcess(std::string_view bundleIdentifier) const {
     for (const auto& application : background_) {
         if (application->bundleIdentifier == bundleIdentifier) {

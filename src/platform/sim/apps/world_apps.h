@@ -106,6 +106,9 @@ public:
     bool runInBackground(Pid pid);
     // Ends the background work of an application that runs in the background; false when none does.
     bool stopRunningInBackground(Pid pid);
+    // The background work of an application goes on in a new process of it (another pid, the rest
+    // of its record unchanged), as when it relaunches itself; false when none runs in the background.
+    bool replaceBackgroundProcess(Pid pid, Pid newPid);
     // The applications running in the background, in the order they went there.
     const std::vector<std::shared_ptr<RunningApplication>>& background() const { return background_; }
     std::shared_ptr<RunningApplication> backgroundProcess(std::string_view bundleIdentifier) const;

@@ -8,10 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace zelmar {
 namespace {
@@ -30,21 +27,7 @@ protected:
     }
 
     DockBundleInspectionContext context() {
-        DockBundlePathQueries queries;
-        queries.realPath = [](const std::string& path) -> Expected<std::string, int> {
-            char buffer[PATH_MAX];
-            if (::realpath(path.c_str(), buffer) == nullptr) {
-                return unexpected(errno);
-            }
-            return std::string(buffer);
-        };
-        queries.fileMode = [](const std::string& path, bool follow) -> Expected<std::uint16_t, int> {
-            struct stat status {};
-            if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) {
-                return unexpected(errno);
-            }
-            return static_cast<std::uint16_t>(status.st_mode);
-        };
+        DockBundlePathQueries queries = DockBundlePathQueries::system();
         queries.mountPoint = [this](const std::string& path) -> Expected<std::string, int> {
             ++mountQueries;
             if (failingMount && path == *failingMount) {

@@ -2,6 +2,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/sim_pasteboard.h"
+#include "platform/ui/file_panels.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "foundation/async/spawn.h"
@@ -147,6 +148,24 @@ TEST_F(SimWorkspaceTest, AcceptanceFollowsTheBundlesDocumentTypes) {
 TEST_F(SimWorkspaceTest, ApplicationsAreFoundByBundleIdentifier) {
     EXPECT_EQ(host.workspace->urlForApplication("com.example.Mail"), bundleURL("/Applications/Mail.app"));
     EXPECT_EQ(host.workspace->urlForApplication("com.example.Nothing"), std::nullopt);
+}
+
+TEST_F(SimWorkspaceTest, ContentTypesShowTheirGenericIcons) {
+    const std::vector<std::pair<std::string_view, PremultipliedPixel>> cases{
+        {ContentType::applicationBundle, kGenericApplicationIconColor},
+        {ContentType::folder, kFolderIconColor},
+        {ContentType::png, kFileIconColor},
+        {"", kFileIconColor},
+    };
+    for (const auto& [type, color] : cases) {
+        SCOPED_TRACE(std::string(type));
+        const Image icon = host.workspace->iconForContentType(type);
+        EXPECT_EQ(icon.size(), (Size{32, 32}));
+        ASSERT_EQ(icon.representations().size(), 2U);
+        for (const ImageRepresentation& representation : icon.representations()) {
+            EXPECT_EQ(representation.pixel(0, 0), color);
+        }
+    }
 }
 
 TEST_F(SimWorkspaceTest, RecyclingMovesWhatItCanAndNamesTheFirstFailure) {

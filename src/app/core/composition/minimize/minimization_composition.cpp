@@ -60,10 +60,11 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
                                             Clock& clock) {
     AppComponents& c = components;
     ZelmarVekMinimizedWindows::Environment environment{main, clock};
-    environment.permissions = host.permissions.get();
-    environment.windowServer = host.windowServer.get();
-    environment.screenCapture = host.screenCapture.get();
-    environment.captureExecutor = &main;
+    environment.capture.permissions = host.permissions.get();
+    environment.capture.windowServer = host.windowServer.get();
+    environment.capture.screenCapture = host.screenCapture.get();
+    environment.capture.captureExecutor = &main;
+    environment.capture.preparationExecutor = &c.queues->minimizedWindowImages;
     environment.tracking = c.windowTracking->engineAccess();
     DisplayDirectory* displays = c.displayDirectory.get();
     environment.attachedDisplays = [displays] { return windowServerDisplays(*displays); };

@@ -1,11 +1,16 @@
 #include "app/core/composition/minimize/window_tracking_composition.h"
 
+#include "minimize/engine/zelmar_vek_minimization_window_list.h"
 #include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
 
 #include "platform/windows/window_server.h"
 #include "platform/windows/window_spaces.h"
 
 #include "foundation/logging/loggers.h"
+
+#include <QApplication>
+#include <QPointer>
+#include <QWidget>
 
 #include <unistd.h>
 
@@ -46,6 +51,29 @@ authorizeRestoring(std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> 
     co_return Authorization{Authorization::Outcome::failed, authorized.error().debugDescription()};
 }
 
+// This program's minimized windows, in the application's window order, deminiaturized one after
+// another until `cancelled` answers true; answers how many. Qt windows stand in no tab group, so
+// each is the selected window of its own.
+std::size_t restoreOwnQtWindows(const std::function<bool()>& cancelled) {
+    std::vector<QPointer<QWidget>> minimized;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        if (widget->isWindow() && widget->isMinimized()) {
+            minimized.emplace_back(widget);
+        }
+    }
+    std::size_t restored = 0;
+    for (const QPointer<QWidget>& widget : minimized) {
+        if (cancelled()) {
+            break;
+        }
+        if (widget) {
+            widget->showNormal();
+            ++restored;
+        }
+    }
+    return restored;
+}
+
 ZelmarVekApplicationWindowRestoration::Environment
 restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor& walk,
                        std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions) {
@@ -54,37 +82,22 @@ restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor&
     environment.accessibility = host.accessibility.get();
     environment.mainExecutor = &main;
     environment.walkExecutor = &walk;
-    environment.ownProcess = ownProcess(host);
+    // The application the descriptors name: this program's own running-application record.
+    const platform::RunningApplicationRef own =
+        host.runningApplications ? host.runningApplications->currentApplication() : nullptr;
+    environment.ownProcess = own ? own->processIdentifier : ownProcess(host);
     environment.authorize = [permissions = std::move(permissions)](std::string name) {
         return authorizeRestoring(permissions, std::move(name));
     };
     environment.windowHasAssignedSpace = spaceQuery(host);
+    environment.restoreOwnWindows = restoreOwnQtWindows;
     if (host.application) {
         environment.yieldActivation = [application = host.application](const platform::RunningApplicationRef& to) {
             application->yieldActivation(to);
         };
+        environment.activateOwnApplication = [application = host.application] { application->activate(false); };
     }
     return environment;
-}
-
-// The window server's titles of the windows of one process.
-std::map<platform::WindowNumber, std::string> windowTitles(const platform::WindowServer& server,
-                                                           const std::vector<platform::WindowNumber>& numbers,
-                                                           platform::Pid pid) {
-    std::map<platform::WindowNumber, std::string> titles;
-    const std::optional<std::vector<PlistValue>> entries = server.copyWindowDescriptions(numbers);
-    for (const PlistValue& entry : entries.value_or(std::vector<PlistValue>{})) {
-        const PlistDictionary* dictionary = entry.asDictionary();
-        const PlistValue* owner = dictionary ? dictionary->find(platform::kCGWindowOwnerPID) : nullptr;
-        const PlistValue* number = dictionary ? dictionary->find(platform::kCGWindowNumber) : nullptr;
-        const PlistValue* name = dictionary ? dictionary->find(platform::kCGWindowName) : nullptr;
-        const std::int64_t ownerPid = owner ? owner->asInt64().value_or(0) : 0;
-        const std::int64_t windowNumber = number ? number->asInt64().value_or(0) : 0;
-        if (ownerPid == pid && windowNumber > 0 && name && name->asString()) {
-            titles[static_cast<platform::WindowNumber>(windowNumber)] = *name->asString();
-        }
-    }
-    return titles;
 }
 
 } // namespace
@@ -176,7 +189,7 @@ void WindowTracking::startMonitorIfTrusted() {
     if (host_.windowServer) {
         options.nativeWindowTitles = [server = host_.windowServer](const std::vector<platform::WindowNumber>& numbers,
                                                                    platform::Pid pid) {
-            return windowTitles(*server, numbers, pid);
+            return ZelmarVekMinimizationWindowList::nativeWindowTitles(*server, numbers, pid);
         };
     }
     options.windowHasAssignedSpace = spaceQuery(host_);

@@ -10,7 +10,8 @@
 //   a change of the running applications finds it trusted. A loss of access stops the monitor;
 //   trust found again starts a new one. A missing or broken window identity ends tracking for the
 //   run.
-// - Restoring all windows of an application asks the coordinator for access first.
+// - Restoring all windows of an application asks the coordinator for access first; this program's
+//   own minimized windows (its Qt windows) are shown again directly, without asking.
 // - The monitor's input tap is the minimize event tap on its own thread. It intercepts nothing
 //   until `configureInterception` says so; its gestures, failures and keyboard-type requests are
 //   told on the main thread through the signals below, and only those of the current monitor.

@@ -1,0 +1,57 @@
+#include "dock/mirror/availability/dock_bundle_event_stream.h"
+
+#include "dock/mirror/string_list_description.h"
+
+#include "foundation/logging/loggers.h"
+
+#include <utility>
+
+namespace zelmar {
+std::vector<platform::FileEvent>
+ZelmarVekDockBundleEventStream::deliveredBatch(std::size_t reportedCount, std::vector<platform::FileEvent> events) {
+    if (events.size() > reportedCount) {
+        events.resize(reportedCount);
+    }
+    if (events.size() != reportedCount) {
+        Loggers::dock.error("Dock bundle event stream returned %{public}ld events instead of %{public}ld",
+                            static_cast<long>(events.size()), static_cast<long>(reportedCount));
+        events.push_back({"/", platform::FileEventFlag::userDropped});
+    }
+    return events;
+}
+
+std::shared_ptr<ZelmarVekDockBundleEventStream>
+ZelmarVekDockBundleEventStream::create(platform::FileEvents& fileEvents, const std::set<std::string>& paths,
+                                       Executor& queue, DockBundleEventHandler onEvents) {
+    const std::vector<std::string> sorted(paths.begin(), paths.end());
+    auto created = fileEvents.createStream(
+        sorted, queue, [onEvents = std::move(onEvents)](std::size_t reported, std::vector<platform::FileEvent> events) {
+            onEvents(deliveredBatch(reported, std::move(events)));
+        });
+    if (!created) {
+        Loggers::dock.error("Could not create Dock bundle event stream for %{public}s", stringListDescription(sorted));
+        return nullptr;
+    }
+    return std::shared_ptr<ZelmarVekDockBundleEventStream>(new ZelmarVekDockBundleEventStream(std::move(*created)));
+}
+
+DockBundleStreamFactory ZelmarVekDockBundleEventStream::factory(std::shared_ptr<platform::FileEvents> fileEvents,
+                                                                Executor& queue) {
+    return [fileEvents = std::move(fileEvents),
+            &queue](const std::set<std::string>& paths,
+                    DockBundleEventHandler onEvents) -> std::shared_ptr<ZelmarVekDockBundleStreamAccess> {
+        return create(*fileEvents, paths, queue, std::move(onEvents));
+    };
+}
+
+ZelmarVekDockBundleEventStream::~ZelmarVekDockBundleEventStream() {
+    stop();
+}
+
+void ZelmarVekDockBundleEventStream::stop() {
+    // Released under the lock, so that two racing stops end the system stream once.
+    const std::lock_guard lock(mutex_);
+    handle_.reset();
+}
+
+} // namespace zelmar

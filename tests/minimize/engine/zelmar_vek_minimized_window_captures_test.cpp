@@ -1,0 +1,196 @@
+#include "minimize/engine/zelmar_vek_minimization_capture_jobs.h"
+#include "minimize/engine/zelmar_vek_minimized_windows.h"
+
+#include "support/sim/sim_world_fixture.h"
+
+#include "platform/sim/apps/world_apps.h"
+#include "platform/sim/faults.h"
+#include "platform/sim/system/permissions/world_permissions.h"
+#include "platform/sim/windows/window_chrome.h"
+#include "platform/sim/windows/world_window_images.h"
+#include "platform/sim/windows/world_windows.h"
+
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+namespace zelmar {
+namespace {
+
+using namespace std::chrono_literals;
+using Purpose = ZelmarVekMinimizationImages::Purpose;
+
+// The engine over the simulated Mac's window server, screen capture and permissions: a browser
+// window that the engine sees minimized natively gets its thumbnail.
+class MinimizedWindowCapturesTest : public platform::sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        world->permissions().setGranted(platform::sim::Permission::accessibility, true);
+        world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
+        platform::sim::SimWindowOptions options;
+        options.frame = Rect(100, 80, 640, 400);
+        options.title = "Start";
+        options.style = platform::sim::SimWindowStyle::standard();
+        number = world->windows().open(browser(), options);
+        world->windows().setMinimized(number, true);
+
+        ZelmarVekMinimizedWindows::Environment environment{executor, clock};
+        environment.capture.permissions = host.permissions.get();
+        environment.capture.windowServer = host.windowServer.get();
+        environment.capture.screenCapture = host.screenCapture.get();
+        environment.capture.captureExecutor = &executor;
+        environment.capture.preparationExecutor = &preparation;
+        environment.attachedDisplays = [] {
+            return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};
+        };
+        environment.mainDisplayID = [] { return 1U; };
+        engine = ZelmarVekMinimizedWindows::create(std::move(environment));
+        engine->onInterceptionFailure = [this](const std::string& message) { failures.push_back(message); };
+        engine->onChange = [this] { ++publications; };
+        start();
+    }
+
+    void TearDown() override {
+        engine->stop("test");
+        settle();
+    }
+
+    void start() { engine->start(true, true, ZelmarVekMinimizationCompatibility::Policy::all(), {}, "test"); }
+
+    platform::Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
+
+    ZelmarVekMinimizationWindowSnapshot minimized() {
+        ZelmarVekMinimizationWindowSnapshot snapshot;
+        snapshot.id = id;
+        snapshot.application = {browser(), std::nullopt, "Browser", std::nullopt, "com.example.Browser"};
+        snapshot.title = "Start";
+        snapshot.frame = Rect(100, 80, 640, 400);
+        snapshot.canMinimize = true;
+        snapshot.isMinimized = true;
+        return snapshot;
+    }
+
+    // Runs the main thread and the preparation queue until neither has work.
+    void settle() {
+        while (executor.runUntilIdle() + preparation.runUntilIdle() > 0) {
+        }
+    }
+
+    const ZelmarVekMinimizedWindowRecord& record() { return *engine->record(id); }
+
+    ManualExecutor preparation;
+    platform::WindowNumber number = 0;
+    ZelmarVekMinimizedWindowID id{0, std::nullopt, 0, Uuid::random()};
+    std::shared_ptr<ZelmarVekMinimizedWindows> engine;
+    std::vector<std::string> failures;
+    int publications = 0;
+};
+
+TEST_F(MinimizedWindowCapturesTest, AWindowMinimizedNativelyGetsItsThumbnailPublished) {
+    id = {browser(), std::nullopt, number, Uuid::random()};
+    engine->receiveSnapshots({minimized()});
+    const int before = publications;
+    settle();
+
+    ASSERT_TRUE(engine->imageForWindow(id));
+    EXPECT_EQ(engine->imageForWindow(id)->size(), Size(256, 160));
+    EXPECT_EQ(engine->descriptors().front().imageVersion, 1u);
+    EXPECT_GT(publications, before);
+    EXPECT_TRUE(record().thumbnailCapture->isSatisfied());
+    EXPECT_FALSE(record().images.animationImage()) << "a thumbnail capture keeps no flight image";
+    EXPECT_FALSE(engine->startThumbnailCapture(minimized(), Purpose::thumbnail, true)) << "satisfied";
+}
+
+TEST_F(MinimizedWindowCapturesTest, AFirstThumbnailIsAttemptedTwiceAndNeverAThirdTime) {
+    id = {browser(), std::nullopt, number, Uuid::random()};
+    Error refused;
+    refused.description = "The stream failed.";
+    world->faults().on("ScreenCapture.captureImage").fail(refused).times(3);
+    engine->receiveSnapshots({minimized()});
+    settle();
+
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 2u);
+    EXPECT_EQ(record().thumbnailCapture->attemptCount(), 2);
+    EXPECT_FALSE(engine->imageForWindow(id));
+    EXPECT_FALSE(engine->startThumbnailCapture(minimized(), Purpose::thumbnail, true));
+
+    // A record made anew counts again: its first attempt meets the last failure, its second succeeds.
+    engine->receiveSnapshots({});
+    id.generation = Uuid::random();
+    engine->receiveSnapshots({minimized()});
+    settle();
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 4u);
+    EXPECT_EQ(record().thumbnailCapture->attemptCount(), 2);
+    EXPECT_TRUE(engine->imageForWindow(id));
+}
+
+TEST_F(MinimizedWindowCapturesTest, ScreenRecordingLostIsReportedOnceForEveryAttemptedCapture) {
+    id = {browser(), std::nullopt, number, Uuid::random()};
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, false);
+    const LogCapture log;
+    engine->receiveSnapshots({minimized()});
+    settle();
+
+    const std::vector<std::string> lines = log.messages("windows");
+    EXPECT_EQ(
+        std::count(lines.begin(), lines.end(), "Screen Recording access was lost during minimized-window capture"), 2);
+    EXPECT_EQ(failures, (std::vector<std::string>(2, "Screen Recording access is no longer available.")));
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 0u);
+    EXPECT_FALSE(engine->imageForWindow(id));
+}
+
+TEST_F(MinimizedWindowCapturesTest, ScreenRecordingFoundLostAtARestartIsReportedOnce) {
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, false);
+    start();
+    EXPECT_FALSE(engine->isEnabled());
+    start();
+    EXPECT_EQ(failures, (std::vector<std::string>{"Screen Recording access is no longer available."}));
+}
+
+TEST_F(MinimizedWindowCapturesTest, ACaptureFromAnEarlierMonitoringPeriodLeavesTheNewRecordAlone) {
+    id = {browser(), std::nullopt, number, Uuid::random()};
+    world->windowImages().setCaptureLatency(1s);
+    engine->receiveSnapshots({minimized()});
+    settle();
+    engine->stop("test");
+    start();
+    engine->receiveSnapshots({minimized()});
+    settle();
+    clock.advance(1s, executor);
+    settle();
+
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 2u);
+    EXPECT_EQ(engine->descriptors().front().imageVersion, 1u);
+}
+
+TEST_F(MinimizedWindowCapturesTest, ACaptureCancelledWhileItsPixelsArePreparedAnswersNothing) {
+    id = {browser(), std::nullopt, number, Uuid::random()};
+    engine->receiveSnapshots({minimized()});
+    executor.runUntilIdle();
+    ASSERT_GT(preparation.pendingCount(), 0u) << "the pixels are prepared beside the main thread";
+    const LogCapture log;
+    engine->stop("test");
+    settle();
+
+    const std::vector<std::string> lines = log.messages("windows");
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+        return line.starts_with("Minimized-window capture returned after caller finished, hasValue=false");
+    }));
+}
+
+TEST(MinimizationCaptureJobsTest, AJobIsDescribedByWindowProcessPurposeAndBackend) {
+    const ZelmarVekMinimizedWindowID window{911, std::nullopt, 4123, Uuid::random()};
+    EXPECT_EQ(ZelmarVekMinimizationCaptureJobs::describe(window, Purpose::thumbnail, true),
+              "window=4123, pid=911, purpose=thumbnail, preferredBackend=screenCaptureKit");
+    EXPECT_EQ(ZelmarVekMinimizationCaptureJobs::describe(window, Purpose::animation, false),
+              "window=4123, pid=911, purpose=animation, preferredBackend=coreGraphicsArray");
+}
+
+} // namespace
+} // namespace zelmar
