@@ -61,26 +61,47 @@ Task<void> ZelmarVekMinimizationRestoreBatch::waitFor(std::vector<TaskHandle<voi
     }
 }
 
+bool ZelmarVekMinimizationRestoreBatch::isCurrent(const ZelmarVekMinimizedWindows& engine,
+                                                  const ZelmarVekMinimizedWindowID& window) const {
+    return engine.monitoring_.isCurrent(epoch_) && engine.owns(window, token_);
+}
+
+bool ZelmarVekMinimizationRestoreBatch::hasAnimationImage(const ZelmarVekMinimizedWindows& engine,
+                                                          const ZelmarVekMinimizedWindowID& window) const {
+    const auto record = engine.records_.find(window);
+    return record != engine.records_.end() && record->second.images.animationImage().has_value();
+}
+
+bool ZelmarVekMinimizationRestoreBatch::layoutIsPending(const ZelmarVekMinimizedWindows& engine) const {
+    return engine.restoreLayoutIsPending &&
+           std::any_of(windows_.begin(), windows_.end(), [&](const ZelmarVekMinimizedWindowID& window) {
+               return isCurrent(engine, window) && hasAnimationImage(engine, window) &&
+                      engine.restoreLayoutIsPending(window);
+           });
+}
+
 Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
                                                   std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
-    std::shared_ptr<ZelmarVekMinimizationRestoreGate> gate;
+    bool flies = false;
+    Executor* main = nullptr;
     if (const auto self = batch->current(weak)) {
-        gate = self->restoreStartGate_;
-    }
-    std::optional<Uuid> lease;
-    if (gate) {
-        lease = co_await gate->acquire();
-    }
-    std::vector<TaskHandle<void>> flights;
-    if (const auto self = lease ? batch->current(weak) : nullptr) {
+        main = &self->environment_.main;
         batch->tracking_ = self->environment_.tracking;
-        flights = batch->startFlights(*self);
+        batch->style_ = self->styleOf(batch->palette_);
+        flies =
+            self->animates(batch->style_.restoreDuration) && (!self->prepareTransition || self->prepareTransition());
     }
-    if (lease) {
-        gate->release(*lease);
+    if (flies) {
+        co_await batch->prepareImages(weak);
+        co_await startFlights(batch, weak);
     }
-    co_await waitFor(std::move(flights));
-    co_await batch->restoreWindows(weak);
+    // Each window flies and is restored on its own.
+    std::vector<TaskHandle<void>> restores;
+    for (const ZelmarVekMinimizedWindowID& window :
+         main ? batch->windows_ : std::vector<ZelmarVekMinimizedWindowID>{}) {
+        restores.push_back(spawn(*main, restoreWindow(batch, weak, window)));
+    }
+    co_await waitFor(std::move(restores));
     co_await waitFor(std::move(batch->earlier_));
     const auto self = batch->current(weak);
     if (!self) {
@@ -93,62 +114,148 @@ Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinim
     co_await batch->focusPrimary(weak);
 }
 
-std::vector<TaskHandle<void>> ZelmarVekMinimizationRestoreBatch::startFlights(ZelmarVekMinimizedWindows& engine) {
-    using Phase = ZelmarVekMinimizationOperation::Phase;
-    std::vector<TaskHandle<void>> flights;
-    const ZelmarVekMinimizationAnimationStyle style = engine.styleOf(palette_);
-    const bool animated =
-        engine.animates(style.restoreDuration) && (!engine.prepareTransition || engine.prepareTransition());
+Task<void> ZelmarVekMinimizationRestoreBatch::prepareImages(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+    using Purpose = ZelmarVekMinimizationImages::Purpose;
     for (const ZelmarVekMinimizedWindowID& window : windows_) {
-        const auto record = engine.records_.find(window);
-        const auto snapshot = engine.snapshots_.find(window);
-        std::optional<Image> image;
-        if (record != engine.records_.end()) {
-            image = record->second.images.animationImage();
-            if (!image) {
-                image = record->second.images.artwork();
+        // The engine is not held while the capture runs: it owns the batch's task.
+        std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capture;
+        if (const auto engine = current(weak); engine && isCurrent(*engine, window)) {
+            const auto snapshot = engine->snapshots_.find(window);
+            if (hasAnimationImage(*engine, window) || snapshot == engine->snapshots_.end()) {
+                continue;
             }
+            // The window server's image first: the window is minimized.
+            capture.emplace(engine->captureJobs_->captureImages(snapshot->second, Purpose::animation, false));
+        } else {
+            continue;
+        }
+        const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capture);
+        if (const auto engine = current(weak); engine && prepared && isCurrent(*engine, window)) {
+            engine->applyCapturedImages(*prepared, window, true);
+        }
+    }
+}
+
+Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
+                                                           std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+    using Readiness = ZelmarVekMinimizationDestinationReadiness;
+    std::shared_ptr<ZelmarVekMinimizationRestoreGate> gate;
+    if (const auto self = batch->current(weak)) {
+        const bool anyFlies =
+            std::any_of(batch->windows_.begin(), batch->windows_.end(), [&](const ZelmarVekMinimizedWindowID& window) {
+                return batch->isCurrent(*self, window) && batch->hasAnimationImage(*self, window);
+            });
+        if (anyFlies) {
+            gate = self->restoreStartGate_;
+        }
+    }
+    if (!gate) {
+        co_return;
+    }
+    const std::optional<Uuid> lease = co_await gate->acquire();
+    if (!lease) {
+        co_return;
+    }
+    std::optional<Task<Readiness::Result>> waiting;
+    if (const auto self = batch->current(weak); self && !currentTaskIsCancelled() && batch->layoutIsPending(*self)) {
+        waiting.emplace(self->restoreLayoutReadiness_->waitWhilePending([batch, weak] {
+            const auto engine = batch->current(weak);
+            return engine && batch->layoutIsPending(*engine);
+        }));
+    }
+    const Readiness::Result result = currentTaskIsCancelled() ? Readiness::Result::cancelled
+                                     : waiting                ? co_await std::move(*waiting)
+                                                              : Readiness::Result::ready;
+    const auto self = batch->current(weak);
+    if (result == Readiness::Result::timedOut) {
+        Loggers::windows.error(
+            "Palette layout did not settle before restoring a batch of %{public}ld windows, using native restoration",
+            static_cast<long>(batch->windows_.size()));
+    } else if (result == Readiness::Result::ready && self && self->animates(batch->style_.restoreDuration) &&
+               (!self->prepareTransition || self->prepareTransition())) {
+        batch->setUpFlights(*self);
+    }
+    gate->release(*lease);
+}
+
+void ZelmarVekMinimizationRestoreBatch::setUpFlights(ZelmarVekMinimizedWindows& engine) {
+    std::vector<ZelmarVekMinimizedWindowID> flying;
+    for (const ZelmarVekMinimizedWindowID& window : windows_) {
+        if (!isCurrent(engine, window) || (engine.restoreLayoutIsPending && engine.restoreLayoutIsPending(window)) ||
+            !hasAnimationImage(engine, window)) {
+            continue;
         }
         const std::optional<ZelmarVekMinimizedWindowDestination> source =
             engine.sourceArtwork ? engine.sourceArtwork(window, palette_) : std::nullopt;
+        const auto snapshot = engine.snapshots_.find(window);
         const std::optional<Rect> target =
             snapshot == engine.snapshots_.end() ? std::nullopt : engine.screenFrame(snapshot->second.frame);
-        if (!animated || !image || !source || !target) {
-            engine.operations_[window].phase = Phase::restoringNative;
+        if (!source || !target) {
             continue;
         }
+        // Stands over the cell before the cell changes.
         std::shared_ptr<ZelmarVekMinimizedWindows::Flight> made = engine.environment_.makeFlight(
-            {style, ZelmarVekMinimizedWindows::Direction::restore, *image, source->artworkFrame, *target,
-             source->paletteEdge, std::nullopt, std::nullopt, std::nullopt});
+            {style_, ZelmarVekMinimizedWindows::Direction::restore, *engine.records_.at(window).images.animationImage(),
+             source->artworkFrame, *target, source->paletteEdge, std::nullopt, std::nullopt, std::nullopt});
         if (!made) {
             continue;
         }
-        engine.operations_[window].hasStartedRestoreAnimation = true;
+        engine.hiddenArtwork_[window] = source->instanceID;
+        if (engine.setArtworkHidden) {
+            engine.setArtworkHidden(window, source->instanceID, true);
+        }
         engine.flights_[window] = made;
-        flights.push_back(spawn(engine.environment_.main, ZelmarVekMinimizedWindows::fly(made, style.restoreDuration)));
+        engine.operations_[window].hasStartedRestoreAnimation = true;
+        flying.push_back(window);
     }
     engine.publishDescriptors();
-    return flights;
+    if (engine.startRestoreLayout) {
+        for (const ZelmarVekMinimizedWindowID& window : flying) {
+            engine.startRestoreLayout(window);
+        }
+    }
 }
 
-Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindows(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
-    for (const ZelmarVekMinimizedWindowID& window : windows_) {
-        if (!current(weak)) {
-            break;
+Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindow(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
+                                                            std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                            ZelmarVekMinimizedWindowID window) {
+    std::shared_ptr<ZelmarVekMinimizedWindows::Flight> flight;
+    if (const auto self = batch->current(weak); self && batch->isCurrent(*self, window)) {
+        if (const auto found = self->flights_.find(window); found != self->flights_.end()) {
+            flight = found->second;
         }
-        const bool done = co_await ZelmarVekMinimizedWindows::setMinimizedIn(tracking_, false, window, false);
-        const auto self = current(weak);
-        if (!self || !self->owns(window, token_)) {
-            continue;
-        }
-        self->finishOperation(window, token_);
-        if (done) {
-            self->forgetWindow(window);
-        } else {
-            Loggers::windows.error("Restoring window %{public}u through Accessibility failed", window.windowID);
-        }
-        self->publishDescriptors();
+    } else {
+        co_return;
     }
+    if (flight) {
+        co_await ZelmarVekMinimizedWindows::fly(std::move(flight), batch->style_.restoreDuration);
+    }
+    if (const auto self = batch->current(weak); self && batch->isCurrent(*self, window)) {
+        self->revalidateDestinations();
+        self->operations_[window].phase = ZelmarVekMinimizationOperation::Phase::restoringNative;
+    } else {
+        co_return;
+    }
+    const bool confirmed = co_await ZelmarVekMinimizedWindows::setMinimizedIn(batch->tracking_, false, window, false);
+    const auto self = batch->current(weak);
+    if (!self || !batch->isCurrent(*self, window)) {
+        co_return;
+    }
+    if (confirmed) {
+        if (const auto snapshot = self->snapshots_.find(window); snapshot != self->snapshots_.end()) {
+            snapshot->second.isMinimized = false;
+        }
+        self->forgetWindow(window);
+    } else {
+        Loggers::windows.error("Restoring window %{public}u failed to confirm native state", window.windowID);
+    }
+    self->finishOperation(window, batch->token_);
+    // A window the system still reports minimized keeps its place in the palette.
+    if (const auto snapshot = self->snapshots_.find(window);
+        snapshot == self->snapshots_.end() || !snapshot->second.isMinimized) {
+        self->forgetWindow(window);
+    }
+    self->publishDescriptors();
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {

@@ -1,11 +1,15 @@
 #pragma once
 
 // ZelmarVekMinimizationRestoreBatch: the windows one restore request takes out of a palette, under
-// one token. After the restores of the same windows still running, the batch takes its turn at
-// the restore gate, prepares a flight from each cell back onto its window (or marks the window for
-// the system's restore when it cannot fly), releases the gate, waits for the flights, restores the
-// windows through window tracking and, when it is still the latest request, focuses the primary
-// window and activates its application.
+// one token. When the palette's style flies restores (and Reduce Motion is off), the batch first
+// captures an image for each window that has none, then, holding the restore gate, waits at most a
+// second for the palettes' restore layout, sets up a flight from each cell back onto its window
+// (hiding the cell's artwork under it) and starts the layout that takes the cells away. Each
+// window then flies and is restored through window tracking, each on its own; when the batch is
+// still the latest request it focuses the primary window and activates its application.
+// - A window without an image, without its cell in the palette or with a frame on no display is
+//   restored without a flight; so is every window when the layout does not settle in time.
+// - The gate is held only while the flights are set up, and released once on every path.
 // - The batch holds the engine weakly and goes on only while monitoring runs in the epoch it
 //   began in; a window whose operation was replaced is left to its new owner.
 // Main thread only.
@@ -42,10 +46,18 @@ public:
 
 private:
     std::shared_ptr<ZelmarVekMinimizedWindows> current(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const;
-    // The flights back onto the windows, started under the gate; windows that cannot fly are marked
-    // for the system's restore.
-    std::vector<TaskHandle<void>> startFlights(ZelmarVekMinimizedWindows& engine);
-    Task<void> restoreWindows(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+    // Whether the window is still the batch's to restore.
+    bool isCurrent(const ZelmarVekMinimizedWindows& engine, const ZelmarVekMinimizedWindowID& window) const;
+    bool hasAnimationImage(const ZelmarVekMinimizedWindows& engine, const ZelmarVekMinimizedWindowID& window) const;
+    // Some window that could fly still waits for the palettes' restore layout.
+    bool layoutIsPending(const ZelmarVekMinimizedWindows& engine) const;
+    Task<void> prepareImages(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+    // Sets up the flights back onto the windows under the restore gate.
+    static Task<void> startFlights(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
+                                   std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+    void setUpFlights(ZelmarVekMinimizedWindows& engine);
+    static Task<void> restoreWindow(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
+                                    std::weak_ptr<ZelmarVekMinimizedWindows> weak, ZelmarVekMinimizedWindowID window);
     Task<void> focusPrimary(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
 
     std::vector<ZelmarVekMinimizedWindowID> windows_;
@@ -55,6 +67,7 @@ private:
     std::uint64_t epoch_ = 0;
     std::vector<TaskHandle<void>> earlier_;
     ZelmarVekMinimizedWindows::Tracking tracking_;
+    ZelmarVekMinimizationAnimationStyle style_;
 };
 
 } // namespace zelmar

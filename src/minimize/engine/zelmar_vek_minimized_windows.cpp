@@ -48,6 +48,7 @@ std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Env
 
 ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment)
     : environment_(std::move(environment)), destinationWait_(environment_.main, environment_.clock),
+      restoreLayoutReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)),
       restoreStartGate_(ZelmarVekMinimizationRestoreGate::create(environment_.main)) {}
 
 ZelmarVekMinimizedWindows::~ZelmarVekMinimizedWindows() {
@@ -141,6 +142,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     }
     captureJobs_->cancelAll();
     destinationWait_.cancelAll();
+    restoreLayoutReadiness_->cancelAll();
     restoreStartGate_->reset();
     latestRestoreRequest_.reset();
     std::vector<ZelmarVekMinimizedWindowID> flying;
@@ -792,6 +794,7 @@ Task<void> ZelmarVekMinimizedWindows::refreshThumbnailPixels(std::weak_ptr<Zelma
 
 void ZelmarVekMinimizedWindows::revalidateDestinations() {
     destinationWait_.refresh();
+    restoreLayoutReadiness_->refresh();
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, destination] : inboundDestinations_) {
         flying.push_back(window);

@@ -146,6 +146,10 @@ public:
     std::function<void(const std::string&)> onInterceptionFailure;
     std::function<bool()> prepareTransition;
     std::function<ZelmarVekMinimizationAnimationStyle(const PaletteInstanceID&)> animationStyle;
+    // The palettes' layout that takes a restored window's cell away: whether it has yet to settle
+    // before a flight can leave the cell, and its start once the flight stands over the cell.
+    std::function<bool(const ZelmarVekMinimizedWindowID&)> restoreLayoutIsPending;
+    std::function<void(const ZelmarVekMinimizedWindowID&)> startRestoreLayout;
 
     static constexpr const char* kInterceptionFailure = "The active minimization event tap could not be created.";
 
@@ -262,6 +266,8 @@ private:
     std::shared_ptr<ZelmarVekMinimizationCaptureJobs> captureJobs_;
     ZelmarVekMinimizationImageMemory imageMemory_;
     ZelmarVekMinimizationDestinationWait destinationWait_;
+    // Restore batches wait here, at most a second, for the palettes' restore layout.
+    std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> restoreLayoutReadiness_;
     ZelmarVekMinimizationMonitoringEpoch monitoring_;
     // Restore batches prepare their flights one at a time.
     std::shared_ptr<ZelmarVekMinimizationRestoreGate> restoreStartGate_;

@@ -6,12 +6,15 @@
 #include "support/app/minimization_fixture.h"
 
 #include "platform/sim/input/world_input.h"
+#include "platform/sim/world.h"
 
 #include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <vector>
 
 namespace zelmar::app {
 namespace {
@@ -38,6 +41,54 @@ TEST_F(MinimizationFlightTest, AMinimizeButtonClickFliesTheWindowsImageIntoANewC
     for (const std::string& line : log.messages("windows")) {
         EXPECT_EQ(line.find("using native minimization"), std::string::npos) << line;
     }
+}
+
+TEST_F(MinimizationFlightTest, TheCellsImageFliesBackOntoTheWindowWhichIsRestoredAndFocused) {
+    const platform::WindowNumber window = launchIntercepting(true);
+    const Rect frame = world->windows().window(window)->frame;
+    ZelmarVekMinimizedWindows& engine = coordinator().service();
+    world->input().click(minimizeButton(window));
+    runUntil([&] { return minimized(window) && engine.flightCount() == 0 && cells().size() == 1; });
+    ASSERT_EQ(cells().size(), 1U);
+
+    restore(cells()[0]);
+    runUntil([&] { return cells().empty() || !minimized(window); });
+    EXPECT_TRUE(cells().empty()) << "the cell goes as the image leaves it";
+    EXPECT_EQ(engine.flightCount(), 1U) << "the image flies from the cell back onto the window";
+    EXPECT_TRUE(minimized(window)) << "restored once the image has landed";
+
+    runUntil([&] { return !minimized(window) && engine.flightCount() == 0; });
+    EXPECT_FALSE(minimized(window));
+    EXPECT_EQ(world->windows().window(window)->frame, frame);
+    EXPECT_TRUE(cells().empty());
+    runUntil([&] { return world->apps().frontmost()->processIdentifier == browser(); });
+    EXPECT_EQ(world->apps().frontmost()->processIdentifier, browser()) << "its application comes forward";
+    for (const std::string& line : log.messages("windows")) {
+        EXPECT_EQ(line.find("using native restoration"), std::string::npos) << line;
+    }
+}
+
+TEST_F(MinimizationFlightTest, AWindowTheSystemDoesNotRestoreKeepsItsCell) {
+    const platform::WindowNumber window = launchIntercepting(true);
+    ZelmarVekMinimizedWindows& engine = coordinator().service();
+    world->input().click(minimizeButton(window));
+    runUntil([&] { return minimized(window) && engine.flightCount() == 0 && cells().size() == 1; });
+    ASSERT_EQ(cells().size(), 1U);
+    const ZelmarVekMinimizedWindowDescriptor cell = cells()[0];
+    world->faults().on("Windows.restore", std::to_string(browser()));
+
+    restore(cell);
+    const std::string failure = "Restoring window " + std::to_string(window) + " failed to confirm native state";
+    const auto logged = [&] {
+        const std::vector<std::string> lines = log.messages("windows");
+        return std::find(lines.begin(), lines.end(), failure) != lines.end();
+    };
+    runUntil([&] { return logged() && !engine.operation(cell.id) && cells().size() == 1; });
+    EXPECT_TRUE(logged());
+    EXPECT_TRUE(minimized(window));
+    EXPECT_EQ(engine.flightCount(), 0U) << "the image is gone";
+    ASSERT_EQ(cells().size(), 1U) << "the window keeps its place in the palette";
+    EXPECT_EQ(cells()[0].id, cell.id);
 }
 
 } // namespace

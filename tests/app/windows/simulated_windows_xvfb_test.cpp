@@ -6,7 +6,7 @@
 // the tests' build folder. Skipped on the offscreen platform; ctest runs each test under xvfb-run
 // beside a compositing manager (see tests/CMakeLists.txt).
 
-#include "support/app/palette_program_xvfb_fixture.h"
+#include "support/app/simulated_windows_xvfb_fixture.h"
 
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/windows/window_chrome.h"
@@ -19,35 +19,8 @@
 namespace zelmar::app {
 namespace {
 
-class SimulatedWindowsXvfbTest : public PaletteProgramXvfbTest {
+class SimulatedWindowsXvfbTest : public SimulatedWindowsProgramXvfbTest {
 protected:
-    // A user who finished the first launch before: no editor opens over the windows.
-    void SetUp() override {
-        seededFirstLaunch = false;
-        PaletteProgramXvfbTest::SetUp();
-    }
-
-    platform::sim::World& world() { return program->appHost()->world(); }
-
-    // The frontmost titled window of another application on screen.
-    std::optional<platform::sim::SimWindow> frontWindow() {
-        platform::sim::WorldWindows& windows = world().windows();
-        for (const platform::sim::SimWindow& window : windows.list()) {
-            if (window.owner != windows.ownPid() && window.onScreen && window.style.titled) {
-                return window;
-            }
-        }
-        return std::nullopt;
-    }
-
-    // Window-server space is X's screen space on the primary display at the origin.
-    void clickAt(Point windowServer) {
-        pointer->moveTo(static_cast<int>(windowServer.x), static_cast<int>(windowServer.y));
-        runUntil([] { return true; });
-        pointer->press();
-        pointer->release();
-    }
-
     bool isMinimized(platform::WindowNumber number) {
         const std::optional<platform::sim::SimWindow> window = world().windows().window(number);
         return window && window->minimized && !world().minimizing().transition(number);

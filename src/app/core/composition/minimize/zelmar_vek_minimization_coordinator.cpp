@@ -234,6 +234,15 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
             self->scheduleUpdate();
         }
     };
+    engine.restoreLayoutIsPending = [windows = c_.windows](const ZelmarVekMinimizedWindowID& window) {
+        const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock();
+        return coordinator && coordinator->restoreLayoutIsPending(window);
+    };
+    engine.startRestoreLayout = [windows = c_.windows](const ZelmarVekMinimizedWindowID& window) {
+        if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock()) {
+            coordinator->startRestoreLayout(window);
+        }
+    };
     if (const std::shared_ptr<PaletteWindowCoordinator> windows = c_.windows.lock()) {
         windows->onMinimizationGeometryChanged = [weak] {
             if (const auto self = weak.lock()) {

@@ -1,0 +1,45 @@
+#pragma once
+
+// The program on a real X server (see palette_program_xvfb_fixture.h) for a user who finished the
+// first launch before, so that no editor opens over the simulated applications' windows, which the
+// X server's pointer acts on.
+
+#include "support/app/palette_program_xvfb_fixture.h"
+
+#include "platform/sim/windows/world_windows.h"
+#include "platform/sim/world.h"
+
+#include <optional>
+
+namespace zelmar::app {
+
+class SimulatedWindowsProgramXvfbTest : public PaletteProgramXvfbTest {
+protected:
+    void SetUp() override {
+        seededFirstLaunch = false;
+        PaletteProgramXvfbTest::SetUp();
+    }
+
+    platform::sim::World& world() { return program->appHost()->world(); }
+
+    // The frontmost titled window of another application on screen.
+    std::optional<platform::sim::SimWindow> frontWindow() {
+        platform::sim::WorldWindows& windows = world().windows();
+        for (const platform::sim::SimWindow& window : windows.list()) {
+            if (window.owner != windows.ownPid() && window.onScreen && window.style.titled) {
+                return window;
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Window-server space is X's screen space on the primary display at the origin.
+    void clickAt(Point windowServer) {
+        pointer->moveTo(static_cast<int>(windowServer.x), static_cast<int>(windowServer.y));
+        runUntil([] { return true; });
+        pointer->press();
+        pointer->release();
+    }
+};
+
+} // namespace zelmar::app
