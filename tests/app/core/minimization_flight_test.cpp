@@ -6,6 +6,7 @@
 #include "support/app/minimization_fixture.h"
 
 #include "platform/sim/input/world_input.h"
+#include "platform/sim/system/world_appearance.h"
 #include "platform/sim/world.h"
 
 #include "foundation/logging/log_sink.h"
@@ -13,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -90,6 +92,51 @@ TEST_F(MinimizationFlightTest, AWindowTheSystemDoesNotRestoreKeepsItsCell) {
     ASSERT_EQ(cells().size(), 1U) << "the window keeps its place in the palette";
     EXPECT_EQ(cells()[0].id, cell.id);
 }
+
+struct StillStyleCase {
+    const char* name;
+    MinimizedWindowAnimation animation;
+    bool reduceMotion;
+};
+
+class MinimizationWithoutFlightTest : public MinimizationTest, public ::testing::WithParamInterface<StillStyleCase> {
+protected:
+    // Runs until `done` holds, noting whether any flight was up on the way.
+    bool flewUntil(const std::function<bool()>& done) {
+        bool flew = false;
+        runUntil([&] {
+            flew = flew || coordinator().service().flightCount() > 0;
+            return done();
+        });
+        return flew;
+    }
+};
+
+TEST_P(MinimizationWithoutFlightTest, TheWindowGoesIntoItsCellAndBackWithNothingFlying) {
+    animation = GetParam().animation;
+    world->appearance().setReduceMotion(GetParam().reduceMotion);
+    const platform::WindowNumber window = launchIntercepting(true);
+    const Rect frame = world->windows().window(window)->frame;
+    ZelmarVekMinimizedWindows& engine = coordinator().service();
+
+    world->input().click(minimizeButton(window));
+    EXPECT_FALSE(
+        flewUntil([&] { return minimized(window) && cells().size() == 1 && engine.canRestore(cells()[0].id); }));
+    ASSERT_TRUE(minimized(window));
+    ASSERT_EQ(cells().size(), 1U) << "the window goes into the palette";
+
+    // Once the engine has seen it minimized, the cell restores it.
+    restore(cells()[0]);
+    EXPECT_FALSE(flewUntil([&] { return !minimized(window) && cells().empty(); }));
+    EXPECT_FALSE(minimized(window));
+    EXPECT_EQ(world->windows().window(window)->frame, frame);
+    EXPECT_TRUE(cells().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Styles, MinimizationWithoutFlightTest,
+                         ::testing::Values(StillStyleCase{"noEffect", MinimizedWindowAnimation::noEffect, false},
+                                           StillStyleCase{"reduceMotion", MinimizedWindowAnimation::genie, true}),
+                         [](const ::testing::TestParamInfo<StillStyleCase>& info) { return info.param.name; });
 
 } // namespace
 } // namespace zelmar::app

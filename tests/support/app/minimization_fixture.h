@@ -45,6 +45,7 @@ protected:
         palette.displayMode = PaletteDisplayMode::everyDisplay;
         palette.showsMinimizedWindows = true;
         palette.animatesMinimizedWindows = true;
+        palette.minimizedWindowAnimation = animation;
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
     }
@@ -139,6 +140,8 @@ protected:
     }
 
     std::unique_ptr<platform::qt::QtWindowStack> stack;
+    // The palette's own animation style; none: the program's.
+    std::optional<MinimizedWindowAnimation> animation;
 };
 
 } // namespace zelmar::app
