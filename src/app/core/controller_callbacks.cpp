@@ -7,7 +7,7 @@
 #include "app/core/identity/application_description.h"
 
 #include "editor/view/palettes_editor_view.h"
-#include "editor/widgets/external_url.h"
+#include "editor/widgets/help/external_url.h"
 #include "palette/material/tamberlin_current_version.h"
 
 #include "foundation/async/cancellation.h"

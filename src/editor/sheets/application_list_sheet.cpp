@@ -1,6 +1,6 @@
 #include "editor/sheets/application_list_sheet.h"
 
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 
 #include <QHBoxLayout>
 #include <QLabel>

@@ -1,8 +1,8 @@
 #include "editor/view/palette_icon_sizing_section.h"
 
-#include "editor/widgets/adjustable_appearance_row.h"
+#include "editor/widgets/appearance/adjustable_appearance_row.h"
 #include "editor/widgets/grouped_form.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/switch_toggle.h"
 
 #include "central/zelmar_model.h"

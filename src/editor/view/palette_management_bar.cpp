@@ -1,6 +1,6 @@
 #include "editor/view/palette_management_bar.h"
 
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/symbol_icon.h"
 

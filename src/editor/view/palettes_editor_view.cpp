@@ -9,8 +9,8 @@
 #include "editor/view/other_display_palettes_sheet.h"
 #include "editor/view/palette_management_bar.h"
 #include "editor/widgets/grouped_form.h"
-#include "editor/widgets/help_button.h"
-#include "editor/widgets/window_help_button.h"
+#include "editor/widgets/help/help_button.h"
+#include "editor/widgets/help/window_help_button.h"
 
 #include "central/zelmar_model.h"
 #include "palette/model/palette_model.h"

@@ -1,7 +1,7 @@
 #include "editor/windows/qt_editor_window.h"
 
-#include "editor/widgets/help_button.h"
-#include "editor/widgets/window_help_button.h"
+#include "editor/widgets/help/help_button.h"
+#include "editor/widgets/help/window_help_button.h"
 #include "editor/windows/palettes_editor_toolbar_controller.h"
 
 #include "palette/model/icon_sizing_diagnostics.h"

@@ -1,6 +1,6 @@
 #include "settings/minimized/minimized_windows_section_view.h"
 
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
 

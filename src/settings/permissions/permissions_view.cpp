@@ -1,6 +1,6 @@
 #include "settings/permissions/permissions_view.h"
 
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/symbol_icon.h"
 
 #include "ui/views/disabled_reasons.h"

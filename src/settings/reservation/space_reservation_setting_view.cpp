@@ -1,6 +1,6 @@
 #include "settings/reservation/space_reservation_setting_view.h"
 
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/switch_toggle.h"
 
 #include "ui/views/disabled_reasons.h"

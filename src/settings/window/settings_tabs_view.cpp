@@ -4,7 +4,7 @@
 #include "settings/updates/update_channel_picker_view.h"
 
 #include "editor/widgets/grouped_form.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/initial_focus_catcher.h"
 #include "editor/widgets/switch_toggle.h"
 

@@ -3,7 +3,7 @@
 #include "settings/permissions/permissions_view.h"
 #include "settings/window/settings_tabs_view.h"
 
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 
 #include "foundation/text/localized_strings.h"
 

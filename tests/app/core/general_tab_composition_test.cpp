@@ -7,7 +7,7 @@
 #include "editor/sections/general/general_tab.h"
 #include "editor/sections/general/palette_auto_hide_timing_row.h"
 #include "editor/view/palettes_editor_view.h"
-#include "editor/widgets/appearance_value_field.h"
+#include "editor/widgets/appearance/appearance_value_field.h"
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"

@@ -1,7 +1,7 @@
 #include "editor/widgets/choice_buttons.h"
-#include "editor/widgets/external_url.h"
 #include "editor/widgets/grouped_form.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/external_url.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/initial_focus_catcher.h"
 #include "editor/widgets/menu_picker.h"
 

@@ -1,7 +1,7 @@
 #include "editor/sections/appearance/accent_color_picker.h"
 
 #include "editor/sections/form_toggles.h"
-#include "editor/widgets/color_swatch_button.h"
+#include "editor/widgets/appearance/color_swatch_button.h"
 
 #include "platform/qt/qt_color.h"
 

@@ -1,8 +1,8 @@
 #include "editor/sections/appearance/liquid_glass_override_row.h"
 
 #include "editor/sections/appearance/appearance_percent.h"
-#include "editor/widgets/appearance_slider.h"
-#include "editor/widgets/appearance_value_field.h"
+#include "editor/widgets/appearance/appearance_slider.h"
+#include "editor/widgets/appearance/appearance_value_field.h"
 #include "editor/widgets/switch_toggle.h"
 
 #include "model/palettes/palette_appearance.h"

@@ -1,8 +1,8 @@
 #include "editor/sections/appearance/name_style_controls.h"
 
 #include "editor/sections/palette_edits.h"
-#include "editor/widgets/appearance_value_field.h"
-#include "editor/widgets/color_well.h"
+#include "editor/widgets/appearance/appearance_value_field.h"
+#include "editor/widgets/appearance/color_well.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/whole_number.h"
 

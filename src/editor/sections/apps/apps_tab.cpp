@@ -6,7 +6,7 @@
 #include "editor/sheets/application_list_sheet.h"
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/grouped_form.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
 

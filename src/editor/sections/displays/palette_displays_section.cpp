@@ -3,7 +3,7 @@
 #include "editor/sections/displays/display_name_sheet.h"
 #include "editor/templates/template_sheet_layout.h"
 #include "editor/widgets/confirmation_dialog.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 
 #include "palette/model/palette_model.h"

@@ -2,7 +2,7 @@
 
 #include "editor/sections/palette_edits.h"
 #include "editor/widgets/grouped_form.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 
 #include "palette/model/palette_model.h"

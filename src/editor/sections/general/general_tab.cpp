@@ -8,7 +8,7 @@
 #include "editor/view/palette_name_editor.h"
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/grouped_form.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
 

@@ -1,7 +1,7 @@
 #include "editor/sections/general/palette_add_items_row.h"
 
 #include "editor/widgets/grouped_form.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 
 #include <QHBoxLayout>

@@ -1,8 +1,8 @@
 #include "editor/sections/general/palette_auto_hide_timing_row.h"
 
-#include "editor/widgets/appearance_value_field.h"
+#include "editor/widgets/appearance/appearance_value_field.h"
 #include "editor/widgets/grouped_form.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 
 #include "ui/views/disabled_reasons.h"
 

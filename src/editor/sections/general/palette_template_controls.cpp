@@ -1,7 +1,7 @@
 #include "editor/sections/general/palette_template_controls.h"
 
 #include "editor/templates/palettes_editor_templates.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 
 #include "palette/model/palette_model.h"
 #include "ui/views/disabled_reasons.h"

@@ -1,4 +1,4 @@
-#include "editor/widgets/appearance_slider.h"
+#include "editor/widgets/appearance/appearance_slider.h"
 
 #include "ui/views/disabled_reasons.h"
 

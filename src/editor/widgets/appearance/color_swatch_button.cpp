@@ -1,4 +1,4 @@
-#include "editor/widgets/color_swatch_button.h"
+#include "editor/widgets/appearance/color_swatch_button.h"
 
 #include "ui/views/disabled_reasons.h"
 

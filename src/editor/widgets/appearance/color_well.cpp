@@ -1,4 +1,4 @@
-#include "editor/widgets/color_well.h"
+#include "editor/widgets/appearance/color_well.h"
 
 #include <QColorDialog>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 
 #include <QAction>
 #include <QPainter>

@@ -1,8 +1,8 @@
-#include "editor/widgets/adjustable_appearance_row.h"
+#include "editor/widgets/appearance/adjustable_appearance_row.h"
 
-#include "editor/widgets/appearance_slider.h"
-#include "editor/widgets/appearance_value_field.h"
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/appearance/appearance_slider.h"
+#include "editor/widgets/appearance/appearance_value_field.h"
+#include "editor/widgets/help/help_button.h"
 #include "editor/widgets/switch_toggle.h"
 
 #include "ui/views/disabled_reasons.h"

@@ -1,6 +1,6 @@
-#include "editor/widgets/window_help_button.h"
+#include "editor/widgets/help/window_help_button.h"
 
-#include "editor/widgets/help_button.h"
+#include "editor/widgets/help/help_button.h"
 
 #include <QEvent>
 #include <QHBoxLayout>

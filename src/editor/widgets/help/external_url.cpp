@@ -1,4 +1,4 @@
-#include "editor/widgets/external_url.h"
+#include "editor/widgets/help/external_url.h"
 
 #include "foundation/logging/loggers.h"
 

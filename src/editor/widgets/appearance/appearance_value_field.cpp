@@ -1,4 +1,4 @@
-#include "editor/widgets/appearance_value_field.h"
+#include "editor/widgets/appearance/appearance_value_field.h"
 
 #include "ui/views/disabled_reasons.h"
 
