@@ -127,13 +127,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
         environment_.tracking.configureInterception(
             {ZelmarVekMinimizationCompatibility::Policy::none(), ZelmarVekMinimizationCommandMPolicy::make({}), false});
     }
-    represented_.clear();
-    hovered_.clear();
-    invalidatedWindows_.clear();
-    registeredWindows_.clear();
-    if (thumbnailRefresh_) {
-        thumbnailRefresh_->removeAll();
-    }
+    thumbnails_.clear();
     if (environment_.keyboardMonitor) {
         environment_.keyboardMonitor->stop();
     }
@@ -201,7 +195,7 @@ void ZelmarVekMinimizedWindows::applySnapshot(const ZelmarVekMinimizationWindowS
         // A window that changed while minimized shows stale pixels until it is captured again.
         if (before && before->isMinimized && snapshot.changedWhileMinimized(*before) &&
             record.thumbnailCapture->isLive()) {
-            invalidatedWindows_.insert(snapshot.id);
+            thumbnails_.noteStale(snapshot.id);
         }
         if (!operations_.contains(snapshot.id)) {
             adoptNativeMinimize(snapshot);
@@ -307,16 +301,16 @@ void ZelmarVekMinimizedWindows::applyCapturedImages(const ZelmarVekMinimizationI
         records_, window, prepared, keepsAnimationImage && operations_.contains(window), uptimeSeconds());
     if (outcome == ZelmarVekMinimizationImageMemory::Outcome::changed ||
         outcome == ZelmarVekMinimizationImageMemory::Outcome::unchanged) {
-        thumbnailRefresh().noteActivity(window);
+        thumbnails_.refresh().noteActivity(window);
     }
     trimImageMemory(false);
 }
 
 void ZelmarVekMinimizedWindows::trimImageMemory(bool dropsAnimationImages) {
     for (const ZelmarVekMinimizedWindowID& window : imageMemory_.trim(records_, dropsAnimationImages)) {
-        invalidatedWindows_.erase(window);
+        thumbnails_.forgetStale(window);
     }
-    applyThumbnailDemand();
+    thumbnails_.apply();
 }
 
 bool ZelmarVekMinimizedWindows::isThumbnailRefreshEligible(const ZelmarVekMinimizedWindowID& window) const {
@@ -341,15 +335,11 @@ void ZelmarVekMinimizedWindows::forgetWindow(const ZelmarVekMinimizedWindowID& w
         found->second.thumbnailCapture->cancel();
         records_.erase(found);
     }
-    invalidatedWindows_.erase(window);
-    registeredWindows_.erase(window);
-    for (auto entry = hovered_.begin(); entry != hovered_.end();) {
-        entry = entry->second == window ? hovered_.erase(entry) : std::next(entry);
-    }
+    thumbnails_.forget(window);
 }
 
 void ZelmarVekMinimizedWindows::publishDescriptors() {
-    applyThumbnailDemand();
+    thumbnails_.apply();
     std::vector<ZelmarVekMinimizedWindowDescriptor> published;
     for (const auto& [window, record] : records_) {
         const auto operation = operations_.find(window);
@@ -647,149 +637,12 @@ Task<void> ZelmarVekMinimizedWindows::runRestoreAll(std::weak_ptr<ZelmarVekMinim
 
 void ZelmarVekMinimizedWindows::setThumbnailDemand(std::unordered_set<ZelmarVekMinimizedWindowID> represented,
                                                    bool suspended, double interval) {
-    thumbnailRefreshesSuspended_ = suspended;
-    represented_ = std::move(represented);
-    thumbnailPollingInterval_ = interval;
-    for (auto entry = hovered_.begin(); entry != hovered_.end();) {
-        entry = records_.contains(entry->second) ? std::next(entry) : hovered_.erase(entry);
-    }
-    applyThumbnailDemand();
+    thumbnails_.setDemand(std::move(represented), suspended, interval);
 }
 
 void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palette,
                                                  const std::optional<ZelmarVekMinimizedWindowID>& window) {
-    if (window) {
-        hovered_[palette] = *window;
-    } else {
-        hovered_.erase(palette);
-    }
-    applyThumbnailDemand();
-}
-
-void ZelmarVekMinimizedWindows::applyThumbnailDemand() {
-    if (!thumbnailRefresh_ && represented_.empty() && hovered_.empty()) {
-        return;
-    }
-    ZelmarVekMinimizationThumbnailRefresh& refresh = thumbnailRefresh();
-    ZelmarVekMinimizationThumbnailRefresh::Keys windows;
-    if (thumbnailPollingInterval_ != 0) {
-        for (const ZelmarVekMinimizedWindowID& window : represented_) {
-            if (isThumbnailRefreshEligible(window)) {
-                windows.insert(window);
-            }
-        }
-    }
-    ZelmarVekMinimizationThumbnailRefresh::Keys hovered;
-    for (const auto& [palette, window] : hovered_) {
-        hovered.insert(window);
-    }
-    refresh.update(windows, thumbnailRefreshesSuspended_, thumbnailPollingInterval_);
-    for (const ZelmarVekMinimizedWindowID& window : windows) {
-        const Record* found = record(window);
-        if (!registeredWindows_.contains(window) && found && found->lastThumbnailCapture) {
-            refresh.noteActivity(window, found->lastThumbnailCapture);
-        }
-    }
-    registeredWindows_ = windows;
-    refresh.setHoveredWindows(hovered);
-    for (auto window = invalidatedWindows_.begin(); window != invalidatedWindows_.end();) {
-        if (!windows.contains(*window)) {
-            ++window;
-            continue;
-        }
-        refresh.invalidate(*window);
-        window = invalidatedWindows_.erase(window);
-    }
-}
-
-ZelmarVekMinimizationThumbnailRefresh& ZelmarVekMinimizedWindows::thumbnailRefresh() {
-    if (!thumbnailRefresh_) {
-        const std::weak_ptr<ZelmarVekMinimizedWindows> weak = weak_from_this();
-        Clock* clock = &environment_.clock;
-        Executor* main = &environment_.main;
-        thumbnailRefresh_ = ZelmarVekMinimizationThumbnailRefresh::create(
-            {environment_.main,
-             [weak](ZelmarVekMinimizedWindowID window) { return refreshThumbnailPixels(weak, window); },
-             [weak] {
-                 const auto self = weak.lock();
-                 return self ? self->uptimeSeconds() : 0.0;
-             },
-             [clock, main](double delay, std::function<void()> action) -> std::function<void()> {
-                 const auto at = clock->now() + std::chrono::duration_cast<Duration>(
-                                                    std::chrono::duration<double>(std::max(delay, 0.0)));
-                 auto timer = std::make_shared<Timer>(clock->schedule(at, *main, std::move(action)));
-                 return [timer] { timer->cancel(); };
-             }});
-    }
-    return *thumbnailRefresh_;
-}
-
-bool ZelmarVekMinimizedWindows::refreshIsCurrent(const ZelmarVekMinimizedWindowID& window, std::uint64_t epoch,
-                                                 std::uint64_t sequence, const std::function<bool()>& lease) const {
-    const Record* found = record(window);
-    const auto snapshot = snapshots_.find(window);
-    return lease() && monitoring_.isEnabled() && !currentTaskIsCancelled() && monitoring_.epoch() == epoch && found &&
-           found->thumbnailCapture->isLive() && represented_.contains(window) && !operations_.contains(window) &&
-           found->descriptor.sequence == sequence && snapshot != snapshots_.end() && snapshot->second.isMinimized;
-}
-
-Task<void> ZelmarVekMinimizedWindows::refreshThumbnailPixels(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                                             ZelmarVekMinimizedWindowID window) {
-    std::function<bool()> lease;
-    std::uint64_t epoch = 0;
-    std::uint64_t sequence = 0;
-    std::optional<TaskHandle<void>> firstCapture;
-    if (const auto self = weak.lock()) {
-        const Record* found = self->record(window);
-        if (!found) {
-            co_return;
-        }
-        lease = self->thumbnailRefresh().lease(window);
-        epoch = self->monitoring_.epoch();
-        sequence = found->descriptor.sequence;
-        firstCapture = found->thumbnailCapture->activeTask();
-    } else {
-        co_return;
-    }
-    if (firstCapture) {
-        co_await *firstCapture;
-    }
-    std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capturing;
-    if (const auto self = weak.lock(); self && self->refreshIsCurrent(window, epoch, sequence, lease)) {
-        const Record& found = self->records_.at(window);
-        if (found.images.thumbnailPixels() &&
-            self->thumbnailRefresh().deferIfRecent(window, found.lastThumbnailCapture)) {
-            co_return;
-        }
-        if (!lease()) {
-            co_return;
-        }
-        capturing.emplace(self->captureJobs_->captureImagesIfWanted(
-            self->snapshots_.at(window), ZelmarVekMinimizationImages::Purpose::thumbnail,
-            self->captureJobs_->prefersScreenCaptureKit(), lease));
-    } else {
-        co_return;
-    }
-    const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capturing);
-    const auto self = weak.lock();
-    if (!prepared || !self || !self->refreshIsCurrent(window, epoch, sequence, lease)) {
-        co_return;
-    }
-    Record& found = self->records_.at(window);
-    const std::optional<bool> changed = found.images.replaceThumbnail(prepared->thumbnail, prepared->matchingThumbnail);
-    if (!changed) {
-        Loggers::windows.error("Refreshing thumbnail pixels failed for window %{public}u in PID %{public}d",
-                               window.windowID, window.processIdentifier);
-        co_return;
-    }
-    self->thumbnailRefresh().noteActivity(window);
-    found.lastThumbnailCapture = self->uptimeSeconds();
-    self->imageMemory_.noteUse(found);
-    if (*changed) {
-        ++found.descriptor.imageVersion;
-        self->trimImageMemory(false);
-        self->publishDescriptors();
-    }
+    thumbnails_.setHovered(palette, window);
 }
 
 void ZelmarVekMinimizedWindows::revalidateDestinations() {

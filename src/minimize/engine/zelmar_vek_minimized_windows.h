@@ -27,6 +27,7 @@
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
 #include "minimize/engine/zelmar_vek_minimized_window_record.h"
+#include "minimize/engine/zelmar_vek_minimized_window_thumbnails.h"
 #include "minimize/interception/zelmar_vek_minimization_compatibility.h"
 #include "minimize/interception/zelmar_vek_minimization_keyboard_layout.h"
 #include "minimize/interception/zelmar_vek_minimization_tap_state.h"
@@ -190,7 +191,7 @@ public:
                             double interval);
     // Hands the demand to the thumbnail refresh: the represented windows that may be refreshed,
     // the hovered ones and those whose thumbnails are known to be stale.
-    void applyThumbnailDemand();
+    void applyThumbnailDemand() { thumbnails_.apply(); }
     void setHoveredWindow(const PaletteInstanceID& palette, const std::optional<ZelmarVekMinimizedWindowID>& window);
     // Palette geometry changed: waits re-evaluate, flights follow their cells or are dropped.
     void revalidateDestinations();
@@ -212,11 +213,14 @@ public:
     const ZelmarVekMinimizationOperation* operation(const ZelmarVekMinimizedWindowID& window) const;
     bool hasRecord(const ZelmarVekMinimizedWindowID& window) const { return records_.contains(window); }
     std::size_t flightCount() const { return flights_.size(); }
-    const std::unordered_set<ZelmarVekMinimizedWindowID>& representedWindows() const { return represented_; }
+    const std::unordered_set<ZelmarVekMinimizedWindowID>& representedWindows() const {
+        return thumbnails_.represented();
+    }
 
 private:
     friend class ZelmarVekMinimizationRequestBatch;
     friend class ZelmarVekMinimizationRestoreBatch;
+    friend class ZelmarVekMinimizedWindowThumbnails;
 
     using Record = ZelmarVekMinimizedWindowRecord;
 
@@ -249,12 +253,6 @@ private:
                                     PaletteInstanceID palette, std::uint64_t epoch,
                                     std::vector<TaskHandle<void>> earlier);
     static Task<void> fly(std::shared_ptr<Flight> flight, double duration);
-    static Task<void> refreshThumbnailPixels(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                             ZelmarVekMinimizedWindowID window);
-    ZelmarVekMinimizationThumbnailRefresh& thumbnailRefresh();
-    // The window may still be refreshed as it was when its refresh began.
-    bool refreshIsCurrent(const ZelmarVekMinimizedWindowID& window, std::uint64_t epoch, std::uint64_t sequence,
-                          const std::function<bool()>& lease) const;
     static Task<std::optional<Image>> captureFlightImage(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                                          ZelmarVekMinimizationWindowSnapshot snapshot);
     static Task<void> publishAfterCapture(std::weak_ptr<ZelmarVekMinimizedWindows> weak, TaskHandle<void> capture,
@@ -281,14 +279,7 @@ private:
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizedWindowDestination> inboundDestinations_;
     std::unordered_map<ZelmarVekMinimizedWindowID, PaletteInstanceID> hiddenArtwork_;
     std::optional<Uuid> latestRestoreRequest_;
-    std::unordered_set<ZelmarVekMinimizedWindowID> represented_;
-    std::map<PaletteInstanceID, ZelmarVekMinimizedWindowID> hovered_;
-    std::shared_ptr<ZelmarVekMinimizationThumbnailRefresh> thumbnailRefresh_;
-    bool thumbnailRefreshesSuspended_ = false;
-    double thumbnailPollingInterval_ = ZelmarVekMinimizationThumbnailRefresh::kDefaultInterval;
-    // Windows whose thumbnails are known to be stale, and those last handed to the refresh.
-    std::unordered_set<ZelmarVekMinimizedWindowID> invalidatedWindows_;
-    std::unordered_set<ZelmarVekMinimizedWindowID> registeredWindows_;
+    ZelmarVekMinimizedWindowThumbnails thumbnails_{*this};
 };
 
 } // namespace zelmar
