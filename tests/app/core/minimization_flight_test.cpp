@@ -93,6 +93,21 @@ TEST_F(MinimizationFlightTest, AWindowTheSystemDoesNotRestoreKeepsItsCell) {
     EXPECT_EQ(cells()[0].id, cell.id);
 }
 
+TEST_F(MinimizationFlightTest, MemoryPressureDropsTheFlightImagesAndKeepsTheThumbnails) {
+    const platform::WindowNumber window = launchIntercepting(true);
+    ZelmarVekMinimizedWindows& engine = coordinator().service();
+    world->input().click(minimizeButton(window));
+    runUntil([&] { return minimized(window) && engine.flightCount() == 0 && cells().size() == 1; });
+    ASSERT_EQ(cells().size(), 1U);
+    const ZelmarVekMinimizedWindowID id = cells()[0].id;
+    ASSERT_TRUE(engine.record(id)->images.animationImage()) << "kept for the flight back";
+
+    world->pressure({platform::MemoryPressureLevel::warning});
+    runUntil([&] { return !engine.record(id)->images.animationImage(); });
+    EXPECT_FALSE(engine.record(id)->images.animationImage());
+    EXPECT_TRUE(engine.imageForWindow(id)) << "the cell keeps its thumbnail";
+}
+
 struct StillStyleCase {
     const char* name;
     MinimizedWindowAnimation animation;
