@@ -30,9 +30,14 @@ Rect windowServerFrame(const Rect& frame, double mainHeight) {
 } // namespace
 
 ZelmarVekMinimizationOwnWindows::~ZelmarVekMinimizationOwnWindows() {
+    // A command still waiting when the engine goes is answered all the same: its caller may be
+    // suspended on it.
     for (auto& [window, operation] : pending_) {
         if (operation.deadline) {
             operation.deadline->cancel();
+        }
+        if (operation.completion) {
+            relay(std::exchange(operation.completion, nullptr), false);
         }
     }
 }

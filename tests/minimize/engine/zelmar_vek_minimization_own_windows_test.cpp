@@ -51,7 +51,9 @@ protected:
     }
 
     void TearDown() override {
-        engine->stop("test");
+        if (engine) {
+            engine->stop("test");
+        }
         executor.runUntilIdle();
     }
 
@@ -345,6 +347,19 @@ TEST_F(OwnWindowsTest, ClosingAWindowWhoseCommandWaitsFailsTheCommandAtOnce) {
     clock.advance(1s, executor);
     EXPECT_EQ(timeOuts(number), 0U) << "the deadline finds nothing left to wait for";
     EXPECT_EQ(answers.size(), 1U);
+}
+
+TEST_F(OwnWindowsTest, ACommandStillWaitingWhenTheEngineGoesIsAnsweredAllTheSame) {
+    const platform::WindowNumber number = own->open(settings());
+    own->ignoreCommands(number, true);
+    engine->refreshOwnWindows();
+    command(true, idOf(number));
+
+    engine.reset();
+    executor.runUntilIdle();
+    EXPECT_EQ(answers, std::vector<bool>{false});
+    clock.advance(1s, executor);
+    EXPECT_EQ(timeOuts(number), 0U);
 }
 
 } // namespace
