@@ -153,7 +153,8 @@ Task<void> DockHandoffApplicationTracker::resolveName(std::weak_ptr<DockHandoffA
             }
             continue;
         }
-        const bool urlChanged = application.url != result.url;
+        const std::optional<Url> previousURL = application.url;
+        const bool urlChanged = previousURL != result.url;
         application.url = result.url;
         application.isWaitingForDiscovery = false;
         application.revalidationDeadline =
@@ -161,7 +162,7 @@ Task<void> DockHandoffApplicationTracker::resolveName(std::weak_ptr<DockHandoffA
         if (urlChanged && self->urlDidChange_) {
             const auto urlDidChange = self->urlDidChange_;
             self.reset();
-            co_await urlDidChange();
+            co_await urlDidChange(previousURL);
             self = weak.lock();
             if (!self) {
                 co_return;
