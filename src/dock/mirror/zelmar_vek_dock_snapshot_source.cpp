@@ -60,7 +60,10 @@ Task<void> ZelmarVekDockSnapshotSource::invalidateSession(std::shared_ptr<Zelmar
     source->dockProcessIdentifier_.reset();
     source->demand_ = {};
     source->dropSessionState();
-    co_await invalidateParts(source->resolver_, source->background_.applicationDiscovery, session);
+    std::shared_ptr<Resolver> resolver = source->resolver_;
+    std::shared_ptr<Discovery> discovery = source->background_.applicationDiscovery;
+    source.reset();
+    co_await invalidateParts(std::move(resolver), std::move(discovery), session);
 }
 
 // Both move at once; each ignores a session that is not newer than its own.

@@ -295,6 +295,72 @@ TEST_F(DockMirrorTest, ANewSessionDropsTheAnswersOfTheOldOne) {
               (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
+// Only what a change can concern is read again: a values change re-reads the labels of identified
+// items, an elements change those it names, and one naming an element the mirror cannot read alone
+// reads every value.
+TEST_F(DockMirrorTest, AChangeRereadsOnlyTheValuesItConcerns) {
+    constexpr const char* kNotes = "com.example.notes";
+    world->dock().setStatusLabel(kFinder, "1");
+    world->dock().setStatusLabel("com.example.Notes", "1");
+    executor.runUntilIdle();
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    const auto labels = [this](ZelmarVekDockChange change) {
+        return read({true, false}, std::move(change)).badgeLabelsByBundleIdentifier;
+    };
+    using Labels = std::map<std::string, std::string>;
+    ASSERT_EQ(labels(ZelmarVekDockChange::values()), (Labels{{kFinder, "1"}, {kNotes, "1"}}));
+    const auto itemTitled = [this](const std::string& title) {
+        for (const AXElement& item : world->dockElements().items()) {
+            if (ZelmarVekDockElementMetadata::read(*host.accessibility, item, {}).title == title) {
+                return item;
+            }
+        }
+        ADD_FAILURE() << "no Dock item titled " << title;
+        return AXElement{};
+    };
+    const AXElement finder = itemTitled("Finder");
+    const AXElement notes = itemTitled("Notes");
+    const auto relabel = [this, &finder, &notes](const std::string& label) {
+        world->accessibility().setAttribute(finder, std::string(platform::kAXStatusLabelAttribute), label);
+        world->accessibility().setAttribute(notes, std::string(platform::kAXStatusLabelAttribute), label);
+    };
+    const auto naming = [](const AXElement& element) {
+        return ZelmarVekDockChange{ZelmarVekDockChange::Kind::elements, {static_cast<std::uint64_t>(element.hash())}};
+    };
+
+    relabel("2");
+    EXPECT_EQ(labels(naming(finder)), (Labels{{kFinder, "2"}, {kNotes, "1"}})) << "the named item only";
+    EXPECT_EQ(labels(ZelmarVekDockChange::values()), (Labels{{kFinder, "2"}, {kNotes, "2"}}));
+    relabel("3");
+    ASSERT_TRUE(world->dockElements().list());
+    EXPECT_EQ(labels(naming(*world->dockElements().list())), (Labels{{kFinder, "3"}, {kNotes, "3"}}))
+        << "the list has no bundle identifier: every value";
+}
+
+// Without a Dock process nothing is read and nothing kept: the next request walks the tree again
+// and its identifiers are resolved anew.
+TEST_F(DockMirrorTest, ARequestWithoutADockProcessEmptiesTheCaches) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    ASSERT_EQ(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier.size(), 1U);
+
+    std::optional<ZelmarVekDockSnapshot> result;
+    auto reading = [](std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session,
+                      std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
+        *into = co_await ZelmarVekDockSnapshotSource::snapshot(source, session, std::nullopt, {true, false},
+                                                               ZelmarVekDockChange::values());
+    };
+    spawn(executor, reading(source, access->snapshotSessionGeneration(), &result));
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, ZelmarVekDockSnapshot::empty());
+    EXPECT_TRUE(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier.empty())
+        << "the tree is walked again, its identifiers not yet known";
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "3"}}));
+}
+
 // Dock items name their bundles; anyone can put any path in the Dock, so whatever sits where the
 // metadata should be is read only when it is a regular file of a sane size.
 TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed) {
