@@ -226,3 +226,25 @@ TEST_F(DockSnapshotBackgroundTest, AVolumeNoticeMakesEveryCandidateDue) {
 
 } // namespace
 } // namespace zelmar
+
+namespace zelmar {
+namespace {
+
+// An activity whose application is running comes with its bundle identifier: it is not looked up
+// among the installed applications, and its bundle is observed like the Dock's items.
+TEST_F(DockSnapshotBackgroundTest, AHandoffActivityWithItsIdentifierIsNotLookedUpAndItsBundleIsObserved) {
+    ASSERT_TRUE(world->apps().install("Paravel.app", "/Applications/Paravel.app"));
+    ASSERT_TRUE(world->apps().launch("co.orvento.Paravel"));
+    world->dock().setHandoffItem(SimHandoffItem{"Paravel", "com.apple.iphone-15"});
+    settle();
+    EXPECT_EQ(handoffIdentifier(), "co.orvento.Paravel");
+    EXPECT_EQ(builds, 0) << "no installed application was looked up";
+    bool observed = false;
+    for (const Url& url : availability->watched) {
+        observed = observed || url.path().starts_with(world->hostPath("/Applications/Paravel.app").string());
+    }
+    EXPECT_TRUE(observed) << "the running application's bundle is observed";
+}
+
+} // namespace
+} // namespace zelmar

@@ -23,21 +23,20 @@ void DockHandoffApplicationTracker::setContext(std::uint64_t session, bool deman
 
 bool DockHandoffApplicationTracker::track(const HandoffActivityDescriptor& activity) {
     const bool hasIdentifier = activity.applicationBundleIdentifier.has_value();
-    bool urlChanged = false;
+    bool changed = false;
     if (!application_ || application_->name != activity.applicationName ||
         application_->usesInstalledLookup == hasIdentifier) {
-        const std::optional<Url> before = application_ ? application_->url : std::nullopt;
         ++applicationGeneration_;
         application_ = Record{activity.applicationName, !hasIdentifier,
                               hasIdentifier ? activity.applicationBundleURL : std::nullopt, std::nullopt, false};
-        urlChanged = before.has_value() || application_->url.has_value();
+        changed = true;
     } else if (hasIdentifier && application_->url != activity.applicationBundleURL) {
         ++applicationGeneration_;
         application_->url = activity.applicationBundleURL;
-        urlChanged = true;
+        changed = true;
     }
     scheduleNameResolution();
-    return urlChanged;
+    return changed;
 }
 
 bool DockHandoffApplicationTracker::clear() {

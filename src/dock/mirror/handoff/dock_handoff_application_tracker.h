@@ -51,7 +51,8 @@ public:
 
     // The session and whether Handoff is demanded, as the source has them now.
     void setContext(std::uint64_t session, bool demandsHandoff);
-    // Follows the activity of a snapshot; true when the tracked URL entered, left or changed.
+    // Follows the activity of a snapshot; true when it names another application (a new record)
+    // or gave the tracked one another URL.
     bool track(const HandoffActivityDescriptor& activity);
     // Forgets the application; true when there was one.
     bool clear();
