@@ -295,6 +295,29 @@ TEST_F(DockMirrorTest, ANewSessionDropsTheAnswersOfTheOldOne) {
               (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
+// The source may go while the resolver still reads for it: its task holds it weakly and ends
+// without effect when the answer comes back.
+TEST_F(DockMirrorTest, ASourceReleasedWhileItsBatchIsReadIsGone) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    std::optional<ZelmarVekDockSnapshot> result;
+    auto reading = [](std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access,
+                      std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
+        *into = co_await access->snapshot({true, false}, ZelmarVekDockChange::topology());
+    };
+    spawn(executor, reading(access, &result));
+    while (executor.runUntilIdle() + sourceQueue.runUntilIdle() > 0) {
+    }
+    ASSERT_TRUE(result);
+    ASSERT_FALSE(resolverQueue.isIdle());
+    const std::weak_ptr<ZelmarVekDockSnapshotSource> released = source;
+    access.reset();
+    source.reset();
+    EXPECT_TRUE(released.expired()) << "the batch on its way holds the resolver, not the source";
+    settle();
+    EXPECT_TRUE(resolverQueue.isIdle());
+}
+
 // Only what a change can concern is read again: a values change re-reads the labels of identified
 // items, an elements change those it names, and one naming an element the mirror cannot read alone
 // reads every value.
