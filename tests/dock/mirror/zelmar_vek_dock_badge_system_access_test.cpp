@@ -73,6 +73,20 @@ protected:
         return result.value_or(ZelmarVekDockSnapshot{});
     }
 
+    // A topology read of the badges, run until it answered while the bundles it found wait on the
+    // resolver's queue; true when it went so.
+    bool readLeavingTheResolverWaiting() {
+        std::optional<ZelmarVekDockSnapshot> result;
+        auto reading = [](std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access,
+                          std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
+            *into = co_await access->snapshot({true, false}, ZelmarVekDockChange::topology());
+        };
+        spawn(executor, reading(access, &result));
+        while (executor.runUntilIdle() + sourceQueue.runUntilIdle() > 0) {
+        }
+        return result && !resolverQueue.isIdle();
+    }
+
     void settle() {
         while (executor.runUntilIdle() + sourceQueue.runUntilIdle() + resolverQueue.runUntilIdle() > 0) {
         }
@@ -269,16 +283,7 @@ TEST_F(DockMirrorTest, ANewSessionDropsTheAnswersOfTheOldOne) {
     std::vector<ZelmarVekDockChange> changes;
     const auto record = [&changes](ZelmarVekDockChange change) { changes.push_back(change); };
     access->startObserving({true, false}, record);
-    std::optional<ZelmarVekDockSnapshot> result;
-    auto reading = [](std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access,
-                      std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
-        *into = co_await access->snapshot({true, false}, ZelmarVekDockChange::topology());
-    };
-    spawn(executor, reading(access, &result));
-    while (executor.runUntilIdle() + sourceQueue.runUntilIdle() > 0) {
-    }
-    ASSERT_TRUE(result);
-    ASSERT_FALSE(resolverQueue.isIdle()) << "the Finder's bundle waits on the resolver's queue";
+    ASSERT_TRUE(readLeavingTheResolverWaiting());
 
     access->stopObserving();
     while (executor.runUntilIdle() + sourceQueue.runUntilIdle() > 0) {
@@ -300,16 +305,7 @@ TEST_F(DockMirrorTest, ANewSessionDropsTheAnswersOfTheOldOne) {
 TEST_F(DockMirrorTest, ASourceReleasedWhileItsBatchIsReadIsGone) {
     world->dock().setStatusLabel(kFinder, "3");
     executor.runUntilIdle();
-    std::optional<ZelmarVekDockSnapshot> result;
-    auto reading = [](std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access,
-                      std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
-        *into = co_await access->snapshot({true, false}, ZelmarVekDockChange::topology());
-    };
-    spawn(executor, reading(access, &result));
-    while (executor.runUntilIdle() + sourceQueue.runUntilIdle() > 0) {
-    }
-    ASSERT_TRUE(result);
-    ASSERT_FALSE(resolverQueue.isIdle());
+    ASSERT_TRUE(readLeavingTheResolverWaiting());
     const std::weak_ptr<ZelmarVekDockSnapshotSource> released = source;
     access.reset();
     source.reset();
