@@ -4,6 +4,8 @@
 
 #include "dock/mirror/zelmar_vek_dock_bundle_identifier_resolver.h"
 
+#include "platform/sim/files/sim_file_system.h"
+
 #include "support/sim/sim_world_fixture.h"
 
 #include "foundation/async/spawn.h"
@@ -42,7 +44,8 @@ protected:
     void SetUp() override {
         SimWorldTest::SetUp();
         Resolver::Configuration configuration;
-        configuration.fileSystem = host.fileSystem;
+        faultyFiles = std::make_shared<platform::sim::SimFileSystem>(*host.fileSystem);
+        configuration.fileSystem = faultyFiles;
         configuration.bundles = host.bundles;
         configuration.executor = &resolverQueue;
         configuration.now = [this] { return now; };
@@ -77,6 +80,8 @@ protected:
     std::function<void()> duringParse;
     std::vector<ZelmarVekDockBundleIdentifierDiagnostic> diagnostics;
     Resolver::Revisions revisions;
+    // The disk as the resolver sees it, with the faults a test injects.
+    std::shared_ptr<platform::sim::SimFileSystem> faultyFiles;
     ManualExecutor resolverQueue;
     std::shared_ptr<Resolver> resolver;
 };
@@ -167,6 +172,44 @@ TEST_F(DockBundleIdentifierResolverTest, MetadataTheByteCacheCannotReadIsADebugL
     EXPECT_EQ(readAgain(url), Result::missing());
     for (const std::string& message : log.messages()) {
         EXPECT_FALSE(message.starts_with("Skipping bundle metadata byte cache")) << message;
+    }
+}
+
+// A refused read is `inaccessible`, any other error of the disk `fileSystem`, with the path that
+// failed; a bundle that is not there, or a path through something that is no folder, is missing.
+TEST_F(DockBundleIdentifierResolverTest, FileSystemErrorsAreClassifiedWithTheirPath) {
+    using Kind = ZelmarVekDockBundleIdentifierFailure::Kind;
+    const Url url = bundle("Faulty.app", "com.example.Faulty");
+    // Without a usable identifier the candidate files are read, the first of them failing below.
+    write(bundlePath("Faulty.app") / "Contents" / "Info.plist", "<plist version=\"1.0\"><dict/></plist>");
+    const std::string bundle = bundlePath("Faulty.app").string();
+    const std::string candidate = bundle + "/Contents/Info.plist";
+    struct Case {
+        const char* operation;
+        std::string path;
+        int error;
+        Result::Kind kind;
+        Kind failure;
+        std::string failedPath;
+    };
+    const Case cases[] = {
+        {"stat", bundle, EACCES, Result::Kind::failure, Kind::inaccessible, bundle},
+        {"stat", bundle, EPERM, Result::Kind::failure, Kind::inaccessible, bundle},
+        {"stat", bundle, EIO, Result::Kind::failure, Kind::fileSystem, bundle},
+        {"stat", bundle, ENOENT, Result::Kind::missing, Kind::fileSystem, {}},
+        {"stat", bundle, ENOTDIR, Result::Kind::missing, Kind::fileSystem, {}},
+        {"readFile", candidate, EACCES, Result::Kind::failure, Kind::inaccessible, candidate},
+        {"readFile", candidate, EIO, Result::Kind::failure, Kind::fileSystem, candidate},
+    };
+    for (const Case& test : cases) {
+        faultyFiles->clearFaults();
+        faultyFiles->fail(test.operation, test.path, test.error);
+        const Result result = resolver->readBundleIdentifier(url);
+        EXPECT_EQ(result.kind, test.kind) << test.operation << " " << test.error;
+        if (test.kind == Result::Kind::failure) {
+            EXPECT_EQ(result.failure.kind, test.failure) << test.operation << " " << test.error;
+            EXPECT_TRUE(result.failure.description.starts_with(test.failedPath + ": ")) << result.failure.description;
+        }
     }
 }
 
