@@ -380,6 +380,23 @@ TEST_F(DockMirrorTest, ARequestWithoutADockProcessEmptiesTheCaches) {
               (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
+// A Dock whose items lack the application subrole still shows badges: every URL-bearing Dock item
+// counts as an application's, and the mirror says once that it falls back.
+TEST_F(DockMirrorTest, ItemsWithoutTheApplicationSubroleFallBackToTheirURLs) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    for (const AXElement& item : world->dockElements().items()) {
+        world->accessibility().setAttribute(item, std::string(platform::kAXSubroleAttribute),
+                                            std::string("AXFolderDockItem"));
+    }
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "3"}}));
+    EXPECT_EQ(linesContaining("no element used the expected AXApplicationDockItem subrole. Application badge "
+                              "resolution is using a defensive URL fallback"),
+              1U);
+}
+
 // Dock items name their bundles; anyone can put any path in the Dock, so whatever sits where the
 // metadata should be is read only when it is a regular file of a sane size.
 TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed) {
