@@ -180,12 +180,6 @@ TEST_F(DockSnapshotBackgroundTest, ABundleChangeOfACandidateReadsItsIdentifierAg
               (std::map<std::string, std::string>{{"com.example.jotter", "2"}}));
 }
 
-} // namespace
-} // namespace zelmar
-
-namespace zelmar {
-namespace {
-
 // The bundle changed after the resolver read it and before its answer came back: that answer is
 // dropped and the bundle read again for its new revision, though the old read is still fresh.
 TEST_F(DockSnapshotBackgroundTest, AnAnswerReadBeforeItsBundleChangedIsDroppedAndReadAgain) {
@@ -223,12 +217,6 @@ TEST_F(DockSnapshotBackgroundTest, AVolumeNoticeMakesEveryCandidateDue) {
     }
     EXPECT_EQ(read().badgeLabelsByBundleIdentifier.count("com.example.jotter"), 1U);
 }
-
-} // namespace
-} // namespace zelmar
-
-namespace zelmar {
-namespace {
 
 // An activity whose application is running comes with its bundle identifier: it is not looked up
 // among the installed applications, and its bundle is observed like the Dock's items.
