@@ -82,10 +82,6 @@ TEST(DockBundleEventStreamTest, AStreamSeesBelowItsFoldersAndFollowsFoldersMadeL
     std::filesystem::create_directories(root + "/Mail.app/Contents");
     std::filesystem::create_directories(root + "/a/b/c/d/e");
     std::filesystem::create_directory_symlink(root + "/a", root + "/Link");
-    EXPECT_EQ(Stream::watchedFolders({root}),
-              (std::vector<std::string>{root, root + "/Mail.app", root + "/Mail.app/Contents", root + "/a",
-                                        root + "/a/b", root + "/a/b/c", root + "/a/b/c/d"}))
-        << "links are not followed, and folders end four levels down";
 
     ManualExecutor queue("events");
     const auto fileEvents = std::make_shared<platform::linux_host::LinuxFileEvents>();
@@ -96,20 +92,25 @@ TEST(DockBundleEventStreamTest, AStreamSeesBelowItsFoldersAndFollowsFoldersMadeL
         }
     });
     ASSERT_TRUE(stream);
-    const auto deliver = [&] {
+    const auto seen = [&](const std::string& path) {
         fileEvents->flushAll();
         queue.runUntilIdle();
+        return std::ranges::find(received, path) != received.end();
     };
     std::ofstream(root + "/Mail.app/Contents/Info.plist") << "x";
-    deliver();
-    EXPECT_NE(std::ranges::find(received, root + "/Mail.app/Contents/Info.plist"), received.end());
+    EXPECT_TRUE(seen(root + "/Mail.app/Contents/Info.plist"));
+    std::ofstream(root + "/a/b/c/d/Info.plist") << "x";
+    EXPECT_TRUE(seen(root + "/a/b/c/d/Info.plist"));
+    std::ofstream(root + "/a/b/c/d/e/Info.plist") << "x";
+    EXPECT_FALSE(seen(root + "/a/b/c/d/e/Info.plist")) << "folders end four levels down";
+    std::ofstream(root + "/a/Info.plist") << "x";
+    EXPECT_TRUE(seen(root + "/a/Info.plist"));
+    EXPECT_FALSE(seen(root + "/Link/Info.plist")) << "links are not followed";
 
     std::filesystem::create_directories(root + "/New.app");
-    deliver();
+    EXPECT_TRUE(seen(root + "/New.app"));
     std::filesystem::create_directories(root + "/New.app/Contents");
-    deliver();
-    EXPECT_NE(std::ranges::find(received, root + "/New.app/Contents"), received.end())
-        << "a folder made later is watched";
+    EXPECT_TRUE(seen(root + "/New.app/Contents")) << "a folder made later is watched";
 }
 
 TEST(DockBundleEventStreamTest, AStreamThatCannotBeMadeIsLoggedWithItsSortedPaths) {
