@@ -12,6 +12,11 @@ ZelmarVekDockBundleEventStream::deliveredBatch(std::size_t reportedCount, std::v
     if (events.size() > reportedCount) {
         events.resize(reportedCount);
     }
+    // An event without an absolute path names nothing the owner could match; like an event the
+    // system could not hand over, it is left out and the batch counts as short.
+    std::erase_if(events, [](const platform::FileEvent& event) {
+        return !event.path.starts_with('/') || event.path.find('\0') != std::string::npos;
+    });
     if (events.size() != reportedCount) {
         Loggers::dock.error("Dock bundle event stream returned %{public}ld events instead of %{public}ld",
                             static_cast<long>(events.size()), static_cast<long>(reportedCount));

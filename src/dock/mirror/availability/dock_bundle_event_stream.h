@@ -4,9 +4,10 @@
 // of events to its owner's handler on the owner's queue, as plain values with their flags exactly
 // as the system delivered them.
 // - It reports events from the moment it starts and never replays history.
-// - A batch the system could not read in full (fewer readable events than it reported) arrives
-//   with the events that could be read and one synthetic dropped-events event ("/", userDropped)
-//   after them, so that the owner revalidates everything; the shortfall is logged.
+// - A batch the system could not read in full (fewer readable events than it reported, or events
+//   without an absolute path, which are left out) arrives with the events that could be read and
+//   one synthetic dropped-events event ("/", userDropped) after them, so that the owner
+//   revalidates everything; the shortfall is logged.
 // - Like the system's folder streams it sees below its folders: it is a recursive platform stream
 //   (FileEventStreamDepth::recursive, with that stream's bounds and its folders made later).
 // - Owners hold a stream only as a ZelmarVekDockBundleStreamAccess, whose `stop` ends it for good

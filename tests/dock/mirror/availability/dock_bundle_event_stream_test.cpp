@@ -24,28 +24,32 @@ namespace {
 namespace Flag = platform::FileEventFlag;
 using Stream = ZelmarVekDockBundleEventStream;
 
-TEST(DockBundleEventStreamTest, AShortBatchGainsTheDroppedEventsEvent) {
+// An event without an absolute path cannot be read: like a missing one, it is left out and the
+// batch gains the dropped-events event, so that the owner revalidates everything.
+TEST(DockBundleEventStreamTest, AShortOrMalformedBatchGainsTheDroppedEventsEvent) {
     struct Case {
         std::size_t reported;
         std::vector<platform::FileEvent> read;
         std::vector<platform::FileEvent> delivered;
-        bool logged;
+        std::size_t built;
     };
     const platform::FileEvent a{"/Applications/A.app", Flag::created | Flag::isDir};
     const platform::FileEvent b{"/Applications/B.app", 0xFFFFFFFF};
     const platform::FileEvent dropped{"/", Flag::userDropped};
     const Case cases[] = {
-        {2, {a, b}, {a, b}, false},
-        {3, {a, b}, {a, b, dropped}, true},
-        {1, {}, {dropped}, true},
-        {0, {}, {}, false},
+        {2, {a, b}, {a, b}, 2},
+        {3, {a, b}, {a, b, dropped}, 2},
+        {1, {}, {dropped}, 0},
+        {0, {}, {}, 0},
+        {2, {a, {"", Flag::created}}, {a, dropped}, 1},
+        {3, {{"Applications/A.app", Flag::modified}, b, {std::string("/App\0s", 6), Flag::removed}}, {b, dropped}, 1},
     };
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_EQ(Stream::deliveredBatch(c.reported, c.read), c.delivered) << c.reported;
-        EXPECT_EQ(test_support::logContains(log, "Dock bundle event stream returned " + std::to_string(c.read.size()) +
+        EXPECT_EQ(test_support::logContains(log, "Dock bundle event stream returned " + std::to_string(c.built) +
                                                      " events instead of " + std::to_string(c.reported)),
-                  c.logged);
+                  c.built != c.reported);
     }
 }
 
