@@ -14,6 +14,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <unordered_set>
 
 namespace zelmar {
 namespace {
@@ -241,6 +242,36 @@ TEST_F(DockMirrorTest, TheWalkReportsARootWithoutChildrenAndCutsATreeAtItsLimit)
     EXPECT_EQ(walked[1], *world->dockElements().list());
     ASSERT_FALSE(reports.empty());
     EXPECT_EQ(reports.front(), "The Dock accessibility hierarchy exceeded 1024 elements");
+}
+
+// A Dock whose tree names its tiles again and again, and its own list below itself, is walked once
+// per element: the repeats neither fill the walk's bound (pushing real tiles out) nor are read and
+// registered twice.
+TEST_F(DockMirrorTest, AnElementTheTreeRepeatsIsWalkedOnce) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    const AXElement list = *world->dockElements().list();
+    const std::vector<AXElement> tiles = world->dockElements().items();
+    world->dockElements().addExtraItems(1000);
+    std::vector<AXElement> children = world->dockElements().items();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        children.insert(children.end(), tiles.begin(), tiles.end());
+    }
+    children.push_back(list);
+    world->accessibility().setAttribute(list, std::string(platform::kAXChildrenAttribute), platform::AXValue(children));
+
+    std::vector<std::string> reports;
+    const std::vector<AXElement> walked = ZelmarVekDockAccessibilityElement::collect(
+        *host.accessibility, {dockPid(), 0}, nullptr,
+        [&reports](const std::string& sentence) { reports.push_back(sentence); });
+    EXPECT_EQ(reports, (std::vector<std::string>{"The Dock accessibility hierarchy repeated an element"}));
+    const std::unordered_set<AXElement, platform::AXElementHash> distinct(walked.begin(), walked.end());
+    EXPECT_EQ(distinct.size(), walked.size());
+    EXPECT_EQ(walked.back(), world->dockElements().items().back()) << "the last real tile still fits";
+    access->startObserving({true, false}, [](ZelmarVekDockChange) {});
+    EXPECT_EQ(access->observedElementCount(), walked.size());
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
 // Dock items name their bundles; anyone can put any path in the Dock, so whatever sits where the
