@@ -2,6 +2,7 @@
 
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/dock/world_dock_elements.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/windows/world_accessibility.h"
 
 #include "support/sim/sim_world_fixture.h"
@@ -47,6 +48,9 @@ protected:
         // Each look at the clock stands for one request to the Dock: with `requestCost` set, the
         // Dock takes that long to answer each.
         clock.advance(requestCost);
+        if (onRequest) {
+            onRequest();
+        }
         return std::chrono::duration<double>(clock.now().time_since_epoch()).count();
     }
 
@@ -78,6 +82,8 @@ protected:
                           [&](const std::string& message) { return message.find(text) != std::string::npos; }));
     }
     Duration requestCost{};
+    // Runs at each request, for a Dock that changes while it is being asked.
+    std::function<void()> onRequest;
     // The snapshot source's queue, run by `settle` beside the main one.
     ManualExecutor sourceQueue;
     std::shared_ptr<ZelmarVekDockSnapshotSource> source;
@@ -272,6 +278,47 @@ TEST_F(DockMirrorTest, AnElementTheTreeRepeatsIsWalkedOnce) {
     EXPECT_EQ(access->observedElementCount(), walked.size());
     EXPECT_EQ(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier,
               (std::map<std::string, std::string>{{kFinder, "3"}}));
+}
+
+// The Dock quitting and starting again while the observation walks its tree: the old elements answer
+// "invalid element" from then on, and the new Dock is observed over its own tree and read anew.
+TEST_F(DockMirrorTest, ADockThatRelaunchesMidWalkIsObservedAndReadAgain) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    const platform::Pid before = dockPid();
+    const AXElement oldList = *world->dockElements().list();
+    std::vector<ZelmarVekDockChange> changes;
+    int requests = 0;
+    onRequest = [&] {
+        if (++requests == 5) {
+            world->dock().relaunch();
+            // As on a Mac, what is left of the old Dock's elements is no element any more.
+            Error invalidElement;
+            invalidElement.code = platform::kAXErrorInvalidUIElement;
+            for (const char* operation : {"copyAttribute", "copyMultipleAttributes", "addNotification"}) {
+                world->faults()
+                    .on(std::string("Accessibility.") + operation, std::to_string(before))
+                    .fail(invalidElement)
+                    .always();
+            }
+        }
+    };
+    access->startObserving({true, false}, [&changes](ZelmarVekDockChange change) { changes.push_back(change); });
+    onRequest = nullptr;
+    ASSERT_NE(dockPid(), before);
+    const platform::AXAttributeResult stale =
+        host.accessibility->copyAttribute(oldList, platform::kAXChildrenAttribute);
+    EXPECT_EQ(stale.error, platform::kAXErrorInvalidUIElement);
+    executor.runUntilIdle();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), ZelmarVekDockChange::topology());
+    EXPECT_EQ(
+        access->observedElementCount(),
+        ZelmarVekDockAccessibilityElement::collect(*host.accessibility, {dockPid(), 0}, nullptr, [](auto&&) {}).size());
+    world->dock().setStatusLabel(kFinder, "4");
+    executor.runUntilIdle();
+    EXPECT_EQ(read({true, false}, changes.back()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "4"}}));
 }
 
 // Dock items name their bundles; anyone can put any path in the Dock, so whatever sits where the
