@@ -321,6 +321,25 @@ TEST_F(DockMirrorTest, ADockThatRelaunchesMidWalkIsObservedAndReadAgain) {
               (std::map<std::string, std::string>{{kFinder, "4"}}));
 }
 
+// A Dock that hangs costs each walk one quarter-second time-out and gives an empty mirror with the
+// reason said once; once it answers again, its badges come back.
+TEST_F(DockMirrorTest, AHungDockCostsOneTimeoutAndComesBackWhenItAnswers) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    world->accessibility().setHung(dockPid(), true);
+    const auto started = clock.now();
+    access->startObserving({true, false}, [](ZelmarVekDockChange) {});
+    EXPECT_TRUE(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier.empty());
+    EXPECT_LE(clock.now() - started, 1s) << "time-outs, not the system's six seconds per request";
+    EXPECT_EQ(linesContaining("The Dock accessibility root did not expose the expected child hierarchy"), 2U)
+        << "once by the observation's walk, once by the snapshot's";
+
+    world->accessibility().setHung(dockPid(), false);
+    access->startObserving({true, false}, [](ZelmarVekDockChange) {});
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "3"}}));
+}
+
 // Dock items name their bundles; anyone can put any path in the Dock, so whatever sits where the
 // metadata should be is read only when it is a regular file of a sane size.
 TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed) {
