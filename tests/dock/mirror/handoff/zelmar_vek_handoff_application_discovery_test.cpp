@@ -166,6 +166,22 @@ TEST_F(HandoffDiscoveryTest, TitlesResolveThroughTheWorkspaceFirstThenTheCandida
         << "once per title and session";
 }
 
+// Another device chooses the title: a huge one is matched like any other, and its log lines show
+// only its start.
+TEST_F(HandoffDiscoveryTest, AHugeTitleIsLookedUpWholeAndLoggedCut) {
+    const std::string huge = "Notes" + std::string(100'000, 'x');
+    candidate("/Applications/Notes.app", {"Notes.app", huge});
+    candidate("/Users/me/Applications/Notes.app", {huge});
+    LogCapture log;
+    EXPECT_EQ(lookup(huge + "y"), Result::resolved(std::nullopt));
+    EXPECT_EQ(lookup(huge), Result::resolved(std::nullopt)) << "two copies, neither with an identifier";
+    EXPECT_TRUE(test_support::logContains(log, "No installed application matched Handoff title Notesxxx"));
+    EXPECT_TRUE(test_support::logContains(log, "Ambiguous installed Handoff application name Notesxxx"));
+    for (const std::string& message : log.messages()) {
+        EXPECT_LT(message.size(), 400U) << message.substr(0, 80);
+    }
+}
+
 TEST_F(HandoffDiscoveryTest, SeveralCopiesArePickedByTheirCommonBundleIdentifier) {
     candidate("/Applications/Notes.app", {"Notes.app"});
     candidate("/Users/me/Applications/Notes.app", {"Notes.app"});
