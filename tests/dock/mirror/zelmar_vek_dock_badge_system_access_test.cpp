@@ -370,6 +370,50 @@ TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed
               ZelmarVekDockBundleIdentifierFailure::Kind::fileSystem);
 }
 
+// The URL of a Dock item is anyone's to choose: encoded oddly it still names one path or none (an
+// encoded NUL never cuts the path short to name another bundle), and a path through a loop of links
+// fails at once.
+TEST_F(DockMirrorTest, DockItemURLsEncodedOddlyOrThroughLinkLoopsNameOnePathOrFail) {
+    using Result = ZelmarVekDockBundleIdentifierReadResult;
+    using Failure = ZelmarVekDockBundleIdentifierFailure;
+    const ZelmarVekDockBundleIdentifierResolver resolver(host.fileSystem, host.bundles, [] { return 0.0; });
+    const std::filesystem::path applications = world->hostPath("/Applications");
+    for (const char* name : {"Odd Name.app", "Kept.app"}) {
+        std::filesystem::create_directories(applications / name / "Contents");
+        std::ofstream(applications / name / "Contents" / "Info.plist")
+            << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+            << "<key>CFBundleIdentifier</key><string>com.example." << name << "</string></dict></plist>";
+    }
+    std::filesystem::create_directory_symlink(applications / "Loop B.app", applications / "Loop A.app");
+    std::filesystem::create_directory_symlink(applications / "Loop A.app", applications / "Loop B.app");
+    const std::string base = "file://" + applications.string() + "/";
+    struct Case {
+        std::string url;
+        Result::Kind kind;
+        std::string identifier;
+        std::optional<Failure::Kind> failure;
+    };
+    const Case cases[] = {
+        {base + "Odd%20Name.app/", Result::Kind::found, "com.example.Odd Name.app", std::nullopt},
+        {base + "%4Bept.app/", Result::Kind::found, "com.example.Kept.app", std::nullopt},
+        {base + "Odd%2FName.app/", Result::Kind::missing, "", std::nullopt},
+        {base + "Kept.app%00.hidden/", Result::Kind::failure, "", Failure::Kind::fileSystem},
+        {base + "Kept.app/%2E%2E/Kept.app/", Result::Kind::found, "com.example.Kept.app", std::nullopt},
+        {base + "Loop%20A.app/", Result::Kind::failure, "", Failure::Kind::fileSystem},
+        {base + std::string(5000, 'x') + ".app/", Result::Kind::failure, "", Failure::Kind::fileSystem},
+    };
+    for (const Case& c : cases) {
+        const Expected<Url, UrlParseError> url = Url::parse(c.url);
+        ASSERT_TRUE(url) << c.url;
+        const Result result = resolver.read(*url);
+        EXPECT_EQ(result.kind, c.kind) << c.url.substr(base.size(), 40) << ": " << result.failure.description;
+        EXPECT_EQ(result.identifier, c.identifier) << c.url.substr(base.size(), 40);
+        if (c.failure) {
+            EXPECT_EQ(result.failure.kind, *c.failure) << c.url.substr(base.size(), 40);
+        }
+    }
+}
+
 // An answer is kept for 30 seconds; a read that fails then keeps the identifier found before, and
 // a bundle that is gone has none.
 TEST_F(DockMirrorTest, TheResolverKeepsItsAnswerAndAFailedReadKeepsTheLastIdentifier) {
