@@ -8,7 +8,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
+#include <new>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -175,6 +177,60 @@ private:
     int bits_ = 0;
     Bytes out_;
 };
+
+void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
+    bool full = false;
+    try {
+        Bytes& out = *static_cast<Bytes*>(png_get_io_ptr(png));
+        out.insert(out.end(), data, data + length);
+    } catch (const std::bad_alloc&) {
+        full = true;
+    }
+    if (full) {
+        png_error(png, "out of memory");
+    }
+}
+
+// The step that libpng may leave by longjmp. It holds no object with a destructor: a failure jumps
+// back into it and it returns false.
+bool writeStoredRows(png_structp png, png_infop info, png_bytepp rows, int wide, int high) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(wide), static_cast<png_uint_32>(high), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 0);
+    png_write_info(png, info);
+    png_write_image(png, rows);
+    png_write_end(png, nullptr);
+    return true;
+}
+
+// Straight RGBA rows in a PNG whose deflate stream only stores them: no filter is tried and
+// nothing is searched for repeats, so writing costs little more than copying the pixels, and so
+// does reading them back.
+Expected<Bytes, Error> storedPNG(Bytes& pixels, int wide, int high) {
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "libpng could not start a write"));
+    }
+    Bytes encoded;
+    encoded.reserve(pixels.size() + static_cast<std::size_t>(high) * 6 + 1024);
+    std::vector<png_bytep> rows(static_cast<std::size_t>(high));
+    for (int row = 0; row < high; ++row) {
+        rows[static_cast<std::size_t>(row)] = pixels.data() + static_cast<std::size_t>(row) * wide * 4;
+    }
+    png_set_write_fn(png, &encoded, appendToBytes, nullptr);
+    const bool written = writeStoredRows(png, info, rows.data(), wide, high);
+    png_destroy_write_struct(&png, &info);
+    if (!written) {
+        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "libpng could not write the image"));
+    }
+    return encoded;
+}
 
 void appendLittleEndian(Bytes& out, std::uint32_t value, int byteCount) {
     for (int index = 0; index < byteCount; ++index) {
@@ -363,9 +419,15 @@ Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bit
     Bytes pixels = bitmap.pixels();
     for (std::size_t offset = 0; offset < pixels.size(); offset += 4) {
         const std::uint8_t alpha = pixels[offset + 3];
+        if (alpha == 255) {
+            continue;
+        }
         for (std::size_t channel = 0; channel < 3; ++channel) {
             pixels[offset + channel] = unpremultiply(pixels[offset + channel], alpha);
         }
+    }
+    if (compression == PNGCompression::none) {
+        return storedPNG(pixels, bitmap.pixelsWide(), bitmap.pixelsHigh());
     }
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -373,9 +435,6 @@ Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bit
     image.width = static_cast<png_uint_32>(bitmap.pixelsWide());
     image.height = static_cast<png_uint_32>(bitmap.pixelsHigh());
     image.format = PNG_FORMAT_RGBA;
-    if (compression == PNGCompression::fastest) {
-        image.flags |= PNG_IMAGE_FLAG_FAST;
-    }
     // Written once into room for the largest PNG these pixels can make: asking libpng for the size
     // first would compress the whole image twice.
     Bytes encoded(PNG_IMAGE_PNG_SIZE_MAX(image));

@@ -25,9 +25,10 @@ public:
     Expected<Image, Error> thumbnail(std::span<const std::uint8_t> data,
                                      std::optional<int> maxPixelSize) const override;
     Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const override;
-    // `fastest` leaves the rows unfiltered and deflates lightly: a larger file, written in a fraction
-    // of the time, for pictures made to be read back rather than kept small.
-    enum class PNGCompression { smallest, fastest };
+    // `none` stores the rows as they are, unfiltered and not deflated: a file as large as the pixels,
+    // written and read back at about the speed of a copy, for pictures made to be read at once
+    // rather than kept.
+    enum class PNGCompression { smallest, none };
     Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap, PNGCompression compression) const;
     Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const override;
 

@@ -128,25 +128,32 @@ ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark)
     const double h = pixelsHigh;
     const std::array<Glow, 2> glows = {Glow{w * 0.25, h * 0.3, w * 0.45, {255, 255, 255}, 70 / 255.0},
                                        Glow{w * 0.8, h * 0.75, w * 0.4, {255, 210, 240}, 60 / 255.0}};
-    Bytes pixels;
-    pixels.reserve(static_cast<std::size_t>(pixelsWide) * pixelsHigh * 4);
+    Bytes pixels(static_cast<std::size_t>(pixelsWide) * pixelsHigh * 4);
+    std::uint8_t* out = pixels.data();
     const double length = w * w + h * h;
     for (int y = 0; y < pixelsHigh; ++y) {
+        const double py = y + 0.5;
         for (int x = 0; x < pixelsWide; ++x) {
             const double px = x + 0.5;
-            const double py = y + 0.5;
             std::array<double, 3> color = along(stops, std::clamp((px * w + py * h) / length, 0.0, 1.0));
             for (const Glow& glow : glows) {
-                const double t = std::hypot(px - glow.x, py - glow.y) / glow.radius;
-                const double alpha = t < 1 ? glow.alpha * (1 - t) : 0;
+                // Outside its radius a glow leaves the colour as it is, so only the pixels it covers
+                // pay for the distance.
+                const double dx = px - glow.x;
+                const double dy = py - glow.y;
+                const double squared = dx * dx + dy * dy;
+                if (squared >= glow.radius * glow.radius) {
+                    continue;
+                }
+                const double alpha = glow.alpha * (1 - std::sqrt(squared) / glow.radius);
                 for (std::size_t channel = 0; channel < 3; ++channel) {
                     color[channel] = glow.color[channel] * alpha + color[channel] * (1 - alpha);
                 }
             }
             for (const double channel : color) {
-                pixels.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0, 255.0))));
+                *out++ = static_cast<std::uint8_t>(std::clamp(channel, 0.0, 255.0) + 0.5);
             }
-            pixels.push_back(255);
+            *out++ = 255;
         }
     }
     return *ImageRepresentation::make(pixelsWide, pixelsHigh, Size{w, h}, std::move(pixels));
@@ -203,7 +210,7 @@ std::filesystem::path WorldDesktop::builtInPictureLocked(Appearance appearance) 
     written = true;
     // Read back at once by whoever asked for it, so written quickly rather than small.
     const Expected<Bytes, Error> png = linux_host::LinuxImageCodec().encodePNG(
-        simDesktopPicture(kBuiltInWidth, kBuiltInHeight, dark), linux_host::LinuxImageCodec::PNGCompression::fastest);
+        simDesktopPicture(kBuiltInWidth, kBuiltInHeight, dark), linux_host::LinuxImageCodec::PNGCompression::none);
     std::error_code status;
     std::filesystem::create_directories(path.parent_path(), status);
     std::ofstream file(path, std::ios::binary | std::ios::trunc);

@@ -100,14 +100,29 @@ Bytes lzwDecompress(const Bytes& stream) {
 TEST(LinuxImageCodec, PNGRoundTripKeepsPremultipliedPixels) {
     const LinuxImageCodec codec;
     const ImageRepresentation bitmap = gradient(13, 5);
-    auto png = codec.encodePNG(bitmap);
-    ASSERT_TRUE(png);
-    EXPECT_EQ(imageTypeOf(*png), ImageType::png);
-    auto image = codec.decode(*png);
-    ASSERT_TRUE(image) << image.error().description;
-    ASSERT_EQ(image->representations().size(), 1u);
-    EXPECT_EQ(image->representations()[0].pixels(), bitmap.pixels());
-    EXPECT_EQ(image->size(), (Size{13, 5}));
+    for (const LinuxImageCodec::PNGCompression compression :
+         {LinuxImageCodec::PNGCompression::smallest, LinuxImageCodec::PNGCompression::none}) {
+        SCOPED_TRACE(compression == LinuxImageCodec::PNGCompression::none ? "stored" : "deflated");
+        auto png = codec.encodePNG(bitmap, compression);
+        ASSERT_TRUE(png);
+        EXPECT_EQ(imageTypeOf(*png), ImageType::png);
+        auto image = codec.decode(*png);
+        ASSERT_TRUE(image) << image.error().description;
+        ASSERT_EQ(image->representations().size(), 1u);
+        EXPECT_EQ(image->representations()[0].pixels(), bitmap.pixels());
+        EXPECT_EQ(image->size(), (Size{13, 5}));
+    }
+}
+
+TEST(LinuxImageCodec, AStoredPNGHoldsItsRowsAsTheyAre) {
+    const LinuxImageCodec codec;
+    const ImageRepresentation plain = *ImageRepresentation::filled(40, 30, {0, 0, 255, 255});
+    const Bytes stored = *codec.encodePNG(plain, LinuxImageCodec::PNGCompression::none);
+    const Bytes deflated = *codec.encodePNG(plain, LinuxImageCodec::PNGCompression::smallest);
+    // A filter byte before each row of 160 bytes, nothing searched for repeats.
+    EXPECT_GE(stored.size(), std::size_t{30 * 161});
+    EXPECT_LT(deflated.size(), std::size_t{500});
+    EXPECT_EQ(codec.decode(stored)->representations()[0].pixels(), plain.pixels());
 }
 
 TEST(LinuxImageCodec, IconFamiliesYieldTheirPNGMembersWithPointSizes) {
