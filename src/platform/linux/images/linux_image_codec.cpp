@@ -10,7 +10,7 @@
 #include <algorithm>
 #include <csetjmp>
 #include <cstring>
-#include <new>
+#include <exception>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -178,22 +178,27 @@ private:
     Bytes out_;
 };
 
-void appendToBytes(png_structp png, png_bytep data, png_size_t length) {
-    bool full = false;
+// What the write hands its bytes to, and whether that failed.
+struct StoredPNGSink {
+    const PNGByteSink& write;
+    std::exception_ptr failure;
+};
+
+void writeToSink(png_structp png, png_bytep data, png_size_t length) {
+    auto& sink = *static_cast<StoredPNGSink*>(png_get_io_ptr(png));
     try {
-        Bytes& out = *static_cast<Bytes*>(png_get_io_ptr(png));
-        out.insert(out.end(), data, data + length);
-    } catch (const std::bad_alloc&) {
-        full = true;
+        sink.write(std::span<const std::uint8_t>(data, length));
+    } catch (...) {
+        sink.failure = std::current_exception();
     }
-    if (full) {
-        png_error(png, "out of memory");
+    if (sink.failure) {
+        png_error(png, "the PNG's bytes could not be written");
     }
 }
 
 // The step that libpng may leave by longjmp. It holds no object with a destructor: a failure jumps
 // back into it and it returns false.
-bool writeStoredRows(png_structp png, png_infop info, png_bytepp rows, int wide, int high) {
+bool writeStoredRows(png_structp png, png_infop info, png_bytep row, int wide, int high, const PNGRowFiller& fillRow) {
     if (setjmp(png_jmpbuf(png))) {
         return false;
     }
@@ -202,34 +207,12 @@ bool writeStoredRows(png_structp png, png_infop info, png_bytepp rows, int wide,
     png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
     png_set_compression_level(png, 0);
     png_write_info(png, info);
-    png_write_image(png, rows);
+    for (int y = 0; y < high; ++y) {
+        fillRow(y, std::span<std::uint8_t>(row, static_cast<std::size_t>(wide) * 4));
+        png_write_row(png, row);
+    }
     png_write_end(png, nullptr);
     return true;
-}
-
-// Straight RGBA rows in a PNG whose deflate stream only stores them: no filter is tried and
-// nothing is searched for repeats, so writing costs little more than copying the pixels, and so
-// does reading them back.
-Expected<Bytes, Error> storedPNG(Bytes& pixels, int wide, int high) {
-    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-    png_infop info = png ? png_create_info_struct(png) : nullptr;
-    if (info == nullptr) {
-        png_destroy_write_struct(&png, nullptr);
-        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "libpng could not start a write"));
-    }
-    Bytes encoded;
-    encoded.reserve(pixels.size() + static_cast<std::size_t>(high) * 6 + 1024);
-    std::vector<png_bytep> rows(static_cast<std::size_t>(high));
-    for (int row = 0; row < high; ++row) {
-        rows[static_cast<std::size_t>(row)] = pixels.data() + static_cast<std::size_t>(row) * wide * 4;
-    }
-    png_set_write_fn(png, &encoded, appendToBytes, nullptr);
-    const bool written = writeStoredRows(png, info, rows.data(), wide, high);
-    png_destroy_write_struct(&png, &info);
-    if (!written) {
-        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "libpng could not write the image"));
-    }
-    return encoded;
 }
 
 void appendLittleEndian(Bytes& out, std::uint32_t value, int byteCount) {
@@ -412,22 +395,12 @@ Expected<Image, Error> LinuxImageCodec::thumbnail(std::span<const std::uint8_t> 
 }
 
 Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bitmap) const {
-    return encodePNG(bitmap, PNGCompression::smallest);
-}
-
-Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bitmap, PNGCompression compression) const {
     Bytes pixels = bitmap.pixels();
     for (std::size_t offset = 0; offset < pixels.size(); offset += 4) {
         const std::uint8_t alpha = pixels[offset + 3];
-        if (alpha == 255) {
-            continue;
-        }
         for (std::size_t channel = 0; channel < 3; ++channel) {
             pixels[offset + channel] = unpremultiply(pixels[offset + channel], alpha);
         }
-    }
-    if (compression == PNGCompression::none) {
-        return storedPNG(pixels, bitmap.pixelsWide(), bitmap.pixelsHigh());
     }
     png_image image;
     std::memset(&image, 0, sizeof image);
@@ -445,6 +418,36 @@ Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bit
     encoded.resize(size);
     encoded.shrink_to_fit();
     return encoded;
+}
+
+Expected<void, Error> writeStoredPNG(int wide, int high, const PNGRowFiller& fillRow, const PNGByteSink& write) {
+    if (wide <= 0 || high <= 0) {
+        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "an image without pixels"));
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "libpng could not start a write"));
+    }
+    StoredPNGSink sink{write, nullptr};
+    bool written = false;
+    try {
+        Bytes row(static_cast<std::size_t>(wide) * 4);
+        png_set_write_fn(png, &sink, writeToSink, nullptr);
+        written = writeStoredRows(png, info, row.data(), wide, high, fillRow);
+    } catch (...) {
+        png_destroy_write_struct(&png, &info);
+        throw;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (sink.failure) {
+        std::rethrow_exception(sink.failure);
+    }
+    if (!written) {
+        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "libpng could not write the image"));
+    }
+    return {};
 }
 
 Expected<Bytes, Error> LinuxImageCodec::encodeTIFF(const ImageRepresentation& bitmap) const {

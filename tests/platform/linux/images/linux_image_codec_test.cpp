@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <stdexcept>
+#include <vector>
 
 namespace zelmar::platform::linux_host {
 namespace {
@@ -100,29 +103,41 @@ Bytes lzwDecompress(const Bytes& stream) {
 TEST(LinuxImageCodec, PNGRoundTripKeepsPremultipliedPixels) {
     const LinuxImageCodec codec;
     const ImageRepresentation bitmap = gradient(13, 5);
-    for (const LinuxImageCodec::PNGCompression compression :
-         {LinuxImageCodec::PNGCompression::smallest, LinuxImageCodec::PNGCompression::none}) {
-        SCOPED_TRACE(compression == LinuxImageCodec::PNGCompression::none ? "stored" : "deflated");
-        auto png = codec.encodePNG(bitmap, compression);
-        ASSERT_TRUE(png);
-        EXPECT_EQ(imageTypeOf(*png), ImageType::png);
-        auto image = codec.decode(*png);
-        ASSERT_TRUE(image) << image.error().description;
-        ASSERT_EQ(image->representations().size(), 1u);
-        EXPECT_EQ(image->representations()[0].pixels(), bitmap.pixels());
-        EXPECT_EQ(image->size(), (Size{13, 5}));
-    }
+    auto png = codec.encodePNG(bitmap);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(imageTypeOf(*png), ImageType::png);
+    auto image = codec.decode(*png);
+    ASSERT_TRUE(image) << image.error().description;
+    ASSERT_EQ(image->representations().size(), 1u);
+    EXPECT_EQ(image->representations()[0].pixels(), bitmap.pixels());
+    EXPECT_EQ(image->size(), (Size{13, 5}));
 }
 
-TEST(LinuxImageCodec, AStoredPNGHoldsItsRowsAsTheyAre) {
+TEST(LinuxImageCodec, AStoredPNGIsWrittenRowByRowAndHoldsItsRowsAsTheyAre) {
     const LinuxImageCodec codec;
-    const ImageRepresentation plain = *ImageRepresentation::filled(40, 30, {0, 0, 255, 255});
-    const Bytes stored = *codec.encodePNG(plain, LinuxImageCodec::PNGCompression::none);
-    const Bytes deflated = *codec.encodePNG(plain, LinuxImageCodec::PNGCompression::smallest);
-    // A filter byte before each row of 160 bytes, nothing searched for repeats.
-    EXPECT_GE(stored.size(), std::size_t{30 * 161});
-    EXPECT_LT(deflated.size(), std::size_t{500});
-    EXPECT_EQ(codec.decode(stored)->representations()[0].pixels(), plain.pixels());
+    Bytes png;
+    std::vector<int> asked;
+    const auto fill = [&](int y, std::span<std::uint8_t> row) {
+        asked.push_back(y);
+        for (std::size_t x = 0; x < row.size() / 4; ++x) {
+            const auto value = static_cast<std::uint8_t>(x * 3 + static_cast<std::size_t>(y) * 20);
+            std::copy_n(std::array<std::uint8_t, 4>{value, 10, 200, 255}.begin(), 4, row.begin() + x * 4);
+        }
+    };
+    ASSERT_TRUE(writeStoredPNG(
+        40, 6, fill, [&](std::span<const std::uint8_t> bytes) { png.insert(png.end(), bytes.begin(), bytes.end()); }));
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_GE(png.size(), std::size_t{6 * 161}) << "a filter byte before each row of 160 bytes, nothing deflated";
+    const Expected<Image, Error> decoded = codec.decode(png);
+    ASSERT_TRUE(decoded) << decoded.error().description;
+    const ImageRepresentation& pixels = decoded->representations().front();
+    EXPECT_EQ(pixels.pixelsWide(), 40);
+    EXPECT_EQ(pixels.pixel(3, 2), (PremultipliedPixel{49, 10, 200, 255}));
+    EXPECT_EQ(pixels.pixel(39, 5), (PremultipliedPixel{217, 10, 200, 255}));
+
+    const auto failing = [](std::span<const std::uint8_t>) { throw std::runtime_error("disk full"); };
+    EXPECT_THROW(static_cast<void>(writeStoredPNG(40, 6, fill, failing)), std::runtime_error);
+    EXPECT_FALSE(writeStoredPNG(0, 6, fill, failing));
 }
 
 TEST(LinuxImageCodec, IconFamiliesYieldTheirPNGMembersWithPointSizes) {

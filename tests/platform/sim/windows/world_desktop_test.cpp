@@ -11,6 +11,8 @@
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/windows/world_windows.h"
 
+#include "foundation/async/executors/manual_executor.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -155,6 +157,46 @@ TEST_F(WorldDesktopTest, TheBuiltInPicturesAreAWashWithTwoGlowsAndTheirFilesHold
                                                      path == world->desktop().darkPicturePath())
                                        .pixels());
     }
+}
+
+TEST_F(WorldDesktopTest, PicturesDrawnAheadAreThoseDrawnOnFirstUseAndAreDrawnOnce) {
+    const std::filesystem::path light = world->desktop().defaultPicturePath();
+    const std::filesystem::path dark = world->desktop().darkPicturePath();
+    world->appearance().setDark(true);
+    ManualExecutor work;
+    world->desktop().drawBuiltInPicturesAhead(work);
+    EXPECT_FALSE(std::filesystem::exists(light));
+    work.runUntilIdle();
+    ASSERT_TRUE(std::filesystem::exists(light));
+    ASSERT_TRUE(std::filesystem::exists(dark));
+    std::filesystem::remove(dark);
+    EXPECT_EQ(world->desktop().picturePath(1), dark);
+    EXPECT_FALSE(std::filesystem::exists(dark)) << "already written: a first use finds it drawn";
+    for (const std::filesystem::path& path : {light}) {
+        std::ifstream file(path, std::ios::binary);
+        const Expected<Image, Error> decoded = codec.decode(Bytes{std::istreambuf_iterator<char>(file), {}});
+        ASSERT_TRUE(decoded) << path;
+        const ImageRepresentation& stored = decoded->representations().front();
+        EXPECT_EQ(stored.pixels(), simDesktopPicture(stored.pixelsWide(), stored.pixelsHigh(), false).pixels());
+    }
+
+    // A first use before the queue came to it draws the picture itself; the queue then leaves it be.
+    world->appearance().setDark(false);
+    std::filesystem::remove(light);
+    auto other = std::make_unique<WorldDesktop>(*world);
+    other->drawBuiltInPicturesAhead(work);
+    EXPECT_EQ(other->picturePath(1), light);
+    ASSERT_TRUE(std::filesystem::exists(light));
+    std::filesystem::remove(light);
+    work.runUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(light));
+
+    // Nor is anything drawn for a desktop that is gone.
+    other = std::make_unique<WorldDesktop>(*world);
+    other->drawBuiltInPicturesAhead(work);
+    other.reset();
+    work.runUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(light));
 }
 
 TEST_F(WorldDesktopTest, TheDesktopWindowsStandBehindEverythingCoveringTheirDisplaysAndIgnoringTheMouse) {
