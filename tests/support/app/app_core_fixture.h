@@ -7,11 +7,14 @@
 #include "support/sim/sim_world_fixture.h"
 
 #include "app/core/app_delegate.h"
+#include "store/defaults/user_defaults_backend.h"
 
 #include "platform/sim/apps/sim_application.h"
 
 #include "foundation/logging/log_sink.h"
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,6 +54,23 @@ protected:
     }
 
     AppController& controller() { return *delegate->controller(); }
+
+    // Settings as a later start finds them: `edit` changes the store of a controller of its own on
+    // the World's defaults, and the `written` domains are written.
+    void storeSettings(std::initializer_list<StoreDomain> written, const std::function<void(ZelmarStore&)>& edit) {
+        AppController::Inputs inputs;
+        inputs.host = &host;
+        inputs.mainExecutor = &executor;
+        inputs.clock = &clock;
+        inputs.queues = queues;
+        inputs.backend = std::make_shared<UserDefaultsBackend>(host.preferences->domain(appDomain()));
+        inputs.dockSettingsBackend = inputs.backend;
+        const std::shared_ptr<AppController> seeding = AppController::create(inputs);
+        edit(seeding->store());
+        for (const StoreDomain domain : written) {
+            seeding->store().writeDomain(domain);
+        }
+    }
     AppComponents& components() { return controller().components(); }
 
     // The subjects of the debug "app" lines that begin with `verb` ("Composing", "Starting",
