@@ -1,7 +1,6 @@
 #include "minimize/engine/zelmar_vek_minimization_destination_readiness.h"
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/cancellation_handler.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 
@@ -36,35 +35,18 @@ ZelmarVekMinimizationDestinationReadiness::waitIn(std::weak_ptr<ZelmarVekMinimiz
         co_return Result::cancelled;
     }
     const Uuid id = Uuid::random();
-    // Cancelling the waiting task ends its wait now rather than at the deadline.
-    const std::function<void()> onCancel = cancellerOf(self->main_, weak, id);
-    co_return co_await withCancellationHandler(registered(weak, id, std::move(isPending)), onCancel);
-}
-
-Task<ZelmarVekMinimizationDestinationReadiness::Result>
-ZelmarVekMinimizationDestinationReadiness::registered(std::weak_ptr<ZelmarVekMinimizationDestinationReadiness> weak,
-                                                      Uuid id, std::function<bool()> isPending) {
-    const auto registerWaiter = [weak, id, &isPending](Continuation<Result> continuation) {
+    Executor* main = &self->main_;
+    Clock* clock = &self->clock_;
+    const auto registerWaiter = [weak, id, main, clock, &isPending](Continuation<Result> continuation) {
         const std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> readiness = weak.lock();
-        if (!readiness || currentTaskIsCancelled()) {
+        if (!readiness) {
             continuation.resume(Result::cancelled);
             return;
         }
-        readiness->waiters_.emplace(id, Waiter{std::move(isPending), std::move(continuation),
-                                               spawn(readiness->main_, deadlineOf(weak, id, &readiness->clock_))});
+        readiness->waiters_.emplace(
+            id, Waiter{std::move(isPending), std::move(continuation), spawn(*main, deadlineOf(weak, id, clock))});
     };
     co_return co_await withCheckedContinuation<Result>(registerWaiter);
-}
-
-std::function<void()> ZelmarVekMinimizationDestinationReadiness::cancellerOf(
-    Executor& main, std::weak_ptr<ZelmarVekMinimizationDestinationReadiness> weak, Uuid id) {
-    return [&main, weak = std::move(weak), id] {
-        main.post([weak, id] {
-            if (const std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> self = weak.lock()) {
-                self->finish(id, Result::cancelled);
-            }
-        });
-    };
 }
 
 Task<void>

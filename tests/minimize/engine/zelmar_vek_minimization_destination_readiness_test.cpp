@@ -94,12 +94,6 @@ TEST_F(DestinationReadinessTest, EachWaitEndsOnceAsItsConditionTheClockOrACancel
              executor.runUntilIdle();
          },
          Result::cancelled, 0},
-        {"its task cancelled while it waits", true, false,
-         [this](bool&, TaskHandle<void>& task) {
-             task.cancel();
-             executor.runUntilIdle();
-         },
-         Result::cancelled, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
