@@ -309,6 +309,92 @@ TEST_F(EventTapTest, DisablingDuringASwallowedKeyDrainsUntilItsRelease) {
     onTap([](Tap::Core& core) { EXPECT_FALSE(core.hasTap()); });
 }
 
+TEST_F(EventTapTest, TheButtonHitTestTakesOneTrackedMinimizableButtonUnderThePointer) {
+    namespace Compatibility = ZelmarVekMinimizationCompatibility;
+    intercept();
+    const ZelmarVekMinimizationInputTarget tracked = target(window);
+    const auto changed = [&](auto change) {
+        ZelmarVekMinimizationInputTarget made = tracked;
+        change(made);
+        return made;
+    };
+    Compatibility::Policy leavesTheButton = Compatibility::Policy::all();
+    leavesTheButton.applicationOverrides.emplace("com.example.Browser", Compatibility::Gestures(true, false, {}));
+    ZelmarVekMinimizationInputTarget twin = tracked;
+    twin.snapshot.id.windowID = tracked.snapshot.id.windowID + 1000;
+    struct Case {
+        const char* name;
+        std::vector<ZelmarVekMinimizationInputTarget> targets;
+        Compatibility::Policy policy;
+        bool taken;
+        std::string line;
+    };
+    const std::string pid = std::to_string(browser());
+    const std::vector<Case> cases = {
+        {"a tracked window's button", {tracked}, Compatibility::Policy::all(), true, ""},
+        {"no tracked window", {}, Compatibility::Policy::all(), false, ""},
+        {"a window that cannot be minimized",
+         {changed([](auto& made) { made.snapshot.canMinimize = false; })},
+         Compatibility::Policy::all(),
+         false,
+         ""},
+        {"no cached button frame",
+         {changed([](auto& made) { made.snapshot.buttonFrame.reset(); })},
+         Compatibility::Policy::all(),
+         false,
+         ""},
+        {"a cached frame elsewhere",
+         {changed([](auto& made) { made.snapshot.buttonFrame = Rect(900, 700, 14, 14); })},
+         Compatibility::Policy::all(),
+         false,
+         ""},
+        {"no button element",
+         {changed([](auto& made) { made.button.reset(); })},
+         Compatibility::Policy::all(),
+         false,
+         ""},
+        {"another window utility takes the button", {tracked}, leavesTheButton, false, ""},
+        {"two cached windows under one button",
+         {tracked, twin},
+         Compatibility::Policy::all(),
+         false,
+         "Minimize-button hit matched 2 cached windows for PID " + pid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap->setTargets(c.targets);
+        tap->setCompatibility(c.policy);
+        settle();
+        const std::size_t before = takenRequests().size();
+        const LogCapture log;
+        platform::InputEvent press;
+        press.type = platform::EventType::leftMouseDown;
+        press.location = buttonPoint(window);
+        press.clickCount = 1;
+        platform::InputEvent release = press;
+        release.type = platform::EventType::leftMouseUp;
+        for (const platform::InputEvent* made : {&press, &release}) {
+            platform::TapEvent event(*made, world->windows().primaryHeight());
+            event.setIntegerField(platform::TapEventField::targetPid, browser());
+            onTap([&](Tap::Core& core) {
+                EXPECT_EQ(core.handle(static_cast<std::uint32_t>(made->type), event),
+                          c.taken ? platform::TapVerdict::swallow : platform::TapVerdict::pass);
+            });
+        }
+        const auto sent = takenRequests();
+        ASSERT_EQ(sent.size() - before, c.taken ? 1U : 0U);
+        if (c.taken) {
+            EXPECT_EQ(sent.back().id, tracked.snapshot.id);
+        }
+        if (!c.line.empty()) {
+            const std::vector<std::string> lines = log.messages("windows");
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find("details={" + c.line + "}") != std::string::npos;
+            }));
+        }
+    }
+}
+
 // Events straight from the window server, with fields no real keyboard or click would carry.
 struct HostileEventCase {
     const char* name;
