@@ -128,6 +128,9 @@ TEST_F(MinimizationDisruptionTest, ADisplayDetachedMidFlightStillMinimizesTheWin
     ASSERT_EQ(engine.flightCount(), 1U);
 
     ASSERT_TRUE(world->displays().detach(2));
+    // The palettes' displays follow at once.
+    settleOnTheWorldsDisplays();
+    EXPECT_LT(flightTimeLeft(), kBeforeLanding) << "the flight ends with its display";
     runUntil([&] { return engine.flightCount() == 0 && minimized(window); });
     EXPECT_EQ(engine.flightCount(), 0U) << "the flight's display is gone";
     EXPECT_TRUE(isKept(window));
