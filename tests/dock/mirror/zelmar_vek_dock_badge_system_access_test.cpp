@@ -531,7 +531,8 @@ TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed
 TEST_F(DockMirrorTest, DockItemURLsEncodedOddlyOrThroughLinkLoopsNameOnePathOrFail) {
     using Result = ZelmarVekDockBundleIdentifierReadResult;
     using Failure = ZelmarVekDockBundleIdentifierFailure;
-    const ZelmarVekDockBundleIdentifierResolver resolver(host.fileSystem, host.bundles, [] { return 0.0; });
+    const auto resolver = ZelmarVekDockBundleIdentifierResolver::makeStandard(host.fileSystem, host.bundles, executor,
+                                                                              [] { return 0.0; });
     const std::filesystem::path applications = world->hostPath("/Applications");
     for (const char* name : {"Odd Name.app", "Kept.app"}) {
         std::filesystem::create_directories(applications / name / "Contents");
@@ -560,7 +561,7 @@ TEST_F(DockMirrorTest, DockItemURLsEncodedOddlyOrThroughLinkLoopsNameOnePathOrFa
     for (const Case& c : cases) {
         const Expected<Url, UrlParseError> url = Url::parse(c.url);
         ASSERT_TRUE(url) << c.url;
-        const Result result = resolver.read(*url);
+        const Result result = resolver->readBundleIdentifier(*url);
         EXPECT_EQ(result.kind, c.kind) << c.url.substr(base.size(), 40) << ": " << result.failure.description;
         EXPECT_EQ(result.identifier, c.identifier) << c.url.substr(base.size(), 40);
         if (c.failure) {
