@@ -314,6 +314,24 @@ TEST_F(DockMirrorTest, ASourceReleasedWhileItsBatchIsReadIsGone) {
     EXPECT_TRUE(resolverQueue.isIdle());
 }
 
+// The first request of a newer session drops what the older one knew, its callback included, and
+// then keeps its own: the identifiers resolved after it reach that callback.
+TEST_F(DockMirrorTest, TheFirstRequestOfANewSessionIsToldOfItsIdentifiers) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    int told = 0;
+    auto reading = [](std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session, platform::Pid dock,
+                      std::function<void()> identifiersDidChange) -> Task<void> {
+        (void)co_await ZelmarVekDockSnapshotSource::snapshot(
+            source, session, dock, {true, false}, ZelmarVekDockChange::topology(), std::move(identifiersDidChange));
+    };
+    for (const std::uint64_t session : {std::uint64_t{4}, std::uint64_t{7}}) {
+        spawn(executor, reading(source, session, dockPid(), [&told] { ++told; }));
+        settle();
+    }
+    EXPECT_EQ(told, 2) << "each new session's first request";
+}
+
 // Only what a change can concern is read again: a values change re-reads the labels of identified
 // items, an elements change those it names, and one naming an element the mirror cannot read alone
 // reads every value.
