@@ -398,6 +398,34 @@ TEST_F(DockMirrorTest, ARequestWithoutADockProcessEmptiesTheCaches) {
               (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
+// Two items whose bundles' identifiers differ only in letter case are one application's: its badge
+// is the later item's label.
+TEST_F(DockMirrorTest, ItemsOfOneApplicationGiveOneBadgeTheLaterItemsLabel) {
+    world->dock().setStatusLabel(kFinder, "1");
+    world->dock().setStatusLabel("com.example.Notes", "2");
+    executor.runUntilIdle();
+    const std::filesystem::path copy = world->hostPath("/Applications/Finder Copy.app");
+    std::filesystem::create_directories(copy / "Contents");
+    std::ofstream(copy / "Contents" / "Info.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.apple.Finder</string></dict></plist>)";
+    std::vector<std::string> order;
+    for (const AXElement& item : world->dockElements().items()) {
+        const ZelmarVekDockElementMetadata metadata = ZelmarVekDockElementMetadata::read(*host.accessibility, item, {});
+        if (metadata.title == "Notes") {
+            world->accessibility().setAttribute(
+                item, std::string(platform::kAXURLAttribute),
+                platform::AXURL{Url::fileURL(copy.string(), DirectoryHint::isDirectory).absoluteString()});
+        }
+        if (metadata.title == "Notes" || metadata.title == "Finder") {
+            order.push_back(*metadata.title);
+        }
+    }
+    ASSERT_EQ(order, (std::vector<std::string>{"Finder", "Notes"}));
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "2"}}));
+}
+
 // A Dock whose items lack the application subrole still shows badges: every URL-bearing Dock item
 // counts as an application's, and the mirror says once that it falls back.
 TEST_F(DockMirrorTest, ItemsWithoutTheApplicationSubroleFallBackToTheirURLs) {
