@@ -398,6 +398,27 @@ TEST_F(DockMirrorTest, ARequestWithoutADockProcessEmptiesTheCaches) {
               (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
+// The Handoff title is trimmed, and a Dock item whose title differs from it only in letter case
+// names its application (one that is not running) once that item's identifier is known.
+TEST_F(DockMirrorTest, AHandoffTitleMatchesADockItemOfAnotherCase) {
+    world->dock().setHandoffItem(SimHandoffItem{"  nOTES\n", "com.apple.ipad-air-11"});
+    executor.runUntilIdle();
+    const std::optional<HandoffActivityDescriptor> first =
+        read({false, true}, ZelmarVekDockChange::topology()).handoffActivity;
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->applicationBundleIdentifier) << "the item's identifier is not known yet";
+    const std::optional<HandoffActivityDescriptor> activity =
+        read({false, true}, ZelmarVekDockChange::values()).handoffActivity;
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->applicationName, "nOTES");
+    EXPECT_EQ(activity->applicationBundleIdentifier, "com.example.Notes");
+    ASSERT_TRUE(activity->applicationBundleURL);
+    EXPECT_TRUE(activity->applicationBundleURL->path().ends_with("/Applications/Notes.app"))
+        << activity->applicationBundleURL->path();
+    EXPECT_EQ(activity->sourceDevice, HandoffSourceDevice::iPad);
+    EXPECT_EQ(activity->sourceDeviceModelName, "iPad Air");
+}
+
 // Two items whose bundles' identifiers differ only in letter case are one application's: its badge
 // is the later item's label.
 TEST_F(DockMirrorTest, ItemsOfOneApplicationGiveOneBadgeTheLaterItemsLabel) {
