@@ -321,6 +321,24 @@ TEST_F(DockMirrorTest, ASourceReleasedWhileItsBatchIsReadIsGone) {
     EXPECT_TRUE(resolverQueue.isIdle());
 }
 
+// The first request of a newer session drops what the older one knew, its callback included, and
+// then keeps its own: the identifiers resolved after it reach that callback.
+TEST_F(DockMirrorTest, TheFirstRequestOfANewSessionIsToldOfItsIdentifiers) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    int told = 0;
+    auto reading = [](std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session, platform::Pid dock,
+                      std::function<void()> identifiersDidChange) -> Task<void> {
+        (void)co_await ZelmarVekDockSnapshotSource::snapshot(
+            source, session, dock, {true, false}, ZelmarVekDockChange::topology(), std::move(identifiersDidChange));
+    };
+    for (const std::uint64_t session : {std::uint64_t{4}, std::uint64_t{7}}) {
+        spawn(executor, reading(source, session, dockPid(), [&told] { ++told; }));
+        settle();
+    }
+    EXPECT_EQ(told, 2) << "each new session's first request";
+}
+
 // Only what a change can concern is read again: a values change re-reads the labels of identified
 // items, an elements change those it names, and one naming an element the mirror cannot read alone
 // reads every value.
@@ -385,6 +403,55 @@ TEST_F(DockMirrorTest, ARequestWithoutADockProcessEmptiesTheCaches) {
         << "the tree is walked again, its identifiers not yet known";
     EXPECT_EQ(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier,
               (std::map<std::string, std::string>{{kFinder, "3"}}));
+}
+
+// The Handoff title is trimmed, and a Dock item whose title differs from it only in letter case
+// names its application (one that is not running) once that item's identifier is known.
+TEST_F(DockMirrorTest, AHandoffTitleMatchesADockItemOfAnotherCase) {
+    world->dock().setHandoffItem(SimHandoffItem{"  nOTES\n", "com.apple.ipad-air-11"});
+    executor.runUntilIdle();
+    const std::optional<HandoffActivityDescriptor> first =
+        read({false, true}, ZelmarVekDockChange::topology()).handoffActivity;
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->applicationBundleIdentifier) << "the item's identifier is not known yet";
+    const std::optional<HandoffActivityDescriptor> activity =
+        read({false, true}, ZelmarVekDockChange::values()).handoffActivity;
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->applicationName, "nOTES");
+    EXPECT_EQ(activity->applicationBundleIdentifier, "com.example.Notes");
+    ASSERT_TRUE(activity->applicationBundleURL);
+    EXPECT_TRUE(activity->applicationBundleURL->path().ends_with("/Applications/Notes.app"))
+        << activity->applicationBundleURL->path();
+    EXPECT_EQ(activity->sourceDevice, HandoffSourceDevice::iPad);
+    EXPECT_EQ(activity->sourceDeviceModelName, "iPad Air");
+}
+
+// Two items whose bundles' identifiers differ only in letter case are one application's: its badge
+// is the later item's label.
+TEST_F(DockMirrorTest, ItemsOfOneApplicationGiveOneBadgeTheLaterItemsLabel) {
+    world->dock().setStatusLabel(kFinder, "1");
+    world->dock().setStatusLabel("com.example.Notes", "2");
+    executor.runUntilIdle();
+    const std::filesystem::path copy = world->hostPath("/Applications/Finder Copy.app");
+    std::filesystem::create_directories(copy / "Contents");
+    std::ofstream(copy / "Contents" / "Info.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.apple.Finder</string></dict></plist>)";
+    std::vector<std::string> order;
+    for (const AXElement& item : world->dockElements().items()) {
+        const ZelmarVekDockElementMetadata metadata = ZelmarVekDockElementMetadata::read(*host.accessibility, item, {});
+        if (metadata.title == "Notes") {
+            world->accessibility().setAttribute(
+                item, std::string(platform::kAXURLAttribute),
+                platform::AXURL{Url::fileURL(copy.string(), DirectoryHint::isDirectory).absoluteString()});
+        }
+        if (metadata.title == "Notes" || metadata.title == "Finder") {
+            order.push_back(*metadata.title);
+        }
+    }
+    ASSERT_EQ(order, (std::vector<std::string>{"Finder", "Notes"}));
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "2"}}));
 }
 
 // A Dock whose items lack the application subrole still shows badges: every URL-bearing Dock item
