@@ -21,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -41,6 +42,7 @@ protected:
         discoveryQueue_ = discoveryQueue;
         queues = std::make_shared<AppQueues>();
         queues->dockSnapshotExecutor = &executor;
+        queues->dockBundleIdentifierResolverExecutor = &resolverQueue;
         queues->dockBundleAvailabilityExecutor = &executor;
         queues->handoffDiscoveryExecutor = discoveryQueue ? discoveryQueue : &executor;
         queues->handoffDiscoveryEventsExecutor = &executor;
@@ -50,22 +52,27 @@ protected:
     }
     void TearDown() override {
         monitor->setDemand({false, false});
-        runQueues();
+        settle();
         monitor.reset();
         access.reset();
-        runQueues();
+        settle();
         queues->stop();
     }
-    void runQueues() {
-        while (executor.runUntilIdle() + (discoveryQueue_ ? discoveryQueue_->runUntilIdle() : 0) > 0) {
+    void settle() {
+        while (executor.runUntilIdle() + resolverQueue.runUntilIdle() +
+                   (discoveryQueue_ ? discoveryQueue_->runUntilIdle() : 0) >
+               0) {
         }
     }
     // What the file-event service has seen by now reaches the queues.
     void deliverFileEvents() {
         dynamic_cast<platform::linux_host::LinuxFileEvents&>(*host.fileEvents).flushAll();
-        executor.runUntilIdle();
+        settle();
     }
 
+    LogCapture log;
+    // Bundle identifiers are read on the resolver's own queue; every other queue is the executor.
+    ManualExecutor resolverQueue;
     ManualExecutor* discoveryQueue_ = nullptr;
     std::shared_ptr<AppQueues> queues;
     std::shared_ptr<ZelmarVekDockBadgeAccessing> access;
@@ -76,7 +83,7 @@ TEST_F(DockMirrorCompositionTest, AHandoffTitleNamesTheInstalledApplication) {
     ASSERT_TRUE(world->apps().install("Paravel.app", "/Applications/Paravel.app"));
     world->dock().setHandoffItem(SimHandoffItem{"Paravel", "com.apple.iphone-15"});
     monitor->setDemand({false, true});
-    executor.runUntilIdle();
+    settle();
     ASSERT_TRUE(monitor->handoffActivity());
     EXPECT_EQ(monitor->handoffActivity()->applicationName, "Paravel");
     EXPECT_EQ(monitor->handoffActivity()->applicationBundleIdentifier, "co.orvento.Paravel")
@@ -90,6 +97,9 @@ TEST_F(DockMirrorCompositionTest, ABundleReplacedBehindATileMovesItsBadge) {
     world->dock().setStatusLabel("com.example.Notes", "3");
     monitor->setDemand({true, false});
     executor.runUntilIdle();
+    EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty())
+        << "the tile's bundle is read on the resolver's queue, which has not run";
+    settle();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.example.notes", "3"}}));
 
@@ -101,6 +111,12 @@ TEST_F(DockMirrorCompositionTest, ABundleReplacedBehindATileMovesItsBadge) {
     deliverFileEvents();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.example.newnotes", "3"}}));
+    const std::string notes = Url::fileURL(bundle.string(), DirectoryHint::isDirectory).absoluteString();
+    const std::vector<std::string> messages = log.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "Dock application metadata became available or changed at " + notes +
+                             ", bundle identifier com.example.NewNotes"),
+              1);
 
     // Its information file rewritten in place, inside the bundle.
     std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
@@ -125,9 +141,9 @@ protected:
     // A new Handoff title, and time for a deferred lookup to be asked again.
     void handoff(const std::string& title) {
         world->dock().setHandoffItem(SimHandoffItem{title, "com.apple.iphone-15"});
-        runQueues();
+        settle();
         clock.advance(std::chrono::seconds(31));
-        runQueues();
+        settle();
     }
 
     ManualExecutor discoveryQueue{"co.orvento.ZelmarVek.HandoffApplicationDiscovery"};
@@ -142,12 +158,11 @@ TEST_F(DockMirrorOverManyBundlesTest, HandoffDiscoveryStaysBoundedAndOffTheMainT
     fs::create_directories(jotter / "Contents");
     std::ofstream(jotter / "Contents" / "Info.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
-    LogCapture log;
     world->dock().setHandoffItem(SimHandoffItem{"Jotter", "com.apple.iphone-15"});
     monitor->setDemand({false, true});
     executor.runUntilIdle();
     EXPECT_EQ(files->generatedCalls(), 0U) << "the program's own queues walked nothing";
-    runQueues();
+    settle();
     ASSERT_TRUE(monitor->handoffActivity());
     EXPECT_EQ(monitor->handoffActivity()->applicationBundleIdentifier, "com.example.Jotter");
     EXPECT_GT(files->generatedCalls(), 0U);
