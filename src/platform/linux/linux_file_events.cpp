@@ -130,25 +130,36 @@ public:
     // Watches the paths of stream `id` (and, when recursive, the folders below them); fails with
     // the last error when no path could be watched.
     Expected<void, Error> add(std::uint64_t id, StreamRoute made) {
-        const std::lock_guard lock(mutex_);
-        StreamRoute& route = routes_.emplace(id, std::move(made)).first->second;
-        int failure = ENOENT;
         std::vector<WatchedFolder> watched;
-        for (const std::string& path : route.paths) {
-            const int watch = ::inotify_add_watch(inotify_, path.c_str(), kWatchedEvents);
-            if (watch < 0) {
-                failure = errno;
-                continue;
+        {
+            const std::lock_guard lock(mutex_);
+            StreamRoute& route = routes_.emplace(id, std::move(made)).first->second;
+            int failure = ENOENT;
+            for (const std::string& path : route.paths) {
+                const int watch = ::inotify_add_watch(inotify_, path.c_str(), kWatchedEvents);
+                if (watch < 0) {
+                    failure = errno;
+                    continue;
+                }
+                attach(id, route, watch, path, 0);
+                watched.push_back(WatchedFolder{path, 0});
             }
-            attach(id, route, watch, path, 0);
-            watched.push_back(WatchedFolder{path, 0});
+            if (route.watches.empty()) {
+                routes_.erase(id);
+                return unexpected(Error::posix(failure));
+            }
+            if (route.depth != FileEventStreamDepth::recursive) {
+                return {};
+            }
         }
-        if (route.watches.empty()) {
-            routes_.erase(id);
-            return unexpected(Error::posix(failure));
-        }
-        if (route.depth == FileEventStreamDepth::recursive) {
-            watchBelow(id, route, watched);
+        // The walk of a big tree runs outside the lock, so that other streams' owners (the main
+        // thread among them) and the reader never wait for it. Folders made meanwhile are reported
+        // by their parents, which watch them as their creation is read.
+        const std::vector<WatchedFolder> below = foldersBelow(watched, kRecursiveStreamFolderLimit);
+        const std::lock_guard lock(mutex_);
+        const auto route = routes_.find(id);
+        if (route != routes_.end()) {
+            watchFolders(id, route->second, below);
         }
         return {};
     }
@@ -219,7 +230,12 @@ private:
 
     // Watches the folders below `folders`, already watched, while the stream's limit allows.
     void watchBelow(std::uint64_t id, StreamRoute& route, const std::vector<WatchedFolder>& folders) {
-        for (const WatchedFolder& folder : foldersBelow(folders, kRecursiveStreamFolderLimit)) {
+        watchFolders(id, route, foldersBelow(folders, kRecursiveStreamFolderLimit));
+    }
+
+    // Watches `folders` for the stream while its limit allows.
+    void watchFolders(std::uint64_t id, StreamRoute& route, const std::vector<WatchedFolder>& folders) {
+        for (const WatchedFolder& folder : folders) {
             if (route.watches.size() >= kRecursiveStreamFolderLimit) {
                 return;
             }
