@@ -10,6 +10,7 @@
 #include "store/defaults/user_defaults_backend.h"
 
 #include "platform/sim/apps/sim_application.h"
+#include "platform/sim/windows/world_displays.h"
 
 #include "foundation/logging/log_sink.h"
 
@@ -88,6 +89,17 @@ protected:
 
     std::string appDomain() const { return world->mainBundle().identifierOrDevelopment(); }
 
+    // Attaches a 1920 × 1080 display to the right of the primary one, as id 2.
+    void attachSecondDisplay() {
+        platform::sim::SimDisplay second;
+        second.id = 2;
+        second.name = "Second";
+        second.frame = Rect(1440, 0, 1920, 1080);
+        second.serial = 2;
+        second.uuid = "5B0C1D2E-3F40-4152-8364-758697A8B9CA";
+        world->displays().attach(second);
+    }
+
     // Settles the display directory on the simulated Mac's displays as the palettes see them; the
     // first one.
     DisplayDirectory::AttachedDisplay settleOnTheWorldsDisplays() {
@@ -109,6 +121,7 @@ protected:
         queues->desktopPictureExecutor = &manual;
         queues->wallpaperImageExecutor = &manual;
         queues->dockSnapshotExecutor = &manual;
+        queues->dockBundleIdentifierResolverExecutor = &manual;
         queues->dockBundleAvailabilityExecutor = &manual;
         queues->handoffDiscoveryExecutor = &manual;
         queues->handoffDiscoveryEventsExecutor = &manual;
