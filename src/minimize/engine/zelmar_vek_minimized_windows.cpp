@@ -5,7 +5,6 @@
 #include "minimize/engine/zelmar_vek_minimized_window_order.h"
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/continuation.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
@@ -47,7 +46,8 @@ std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Env
 }
 
 ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment)
-    : environment_(std::move(environment)), destinationWait_(environment_.main, environment_.clock),
+    : environment_(std::move(environment)),
+      destinationReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)),
       restoreLayoutReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)),
       restoreStartGate_(ZelmarVekMinimizationRestoreGate::create(environment_.main)) {}
 
@@ -93,7 +93,7 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
     }
     if (monitoring_.setInterceptsEvents(interceptsEvents)) {
         // Flights waiting for their palette end now; their batches minimize the system's way.
-        destinationWait_.cancelAll();
+        destinationReadiness_->cancelAll();
         for (const auto& [window, operation] : operations_) {
             if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing) {
                 endTransition(window);
@@ -135,7 +135,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
         task.cancel();
     }
     captureJobs_->cancelAll();
-    destinationWait_.cancelAll();
+    destinationReadiness_->cancelAll();
     restoreLayoutReadiness_->cancelAll();
     restoreStartGate_->reset();
     latestRestoreRequest_.reset();
@@ -423,10 +423,11 @@ bool ZelmarVekMinimizedWindows::owns(const ZelmarVekMinimizedWindowID& window, c
     return current && current->token == token;
 }
 
-void ZelmarVekMinimizedWindows::finishOperation(const ZelmarVekMinimizedWindowID& window, const Uuid& token) {
-    if (owns(window, token)) {
-        endTransition(window);
-        operations_.erase(window);
+void ZelmarVekMinimizedWindows::endOperation(const ZelmarVekMinimizedWindowID& window) {
+    endTransition(window);
+    operations_.erase(window);
+    if (const auto found = records_.find(window); found != records_.end()) {
+        found->second.images.setAnimationImage(std::nullopt);
     }
 }
 
@@ -436,41 +437,6 @@ std::optional<Image> ZelmarVekMinimizedWindows::imageForWindow(const ZelmarVekMi
         return std::nullopt;
     }
     return record->second.images.artwork();
-}
-
-// A flight's image that its capture already stored is not prepared again.
-void ZelmarVekMinimizedWindows::storeCapture(const ZelmarVekMinimizedWindowID& window, const Image& image) {
-    const Record* found = record(window);
-    if (!found || (found->images.animationImage() && found->images.animationImage()->identity() == image.identity())) {
-        return;
-    }
-    const ZelmarVekMinimizationImages::Prepared prepared = ZelmarVekMinimizationImages::prepare(
-        image, ZelmarVekMinimizationImages::Purpose::animation, found->images.thumbnailPixels(),
-        "window " + std::to_string(window.windowID));
-    applyCapturedImages(prepared, window, true);
-}
-
-// The flight's image of a window being minimized, stored in its record as it arrives.
-Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureWindow(ZelmarVekMinimizationWindowSnapshot snapshot) {
-    return captureFlightImage(weak_from_this(), std::move(snapshot));
-}
-
-Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureFlightImage(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                                                         ZelmarVekMinimizationWindowSnapshot snapshot) {
-    std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capturing;
-    if (const auto self = weak.lock()) {
-        capturing.emplace(self->captureJobs_->captureImages(snapshot, ZelmarVekMinimizationImages::Purpose::animation,
-                                                            self->captureJobs_->prefersScreenCaptureKit()));
-    } else {
-        co_return std::nullopt;
-    }
-    const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capturing);
-    const auto self = weak.lock();
-    if (!self || !prepared) {
-        co_return std::nullopt;
-    }
-    self->applyCapturedImages(*prepared, snapshot.id, true);
-    co_return prepared->animationImage;
 }
 
 void ZelmarVekMinimizedWindows::receiveRequest(const ZelmarVekMinimizationRequest& request) {
@@ -508,22 +474,22 @@ void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest
         }
         return;
     }
-    std::vector<ZelmarVekMinimizationRequestBatch::Candidate> candidates =
-        ZelmarVekMinimizationRequestBatch::candidates(request, snapshots_, operations_);
-    if (candidates.empty()) {
+    std::vector<ZelmarVekMinimizationWindowSnapshot> windows =
+        ZelmarVekMinimizationRequestBatch::windows(request, snapshots_, operations_);
+    if (windows.empty()) {
         return;
     }
     const Uuid token = Uuid::random();
-    for (const ZelmarVekMinimizationRequestBatch::Candidate& candidate : candidates) {
-        operations_[candidate.snapshot.id] = {token, ZelmarVekMinimizationOperation::Phase::minimizing, false, false};
-        ensureRecord(candidate.snapshot);
+    for (const ZelmarVekMinimizationWindowSnapshot& snapshot : windows) {
+        operations_[snapshot.id] = {token, ZelmarVekMinimizationOperation::Phase::minimizing, false, false};
+        ensureRecord(snapshot);
     }
     publishDescriptors();
     if (reserve) {
         reserve(descriptors_);
     }
-    auto batch = std::make_shared<ZelmarVekMinimizationRequestBatch>(std::move(candidates), request, token,
-                                                                     monitoring_.epoch(), environment_.tracking);
+    auto batch =
+        std::make_shared<ZelmarVekMinimizationRequestBatch>(std::move(windows), request, token, monitoring_.epoch());
     tasks_.emplace(
         token, spawn(environment_.main, ZelmarVekMinimizationRequestBatch::run(std::move(batch), weak_from_this())));
 }
@@ -542,18 +508,6 @@ void ZelmarVekMinimizedWindows::receiveKeyboardTypeRequest(std::uint32_t keyboar
     if (monitoring_.isEnabled() && environment_.keyboardMonitor) {
         environment_.keyboardMonitor->requestKeyboardType(keyboardType);
     }
-}
-
-Task<bool> ZelmarVekMinimizedWindows::setMinimizedIn(Tracking tracking, bool minimized,
-                                                     ZelmarVekMinimizedWindowID window, bool focusOnRestore) {
-    if (!tracking.setMinimized) {
-        co_return false;
-    }
-    const auto send = [&tracking, minimized, &window, focusOnRestore](Continuation<bool> continuation) {
-        tracking.setMinimized(minimized, window, focusOnRestore,
-                              [continuation](bool done) { continuation.resume(done); });
-    };
-    co_return co_await withCheckedContinuation<bool>(send);
 }
 
 Task<void> ZelmarVekMinimizedWindows::fly(std::shared_ptr<Flight> flight, double duration) {
@@ -646,7 +600,7 @@ void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palett
 }
 
 void ZelmarVekMinimizedWindows::revalidateDestinations() {
-    destinationWait_.refresh();
+    destinationReadiness_->refresh();
     restoreLayoutReadiness_->refresh();
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, destination] : inboundDestinations_) {

@@ -85,9 +85,20 @@ TEST_F(MinimizationCompositionTest, AGestureTakenAfterMonitoringStoppedStillMini
     coordinator().service().stop("test");
     const LogCapture log;
     coordinator().service().receiveRequest(request);
-    runUntil([&] { return minimized(window) || world->minimizing().transition(window).has_value(); });
+    // Nothing flies: the window goes the system's way (and a monitor that starts again may then
+    // show it in the palette like any window minimized so).
+    bool flew = false;
+    runUntil([&] {
+        flew = flew || coordinator().service().flightCount() > 0;
+        return minimized(window) || world->minimizing().transition(window).has_value();
+    });
     EXPECT_TRUE(minimized(window) || world->minimizing().transition(window).has_value());
-    EXPECT_TRUE(cells().empty());
+    EXPECT_FALSE(flew);
+    const std::vector<std::string> lines = log.messages("windows");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Minimization request for window " + std::to_string(window) +
+                            " not taken into a palette (monitoring is off), using native minimization"),
+              lines.end());
 }
 
 TEST_F(MinimizationCompositionTest, WithoutScreenRecordingNothingIsInterceptedAndTheSettingsSaySo) {

@@ -28,9 +28,9 @@ TEST_F(MinimizationFlightTest, AMinimizeButtonClickFliesTheWindowsImageIntoANewC
     ZelmarVekMinimizedWindows& engine = coordinator().service();
 
     world->input().click(minimizeButton(window));
-    runUntil([&] { return engine.flightCount() == 1; });
+    runUntil([&] { return engine.flightCount() == 1 && minimized(window); });
     ASSERT_EQ(engine.flightCount(), 1U) << "the image flies from the window to the palette's new cell";
-    EXPECT_FALSE(minimized(window)) << "the window is minimized once the image has landed";
+    EXPECT_TRUE(minimized(window)) << "the system minimizes the window under its image";
     ASSERT_EQ(cells().size(), 1U);
     EXPECT_TRUE(cells()[0].isAnimating);
 

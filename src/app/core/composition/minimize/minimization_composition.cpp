@@ -64,7 +64,7 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
     environment.capture.windowServer = host.windowServer.get();
     environment.capture.screenCapture = host.screenCapture.get();
     environment.capture.captureExecutor = &main;
-    environment.capture.preparationExecutor = &c.queues->minimizedWindowImages;
+    environment.capture.preparationExecutor = c.queues->minimizedWindowImagesExecutor;
     environment.tracking = c.windowTracking->engineAccess();
     DisplayDirectory* displays = c.displayDirectory.get();
     environment.attachedDisplays = [displays] { return windowServerDisplays(*displays); };
