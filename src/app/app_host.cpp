@@ -14,6 +14,7 @@
 #include "platform/qt/ui/qt_menus.h"
 #include "platform/qt/ui/qt_status_bar.h"
 #include "platform/qt/ui/qt_system_drag.h"
+#include "platform/qt/windows/qt_miniaturizable_windows.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/system/preferences/world_prefs.h"
@@ -163,6 +164,7 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     // Our windows stand in the simulated window server beside the other applications' windows.
     app->windowRegistry_ = app->host_.windowRegistry;
     app->windowStack_ = std::make_unique<platform::qt::QtWindowStack>(*app->windowRegistry_);
+    app->host_.miniaturizableWindows = std::make_shared<platform::qt::QtMiniaturizableWindows>(*app->windowStack_);
     app->loopDriver_ = std::make_unique<platform::qt::QtNestedLoopDriver>(clock);
     if (auto dispatcher = std::dynamic_pointer_cast<platform::InputDispatcher>(app->host_.eventLoop)) {
         dispatcher->setLoopDriver(app->loopDriver_.get());

@@ -53,6 +53,7 @@
 #include "platform/ui/menus.h"
 #include "platform/ui/status_item.h"
 #include "platform/windows/accessibility.h"
+#include "platform/windows/miniaturizable_windows.h"
 #include "platform/windows/screen_capture.h"
 #include "platform/windows/screens.h"
 #include "platform/windows/window_registry.h"
@@ -110,6 +111,8 @@ struct Host {
     std::shared_ptr<CodeSigning> codeSigning;
     std::shared_ptr<WindowServer> windowServer;
     std::shared_ptr<WindowRegistry> windowRegistry;
+    // Our own titled windows as minimizing sees them; none where they cannot be told.
+    std::shared_ptr<MiniaturizableWindows> miniaturizableWindows;
     // One object serves both: our end of the event stream.
     std::shared_ptr<PointerInput> pointerInput;
     std::shared_ptr<EventLoop> eventLoop;

@@ -212,6 +212,7 @@ AppQueues::AppQueues()
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
       dockSnapshotSource("co.orvento.ZelmarVek.DockSnapshotSource", QualityOfService::userInitiated),
+      dockBundleIdentifierResolver("co.orvento.ZelmarVek.DockBundleIdentifierResolver", QualityOfService::utility),
       dockBundleAvailability("co.orvento.Zelmar.DockBundleAvailability", QualityOfService::utility),
       handoffDiscovery("co.orvento.ZelmarVek.HandoffApplicationDiscovery", QualityOfService::utility),
       handoffDiscoveryEvents("co.orvento.ZelmarVek.HandoffDiscoveryEvents", QualityOfService::utility),
@@ -253,6 +254,7 @@ void AppQueues::stop() {
     desktopPictureCapture.stop();
     wallpaperImageWork.stop();
     dockSnapshotSource.stop();
+    dockBundleIdentifierResolver.stop();
     dockBundleAvailability.stop();
     handoffDiscovery.stop();
     handoffDiscoveryEvents.stop();

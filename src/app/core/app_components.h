@@ -141,6 +141,9 @@ struct AppQueues {
     // their manual executor.
     SerialQueue dockSnapshotSource;
     Executor* dockSnapshotExecutor = &dockSnapshotSource;
+    // The bundle identifiers of the Dock's items are read from their bundles here, in batches.
+    SerialQueue dockBundleIdentifierResolver;
+    Executor* dockBundleIdentifierResolverExecutor = &dockBundleIdentifierResolver;
     // The bundles behind the Dock's items are observed on disk here, and Handoff titles are looked
     // up among the installed applications on the discovery's queue, whose folders are watched on
     // the last; tests may point them at their manual executor.

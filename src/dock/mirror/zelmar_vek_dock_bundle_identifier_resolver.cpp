@@ -1,8 +1,11 @@
 #include "dock/mirror/zelmar_vek_dock_bundle_identifier_resolver.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/plist/property_list.h"
 #include "foundation/text/text.h"
+
+#include <sys/stat.h>
 
 #include <cerrno>
 
@@ -11,20 +14,32 @@ namespace {
 
 using Failure = ZelmarVekDockBundleIdentifierFailure;
 using Result = ZelmarVekDockBundleIdentifierReadResult;
+using Resolver = ZelmarVekDockBundleIdentifierResolver;
 
 constexpr std::string_view kCandidates[] = {"Contents/Info-macos.plist",  "Contents/Info.plist",
                                             "Resources/Info-macos.plist", "Resources/Info.plist",
                                             "Info-macos.plist",           "Info.plist"};
+constexpr std::string_view kInfo = "Info.plist";
+constexpr std::string_view kPlatformInfo = "Info-macos.plist";
 
 bool isMissing(const Error& error) {
     return error.is(ErrorDomain::posix, ENOENT) || error.is(ErrorDomain::posix, ENOTDIR) ||
-           error.is(ErrorDomain::cocoa, CocoaError::fileNoSuchFile);
+           error.is(ErrorDomain::cocoa, CocoaError::fileNoSuchFile) || error.is(ErrorDomain::cocoa, 260);
 }
 
 std::optional<std::string> usableIdentifier(const PlistValue& info) {
     const PlistValue* value = info.find("CFBundleIdentifier");
     const std::string* text = value ? value->asString() : nullptr;
     return text && !trimmingWhitespaceAndNewlines(*text).empty() ? std::optional<std::string>(*text) : std::nullopt;
+}
+
+// The item's own type (a link is not followed), or the error with its path.
+Expected<std::uint32_t, Error> fileType(const platform::FileSystem& fileSystem, const std::string& path) {
+    Expected<platform::FileStatus, Error> status = fileSystem.stat(path, platform::StatLinks::noFollow);
+    if (!status) {
+        return unexpected(Error::posix(status.error().code, {}, path));
+    }
+    return status->mode & S_IFMT;
 }
 
 } // namespace
@@ -41,9 +56,224 @@ std::string_view ZelmarVekDockBundleIdentifierFailure::rawValue(Kind kind) {
     return "fileSystem";
 }
 
-ZelmarVekDockBundleIdentifierResolver::ZelmarVekDockBundleIdentifierResolver(
-    std::shared_ptr<const platform::FileSystem> fileSystem, std::shared_ptr<const platform::Bundles> bundles, Now now)
-    : fileSystem_(std::move(fileSystem)), bundles_(std::move(bundles)), now_(std::move(now)) {}
+void ZelmarVekDockBundleIdentifierDiagnostic::log(const ZelmarVekDockBundleIdentifierDiagnostic& diagnostic) {
+    const Result& current = diagnostic.current;
+    switch (current.kind) {
+    case Result::Kind::found:
+        Loggers::dock.notice(
+            "Dock application metadata became available or changed at %{public}s, bundle identifier %{public}s",
+            diagnostic.url.absoluteString(), current.identifier);
+        break;
+    case Result::Kind::failure:
+        Loggers::dock.error("Resolving the Dock bundle identifier failed for %{public}s: %{public}s, %{public}s",
+                            diagnostic.url.absoluteString(), std::string(Failure::rawValue(current.failure.kind)),
+                            current.failure.description);
+        break;
+    case Result::Kind::missing:
+        Loggers::dock.notice("Dock application path is missing at %{public}s, retaining a confirmed missing result",
+                             diagnostic.url.absoluteString());
+        break;
+    }
+}
+
+ZelmarVekDockBundleIdentifierResolver::ZelmarVekDockBundleIdentifierResolver(Configuration configuration)
+    : configuration_(std::move(configuration)) {
+    if (!configuration_.diagnosticSink) {
+        configuration_.diagnosticSink = &ZelmarVekDockBundleIdentifierDiagnostic::log;
+    }
+}
+
+std::shared_ptr<Resolver>
+ZelmarVekDockBundleIdentifierResolver::makeStandard(std::shared_ptr<const platform::FileSystem> fileSystem,
+                                                    std::shared_ptr<const platform::Bundles> bundles,
+                                                    Executor& executor, Now now) {
+    return std::make_shared<Resolver>(
+        Configuration{std::move(fileSystem), std::move(bundles), &executor, std::move(now), {}, {}});
+}
+
+Task<Resolver::Resolution>
+ZelmarVekDockBundleIdentifierResolver::resolve(std::shared_ptr<Resolver> self, std::vector<Url> urls,
+                                               std::uint64_t topologyGeneration, std::uint64_t sessionGeneration,
+                                               Revisions revisions, std::optional<DockBundleUrls> currentURLs) {
+    co_await resumeOn(*self->configuration_.executor);
+    co_return self->resolveBatch(urls, topologyGeneration, sessionGeneration, revisions, currentURLs);
+}
+
+Task<void> ZelmarVekDockBundleIdentifierResolver::invalidateSession(std::shared_ptr<Resolver> self,
+                                                                    std::uint64_t sessionGeneration) {
+    co_await resumeOn(*self->configuration_.executor);
+    self->adoptSession(sessionGeneration);
+}
+
+void ZelmarVekDockBundleIdentifierResolver::adoptSession(std::uint64_t sessionGeneration) {
+    if (sessionGeneration > sessionGeneration_) {
+        sessionGeneration_ = sessionGeneration;
+        latestTopologyGeneration_ = 0;
+        entries_.clear();
+    }
+}
+
+Resolver::Resolution
+ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls, std::uint64_t topologyGeneration,
+                                                    std::uint64_t sessionGeneration, const Revisions& revisions,
+                                                    const std::optional<DockBundleUrls>& currentURLs) {
+    Resolution resolution;
+    if (sessionGeneration < sessionGeneration_) {
+        return resolution;
+    }
+    adoptSession(sessionGeneration);
+    if (currentURLs && topologyGeneration >= latestTopologyGeneration_) {
+        latestTopologyGeneration_ = topologyGeneration;
+        std::erase_if(entries_, [&](const auto& entry) { return !currentURLs->contains(entry.first); });
+    }
+    for (const Url& url : urls) {
+        if (resolution.resolvedURLs.contains(url)) {
+            continue;
+        }
+        if (currentTaskIsCancelled()) {
+            break;
+        }
+        const auto revision = revisions.find(url);
+        const std::uint64_t availabilityRevision = revision != revisions.end() ? revision->second : 0;
+        const double now = configuration_.now();
+        const auto found = entries_.find(url);
+        const Entry* previous = found != entries_.end() ? &found->second : nullptr;
+        Entry current;
+        if (previous && previous->availabilityRevision == availabilityRevision &&
+            now < previous->revalidationDeadline &&
+            !(previous->result.kind == Result::Kind::failure && previous->generation != topologyGeneration)) {
+            current = *previous;
+        } else {
+            auto [result, snapshot] = read(url, previous);
+            if (currentTaskIsCancelled()) {
+                break;
+            }
+            current = Entry{std::move(result), std::move(snapshot), topologyGeneration, availabilityRevision,
+                            now + kRevalidationInterval};
+            const bool reports = current.result.kind == Result::Kind::failure ||
+                                 (previous && !(previous->result == current.result)) ||
+                                 (!previous && current.result.kind == Result::Kind::missing);
+            if (reports) {
+                configuration_.diagnosticSink(
+                    {url, previous ? std::optional(previous->result) : std::nullopt, current.result});
+            }
+            entries_.insert_or_assign(url, current);
+        }
+        resolution.resolvedURLs.insert(url);
+        if (current.result.kind == Result::Kind::found) {
+            resolution.bundleIdentifiersByURL.insert_or_assign(url, current.result.identifier);
+        } else if (current.result.kind == Result::Kind::missing) {
+            resolution.missingURLs.insert(url);
+        }
+        resolution.revalidationDeadlines.insert_or_assign(url, current.revalidationDeadline);
+    }
+    return resolution;
+}
+
+const Resolver::Entry* ZelmarVekDockBundleIdentifierResolver::entry(const Url& url) const {
+    const auto found = entries_.find(url);
+    return found != entries_.end() ? &found->second : nullptr;
+}
+
+std::pair<Result, std::optional<Resolver::MetadataSnapshot>>
+ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const Entry* previous) const {
+    const std::optional<MetadataSnapshot> first = readMetadataSnapshot(url);
+    if (first && previous && previous->metadataSnapshot == first) {
+        return {previous->result, first};
+    }
+    Result result = readBundleIdentifier(url);
+    if (result.kind != Result::Kind::found || !first) {
+        return {std::move(result), std::nullopt};
+    }
+    // Bytes that changed while they were parsed may not be what was parsed.
+    if (readMetadataSnapshot(url) != first) {
+        return {std::move(result), std::nullopt};
+    }
+    return {std::move(result), first};
+}
+
+std::optional<Resolver::MetadataSnapshot>
+ZelmarVekDockBundleIdentifierResolver::readMetadataSnapshot(const Url& url) const {
+    Expected<std::optional<MetadataSnapshot>, Error> snapshot = metadataBytes(url);
+    if (snapshot) {
+        return std::move(*snapshot);
+    }
+    if (!isMissing(snapshot.error())) {
+        Loggers::dock.debug("Skipping bundle metadata byte cache for %{public}s: %{public}@", url.path(),
+                            snapshot.error());
+    }
+    return std::nullopt;
+}
+
+// Only a plainly laid-out bundle qualifies: names that differ only in letter case, links and
+// wrapped bundles could otherwise keep an answer the system would not give.
+Expected<std::optional<Resolver::MetadataSnapshot>, Error>
+ZelmarVekDockBundleIdentifierResolver::metadataBytes(const Url& url) const {
+    const platform::FileSystem& fileSystem = *configuration_.fileSystem;
+    if (!url.isFileURL() || lowercased(url.pathExtension()) != "app") {
+        return std::nullopt;
+    }
+    const std::string bundlePath = url.path();
+    Expected<std::vector<std::string>, Error> entries = fileSystem.listDirectory(bundlePath);
+    if (!entries) {
+        return unexpected(Error::posix(entries.error().code, {}, bundlePath));
+    }
+    std::size_t contentsEntries = 0;
+    bool exactContents = false;
+    for (const std::string& entry : *entries) {
+        if (equalsLowercased(entry, "Wrapper") || equalsLowercased(entry, "WrappedBundle")) {
+            return std::nullopt;
+        }
+        if (equalsLowercased(entry, "Contents")) {
+            ++contentsEntries;
+            exactContents = exactContents || entry == "Contents";
+        }
+    }
+    if (contentsEntries != 1 || !exactContents) {
+        return std::nullopt;
+    }
+    const std::string contents = url.appendingPathComponent("Contents", DirectoryHint::isDirectory).path();
+    Expected<std::uint32_t, Error> contentsType = fileType(fileSystem, contents);
+    if (!contentsType) {
+        return unexpected(contentsType.error());
+    }
+    if (*contentsType != S_IFDIR) {
+        return std::nullopt;
+    }
+    Expected<std::vector<std::string>, Error> files = fileSystem.listDirectory(contents);
+    if (!files) {
+        return unexpected(Error::posix(files.error().code, {}, contents));
+    }
+    MetadataSnapshot snapshot;
+    bool anyFile = false;
+    for (const std::string& file : *files) {
+        const bool info = equalsLowercased(file, kInfo);
+        if (!info && !equalsLowercased(file, kPlatformInfo)) {
+            continue;
+        }
+        if (file != kInfo && file != kPlatformInfo) {
+            return std::nullopt;
+        }
+        const std::string path = contents + "/" + file;
+        Expected<std::uint32_t, Error> type = fileType(fileSystem, path);
+        if (!type) {
+            return unexpected(type.error());
+        }
+        if (*type != S_IFREG) {
+            return std::nullopt;
+        }
+        Expected<Bytes, Error> bytes = fileSystem.readFile(path, kDockBundleMetadataSizeLimit);
+        if (!bytes) {
+            return unexpected(Error::posix(bytes.error().code, {}, path));
+        }
+        (info ? snapshot.info : snapshot.platformInfo) = std::move(*bytes);
+        anyFile = true;
+    }
+    if (!anyFile) {
+        return std::nullopt;
+    }
+    return snapshot;
+}
 
 Result ZelmarVekDockBundleIdentifierResolver::failureFrom(const Error& error, const std::string& path) const {
     const bool refused = error.is(ErrorDomain::cocoa, 257) || error.is(ErrorDomain::posix, EACCES) ||
@@ -53,16 +283,20 @@ Result ZelmarVekDockBundleIdentifierResolver::failureFrom(const Error& error, co
                               error.localizedDescription());
 }
 
-Result ZelmarVekDockBundleIdentifierResolver::read(const Url& url) const {
+Result ZelmarVekDockBundleIdentifierResolver::readBundleIdentifier(const Url& url) const {
     if (!url.isFileURL()) {
         return Result::failed(Failure::Kind::fileSystem, "The application URL is not a file URL");
     }
+    const platform::FileSystem& fileSystem = *configuration_.fileSystem;
     const std::string bundlePath = url.path();
-    if (Expected<platform::FileStatus, Error> status = fileSystem_->stat(bundlePath, platform::StatLinks::follow);
+    if (Expected<platform::FileStatus, Error> status = fileSystem.stat(bundlePath, platform::StatLinks::follow);
         !status) {
         return isMissing(status.error()) ? Result::missing() : failureFrom(status.error(), bundlePath);
     }
-    if (const std::optional<platform::Bundle> bundle = bundles_->open(url)) {
+    if (configuration_.willReadInfoDictionary) {
+        configuration_.willReadInfoDictionary(url);
+    }
+    if (const std::optional<platform::Bundle> bundle = configuration_.bundles->open(url)) {
         if (std::optional<std::string> identifier = usableIdentifier(bundle->info)) {
             return Result::found(std::move(*identifier));
         }
@@ -70,7 +304,7 @@ Result ZelmarVekDockBundleIdentifierResolver::read(const Url& url) const {
     for (const std::string_view candidate : kCandidates) {
         const std::string path = url.appendingPathComponent(candidate).path();
         // Only a regular file of a sane size is read: anything else at the path is no metadata.
-        Expected<Bytes, Error> bytes = fileSystem_->readFile(path, kDockBundleMetadataSizeLimit);
+        Expected<Bytes, Error> bytes = fileSystem.readFile(path, kDockBundleMetadataSizeLimit);
         if (!bytes) {
             if (isMissing(bytes.error())) {
                 continue;
@@ -95,51 +329,6 @@ Result ZelmarVekDockBundleIdentifierResolver::read(const Url& url) const {
         return Result::failed(Failure::Kind::malformedMetadata, "Missing or invalid CFBundleIdentifier in " + path);
     }
     return Result::failed(Failure::Kind::malformedMetadata, "No readable bundle metadata under " + bundlePath);
-}
-
-std::optional<std::string> ZelmarVekDockBundleIdentifierResolver::resolve(const Url& url,
-                                                                          std::uint64_t topologyGeneration) {
-    const double now = now_();
-    const auto found = entries_.find(url.absoluteString());
-    if (found != entries_.end() && now < found->second.deadline &&
-        !(found->second.result.kind == Result::Kind::failure &&
-          found->second.topologyGeneration != topologyGeneration)) {
-        return found->second.identifier;
-    }
-    Entry entry{read(url), std::nullopt, topologyGeneration, now + kRevalidationInterval};
-    report(url, found != entries_.end() ? &found->second : nullptr, entry.result);
-    if (entry.result.kind == Result::Kind::found) {
-        entry.identifier = entry.result.identifier;
-    } else if (entry.result.kind == Result::Kind::failure && found != entries_.end()) {
-        entry.identifier = found->second.identifier;
-    }
-    std::optional<std::string> identifier = entry.identifier;
-    entries_.insert_or_assign(url.absoluteString(), std::move(entry));
-    return identifier;
-}
-
-void ZelmarVekDockBundleIdentifierResolver::report(const Url& url, const Entry* previous, const Result& current) {
-    const bool changed = previous != nullptr && !(previous->result == current);
-    switch (current.kind) {
-    case Result::Kind::failure:
-        Loggers::dock.error("Resolving the Dock bundle identifier failed for %{public}s: %{public}s, %{public}s",
-                            url.absoluteString(), std::string(Failure::rawValue(current.failure.kind)),
-                            current.failure.description);
-        break;
-    case Result::Kind::found:
-        if (changed) {
-            Loggers::dock.notice(
-                "Dock application metadata became available or changed at %{public}s, bundle identifier %{public}s",
-                url.absoluteString(), current.identifier);
-        }
-        break;
-    case Result::Kind::missing:
-        if (changed || previous == nullptr) {
-            Loggers::dock.notice("Dock application path is missing at %{public}s, retaining a confirmed missing result",
-                                 url.absoluteString());
-        }
-        break;
-    }
 }
 
 } // namespace zelmar

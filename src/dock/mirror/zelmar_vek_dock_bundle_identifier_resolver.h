@@ -1,34 +1,45 @@
 #pragma once
 
-// ZelmarVekDockBundleIdentifierResolver: the bundle identifier of the application a Dock item's URL
-// names, read from the bundle's information property list.
+// ZelmarVekDockBundleIdentifierResolver: the bundle identifiers of the applications Dock items name
+// by URL, read from each bundle's information property list, in batches on a queue of its own.
 //
 // - `read` answers `found` only from the bundle's own Info dictionary; otherwise it examines the
 //   candidate metadata files in order and names what it found wrong (`malformedMetadata`), or the
 //   file-system error (`inaccessible` for a refused read, `fileSystem` otherwise).
-// - The URL comes from the Dock, which anyone can fill: candidate files are read only when they
-//   are regular files (checked on the opened file, without blocking) of at most
+// - The URL comes from the Dock, which anyone can fill: metadata files are read only when they are
+//   regular files (checked on the opened file, without blocking) of at most
 //   kDockBundleMetadataSizeLimit bytes; a FIFO, a device or a huge file is malformed metadata.
-// - `resolve` keeps one answer per URL for 30 seconds of its clock; a failed answer is read again on
-//   the next topology generation (the Dock's items changed) even while fresh. What it reads is
-//   reported as the system's diagnostics: a failure each time it is read, an answer that differs
-//   from the one before, and a bundle that is missing when first read; a first or unchanged
-//   answer says nothing.
-// Synchronous; one caller at a time (the snapshot source's queue).
+// - The metadata byte cache: while the raw bytes of a plainly laid-out bundle's Contents/Info.plist
+//   and Contents/Info-macos.plist are unchanged since its last successful read, the answer is
+//   reused without parsing. Bytes that changed during a parse are not kept.
+// - A batch keeps one entry per URL: reused until 30 seconds after its read or a change of the
+//   URL's availability revision, and a failure until the next topology generation (the Dock's
+//   items changed). A newer session starts afresh; an older one is a stale caller and is ignored.
+// - What it reads goes to the diagnostic sink: a failure each time it is read, an answer that
+//   differs from the one before, and a bundle missing when first read; a first or unchanged answer
+//   says nothing. The standard sink logs the system's lines.
+// The entry points hop onto the resolver's queue; the caller continues on its own executor. The
+// synchronous operations belong to that queue.
+
+#include "dock/mirror/zelmar_vek_dock_bundle_identifier_cache.h"
 
 #include "platform/files/bundles.h"
 #include "platform/files/file_system.h"
 
+#include "foundation/async/executors/executor.h"
+#include "foundation/async/task.h"
+#include "foundation/bytes.h"
 #include "foundation/url.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace zelmar {
 
@@ -60,45 +71,90 @@ struct ZelmarVekDockBundleIdentifierReadResult {
     bool operator==(const ZelmarVekDockBundleIdentifierReadResult&) const = default;
 };
 
-class ZelmarVekDockBundleIdentifierResolver {
+struct ZelmarVekDockBundleIdentifierDiagnostic {
+    Url url;
+    std::optional<ZelmarVekDockBundleIdentifierReadResult> previous;
+    ZelmarVekDockBundleIdentifierReadResult current;
+
+    // The standard sink: the system's line for the diagnostic.
+    static void log(const ZelmarVekDockBundleIdentifierDiagnostic& diagnostic);
+    bool operator==(const ZelmarVekDockBundleIdentifierDiagnostic&) const = default;
+};
+
+class ZelmarVekDockBundleIdentifierResolver
+    : public std::enable_shared_from_this<ZelmarVekDockBundleIdentifierResolver> {
 public:
     // Seconds of uptime.
     using Now = std::function<double()>;
+    using DiagnosticSink = std::function<void(const ZelmarVekDockBundleIdentifierDiagnostic&)>;
+    using Revisions = DockUrlMap<std::uint64_t>;
+    using Resolution = ZelmarVekDockBundleIdentifierResolution;
     static constexpr double kRevalidationInterval = 30;
 
-    ZelmarVekDockBundleIdentifierResolver(std::shared_ptr<const platform::FileSystem> fileSystem,
-                                          std::shared_ptr<const platform::Bundles> bundles, Now now);
+    struct MetadataSnapshot {
+        std::optional<Bytes> info;
+        std::optional<Bytes> platformInfo;
 
-    ZelmarVekDockBundleIdentifierReadResult read(const Url& url) const;
-    // The cached answer while it is fresh, else a new read; none unless found. A failed read keeps
-    // the identifier found before, so a bundle being rewritten keeps its badge.
-    std::optional<std::string> resolve(const Url& url, std::uint64_t topologyGeneration = 0);
-    // Forgets every answer (a new session).
-    void reset() { entries_.clear(); }
-    // Makes the answer for a bundle that changed due again; a failed read still keeps it.
-    void expire(const Url& url) {
-        if (const auto found = entries_.find(url.absoluteString()); found != entries_.end()) {
-            found->second.deadline = 0;
-        }
-    }
-
-private:
-    struct Entry {
-        ZelmarVekDockBundleIdentifierReadResult result;
-        // The last identifier found: a failed read keeps it.
-        std::optional<std::string> identifier;
-        std::uint64_t topologyGeneration = 0;
-        double deadline = 0;
+        bool operator==(const MetadataSnapshot&) const = default;
     };
 
-    static void report(const Url& url, const Entry* previous, const ZelmarVekDockBundleIdentifierReadResult& current);
+    struct Entry {
+        ZelmarVekDockBundleIdentifierReadResult result;
+        // Only for a found answer whose metadata bytes stayed the same across its read.
+        std::optional<MetadataSnapshot> metadataSnapshot;
+        std::uint64_t generation = 0;
+        std::uint64_t availabilityRevision = 0;
+        double revalidationDeadline = 0;
+    };
 
+    struct Configuration {
+        std::shared_ptr<const platform::FileSystem> fileSystem;
+        std::shared_ptr<const platform::Bundles> bundles;
+        Executor* executor = nullptr;
+        Now now;
+        // Called just before a bundle's Info dictionary is parsed.
+        std::function<void(const Url&)> willReadInfoDictionary;
+        // The standard one when empty.
+        DiagnosticSink diagnosticSink;
+    };
+
+    explicit ZelmarVekDockBundleIdentifierResolver(Configuration configuration);
+    static std::shared_ptr<ZelmarVekDockBundleIdentifierResolver>
+    makeStandard(std::shared_ptr<const platform::FileSystem> fileSystem,
+                 std::shared_ptr<const platform::Bundles> bundles, Executor& executor, Now now);
+
+    // One batch, on the resolver's queue: `urls` in order (each answered once), stopping when the
+    // calling task is cancelled with what was answered so far. `currentURLs`, when given for a
+    // topology generation that is not older than the latest, drops the entries of other URLs.
+    static Task<Resolution> resolve(std::shared_ptr<ZelmarVekDockBundleIdentifierResolver> self, std::vector<Url> urls,
+                                    std::uint64_t topologyGeneration, std::uint64_t sessionGeneration,
+                                    Revisions revisions, std::optional<DockBundleUrls> currentURLs);
+    static Task<void> invalidateSession(std::shared_ptr<ZelmarVekDockBundleIdentifierResolver> self,
+                                        std::uint64_t sessionGeneration);
+
+    // The resolver's clock, which the deadlines of its answers are on.
+    double now() const { return configuration_.now(); }
+
+    // On the resolver's queue.
+    Resolution resolveBatch(const std::vector<Url>& urls, std::uint64_t topologyGeneration,
+                            std::uint64_t sessionGeneration, const Revisions& revisions,
+                            const std::optional<DockBundleUrls>& currentURLs);
+    void adoptSession(std::uint64_t sessionGeneration);
+    std::pair<ZelmarVekDockBundleIdentifierReadResult, std::optional<MetadataSnapshot>>
+    read(const Url& url, const Entry* previous) const;
+    std::optional<MetadataSnapshot> readMetadataSnapshot(const Url& url) const;
+    ZelmarVekDockBundleIdentifierReadResult readBundleIdentifier(const Url& url) const;
+    const Entry* entry(const Url& url) const;
+
+private:
     ZelmarVekDockBundleIdentifierReadResult failureFrom(const Error& error, const std::string& path) const;
+    // The snapshot's bytes, or the error that keeps this bundle out of the byte cache.
+    Expected<std::optional<MetadataSnapshot>, Error> metadataBytes(const Url& url) const;
 
-    std::shared_ptr<const platform::FileSystem> fileSystem_;
-    std::shared_ptr<const platform::Bundles> bundles_;
-    Now now_;
-    std::map<std::string, Entry> entries_;
+    Configuration configuration_;
+    std::uint64_t sessionGeneration_ = 0;
+    std::uint64_t latestTopologyGeneration_ = 0;
+    DockUrlMap<Entry> entries_;
 };
 
 } // namespace zelmar

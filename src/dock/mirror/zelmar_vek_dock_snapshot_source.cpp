@@ -1,31 +1,35 @@
 #include "dock/mirror/zelmar_vek_dock_snapshot_source.h"
 
-#include "dock/mirror/dock_device_labels.h"
-
 #include "foundation/async/cancellation.h"
-#include "foundation/logging/loggers.h"
-#include "foundation/text/text.h"
+#include "foundation/async/task_group.h"
 
-#include <array>
+#include <algorithm>
 
 namespace zelmar {
 namespace {
 
 using platform::AXElement;
+using Resolver = ZelmarVekDockBundleIdentifierResolver;
+using Discovery = ZelmarVekHandoffApplicationDiscovery;
 
-std::optional<std::string_view> viewOf(const std::optional<std::string>& text) {
-    return text ? std::optional<std::string_view>(*text) : std::nullopt;
+DockBundleUrls setOf(const std::vector<Url>& urls) {
+    return DockBundleUrls(urls.begin(), urls.end());
+}
+
+template <typename T> void retainOnly(DockUrlMap<T>& map, const DockBundleUrls& urls) {
+    std::erase_if(map, [&urls](const auto& entry) { return !urls.contains(entry.first); });
 }
 
 } // namespace
 
-ZelmarVekDockSnapshotSource::ZelmarVekDockSnapshotSource(
-    std::shared_ptr<platform::Accessibility> accessibility,
-    std::unique_ptr<ZelmarVekDockBundleIdentifierResolver> resolver, Executor& queue, Background background)
+ZelmarVekDockSnapshotSource::ZelmarVekDockSnapshotSource(std::shared_ptr<platform::Accessibility> accessibility,
+                                                         std::shared_ptr<Resolver> resolver, Executor& queue,
+                                                         Background background)
     : accessibility_(std::move(accessibility)), resolver_(std::move(resolver)), queue_(queue),
-      background_(std::move(background)) {}
+      background_(std::move(background)), elements_(*accessibility_, conditions_.reporter()) {}
 
 ZelmarVekDockSnapshotSource::~ZelmarVekDockSnapshotSource() {
+    bundleIdentifierResolutionTask_.cancel();
     if (bundleAvailabilityObservation_) {
         bundleAvailabilityObservation_->stop();
     }
@@ -34,44 +38,60 @@ ZelmarVekDockSnapshotSource::~ZelmarVekDockSnapshotSource() {
     }
 }
 
+double ZelmarVekDockSnapshotSource::now() const {
+    return background_.now ? background_.now() : resolver_->now();
+}
+
 Task<ZelmarVekDockSnapshot>
 ZelmarVekDockSnapshotSource::snapshot(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session,
                                       std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
                                       ZelmarVekDockChange change, std::function<void()> identifiersDidChange) {
     co_await resumeOn(source->queue_);
-    source->identifiersDidChange_ = std::move(identifiersDidChange);
-    co_return source->take(session, dock, demand, change);
+    co_return source->take(session, dock, demand, change, std::move(identifiersDidChange));
 }
 
 Task<void> ZelmarVekDockSnapshotSource::invalidateSession(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
                                                           std::uint64_t session) {
     co_await resumeOn(source->queue_);
-    if (session > source->sessionGeneration_) {
-        source->moveToSession(session);
+    if (session <= source->sessionGeneration_) {
+        co_return;
     }
+    source->sessionGeneration_ = session;
+    source->dockProcessIdentifier_.reset();
+    source->demand_ = {};
+    source->dropSessionState();
+    std::shared_ptr<Resolver> resolver = source->resolver_;
+    std::shared_ptr<Discovery> discovery = source->background_.applicationDiscovery;
+    source.reset();
+    co_await invalidateParts(std::move(resolver), std::move(discovery), session);
 }
 
-void ZelmarVekDockSnapshotSource::moveToSession(std::uint64_t session) {
-    sessionGeneration_ = session;
-    dockProcessIdentifier_.reset();
-    demand_ = {};
-    invalidateTopology();
-    resolver_->reset();
-    stopBackgroundWork();
+// Both move at once; each ignores a session that is not newer than its own.
+Task<void> ZelmarVekDockSnapshotSource::invalidateParts(std::shared_ptr<Resolver> resolver,
+                                                        std::shared_ptr<Discovery> discovery, std::uint64_t session) {
+    TaskGroup<void> group;
+    group.add(Resolver::invalidateSession(std::move(resolver), session));
+    if (discovery) {
+        group.add(Discovery::invalidateSession(std::move(discovery), session));
+    }
+    co_await group.waitForAll();
 }
 
-void ZelmarVekDockSnapshotSource::stopBackgroundWork() {
+// Everything a session knew: the Handoff application, the identifier resolution, the bundle
+// observation, the topology and the identifiers.
+void ZelmarVekDockSnapshotSource::dropSessionState() {
+    stopHandoffNameResolution();
+    forgetHandoffApplication();
+    cancelBundleIdentifierResolution();
     stopBundleAvailabilityObservation();
-    if (handoffApplication_) {
-        handoffApplication_->stop();
-        handoffApplication_->clear();
-        handoffApplication_->setContext(sessionGeneration_, demand_.handoff);
-    }
+    invalidateTopology();
+    bundleIdentifierCache_.reset();
 }
 
 ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, std::optional<platform::Pid> dock,
                                                         DockAccessibilityDemand demand,
-                                                        const ZelmarVekDockChange& change) {
+                                                        const ZelmarVekDockChange& change,
+                                                        std::function<void()> identifiersDidChange) {
     if (session < sessionGeneration_) {
         return ZelmarVekDockSnapshot::empty();
     }
@@ -79,7 +99,8 @@ ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, s
     const bool demandChanged = demand != demand_;
     const bool newSession = session > sessionGeneration_;
     if (newSession) {
-        moveToSession(session);
+        dropSessionState();
+        sessionGeneration_ = session;
     }
     dockProcessIdentifier_ = dock;
     demand_ = demand;
@@ -87,34 +108,39 @@ ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, s
         handoffApplication_->setContext(sessionGeneration_, demand.handoff);
     }
     if (!dock || currentTaskIsCancelled()) {
-        invalidateTopology();
-        resolver_->reset();
-        stopBackgroundWork();
+        dropSessionState();
         return ZelmarVekDockSnapshot::empty();
     }
+    identifiersDidChange_ = std::move(identifiersDidChange);
+    if (!demand.handoff) {
+        stopHandoffNameResolution();
+        clearHandoffApplication();
+    }
     const bool readsTopology = newSession || change.kind == ZelmarVekDockChange::Kind::topology || !sameDock ||
-                               demandChanged || cachedDockElements_.empty();
+                               demandChanged || elements_.isEmpty();
     if (readsTopology && !rebuildTopology(*dock, demand)) {
         return ZelmarVekDockSnapshot::empty();
     }
-    if (currentTaskIsCancelled() || cachedDockElements_.empty()) {
+    if (currentTaskIsCancelled()) {
+        return ZelmarVekDockSnapshot::empty();
+    }
+    scheduleBundleIdentifierResolution();
+    if (elements_.isEmpty()) {
         return ZelmarVekDockSnapshot::empty();
     }
     std::optional<std::set<std::size_t>> positions;
     if (!readsTopology && change.kind == ZelmarVekDockChange::Kind::elements) {
-        positions = changedElementIndices(change);
+        positions = elements_.changedElementIndices(change);
     }
-    refreshValues(demand, positions);
+    elements_.refreshValues(demand, positions);
     if (currentTaskIsCancelled()) {
         return ZelmarVekDockSnapshot::empty();
     }
-    return makeSnapshot(demand);
+    return elements_.makeSnapshot(demand);
 }
 
 bool ZelmarVekDockSnapshotSource::rebuildTopology(platform::Pid dock, DockAccessibilityDemand demand) {
     invalidateTopology();
-    // A failed bundle read is tried again once the Dock's items changed.
-    ++topologyGeneration_;
     const AXElement root = accessibility_->applicationElement(dock);
     // A Dock that does not answer holds this queue for the time-out of each read, never for long.
     accessibility_->setMessagingTimeout(root, kDockMessagingTimeout);
@@ -123,181 +149,167 @@ bool ZelmarVekDockSnapshotSource::rebuildTopology(platform::Pid dock, DockAccess
     if (currentTaskIsCancelled()) {
         return false;
     }
-    std::vector<ZelmarVekDockAccessibilityElement> elements;
-    elements.reserve(objects.size());
-    bool anyApplicationItem = false;
-    for (const AXElement& object : objects) {
-        ZelmarVekDockAccessibilityElement element;
-        element.element = object;
-        element.metadata = ZelmarVekDockElementMetadata::read(*accessibility_, object, conditions_.reporter());
-        element.title = element.metadata.title;
-        anyApplicationItem = anyApplicationItem || element.metadata.subrole == kAXApplicationDockItemSubrole;
-        elements.push_back(std::move(element));
-    }
-    // Without the application subrole every URL-bearing Dock item counts as an application's.
-    bool usedFallback = false;
-    for (ZelmarVekDockAccessibilityElement& element : elements) {
-        const ZelmarVekDockElementMetadata& metadata = element.metadata;
-        const bool isApplication =
-            anyApplicationItem ? metadata.subrole == kAXApplicationDockItemSubrole : metadata.role == kAXDockItemRole;
-        if (isApplication && metadata.url) {
-            usedFallback = usedFallback || !anyApplicationItem;
-            applicationItemURLs_.insert(*metadata.url);
-            element.applicationBundleIdentifier = resolver_->resolve(*metadata.url, topologyGeneration_);
-        }
-    }
-    if (usedFallback) {
-        reportUnexpectedCondition("The Dock exposed URL-bearing items but no element used the expected "
-                                  "AXApplicationDockItem subrole. Application badge resolution is using a defensive "
-                                  "URL fallback");
-    }
+    std::vector<ZelmarVekDockAccessibilityElement> elements = makeElements(objects);
+    const DockBundleUrls urls = setOf(candidateURLs(elements));
     std::optional<std::size_t> handoff;
     if (demand.handoff) {
         handoff = ZelmarVekDockAccessibilityElement::locateHandoffElement(*accessibility_, elements, nullptr,
                                                                           conditions_.reporter());
     }
-    cachedDockElements_ = std::move(elements);
-    for (std::size_t position = 0; position < cachedDockElements_.size(); ++position) {
-        cachedDockElementIndicesByHash_[cachedDockElements_[position].element.hash()].push_back(position);
-    }
-    cachedHandoffElementIndex_ = handoff;
-    cachedHandoffSupportsPress_ = handoff && ZelmarVekDockAccessibilityElement::supportsPress(
-                                                 *accessibility_, cachedDockElements_[*handoff].element);
-    observeBundleAvailability();
+    // Failed answers are asked again once the Dock's items changed.
+    bundleIdentifierCache_.retainCurrentURLs(urls, true);
+    retainOnly(bundleAvailabilityRevisions_, urls);
+    bundleIdentifierMaintenanceNeeded_ = true;
+    const bool supportsPress =
+        handoff && ZelmarVekDockAccessibilityElement::supportsPress(*accessibility_, elements[*handoff].element);
+    elements_.assign(std::move(elements), handoff, supportsPress);
+    observeBundleAvailability(urls);
     return true;
 }
 
+std::vector<ZelmarVekDockAccessibilityElement>
+ZelmarVekDockSnapshotSource::makeElements(const std::vector<AXElement>& objects) {
+    std::vector<ZelmarVekDockAccessibilityElement> elements;
+    elements.reserve(objects.size());
+    for (const AXElement& object : objects) {
+        ZelmarVekDockAccessibilityElement element;
+        element.element = object;
+        element.metadata = ZelmarVekDockElementMetadata::read(*accessibility_, object, conditions_.reporter());
+        if (element.metadata.url) {
+            element.applicationBundleIdentifier = bundleIdentifierCache_.identifier(*element.metadata.url);
+        }
+        element.title = element.metadata.title;
+        elements.push_back(std::move(element));
+    }
+    return elements;
+}
+
 void ZelmarVekDockSnapshotSource::invalidateTopology() {
-    cachedDockElements_.clear();
-    applicationItemURLs_.clear();
-    cachedDockElementIndicesByHash_.clear();
-    cachedHandoffElementIndex_.reset();
-    cachedHandoffSupportsPress_ = false;
+    ++bundleIdentifierCache_.generation;
+    elements_.clear();
 }
 
-std::optional<std::set<std::size_t>>
-ZelmarVekDockSnapshotSource::changedElementIndices(const ZelmarVekDockChange& change) const {
-    std::set<std::size_t> positions;
-    for (const std::uint64_t hash : change.elements) {
-        const auto found = cachedDockElementIndicesByHash_.find(static_cast<std::size_t>(hash));
-        if (found == cachedDockElementIndicesByHash_.end()) {
-            return std::nullopt;
-        }
-        for (const std::size_t position : found->second) {
-            if (!cachedDockElements_[position].applicationBundleIdentifier && position != cachedHandoffElementIndex_) {
-                return std::nullopt;
-            }
-            positions.insert(position);
-        }
-    }
-    return positions;
-}
-
-void ZelmarVekDockSnapshotSource::refreshValues(DockAccessibilityDemand demand,
-                                                const std::optional<std::set<std::size_t>>& positions) {
-    const auto included = [&](std::size_t position) { return !positions || positions->contains(position); };
-    if (demand.handoff && cachedHandoffElementIndex_ && *cachedHandoffElementIndex_ < cachedDockElements_.size() &&
-        included(*cachedHandoffElementIndex_)) {
-        ZelmarVekDockAccessibilityElement& handoff = cachedDockElements_[*cachedHandoffElementIndex_];
-        constexpr std::array<std::string_view, 2> names = {platform::kAXTitleAttribute,
-                                                           platform::kAXStatusLabelAttribute};
-        if (const auto values = ZelmarVekDockElementMetadata::copyAttributes(*accessibility_, handoff.element, names,
-                                                                             conditions_.reporter())) {
-            handoff.title = ZelmarVekDockElementMetadata::stringValue((*values)[0]);
-            handoff.statusLabel = ZelmarVekDockElementMetadata::stringValue((*values)[1]);
-        } else {
-            handoff.title =
-                ZelmarVekDockElementMetadata::readString(*accessibility_, handoff.element, platform::kAXTitleAttribute);
-            handoff.statusLabel = ZelmarVekDockElementMetadata::readString(*accessibility_, handoff.element,
-                                                                           platform::kAXStatusLabelAttribute);
-        }
-    }
-    if (!demand.notificationBadges) {
-        return;
-    }
-    for (std::size_t position = 0; position < cachedDockElements_.size(); ++position) {
-        if (currentTaskIsCancelled()) {
-            return;
-        }
-        ZelmarVekDockAccessibilityElement& element = cachedDockElements_[position];
-        if (!included(position) || position == cachedHandoffElementIndex_ || !element.applicationBundleIdentifier) {
-            continue;
-        }
-        element.statusLabel = ZelmarVekDockElementMetadata::readString(*accessibility_, element.element,
-                                                                       platform::kAXStatusLabelAttribute);
-    }
-}
-
-ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::makeSnapshot(DockAccessibilityDemand demand) {
-    ZelmarVekDockSnapshot snapshot;
-    if (demand.notificationBadges) {
-        for (const ZelmarVekDockAccessibilityElement& element : cachedDockElements_) {
-            if (element.applicationBundleIdentifier && element.statusLabel) {
-                snapshot.badgeLabelsByBundleIdentifier.insert_or_assign(
-                    lowercased(*element.applicationBundleIdentifier), *element.statusLabel);
-            }
-        }
-    }
-    if (demand.handoff) {
-        snapshot.handoffActivity = makeHandoffActivity();
-    }
-    return snapshot;
-}
-
-std::optional<HandoffActivityDescriptor> ZelmarVekDockSnapshotSource::makeHandoffActivity() {
-    if (!cachedHandoffElementIndex_ || *cachedHandoffElementIndex_ >= cachedDockElements_.size()) {
-        return std::nullopt;
-    }
-    const ZelmarVekDockAccessibilityElement& element = cachedDockElements_[*cachedHandoffElementIndex_];
-    if (element.metadata.role != kAXDockItemRole) {
-        reportUnexpectedCondition("The Dock's Handoff element did not use the expected AXDockItem role");
-    }
-    const std::string name = trimmingWhitespaceAndNewlines(element.title.value_or(""));
-    if (name.empty()) {
-        reportUnexpectedCondition("The Dock's Handoff element did not provide an application title");
-        return std::nullopt;
-    }
-    if (!cachedHandoffSupportsPress_) {
-        reportUnexpectedCondition("The Dock's Handoff item does not support the expected AXPress action");
-        return std::nullopt;
-    }
-    HandoffActivityDescriptor descriptor;
-    descriptor.sourceDevice = handoffSourceDevice(viewOf(element.statusLabel));
-    descriptor.sourceDeviceModelName = handoffDeviceModelName(viewOf(element.statusLabel));
-    if (descriptor.sourceDevice == HandoffSourceDevice::unknown) {
-        reportUnexpectedCondition("The Dock's Handoff item used an unrecognized or missing device status label");
-    } else if (!descriptor.sourceDeviceModelName) {
-        reportUnexpectedCondition("The Dock's Handoff item used an unrecognized device status-label format");
-    }
-    if (std::optional<std::pair<std::string, Url>> application = matchingApplicationItem(name)) {
-        descriptor.applicationBundleIdentifier = std::move(application->first);
-        descriptor.applicationBundleURL = std::move(application->second);
-    }
-    descriptor.applicationName = name;
-    return descriptor;
-}
-
-std::optional<std::pair<std::string, Url>>
-ZelmarVekDockSnapshotSource::matchingApplicationItem(const std::string& name) const {
-    for (const ZelmarVekDockAccessibilityElement& element : cachedDockElements_) {
-        const ZelmarVekDockElementMetadata& metadata = element.metadata;
-        if (metadata.title && metadata.url && element.applicationBundleIdentifier &&
-            localizedCaseInsensitiveCompare(*metadata.title, name) == std::weak_ordering::equivalent) {
-            return std::pair(*element.applicationBundleIdentifier, *metadata.url);
-        }
-    }
-    return std::nullopt;
-}
-
-DockBundleUrls ZelmarVekDockSnapshotSource::candidateURLs() const {
-    DockBundleUrls urls = applicationItemURLs_;
-    if (handoffApplication_ && handoffApplication_->application() && handoffApplication_->application()->url) {
-        urls.insert(*handoffApplication_->application()->url);
+std::vector<Url>
+ZelmarVekDockSnapshotSource::candidateURLs(const std::vector<ZelmarVekDockAccessibilityElement>& elements) const {
+    std::vector<Url> urls = DockElementCache::applicationItemURLs(elements, conditions_.reporter());
+    const auto tracked = handoffApplication_ ? handoffApplication_->application() : std::nullopt;
+    if (tracked && tracked->url && std::find(urls.begin(), urls.end(), *tracked->url) == urls.end()) {
+        urls.push_back(*tracked->url);
     }
     return urls;
 }
 
-void ZelmarVekDockSnapshotSource::observeBundleAvailability() {
+DockBundleUrls ZelmarVekDockSnapshotSource::candidateURLSet() const {
+    return setOf(candidateURLs(elements_.elements()));
+}
+
+void ZelmarVekDockSnapshotSource::retainBundleIdentifiersForCurrentURLs() {
+    const DockBundleUrls urls = candidateURLSet();
+    bundleIdentifierCache_.retainCurrentURLs(urls, false);
+    retainOnly(bundleAvailabilityRevisions_, urls);
+    bundleIdentifierMaintenanceNeeded_ = true;
+    observeBundleAvailability(urls);
+    scheduleBundleIdentifierResolution();
+}
+
+void ZelmarVekDockSnapshotSource::scheduleBundleIdentifierResolution() {
+    if (bundleIdentifierResolutionTask_) {
+        return;
+    }
+    if (bundleIdentifierCache_.urlsNeedingResolution(candidateURLs(elements_.elements()), now()).empty() &&
+        !bundleIdentifierMaintenanceNeeded_) {
+        return;
+    }
+    bundleIdentifierResolutionTask_ =
+        spawn(queue_, resolveBundleIdentifiers(weak_from_this(), ++bundleIdentifierResolutionGeneration_));
+}
+
+void ZelmarVekDockSnapshotSource::cancelBundleIdentifierResolution() {
+    ++bundleIdentifierResolutionGeneration_;
+    std::exchange(bundleIdentifierResolutionTask_, {}).cancel();
+}
+
+void ZelmarVekDockSnapshotSource::finishBundleIdentifierResolution(std::uint64_t generation) {
+    if (generation == bundleIdentifierResolutionGeneration_) {
+        bundleIdentifierResolutionTask_ = {};
+    }
+}
+
+// One batch per pass; a resolution computed while the Dock's items changed is dropped and what is
+// due then is asked for.
+Task<void> ZelmarVekDockSnapshotSource::resolveBundleIdentifiers(std::weak_ptr<ZelmarVekDockSnapshotSource> weak,
+                                                                 std::uint64_t generation) {
+    while (true) {
+        std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
+        if (!self) {
+            co_return;
+        }
+        if (currentTaskIsCancelled() || generation != self->bundleIdentifierResolutionGeneration_) {
+            self->finishBundleIdentifierResolution(generation);
+            co_return;
+        }
+        const std::vector<Url> candidates = self->candidateURLs(self->elements_.elements());
+        std::vector<Url> due = self->bundleIdentifierCache_.urlsNeedingResolution(candidates, self->now());
+        if (due.empty() && !self->bundleIdentifierMaintenanceNeeded_) {
+            self->finishBundleIdentifierResolution(generation);
+            co_return;
+        }
+        const std::uint64_t topology = self->bundleIdentifierCache_.generation;
+        self->bundleIdentifierMaintenanceNeeded_ = false;
+        const std::optional<Identity> before = self->resolvedHandoffIdentity();
+        const std::uint64_t session = self->sessionGeneration_;
+        std::shared_ptr<Resolver> resolver = self->resolver_;
+        Resolver::Revisions revisions = self->bundleAvailabilityRevisions_;
+        self.reset();
+        const ZelmarVekDockBundleIdentifierResolution resolution = co_await Resolver::resolve(
+            std::move(resolver), std::move(due), topology, session, std::move(revisions), setOf(candidates));
+        self = weak.lock();
+        if (!self || currentTaskIsCancelled() || generation != self->bundleIdentifierResolutionGeneration_) {
+            co_return;
+        }
+        if (!self->bundleIdentifierCache_.apply(resolution, topology)) {
+            continue;
+        }
+        if (self->applyResolution(resolution, before) && self->identifiersDidChange_ &&
+            self->background_.mainExecutor) {
+            Executor* main = self->background_.mainExecutor;
+            std::function<void()> identifiersDidChange = self->identifiersDidChange_;
+            self.reset();
+            co_await callOnMain(main, std::move(identifiersDidChange));
+            self = weak.lock();
+            if (!self) {
+                co_return;
+            }
+        }
+        if (self->bundleIdentifierCache_.generation == topology && !self->bundleIdentifierMaintenanceNeeded_) {
+            self->finishBundleIdentifierResolution(generation);
+            co_return;
+        }
+    }
+}
+
+bool ZelmarVekDockSnapshotSource::applyResolution(const ZelmarVekDockBundleIdentifierResolution& resolution,
+                                                  const std::optional<Identity>& before) {
+    bool changed = resolvedHandoffIdentity() != before;
+    for (ZelmarVekDockAccessibilityElement& element : elements_.elements()) {
+        if (!element.metadata.url || !resolution.resolvedURLs.contains(*element.metadata.url)) {
+            continue;
+        }
+        std::optional<std::string> identifier = bundleIdentifierCache_.identifier(*element.metadata.url);
+        if (identifier != element.applicationBundleIdentifier) {
+            element.applicationBundleIdentifier = std::move(identifier);
+            changed = true;
+        }
+    }
+    return changed;
+}
+
+Task<void> ZelmarVekDockSnapshotSource::callOnMain(Executor* main, std::function<void()> work) {
+    co_await resumeOn(*main);
+    work();
+}
+
+void ZelmarVekDockSnapshotSource::observeBundleAvailability(const DockBundleUrls& urls) {
     if (!background_.makeBundleAvailabilityObservation) {
         return;
     }
@@ -309,8 +321,8 @@ void ZelmarVekDockSnapshotSource::observeBundleAvailability() {
         }
     }
     bundleAvailabilityObservation_->update(
-        candidateURLs(), [weak = weak_from_this(), queue = &queue_, session = sessionGeneration_,
-                          observation = bundleAvailabilityObservationGeneration_](DockBundleUrls changed) {
+        urls, [weak = weak_from_this(), queue = &queue_, session = sessionGeneration_,
+               observation = bundleAvailabilityObservationGeneration_](DockBundleUrls changed) {
             return bundlesChanged(weak, queue, session, observation, std::move(changed));
         });
 }
@@ -320,6 +332,8 @@ void ZelmarVekDockSnapshotSource::stopBundleAvailabilityObservation() {
     if (const auto observation = std::exchange(bundleAvailabilityObservation_, nullptr)) {
         observation->stop();
     }
+    bundleAvailabilityRevisions_.clear();
+    bundleIdentifierMaintenanceNeeded_ = false;
     identifiersDidChange_ = nullptr;
 }
 
@@ -336,18 +350,21 @@ Task<void> ZelmarVekDockSnapshotSource::bundlesChanged(std::weak_ptr<ZelmarVekDo
 Task<void> ZelmarVekDockSnapshotSource::handleBundleAvailabilityChange(
     std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::optional<DockBundleUrls> changed, std::uint64_t session) {
     co_await resumeOn(source->queue_);
-    if (session != source->sessionGeneration_ || !source->demand_.any()) {
-        co_return;
+    if (session == source->sessionGeneration_ && source->demand_.any()) {
+        source->noteBundleAvailabilityChange(changed);
     }
-    const DockBundleUrls urls = source->candidateURLs();
+}
+
+void ZelmarVekDockSnapshotSource::noteBundleAvailabilityChange(const std::optional<DockBundleUrls>& changed) {
+    const DockBundleUrls urls = candidateURLSet();
     DockBundleUrls affected;
-    const auto tracked = source->handoffApplication_ ? source->handoffApplication_->application() : std::nullopt;
+    const auto tracked = handoffApplication_ ? handoffApplication_->application() : std::nullopt;
     if (!changed) {
-        if (source->handoffApplication_) {
-            source->handoffApplication_->noteBundleChange(session);
+        if (handoffApplication_) {
+            handoffApplication_->noteBundleChange(sessionGeneration_);
         }
         if (!urls.empty()) {
-            source->observeBundleAvailability();
+            observeBundleAvailability(urls);
         }
         affected = urls;
     } else {
@@ -357,70 +374,82 @@ Task<void> ZelmarVekDockSnapshotSource::handleBundleAvailabilityChange(
             }
         }
         if (tracked && tracked->usesInstalledLookup && tracked->url && changed->contains(*tracked->url)) {
-            source->handoffApplication_->noteBundleChange(session);
+            handoffApplication_->noteBundleChange(sessionGeneration_);
         }
     }
-    if (!affected.empty() && source->reresolve(affected)) {
-        co_await reportIdentifiersChanged(source);
+    if (affected.empty()) {
+        return;
     }
+    // The answers of these URLs, also those read before the change, are due again.
+    for (const Url& url : affected) {
+        ++bundleAvailabilityRevisions_[url];
+    }
+    bundleIdentifierCache_.invalidateObservations(affected);
+    scheduleBundleIdentifierResolution();
 }
 
-bool ZelmarVekDockSnapshotSource::reresolve(const DockBundleUrls& urls) {
-    const auto before = resolvedHandoffIdentity();
-    for (const Url& url : urls) {
-        resolver_->expire(url);
+std::optional<ZelmarVekDockSnapshotSource::Identity>
+ZelmarVekDockSnapshotSource::identityAt(const std::optional<Url>& url) const {
+    if (!url) {
+        return std::nullopt;
     }
-    bool changed = resolvedHandoffIdentity() != before;
-    for (ZelmarVekDockAccessibilityElement& element : cachedDockElements_) {
-        if (element.metadata.url && applicationItemURLs_.contains(*element.metadata.url) &&
-            urls.contains(*element.metadata.url)) {
-            std::optional<std::string> identifier = resolver_->resolve(*element.metadata.url, topologyGeneration_);
-            if (identifier != element.applicationBundleIdentifier) {
-                element.applicationBundleIdentifier = std::move(identifier);
-                changed = true;
-            }
-        }
-    }
-    return changed;
+    std::optional<std::string> identifier = bundleIdentifierCache_.identifier(*url);
+    return identifier ? std::optional(Identity(std::move(*identifier), *url)) : std::nullopt;
 }
 
-Task<void> ZelmarVekDockSnapshotSource::reportIdentifiersChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak) {
-    const std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
-    if (!self || !self->identifiersDidChange_ || !self->background_.mainExecutor) {
-        co_return;
-    }
-    const std::function<void()> identifiersDidChange = self->identifiersDidChange_;
-    Executor* main = self->background_.mainExecutor;
-    co_await resumeOn(*main);
-    identifiersDidChange();
+std::optional<ZelmarVekDockSnapshotSource::Identity> ZelmarVekDockSnapshotSource::resolvedHandoffIdentity() const {
+    const auto tracked = handoffApplication_ ? handoffApplication_->application() : std::nullopt;
+    return tracked && tracked->usesInstalledLookup ? identityAt(tracked->url) : std::nullopt;
 }
 
-Task<void> ZelmarVekDockSnapshotSource::retainingURLs(std::weak_ptr<ZelmarVekDockSnapshotSource> weak) {
-    const std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
+Task<void> ZelmarVekDockSnapshotSource::handoffURLChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak,
+                                                          std::optional<Url> previous) {
+    std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
     if (!self) {
         co_return;
     }
-    self->observeBundleAvailability();
-    co_await reportIdentifiersChanged(self);
+    const std::optional<Identity> before = self->identityAt(previous);
+    self->retainBundleIdentifiersForCurrentURLs();
+    if (self->resolvedHandoffIdentity() != before && self->identifiersDidChange_ && self->background_.mainExecutor) {
+        Executor* main = self->background_.mainExecutor;
+        std::function<void()> identifiersDidChange = self->identifiersDidChange_;
+        self.reset();
+        co_await callOnMain(main, std::move(identifiersDidChange));
+    }
 }
 
 DockHandoffApplicationTracker& ZelmarVekDockSnapshotSource::ensureHandoffApplication() {
     if (!handoffApplication_) {
         handoffApplication_ = std::make_shared<DockHandoffApplicationTracker>(
-            background_.applicationDiscovery, queue_, background_.now,
-            [weak = weak_from_this()]() -> Task<void> { return retainingURLs(weak); });
+            background_.applicationDiscovery, queue_,
+            [resolver = resolver_, now = background_.now] { return now ? now() : resolver->now(); },
+            [weak = weak_from_this()](std::optional<Url> previous) -> Task<void> {
+                return handoffURLChanged(weak, std::move(previous));
+            });
         handoffApplication_->setContext(sessionGeneration_, demand_.handoff);
     }
     return *handoffApplication_;
 }
 
-std::optional<std::pair<std::string, Url>> ZelmarVekDockSnapshotSource::resolvedHandoffIdentity() {
-    const auto tracked = handoffApplication_ ? handoffApplication_->application() : std::nullopt;
-    if (!tracked || !tracked->usesInstalledLookup || !tracked->url) {
-        return std::nullopt;
+void ZelmarVekDockSnapshotSource::stopHandoffNameResolution() {
+    if (handoffApplication_) {
+        handoffApplication_->setContext(sessionGeneration_, demand_.handoff);
+        handoffApplication_->stop();
     }
-    std::optional<std::string> identifier = resolver_->resolve(*tracked->url, topologyGeneration_);
-    return identifier ? std::optional(std::pair(std::move(*identifier), *tracked->url)) : std::nullopt;
+}
+
+// Without re-deriving the URLs: the caller drops them all.
+void ZelmarVekDockSnapshotSource::forgetHandoffApplication() {
+    if (handoffApplication_) {
+        handoffApplication_->clear();
+    }
+}
+
+void ZelmarVekDockSnapshotSource::clearHandoffApplication() {
+    if (handoffApplication_ && handoffApplication_->application()) {
+        handoffApplication_->clear();
+        retainBundleIdentifiersForCurrentURLs();
+    }
 }
 
 Task<ZelmarVekDockSnapshot>
@@ -432,18 +461,17 @@ ZelmarVekDockSnapshotSource::resolveHandoffApplication(std::shared_ptr<ZelmarVek
     }
     DockHandoffApplicationTracker& tracker = source->ensureHandoffApplication();
     if (!source->demand_.handoff || !snapshot.handoffActivity) {
-        if (tracker.clear()) {
-            source->observeBundleAvailability();
-        }
+        source->clearHandoffApplication();
         snapshot.handoffActivity.reset();
         co_return snapshot;
     }
     HandoffActivityDescriptor& activity = *snapshot.handoffActivity;
     if (tracker.track(activity)) {
-        source->observeBundleAvailability();
+        source->retainBundleIdentifiersForCurrentURLs();
     }
+    source->scheduleBundleIdentifierResolution();
     if (!activity.applicationBundleIdentifier) {
-        if (auto identity = source->resolvedHandoffIdentity()) {
+        if (std::optional<Identity> identity = source->resolvedHandoffIdentity()) {
             activity.applicationBundleIdentifier = std::move(identity->first);
             activity.applicationBundleURL = std::move(identity->second);
         }

@@ -9,36 +9,40 @@
 //   application items, the Handoff item's title and label).
 // - Before every walk it gives the Dock's application element a short messaging time-out, so a Dock
 //   that hangs costs each read a quarter second instead of the system's six.
-// - Item URLs become bundle identifiers through the resolver; the Handoff title names an application
-//   item of the Dock when one has that title.
+// - Item URLs become bundle identifiers in the background: the due URLs go in batches to the
+//   resolver on its queue, and its answers fill the identifier cache and the cached elements. An
+//   item without a known identifier has no badge until then; when an identifier that palettes may
+//   show changed, `identifiersDidChange` runs on the main thread and is waited for.
 // - Sessions: a request of an older session is answered with the empty snapshot; a newer one drops
-//   every cache first. Each distinct diagnostic sentence is logged once, at error level.
-// - In the background it keeps the bundles behind the Dock's application items (and the Handoff
-//   application) observed on disk: a changed bundle is read again and, when an identifier that
-//   palettes may show changed, `identifiersDidChange` runs on the main thread. A Handoff activity
-//   named only by title gains the installed application of that name and its bundle identifier.
+//   every cache and all background work first. Every background answer carries the generation it
+//   was asked for and is dropped once that changed. Each distinct diagnostic sentence is logged
+//   once, at error level.
+// - The bundles behind the Dock's application items (and the Handoff application) are observed on
+//   disk: a changed bundle raises its URL's availability revision and is read again. A Handoff
+//   activity named only by title gains the installed application of that name and its identifier.
 // The source's state is touched only on its queue; the static entry points hop there and their
 // caller resumes on its own executor.
 
 #include "dock/mirror/availability/zelmar_vek_dock_bundle_availability_observation.h"
 #include "dock/mirror/dock_conditions_logged_once.h"
+#include "dock/mirror/dock_element_cache.h"
 #include "dock/mirror/handoff/dock_handoff_application_tracker.h"
-#include "dock/mirror/zelmar_vek_dock_accessibility_element.h"
 #include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
+#include "dock/mirror/zelmar_vek_dock_bundle_identifier_cache.h"
 #include "dock/mirror/zelmar_vek_dock_bundle_identifier_resolver.h"
 
 #include "platform/windows/accessibility.h"
 
 #include "foundation/async/executors/executor.h"
+#include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 
 #include <cstdint>
 #include <functional>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelmar {
@@ -50,7 +54,7 @@ inline constexpr double kDockMessagingTimeout = 0.25;
 struct DockSnapshotBackground {
     std::function<std::shared_ptr<ZelmarVekDockBundleAvailabilityObserving>()> makeBundleAvailabilityObservation;
     std::shared_ptr<ZelmarVekHandoffApplicationDiscovery> applicationDiscovery;
-    // Seconds of uptime.
+    // Seconds of uptime; the resolver's clock when empty.
     std::function<double()> now;
     // Where `identifiersDidChange` runs; outlives the source.
     Executor* mainExecutor = nullptr;
@@ -59,9 +63,10 @@ struct DockSnapshotBackground {
 class ZelmarVekDockSnapshotSource : public std::enable_shared_from_this<ZelmarVekDockSnapshotSource> {
 public:
     using Background = DockSnapshotBackground;
+    using Identity = std::pair<std::string, Url>;
 
     ZelmarVekDockSnapshotSource(std::shared_ptr<platform::Accessibility> accessibility,
-                                std::unique_ptr<ZelmarVekDockBundleIdentifierResolver> resolver, Executor& queue,
+                                std::shared_ptr<ZelmarVekDockBundleIdentifierResolver> resolver, Executor& queue,
                                 Background background = {});
     ~ZelmarVekDockSnapshotSource();
 
@@ -69,6 +74,7 @@ public:
                                                 std::uint64_t session, std::optional<platform::Pid> dock,
                                                 DockAccessibilityDemand demand, ZelmarVekDockChange change,
                                                 std::function<void()> identifiersDidChange = {});
+    // Moves the source, its resolver and the discovery to a newer session.
     static Task<void> invalidateSession(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session);
     // The snapshot with its Handoff activity's application completed from the installed lookup.
     static Task<ZelmarVekDockSnapshot> resolveHandoffApplication(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
@@ -79,50 +85,65 @@ public:
 
     // The parts of a request, on the source's queue.
     ZelmarVekDockSnapshot take(std::uint64_t session, std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
-                               const ZelmarVekDockChange& change);
-    void moveToSession(std::uint64_t session);
-    std::optional<HandoffActivityDescriptor> makeHandoffActivity();
-    ZelmarVekDockSnapshot makeSnapshot(DockAccessibilityDemand demand);
+                               const ZelmarVekDockChange& change, std::function<void()> identifiersDidChange);
     void reportUnexpectedCondition(const std::string& sentence);
+    // How often each observed bundle was reported changed, on the source's queue.
+    const DockUrlMap<std::uint64_t>& bundleAvailabilityRevisions() const { return bundleAvailabilityRevisions_; }
 
 private:
+    static Task<void> resolveBundleIdentifiers(std::weak_ptr<ZelmarVekDockSnapshotSource> weak,
+                                               std::uint64_t generation);
     static Task<void> bundlesChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak, Executor* queue,
                                      std::uint64_t session, std::uint64_t observation, DockBundleUrls changed);
-    static Task<void> reportIdentifiersChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak);
-    // The looked-up Handoff application changed: its bundle joins the observed ones, and its
-    // identity reaches the palettes.
-    static Task<void> retainingURLs(std::weak_ptr<ZelmarVekDockSnapshotSource> weak);
-    DockBundleUrls candidateURLs() const;
-    void observeBundleAvailability();
+    static Task<void> callOnMain(Executor* main, std::function<void()> work);
+    // The looked-up Handoff application moved from `previous`: its bundle joins the observed ones,
+    // and a changed identity reaches the palettes.
+    static Task<void> handoffURLChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak, std::optional<Url> previous);
+    static Task<void> invalidateParts(std::shared_ptr<ZelmarVekDockBundleIdentifierResolver> resolver,
+                                      std::shared_ptr<ZelmarVekHandoffApplicationDiscovery> discovery,
+                                      std::uint64_t session);
+    double now() const;
+    void dropSessionState();
+    std::vector<Url> candidateURLs(const std::vector<ZelmarVekDockAccessibilityElement>& elements) const;
+    DockBundleUrls candidateURLSet() const;
+    void retainBundleIdentifiersForCurrentURLs();
+    void scheduleBundleIdentifierResolution();
+    void cancelBundleIdentifierResolution();
+    void finishBundleIdentifierResolution(std::uint64_t generation);
+    // Applies a resolution to the cached elements; true when an identifier palettes may show changed.
+    bool applyResolution(const ZelmarVekDockBundleIdentifierResolution& resolution,
+                         const std::optional<Identity>& before);
+    void observeBundleAvailability(const DockBundleUrls& urls);
     void stopBundleAvailabilityObservation();
-    void stopBackgroundWork();
-    // Reads the identifiers of these URLs again; true when one that palettes may show changed.
-    bool reresolve(const DockBundleUrls& urls);
-    std::optional<std::pair<std::string, Url>> resolvedHandoffIdentity();
+    void noteBundleAvailabilityChange(const std::optional<DockBundleUrls>& changed);
+    std::optional<Identity> resolvedHandoffIdentity() const;
+    std::optional<Identity> identityAt(const std::optional<Url>& url) const;
     DockHandoffApplicationTracker& ensureHandoffApplication();
+    void stopHandoffNameResolution();
+    void forgetHandoffApplication();
+    void clearHandoffApplication();
     bool rebuildTopology(platform::Pid dock, DockAccessibilityDemand demand);
+    std::vector<ZelmarVekDockAccessibilityElement> makeElements(const std::vector<platform::AXElement>& objects);
     void invalidateTopology();
-    std::optional<std::set<std::size_t>> changedElementIndices(const ZelmarVekDockChange& change) const;
-    void refreshValues(DockAccessibilityDemand demand, const std::optional<std::set<std::size_t>>& positions);
-    std::optional<std::pair<std::string, Url>> matchingApplicationItem(const std::string& name) const;
 
     std::shared_ptr<platform::Accessibility> accessibility_;
-    std::unique_ptr<ZelmarVekDockBundleIdentifierResolver> resolver_;
+    std::shared_ptr<ZelmarVekDockBundleIdentifierResolver> resolver_;
     Executor& queue_;
+    Background background_;
+    // Reading the Dock may report a condition, also where nothing else changes.
+    mutable DockConditionsLoggedOnce conditions_;
     std::uint64_t sessionGeneration_ = 0;
     std::optional<platform::Pid> dockProcessIdentifier_;
     DockAccessibilityDemand demand_;
-    std::vector<ZelmarVekDockAccessibilityElement> cachedDockElements_;
-    std::map<std::size_t, std::vector<std::size_t>> cachedDockElementIndicesByHash_;
-    DockBundleUrls applicationItemURLs_;
-    std::uint64_t topologyGeneration_ = 0;
-    std::optional<std::size_t> cachedHandoffElementIndex_;
-    bool cachedHandoffSupportsPress_ = false;
-    DockConditionsLoggedOnce conditions_;
-    Background background_;
+    DockElementCache elements_;
+    ZelmarVekDockBundleIdentifierCache bundleIdentifierCache_;
+    TaskHandle<void> bundleIdentifierResolutionTask_;
+    std::uint64_t bundleIdentifierResolutionGeneration_ = 0;
     std::function<void()> identifiersDidChange_;
     std::shared_ptr<ZelmarVekDockBundleAvailabilityObserving> bundleAvailabilityObservation_;
     std::uint64_t bundleAvailabilityObservationGeneration_ = 0;
+    DockUrlMap<std::uint64_t> bundleAvailabilityRevisions_;
+    bool bundleIdentifierMaintenanceNeeded_ = false;
     std::shared_ptr<DockHandoffApplicationTracker> handoffApplication_;
 };
 

@@ -138,19 +138,6 @@ void ZelmarVekMinimizationImages::storeThumbnail(const ImageRepresentation& pixe
     artwork_ = Image(size, {pixels.withSize(size)});
 }
 
-bool ZelmarVekMinimizationImages::apply(const Prepared& prepared, Purpose purpose) {
-    if (purpose == Purpose::animation && prepared.animationImage) {
-        animationImage_ = prepared.animationImage;
-    }
-    if (!prepared.thumbnail) {
-        return false;
-    }
-    if (!holdsPixels(prepared.matchingThumbnail)) {
-        storeThumbnail(*prepared.thumbnail);
-    }
-    return true;
-}
-
 std::optional<bool> ZelmarVekMinimizationImages::replaceThumbnail(const std::optional<ImageRepresentation>& pixels,
                                                                   const std::optional<ImageRepresentation>& matching) {
     if (!pixels) {

@@ -59,8 +59,6 @@ public:
     static Prepared prepare(const Image& captured, Purpose purpose, const std::optional<ImageRepresentation>& previous,
                             const std::optional<std::string>& context);
 
-    // Stores what a capture produced; whether it carried a thumbnail.
-    bool apply(const Prepared& prepared, Purpose purpose);
     // True when the thumbnail changed, false when `matching` is the stored pixels, nothing when
     // there are no pixels.
     std::optional<bool> replaceThumbnail(const std::optional<ImageRepresentation>& pixels,

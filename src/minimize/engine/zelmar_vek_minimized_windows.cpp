@@ -42,6 +42,29 @@ std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Env
     };
     engine->captureJobs_ =
         ZelmarVekMinimizationCaptureJobs::create(made.main, made.clock, made.capture, std::move(access));
+    // Every native command goes through the engine, which carries out those on its own windows.
+    Tracking& tracking = engine->environment_.tracking;
+    engine->ownWindows_.setWorkerCommand(std::move(tracking.setMinimized));
+    tracking.setMinimized = [weak](bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
+                                   std::function<void(bool)> completion) {
+        if (const auto self = weak.lock()) {
+            self->ownWindows_.sendNativeCommand(minimized, window, focusOnRestore, std::move(completion));
+        } else if (completion) {
+            completion(false);
+        }
+    };
+    tracking.focusWindow = [weak, focusWorker = std::move(tracking.focusWindow)](
+                               const ZelmarVekMinimizedWindowID& window, std::function<void(bool)> completion) {
+        const auto self = weak.lock();
+        if (self && self->ownWindows_.isOwn(window)) {
+            const bool focused = self->ownWindows_.focus(window);
+            self->environment_.main.post([completion = std::move(completion), focused] { completion(focused); });
+        } else if (focusWorker) {
+            focusWorker(window, std::move(completion));
+        } else {
+            completion(false);
+        }
+    };
     return engine;
 }
 
@@ -78,6 +101,7 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
         return;
     }
     if (monitoring_.begin(reason)) {
+        observers_.install();
         if (environment_.tracking.snapshots) {
             receiveSnapshots(environment_.tracking.snapshots());
         }
@@ -104,6 +128,7 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
         environment_.tracking.configureInterception(
             {std::move(policy), ZelmarVekMinimizationCommandMPolicy::make(commandMPassthroughApps), interceptsEvents});
     }
+    ownWindows_.refresh();
     for (auto& [window, record] : records_) {
         const auto snapshot = snapshots_.find(window);
         record.descriptor.displayID = displayOf(snapshot == snapshots_.end() ? std::nullopt : snapshot->second.frame);
@@ -127,6 +152,8 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
         environment_.tracking.configureInterception(
             {ZelmarVekMinimizationCompatibility::Policy::none(), ZelmarVekMinimizationCommandMPolicy::make({}), false});
     }
+    ownWindows_.clear();
+    observers_.remove();
     thumbnails_.clear();
     if (environment_.keyboardMonitor) {
         environment_.keyboardMonitor->stop();
@@ -165,7 +192,8 @@ void ZelmarVekMinimizedWindows::receiveSnapshots(std::vector<ZelmarVekMinimizati
     }
     std::vector<ZelmarVekMinimizedWindowID> gone;
     for (const auto& [window, snapshot] : snapshots_) {
-        if (!present.contains(window)) {
+        // Tracking leaves the program's own windows to the engine.
+        if (!present.contains(window) && !ownWindows_.isOwn(window)) {
             gone.push_back(window);
         }
     }

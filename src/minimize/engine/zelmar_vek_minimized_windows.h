@@ -22,7 +22,9 @@
 #include "minimize/engine/zelmar_vek_minimization_destination_readiness.h"
 #include "minimize/engine/zelmar_vek_minimization_image_memory.h"
 #include "minimize/engine/zelmar_vek_minimization_monitoring_epoch.h"
+#include "minimize/engine/zelmar_vek_minimization_own_windows.h"
 #include "minimize/engine/zelmar_vek_minimization_restore_gate.h"
+#include "minimize/engine/zelmar_vek_minimization_system_observers.h"
 #include "minimize/engine/zelmar_vek_minimization_thumbnail_refresh.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
@@ -34,6 +36,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
 
 #include "platform/system/permissions.h"
+#include "platform/windows/miniaturizable_windows.h"
 #include "platform/windows/screen_capture.h"
 #include "platform/windows/window_server.h"
 
@@ -115,6 +118,9 @@ public:
         std::function<void(const ZelmarVekMinimizationKeyboardLayout&)> setKeyboardLayout;
         // The windows tracking last published, read when monitoring starts.
         std::function<std::vector<ZelmarVekMinimizationWindowSnapshot>()> snapshots;
+        // The program's own windows and its key window, for the tap's gestures on them.
+        std::function<void(std::vector<ZelmarVekMinimizationWindowSnapshot>, std::optional<platform::WindowNumber>)>
+            setOwnWindows;
     };
 
     struct Environment {
@@ -131,6 +137,14 @@ public:
         std::function<void(platform::Pid)> activateApplication = {};
         // Follows the keyboard layout for the tap's Command-M while monitoring.
         std::shared_ptr<ZelmarVekMinimizationKeyboardMonitor> keyboardMonitor = {};
+        // This program's own windows, which window tracking leaves out, and its process and
+        // application (the name defaults to "Zelmar Vek").
+        platform::MiniaturizableWindows* ownWindows = nullptr;
+        platform::Pid ownProcess = 0;
+        std::function<ZelmarVekMinimizationApplication()> ownApplication = {};
+        // Followed while monitoring: application activations and memory pressure.
+        platform::RunningApplications* runningApplications = nullptr;
+        platform::MemoryPressure* memoryPressure = nullptr;
     };
 
     // Hooks the owner installs; each may be absent.
@@ -217,12 +231,25 @@ public:
     const std::unordered_set<ZelmarVekMinimizedWindowID>& representedWindows() const {
         return thumbnails_.represented();
     }
+    // Takes in the program's own windows as they are now.
+    void refreshOwnWindows() { ownWindows_.refresh(); }
+    // Minimizes (true) or restores the window the system's way: an own window through itself,
+    // any other through window tracking. The completion runs once.
+    void sendNativeCommand(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
+                           std::function<void(bool)> completion) {
+        ownWindows_.sendNativeCommand(minimized, window, focusOnRestore, std::move(completion));
+    }
+    bool hasPendingOwnOperation(const ZelmarVekMinimizedWindowID& window) const {
+        return ownWindows_.hasPendingOperation(window);
+    }
 
 private:
     friend class ZelmarVekMinimizationMinimizeCompletion;
     friend class ZelmarVekMinimizationRequestBatch;
     friend class ZelmarVekMinimizationRestoreBatch;
     friend class ZelmarVekMinimizedWindowThumbnails;
+    friend class ZelmarVekMinimizationOwnWindows;
+    friend class ZelmarVekMinimizationSystemObservers;
 
     using Record = ZelmarVekMinimizedWindowRecord;
 
@@ -278,6 +305,8 @@ private:
     std::unordered_map<ZelmarVekMinimizedWindowID, PaletteInstanceID> hiddenArtwork_;
     std::optional<Uuid> latestRestoreRequest_;
     ZelmarVekMinimizedWindowThumbnails thumbnails_{*this};
+    ZelmarVekMinimizationOwnWindows ownWindows_{*this};
+    ZelmarVekMinimizationSystemObservers observers_{*this};
 };
 
 } // namespace zelmar

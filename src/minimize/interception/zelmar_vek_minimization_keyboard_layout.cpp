@@ -90,6 +90,12 @@ void ZelmarVekMinimizationKeyboardMonitor::requestKeyboardType(std::uint32_t key
     read();
 }
 
+void ZelmarVekMinimizationKeyboardMonitor::readAgain() {
+    if (onChange_) {
+        read();
+    }
+}
+
 void ZelmarVekMinimizationKeyboardMonitor::read() {
     const ZelmarVekMinimizationKeyboardLayout layout = readLayout_(keyboardType_);
     keyboardType_ = layout.keyboardType;

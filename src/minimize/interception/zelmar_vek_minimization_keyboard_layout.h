@@ -49,6 +49,8 @@ public:
     void stop();
     // Reads the layout for a keyboard type the tap met without one; nothing while stopped.
     void requestKeyboardType(std::uint32_t keyboardType);
+    // Reads the layout again for the keyboard type last read; nothing while stopped.
+    void readAgain();
 
 private:
     ZelmarVekMinimizationKeyboardMonitor(platform::DistributedNotifications& center, ScheduleChange scheduleChange,

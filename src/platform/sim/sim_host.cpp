@@ -46,6 +46,7 @@
 #include "platform/sim/ui/sim_status_bar.h"
 #include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/windows/sim_accessibility.h"
+#include "platform/sim/windows/sim_miniaturizable_windows.h"
 #include "platform/sim/windows/sim_screen_capture.h"
 #include "platform/sim/windows/sim_screens.h"
 #include "platform/sim/windows/sim_window_registry.h"
@@ -114,6 +115,7 @@ Host makeHost(World& world) {
     host.codeSigning = std::make_shared<SimCodeSigning>(world);
     host.windowServer = std::make_shared<SimWindowServer>(world);
     host.windowRegistry = std::make_shared<SimWindowRegistry>(world);
+    host.miniaturizableWindows = std::make_shared<SimMiniaturizableWindows>(world);
     auto input = std::make_shared<InputDispatcher>(
         world.mainExecutor(), world.clock(), [&world, lifetime = world.lifetime()](MonitorKind kind) {
             return lifetime.expired() || !world.input().takeMonitorFailure(kind);

@@ -48,9 +48,13 @@ protected:
         environment.accessibility = host.accessibility;
         environment.runningApplications = host.runningApplications;
         environment.mainExecutor = &executor;
+        DockSnapshotBackground background;
+        background.now = uptime;
+        background.mainExecutor = &executor;
         environment.snapshotSource = std::make_shared<ZelmarVekDockSnapshotSource>(
             host.accessibility,
-            std::make_unique<ZelmarVekDockBundleIdentifierResolver>(host.fileSystem, host.bundles, uptime), executor);
+            ZelmarVekDockBundleIdentifierResolver::makeStandard(host.fileSystem, host.bundles, executor, uptime),
+            executor, std::move(background));
         environment.now = uptime;
         return ZelmarVekDockBadgeSystemAccess::create(std::move(environment));
     }

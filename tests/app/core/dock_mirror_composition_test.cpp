@@ -13,8 +13,11 @@
 
 #include "support/sim/sim_world_fixture.h"
 
+#include "foundation/logging/log_sink.h"
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -30,6 +33,7 @@ protected:
         SimWorldTest::SetUp();
         queues = std::make_shared<AppQueues>();
         queues->dockSnapshotExecutor = &executor;
+        queues->dockBundleIdentifierResolverExecutor = &resolverQueue;
         queues->dockBundleAvailabilityExecutor = &executor;
         queues->handoffDiscoveryExecutor = &executor;
         queues->handoffDiscoveryEventsExecutor = &executor;
@@ -39,18 +43,25 @@ protected:
     }
     void TearDown() override {
         monitor->setDemand({false, false});
-        executor.runUntilIdle();
+        settle();
         monitor.reset();
         access.reset();
-        executor.runUntilIdle();
+        settle();
         queues->stop();
+    }
+    void settle() {
+        while (executor.runUntilIdle() + resolverQueue.runUntilIdle() > 0) {
+        }
     }
     // What the file-event service has seen by now reaches the queues.
     void deliverFileEvents() {
         dynamic_cast<platform::linux_host::LinuxFileEvents&>(*host.fileEvents).flushAll();
-        executor.runUntilIdle();
+        settle();
     }
 
+    LogCapture log;
+    // Bundle identifiers are read on the resolver's own queue; every other queue is the executor.
+    ManualExecutor resolverQueue;
     std::shared_ptr<AppQueues> queues;
     std::shared_ptr<ZelmarVekDockBadgeAccessing> access;
     std::shared_ptr<ZelmarVekDockBadgeMonitor> monitor;
@@ -60,7 +71,7 @@ TEST_F(DockMirrorCompositionTest, AHandoffTitleNamesTheInstalledApplication) {
     ASSERT_TRUE(world->apps().install("Paravel.app", "/Applications/Paravel.app"));
     world->dock().setHandoffItem(SimHandoffItem{"Paravel", "com.apple.iphone-15"});
     monitor->setDemand({false, true});
-    executor.runUntilIdle();
+    settle();
     ASSERT_TRUE(monitor->handoffActivity());
     EXPECT_EQ(monitor->handoffActivity()->applicationName, "Paravel");
     EXPECT_EQ(monitor->handoffActivity()->applicationBundleIdentifier, "co.orvento.Paravel")
@@ -74,6 +85,9 @@ TEST_F(DockMirrorCompositionTest, ABundleReplacedBehindATileMovesItsBadge) {
     world->dock().setStatusLabel("com.example.Notes", "3");
     monitor->setDemand({true, false});
     executor.runUntilIdle();
+    EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty())
+        << "the tile's bundle is read on the resolver's queue, which has not run";
+    settle();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.example.notes", "3"}}));
 
@@ -85,6 +99,12 @@ TEST_F(DockMirrorCompositionTest, ABundleReplacedBehindATileMovesItsBadge) {
     deliverFileEvents();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.example.newnotes", "3"}}));
+    const std::string notes = Url::fileURL(bundle.string(), DirectoryHint::isDirectory).absoluteString();
+    const std::vector<std::string> messages = log.messages();
+    EXPECT_EQ(std::count(messages.begin(), messages.end(),
+                         "Dock application metadata became available or changed at " + notes +
+                             ", bundle identifier com.example.NewNotes"),
+              1);
 
     // Its information file rewritten in place, inside the bundle.
     std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>

@@ -3,6 +3,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/system/permissions/world_permissions.h"
+#include "platform/sim/windows/sim_miniaturizable_windows.h"
 #include "platform/sim/windows/window_chrome.h"
 #include "platform/sim/windows/world_minimizing.h"
 #include "platform/sim/windows/world_window_images.h"
@@ -41,6 +42,31 @@ protected:
         runUntil([&] { return minimized(window) && artwork().has_value(); });
     }
 };
+
+TEST_F(MinimizationCompositionTest, TheProgramsOwnWindowMinimizedGoesIntoThePaletteAndItsCellRestoresIt) {
+    launchIntercepting();
+    auto& own = static_cast<platform::sim::SimMiniaturizableWindows&>(*host.miniaturizableWindows);
+    platform::MiniaturizableWindow settings;
+    settings.isMiniaturizable = true;
+    settings.isVisible = true;
+    settings.miniaturizeButton = platform::MiniaturizableWindow::Button{};
+    settings.miniwindowTitle = "Settings";
+    settings.frame = Rect(200, 200, 500, 400);
+    const platform::WindowNumber window = own.open(settings);
+
+    own.miniaturize(window);
+    runUntil([&] { return cells().size() == 1; });
+    ASSERT_EQ(cells().size(), 1U) << "the window the system minimized has a cell";
+    EXPECT_EQ(cells()[0].title, "Settings");
+    EXPECT_EQ(cells()[0].id.processIdentifier, world->windows().ownPid());
+
+    restore(cells()[0]);
+    runUntil([&] { return !own.window(window)->isMiniaturized && cells().empty(); });
+    EXPECT_FALSE(own.window(window)->isMiniaturized) << "restored through the window itself";
+    EXPECT_TRUE(cells().empty());
+    EXPECT_EQ(own.keyWindow(), window);
+    EXPECT_EQ(world->calls().count("MiniaturizableWindows.deminiaturize"), 1U) << "not through Accessibility";
+}
 
 TEST_F(MinimizationCompositionTest, AMinimizeButtonClickGoesIntoThePaletteAndTheCellRestoresTheWindow) {
     const platform::WindowNumber window = launchIntercepting();

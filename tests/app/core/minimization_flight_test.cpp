@@ -93,6 +93,55 @@ TEST_F(MinimizationFlightTest, AWindowTheSystemDoesNotRestoreKeepsItsCell) {
     EXPECT_EQ(cells()[0].id, cell.id);
 }
 
+TEST_F(MinimizationFlightTest, MemoryPressureDropsTheFlightImagesAndKeepsTheThumbnails) {
+    const platform::WindowNumber window = launchIntercepting(true);
+    ZelmarVekMinimizedWindows& engine = coordinator().service();
+    world->input().click(minimizeButton(window));
+    runUntil([&] { return minimized(window) && engine.flightCount() == 0 && cells().size() == 1; });
+    ASSERT_EQ(cells().size(), 1U);
+    const ZelmarVekMinimizedWindowID id = cells()[0].id;
+    ASSERT_TRUE(engine.record(id)->images.animationImage()) << "kept for the flight back";
+
+    world->pressure({platform::MemoryPressureLevel::warning});
+    runUntil([&] { return !engine.record(id)->images.animationImage(); });
+    EXPECT_FALSE(engine.record(id)->images.animationImage());
+    EXPECT_TRUE(engine.imageForWindow(id)) << "the cell keeps its thumbnail";
+}
+
+// A quit never leaves a window off the screen and out of the palettes: one whose image flies into
+// its cell is minimized, one whose image flies back stays minimized in its place.
+TEST_F(MinimizationFlightTest, AQuitDuringAMinimizeFlightLeavesTheWindowMinimized) {
+    const platform::WindowNumber window = launchIntercepting(true);
+    ZelmarVekMinimizedWindows& engine = coordinator().service();
+    world->input().click(minimizeButton(window));
+    runUntil([&] { return engine.flightCount() == 1; });
+    ASSERT_EQ(engine.flightCount(), 1U);
+    ASSERT_FALSE(minimized(window));
+
+    // The engine goes with the program.
+    delegate->willTerminate();
+    runUntil([&] { return minimized(window); });
+    EXPECT_TRUE(minimized(window));
+}
+
+TEST_F(MinimizationFlightTest, AQuitDuringARestoreFlightLeavesTheWindowMinimized) {
+    const platform::WindowNumber window = launchIntercepting(true);
+    ZelmarVekMinimizedWindows& engine = coordinator().service();
+    world->input().click(minimizeButton(window));
+    runUntil([&] { return minimized(window) && engine.flightCount() == 0 && cells().size() == 1; });
+    ASSERT_EQ(cells().size(), 1U);
+    restore(cells()[0]);
+    runUntil([&] { return engine.flightCount() == 1; });
+    ASSERT_EQ(engine.flightCount(), 1U);
+
+    delegate->willTerminate();
+    for (int turn = 0; turn < 100; ++turn) {
+        clock.advance(std::chrono::milliseconds(10), executor);
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(minimized(window)) << "the restore never ran, so the window stays where the system keeps it";
+}
+
 struct StillStyleCase {
     const char* name;
     MinimizedWindowAnimation animation;

@@ -24,15 +24,27 @@ using platform::sim::SimHandoffItem;
 
 constexpr const char* kFinder = "com.apple.finder";
 
+// One batch of the resolver, applied to `cache` as the snapshot source applies it.
+std::optional<std::string> resolveInto(ZelmarVekDockBundleIdentifierResolver& resolver,
+                                       ZelmarVekDockBundleIdentifierCache& cache, const Url& url,
+                                       std::uint64_t topology = 0) {
+    cache.generation = topology;
+    EXPECT_TRUE(cache.apply(resolver.resolveBatch({url}, topology, 0, {}, std::nullopt), topology));
+    return cache.identifier(url);
+}
+
 class DockMirrorTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
+        DockSnapshotBackground background;
+        background.now = [this] { return uptime(); };
+        background.mainExecutor = &executor;
         source = std::make_shared<ZelmarVekDockSnapshotSource>(
             host.accessibility,
-            std::make_unique<ZelmarVekDockBundleIdentifierResolver>(host.fileSystem, host.bundles,
-                                                                    [this] { return uptime(); }),
-            sourceQueue);
+            ZelmarVekDockBundleIdentifierResolver::makeStandard(host.fileSystem, host.bundles, resolverQueue,
+                                                                [this] { return uptime(); }),
+            sourceQueue, std::move(background));
         ZelmarVekDockBadgeSystemAccess::Environment environment;
         environment.accessibility = host.accessibility;
         environment.runningApplications = host.runningApplications;
@@ -61,8 +73,22 @@ protected:
         return result.value_or(ZelmarVekDockSnapshot{});
     }
 
-    void settle() {
+    // A topology read of the badges, run until it answered while the bundles it found wait on the
+    // resolver's queue; true when it went so.
+    bool readLeavingTheResolverWaiting() {
+        std::optional<ZelmarVekDockSnapshot> result;
+        auto reading = [](std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access,
+                          std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
+            *into = co_await access->snapshot({true, false}, ZelmarVekDockChange::topology());
+        };
+        spawn(executor, reading(access, &result));
         while (executor.runUntilIdle() + sourceQueue.runUntilIdle() > 0) {
+        }
+        return result && !resolverQueue.isIdle();
+    }
+
+    void settle() {
+        while (executor.runUntilIdle() + sourceQueue.runUntilIdle() + resolverQueue.runUntilIdle() > 0) {
         }
     }
 
@@ -77,8 +103,9 @@ protected:
                           [&](const std::string& message) { return message.find(text) != std::string::npos; }));
     }
     Duration requestCost{};
-    // The snapshot source's queue, run by `settle` beside the main one.
+    // The snapshot source's and the resolver's queues, run by `settle` beside the main one.
     ManualExecutor sourceQueue;
+    ManualExecutor resolverQueue;
     std::shared_ptr<ZelmarVekDockSnapshotSource> source;
     std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access;
 };
@@ -88,7 +115,9 @@ TEST_F(DockMirrorTest, ReadsBadgesAndTheHandoffItemFromTheDocksAccessibilityTree
     world->dock().setHandoffItem(SimHandoffItem{"Finder", "com.apple.iphone-15"});
     executor.runUntilIdle();
 
-    const ZelmarVekDockSnapshot snapshot = read({true, true}, ZelmarVekDockChange::topology());
+    EXPECT_TRUE(read({true, true}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier.empty())
+        << "no identifier is known before the resolver answered";
+    const ZelmarVekDockSnapshot snapshot = read({true, true}, ZelmarVekDockChange::values());
     EXPECT_EQ(snapshot.badgeLabelsByBundleIdentifier, (std::map<std::string, std::string>{{kFinder, "3"}}));
     ASSERT_TRUE(snapshot.handoffActivity);
     EXPECT_EQ(snapshot.handoffActivity->applicationName, "Finder");
@@ -137,6 +166,9 @@ TEST_F(DockMirrorTest, NoticesOfOneTurnReachTheHandlerAsOneMergedChange) {
     std::vector<ZelmarVekDockChange> changes;
     access->startObserving({true, false}, [&changes](ZelmarVekDockChange change) { changes.push_back(change); });
     (void)read({true, false}, ZelmarVekDockChange::topology());
+    EXPECT_EQ(changes, std::vector{ZelmarVekDockChange::values()})
+        << "the identifiers resolved after the read ask for the values again";
+    changes.clear();
     const std::vector<AXElement>& items = world->dockElements().items();
     ASSERT_GE(items.size(), 2U);
     world->accessibility().emit(items[0], platform::kAXValueChangedNotification);
@@ -243,16 +275,139 @@ TEST_F(DockMirrorTest, TheWalkReportsARootWithoutChildrenAndCutsATreeAtItsLimit)
     EXPECT_EQ(reports.front(), "The Dock accessibility hierarchy exceeded 1024 elements");
 }
 
+// A session that ends takes its answers with it: a batch the resolver still works on for the old
+// session is dropped when it comes back, and the next session starts without its identifiers.
+TEST_F(DockMirrorTest, ANewSessionDropsTheAnswersOfTheOldOne) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    std::vector<ZelmarVekDockChange> changes;
+    const auto record = [&changes](ZelmarVekDockChange change) { changes.push_back(change); };
+    access->startObserving({true, false}, record);
+    ASSERT_TRUE(readLeavingTheResolverWaiting());
+
+    access->stopObserving();
+    while (executor.runUntilIdle() + sourceQueue.runUntilIdle() > 0) {
+    }
+    EXPECT_FALSE(resolverQueue.isIdle()) << "the invalidation waits for the resolver, behind the batch";
+    settle();
+    EXPECT_TRUE(changes.empty()) << "the old session's answer reached no one";
+
+    access->startObserving({true, false}, record);
+    EXPECT_TRUE(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier.empty())
+        << "the new session knows no identifier of the old";
+    EXPECT_EQ(changes, std::vector{ZelmarVekDockChange::values()}) << "its own answer arrives";
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "3"}}));
+}
+
+// The source may go while the resolver still reads for it: its task holds it weakly and ends
+// without effect when the answer comes back.
+TEST_F(DockMirrorTest, ASourceReleasedWhileItsBatchIsReadIsGone) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    ASSERT_TRUE(readLeavingTheResolverWaiting());
+    const std::weak_ptr<ZelmarVekDockSnapshotSource> released = source;
+    access.reset();
+    source.reset();
+    EXPECT_TRUE(released.expired()) << "the batch on its way holds the resolver, not the source";
+    settle();
+    EXPECT_TRUE(resolverQueue.isIdle());
+}
+
+// Only what a change can concern is read again: a values change re-reads the labels of identified
+// items, an elements change those it names, and one naming an element the mirror cannot read alone
+// reads every value.
+TEST_F(DockMirrorTest, AChangeRereadsOnlyTheValuesItConcerns) {
+    constexpr const char* kNotes = "com.example.notes";
+    world->dock().setStatusLabel(kFinder, "1");
+    world->dock().setStatusLabel("com.example.Notes", "1");
+    executor.runUntilIdle();
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    const auto labels = [this](ZelmarVekDockChange change) {
+        return read({true, false}, std::move(change)).badgeLabelsByBundleIdentifier;
+    };
+    using Labels = std::map<std::string, std::string>;
+    ASSERT_EQ(labels(ZelmarVekDockChange::values()), (Labels{{kFinder, "1"}, {kNotes, "1"}}));
+    const auto itemTitled = [this](const std::string& title) {
+        for (const AXElement& item : world->dockElements().items()) {
+            if (ZelmarVekDockElementMetadata::read(*host.accessibility, item, {}).title == title) {
+                return item;
+            }
+        }
+        ADD_FAILURE() << "no Dock item titled " << title;
+        return AXElement{};
+    };
+    const AXElement finder = itemTitled("Finder");
+    const AXElement notes = itemTitled("Notes");
+    const auto relabel = [this, &finder, &notes](const std::string& label) {
+        world->accessibility().setAttribute(finder, std::string(platform::kAXStatusLabelAttribute), label);
+        world->accessibility().setAttribute(notes, std::string(platform::kAXStatusLabelAttribute), label);
+    };
+    const auto naming = [](const AXElement& element) {
+        return ZelmarVekDockChange{ZelmarVekDockChange::Kind::elements, {static_cast<std::uint64_t>(element.hash())}};
+    };
+
+    relabel("2");
+    EXPECT_EQ(labels(naming(finder)), (Labels{{kFinder, "2"}, {kNotes, "1"}})) << "the named item only";
+    EXPECT_EQ(labels(ZelmarVekDockChange::values()), (Labels{{kFinder, "2"}, {kNotes, "2"}}));
+    relabel("3");
+    ASSERT_TRUE(world->dockElements().list());
+    EXPECT_EQ(labels(naming(*world->dockElements().list())), (Labels{{kFinder, "3"}, {kNotes, "3"}}))
+        << "the list has no bundle identifier: every value";
+}
+
+// Without a Dock process nothing is read and nothing kept: the next request walks the tree again
+// and its identifiers are resolved anew.
+TEST_F(DockMirrorTest, ARequestWithoutADockProcessEmptiesTheCaches) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    ASSERT_EQ(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier.size(), 1U);
+
+    std::optional<ZelmarVekDockSnapshot> result;
+    auto reading = [](std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session,
+                      std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
+        *into = co_await ZelmarVekDockSnapshotSource::snapshot(source, session, std::nullopt, {true, false},
+                                                               ZelmarVekDockChange::values());
+    };
+    spawn(executor, reading(source, access->snapshotSessionGeneration(), &result));
+    settle();
+    ASSERT_TRUE(result);
+    EXPECT_EQ(*result, ZelmarVekDockSnapshot::empty());
+    EXPECT_TRUE(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier.empty())
+        << "the tree is walked again, its identifiers not yet known";
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "3"}}));
+}
+
+// A Dock whose items lack the application subrole still shows badges: every URL-bearing Dock item
+// counts as an application's, and the mirror says once that it falls back.
+TEST_F(DockMirrorTest, ItemsWithoutTheApplicationSubroleFallBackToTheirURLs) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    for (const AXElement& item : world->dockElements().items()) {
+        world->accessibility().setAttribute(item, std::string(platform::kAXSubroleAttribute),
+                                            std::string("AXFolderDockItem"));
+    }
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "3"}}));
+    EXPECT_EQ(linesContaining("no element used the expected AXApplicationDockItem subrole. Application badge "
+                              "resolution is using a defensive URL fallback"),
+              1U);
+}
+
 // Dock items name their bundles; anyone can put any path in the Dock, so whatever sits where the
 // metadata should be is read only when it is a regular file of a sane size.
 TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed) {
     using Result = ZelmarVekDockBundleIdentifierReadResult;
-    const ZelmarVekDockBundleIdentifierResolver resolver(host.fileSystem, host.bundles, [] { return 0.0; });
+    const auto resolver = ZelmarVekDockBundleIdentifierResolver::makeStandard(host.fileSystem, host.bundles, executor,
+                                                                              [] { return 0.0; });
     const std::filesystem::path folder = world->hostPath("/Applications/Odd.app");
     std::filesystem::create_directories(folder / "Contents");
     ASSERT_EQ(::mkfifo((folder / "Contents" / "Info-macos.plist").c_str(), 0644), 0);
     const Url odd = Url::fileURL(folder.string(), DirectoryHint::isDirectory);
-    Result result = resolver.read(odd);
+    Result result = resolver->readBundleIdentifier(odd);
     EXPECT_EQ(result.kind, Result::Kind::failure);
     EXPECT_EQ(result.failure.kind, ZelmarVekDockBundleIdentifierFailure::Kind::malformedMetadata)
         << result.failure.description;
@@ -261,15 +416,15 @@ TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed
 
     std::filesystem::remove(folder / "Contents" / "Info-macos.plist");
     std::ofstream(folder / "Contents" / "Info-macos.plist") << std::string(kDockBundleMetadataSizeLimit + 1, ' ');
-    result = resolver.read(odd);
+    result = resolver->readBundleIdentifier(odd);
     EXPECT_EQ(result.failure.kind, ZelmarVekDockBundleIdentifierFailure::Kind::malformedMetadata);
 
     std::filesystem::remove(folder / "Contents" / "Info-macos.plist");
-    result = resolver.read(odd);
+    result = resolver->readBundleIdentifier(odd);
     EXPECT_EQ(result.failure,
               (ZelmarVekDockBundleIdentifierFailure{ZelmarVekDockBundleIdentifierFailure::Kind::malformedMetadata,
                                                     "No readable bundle metadata under " + folder.string()}));
-    EXPECT_EQ(resolver.read(Url::parse("https://example.com/Mail.app").value()).failure.kind,
+    EXPECT_EQ(resolver->readBundleIdentifier(Url::parse("https://example.com/Mail.app").value()).failure.kind,
               ZelmarVekDockBundleIdentifierFailure::Kind::fileSystem);
 }
 
@@ -277,7 +432,9 @@ TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed
 // a bundle that is gone has none.
 TEST_F(DockMirrorTest, TheResolverKeepsItsAnswerAndAFailedReadKeepsTheLastIdentifier) {
     double now = 0;
-    ZelmarVekDockBundleIdentifierResolver resolver(host.fileSystem, host.bundles, [&now] { return now; });
+    const auto resolver = ZelmarVekDockBundleIdentifierResolver::makeStandard(host.fileSystem, host.bundles, executor,
+                                                                              [&now] { return now; });
+    ZelmarVekDockBundleIdentifierCache cache;
     const std::filesystem::path folder = world->hostPath("/Applications/Kept.app");
     std::filesystem::create_directories(folder / "Contents");
     const auto writeInfo = [&folder](const std::string& text) {
@@ -286,26 +443,28 @@ TEST_F(DockMirrorTest, TheResolverKeepsItsAnswerAndAFailedReadKeepsTheLastIdenti
     writeInfo(R"(<?xml version="1.0" encoding="UTF-8"?>
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Kept</string></dict></plist>)");
     const Url kept = Url::fileURL(folder.string(), DirectoryHint::isDirectory);
-    EXPECT_EQ(resolver.resolve(kept), "com.example.Kept");
+    EXPECT_EQ(resolveInto(*resolver, cache, kept), "com.example.Kept");
 
     writeInfo("not a property list");
     now = 29;
-    EXPECT_EQ(resolver.resolve(kept), "com.example.Kept") << "still fresh";
+    EXPECT_EQ(resolveInto(*resolver, cache, kept), "com.example.Kept") << "still fresh";
     EXPECT_EQ(linesContaining("Resolving the Dock bundle identifier failed"), 0U);
     now = 31;
-    EXPECT_EQ(resolver.resolve(kept), "com.example.Kept");
+    EXPECT_EQ(resolveInto(*resolver, cache, kept), "com.example.Kept");
     EXPECT_EQ(linesContaining("Resolving the Dock bundle identifier failed for " + kept.absoluteString() +
                               ": malformedMetadata"),
               1U);
 
     std::filesystem::remove_all(folder);
     now = 62;
-    EXPECT_FALSE(resolver.resolve(kept));
+    EXPECT_FALSE(resolveInto(*resolver, cache, kept));
 }
 
 TEST_F(DockMirrorTest, TheResolverReportsChangedAnswersOnceAndRetriesFailuresOnANewTopology) {
     double now = 0;
-    ZelmarVekDockBundleIdentifierResolver resolver(host.fileSystem, host.bundles, [&now] { return now; });
+    const auto resolver = ZelmarVekDockBundleIdentifierResolver::makeStandard(host.fileSystem, host.bundles, executor,
+                                                                              [&now] { return now; });
+    ZelmarVekDockBundleIdentifierCache cache;
     const std::filesystem::path folder = world->hostPath("/Applications/Changing.app");
     std::filesystem::create_directories(folder / "Contents");
     const auto writeInfo = [&folder](const std::string& identifier) {
@@ -345,7 +504,7 @@ TEST_F(DockMirrorTest, TheResolverReportsChangedAnswersOnceAndRetriesFailuresOnA
             std::filesystem::remove_all(folder);
         }
         now = step.at;
-        EXPECT_EQ(resolver.resolve(url, step.topology), step.answer) << step.name;
+        EXPECT_EQ(resolveInto(*resolver, cache, url, step.topology), step.answer) << step.name;
         EXPECT_EQ(linesContaining(changedLine), step.changed) << step.name;
         EXPECT_EQ(linesContaining(missingLine), step.missing) << step.name;
         EXPECT_EQ(linesContaining(failedLine), step.failed) << step.name;

@@ -6,6 +6,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
+#include "platform/sim/files/world_volumes.h"
 
 #include "support/sim/sim_world_fixture.h"
 
@@ -78,20 +79,26 @@ protected:
         ZelmarVekDockBadgeSystemAccess::Environment environment;
         environment.accessibility = host.accessibility;
         environment.runningApplications = host.runningApplications;
+        environment.volumes = host.volumes;
         environment.mainExecutor = &executor;
-        environment.snapshotSource = std::make_shared<ZelmarVekDockSnapshotSource>(
+        source = std::make_shared<ZelmarVekDockSnapshotSource>(
             host.accessibility,
-            std::make_unique<ZelmarVekDockBundleIdentifierResolver>(host.fileSystem, host.bundles, uptime), executor,
-            std::move(background));
+            ZelmarVekDockBundleIdentifierResolver::makeStandard(host.fileSystem, host.bundles, resolverQueue, uptime),
+            executor, std::move(background));
+        environment.snapshotSource = source;
         environment.now = uptime;
         access = ZelmarVekDockBadgeSystemAccess::create(std::move(environment));
         access->startObserving({true, true}, [this](ZelmarVekDockChange change) { changes.push_back(change); });
     }
 
+    void settle() {
+        while (executor.runUntilIdle() + resolverQueue.runUntilIdle() > 0) {
+        }
+    }
     ZelmarVekDockSnapshot read() {
         std::optional<ZelmarVekDockSnapshot> result;
         spawn(executor, reading(access, {true, true}, &result));
-        executor.runUntilIdle();
+        settle();
         EXPECT_TRUE(result);
         return result.value_or(ZelmarVekDockSnapshot{});
     }
@@ -101,7 +108,14 @@ protected:
     }
     void advance(Duration duration) {
         clock.advance(duration);
-        executor.runUntilIdle();
+        settle();
+    }
+    Url notes() { return Url::fileURL(world->hostPath("/Applications/Notes.app").string() + "/"); }
+    void writeNotesIdentifier(const std::string& identifier) {
+        std::ofstream(world->hostPath("/Applications/Notes.app/Contents/Info.plist"), std::ios::trunc)
+            << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>)"
+            << identifier << "</string></dict></plist>";
     }
 
     std::shared_ptr<FakeAvailability> availability = std::make_shared<FakeAvailability>();
@@ -109,6 +123,9 @@ protected:
     std::vector<HandoffApplicationCandidate> candidates;
     int builds = 0;
     std::vector<ZelmarVekDockChange> changes;
+    // Bundle identifiers are read on the resolver's own queue; everything else runs on the executor.
+    ManualExecutor resolverQueue;
+    std::shared_ptr<ZelmarVekDockSnapshotSource> source;
     std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access;
 };
 
@@ -140,6 +157,7 @@ TEST_F(DockSnapshotBackgroundTest, AHandoffTitleWaitsForTheFoldersToSettleAndIsT
 
 TEST_F(DockSnapshotBackgroundTest, ABundleChangeOfACandidateReadsItsIdentifierAgain) {
     world->dock().setStatusLabel("com.example.Notes", "2");
+    EXPECT_EQ(read().badgeLabelsByBundleIdentifier.count("com.example.notes"), 0U) << "not resolved yet";
     EXPECT_EQ(read().badgeLabelsByBundleIdentifier.count("com.example.notes"), 1U);
     const Url notes = Url::fileURL(world->hostPath("/Applications/Notes.app").string() + "/");
     ASSERT_TRUE(availability->watched.contains(notes));
@@ -149,15 +167,71 @@ TEST_F(DockSnapshotBackgroundTest, ABundleChangeOfACandidateReadsItsIdentifierAg
 <plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
     changes.clear();
     spawn(executor, availability->onChange({Url::fileURL("/Elsewhere/Other.app/")}));
-    executor.runUntilIdle();
+    settle();
     EXPECT_TRUE(changes.empty()) << "no candidate changed";
+    EXPECT_TRUE(source->bundleAvailabilityRevisions().empty());
 
     spawn(executor, availability->onChange({notes}));
-    executor.runUntilIdle();
+    settle();
+    EXPECT_EQ(source->bundleAvailabilityRevisions(), (DockUrlMap<std::uint64_t>{{notes, 1}}));
     EXPECT_EQ(changes, std::vector{ZelmarVekDockChange::values()});
     const ZelmarVekDockSnapshot snapshot = read();
     EXPECT_EQ(snapshot.badgeLabelsByBundleIdentifier,
               (std::map<std::string, std::string>{{"com.example.jotter", "2"}}));
+}
+
+// The bundle changed after the resolver read it and before its answer came back: that answer is
+// dropped and the bundle read again for its new revision, though the old read is still fresh.
+TEST_F(DockSnapshotBackgroundTest, AnAnswerReadBeforeItsBundleChangedIsDroppedAndReadAgain) {
+    world->dock().setStatusLabel("com.example.Notes", "2");
+    std::optional<ZelmarVekDockSnapshot> first;
+    spawn(executor, reading(access, {true, true}, &first));
+    executor.runUntilIdle();
+    ASSERT_TRUE(first);
+    ASSERT_FALSE(resolverQueue.isIdle()) << "the batch waits on the resolver's queue";
+
+    spawn(executor, availability->onChange({notes()}));
+    executor.runUntilIdle();
+    EXPECT_EQ(source->bundleAvailabilityRevisions(), (DockUrlMap<std::uint64_t>{{notes(), 1}}));
+    resolverQueue.runUntilIdle();
+    writeNotesIdentifier("com.example.Jotter");
+    changes.clear();
+    settle();
+    EXPECT_EQ(changes, std::vector{ZelmarVekDockChange::values()}) << "one pass, one call";
+    EXPECT_EQ(read().badgeLabelsByBundleIdentifier, (std::map<std::string, std::string>{{"com.example.jotter", "2"}}));
+}
+
+// A volume notice may have changed any bundle: every candidate's revision rises and all are due.
+TEST_F(DockSnapshotBackgroundTest, AVolumeNoticeMakesEveryCandidateDue) {
+    world->dock().setStatusLabel("com.example.Notes", "2");
+    read();
+    ASSERT_EQ(read().badgeLabelsByBundleIdentifier.count("com.example.notes"), 1U);
+    const std::size_t candidates = availability->watched.size();
+    ASSERT_GT(candidates, 1U);
+    writeNotesIdentifier("com.example.Jotter");
+    world->volumes().postNotice(platform::VolumeNotice{});
+    settle();
+    EXPECT_EQ(source->bundleAvailabilityRevisions().size(), candidates);
+    for (const auto& [url, revision] : source->bundleAvailabilityRevisions()) {
+        EXPECT_EQ(revision, 1U) << url.absoluteString();
+    }
+    EXPECT_EQ(read().badgeLabelsByBundleIdentifier.count("com.example.jotter"), 1U);
+}
+
+// An activity whose application is running comes with its bundle identifier: it is not looked up
+// among the installed applications, and its bundle is observed like the Dock's items.
+TEST_F(DockSnapshotBackgroundTest, AHandoffActivityWithItsIdentifierIsNotLookedUpAndItsBundleIsObserved) {
+    ASSERT_TRUE(world->apps().install("Paravel.app", "/Applications/Paravel.app"));
+    ASSERT_TRUE(world->apps().launch("co.orvento.Paravel"));
+    world->dock().setHandoffItem(SimHandoffItem{"Paravel", "com.apple.iphone-15"});
+    settle();
+    EXPECT_EQ(handoffIdentifier(), "co.orvento.Paravel");
+    EXPECT_EQ(builds, 0) << "no installed application was looked up";
+    bool observed = false;
+    for (const Url& url : availability->watched) {
+        observed = observed || url.path().starts_with(world->hostPath("/Applications/Paravel.app").string());
+    }
+    EXPECT_TRUE(observed) << "the running application's bundle is observed";
 }
 
 } // namespace

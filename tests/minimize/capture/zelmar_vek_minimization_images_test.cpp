@@ -73,29 +73,10 @@ TEST(MinimizationImagesTest, ThumbnailPixelsAreDownscaledRgbaRows) {
     EXPECT_EQ(pixels->pixel(100, 100), (PremultipliedPixel{200, 100, 50, 255}));
 }
 
-TEST(MinimizationImagesTest, AnUnchangedWindowKeepsItsThumbnailAndArtwork) {
-    Images images;
-    const auto first = Images::prepare(captured(800, 600), Images::Purpose::thumbnail, images.thumbnailPixels(), {});
-    EXPECT_FALSE(first.matchingThumbnail);
-    EXPECT_TRUE(images.apply(first, Images::Purpose::thumbnail));
-    const void* pixels = images.thumbnailPixels()->identity();
-    const void* artwork = images.artwork()->identity();
-    EXPECT_EQ(images.artwork()->size(), (Size{256, 192}));
-
-    const auto second = Images::prepare(captured(800, 600), Images::Purpose::thumbnail, images.thumbnailPixels(), {});
-    ASSERT_TRUE(second.matchingThumbnail);
-    EXPECT_EQ(second.matchingThumbnail->identity(), pixels);
-    EXPECT_TRUE(images.apply(second, Images::Purpose::thumbnail));
-    EXPECT_EQ(images.thumbnailPixels()->identity(), pixels);
-    EXPECT_EQ(images.artwork()->identity(), artwork);
-    EXPECT_EQ(images.replaceThumbnail(second.thumbnail, second.matchingThumbnail), false);
-    EXPECT_EQ(images.artwork()->identity(), artwork);
-}
-
 TEST(MinimizationImagesTest, AChangedOrResizedWindowReplacesItsThumbnail) {
     Images images;
-    images.apply(Images::prepare(captured(100, 50, {255, 255, 255, 255}), Images::Purpose::thumbnail, {}, {}),
-                 Images::Purpose::thumbnail);
+    const auto first = Images::prepare(captured(100, 50, {255, 255, 255, 255}), Images::Purpose::thumbnail, {}, {});
+    EXPECT_EQ(images.replaceThumbnail(first.thumbnail, first.matchingThumbnail), true);
     const void* artwork = images.artwork()->identity();
 
     const auto changed = Images::prepareThumbnail(withOnePixelChanged(100, 50), images.thumbnailPixels(), {});
@@ -110,23 +91,6 @@ TEST(MinimizationImagesTest, AChangedOrResizedWindowReplacesItsThumbnail) {
     EXPECT_EQ(images.replaceThumbnail(std::nullopt, std::nullopt), std::nullopt);
 }
 
-TEST(MinimizationImagesTest, AThumbnailCaptureWithoutPixelsChangesNothing) {
-    Images images;
-    images.apply(Images::prepare(captured(100, 50), Images::Purpose::animation, {}, {}), Images::Purpose::animation);
-    const void* animation = images.animationImage()->identity();
-    const void* pixels = images.thumbnailPixels()->identity();
-
-    const LogCapture log;
-    const auto empty = Images::prepare(Image::empty({0, 0}), Images::Purpose::thumbnail, images.thumbnailPixels(),
-                                       std::string("request=R, window=7"));
-    EXPECT_FALSE(empty.thumbnail);
-    EXPECT_FALSE(images.apply(empty, Images::Purpose::thumbnail));
-    EXPECT_EQ(images.thumbnailPixels()->identity(), pixels);
-    EXPECT_EQ(images.animationImage()->identity(), animation);
-    EXPECT_EQ(log.messages("windows"),
-              std::vector<std::string>{"Allocating 1 × 1 thumbnail pixels failed, request=R, window=7"});
-}
-
 TEST(MinimizationImagesTest, OnlyAnimationCapturesKeepTheFullImage) {
     const Image image = captured(640, 480);
     const auto thumbnail = Images::prepare(image, Images::Purpose::thumbnail, {}, {});
@@ -135,12 +99,6 @@ TEST(MinimizationImagesTest, OnlyAnimationCapturesKeepTheFullImage) {
     const auto animation = Images::prepare(image, Images::Purpose::animation, {}, {});
     ASSERT_TRUE(animation.animationImage);
     EXPECT_TRUE(animation.animationImage->isSameImage(image));
-
-    Images images;
-    images.apply(animation, Images::Purpose::thumbnail);
-    EXPECT_FALSE(images.animationImage());
-    images.apply(animation, Images::Purpose::animation);
-    EXPECT_TRUE(images.animationImage()->isSameImage(image));
 }
 
 TEST(MinimizationImagesTest, AHugeWindowsFlightImageIsBounded) {

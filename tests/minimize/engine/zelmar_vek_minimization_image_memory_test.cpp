@@ -41,6 +41,53 @@ protected:
     Memory memory;
 };
 
+TEST_F(ImageMemoryTest, AnUnchangedWindowKeepsItsThumbnailAndArtwork) {
+    const ZelmarVekMinimizedWindowID window = add(7);
+    const Images& images = records.at(window).images;
+    const Images::Prepared first = prepared(picture(800, 600), window);
+    EXPECT_FALSE(first.matchingThumbnail);
+    EXPECT_EQ(memory.apply(records, window, first, false, 1), Memory::Outcome::changed);
+    const void* pixels = images.thumbnailPixels()->identity();
+    const void* artwork = images.artwork()->identity();
+    EXPECT_EQ(images.artwork()->size(), (Size{256, 192}));
+
+    const Images::Prepared second = prepared(picture(800, 600), window);
+    ASSERT_TRUE(second.matchingThumbnail);
+    EXPECT_EQ(second.matchingThumbnail->identity(), pixels);
+    EXPECT_EQ(memory.apply(records, window, second, false, 2), Memory::Outcome::unchanged);
+    EXPECT_EQ(images.thumbnailPixels()->identity(), pixels);
+    EXPECT_EQ(images.artwork()->identity(), artwork);
+}
+
+TEST_F(ImageMemoryTest, AThumbnailCaptureWithoutPixelsChangesNothing) {
+    const ZelmarVekMinimizedWindowID window = add(7);
+    const Images& images = records.at(window).images;
+    memory.apply(records, window, prepared(picture(100, 50), window, Images::Purpose::animation), true, 1);
+    const void* animation = images.animationImage()->identity();
+    const void* pixels = images.thumbnailPixels()->identity();
+
+    const LogCapture log;
+    const Images::Prepared empty = Images::prepare(Image::empty({0, 0}), Images::Purpose::thumbnail,
+                                                   images.thumbnailPixels(), std::string("request=R, window=7"));
+    EXPECT_FALSE(empty.thumbnail);
+    EXPECT_EQ(memory.apply(records, window, empty, false, 2), Memory::Outcome::failed);
+    EXPECT_EQ(images.thumbnailPixels()->identity(), pixels);
+    EXPECT_EQ(images.animationImage()->identity(), animation);
+    const std::vector<std::string> lines = log.messages("windows");
+    ASSERT_FALSE(lines.empty());
+    EXPECT_EQ(lines.front(), "Allocating 1 × 1 thumbnail pixels failed, request=R, window=7");
+}
+
+TEST_F(ImageMemoryTest, OnlyAFlightsCaptureKeepsTheFullImage) {
+    const ZelmarVekMinimizedWindowID window = add(7);
+    const Image image = picture(640, 480);
+    memory.apply(records, window, prepared(image, window, Images::Purpose::animation), false, 1);
+    EXPECT_FALSE(records.at(window).images.animationImage()) << "a window not in flight keeps no flight image";
+    memory.apply(records, window, prepared(image, window, Images::Purpose::animation), true, 2);
+    ASSERT_TRUE(records.at(window).images.animationImage());
+    EXPECT_TRUE(records.at(window).images.animationImage()->isSameImage(image));
+}
+
 // Palettes redraw a cell when its image version rises: only for pictures that really changed.
 TEST_F(ImageMemoryTest, TheImageVersionRisesOnlyWhenAStoredPictureChanged) {
     const ZelmarVekMinimizedWindowID window = add(7);

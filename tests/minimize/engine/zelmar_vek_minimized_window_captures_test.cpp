@@ -46,6 +46,7 @@ protected:
         environment.capture.screenCapture = host.screenCapture.get();
         environment.capture.captureExecutor = &executor;
         environment.capture.preparationExecutor = &preparation;
+        environment.runningApplications = host.runningApplications.get();
         environment.attachedDisplays = [] {
             return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};
         };
@@ -223,6 +224,23 @@ TEST_F(MinimizedWindowCapturesTest, AnUnhoveredWindowWaitsForThePollingInterval)
     clock.advance(1s, executor);
     settle();
     EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 2u);
+}
+
+TEST_F(MinimizedWindowCapturesTest, AnApplicationComingToTheFrontHasTheThumbnailsPalettesShowRefreshed) {
+    id = {browser(), std::nullopt, number, Uuid::random()};
+    engine->receiveSnapshots({minimized()});
+    settle();
+    engine->setThumbnailDemand({id}, false, 20);
+    clock.advance(2s, executor);
+    settle();
+    ASSERT_EQ(world->calls().count("ScreenCapture.captureImage"), 1u) << "nothing asks for it before the interval";
+
+    host.runningApplications->activate(host.runningApplications->runningApplication(browser()),
+                                       platform::ActivationOptions::none);
+    settle();
+    clock.advance(1s, executor);
+    settle();
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 2u) << "its windows may have been drawn into";
 }
 
 TEST(MinimizationCaptureJobsTest, AJobIsDescribedByWindowProcessPurposeAndBackend) {

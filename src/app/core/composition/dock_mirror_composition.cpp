@@ -89,7 +89,8 @@ std::shared_ptr<Discovery> handoffApplicationDiscovery(const platform::Host& hos
 std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeSystemAccess(const platform::Host& host, MainExecutor& main,
                                                                    Clock& clock, AppQueues& queues) {
     const auto uptime = [&clock] { return std::chrono::duration<double>(clock.now().time_since_epoch()).count(); };
-    auto resolver = std::make_unique<ZelmarVekDockBundleIdentifierResolver>(host.fileSystem, host.bundles, uptime);
+    auto resolver = ZelmarVekDockBundleIdentifierResolver::makeStandard(
+        host.fileSystem, host.bundles, *queues.dockBundleIdentifierResolverExecutor, uptime);
     DockSnapshotBackground background;
     background.makeBundleAvailabilityObservation =
         bundleAvailabilityObservations(host, *queues.dockBundleAvailabilityExecutor);

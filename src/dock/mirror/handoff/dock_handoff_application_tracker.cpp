@@ -23,21 +23,20 @@ void DockHandoffApplicationTracker::setContext(std::uint64_t session, bool deman
 
 bool DockHandoffApplicationTracker::track(const HandoffActivityDescriptor& activity) {
     const bool hasIdentifier = activity.applicationBundleIdentifier.has_value();
-    bool urlChanged = false;
+    bool changed = false;
     if (!application_ || application_->name != activity.applicationName ||
         application_->usesInstalledLookup == hasIdentifier) {
-        const std::optional<Url> before = application_ ? application_->url : std::nullopt;
         ++applicationGeneration_;
         application_ = Record{activity.applicationName, !hasIdentifier,
                               hasIdentifier ? activity.applicationBundleURL : std::nullopt, std::nullopt, false};
-        urlChanged = before.has_value() || application_->url.has_value();
+        changed = true;
     } else if (hasIdentifier && application_->url != activity.applicationBundleURL) {
         ++applicationGeneration_;
         application_->url = activity.applicationBundleURL;
-        urlChanged = true;
+        changed = true;
     }
     scheduleNameResolution();
-    return urlChanged;
+    return changed;
 }
 
 bool DockHandoffApplicationTracker::clear() {
@@ -153,7 +152,8 @@ Task<void> DockHandoffApplicationTracker::resolveName(std::weak_ptr<DockHandoffA
             }
             continue;
         }
-        const bool urlChanged = application.url != result.url;
+        const std::optional<Url> previousURL = application.url;
+        const bool urlChanged = previousURL != result.url;
         application.url = result.url;
         application.isWaitingForDiscovery = false;
         application.revalidationDeadline =
@@ -161,7 +161,7 @@ Task<void> DockHandoffApplicationTracker::resolveName(std::weak_ptr<DockHandoffA
         if (urlChanged && self->urlDidChange_) {
             const auto urlDidChange = self->urlDidChange_;
             self.reset();
-            co_await urlDidChange();
+            co_await urlDidChange(previousURL);
             self = weak.lock();
             if (!self) {
                 co_return;

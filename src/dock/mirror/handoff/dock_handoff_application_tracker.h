@@ -8,7 +8,7 @@
 // - Generations stamp each record, each name task and each observation of the discovery, so an
 //   answer to an older question is never applied after the record changed.
 // - Lives on the snapshot source's queue; its tasks run there and hold it weakly. `urlDidChange`
-//   is awaited there whenever the looked-up URL changed.
+//   is awaited there whenever the looked-up URL changed, with the URL it had before.
 
 #include "dock/mirror/handoff/zelmar_vek_handoff_application_discovery.h"
 
@@ -41,7 +41,8 @@ public:
     };
 
     DockHandoffApplicationTracker(std::shared_ptr<ZelmarVekHandoffApplicationDiscovery> discovery, Executor& queue,
-                                  std::function<double()> now, std::function<Task<void>()> urlDidChange)
+                                  std::function<double()> now,
+                                  std::function<Task<void>(std::optional<Url>)> urlDidChange)
         : discovery_(std::move(discovery)), queue_(queue), now_(std::move(now)),
           urlDidChange_(std::move(urlDidChange)) {}
     ~DockHandoffApplicationTracker();
@@ -50,7 +51,8 @@ public:
 
     // The session and whether Handoff is demanded, as the source has them now.
     void setContext(std::uint64_t session, bool demandsHandoff);
-    // Follows the activity of a snapshot; true when the tracked URL entered, left or changed.
+    // Follows the activity of a snapshot; true when it names another application (a new record)
+    // or gave the tracked one another URL.
     bool track(const HandoffActivityDescriptor& activity);
     // Forgets the application; true when there was one.
     bool clear();
@@ -76,7 +78,7 @@ private:
     std::shared_ptr<ZelmarVekHandoffApplicationDiscovery> discovery_;
     Executor& queue_;
     std::function<double()> now_;
-    std::function<Task<void>()> urlDidChange_;
+    std::function<Task<void>(std::optional<Url>)> urlDidChange_;
     std::uint64_t session_ = 0;
     bool demandsHandoff_ = false;
     std::optional<Record> application_;

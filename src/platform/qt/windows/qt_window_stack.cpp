@@ -30,6 +30,16 @@ WindowNumber QtWindowStack::numberOf(const QWidget& window) const {
     return found == windows_.end() ? WindowNumber{0} : found->first;
 }
 
+std::vector<std::pair<WindowNumber, QWidget*>> QtWindowStack::windows() const {
+    std::vector<std::pair<WindowNumber, QWidget*>> listed;
+    for (const auto& [number, window] : windows_) {
+        if (window) {
+            listed.emplace_back(number, window.data());
+        }
+    }
+    return listed;
+}
+
 void QtWindowStack::restack() {
     // Raising can make Qt report changes that feed back into the registry.
     if (restacking_) {

@@ -21,6 +21,8 @@
 
 #include <map>
 #include <memory>
+#include <utility>
+#include <vector>
 
 namespace zelmar::platform::qt {
 
@@ -42,6 +44,8 @@ public:
     QWidget* window(WindowNumber number) const;
     // The number of one of our windows, or 0.
     WindowNumber numberOf(const QWidget& window) const;
+    // Our windows that still exist, by number.
+    std::vector<std::pair<WindowNumber, QWidget*>> windows() const;
     void restack();
     // How many times the windows were restacked (for tests of the wiring).
     int restackCount() const { return restackCount_; }

@@ -66,6 +66,23 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
     environment.capture.captureExecutor = &main;
     environment.capture.preparationExecutor = c.queues->minimizedWindowImagesExecutor;
     environment.tracking = c.windowTracking->engineAccess();
+    environment.ownWindows = host.miniaturizableWindows.get();
+    environment.runningApplications = host.runningApplications.get();
+    environment.memoryPressure = host.memoryPressure.get();
+    environment.ownProcess = host.windowRegistry ? host.windowRegistry->ownPid() : 0;
+    environment.ownApplication = [applications = host.runningApplications] {
+        ZelmarVekMinimizationApplication own;
+        const platform::RunningApplicationRef record =
+            applications ? applications->currentApplication() : platform::RunningApplicationRef();
+        if (record) {
+            own.launchDate = record->launchDate;
+            own.name = record->localizedName.value_or("");
+            own.bundleURL =
+                record->bundlePath ? std::optional(Url::fileURL(record->bundlePath->string())) : std::nullopt;
+            own.bundleIdentifier = record->bundleIdentifier;
+        }
+        return own;
+    };
     DisplayDirectory* displays = c.displayDirectory.get();
     environment.attachedDisplays = [displays] { return windowServerDisplays(*displays); };
     environment.mainDisplayID = [displays] { return mainDisplayID(*displays); };

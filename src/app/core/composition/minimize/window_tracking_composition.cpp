@@ -236,6 +236,7 @@ void WindowTracking::applyInterception() {
     if (keyboardLayout_) {
         tap_->setKeyboardLayout(*keyboardLayout_);
     }
+    tap_->setOwnWindows(ownWindows_, ownKeyWindow_);
     tap_->setInterceptionEnabled(interception_.intercepts);
 }
 
@@ -261,6 +262,14 @@ ZelmarVekMinimizedWindows::Tracking WindowTracking::engineAccess() {
         applyInterception();
     };
     tracking.snapshots = [this] { return snapshots_; };
+    tracking.setOwnWindows = [this](std::vector<ZelmarVekMinimizationWindowSnapshot> windows,
+                                    std::optional<platform::WindowNumber> keyWindow) {
+        ownWindows_ = std::move(windows);
+        ownKeyWindow_ = keyWindow;
+        if (tap_) {
+            tap_->setOwnWindows(ownWindows_, ownKeyWindow_);
+        }
+    };
     tracking.setKeyboardLayout = [this](const ZelmarVekMinimizationKeyboardLayout& layout) {
         keyboardLayout_ = layout;
         if (tap_) {

@@ -95,6 +95,9 @@ private:
     ZelmarVekMinimizationEventTap* tap_ = nullptr;
     ZelmarVekMinimizedWindows::Interception interception_;
     std::optional<ZelmarVekMinimizationKeyboardLayout> keyboardLayout_;
+    // The program's own windows and its key window, as the engine last saw them.
+    std::vector<ZelmarVekMinimizationWindowSnapshot> ownWindows_;
+    std::optional<platform::WindowNumber> ownKeyWindow_;
     Signal<const ZelmarVekMinimizationRequest&> minimizeRequested_;
     Signal<> interceptionFailed_;
     Signal<std::uint32_t> keyboardTypeRequested_;

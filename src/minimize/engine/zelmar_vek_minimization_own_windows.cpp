@@ -1,0 +1,355 @@
+#include "minimize/engine/zelmar_vek_minimization_own_windows.h"
+#include "minimize/engine/zelmar_vek_minimized_windows.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/async/clocks/sleep.h"
+#include "foundation/logging/loggers.h"
+
+#include <algorithm>
+#include <limits>
+#include <unordered_set>
+#include <utility>
+
+namespace zelmar {
+
+namespace {
+
+using Phase = ZelmarVekMinimizationOperation::Phase;
+
+// A window that the engine may follow: titled, numbered, shown or miniaturized, and the tab shown.
+bool takesPart(const platform::MiniaturizableWindow& window) {
+    return !window.isPanel && window.isMiniaturizable && window.number > 0 &&
+           window.number <= std::numeric_limits<std::uint32_t>::max() && (window.isVisible || window.isMiniaturized) &&
+           window.isSelectedInTabGroup;
+}
+
+Rect windowServerFrame(const Rect& frame, double mainHeight) {
+    return Rect(frame.minX(), mainHeight - frame.maxY(), frame.width(), frame.height());
+}
+
+} // namespace
+
+ZelmarVekMinimizationOwnWindows::~ZelmarVekMinimizationOwnWindows() {
+    // A command still waiting when the engine goes is answered all the same: its caller may be
+    // suspended on it.
+    for (auto& [window, operation] : pending_) {
+        if (operation.deadline) {
+            operation.deadline->cancel();
+        }
+        if (operation.completion) {
+            relay(std::exchange(operation.completion, nullptr), false);
+        }
+    }
+}
+
+bool ZelmarVekMinimizationOwnWindows::isOwn(const ZelmarVekMinimizedWindowID& window) const {
+    return window.processIdentifier == engine_.environment_.ownProcess;
+}
+
+ZelmarVekMinimizationApplication ZelmarVekMinimizationOwnWindows::application() const {
+    const auto& environment = engine_.environment_;
+    ZelmarVekMinimizationApplication own =
+        environment.ownApplication ? environment.ownApplication() : ZelmarVekMinimizationApplication{};
+    own.pid = environment.ownProcess;
+    if (own.name.empty()) {
+        own.name = "Zelmar Vek";
+    }
+    return own;
+}
+
+double ZelmarVekMinimizationOwnWindows::mainDisplayHeight() const {
+    const auto& environment = engine_.environment_;
+    if (!environment.attachedDisplays) {
+        return 0;
+    }
+    const std::uint32_t mainID = environment.mainDisplayID ? environment.mainDisplayID() : 0;
+    for (const ZelmarVekMinimizedWindowGeometry::Display& display : environment.attachedDisplays()) {
+        if (display.id == mainID) {
+            return display.frame.height();
+        }
+    }
+    return 0;
+}
+
+void ZelmarVekMinimizationOwnWindows::refresh() {
+    platform::MiniaturizableWindows* windows = engine_.environment_.ownWindows;
+    if (!engine_.monitoring_.isEnabled() || !windows) {
+        return;
+    }
+    const ZelmarVekMinimizationApplication own = application();
+    const double mainHeight = mainDisplayHeight();
+    std::vector<ZelmarVekMinimizationWindowSnapshot> collected;
+    for (const platform::MiniaturizableWindow& window : windows->windows()) {
+        if (!takesPart(window)) {
+            continue;
+        }
+        const platform::WindowNumber number = window.number;
+        const auto known = ownIDs_.find(number);
+        const auto reference = ownWindowReferences_.find(number);
+        ZelmarVekMinimizedWindowID id;
+        if (known != ownIDs_.end() && reference != ownWindowReferences_.end() && reference->second == window.instance) {
+            id = known->second;
+        } else {
+            // A number given to another window object is another window.
+            id = {own.pid, own.launchDate, static_cast<std::uint32_t>(number), Uuid::random()};
+        }
+        ownIDs_[number] = id;
+        ownWindowReferences_[number] = window.instance;
+        ZelmarVekMinimizationWindowSnapshot snapshot;
+        snapshot.id = id;
+        snapshot.application = own;
+        snapshot.title = window.miniwindowTitle;
+        snapshot.frame = windowServerFrame(window.frame, mainHeight);
+        snapshot.isMinimized = window.isMiniaturized;
+        if (window.miniaturizeButton && window.miniaturizeButton->frame) {
+            snapshot.buttonFrame = windowServerFrame(*window.miniaturizeButton->frame, mainHeight);
+        }
+        snapshot.canMinimize = window.miniaturizeButton && !window.isMiniaturized &&
+                               window.miniaturizeButton->isEnabled && !window.hasAttachedSheet;
+        collected.push_back(snapshot);
+        engine_.applySnapshot(snapshot);
+    }
+    std::unordered_set<ZelmarVekMinimizedWindowID> present;
+    for (const ZelmarVekMinimizationWindowSnapshot& snapshot : collected) {
+        present.insert(snapshot.id);
+    }
+    std::vector<ZelmarVekMinimizedWindowID> vanished;
+    for (const auto& [window, snapshot] : engine_.snapshots_) {
+        if (isOwn(window) && !present.contains(window)) {
+            vanished.push_back(window);
+        }
+    }
+    for (const ZelmarVekMinimizedWindowID& window : vanished) {
+        forgetVanished(window);
+    }
+    if (engine_.environment_.tracking.setOwnWindows) {
+        engine_.environment_.tracking.setOwnWindows(collected, windows->keyWindow());
+    }
+    engine_.publishDescriptors();
+    for (const ZelmarVekMinimizationWindowSnapshot& snapshot : collected) {
+        confirm(snapshot);
+    }
+}
+
+void ZelmarVekMinimizationOwnWindows::forgetVanished(const ZelmarVekMinimizedWindowID& window) {
+    const auto number = static_cast<platform::WindowNumber>(window.windowID);
+    // The number may already belong to the window object that replaced this one.
+    if (const auto known = ownIDs_.find(number); known != ownIDs_.end() && known->second == window) {
+        ownIDs_.erase(known);
+        ownWindowReferences_.erase(number);
+    }
+    if (std::optional<PendingOperation> pending = removePendingOperation(window); pending && pending->completion) {
+        relay(std::exchange(pending->completion, nullptr), false);
+    }
+    engine_.endTransition(window);
+    engine_.operations_.erase(window);
+    if (const auto record = engine_.records_.find(window); record != engine_.records_.end()) {
+        record->second.images.setAnimationImage(std::nullopt);
+    }
+    engine_.snapshots_.erase(window);
+    engine_.forgetWindow(window);
+}
+
+void ZelmarVekMinimizationOwnWindows::sendNativeCommand(bool minimized, const ZelmarVekMinimizedWindowID& window,
+                                                        bool focusOnRestore, Completion completion) {
+    if (!completion) {
+        completion = [](bool) {};
+    }
+    cancelPendingOperation(window);
+    const auto operation = engine_.operations_.find(window);
+    if (!isOwn(window)) {
+        // Window tracking answers other applications' windows itself.
+        if (workerCommand_) {
+            workerCommand_(minimized, window, focusOnRestore, std::move(completion));
+        } else {
+            completion(false);
+        }
+        return;
+    }
+    if (operation != engine_.operations_.end()) {
+        operation->second.nativeCommandInFlight = true;
+        if (!minimized && operation->second.phase == Phase::restoring) {
+            operation->second.phase = Phase::restoringNative;
+        }
+    }
+    platform::MiniaturizableWindows* windows = engine_.environment_.ownWindows;
+    const auto number = static_cast<platform::WindowNumber>(window.windowID);
+    const auto known = ownIDs_.find(number);
+    const auto reference = ownWindowReferences_.find(number);
+    if (!windows || known == ownIDs_.end() || known->second != window || reference == ownWindowReferences_.end()) {
+        if (operation != engine_.operations_.end()) {
+            operation->second.nativeCommandInFlight = false;
+        }
+        relay(std::move(completion), false);
+        return;
+    }
+    PendingOperation pending;
+    pending.instance = reference->second;
+    if (operation != engine_.operations_.end()) {
+        pending.transactionToken = operation->second.token;
+    }
+    pending.minimized = minimized;
+    pending.focusOnRestore = focusOnRestore;
+    pending.completion = std::move(completion);
+    pending.serial = ++serials_;
+    pending.deadline =
+        spawn(engine_.environment_.main, awaitConfirmation(engine_.weak_from_this(), window, pending.serial));
+    pending_[window] = std::move(pending);
+    const bool sent = minimized ? windows->miniaturize(number) : windows->deminiaturize(number);
+    if (!sent) {
+        cancelPendingOperation(window);
+        return;
+    }
+    refresh();
+}
+
+void ZelmarVekMinimizationOwnWindows::cancelPendingOperation(const ZelmarVekMinimizedWindowID& window) {
+    if (std::optional<PendingOperation> pending = removePendingOperation(window); pending && pending->completion) {
+        relay(std::exchange(pending->completion, nullptr), false);
+    }
+}
+
+std::optional<ZelmarVekMinimizationOwnWindows::PendingOperation>
+ZelmarVekMinimizationOwnWindows::removePendingOperation(const ZelmarVekMinimizedWindowID& window) {
+    const auto found = pending_.find(window);
+    if (found == pending_.end()) {
+        return std::nullopt;
+    }
+    PendingOperation pending = std::move(found->second);
+    pending_.erase(found);
+    if (pending.deadline) {
+        pending.deadline->cancel();
+    }
+    const auto operation = engine_.operations_.find(window);
+    if (operation != engine_.operations_.end() && std::optional(operation->second.token) == pending.transactionToken) {
+        operation->second.nativeCommandInFlight = false;
+    }
+    return pending;
+}
+
+void ZelmarVekMinimizationOwnWindows::confirm(const ZelmarVekMinimizationWindowSnapshot& snapshot) {
+    const auto found = pending_.find(snapshot.id);
+    if (found == pending_.end()) {
+        return;
+    }
+    const auto number = static_cast<platform::WindowNumber>(snapshot.id.windowID);
+    const auto known = ownIDs_.find(number);
+    const auto reference = ownWindowReferences_.find(number);
+    if (known == ownIDs_.end() || known->second != snapshot.id || reference == ownWindowReferences_.end() ||
+        reference->second != found->second.instance) {
+        cancelPendingOperation(snapshot.id);
+        return;
+    }
+    if (snapshot.isMinimized != found->second.minimized) {
+        return;
+    }
+    std::optional<PendingOperation> pending = removePendingOperation(snapshot.id);
+    if (!pending || pending->minimized != snapshot.isMinimized || !pending->completion) {
+        return;
+    }
+    Completion completion = std::exchange(pending->completion, nullptr);
+    if (!pending->minimized && pending->focusOnRestore && engine_.environment_.ownWindows) {
+        engine_.environment_.ownWindows->makeKeyAndOrderFront(number);
+    }
+    relay(std::move(completion), true);
+}
+
+void ZelmarVekMinimizationOwnWindows::relay(Completion completion, bool outcome) {
+    engine_.environment_.main.post([completion = std::move(completion), outcome] { completion(outcome); });
+}
+
+Task<void> ZelmarVekMinimizationOwnWindows::awaitConfirmation(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                              ZelmarVekMinimizedWindowID window, std::uint64_t serial) {
+    Clock* clock = nullptr;
+    if (const auto self = weak.lock()) {
+        clock = &self->environment_.clock;
+    } else {
+        co_return;
+    }
+    try {
+        co_await sleepFor(*clock, kConfirmationDeadline);
+    } catch (const CancellationError&) {
+        co_return;
+    } catch (const std::exception& error) {
+        Loggers::windows.error("Waiting for owned window %{public}u native confirmation failed: %{public}s",
+                               window.windowID, std::string(error.what()));
+    }
+    const auto isWaiting = [&weak, &window, serial] {
+        const auto self = weak.lock();
+        if (!self) {
+            return false;
+        }
+        const auto found = self->ownWindows_.pending_.find(window);
+        return found != self->ownWindows_.pending_.end() && found->second.serial == serial;
+    };
+    if (!isWaiting()) {
+        co_return;
+    }
+    // The window may have changed without a notice: one last look.
+    weak.lock()->ownWindows_.refresh();
+    if (!isWaiting()) {
+        co_return;
+    }
+    Loggers::windows.error("Native minimized state confirmation timed out for owned window %{public}u",
+                           window.windowID);
+    weak.lock()->ownWindows_.cancelPendingOperation(window);
+}
+
+void ZelmarVekMinimizationOwnWindows::handleNotice(platform::WindowNotice notice, platform::WindowNumber number,
+                                                   std::uint64_t instance) {
+    if (notice == platform::WindowNotice::willClose && number != 0) {
+        std::vector<ZelmarVekMinimizedWindowID> closing;
+        for (const auto& [window, pending] : pending_) {
+            if (static_cast<platform::WindowNumber>(window.windowID) == number && pending.instance == instance) {
+                closing.push_back(window);
+            }
+        }
+        for (const ZelmarVekMinimizedWindowID& window : closing) {
+            cancelPendingOperation(window);
+        }
+    }
+    scheduleRefresh();
+}
+
+void ZelmarVekMinimizationOwnWindows::scheduleRefresh() {
+    if (!engine_.monitoring_.isEnabled() || refreshScheduled_) {
+        return;
+    }
+    refreshScheduled_ = true;
+    // Spawned work runs in a later turn, after every notice of this one.
+    spawn(engine_.environment_.main, runScheduledRefresh(engine_.weak_from_this()));
+}
+
+Task<void> ZelmarVekMinimizationOwnWindows::runScheduledRefresh(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+    if (const auto self = weak.lock()) {
+        self->ownWindows_.refreshScheduled_ = false;
+        self->ownWindows_.refresh();
+        self->revalidateDestinations();
+    }
+    co_return;
+}
+
+bool ZelmarVekMinimizationOwnWindows::focus(const ZelmarVekMinimizedWindowID& window) {
+    const auto number = static_cast<platform::WindowNumber>(window.windowID);
+    const auto known = ownIDs_.find(number);
+    if (!isOwn(window) || !engine_.environment_.ownWindows || known == ownIDs_.end() || known->second != window) {
+        return false;
+    }
+    engine_.environment_.ownWindows->makeKeyAndOrderFront(number);
+    return true;
+}
+
+void ZelmarVekMinimizationOwnWindows::clear() {
+    std::vector<ZelmarVekMinimizedWindowID> waiting;
+    for (const auto& [window, pending] : pending_) {
+        waiting.push_back(window);
+    }
+    for (const ZelmarVekMinimizedWindowID& window : waiting) {
+        cancelPendingOperation(window);
+    }
+    ownIDs_.clear();
+    ownWindowReferences_.clear();
+    refreshScheduled_ = false;
+}
+
+} // namespace zelmar

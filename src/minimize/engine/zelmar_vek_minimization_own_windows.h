@@ -1,0 +1,106 @@
+#pragma once
+
+// ZelmarVekMinimizationOwnWindows: the engine's part that follows this program's own windows,
+// which window tracking leaves out, and carries out the engine's native commands.
+//
+// - `refresh` makes snapshots of the own windows that can take part (titled, miniaturizable,
+//   numbered, shown or miniaturized, the selected tab) and hands them to the engine; an identity
+//   lasts while the number belongs to the same window object. Own windows that went are forgotten
+//   with their operation, flight and record, and the tap learns the windows and the key window.
+// - `sendNativeCommand` minimizes or restores a window: an own window through the window itself,
+//   confirmed by a later refresh within 0.75 s on the engine's clock ("Native minimized state
+//   confirmation timed out for owned window %{public}u" otherwise), any other through window
+//   tracking. A newer command, the window's close or going, or the end of monitoring give a
+//   waiting command up. Every completion runs once, in a later main-thread turn.
+// - `scheduleRefresh` coalesces the refreshes notices ask for into one, after the current turn.
+// Main thread only; it belongs to one engine and reads and changes its snapshots, operations and
+// records.
+
+#include "minimize/tracking/zelmar_vek_minimization_records.h"
+
+#include "platform/windows/miniaturizable_windows.h"
+
+#include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
+
+#include "foundation/async/spawn.h"
+#include "foundation/async/task.h"
+
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+#include <vector>
+
+namespace zelmar {
+
+class ZelmarVekMinimizedWindows;
+
+class ZelmarVekMinimizationOwnWindows {
+public:
+    using Completion = std::function<void(bool)>;
+    using WorkerCommand = std::function<void(bool minimized, const ZelmarVekMinimizedWindowID&, bool focusOnRestore,
+                                             std::function<void(bool)>)>;
+
+    static constexpr std::chrono::milliseconds kConfirmationDeadline{750};
+
+    explicit ZelmarVekMinimizationOwnWindows(ZelmarVekMinimizedWindows& engine) : engine_(engine) {}
+    ~ZelmarVekMinimizationOwnWindows();
+    ZelmarVekMinimizationOwnWindows(const ZelmarVekMinimizationOwnWindows&) = delete;
+    ZelmarVekMinimizationOwnWindows& operator=(const ZelmarVekMinimizationOwnWindows&) = delete;
+
+    // Window tracking's command for other applications' windows.
+    void setWorkerCommand(WorkerCommand command) { workerCommand_ = std::move(command); }
+
+    void refresh();
+    void sendNativeCommand(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
+                           Completion completion);
+    void cancelPendingOperation(const ZelmarVekMinimizedWindowID& window);
+    // A notice about one of the windows: a closing window gives its waiting commands up.
+    void handleNotice(platform::WindowNotice notice, platform::WindowNumber number, std::uint64_t instance);
+    void scheduleRefresh();
+    // Makes an own window key and brings it to the front; false for another application's.
+    bool focus(const ZelmarVekMinimizedWindowID& window);
+    bool isOwn(const ZelmarVekMinimizedWindowID& window) const;
+    // Monitoring stopped: every waiting command fails and no identity is kept.
+    void clear();
+
+    bool hasPendingOperation(const ZelmarVekMinimizedWindowID& window) const { return pending_.contains(window); }
+    bool isRefreshScheduled() const { return refreshScheduled_; }
+
+private:
+    struct PendingOperation {
+        std::uint64_t instance = 0;
+        std::optional<Uuid> transactionToken;
+        bool minimized = false;
+        bool focusOnRestore = false;
+        Completion completion;
+        std::optional<TaskHandle<void>> deadline;
+        // Tells this very command from one that replaced it.
+        std::uint64_t serial = 0;
+    };
+
+    std::optional<PendingOperation> removePendingOperation(const ZelmarVekMinimizedWindowID& window);
+    void confirm(const ZelmarVekMinimizationWindowSnapshot& snapshot);
+    void forgetVanished(const ZelmarVekMinimizedWindowID& window);
+    ZelmarVekMinimizationApplication application() const;
+    // The main display's height, which turns AppKit frames into window-server ones.
+    double mainDisplayHeight() const;
+    // Runs the completion in a later main-thread turn.
+    void relay(Completion completion, bool outcome);
+    static Task<void> awaitConfirmation(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                        ZelmarVekMinimizedWindowID window, std::uint64_t serial);
+    static Task<void> runScheduledRefresh(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+
+    ZelmarVekMinimizedWindows& engine_;
+    WorkerCommand workerCommand_;
+    // Identities given to own windows, and the window object each number belonged to then.
+    std::map<platform::WindowNumber, ZelmarVekMinimizedWindowID> ownIDs_;
+    std::map<platform::WindowNumber, std::uint64_t> ownWindowReferences_;
+    std::unordered_map<ZelmarVekMinimizedWindowID, PendingOperation> pending_;
+    std::uint64_t serials_ = 0;
+    bool refreshScheduled_ = false;
+};
+
+} // namespace zelmar

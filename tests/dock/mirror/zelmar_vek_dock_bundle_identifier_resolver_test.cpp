@@ -1,0 +1,306 @@
+// The Dock's bundle identifier resolver in batches on its own queue, its metadata byte cache and
+// the identifier cache the snapshot source keeps, on the simulated Mac's disk with the manual
+// executor; the clock is a plain number of seconds.
+
+#include "dock/mirror/zelmar_vek_dock_bundle_identifier_resolver.h"
+
+#include "platform/sim/files/sim_file_system.h"
+
+#include "support/sim/sim_world_fixture.h"
+
+#include "foundation/async/spawn.h"
+#include "foundation/logging/log_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+namespace zelmar {
+namespace {
+
+namespace fs = std::filesystem;
+using Resolver = ZelmarVekDockBundleIdentifierResolver;
+using Result = ZelmarVekDockBundleIdentifierReadResult;
+using Cache = ZelmarVekDockBundleIdentifierCache;
+
+std::string infoPlist(const std::string& identifier, const std::string& padding = {}) {
+    return R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>CFBundleIdentifier</key><string>)" +
+           identifier + "</string></dict></plist>" + padding;
+}
+
+void write(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::trunc) << text;
+}
+
+Task<void> resolving(std::shared_ptr<Resolver> resolver, std::vector<Url> urls,
+                     std::optional<ZelmarVekDockBundleIdentifierResolution>* into) {
+    *into = co_await Resolver::resolve(std::move(resolver), std::move(urls), 0, 0, {}, std::nullopt);
+}
+
+class DockBundleIdentifierResolverTest : public platform::sim::SimWorldTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        Resolver::Configuration configuration;
+        faultyFiles = std::make_shared<platform::sim::SimFileSystem>(*host.fileSystem);
+        configuration.fileSystem = faultyFiles;
+        configuration.bundles = host.bundles;
+        configuration.executor = &resolverQueue;
+        configuration.now = [this] { return now; };
+        configuration.willReadInfoDictionary = [this](const Url&) {
+            ++parses;
+            if (duringParse) {
+                std::exchange(duringParse, nullptr)();
+            }
+        };
+        configuration.diagnosticSink = [this](const ZelmarVekDockBundleIdentifierDiagnostic& diagnostic) {
+            diagnostics.push_back(diagnostic);
+        };
+        resolver = std::make_shared<Resolver>(std::move(configuration));
+    }
+
+    fs::path bundlePath(const std::string& name) { return world->hostPath("/Applications/" + name); }
+    Url bundle(const std::string& name, const std::string& identifier) {
+        write(bundlePath(name) / "Contents" / "Info.plist", infoPlist(identifier));
+        return Url::fileURL(bundlePath(name).string(), DirectoryHint::isDirectory);
+    }
+    // One due read of `url`: its availability revision rises each time.
+    Result readAgain(const Url& url) {
+        revisions[url] += 1;
+        const ZelmarVekDockBundleIdentifierResolution resolution = resolver->resolveBatch({url}, 0, 0, revisions, {});
+        const Resolver::Entry* entry = resolver->entry(url);
+        EXPECT_TRUE(entry);
+        return entry ? entry->result : Result{};
+    }
+
+    double now = 0;
+    int parses = 0;
+    std::function<void()> duringParse;
+    std::vector<ZelmarVekDockBundleIdentifierDiagnostic> diagnostics;
+    Resolver::Revisions revisions;
+    // The disk as the resolver sees it, with the faults a test injects.
+    std::shared_ptr<platform::sim::SimFileSystem> faultyFiles;
+    ManualExecutor resolverQueue;
+    std::shared_ptr<Resolver> resolver;
+};
+
+TEST_F(DockBundleIdentifierResolverTest, UnchangedMetadataBytesAreNotParsedAgain) {
+    const Url plain = bundle("Plain.app", "com.example.Plain");
+    EXPECT_EQ(readAgain(plain), Result::found("com.example.Plain"));
+    EXPECT_EQ(parses, 1);
+    EXPECT_EQ(readAgain(plain), Result::found("com.example.Plain"));
+    EXPECT_EQ(parses, 1) << "the bundle changed on disk, its metadata bytes did not";
+    EXPECT_TRUE(diagnostics.empty());
+
+    write(bundlePath("Plain.app") / "Contents" / "Info.plist", infoPlist("com.example.Replaced"));
+    EXPECT_EQ(readAgain(plain), Result::found("com.example.Replaced"));
+    EXPECT_EQ(parses, 2);
+    ASSERT_EQ(diagnostics.size(), 1U);
+    EXPECT_EQ(diagnostics[0].previous, Result::found("com.example.Plain"));
+
+    write(bundlePath("Plain.app") / "Contents" / "Info-macos.plist", infoPlist("com.example.Replaced"));
+    EXPECT_EQ(readAgain(plain), Result::found("com.example.Replaced"));
+    EXPECT_EQ(parses, 3) << "a platform information file that appears is part of the bytes";
+    EXPECT_EQ(readAgain(plain), Result::found("com.example.Replaced"));
+    EXPECT_EQ(parses, 3);
+}
+
+// Names that differ only in letter case, links and wrapped bundles could keep an answer the system
+// would not give: such bundles are parsed at every due read.
+TEST_F(DockBundleIdentifierResolverTest, BundlesNotPlainlyLaidOutAreParsedAtEveryRead) {
+    struct Layout {
+        const char* name;
+        std::function<void(const fs::path&)> arrange;
+    };
+    const Layout layouts[] = {
+        {"Wrapper.app", [](const fs::path& root) { fs::create_directories(root / "Wrapper"); }},
+        {"Wrapped.app", [](const fs::path& root) { fs::create_directories(root / "wrappedBUNDLE"); }},
+        {"TwoContents.app", [](const fs::path& root) { fs::create_directories(root / "CONTENTS"); }},
+        {"LinkedContents.app",
+         [](const fs::path& root) {
+             fs::rename(root / "Contents", root / "Real");
+             fs::create_directory_symlink("Real", root / "Contents");
+         }},
+        {"OtherSpelling.app", [](const fs::path& root) { write(root / "Contents" / "info.PLIST", "x"); }},
+        {"NotAnApplication.bundle", [](const fs::path&) {}},
+    };
+    for (const Layout& layout : layouts) {
+        const Url url = bundle(layout.name, "com.example.Odd");
+        layout.arrange(bundlePath(layout.name));
+        parses = 0;
+        EXPECT_EQ(readAgain(url), Result::found("com.example.Odd")) << layout.name;
+        EXPECT_EQ(readAgain(url), Result::found("com.example.Odd")) << layout.name;
+        EXPECT_EQ(parses, 2) << layout.name;
+        ASSERT_TRUE(resolver->entry(url));
+        EXPECT_FALSE(resolver->entry(url)->metadataSnapshot) << layout.name;
+    }
+}
+
+TEST_F(DockBundleIdentifierResolverTest, BytesThatChangeDuringTheParseAreNotKept) {
+    const Url url = bundle("Busy.app", "com.example.Busy");
+    duringParse = [this] {
+        write(bundlePath("Busy.app") / "Contents" / "Info.plist", infoPlist("com.example.Busy", "\n"));
+    };
+    EXPECT_EQ(readAgain(url), Result::found("com.example.Busy"));
+    EXPECT_FALSE(resolver->entry(url)->metadataSnapshot);
+    EXPECT_EQ(readAgain(url), Result::found("com.example.Busy"));
+    EXPECT_EQ(parses, 2) << "read again in full";
+    EXPECT_TRUE(resolver->entry(url)->metadataSnapshot);
+    EXPECT_EQ(readAgain(url), Result::found("com.example.Busy"));
+    EXPECT_EQ(parses, 2);
+}
+
+// Metadata the byte cache cannot hold (here too large) is only a debug line; the answer is read.
+TEST_F(DockBundleIdentifierResolverTest, MetadataTheByteCacheCannotReadIsADebugLine) {
+    LogCapture log;
+    const Url url = bundle("Large.app", "com.example.Large");
+    write(bundlePath("Large.app") / "Contents" / "Info-macos.plist",
+          std::string(kDockBundleMetadataSizeLimit + 1, ' '));
+    EXPECT_EQ(readAgain(url), Result::found("com.example.Large"));
+    const std::vector<LogEntry> entries = log.entries();
+    const auto skipped = std::find_if(entries.begin(), entries.end(), [&](const LogEntry& entry) {
+        return entry.message.starts_with("Skipping bundle metadata byte cache for " + url.path() + ": ");
+    });
+    ASSERT_NE(skipped, entries.end());
+    EXPECT_EQ(skipped->level, LogLevel::debug);
+
+    // A bundle that is gone is no reason to say anything about the byte cache.
+    log.clear();
+    fs::remove_all(bundlePath("Large.app"));
+    EXPECT_EQ(readAgain(url), Result::missing());
+    for (const std::string& message : log.messages()) {
+        EXPECT_FALSE(message.starts_with("Skipping bundle metadata byte cache")) << message;
+    }
+}
+
+// A refused read is `inaccessible`, any other error of the disk `fileSystem`, with the path that
+// failed; a bundle that is not there, or a path through something that is no folder, is missing.
+TEST_F(DockBundleIdentifierResolverTest, FileSystemErrorsAreClassifiedWithTheirPath) {
+    using Kind = ZelmarVekDockBundleIdentifierFailure::Kind;
+    const Url url = bundle("Faulty.app", "com.example.Faulty");
+    // Without a usable identifier the candidate files are read, the first of them failing below.
+    write(bundlePath("Faulty.app") / "Contents" / "Info.plist", "<plist version=\"1.0\"><dict/></plist>");
+    const std::string bundle = bundlePath("Faulty.app").string();
+    const std::string candidate = bundle + "/Contents/Info.plist";
+    struct Case {
+        const char* operation;
+        std::string path;
+        int error;
+        Result::Kind kind;
+        Kind failure;
+        std::string failedPath;
+    };
+    const Case cases[] = {
+        {"stat", bundle, EACCES, Result::Kind::failure, Kind::inaccessible, bundle},
+        {"stat", bundle, EPERM, Result::Kind::failure, Kind::inaccessible, bundle},
+        {"stat", bundle, EIO, Result::Kind::failure, Kind::fileSystem, bundle},
+        {"stat", bundle, ENOENT, Result::Kind::missing, Kind::fileSystem, {}},
+        {"stat", bundle, ENOTDIR, Result::Kind::missing, Kind::fileSystem, {}},
+        {"readFile", candidate, EACCES, Result::Kind::failure, Kind::inaccessible, candidate},
+        {"readFile", candidate, EIO, Result::Kind::failure, Kind::fileSystem, candidate},
+    };
+    for (const Case& test : cases) {
+        faultyFiles->clearFaults();
+        faultyFiles->fail(test.operation, test.path, test.error);
+        const Result result = resolver->readBundleIdentifier(url);
+        EXPECT_EQ(result.kind, test.kind) << test.operation << " " << test.error;
+        if (test.kind == Result::Kind::failure) {
+            EXPECT_EQ(result.failure.kind, test.failure) << test.operation << " " << test.error;
+            EXPECT_TRUE(result.failure.description.starts_with(test.failedPath + ": ")) << result.failure.description;
+        }
+    }
+}
+
+TEST_F(DockBundleIdentifierResolverTest, ABatchFollowsItsSessionAndTopology) {
+    const Url one = bundle("One.app", "com.example.One");
+    const Url two = bundle("Two.app", "com.example.Two");
+    auto resolution = resolver->resolveBatch({one, two, one}, 5, 2, {}, DockBundleUrls{one, two});
+    EXPECT_EQ(resolution.resolvedURLs, (DockBundleUrls{one, two}));
+    EXPECT_EQ(parses, 2) << "a URL listed twice is read once";
+    EXPECT_EQ(resolution.bundleIdentifiersByURL.at(two), "com.example.Two");
+    EXPECT_EQ(resolution.revalidationDeadlines.at(two), 30);
+
+    resolution = resolver->resolveBatch({one}, 5, 1, {}, DockBundleUrls{one});
+    EXPECT_TRUE(resolution.resolvedURLs.empty()) << "an older session is a stale caller";
+    EXPECT_TRUE(resolver->entry(two));
+
+    resolver->resolveBatch({}, 4, 2, {}, DockBundleUrls{one});
+    EXPECT_TRUE(resolver->entry(two)) << "an older topology prunes nothing";
+    resolver->resolveBatch({}, 5, 2, {}, DockBundleUrls{one});
+    EXPECT_FALSE(resolver->entry(two)) << "the current one drops URLs that left the Dock";
+
+    resolver->resolveBatch({one}, 5, 2, {}, {});
+    EXPECT_EQ(parses, 2) << "fresh";
+    resolver->resolveBatch({one}, 0, 3, {}, {});
+    EXPECT_EQ(parses, 3) << "a newer session starts afresh";
+    spawn(executor, Resolver::invalidateSession(resolver, 4));
+    executor.runUntilIdle();
+    EXPECT_TRUE(resolver->entry(one)) << "the invalidation waits for the resolver's queue";
+    resolverQueue.runUntilIdle();
+    EXPECT_FALSE(resolver->entry(one));
+}
+
+TEST_F(DockBundleIdentifierResolverTest, ACancelledBatchAnswersWhatItReadBefore) {
+    const Url one = bundle("One.app", "com.example.One");
+    const Url two = bundle("Two.app", "com.example.Two");
+    std::optional<ZelmarVekDockBundleIdentifierResolution> result;
+    TaskHandle<void> batch = spawn(executor, resolving(resolver, {one, two}, &result));
+    executor.runUntilIdle();
+    EXPECT_FALSE(result) << "the batch runs on the resolver's queue";
+    duringParse = [this, &batch] {
+        // The second read is the one cancelled.
+        duringParse = [&batch] { batch.cancel(); };
+    };
+    while (resolverQueue.runUntilIdle() + executor.runUntilIdle() > 0) {
+    }
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->resolvedURLs, DockBundleUrls{one});
+    EXPECT_FALSE(resolver->entry(two)) << "the read that the cancellation overtook is dropped";
+}
+
+TEST(DockBundleIdentifierCache, AppliesOnlyItsOwnGenerationAndKeepsIdentifiersAFailureCannotRead) {
+    const Url found = Url::fileURL("/Applications/Found.app/");
+    const Url failed = Url::fileURL("/Applications/Failed.app/");
+    const Url missing = Url::fileURL("/Applications/Missing.app/");
+    Cache cache;
+    cache.generation = 3;
+    cache.bundleIdentifiersByURL = {{failed, "com.example.Before"}, {missing, "com.example.Gone"}};
+    ZelmarVekDockBundleIdentifierResolution resolution;
+    resolution.resolvedURLs = {found, failed, missing};
+    resolution.bundleIdentifiersByURL = {{found, "com.example.Found"}};
+    resolution.missingURLs = {missing};
+    resolution.revalidationDeadlines = {{found, 30}, {failed, 30}};
+
+    EXPECT_FALSE(cache.apply(resolution, 2));
+    EXPECT_TRUE(cache.observations.empty());
+    ASSERT_TRUE(cache.apply(resolution, 3));
+    EXPECT_EQ(cache.bundleIdentifiersByURL,
+              (DockUrlMap<std::string>{{found, "com.example.Found"}, {failed, "com.example.Before"}}));
+    EXPECT_EQ(cache.observations.at(found), (Cache::Observation{true, 30.0}));
+    EXPECT_EQ(cache.observations.at(failed), (Cache::Observation{false, 30.0}));
+    EXPECT_EQ(cache.observations.at(missing), (Cache::Observation{true, std::nullopt}));
+
+    EXPECT_EQ(cache.urlsNeedingResolution({failed, found, missing, failed}, 29), std::vector<Url>{});
+    EXPECT_EQ(cache.urlsNeedingResolution({failed, found, missing, failed}, 30), (std::vector<Url>{failed, found}))
+        << "due at the deadline, each once; without a deadline never by time";
+
+    cache.retainCurrentURLs({found, failed, missing}, true);
+    EXPECT_EQ(cache.generation, 4U);
+    EXPECT_FALSE(cache.observations.contains(failed)) << "asked again once the Dock's items changed";
+    EXPECT_EQ(cache.identifier(failed), "com.example.Before");
+    cache.retainCurrentURLs({found}, false);
+    EXPECT_EQ(cache.bundleIdentifiersByURL, (DockUrlMap<std::string>{{found, "com.example.Found"}}));
+
+    cache.invalidateObservations({found});
+    EXPECT_EQ(cache.generation, 6U);
+    EXPECT_TRUE(cache.observations.empty());
+    EXPECT_EQ(cache.identifier(found), "com.example.Found") << "kept until a new answer replaces it";
+    cache.reset();
+    EXPECT_EQ(cache.generation, 7U);
+    EXPECT_TRUE(cache.bundleIdentifiersByURL.empty());
+}
+
+} // namespace
+} // namespace zelmar
