@@ -41,36 +41,6 @@ bool ZelmarVekMinimizationMinimizeCompletion::destinationDisplayIsAttached(
            ZelmarVekMinimizedWindowGeometry::isAttached(where.displayFrame, engine.environment_.attachedDisplays());
 }
 
-void ZelmarVekMinimizationMinimizeCompletion::sendNativeCommand(Engine& engine, bool minimized,
-                                                                const ZelmarVekMinimizedWindowID& window,
-                                                                bool focusOnRestore,
-                                                                std::function<void(bool)> completion) {
-    std::optional<Uuid> token;
-    if (const auto operation = engine.operations_.find(window); operation != engine.operations_.end()) {
-        operation->second.nativeCommandInFlight = true;
-        if (!minimized && operation->second.phase == ZelmarVekMinimizationOperation::Phase::restoring) {
-            operation->second.phase = ZelmarVekMinimizationOperation::Phase::restoringNative;
-        }
-        token = operation->second.token;
-    }
-    // Tracking may answer on its own thread, or at once: the answer always comes in a later turn.
-    Executor* main = &engine.environment_.main;
-    const std::weak_ptr<Engine> weak = engine.weak_from_this();
-    auto relay = [main, weak, window, token, completion = std::move(completion)](bool confirmed) {
-        main->post([weak, window, token, completion, confirmed] {
-            if (const auto self = weak.lock(); self && token && self->owns(window, *token)) {
-                self->operations_.at(window).nativeCommandInFlight = false;
-            }
-            completion(confirmed);
-        });
-    };
-    if (!engine.environment_.tracking.setMinimized) {
-        relay(false);
-        return;
-    }
-    engine.environment_.tracking.setMinimized(minimized, window, focusOnRestore, std::move(relay));
-}
-
 Task<bool> ZelmarVekMinimizationMinimizeCompletion::setMinimized(std::weak_ptr<Engine> weak, bool minimized,
                                                                  ZelmarVekMinimizedWindowID window,
                                                                  bool focusOnRestore) {
@@ -80,8 +50,8 @@ Task<bool> ZelmarVekMinimizationMinimizeCompletion::setMinimized(std::weak_ptr<E
             continuation.resume(false);
             return;
         }
-        sendNativeCommand(*self, minimized, window, focusOnRestore,
-                          [continuation](bool confirmed) { continuation.resume(confirmed); });
+        self->sendNativeCommand(minimized, window, focusOnRestore,
+                                [continuation](bool confirmed) { continuation.resume(confirmed); });
     };
     co_return co_await withCheckedContinuation<bool>(send);
 }
@@ -153,7 +123,7 @@ Task<void> ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std
                 countdown->countDown();
             };
             if (const auto self = weak.lock()) {
-                sendNativeCommand(*self, true, snapshot.id, true, std::move(answered));
+                self->sendNativeCommand(true, snapshot.id, true, std::move(answered));
             } else {
                 answered(false);
             }

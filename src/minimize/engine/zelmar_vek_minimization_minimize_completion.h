@@ -1,11 +1,9 @@
 #pragma once
 
-// ZelmarVekMinimizationMinimizeCompletion: how a window's minimize ends, and the native commands
-// every minimize and restore of the engine goes through.
+// ZelmarVekMinimizationMinimizeCompletion: how a window's minimize ends.
 //
-// - `sendNativeCommand` marks the window's operation as waiting for the system (a restore turns
-//   native) and hands the command to window tracking; its completion always runs in a later turn
-//   of the main thread, also after the engine is gone, and exactly once.
+// - `setMinimized` awaits the engine's native command, which every minimize and restore goes
+//   through: whether the system confirmed the window in the requested state.
 // - `finishMinimize` minimizes one window of a batch: the system minimizes it first, its cell says
 //   so at once, then its image (when it has one) flies the rest of the way into the cell. A window
 //   the system did not minimize leaves the palette, unless it is reported minimized after all.
@@ -43,8 +41,6 @@ public:
     // The destination's palette is still on an attached display.
     static bool destinationDisplayIsAttached(const Engine& engine, const ZelmarVekMinimizedWindowDestination& where);
 
-    static void sendNativeCommand(Engine& engine, bool minimized, const ZelmarVekMinimizedWindowID& window,
-                                  bool focusOnRestore, std::function<void(bool)> completion);
     // Whether the system confirmed the window in the requested state.
     static Task<bool> setMinimized(std::weak_ptr<Engine> weak, bool minimized, ZelmarVekMinimizedWindowID window,
                                    bool focusOnRestore);

@@ -43,28 +43,8 @@ std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Env
     engine->captureJobs_ =
         ZelmarVekMinimizationCaptureJobs::create(made.main, made.clock, made.capture, std::move(access));
     // Every native command goes through the engine, which carries out those on its own windows.
-    Tracking& tracking = engine->environment_.tracking;
-    engine->ownWindows_.setWorkerCommand(std::move(tracking.setMinimized));
-    tracking.setMinimized = [weak](bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
-                                   std::function<void(bool)> completion) {
-        if (const auto self = weak.lock()) {
-            self->ownWindows_.sendNativeCommand(minimized, window, focusOnRestore, std::move(completion));
-        } else if (completion) {
-            completion(false);
-        }
-    };
-    tracking.focusWindow = [weak, focusWorker = std::move(tracking.focusWindow)](
-                               const ZelmarVekMinimizedWindowID& window, std::function<void(bool)> completion) {
-        const auto self = weak.lock();
-        if (self && self->ownWindows_.isOwn(window)) {
-            const bool focused = self->ownWindows_.focus(window);
-            self->environment_.main.post([completion = std::move(completion), focused] { completion(focused); });
-        } else if (focusWorker) {
-            focusWorker(window, std::move(completion));
-        } else {
-            completion(false);
-        }
-    };
+    engine->ownWindows_.routeCommands(engine->environment_.tracking.setMinimized,
+                                      engine->environment_.tracking.focusWindow);
     return engine;
 }
 
@@ -140,13 +120,18 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     if (!monitoring_.end(reason, snapshots_.size(), operations_.size())) {
         return;
     }
-    // A window whose gesture was taken but that is not minimized yet still goes.
+    // A window whose gesture was taken but that is not minimized yet still goes. An own window's
+    // command looks at the own windows again, which may end operations: they are picked first.
+    std::vector<ZelmarVekMinimizedWindowID> interrupted;
     for (const auto& [window, operation] : operations_) {
         const auto snapshot = snapshots_.find(window);
         if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing && !operation.nativeCommandInFlight &&
-            snapshot != snapshots_.end() && !snapshot->second.isMinimized && environment_.tracking.setMinimized) {
-            environment_.tracking.setMinimized(true, window, true, [](bool) {});
+            snapshot != snapshots_.end() && !snapshot->second.isMinimized) {
+            interrupted.push_back(window);
         }
+    }
+    for (const ZelmarVekMinimizedWindowID& window : interrupted) {
+        sendNativeCommand(true, window, true, [](bool) {});
     }
     if (environment_.tracking.configureInterception) {
         environment_.tracking.configureInterception(
@@ -480,9 +465,7 @@ void ZelmarVekMinimizedWindows::minimizeNatively(const ZelmarVekMinimizedWindowI
     Loggers::windows.notice("Minimization request for window %{public}u not taken into a palette (%{public}s), "
                             "using native minimization",
                             window.windowID, why);
-    if (environment_.tracking.setMinimized) {
-        environment_.tracking.setMinimized(true, window, true, [](bool) {});
-    }
+    sendNativeCommand(true, window, true, [](bool) {});
 }
 
 void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest& request) {

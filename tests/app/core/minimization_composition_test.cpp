@@ -68,6 +68,21 @@ TEST_F(MinimizationCompositionTest, TheProgramsOwnWindowMinimizedGoesIntoThePale
     EXPECT_EQ(world->calls().count("MiniaturizableWindows.deminiaturize"), 1U) << "not through Accessibility";
 }
 
+TEST_F(MinimizationCompositionTest, AnApplicationComingToTheFrontHasItsWindowsThumbnailsTakenAgain) {
+    const platform::WindowNumber window = launchIntercepting();
+    minimizeWithItsButton(window);
+    ASSERT_EQ(cells().size(), 1U);
+    const auto captures = [&] { return world->calls().count("ScreenCapture.captureImage"); };
+    const std::size_t before = captures();
+    clock.advance(2s, executor);
+    executor.runUntilIdle();
+    ASSERT_EQ(captures(), before) << "nothing else asks for one before the polling interval";
+
+    activateBrowser();
+    runUntil([&] { return captures() > before; });
+    EXPECT_GT(captures(), before) << "its windows may have been drawn into meanwhile";
+}
+
 TEST_F(MinimizationCompositionTest, AMinimizeButtonClickGoesIntoThePaletteAndTheCellRestoresTheWindow) {
     const platform::WindowNumber window = launchIntercepting();
     ASSERT_TRUE(coordinator().state());
