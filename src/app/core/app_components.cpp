@@ -285,6 +285,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.liquidGlassSettings = std::make_unique<ZelmarVekLiquidGlassSettings>(globalDomain, main);
     logComposing("settings store");
     c.composeStore(inputs);
+    // The first palette paint asks for the desktop pictures; what they need is made meanwhile.
+    if (!c.store->palettes().empty()) {
+        host.workspace->prepareDesktopImages(*queues.desktopPictureExecutor);
+    }
     logComposing("display directory");
     c.displayRecords = std::make_unique<StoreDisplayRecords>(*c.store);
     c.displayDirectory = std::make_unique<DisplayDirectory>(*c.displayRecords);

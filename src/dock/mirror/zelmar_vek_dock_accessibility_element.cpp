@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <unordered_set>
 
 namespace zelmar {
 namespace {
@@ -149,6 +150,9 @@ std::vector<AXElement> ZelmarVekDockAccessibilityElement::collect(const platform
                                                                   const StopCondition& shouldStop,
                                                                   const DockConditionReporter& report) {
     std::vector<AXElement> elements{root};
+    // A tree that names an element again (or an ancestor below itself) would otherwise fill the
+    // bound with repeats, pushing real tiles out, and have them read and registered twice.
+    std::unordered_set<AXElement, platform::AXElementHash> walked{root};
     for (std::size_t cursor = 0; cursor < elements.size() && cursor < kDockElementLimit; ++cursor) {
         if (shouldStop && shouldStop()) {
             break;
@@ -164,12 +168,21 @@ std::vector<AXElement> ZelmarVekDockAccessibilityElement::collect(const platform
         if (!list) {
             continue;
         }
+        std::vector<AXElement> fresh;
+        for (const AXElement& child : *list) {
+            if (walked.insert(child).second) {
+                fresh.push_back(child);
+            }
+        }
+        if (fresh.size() < list->size()) {
+            report("The Dock accessibility hierarchy repeated an element");
+        }
         const std::size_t room = kDockElementLimit - elements.size();
-        if (room < list->size()) {
+        if (room < fresh.size()) {
             report("The Dock accessibility hierarchy exceeded 1024 elements");
         }
-        elements.insert(elements.end(), list->begin(),
-                        list->begin() + static_cast<std::ptrdiff_t>(std::min(room, list->size())));
+        elements.insert(elements.end(), fresh.begin(),
+                        fresh.begin() + static_cast<std::ptrdiff_t>(std::min(room, fresh.size())));
     }
     return elements;
 }

@@ -49,12 +49,19 @@ Size ZelmarVekMinimizationImages::pixelSize(bool fullSize, double width, double 
 
 Size ZelmarVekMinimizationImages::capturedPixelSize(const Image& image) {
     Size largest;
+    bool drawn = false;
     for (const auto& representation : image.representations()) {
+        drawn = drawn || !representation.isBitmap();
         if (representation.isBitmap() && representation.pixelsWide() * representation.pixelsHigh() >
                                              static_cast<long>(largest.width * largest.height)) {
             largest = {static_cast<double>(representation.pixelsWide()),
                        static_cast<double>(representation.pixelsHigh())};
         }
+    }
+    // A picture that is drawn rather than held as pixels has as many pixels as points: without
+    // them its thumbnail would be a single pixel.
+    if (largest.width == 0 && drawn) {
+        return {usableSide(image.size().width), usableSide(image.size().height)};
     }
     return largest;
 }

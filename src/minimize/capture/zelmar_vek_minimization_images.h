@@ -45,7 +45,8 @@ public:
     // full-size image's at most kMaximumAnimationSide. Sizes that are not finite or not positive
     // count as 0.
     static Size pixelSize(bool fullSize, double width, double height);
-    // The pixel size of a captured image: its largest bitmap, or 0 × 0.
+    // The pixel size of a captured image: its largest bitmap; for one that is only drawn, its point
+    // size; else 0 × 0.
     static Size capturedPixelSize(const Image& image);
 
     static std::optional<ImageRepresentation> makeThumbnailPixels(const Image& captured,

@@ -44,4 +44,6 @@ std::optional<std::uint64_t> Workspace::desktopImageRevision() const {
     return std::nullopt;
 }
 
+void Workspace::prepareDesktopImages(Executor&) const {}
+
 } // namespace zelmar::platform

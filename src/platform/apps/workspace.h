@@ -22,9 +22,13 @@
 //   unknown display or one without a picture. Main thread only. Nothing announces a change: callers
 //   read it again when they look, or compare `desktopImageRevision`, a number that changes whenever
 //   any display's answer may have changed (nothing when the workspace cannot tell: read again).
+//   `prepareDesktopImages` tells the workspace that the pictures will be asked for soon: what their
+//   first answer would wait for is made ahead on `work`, where anything needs making. Main thread
+//   only.
 // A workspace that lacks an operation answers as the system does when it refuses: false, nothing,
 // or the error "feature unsupported" (Cocoa 3328).
 
+#include "foundation/async/executors/executor.h"
 #include "foundation/async/task.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
@@ -75,6 +79,7 @@ public:
     virtual std::optional<Url> urlForApplication(std::string_view bundleIdentifier) const;
     virtual std::optional<Url> desktopImageURL(DisplayID display) const;
     virtual std::optional<std::uint64_t> desktopImageRevision() const;
+    virtual void prepareDesktopImages(Executor& work) const;
 };
 
 } // namespace zelmar::platform

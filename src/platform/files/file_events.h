@@ -3,10 +3,11 @@
 // FileEvents: event streams over folders, as the file-system event service reports them: one
 // event per changed item, with the item's path and flags saying what happened to it.
 //
-// - A stream watches the given paths (a folder's entries and the folder itself, not deeper) and
-//   calls its callback on the executor with each batch: the number of events the system reported
-//   and the events it could read. A watched path that is removed, moved or unmounted reports
-//   `rootChanged`; events the system dropped report `mustScanSubDirs | kernelDropped`.
+// - A stream watches the given paths (a folder's entries and the folder itself; a recursive stream
+//   also the folders below, see FileEventStreamDepth) and calls its callback on the executor with
+//   each batch: the number of events the system reported and the events it could read. A watched
+//   path that is removed, moved or unmounted reports `rootChanged`; events the system dropped
+//   report `mustScanSubDirs | kernelDropped`.
 // - Destroying the stream stops it; a batch already queued then does nothing. Streams are made
 //   and destroyed on the executor's thread.
 // - `flush` delivers what the system has queued by now, without waiting: after a change returns,
@@ -16,10 +17,12 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelmar::platform {
@@ -56,6 +59,22 @@ struct FileEvent {
     bool operator==(const FileEvent&) const = default;
 };
 
+// How far below its paths a stream sees.
+enum class FileEventStreamDepth {
+    // Each path's entries and the path itself.
+    paths,
+    // Also the folders below, as the system's folder streams see them, within bounds that keep a
+    // huge tree cheap: links are not followed, folders end kRecursiveStreamLevels levels below a
+    // path, and one stream watches at most kRecursiveStreamFolderLimit folders, its paths included,
+    // the nearest first. A folder that appears later (made, moved in, or found again after lost
+    // events) is watched as its event is read, while the limit allows; what happens inside it
+    // before then is not reported, its own creation is.
+    recursive,
+};
+
+inline constexpr int kRecursiveStreamLevels = 4;
+inline constexpr std::size_t kRecursiveStreamFolderLimit = 4096;
+
 class FileEventStream {
 public:
     virtual ~FileEventStream() = default;
@@ -69,7 +88,12 @@ public:
     virtual ~FileEvents() = default;
     // Fails when no watched path can be watched. The executor outlives the stream.
     virtual Expected<std::unique_ptr<FileEventStream>, Error> createStream(const std::vector<std::string>& paths,
+                                                                           FileEventStreamDepth depth,
                                                                            Executor& executor, Callback callback) = 0;
+    Expected<std::unique_ptr<FileEventStream>, Error> createStream(const std::vector<std::string>& paths,
+                                                                   Executor& executor, Callback callback) {
+        return createStream(paths, FileEventStreamDepth::paths, executor, std::move(callback));
+    }
 };
 
 } // namespace zelmar::platform

@@ -2,12 +2,15 @@
 
 #include "platform/linux/descriptor_wait.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <dirent.h>
 #include <map>
 #include <mutex>
 #include <pthread.h>
 #include <set>
+#include <string_view>
 #include <sys/eventfd.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
@@ -20,15 +23,77 @@ namespace {
 
 constexpr std::uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_MODIFY |
                                          IN_CLOSE_WRITE | IN_ATTRIB | IN_DELETE_SELF | IN_MOVE_SELF;
+// A folder below a stream's paths is never reached through a link, also when one replaced it since
+// the walk.
+constexpr std::uint32_t kWatchedBelow = kWatchedEvents | IN_ONLYDIR | IN_DONT_FOLLOW;
 
 struct StreamRoute {
     Executor* executor;
     std::weak_ptr<FileEvents::Callback> callback;
     // The stream's first path, where an overflow is reported.
     std::string firstPath;
+    FileEventStreamDepth depth = FileEventStreamDepth::paths;
+    std::vector<std::string> paths;
+    // The stream's kernel watches, its paths' and, when recursive, the folders' below.
+    std::set<int> watches;
+};
+
+std::string joined(const std::string& folder, const char* name) {
+    return (folder == "/" ? "" : folder) + "/" + name;
+}
+
+struct DirectoryCloser {
+    void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
 } // namespace
+
+std::vector<WatchedFolder> foldersBelow(const std::vector<WatchedFolder>& folders, std::size_t limit) {
+    std::vector<WatchedFolder> found;
+    // Lists one folder into `found`; false once the limit is reached.
+    const auto list = [&](const WatchedFolder& folder) {
+        if (folder.level >= kRecursiveStreamLevels) {
+            return true;
+        }
+        const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.path.c_str()));
+        if (!directory) {
+            return true;
+        }
+        while (const dirent* entry = ::readdir(directory.get())) {
+            const std::string_view name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const std::string path = joined(folder.path, entry->d_name);
+            bool isFolder = entry->d_type == DT_DIR;
+            if (entry->d_type == DT_UNKNOWN) {
+                struct stat status {};
+                isFolder = ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+            }
+            if (!isFolder) {
+                continue;
+            }
+            if (found.size() >= limit) {
+                return false;
+            }
+            found.push_back(WatchedFolder{path, folder.level + 1});
+        }
+        return true;
+    };
+    for (const WatchedFolder& folder : folders) {
+        if (!list(folder)) {
+            return found;
+        }
+    }
+    // Breadth first, so that the limit keeps the folders nearest the stream's paths.
+    for (std::size_t index = 0; index < found.size(); ++index) {
+        const WatchedFolder folder = found[index];
+        if (!list(folder)) {
+            break;
+        }
+    }
+    return found;
+}
 
 // One inotify descriptor and one thread for every stream made by one LinuxFileEvents. A path that
 // several streams watch has one kernel watch, counted by its streams; each event goes to the streams
@@ -62,45 +127,53 @@ public:
     Reactor(const Reactor&) = delete;
     Reactor& operator=(const Reactor&) = delete;
 
-    // The kernel watches of `paths` for stream `id`; fails with the last error when none could be added.
-    Expected<std::set<int>, Error> add(std::uint64_t id, const std::vector<std::string>& paths, StreamRoute route) {
+    // Watches the paths of stream `id` (and, when recursive, the folders below them); fails with
+    // the last error when no path could be watched.
+    Expected<void, Error> add(std::uint64_t id, StreamRoute made) {
+        std::vector<WatchedFolder> watched;
+        {
+            const std::lock_guard lock(mutex_);
+            StreamRoute& route = routes_.emplace(id, std::move(made)).first->second;
+            int failure = ENOENT;
+            for (const std::string& path : route.paths) {
+                const int watch = ::inotify_add_watch(inotify_, path.c_str(), kWatchedEvents);
+                if (watch < 0) {
+                    failure = errno;
+                    continue;
+                }
+                attach(id, route, watch, path, 0);
+                watched.push_back(WatchedFolder{path, 0});
+            }
+            if (route.watches.empty()) {
+                routes_.erase(id);
+                return unexpected(Error::posix(failure));
+            }
+            if (route.depth != FileEventStreamDepth::recursive) {
+                return {};
+            }
+        }
+        // The walk of a big tree runs outside the lock, so that other streams' owners (the main
+        // thread among them) and the reader never wait for it. Folders made meanwhile are reported
+        // by their parents, which watch them as their creation is read.
+        const std::vector<WatchedFolder> below = foldersBelow(watched, kRecursiveStreamFolderLimit);
         const std::lock_guard lock(mutex_);
-        std::set<int> added;
-        int failure = ENOENT;
-        for (const std::string& path : paths) {
-            const int watch = ::inotify_add_watch(inotify_, path.c_str(), kWatchedEvents);
-            if (watch < 0) {
-                failure = errno;
-                continue;
-            }
-            if (!added.insert(watch).second) {
-                continue;
-            }
-            Watch& entry = watches_[watch];
-            entry.path = path;
-            entry.streams.insert(id);
+        const auto route = routes_.find(id);
+        if (route != routes_.end()) {
+            watchFolders(id, route->second, below);
         }
-        if (added.empty()) {
-            return unexpected(Error::posix(failure));
-        }
-        routes_.emplace(id, std::move(route));
-        return added;
+        return {};
     }
 
-    void remove(std::uint64_t id, const std::set<int>& watches) {
+    void remove(std::uint64_t id) {
         const std::lock_guard lock(mutex_);
-        routes_.erase(id);
-        for (const int watch : watches) {
-            const auto entry = watches_.find(watch);
-            if (entry == watches_.end()) {
-                continue;
-            }
-            entry->second.streams.erase(id);
-            if (entry->second.streams.empty()) {
-                ::inotify_rm_watch(inotify_, watch);
-                watches_.erase(entry);
-            }
+        const auto found = routes_.find(id);
+        if (found == routes_.end()) {
+            return;
         }
+        for (const int watch : std::set<int>(found->second.watches)) {
+            detach(id, found->second, watch);
+        }
+        routes_.erase(found);
     }
 
     void flush() {
@@ -116,7 +189,8 @@ public:
 private:
     struct Watch {
         std::string path;
-        std::set<std::uint64_t> streams;
+        // Each stream watching the folder, with the folder's level below that stream's paths.
+        std::map<std::uint64_t, int> streams;
     };
 
     Reactor(int inotify, int stop) : inotify_(inotify), stop_(stop) {
@@ -128,6 +202,68 @@ private:
         while (waitUntilReadable(inotify_, stop_)) {
             const std::lock_guard lock(mutex_);
             drainAndPost();
+        }
+    }
+
+    // True when the folder is new to the stream.
+    bool attach(std::uint64_t id, StreamRoute& route, int watch, const std::string& path, int level) {
+        Watch& entry = watches_[watch];
+        entry.path = path;
+        const auto [stream, added] = entry.streams.emplace(id, level);
+        stream->second = std::min(stream->second, level);
+        route.watches.insert(watch);
+        return added;
+    }
+
+    void detach(std::uint64_t id, StreamRoute& route, int watch) {
+        route.watches.erase(watch);
+        const auto entry = watches_.find(watch);
+        if (entry == watches_.end()) {
+            return;
+        }
+        entry->second.streams.erase(id);
+        if (entry->second.streams.empty()) {
+            ::inotify_rm_watch(inotify_, watch);
+            watches_.erase(entry);
+        }
+    }
+
+    // Watches the folders below `folders`, already watched, while the stream's limit allows.
+    void watchBelow(std::uint64_t id, StreamRoute& route, const std::vector<WatchedFolder>& folders) {
+        watchFolders(id, route, foldersBelow(folders, kRecursiveStreamFolderLimit));
+    }
+
+    // Watches `folders` for the stream while its limit allows.
+    void watchFolders(std::uint64_t id, StreamRoute& route, const std::vector<WatchedFolder>& folders) {
+        for (const WatchedFolder& folder : folders) {
+            if (route.watches.size() >= kRecursiveStreamFolderLimit) {
+                return;
+            }
+            const int watch = ::inotify_add_watch(inotify_, folder.path.c_str(), kWatchedBelow);
+            if (watch >= 0) {
+                attach(id, route, watch, folder.path, folder.level);
+            }
+        }
+    }
+
+    // A folder made or moved in at `level`, with what it holds by now.
+    void watchNewFolder(std::uint64_t id, StreamRoute& route, const std::string& path, int level) {
+        if (level > kRecursiveStreamLevels || route.watches.size() >= kRecursiveStreamFolderLimit) {
+            return;
+        }
+        const int watch = ::inotify_add_watch(inotify_, path.c_str(), kWatchedBelow);
+        if (watch >= 0 && attach(id, route, watch, path, level)) {
+            watchBelow(id, route, {WatchedFolder{path, level}});
+        }
+    }
+
+    // A folder removed or moved away: its watches and those below it would report stale paths.
+    void forgetFolder(std::uint64_t id, StreamRoute& route, const std::string& path) {
+        for (const int watch : std::set<int>(route.watches)) {
+            const Watch& entry = watches_.at(watch);
+            if (entry.streams.at(id) > 0 && (entry.path == path || entry.path.starts_with(path + "/"))) {
+                detach(id, route, watch);
+            }
         }
     }
 
@@ -159,11 +295,18 @@ private:
         }
     }
 
-    void route(const inotify_event& event, std::map<std::uint64_t, std::vector<FileEvent>>& batches) const {
+    void route(const inotify_event& event, std::map<std::uint64_t, std::vector<FileEvent>>& batches) {
         if ((event.mask & IN_Q_OVERFLOW) != 0) {
-            // The kernel dropped events of every watch alike.
-            for (const auto& [id, route] : routes_) {
+            // The kernel dropped events of every watch alike, folders made meanwhile among them.
+            for (auto& [id, route] : routes_) {
                 batches[id].push_back(FileEvent{route.firstPath, fileEventFlags(event.mask, LinkKind::notLink)});
+                if (route.depth == FileEventStreamDepth::recursive) {
+                    std::vector<WatchedFolder> paths;
+                    for (const std::string& path : route.paths) {
+                        paths.push_back(WatchedFolder{path, 0});
+                    }
+                    watchBelow(id, route, paths);
+                }
             }
             return;
         }
@@ -171,9 +314,18 @@ private:
         if (watch == watches_.end()) {
             return;
         }
+        if ((event.mask & IN_IGNORED) != 0) {
+            // The kernel let go of the watch (its folder went); nothing more comes for it.
+            for (const auto& stream : watch->second.streams) {
+                routes_.at(stream.first).watches.erase(event.wd);
+            }
+            watches_.erase(watch);
+            return;
+        }
+        const bool named = event.len > 0 && event.name[0] != '\0';
         std::string path = watch->second.path;
-        if (event.len > 0 && event.name[0] != '\0') {
-            path = (path == "/" ? "" : path) + "/" + event.name;
+        if (named) {
+            path = joined(path, event.name);
         }
         struct stat status {};
         const LinkKind link =
@@ -182,8 +334,24 @@ private:
         if (flags == 0) {
             return;
         }
-        for (const std::uint64_t id : watch->second.streams) {
+        // Copied: watching a new folder changes the table.
+        const std::map<std::uint64_t, int> streams = watch->second.streams;
+        for (const auto& [id, level] : streams) {
+            if (!named && level > 0) {
+                // The folder holding it reports what happened to a folder below a stream's paths.
+                continue;
+            }
             batches[id].push_back(FileEvent{path, flags});
+            StreamRoute& route = routes_.at(id);
+            if (!named || route.depth != FileEventStreamDepth::recursive || (event.mask & IN_ISDIR) == 0) {
+                continue;
+            }
+            if ((event.mask & (IN_DELETE | IN_MOVED_FROM)) != 0) {
+                forgetFolder(id, route, path);
+            }
+            if ((event.mask & (IN_CREATE | IN_MOVED_TO)) != 0) {
+                watchNewFolder(id, route, path, level + 1);
+            }
         }
     }
 
@@ -201,11 +369,11 @@ namespace {
 class InotifyStream final : public FileEventStream {
 public:
     InotifyStream(std::shared_ptr<LinuxFileEvents::Reactor> reactor, std::uint64_t id,
-                  std::shared_ptr<FileEvents::Callback> callback, std::set<int> watches)
-        : reactor_(std::move(reactor)), id_(id), callback_(std::move(callback)), watches_(std::move(watches)) {}
+                  std::shared_ptr<FileEvents::Callback> callback)
+        : reactor_(std::move(reactor)), id_(id), callback_(std::move(callback)) {}
 
     ~InotifyStream() override {
-        reactor_->remove(id_, watches_);
+        reactor_->remove(id_);
         callback_.reset();
     }
 
@@ -215,7 +383,6 @@ private:
     std::shared_ptr<LinuxFileEvents::Reactor> reactor_;
     std::uint64_t id_;
     std::shared_ptr<FileEvents::Callback> callback_;
-    std::set<int> watches_;
 };
 
 } // namespace
@@ -273,6 +440,7 @@ void LinuxFileEvents::flushAll() {
 }
 
 Expected<std::unique_ptr<FileEventStream>, Error> LinuxFileEvents::createStream(const std::vector<std::string>& paths,
+                                                                                FileEventStreamDepth depth,
                                                                                 Executor& executor, Callback callback) {
     std::shared_ptr<Reactor> reactor;
     {
@@ -288,13 +456,12 @@ Expected<std::unique_ptr<FileEventStream>, Error> LinuxFileEvents::createStream(
     }
     const std::uint64_t id = reactor->nextStreamId();
     auto target = std::make_shared<Callback>(std::move(callback));
-    Expected<std::set<int>, Error> watches =
-        reactor->add(id, paths, StreamRoute{&executor, target, paths.empty() ? std::string("/") : paths.front()});
-    if (!watches) {
-        return unexpected(watches.error());
+    Expected<void, Error> added = reactor->add(
+        id, StreamRoute{&executor, target, paths.empty() ? std::string("/") : paths.front(), depth, paths, {}});
+    if (!added) {
+        return unexpected(added.error());
     }
-    return std::unique_ptr<FileEventStream>(
-        new InotifyStream(std::move(reactor), id, std::move(target), std::move(*watches)));
+    return std::unique_ptr<FileEventStream>(new InotifyStream(std::move(reactor), id, std::move(target)));
 }
 
 } // namespace zelmar::platform::linux_host

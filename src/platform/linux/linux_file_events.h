@@ -12,17 +12,37 @@
 // Every stream made by one LinuxFileEvents shares one inotify descriptor and one thread, made with
 // the first stream: watching many folders costs kernel watches, not threads. Each event goes to the
 // streams that watch its folder; an overflow goes to every stream.
+//
+// inotify has no recursion, so a recursive stream holds a kernel watch on every folder below its
+// paths that the bounds allow (foldersBelow), adds one for each folder made or moved in as the
+// event is read, walks its paths again after an overflow, and lets go of folders that are removed
+// or moved away. Only a stream's own paths report rootChanged; the folders below are reported by
+// the folder holding them.
 
 #include "platform/files/file_events.h"
 
 #include <memory>
 #include <mutex>
+#include <string>
+#include <vector>
 
 namespace zelmar::platform::linux_host {
 
 enum class LinkKind { notLink, symbolicLink };
 
 std::uint32_t fileEventFlags(std::uint32_t inotifyMask, LinkKind link);
+
+struct WatchedFolder {
+    std::string path;
+    // Levels below the stream's path: a folder in one of its paths is at level 1.
+    int level = 0;
+    bool operator==(const WatchedFolder&) const = default;
+};
+
+// The folders below `folders` that a recursive stream watches, level by level and at most `limit`
+// of them: folders only, links not followed, none deeper than kRecursiveStreamLevels. Folders that
+// cannot be read are passed over.
+std::vector<WatchedFolder> foldersBelow(const std::vector<WatchedFolder>& folders, std::size_t limit);
 
 class LinuxFileEvents final : public FileEvents {
 public:
@@ -32,8 +52,10 @@ public:
     LinuxFileEvents();
     ~LinuxFileEvents() override;
 
+    using FileEvents::createStream;
     Expected<std::unique_ptr<FileEventStream>, Error> createStream(const std::vector<std::string>& paths,
-                                                                   Executor& executor, Callback callback) override;
+                                                                   FileEventStreamDepth depth, Executor& executor,
+                                                                   Callback callback) override;
     // Flushes every stream made here that is still alive (see FileEventStream::flush).
     void flushAll();
 

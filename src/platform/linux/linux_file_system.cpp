@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string_view>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -67,9 +68,18 @@ FileTime fileTime(const struct statx_timestamp& stamp) {
     return FileTime{stamp.tv_sec, stamp.tv_nsec};
 }
 
+// The C calls take a path up to its first NUL, which would name another item than the one given:
+// such a path names no item at all.
+bool namesNoItem(std::string_view path) {
+    return path.find('\0') != std::string_view::npos;
+}
+
 } // namespace
 
 Expected<FileStatus, Error> LinuxFileSystem::stat(const std::string& path, StatLinks links) const {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     struct statx info {};
     const int flags = links == StatLinks::noFollow ? AT_SYMLINK_NOFOLLOW : 0;
     if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
@@ -90,6 +100,9 @@ Expected<FileStatus, Error> LinuxFileSystem::stat(const std::string& path, StatL
 }
 
 Expected<std::string, Error> LinuxFileSystem::readLink(const std::string& path) const {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     std::string buffer(PATH_MAX, '\0');
     const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
     if (length < 0) {
@@ -100,6 +113,9 @@ Expected<std::string, Error> LinuxFileSystem::readLink(const std::string& path) 
 }
 
 std::string LinuxFileSystem::resolvingSymlinks(const std::string& path) const {
+    if (namesNoItem(path)) {
+        return path;
+    }
     std::error_code error;
     const auto resolved = fs::weakly_canonical(fs::path(path), error);
     if (error) {
@@ -119,6 +135,9 @@ NameLimit LinuxFileSystem::nameMax(const std::string& folder) const {
 }
 
 Expected<std::vector<std::string>, Error> LinuxFileSystem::listDirectory(const std::string& path) const {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     DIR* directory = ::opendir(path.c_str());
     if (directory == nullptr) {
         return unexpected(posixError(errno));
@@ -140,6 +159,9 @@ Expected<std::vector<std::string>, Error> LinuxFileSystem::listDirectory(const s
 }
 
 Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::size_t maxSize) const {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     // Opening a FIFO without a writer would block; the kind is checked on what was opened.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -178,6 +200,9 @@ Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::s
 
 Expected<std::size_t, Error> LinuxFileSystem::getExtendedAttribute(const std::string& path, const std::string& name,
                                                                    std::span<std::uint8_t> buffer) const {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     const std::string hostName = LinuxExtendedAttributes::hostName(name);
     const ssize_t length =
         ::getxattr(path.c_str(), hostName.c_str(), buffer.empty() ? nullptr : buffer.data(), buffer.size());
@@ -188,10 +213,16 @@ Expected<std::size_t, Error> LinuxFileSystem::getExtendedAttribute(const std::st
 }
 
 Expected<void, Error> LinuxFileSystem::rename(const std::string& from, const std::string& to) {
+    if (namesNoItem(from) || namesNoItem(to)) {
+        return unexpected(posixError(EINVAL));
+    }
     return ::rename(from.c_str(), to.c_str()) == 0 ? Expected<void, Error>{} : failure();
 }
 
 Expected<void, Error> LinuxFileSystem::renameExclusive(const std::string& from, const std::string& to) {
+    if (namesNoItem(from) || namesNoItem(to)) {
+        return unexpected(posixError(EINVAL));
+    }
     if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
         return {};
     }
@@ -233,6 +264,9 @@ Expected<void, Error> LinuxFileSystem::renameIntoPlaceholder(const std::string& 
 }
 
 Expected<void, Error> LinuxFileSystem::makeDirectory(const std::string& path, mode_t mode) {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     if (::mkdir(path.c_str(), mode) != 0) {
         return failure();
     }
@@ -241,6 +275,9 @@ Expected<void, Error> LinuxFileSystem::makeDirectory(const std::string& path, mo
 }
 
 Expected<void, Error> LinuxFileSystem::makeDirectories(const std::string& path) {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     return makeFolders(path, FolderFlush::flushed);
 }
 
@@ -249,14 +286,23 @@ Expected<void, Error> LinuxFileSystem::makeTransientDirectories(const std::strin
 }
 
 Expected<void, Error> LinuxFileSystem::removeDirectory(const std::string& path) {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     return ::rmdir(path.c_str()) == 0 ? Expected<void, Error>{} : failure();
 }
 
 Expected<void, Error> LinuxFileSystem::unlink(const std::string& path) {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     return ::unlink(path.c_str()) == 0 ? Expected<void, Error>{} : failure();
 }
 
 Expected<void, Error> LinuxFileSystem::removeItem(const std::string& path) {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     std::error_code error;
     fs::remove_all(fs::path(path), error);
     if (error) {
@@ -317,6 +363,9 @@ Expected<void, Error> copyRegularFile(const std::string& from, const std::string
 } // namespace
 
 Expected<void, Error> LinuxFileSystem::copyItem(const std::string& from, const std::string& to) {
+    if (namesNoItem(from) || namesNoItem(to)) {
+        return unexpected(posixError(EINVAL));
+    }
     std::error_code error;
     const fs::file_status source = fs::symlink_status(fs::path(from), error);
     if (error) {
@@ -347,6 +396,9 @@ Expected<void, Error> LinuxFileSystem::copyItem(const std::string& from, const s
 }
 
 Expected<void, Error> LinuxFileSystem::writeAtomically(const std::string& path, const Bytes& contents) {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     auto written = writeFileAtomically(path, contents);
     if (!written) {
         return unexpected(posixError(static_cast<int>(written.error().code)));
@@ -355,6 +407,9 @@ Expected<void, Error> LinuxFileSystem::writeAtomically(const std::string& path, 
 }
 
 Expected<std::optional<FileLock>, Error> LinuxFileSystem::lockFile(const std::string& path) {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
     const int descriptor = ::open(path.c_str(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
     if (descriptor < 0) {
         return unexpected(posixError(errno));

@@ -116,26 +116,16 @@ protected:
         TearDown();
         log.clear();
 
-        {
-            AppController::Inputs inputs;
-            inputs.host = &host;
-            inputs.mainExecutor = &executor;
-            inputs.clock = &clock;
-            inputs.queues = queues;
-            inputs.backend = std::make_shared<UserDefaultsBackend>(host.preferences->domain(appDomain()));
-            inputs.dockSettingsBackend = inputs.backend;
-            std::shared_ptr<AppController> seeding = AppController::create(inputs);
+        storeSettings({StoreDomain::displays, StoreDomain::palettes}, [](ZelmarStore& store) {
             DisplayRecord display;
             display.id = Uuid::random();
             display.displayID = "1";
             display.name = "Display";
             PaletteConfiguration palette = PaletteConfiguration::makeNew("Reserving", display.id);
             palette.reserveSpaceInMacOS = true;
-            seeding->store().setDisplayRecords({display});
-            seeding->store().setPalettes({palette});
-            seeding->store().writeDomain(StoreDomain::displays);
-            seeding->store().writeDomain(StoreDomain::palettes);
-        }
+            store.setDisplayRecords({display});
+            store.setPalettes({palette});
+        });
         launch();
     }
     std::optional<PlistValue> dockValue(std::string_view key) {

@@ -5,12 +5,16 @@
 
 #include "app/core/composition/dock_mirror_composition.h"
 
+#include "dock/mirror/handoff/zelmar_vek_handoff_application_locator.h"
 #include "dock/mirror/zelmar_vek_dock_badge_monitor.h"
 
 #include "platform/linux/linux_file_events.h"
+#include "platform/linux/linux_file_metadata.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
 
+#include "support/files/generated_bundles_file_system.h"
+#include "support/foundation/log_contains.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "foundation/logging/log_sink.h"
@@ -31,11 +35,16 @@ class DockMirrorCompositionTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
         SimWorldTest::SetUp();
+        compose();
+    }
+    // Every queue on the manual executor, the discovery's on its own when a test gives one.
+    void compose(ManualExecutor* discoveryQueue = nullptr) {
+        discoveryQueue_ = discoveryQueue;
         queues = std::make_shared<AppQueues>();
         queues->dockSnapshotExecutor = &executor;
         queues->dockBundleIdentifierResolverExecutor = &resolverQueue;
         queues->dockBundleAvailabilityExecutor = &executor;
-        queues->handoffDiscoveryExecutor = &executor;
+        queues->handoffDiscoveryExecutor = discoveryQueue ? discoveryQueue : &executor;
         queues->handoffDiscoveryEventsExecutor = &executor;
         access = dockBadgeSystemAccess(host, executor, clock, *queues);
         monitor = ZelmarVekDockBadgeMonitor::create(
@@ -50,7 +59,9 @@ protected:
         queues->stop();
     }
     void settle() {
-        while (executor.runUntilIdle() + resolverQueue.runUntilIdle() > 0) {
+        while (executor.runUntilIdle() + resolverQueue.runUntilIdle() +
+                   (discoveryQueue_ ? discoveryQueue_->runUntilIdle() : 0) >
+               0) {
         }
     }
     // What the file-event service has seen by now reaches the queues.
@@ -62,6 +73,7 @@ protected:
     LogCapture log;
     // Bundle identifiers are read on the resolver's own queue; every other queue is the executor.
     ManualExecutor resolverQueue;
+    ManualExecutor* discoveryQueue_ = nullptr;
     std::shared_ptr<AppQueues> queues;
     std::shared_ptr<ZelmarVekDockBadgeAccessing> access;
     std::shared_ptr<ZelmarVekDockBadgeMonitor> monitor;
@@ -112,6 +124,59 @@ TEST_F(DockMirrorCompositionTest, ABundleReplacedBehindATileMovesItsBadge) {
     deliverFileEvents();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.example.jotter", "3"}}));
+}
+
+// A large installation: a hundred thousand bundles in /Applications, which take no disk here.
+class DockMirrorOverManyBundlesTest : public DockMirrorCompositionTest {
+protected:
+    void SetUp() override {
+        SimWorldTest::SetUp();
+        files = std::make_shared<test_support::GeneratedBundlesFileSystem>(
+            host.fileSystem, world->hostPath("/Applications").string(), 100'000, discoveryQueue);
+        host.fileSystem = files;
+        host.fileMetadata = std::make_shared<platform::linux_host::LinuxFileMetadata>(
+            files, host.volumes, host.aliasFiles, std::vector<std::string>{world->localeIdentifier()});
+        compose(&discoveryQueue);
+    }
+    // A new Handoff title, and time for a deferred lookup to be asked again.
+    void handoff(const std::string& title) {
+        world->dock().setHandoffItem(SimHandoffItem{title, "com.apple.iphone-15"});
+        settle();
+        clock.advance(std::chrono::seconds(31));
+        settle();
+    }
+
+    ManualExecutor discoveryQueue{"co.orvento.ZelmarVek.HandoffApplicationDiscovery"};
+    std::shared_ptr<test_support::GeneratedBundlesFileSystem> files;
+};
+
+// The walk of the application folders runs on the discovery's queue only and stops at its entry
+// limit in the big folder, whose applications are then left out while the other folders' are
+// offered.
+TEST_F(DockMirrorOverManyBundlesTest, HandoffDiscoveryStaysBoundedAndOffTheMainThread) {
+    const fs::path jotter = world->hostPath("/System/Applications/Jotter.app");
+    fs::create_directories(jotter / "Contents");
+    std::ofstream(jotter / "Contents" / "Info.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
+    world->dock().setHandoffItem(SimHandoffItem{"Jotter", "com.apple.iphone-15"});
+    monitor->setDemand({false, true});
+    executor.runUntilIdle();
+    EXPECT_EQ(files->generatedCalls(), 0U) << "the program's own queues walked nothing";
+    settle();
+    ASSERT_TRUE(monitor->handoffActivity());
+    EXPECT_EQ(monitor->handoffActivity()->applicationBundleIdentifier, "com.example.Jotter");
+    EXPECT_GT(files->generatedCalls(), 0U);
+    EXPECT_EQ(files->generatedCallsElsewhere(), 0U);
+    EXPECT_LE(files->bundlesTouched(), ZelmarVekHandoffApplicationLocator::entryLimit);
+    EXPECT_TRUE(test_support::logContains(log, "Handoff application search exceeded 4096 entries while inspecting " +
+                                                   world->hostPath("/Applications").string()));
+
+    handoff("App 99999");
+    ASSERT_TRUE(monitor->handoffActivity());
+    EXPECT_EQ(monitor->handoffActivity()->applicationName, "App 99999");
+    EXPECT_FALSE(monitor->handoffActivity()->applicationBundleIdentifier);
+    EXPECT_TRUE(test_support::logContains(log, "No installed application matched Handoff title App 99999"));
+    EXPECT_EQ(files->generatedCallsElsewhere(), 0U);
 }
 
 } // namespace

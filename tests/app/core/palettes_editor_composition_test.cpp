@@ -16,7 +16,6 @@
 #include "editor/widgets/appearance/appearance_value_field.h"
 #include "editor/windows/headless_editor_window.h"
 #include "palette/model/palette_model.h"
-#include "platform/sim/windows/world_displays.h"
 
 #include "ui/views/disabled_reasons.h"
 
@@ -305,13 +304,7 @@ TEST_F(PalettesEditorCompositionTest, AQuitDuringASliderDragStoresTheWholeSizedA
 }
 
 TEST_F(PalettesEditorCompositionTest, TwoEditorsOfOnePaletteShareItsSizingSessionUnlessTheSizeVariesByDisplay) {
-    platform::sim::SimDisplay second;
-    second.id = 2;
-    second.name = "Second";
-    second.frame = Rect(1440, 0, 1920, 1080);
-    second.serial = 2;
-    second.uuid = "5B0C1D2E-3F40-4152-8364-758697A8B9CA";
-    world->displays().attach(second);
+    attachSecondDisplay();
     executor.runUntilIdle();
     settleOnTheWorldsDisplays();
     const std::vector<DisplayDirectory::AttachedDisplay> attached = components().displayDirectory->attachedDisplays();

@@ -33,6 +33,25 @@ protected:
     }
 };
 
+TEST_F(WallpaperSampleCompositionTest, AStartWithStoredPalettesHasTheDesktopPictureDrawnOnTheCaptureQueue) {
+    const std::filesystem::path picture = world->desktop().defaultPicturePath();
+    launch();
+    EXPECT_FALSE(std::filesystem::exists(picture)) << "nothing asked for it without palettes to show";
+    TearDown();
+    queues = makeQueues(executor);
+
+    storeSettings({StoreDomain::palettes}, [](ZelmarStore& store) {
+        store.setPalettes({PaletteConfiguration::makeNew("Stored", Uuid::random())});
+    });
+    executor.runUntilIdle();
+    ASSERT_FALSE(std::filesystem::exists(picture));
+    makeDelegate();
+    application().finishLaunching();
+    EXPECT_FALSE(std::filesystem::exists(picture)) << "drawn on the queue, not while the settings load";
+    executor.runUntilIdle();
+    EXPECT_TRUE(std::filesystem::exists(picture));
+}
+
 TEST_F(WallpaperSampleCompositionTest, ViewsSeeANewDesktopPictureOrDisplayAtTheirNextPaintWithoutThePoll) {
     launch();
     const DisplaySnapshot display = settleOnTheWorldsDisplays().snapshot;

@@ -2,6 +2,7 @@
 
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/dock/world_dock_elements.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/windows/world_accessibility.h"
 
 #include "support/sim/sim_world_fixture.h"
@@ -14,6 +15,7 @@
 #include <sys/stat.h>
 
 #include <fstream>
+#include <unordered_set>
 
 namespace zelmar {
 namespace {
@@ -58,6 +60,9 @@ protected:
         // Each look at the clock stands for one request to the Dock: with `requestCost` set, the
         // Dock takes that long to answer each.
         clock.advance(requestCost);
+        if (onRequest) {
+            onRequest();
+        }
         return std::chrono::duration<double>(clock.now().time_since_epoch()).count();
     }
 
@@ -103,6 +108,8 @@ protected:
                           [&](const std::string& message) { return message.find(text) != std::string::npos; }));
     }
     Duration requestCost{};
+    // Runs at each request, for a Dock that changes while it is being asked.
+    std::function<void()> onRequest;
     // The snapshot source's and the resolver's queues, run by `settle` beside the main one.
     ManualExecutor sourceQueue;
     ManualExecutor resolverQueue;
@@ -314,6 +321,24 @@ TEST_F(DockMirrorTest, ASourceReleasedWhileItsBatchIsReadIsGone) {
     EXPECT_TRUE(resolverQueue.isIdle());
 }
 
+// The first request of a newer session drops what the older one knew, its callback included, and
+// then keeps its own: the identifiers resolved after it reach that callback.
+TEST_F(DockMirrorTest, TheFirstRequestOfANewSessionIsToldOfItsIdentifiers) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    int told = 0;
+    auto reading = [](std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session, platform::Pid dock,
+                      std::function<void()> identifiersDidChange) -> Task<void> {
+        (void)co_await ZelmarVekDockSnapshotSource::snapshot(
+            source, session, dock, {true, false}, ZelmarVekDockChange::topology(), std::move(identifiersDidChange));
+    };
+    for (const std::uint64_t session : {std::uint64_t{4}, std::uint64_t{7}}) {
+        spawn(executor, reading(source, session, dockPid(), [&told] { ++told; }));
+        settle();
+    }
+    EXPECT_EQ(told, 2) << "each new session's first request";
+}
+
 // Only what a change can concern is read again: a values change re-reads the labels of identified
 // items, an elements change those it names, and one naming an element the mirror cannot read alone
 // reads every value.
@@ -380,6 +405,55 @@ TEST_F(DockMirrorTest, ARequestWithoutADockProcessEmptiesTheCaches) {
               (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
+// The Handoff title is trimmed, and a Dock item whose title differs from it only in letter case
+// names its application (one that is not running) once that item's identifier is known.
+TEST_F(DockMirrorTest, AHandoffTitleMatchesADockItemOfAnotherCase) {
+    world->dock().setHandoffItem(SimHandoffItem{"  nOTES\n", "com.apple.ipad-air-11"});
+    executor.runUntilIdle();
+    const std::optional<HandoffActivityDescriptor> first =
+        read({false, true}, ZelmarVekDockChange::topology()).handoffActivity;
+    ASSERT_TRUE(first);
+    EXPECT_FALSE(first->applicationBundleIdentifier) << "the item's identifier is not known yet";
+    const std::optional<HandoffActivityDescriptor> activity =
+        read({false, true}, ZelmarVekDockChange::values()).handoffActivity;
+    ASSERT_TRUE(activity);
+    EXPECT_EQ(activity->applicationName, "nOTES");
+    EXPECT_EQ(activity->applicationBundleIdentifier, "com.example.Notes");
+    ASSERT_TRUE(activity->applicationBundleURL);
+    EXPECT_TRUE(activity->applicationBundleURL->path().ends_with("/Applications/Notes.app"))
+        << activity->applicationBundleURL->path();
+    EXPECT_EQ(activity->sourceDevice, HandoffSourceDevice::iPad);
+    EXPECT_EQ(activity->sourceDeviceModelName, "iPad Air");
+}
+
+// Two items whose bundles' identifiers differ only in letter case are one application's: its badge
+// is the later item's label.
+TEST_F(DockMirrorTest, ItemsOfOneApplicationGiveOneBadgeTheLaterItemsLabel) {
+    world->dock().setStatusLabel(kFinder, "1");
+    world->dock().setStatusLabel("com.example.Notes", "2");
+    executor.runUntilIdle();
+    const std::filesystem::path copy = world->hostPath("/Applications/Finder Copy.app");
+    std::filesystem::create_directories(copy / "Contents");
+    std::ofstream(copy / "Contents" / "Info.plist") << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.apple.Finder</string></dict></plist>)";
+    std::vector<std::string> order;
+    for (const AXElement& item : world->dockElements().items()) {
+        const ZelmarVekDockElementMetadata metadata = ZelmarVekDockElementMetadata::read(*host.accessibility, item, {});
+        if (metadata.title == "Notes") {
+            world->accessibility().setAttribute(
+                item, std::string(platform::kAXURLAttribute),
+                platform::AXURL{Url::fileURL(copy.string(), DirectoryHint::isDirectory).absoluteString()});
+        }
+        if (metadata.title == "Notes" || metadata.title == "Finder") {
+            order.push_back(*metadata.title);
+        }
+    }
+    ASSERT_EQ(order, (std::vector<std::string>{"Finder", "Notes"}));
+    (void)read({true, false}, ZelmarVekDockChange::topology());
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "2"}}));
+}
+
 // A Dock whose items lack the application subrole still shows badges: every URL-bearing Dock item
 // counts as an application's, and the mirror says once that it falls back.
 TEST_F(DockMirrorTest, ItemsWithoutTheApplicationSubroleFallBackToTheirURLs) {
@@ -395,6 +469,96 @@ TEST_F(DockMirrorTest, ItemsWithoutTheApplicationSubroleFallBackToTheirURLs) {
     EXPECT_EQ(linesContaining("no element used the expected AXApplicationDockItem subrole. Application badge "
                               "resolution is using a defensive URL fallback"),
               1U);
+}
+
+// A Dock whose tree names its tiles again and again, and its own list below itself, is walked once
+// per element: the repeats neither fill the walk's bound (pushing real tiles out) nor are read and
+// registered twice.
+TEST_F(DockMirrorTest, AnElementTheTreeRepeatsIsWalkedOnce) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    const AXElement list = *world->dockElements().list();
+    const std::vector<AXElement> tiles = world->dockElements().items();
+    world->dockElements().addExtraItems(1000);
+    std::vector<AXElement> children = world->dockElements().items();
+    for (int repeat = 0; repeat < 3; ++repeat) {
+        children.insert(children.end(), tiles.begin(), tiles.end());
+    }
+    children.push_back(list);
+    world->accessibility().setAttribute(list, std::string(platform::kAXChildrenAttribute), platform::AXValue(children));
+
+    std::vector<std::string> reports;
+    const std::vector<AXElement> walked = ZelmarVekDockAccessibilityElement::collect(
+        *host.accessibility, {dockPid(), 0}, nullptr,
+        [&reports](const std::string& sentence) { reports.push_back(sentence); });
+    EXPECT_EQ(reports, (std::vector<std::string>{"The Dock accessibility hierarchy repeated an element"}));
+    const std::unordered_set<AXElement, platform::AXElementHash> distinct(walked.begin(), walked.end());
+    EXPECT_EQ(distinct.size(), walked.size());
+    EXPECT_EQ(walked.back(), world->dockElements().items().back()) << "the last real tile still fits";
+    access->startObserving({true, false}, [](ZelmarVekDockChange) {});
+    EXPECT_EQ(access->observedElementCount(), walked.size());
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "3"}}));
+}
+
+// The Dock quitting and starting again while the observation walks its tree: the old elements answer
+// "invalid element" from then on, and the new Dock is observed over its own tree and read anew.
+TEST_F(DockMirrorTest, ADockThatRelaunchesMidWalkIsObservedAndReadAgain) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    const platform::Pid before = dockPid();
+    const AXElement oldList = *world->dockElements().list();
+    std::vector<ZelmarVekDockChange> changes;
+    int requests = 0;
+    onRequest = [&] {
+        if (++requests == 5) {
+            world->dock().relaunch();
+            // As on a Mac, what is left of the old Dock's elements is no element any more.
+            Error invalidElement;
+            invalidElement.code = platform::kAXErrorInvalidUIElement;
+            for (const char* operation : {"copyAttribute", "copyMultipleAttributes", "addNotification"}) {
+                world->faults()
+                    .on(std::string("Accessibility.") + operation, std::to_string(before))
+                    .fail(invalidElement)
+                    .always();
+            }
+        }
+    };
+    access->startObserving({true, false}, [&changes](ZelmarVekDockChange change) { changes.push_back(change); });
+    onRequest = nullptr;
+    ASSERT_NE(dockPid(), before);
+    const platform::AXAttributeResult stale =
+        host.accessibility->copyAttribute(oldList, platform::kAXChildrenAttribute);
+    EXPECT_EQ(stale.error, platform::kAXErrorInvalidUIElement);
+    executor.runUntilIdle();
+    ASSERT_FALSE(changes.empty());
+    EXPECT_EQ(changes.back(), ZelmarVekDockChange::topology());
+    EXPECT_EQ(
+        access->observedElementCount(),
+        ZelmarVekDockAccessibilityElement::collect(*host.accessibility, {dockPid(), 0}, nullptr, [](auto&&) {}).size());
+    world->dock().setStatusLabel(kFinder, "4");
+    executor.runUntilIdle();
+    EXPECT_EQ(read({true, false}, changes.back()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "4"}}));
+}
+
+// A Dock that hangs costs each walk one quarter-second time-out and gives an empty mirror with the
+// reason said once; once it answers again, its badges come back.
+TEST_F(DockMirrorTest, AHungDockCostsOneTimeoutAndComesBackWhenItAnswers) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    world->accessibility().setHung(dockPid(), true);
+    const auto started = clock.now();
+    access->startObserving({true, false}, [](ZelmarVekDockChange) {});
+    EXPECT_TRUE(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier.empty());
+    EXPECT_LE(clock.now() - started, 1s) << "time-outs, not the system's six seconds per request";
+    EXPECT_EQ(linesContaining("The Dock accessibility root did not expose the expected child hierarchy"), 2U)
+        << "once by the observation's walk, once by the snapshot's";
+
+    world->accessibility().setHung(dockPid(), false);
+    access->startObserving({true, false}, [](ZelmarVekDockChange) {});
+    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier,
+              (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
 // Dock items name their bundles; anyone can put any path in the Dock, so whatever sits where the
@@ -426,6 +590,51 @@ TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed
                                                     "No readable bundle metadata under " + folder.string()}));
     EXPECT_EQ(resolver->readBundleIdentifier(Url::parse("https://example.com/Mail.app").value()).failure.kind,
               ZelmarVekDockBundleIdentifierFailure::Kind::fileSystem);
+}
+
+// The URL of a Dock item is anyone's to choose: encoded oddly it still names one path or none (an
+// encoded NUL never cuts the path short to name another bundle), and a path through a loop of links
+// fails at once.
+TEST_F(DockMirrorTest, DockItemURLsEncodedOddlyOrThroughLinkLoopsNameOnePathOrFail) {
+    using Result = ZelmarVekDockBundleIdentifierReadResult;
+    using Failure = ZelmarVekDockBundleIdentifierFailure;
+    const auto resolver = ZelmarVekDockBundleIdentifierResolver::makeStandard(host.fileSystem, host.bundles, executor,
+                                                                              [] { return 0.0; });
+    const std::filesystem::path applications = world->hostPath("/Applications");
+    for (const char* name : {"Odd Name.app", "Kept.app"}) {
+        std::filesystem::create_directories(applications / name / "Contents");
+        std::ofstream(applications / name / "Contents" / "Info.plist")
+            << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict>)"
+            << "<key>CFBundleIdentifier</key><string>com.example." << name << "</string></dict></plist>";
+    }
+    std::filesystem::create_directory_symlink(applications / "Loop B.app", applications / "Loop A.app");
+    std::filesystem::create_directory_symlink(applications / "Loop A.app", applications / "Loop B.app");
+    const std::string base = "file://" + applications.string() + "/";
+    struct Case {
+        std::string url;
+        Result::Kind kind;
+        std::string identifier;
+        std::optional<Failure::Kind> failure;
+    };
+    const Case cases[] = {
+        {base + "Odd%20Name.app/", Result::Kind::found, "com.example.Odd Name.app", std::nullopt},
+        {base + "%4Bept.app/", Result::Kind::found, "com.example.Kept.app", std::nullopt},
+        {base + "Odd%2FName.app/", Result::Kind::missing, "", std::nullopt},
+        {base + "Kept.app%00.hidden/", Result::Kind::failure, "", Failure::Kind::fileSystem},
+        {base + "Kept.app/%2E%2E/Kept.app/", Result::Kind::found, "com.example.Kept.app", std::nullopt},
+        {base + "Loop%20A.app/", Result::Kind::failure, "", Failure::Kind::fileSystem},
+        {base + std::string(5000, 'x') + ".app/", Result::Kind::failure, "", Failure::Kind::fileSystem},
+    };
+    for (const Case& c : cases) {
+        const Expected<Url, UrlParseError> url = Url::parse(c.url);
+        ASSERT_TRUE(url) << c.url;
+        const Result result = resolver->readBundleIdentifier(*url);
+        EXPECT_EQ(result.kind, c.kind) << c.url.substr(base.size(), 40) << ": " << result.failure.description;
+        EXPECT_EQ(result.identifier, c.identifier) << c.url.substr(base.size(), 40);
+        if (c.failure) {
+            EXPECT_EQ(result.failure.kind, *c.failure) << c.url.substr(base.size(), 40);
+        }
+    }
 }
 
 // An answer is kept for 30 seconds; a read that fails then keeps the identifier found before, and

@@ -1,4 +1,5 @@
 #include "minimize/engine/zelmar_vek_minimization_capture_jobs.h"
+#include "minimize/engine/zelmar_vek_minimization_image_memory.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
 #include "support/sim/sim_world_fixture.h"
@@ -106,6 +107,49 @@ TEST_F(MinimizedWindowCapturesTest, AWindowMinimizedNativelyGetsItsThumbnailPubl
     EXPECT_TRUE(record().thumbnailCapture->isSatisfied());
     EXPECT_FALSE(record().images.animationImage()) << "a thumbnail capture keeps no flight image";
     EXPECT_FALSE(engine->startThumbnailCapture(minimized(), Purpose::thumbnail, true)) << "satisfied";
+}
+
+TEST_F(MinimizedWindowCapturesTest, AThousandMinimizedWindowsKeepTheirThumbnailsWithinTheLimit) {
+    // More windows than thumbnails are kept: the oldest go, the rest all show theirs.
+    constexpr std::size_t kWindows = ZelmarVekMinimizationImageMemory::kThumbnailLimit + 6;
+    platform::sim::SimWindowOptions options;
+    options.frame = Rect(100, 80, 200, 120);
+    options.title = "Many";
+    options.style = platform::sim::SimWindowStyle::standard();
+    const platform::WindowNumber first = world->windows().openMany(browser(), options, kWindows);
+    ASSERT_NE(first, 0U);
+    std::vector<ZelmarVekMinimizationWindowSnapshot> shots;
+    std::vector<ZelmarVekMinimizedWindowID> ids;
+    for (std::size_t index = 0; index < kWindows; ++index) {
+        const auto window = static_cast<platform::WindowNumber>(first + index);
+        world->windows().setMinimized(window, true);
+        id = {browser(), std::nullopt, window, Uuid::random()};
+        ZelmarVekMinimizationWindowSnapshot shot = minimized();
+        shot.frame = options.frame;
+        shots.push_back(shot);
+        ids.push_back(id);
+    }
+    // They arrive in two lists, so that the first thousand are stored before the rest.
+    engine->receiveSnapshots({shots.begin(), shots.begin() + 1000});
+    settle();
+    for (const ZelmarVekMinimizedWindowID& window : std::vector(ids.begin(), ids.begin() + 1000)) {
+        ASSERT_TRUE(engine->imageForWindow(window)) << "a thousand windows stay within the limit";
+    }
+    engine->receiveSnapshots(shots);
+    settle();
+
+    std::size_t shown = 0;
+    for (const ZelmarVekMinimizedWindowID& window : ids) {
+        shown += engine->imageForWindow(window) ? 1 : 0;
+    }
+    EXPECT_EQ(shown, ZelmarVekMinimizationImageMemory::kThumbnailLimit);
+    EXPECT_EQ(engine->descriptors().size(), kWindows) << "every window keeps its cell";
+    const std::size_t captures = world->calls().count("ScreenCapture.captureImage");
+    EXPECT_EQ(captures, kWindows) << "one capture each";
+    // An evicted window is not captured again for as long as its record lives.
+    engine->receiveSnapshots(shots);
+    settle();
+    EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), captures);
 }
 
 TEST_F(MinimizedWindowCapturesTest, AFirstThumbnailIsAttemptedTwiceAndNeverAThirdTime) {

@@ -189,6 +189,26 @@ TEST_F(MinimizedWindowsTest, RequestsTheEngineCannotTakeStillMinimizeTheWindowUn
     EXPECT_TRUE(nativeMinimizes().empty()) << "already in flight";
 }
 
+TEST_F(MinimizedWindowsTest, AGestureOnAWindowBackFromARestoreStillOpenMinimizesItNatively) {
+    auto a = window(40, 1, true, true);
+    engine->receiveSnapshots({a});
+    tracking.holdsRestores = true;
+    ASSERT_TRUE(engine->restoreWindows({a.id}, a.id, {}));
+    executor.runUntilIdle();
+    ASSERT_EQ(restores(), (std::vector<std::uint32_t>{1}));
+    // The window is back on screen before the restore's completion has come.
+    a.isMinimized = false;
+    engine->receiveSnapshots({a});
+    ASSERT_TRUE(engine->operation(a.id));
+    const LogCapture log;
+    engine->receiveRequest(request(a));
+    executor.runUntilIdle();
+    EXPECT_EQ(nativeMinimizes(), (std::vector<std::uint32_t>{1}));
+    EXPECT_EQ(log.messages("windows"),
+              std::vector<std::string>{"Minimization request for window 1 not taken into a palette (its restore is "
+                                       "still open), using native minimization"});
+}
+
 TEST_F(MinimizedWindowsTest, AGestureThatArrivesAfterMonitoringStoppedMinimizesNatively) {
     const auto shown = window(40, 1);
     engine->receiveSnapshots({shown});

@@ -15,10 +15,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <future>
+#include <limits>
 #include <memory>
 #include <mutex>
+#include <string>
 #include <vector>
 
 namespace zelmar {
@@ -303,6 +307,202 @@ TEST_F(EventTapTest, DisablingDuringASwallowedKeyDrainsUntilItsRelease) {
     });
     clock.advance(Tap::kDrainTime);
     onTap([](Tap::Core& core) { EXPECT_FALSE(core.hasTap()); });
+}
+
+TEST_F(EventTapTest, TheButtonHitTestTakesOneTrackedMinimizableButtonUnderThePointer) {
+    namespace Compatibility = ZelmarVekMinimizationCompatibility;
+    intercept();
+    const ZelmarVekMinimizationInputTarget tracked = target(window);
+    const auto changed = [&](auto change) {
+        ZelmarVekMinimizationInputTarget made = tracked;
+        change(made);
+        return made;
+    };
+    Compatibility::Policy leavesTheButton = Compatibility::Policy::all();
+    leavesTheButton.applicationOverrides.emplace("com.example.Browser", Compatibility::Gestures(true, false, {}));
+    ZelmarVekMinimizationInputTarget twin = tracked;
+    twin.snapshot.id.windowID = tracked.snapshot.id.windowID + 1000;
+    struct Case {
+        const char* name;
+        std::vector<ZelmarVekMinimizationInputTarget> targets;
+        Compatibility::Policy policy;
+        bool taken;
+        std::string line;
+    };
+    const std::string pid = std::to_string(browser());
+    const std::vector<Case> cases = {
+        {"a tracked window's button", {tracked}, Compatibility::Policy::all(), true, ""},
+        {"no tracked window", {}, Compatibility::Policy::all(), false, ""},
+        {"a window that cannot be minimized",
+         {changed([](auto& made) { made.snapshot.canMinimize = false; })},
+         Compatibility::Policy::all(),
+         false,
+         ""},
+        {"no cached button frame",
+         {changed([](auto& made) { made.snapshot.buttonFrame.reset(); })},
+         Compatibility::Policy::all(),
+         false,
+         ""},
+        {"a cached frame elsewhere",
+         {changed([](auto& made) { made.snapshot.buttonFrame = Rect(900, 700, 14, 14); })},
+         Compatibility::Policy::all(),
+         false,
+         ""},
+        {"no button element",
+         {changed([](auto& made) { made.button.reset(); })},
+         Compatibility::Policy::all(),
+         false,
+         ""},
+        {"another window utility takes the button", {tracked}, leavesTheButton, false, ""},
+        {"two cached windows under one button",
+         {tracked, twin},
+         Compatibility::Policy::all(),
+         false,
+         "Minimize-button hit matched 2 cached windows for PID " + pid},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tap->setTargets(c.targets);
+        tap->setCompatibility(c.policy);
+        settle();
+        const std::size_t before = takenRequests().size();
+        const LogCapture log;
+        platform::InputEvent press;
+        press.type = platform::EventType::leftMouseDown;
+        press.location = buttonPoint(window);
+        press.clickCount = 1;
+        platform::InputEvent release = press;
+        release.type = platform::EventType::leftMouseUp;
+        for (const platform::InputEvent* made : {&press, &release}) {
+            platform::TapEvent event(*made, world->windows().primaryHeight());
+            event.setIntegerField(platform::TapEventField::targetPid, browser());
+            onTap([&](Tap::Core& core) {
+                EXPECT_EQ(core.handle(static_cast<std::uint32_t>(made->type), event),
+                          c.taken ? platform::TapVerdict::swallow : platform::TapVerdict::pass);
+            });
+        }
+        const auto sent = takenRequests();
+        ASSERT_EQ(sent.size() - before, c.taken ? 1U : 0U);
+        if (c.taken) {
+            EXPECT_EQ(sent.back().id, tracked.snapshot.id);
+        }
+        if (!c.line.empty()) {
+            const std::vector<std::string> lines = log.messages("windows");
+            EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+                return line.find("details={" + c.line + "}") != std::string::npos;
+            }));
+        }
+    }
+}
+
+// Events straight from the window server, with fields no real keyboard or click would carry.
+struct HostileEventCase {
+    const char* name;
+    platform::EventType type;
+    platform::TapEventField field;
+    std::int64_t value;
+    std::string line;
+};
+
+TEST_F(EventTapTest, FieldsOutOfRangePassTheEventAndSayWhy) {
+    intercept();
+    tap->setKeyboardLayout(readMinimizationKeyboardLayout(*host.keyboardLayouts, std::nullopt));
+    world->input().makeKey(window);
+    settle();
+    const std::string keyboard = "Minimize shortcut event contains an invalid physical keyboard type";
+    const auto recipient = [](std::int64_t pid) {
+        return "Button lookup has an unknown or invalid recipient PID " + std::to_string(pid) +
+               ", leaving the event to macOS";
+    };
+    using platform::EventType;
+    using platform::TapEventField;
+    const std::vector<HostileEventCase> cases = {
+        {"negative keyboard type", EventType::keyDown, TapEventField::keyboardType, -1, keyboard},
+        {"keyboard type just past 32 bits", EventType::keyDown, TapEventField::keyboardType, std::int64_t{1} << 32,
+         keyboard},
+        {"largest keyboard type", EventType::keyDown, TapEventField::keyboardType,
+         std::numeric_limits<std::int64_t>::max(), keyboard},
+        {"no recipient", EventType::leftMouseDown, TapEventField::targetPid, 0, recipient(0)},
+        {"negative recipient", EventType::leftMouseDown, TapEventField::targetPid, -7, recipient(-7)},
+        {"recipient just past 31 bits", EventType::leftMouseDown, TapEventField::targetPid, std::int64_t{1} << 31,
+         recipient(std::int64_t{1} << 31)},
+        {"recipient past 32 bits", EventType::leftMouseDown, TapEventField::targetPid,
+         (std::int64_t{1} << 32) + browser(), recipient((std::int64_t{1} << 32) + browser())},
+    };
+    const std::uint64_t command = ModifierFlags::command;
+    for (const HostileEventCase& c : cases) {
+        platform::InputEvent made;
+        made.type = c.type;
+        if (c.type == EventType::keyDown) {
+            made.keyCode = 46;
+            made.modifierFlags = ModifierFlags{command};
+        } else {
+            made.location = buttonPoint(window);
+            made.clickCount = 1;
+        }
+        platform::TapEvent event(made, world->windows().primaryHeight());
+        event.setIntegerField(TapEventField::keyboardType, world->keyboard().keyboardType());
+        event.setIntegerField(TapEventField::targetPid, browser());
+        event.setIntegerField(c.field, c.value);
+        const LogCapture log;
+        onTap([&](Tap::Core& core) {
+            EXPECT_EQ(core.handle(static_cast<std::uint32_t>(c.type), event), platform::TapVerdict::pass) << c.name;
+            EXPECT_FALSE(core.state().gesture.isInProgress()) << c.name;
+        });
+        EXPECT_TRUE(takenRequests().empty()) << c.name;
+        // A plain key from a real keyboard ends the episode, so that the next case opens its own.
+        platform::InputEvent plain;
+        plain.type = EventType::keyDown;
+        platform::TapEvent real(plain, world->windows().primaryHeight());
+        real.setIntegerField(TapEventField::keyboardType, world->keyboard().keyboardType());
+        onTap([&](Tap::Core& core) { core.handle(static_cast<std::uint32_t>(EventType::keyDown), real); });
+        const std::vector<std::string> lines = log.messages("windows");
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& line) {
+            return line.find("details={" + c.line + "}") != std::string::npos;
+        })) << c.name;
+    }
+    const std::lock_guard lock(mutex);
+    EXPECT_TRUE(layoutRequests.empty()) << "no layout is asked for a keyboard type that cannot be one";
+}
+
+TEST_F(EventTapTest, AHeldCommandMIsOneRequestAndItsRepeatsAndReleaseAreSwallowed) {
+    intercept();
+    tap->setKeyboardLayout(readMinimizationKeyboardLayout(*host.keyboardLayouts, std::nullopt));
+    world->input().makeKey(window);
+    settle();
+    const auto keyEvent = [&](platform::EventType type, bool repeat) {
+        platform::InputEvent made;
+        made.type = type;
+        made.keyCode = 46;
+        made.isARepeat = repeat;
+        made.modifierFlags = ModifierFlags{ModifierFlags::command};
+        platform::TapEvent event(made, world->windows().primaryHeight());
+        event.setIntegerField(platform::TapEventField::keyboardType, world->keyboard().keyboardType());
+        event.setIntegerField(platform::TapEventField::targetPid, browser());
+        return event;
+    };
+    for (int press = 0; press < 3; ++press) {
+        onTap([&](Tap::Core& core) {
+            auto down = keyEvent(platform::EventType::keyDown, false);
+            EXPECT_EQ(core.handle(static_cast<std::uint32_t>(platform::EventType::keyDown), down),
+                      platform::TapVerdict::swallow);
+            // The system's key repeat, a burst of it.
+            for (int repeat = 0; repeat < 200; ++repeat) {
+                auto again = keyEvent(platform::EventType::keyDown, true);
+                EXPECT_EQ(core.handle(static_cast<std::uint32_t>(platform::EventType::keyDown), again),
+                          platform::TapVerdict::swallow);
+            }
+            auto up = keyEvent(platform::EventType::keyUp, false);
+            EXPECT_EQ(core.handle(static_cast<std::uint32_t>(platform::EventType::keyUp), up),
+                      platform::TapVerdict::swallow);
+            EXPECT_FALSE(core.state().gesture.isInProgress());
+            // A repeat that comes after the release belongs to no gesture.
+            auto late = keyEvent(platform::EventType::keyDown, true);
+            EXPECT_EQ(core.handle(static_cast<std::uint32_t>(platform::EventType::keyDown), late),
+                      platform::TapVerdict::pass);
+        });
+        EXPECT_EQ(takenRequests().size(), static_cast<std::size_t>(press + 1)) << "one request per press";
+    }
 }
 
 TEST_F(EventTapTest, AfterShutdownCommandsAreDropped) {

@@ -139,6 +139,34 @@ TEST(WindowShadePreferencesTest, ApplicationsTakeTheirOwnEntriesAsStored) {
                   "WindowShade Redux preference Applications.com.example.Photos is not a dictionary"}));
 }
 
+TEST(WindowShadePreferencesTest, NestedEntriesAndUnknownHotkeyFieldsAreNotTakenForSettings) {
+    // An application's entry that holds what belongs to the top level, and hotkeys with fields
+    // and actions this reader does not know.
+    const PlistDictionary snapshot{
+        {"Applications",
+         PlistValue::dictionary(
+             {{"com.example.Browser",
+               settings(
+                   {{"Applications", PlistValue::dictionary({{"com.example.Notes", settings({{"Excluded", true}})}})},
+                    {"DefaultSettings", settings({{"Events", settings({{"CmdM", event(false, "DoNothing")}})}})},
+                    {"Enabled", false},
+                    {"Hotkeys",
+                     PlistValue::array(
+                         {hotkey(46, {{"Fn", true}, {"Repeat", PlistValue::array({1, 2})}, {"Action", "Minimize"}}),
+                          hotkey(12, {{"Action", "Teleport"}}),
+                          hotkey(13, {{"Option", true}, {"Hotkeys", PlistValue::array({})}})})}})}})}};
+    const LogCapture log;
+    const Policy policy = Reader::parsePolicy(snapshot);
+    EXPECT_EQ(policy.defaultGestures, Gestures::all());
+    ASSERT_EQ(policy.applicationOverrides.size(), 1U) << "a nested application is no application";
+    EXPECT_EQ(policy.applicationOverrides.at("com.example.Browser"),
+              Gestures(true, true, {{46, 0x100000, true}, {12, 0x100000, false}, {13, 0x180000, false}}));
+    EXPECT_EQ(
+        log.messages("windows"),
+        std::vector<std::string>{"WindowShade Redux preference Applications.com.example.Browser.Hotkeys[1].Action "
+                                 "has an unknown value Teleport"});
+}
+
 class WindowShadeReaderTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {

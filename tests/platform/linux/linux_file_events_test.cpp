@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <set>
 #include <sys/inotify.h>
+#include <tuple>
 
 namespace zelmar::platform::linux_host {
 namespace {
@@ -124,6 +126,177 @@ TEST(LinuxFileEventsTest, StreamsShareOneReaderAndEachSeesOnlyItsFolders) {
     executor.runUntilIdle();
     EXPECT_TRUE(seen["a"].empty());
     EXPECT_EQ(seen["alsoA"], (std::set<std::string>{"three"}));
+}
+
+// The events one stream delivered, each read after the reader has posted what the kernel holds by
+// then (and watched the folders it reported made).
+class RecordedEvents {
+public:
+    RecordedEvents(LinuxFileEvents& events, ManualExecutor& executor) : events_(events), executor_(executor) {}
+
+    FileEvents::Callback callback() {
+        return [this](std::size_t, std::vector<FileEvent> batch) {
+            seen_.insert(seen_.end(), batch.begin(), batch.end());
+        };
+    }
+    void deliver() {
+        events_.flushAll();
+        executor_.runUntilIdle();
+    }
+    // The flags of every event for `path` (0 when none).
+    std::uint32_t flagsOf(const std::filesystem::path& path) {
+        deliver();
+        std::uint32_t flags = 0;
+        for (const FileEvent& event : seen_) {
+            flags |= event.path == path.string() ? event.flags : 0;
+        }
+        return flags;
+    }
+    bool saw(const std::filesystem::path& path) { return flagsOf(path) != 0; }
+    // The names of the folders directly in `root` that reported a change inside them.
+    std::set<std::string> foldersReporting(const std::filesystem::path& root) {
+        deliver();
+        std::set<std::string> folders;
+        for (const FileEvent& event : seen_) {
+            const std::filesystem::path folder = std::filesystem::path(event.path).parent_path();
+            if (folder.parent_path() == root) {
+                folders.insert(folder.filename().string());
+            }
+        }
+        return folders;
+    }
+    void clear() {
+        deliver();
+        seen_.clear();
+    }
+
+private:
+    LinuxFileEvents& events_;
+    ManualExecutor& executor_;
+    std::vector<FileEvent> seen_;
+};
+
+TEST(LinuxFileEventsTest, TheFoldersBelowAStreamAreFoldersNearestFirstWithinTheLevels) {
+    test_support::TemporaryFolder folder;
+    const std::string root = folder.path().string();
+    std::filesystem::create_directories(folder / "a/b/c/d/e");
+    std::filesystem::create_directories(folder / "x/y");
+    std::filesystem::create_directory_symlink(folder / "a", folder / "Link");
+    std::ofstream(folder / "file") << "x";
+    struct Case {
+        std::vector<WatchedFolder> from;
+        std::size_t limit;
+        std::vector<WatchedFolder> below;
+    };
+    const Case cases[] = {
+        {{{root, 0}},
+         100,
+         {{root + "/a", 1},
+          {root + "/x", 1},
+          {root + "/a/b", 2},
+          {root + "/x/y", 2},
+          {root + "/a/b/c", 3},
+          {root + "/a/b/c/d", 4}}},
+        {{{root, 0}}, 2, {{root + "/a", 1}, {root + "/x", 1}}},
+        {{{root, 0}}, 0, {}},
+        {{{root + "/a/b", 2}}, 100, {{root + "/a/b/c", 3}, {root + "/a/b/c/d", 4}}},
+        {{{root + "/a/b/c/d", 4}}, 100, {}},
+        {{{root + "/x", 1}, {root + "/a", 1}}, 2, {{root + "/x/y", 2}, {root + "/a/b", 2}}},
+        {{{root + "/missing", 0}, {root + "/file", 0}}, 100, {}},
+    };
+    for (const Case& c : cases) {
+        std::vector<WatchedFolder> below = foldersBelow(c.from, c.limit);
+        // Within a level the order is the folder listing's.
+        std::ranges::stable_sort(below, [](const WatchedFolder& left, const WatchedFolder& right) {
+            return std::tie(left.level, left.path) < std::tie(right.level, right.path);
+        });
+        std::vector<WatchedFolder> expected = c.below;
+        std::ranges::stable_sort(expected, [](const WatchedFolder& left, const WatchedFolder& right) {
+            return std::tie(left.level, left.path) < std::tie(right.level, right.path);
+        });
+        EXPECT_EQ(below, expected) << c.from.front().path << " limit " << c.limit;
+    }
+}
+
+// A recursive stream sees into the folders below its path as far as the levels go, never through a
+// link, follows folders made or moved in later and forgets those moved away; only its own path
+// reports a changed root. A stream of its paths alone sees none of that. A new folder is watched as
+// its creation is read, so the test has it read before writing inside.
+TEST(LinuxFileEventsTest, ARecursiveStreamFollowsTheFoldersBelowItsPath) {
+    test_support::TemporaryFolder folder;
+    const std::filesystem::path root = std::filesystem::canonical(folder.path());
+    std::filesystem::create_directories(root / "a/b/c/d/e");
+    std::filesystem::create_directory_symlink(root / "a", root / "Link");
+    test_support::TemporaryFolder outsideFolder(root.parent_path() / (root.filename().string() + "-outside"));
+    const std::filesystem::path outside = std::filesystem::canonical(outsideFolder.path());
+    ManualExecutor executor;
+    LinuxFileEvents events;
+    RecordedEvents recursive(events, executor);
+    RecordedEvents flat(events, executor);
+    auto deep = events.createStream({root.string()}, FileEventStreamDepth::recursive, executor, recursive.callback());
+    auto shallow = events.createStream({root.string()}, executor, flat.callback());
+    ASSERT_TRUE(deep.has_value());
+    ASSERT_TRUE(shallow.has_value());
+
+    std::ofstream(root / "a/b/c/d/Info.plist") << "x";
+    std::ofstream(root / "a/b/c/d/e/Info.plist") << "x";
+    EXPECT_NE(recursive.flagsOf(root / "a/b/c/d/Info.plist") & F::created, 0U);
+    EXPECT_FALSE(recursive.saw(root / "a/b/c/d/e/Info.plist")) << "folders end four levels down";
+    EXPECT_FALSE(recursive.saw(root / "Link/b/c/d/Info.plist")) << "links are not followed";
+    EXPECT_FALSE(flat.saw(root / "a/b/c/d/Info.plist"));
+
+    std::filesystem::create_directories(root / "New.app/Contents");
+    recursive.deliver();
+    std::ofstream(root / "New.app/Contents/Info.plist") << "x";
+    EXPECT_TRUE(recursive.saw(root / "New.app/Contents/Info.plist")) << "a folder made later is watched";
+    std::filesystem::create_directories(outside / "Moved.app/Contents");
+    std::filesystem::rename(outside / "Moved.app", root / "Moved.app");
+    recursive.deliver();
+    std::ofstream(root / "Moved.app/Contents/Info.plist") << "x";
+    EXPECT_TRUE(recursive.saw(root / "Moved.app/Contents/Info.plist")) << "a folder moved in is watched";
+
+    std::filesystem::rename(root / "New.app", root / "Renamed.app");
+    std::filesystem::rename(root / "Moved.app", outside / "Away.app");
+    recursive.clear();
+    std::ofstream(root / "Renamed.app/Contents/Info-macos.plist") << "x";
+    std::ofstream(outside / "Away.app/Contents/Info-macos.plist") << "x";
+    EXPECT_TRUE(recursive.saw(root / "Renamed.app/Contents/Info-macos.plist")) << "a renamed folder, at its new path";
+    EXPECT_FALSE(recursive.saw(root / "New.app/Contents/Info-macos.plist"));
+    EXPECT_FALSE(recursive.saw(root / "Moved.app/Contents/Info-macos.plist")) << "a folder moved away is let go";
+
+    std::filesystem::remove_all(root / "a");
+    EXPECT_EQ(recursive.flagsOf(root / "a") & (F::removed | F::isDir), F::removed | F::isDir);
+    EXPECT_EQ(recursive.flagsOf(root / "a/b") & F::rootChanged, 0U) << "a folder below reports no changed root";
+    std::filesystem::create_directories(root / "a/b");
+    recursive.deliver();
+    std::ofstream(root / "a/b/Info.plist") << "x";
+    EXPECT_TRUE(recursive.saw(root / "a/b/Info.plist")) << "a folder made again is watched again";
+}
+
+// One event per folder, so that the kernel's queue holds them all.
+TEST(LinuxFileEventsTest, ARecursiveStreamWatchesNoMoreFoldersThanItsLimit) {
+    test_support::TemporaryFolder folder(test_support::TemporaryFolder::memoryBackedBase());
+    const std::filesystem::path root = std::filesystem::canonical(folder.path());
+    const std::size_t folders = kRecursiveStreamFolderLimit + 4;
+    for (std::size_t index = 0; index < folders; ++index) {
+        std::filesystem::create_directory(root / std::to_string(index));
+    }
+    ManualExecutor executor;
+    LinuxFileEvents events;
+    RecordedEvents recorded(events, executor);
+    auto stream = events.createStream({root.string()}, FileEventStreamDepth::recursive, executor, recorded.callback());
+    ASSERT_TRUE(stream.has_value());
+    for (std::size_t index = 0; index < folders; ++index) {
+        std::filesystem::create_directory(root / std::to_string(index) / "Contents");
+    }
+    const std::set<std::string> watched = recorded.foldersReporting(root);
+    EXPECT_EQ(watched.size(), kRecursiveStreamFolderLimit - 1) << "the stream's path is one of its folders";
+
+    std::filesystem::remove_all(root / *watched.begin());
+    std::filesystem::create_directory(root / "later");
+    recorded.clear();
+    std::filesystem::create_directory(root / "later" / "Contents");
+    EXPECT_EQ(recorded.foldersReporting(root), (std::set<std::string>{"later"})) << "a folder gone frees its place";
 }
 
 } // namespace

@@ -69,6 +69,29 @@ TEST(LinuxFileSystem, FoldersAreMadeWithTheirParentsWhetherFlushedOrNotAndAFileI
     }
 }
 
+// A path with a NUL in it (an outside URL can encode one) would reach the system cut short, naming
+// the item before the NUL: every call refuses it instead and the item is left alone.
+TEST(LinuxFileSystem, APathWithANulNamesNoItem) {
+    TemporaryFolder folder;
+    std::filesystem::create_directory(folder / "kept");
+    std::ofstream(folder / "kept" / "file") << "x";
+    const std::string cut = (folder / "kept").string() + std::string(1, '\0') + "/elsewhere";
+    const std::string cutFile = (folder / "kept" / "file").string() + std::string(1, '\0') + ".other";
+    LinuxFileSystem files;
+    const auto refused = [](const auto& result) { return !result && result.error().is(ErrorDomain::posix, EINVAL); };
+    EXPECT_TRUE(refused(files.stat(cut, StatLinks::follow)));
+    EXPECT_TRUE(refused(files.readLink(cut)));
+    EXPECT_TRUE(refused(files.listDirectory(cut)));
+    EXPECT_TRUE(refused(files.readFile(cutFile, 100)));
+    EXPECT_EQ(files.resolvingSymlinks(cut), cut);
+    EXPECT_TRUE(refused(files.removeItem(cut)));
+    EXPECT_TRUE(refused(files.unlink(cutFile)));
+    EXPECT_TRUE(refused(files.rename(cutFile, (folder / "moved").string())));
+    EXPECT_TRUE(refused(files.writeAtomically(cutFile, Bytes{1})));
+    EXPECT_TRUE(std::filesystem::exists(folder / "kept" / "file"));
+    EXPECT_EQ(std::filesystem::file_size(folder / "kept" / "file"), 1U);
+}
+
 TEST(LinuxFileSystem, StatReportsTheOwner) {
     TemporaryFolder folder;
     LinuxFileSystem files;

@@ -7,11 +7,15 @@
 #include "support/sim/sim_world_fixture.h"
 
 #include "app/core/app_delegate.h"
+#include "store/defaults/user_defaults_backend.h"
 
 #include "platform/sim/apps/sim_application.h"
+#include "platform/sim/windows/world_displays.h"
 
 #include "foundation/logging/log_sink.h"
 
+#include <functional>
+#include <initializer_list>
 #include <memory>
 #include <set>
 #include <string>
@@ -51,6 +55,23 @@ protected:
     }
 
     AppController& controller() { return *delegate->controller(); }
+
+    // Settings as a later start finds them: `edit` changes the store of a controller of its own on
+    // the World's defaults, and the `written` domains are written.
+    void storeSettings(std::initializer_list<StoreDomain> written, const std::function<void(ZelmarStore&)>& edit) {
+        AppController::Inputs inputs;
+        inputs.host = &host;
+        inputs.mainExecutor = &executor;
+        inputs.clock = &clock;
+        inputs.queues = queues;
+        inputs.backend = std::make_shared<UserDefaultsBackend>(host.preferences->domain(appDomain()));
+        inputs.dockSettingsBackend = inputs.backend;
+        const std::shared_ptr<AppController> seeding = AppController::create(inputs);
+        edit(seeding->store());
+        for (const StoreDomain domain : written) {
+            seeding->store().writeDomain(domain);
+        }
+    }
     AppComponents& components() { return controller().components(); }
 
     // The subjects of the debug "app" lines that begin with `verb` ("Composing", "Starting",
@@ -67,6 +88,17 @@ protected:
     }
 
     std::string appDomain() const { return world->mainBundle().identifierOrDevelopment(); }
+
+    // Attaches a 1920 × 1080 display to the right of the primary one, as id 2.
+    void attachSecondDisplay() {
+        platform::sim::SimDisplay second;
+        second.id = 2;
+        second.name = "Second";
+        second.frame = Rect(1440, 0, 1920, 1080);
+        second.serial = 2;
+        second.uuid = "5B0C1D2E-3F40-4152-8364-758697A8B9CA";
+        world->displays().attach(second);
+    }
 
     // Settles the display directory on the simulated Mac's displays as the palettes see them; the
     // first one.

@@ -4,7 +4,6 @@
 
 #include "foundation/logging/loggers.h"
 
-#include <filesystem>
 #include <utility>
 
 namespace zelmar {
@@ -13,6 +12,11 @@ ZelmarVekDockBundleEventStream::deliveredBatch(std::size_t reportedCount, std::v
     if (events.size() > reportedCount) {
         events.resize(reportedCount);
     }
+    // An event without an absolute path names nothing the owner could match; like an event the
+    // system could not hand over, it is left out and the batch counts as short.
+    std::erase_if(events, [](const platform::FileEvent& event) {
+        return !event.path.starts_with('/') || event.path.find('\0') != std::string::npos;
+    });
     if (events.size() != reportedCount) {
         Loggers::dock.error("Dock bundle event stream returned %{public}ld events instead of %{public}ld",
                             static_cast<long>(events.size()), static_cast<long>(reportedCount));
@@ -21,81 +25,35 @@ ZelmarVekDockBundleEventStream::deliveredBatch(std::size_t reportedCount, std::v
     return events;
 }
 
-std::vector<std::string> ZelmarVekDockBundleEventStream::watchedFolders(const std::set<std::string>& paths) {
-    namespace fs = std::filesystem;
-    std::set<std::string> folders(paths.begin(), paths.end());
-    for (const std::string& root : paths) {
-        std::error_code error;
-        fs::recursive_directory_iterator entry(root, fs::directory_options::skip_permission_denied, error);
-        for (; !error && entry != fs::recursive_directory_iterator(); entry.increment(error)) {
-            if (folders.size() >= kDockBundleWatchedFolderLimit) {
-                return {folders.begin(), folders.end()};
-            }
-            std::error_code status;
-            if (entry->is_symlink(status) || !entry->is_directory(status)) {
-                entry.disable_recursion_pending();
-                continue;
-            }
-            folders.insert(entry->path().string());
-            if (entry.depth() + 1 >= kDockBundleWatchedDepth) {
-                entry.disable_recursion_pending();
-            }
-        }
-    }
-    return {folders.begin(), folders.end()};
-}
-
 std::shared_ptr<ZelmarVekDockBundleEventStream>
 ZelmarVekDockBundleEventStream::create(std::shared_ptr<platform::FileEvents> fileEvents,
                                        const std::set<std::string>& paths, Executor& queue,
                                        DockBundleEventHandler onEvents) {
-    std::shared_ptr<ZelmarVekDockBundleEventStream> stream(
-        new ZelmarVekDockBundleEventStream(std::move(fileEvents), paths, queue, std::move(onEvents)));
-    if (!stream->watch()) {
-        Loggers::dock.error("Could not create Dock bundle event stream for %{public}s",
-                            stringListDescription({paths.begin(), paths.end()}));
-        return nullptr;
-    }
-    return stream;
-}
-
-bool ZelmarVekDockBundleEventStream::watch() {
-    const std::vector<std::string> folders = watchedFolders(paths_);
-    auto created = fileEvents_->createStream(
-        folders, queue_, [weak = weak_from_this()](std::size_t reported, std::vector<platform::FileEvent> events) {
+    std::shared_ptr<ZelmarVekDockBundleEventStream> stream(new ZelmarVekDockBundleEventStream(std::move(onEvents)));
+    const std::vector<std::string> sorted(paths.begin(), paths.end());
+    auto created = fileEvents->createStream(
+        sorted, platform::FileEventStreamDepth::recursive, queue,
+        [weak = stream->weak_from_this()](std::size_t reported, std::vector<platform::FileEvent> events) {
             if (const auto self = weak.lock()) {
                 self->deliver(reported, std::move(events));
             }
         });
     if (!created) {
-        return false;
+        Loggers::dock.error("Could not create Dock bundle event stream for %{public}s", stringListDescription(sorted));
+        return nullptr;
     }
-    std::unique_ptr<platform::FileEventStream> replaced;
-    const std::lock_guard lock(mutex_);
-    if (!stopped_) {
-        replaced = std::exchange(handle_, std::move(*created));
-        watched_ = {folders.begin(), folders.end()};
-    }
-    return true;
+    stream->handle_ = std::move(*created);
+    return stream;
 }
 
 void ZelmarVekDockBundleEventStream::deliver(std::size_t reportedCount, std::vector<platform::FileEvent> events) {
-    namespace Flag = platform::FileEventFlag;
-    bool grew = false;
     {
         const std::lock_guard lock(mutex_);
         if (stopped_) {
             return;
         }
-        for (const platform::FileEvent& event : events) {
-            grew = grew || ((event.flags & Flag::isDir) != 0 && (event.flags & (Flag::created | Flag::renamed)) != 0 &&
-                            !watched_.contains(event.path) && watched_.size() < kDockBundleWatchedFolderLimit);
-        }
     }
     onEvents_(deliveredBatch(reportedCount, std::move(events)));
-    if (grew) {
-        watch();
-    }
 }
 
 DockBundleStreamFactory ZelmarVekDockBundleEventStream::factory(std::shared_ptr<platform::FileEvents> fileEvents,

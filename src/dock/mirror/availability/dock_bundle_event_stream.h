@@ -4,13 +4,12 @@
 // of events to its owner's handler on the owner's queue, as plain values with their flags exactly
 // as the system delivered them.
 // - It reports events from the moment it starts and never replays history.
-// - A batch the system could not read in full (fewer readable events than it reported) arrives
-//   with the events that could be read and one synthetic dropped-events event ("/", userDropped)
-//   after them, so that the owner revalidates everything; the shortfall is logged.
-// - Like the system's folder streams it sees below its folders: it watches each folder and the
-//   folders under it (links not followed, kDockBundleWatchedDepth levels down, at most
-//   kDockBundleWatchedFolderLimit folders in all), and a folder that appears later is watched once
-//   its creation has been handed on.
+// - A batch the system could not read in full (fewer readable events than it reported, or events
+//   without an absolute path, which are left out) arrives with the events that could be read and
+//   one synthetic dropped-events event ("/", userDropped) after them, so that the owner
+//   revalidates everything; the shortfall is logged.
+// - Like the system's folder streams it sees below its folders: it is a recursive platform stream
+//   (FileEventStreamDepth::recursive, with that stream's bounds and its folders made later).
 // - Owners hold a stream only as a ZelmarVekDockBundleStreamAccess, whose `stop` ends it for good
 //   (again does nothing); dropping the last reference stops it too. No batch reaches the handler
 //   after `stop` returns on the queue.
@@ -19,7 +18,6 @@
 
 #include "foundation/async/executors/executor.h"
 
-#include <cstddef>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,9 +28,6 @@
 namespace zelmar {
 
 using DockBundleEventHandler = std::function<void(std::vector<platform::FileEvent>)>;
-
-inline constexpr int kDockBundleWatchedDepth = 4;
-inline constexpr std::size_t kDockBundleWatchedFolderLimit = 4096;
 
 class ZelmarVekDockBundleStreamAccess {
 public:
@@ -51,8 +46,6 @@ public:
     static std::shared_ptr<ZelmarVekDockBundleEventStream> create(std::shared_ptr<platform::FileEvents> fileEvents,
                                                                   const std::set<std::string>& paths, Executor& queue,
                                                                   DockBundleEventHandler onEvents);
-    // The folders a stream over `paths` watches.
-    static std::vector<std::string> watchedFolders(const std::set<std::string>& paths);
     // The standard factory of the stream's owners: streams made on `fileEvents`, delivered on `queue`.
     static DockBundleStreamFactory factory(std::shared_ptr<platform::FileEvents> fileEvents, Executor& queue);
     // The batch a callback hands on: the events read, and the dropped-events event when fewer
@@ -64,20 +57,12 @@ public:
     void stop() override;
 
 private:
-    ZelmarVekDockBundleEventStream(std::shared_ptr<platform::FileEvents> fileEvents, std::set<std::string> paths,
-                                   Executor& queue, DockBundleEventHandler onEvents)
-        : fileEvents_(std::move(fileEvents)), paths_(std::move(paths)), queue_(queue), onEvents_(std::move(onEvents)) {}
-    // (Re)makes the system stream over the folders there are now; false when it cannot be made.
-    bool watch();
+    explicit ZelmarVekDockBundleEventStream(DockBundleEventHandler onEvents) : onEvents_(std::move(onEvents)) {}
     void deliver(std::size_t reportedCount, std::vector<platform::FileEvent> events);
 
-    std::shared_ptr<platform::FileEvents> fileEvents_;
-    std::set<std::string> paths_;
-    Executor& queue_;
     DockBundleEventHandler onEvents_;
     std::mutex mutex_;
     bool stopped_ = false;
-    std::set<std::string> watched_;
     std::unique_ptr<platform::FileEventStream> handle_;
 };
 

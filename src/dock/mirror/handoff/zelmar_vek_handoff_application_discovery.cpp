@@ -5,6 +5,7 @@
 #include "foundation/async/cancellation.h"
 #include "foundation/async/spawn.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/text/logged_text.h"
 #include "foundation/text/text.h"
 
 #include <algorithm>
@@ -76,7 +77,8 @@ ZelmarVekHandoffApplicationDiscovery::lookup(std::shared_ptr<ZelmarVekHandoffApp
     }
     if (!url) {
         if (self->unresolvedApplicationNames_.insert(title).second) {
-            Loggers::dock.notice("No installed application matched Handoff title %{public}s", title);
+            // Another device chose the title, and so its length.
+            Loggers::dock.notice("No installed application matched Handoff title %{public}s", loggedForeignText(title));
         }
     } else {
         self->unresolvedApplicationNames_.erase(title);
@@ -308,8 +310,8 @@ std::optional<Url> ZelmarVekHandoffApplicationDiscovery::disambiguated(const std
         paths.push_back(url.path());
     }
     std::ranges::sort(paths);
-    Loggers::dock.notice("Ambiguous installed Handoff application name %{public}s, matching paths %{public}s", name,
-                         stringListDescription(paths));
+    Loggers::dock.notice("Ambiguous installed Handoff application name %{public}s, matching paths %{public}s",
+                         loggedForeignText(name), stringListDescription(paths));
     return std::nullopt;
 }
 

@@ -7,6 +7,8 @@
 #include "icons/sources/standardized_path.h"
 
 #include <array>
+#include <optional>
+#include <unordered_map>
 
 namespace zelmar {
 
@@ -20,6 +22,32 @@ struct Retained {
     std::unordered_set<std::string> pathKeys;
     std::unordered_set<std::string> preparedFolderKeys;
     std::unordered_set<FolderIconRequest> folderRequests;
+};
+
+// The resolutions a pass has visited, by the item each stands for. A palette's presented,
+// displayed and configured cells mostly carry the same resolution with the same label, and
+// visiting it again would only retain what it already retained.
+class VisitedResolutions {
+public:
+    bool isFirstVisit(const ResolvedItem& resolved, std::optional<FolderLabelColor> customLabel) {
+        const auto [first, last] = visited_.equal_range(resolved.item.operator->());
+        for (auto entry = first; entry != last; ++entry) {
+            if (entry->second.customLabel == customLabel && *entry->second.resolved == resolved) {
+                return false;
+            }
+        }
+        visited_.emplace(resolved.item.operator->(), Visit{&resolved, customLabel});
+        return true;
+    }
+
+    void reserve(std::size_t count) { visited_.reserve(count); }
+
+private:
+    struct Visit {
+        const ResolvedItem* resolved;
+        std::optional<FolderLabelColor> customLabel;
+    };
+    std::unordered_multimap<const PaletteItem*, Visit> visited_;
 };
 
 void visitResolvedItem(IconCacheState& state, const Cell& cell, const ResolvedItem& resolved, Retained& retained) {
@@ -75,6 +103,8 @@ std::optional<std::string> standardized(const std::optional<Url>& url) {
 
 void retainPresentedItems(IconCacheState& state, const std::vector<PalettePresentationItem>& cells) {
     Retained retained;
+    VisitedResolutions visited;
+    visited.reserve(cells.size());
     for (const Cell& cell : cells) {
         if (const auto* window = std::get_if<Cell::MinimizedWindow>(&cell.content.value())) {
             retained.nativeRequests.insert(
@@ -89,7 +119,10 @@ void retainPresentedItems(IconCacheState& state, const std::vector<PalettePresen
             }
         }
         if (const ResolvedItem* resolved = cell.resolvedItem()) {
-            visitResolvedItem(state, cell, *resolved, retained);
+            const ItemCustomization* customization = customizationOf(cell);
+            if (visited.isFirstVisit(*resolved, customization ? customization->customLabel : std::nullopt)) {
+                visitResolvedItem(state, cell, *resolved, retained);
+            }
         }
     }
 

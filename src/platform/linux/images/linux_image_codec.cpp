@@ -8,7 +8,9 @@
 #include <png.h>
 
 #include <algorithm>
+#include <csetjmp>
 #include <cstring>
+#include <exception>
 #include <string_view>
 #include <unordered_map>
 #include <vector>
@@ -175,6 +177,43 @@ private:
     int bits_ = 0;
     Bytes out_;
 };
+
+// What the write hands its bytes to, and whether that failed.
+struct StoredPNGSink {
+    const PNGByteSink& write;
+    std::exception_ptr failure;
+};
+
+void writeToSink(png_structp png, png_bytep data, png_size_t length) {
+    auto& sink = *static_cast<StoredPNGSink*>(png_get_io_ptr(png));
+    try {
+        sink.write(std::span<const std::uint8_t>(data, length));
+    } catch (...) {
+        sink.failure = std::current_exception();
+    }
+    if (sink.failure) {
+        png_error(png, "the PNG's bytes could not be written");
+    }
+}
+
+// The step that libpng may leave by longjmp. It holds no object with a destructor: a failure jumps
+// back into it and it returns false.
+bool writeStoredRows(png_structp png, png_infop info, png_bytep row, int wide, int high, const PNGRowFiller& fillRow) {
+    if (setjmp(png_jmpbuf(png))) {
+        return false;
+    }
+    png_set_IHDR(png, info, static_cast<png_uint_32>(wide), static_cast<png_uint_32>(high), 8, PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    png_set_compression_level(png, 0);
+    png_write_info(png, info);
+    for (int y = 0; y < high; ++y) {
+        fillRow(y, std::span<std::uint8_t>(row, static_cast<std::size_t>(wide) * 4));
+        png_write_row(png, row);
+    }
+    png_write_end(png, nullptr);
+    return true;
+}
 
 void appendLittleEndian(Bytes& out, std::uint32_t value, int byteCount) {
     for (int index = 0; index < byteCount; ++index) {
@@ -356,10 +395,6 @@ Expected<Image, Error> LinuxImageCodec::thumbnail(std::span<const std::uint8_t> 
 }
 
 Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bitmap) const {
-    return encodePNG(bitmap, PNGCompression::smallest);
-}
-
-Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bitmap, PNGCompression compression) const {
     Bytes pixels = bitmap.pixels();
     for (std::size_t offset = 0; offset < pixels.size(); offset += 4) {
         const std::uint8_t alpha = pixels[offset + 3];
@@ -373,9 +408,6 @@ Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bit
     image.width = static_cast<png_uint_32>(bitmap.pixelsWide());
     image.height = static_cast<png_uint_32>(bitmap.pixelsHigh());
     image.format = PNG_FORMAT_RGBA;
-    if (compression == PNGCompression::fastest) {
-        image.flags |= PNG_IMAGE_FLAG_FAST;
-    }
     // Written once into room for the largest PNG these pixels can make: asking libpng for the size
     // first would compress the whole image twice.
     Bytes encoded(PNG_IMAGE_PNG_SIZE_MAX(image));
@@ -386,6 +418,36 @@ Expected<Bytes, Error> LinuxImageCodec::encodePNG(const ImageRepresentation& bit
     encoded.resize(size);
     encoded.shrink_to_fit();
     return encoded;
+}
+
+Expected<void, Error> writeStoredPNG(int wide, int high, const PNGRowFiller& fillRow, const PNGByteSink& write) {
+    if (wide <= 0 || high <= 0) {
+        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "an image without pixels"));
+    }
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    if (info == nullptr) {
+        png_destroy_write_struct(&png, nullptr);
+        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "libpng could not start a write"));
+    }
+    StoredPNGSink sink{write, nullptr};
+    bool written = false;
+    try {
+        Bytes row(static_cast<std::size_t>(wide) * 4);
+        png_set_write_fn(png, &sink, writeToSink, nullptr);
+        written = writeStoredRows(png, info, row.data(), wide, high, fillRow);
+    } catch (...) {
+        png_destroy_write_struct(&png, &info);
+        throw;
+    }
+    png_destroy_write_struct(&png, &info);
+    if (sink.failure) {
+        std::rethrow_exception(sink.failure);
+    }
+    if (!written) {
+        return unexpected(Error::cocoa(CocoaError::fileWriteUnknown, "libpng could not write the image"));
+    }
+    return {};
 }
 
 Expected<Bytes, Error> LinuxImageCodec::encodeTIFF(const ImageRepresentation& bitmap) const {

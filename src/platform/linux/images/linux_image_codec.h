@@ -10,7 +10,9 @@
 #include "platform/linux/images/png_reader.h"
 #include "platform/system/image_codec.h"
 
+#include <functional>
 #include <memory>
+#include <span>
 
 namespace zelmar::platform::linux_host {
 
@@ -25,15 +27,20 @@ public:
     Expected<Image, Error> thumbnail(std::span<const std::uint8_t> data,
                                      std::optional<int> maxPixelSize) const override;
     Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap) const override;
-    // `fastest` leaves the rows unfiltered and deflates lightly: a larger file, written in a fraction
-    // of the time, for pictures made to be read back rather than kept small.
-    enum class PNGCompression { smallest, fastest };
-    Expected<Bytes, Error> encodePNG(const ImageRepresentation& bitmap, PNGCompression compression) const;
     Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const override;
 
 private:
     std::shared_ptr<DecodeMemoryMeter> meter_;
 };
+
+// A PNG of `wide` × `high` pixels whose rows `fillRow` writes one at a time, as straight
+// (unpremultiplied) RGBA, handed to `write` piece by piece as it is made, so that a picture is made
+// without being held whole. Its deflate stream only stores the rows, unfiltered: a file as large as
+// the pixels, written and read back at about the speed of a copy, for pictures made to be read at
+// once rather than kept. An exception of either function ends the write and comes out of it.
+using PNGRowFiller = std::function<void(int y, std::span<std::uint8_t> row)>;
+using PNGByteSink = std::function<void(std::span<const std::uint8_t> bytes)>;
+Expected<void, Error> writeStoredPNG(int wide, int high, const PNGRowFiller& fillRow, const PNGByteSink& write);
 
 // The LZW code stream TIFF uses (compression 5): 9- to 12-bit codes, most significant bit first,
 // with the early change of code width; it begins with a clear code and ends with end-of-information.

@@ -170,4 +170,8 @@ std::optional<std::uint64_t> SimWorkspace::desktopImageRevision() const {
     return world_.desktop().pictureRevision();
 }
 
+void SimWorkspace::prepareDesktopImages(Executor& work) const {
+    world_.desktop().drawBuiltInPicturesAhead(work);
+}
+
 } // namespace zelmar::platform::sim

@@ -55,6 +55,8 @@ public:
     std::optional<std::string> fullPathForApplication(std::string_view name) const override;
 
     std::optional<Url> desktopImageURL(DisplayID display) const override;
+    // The built-in pictures are drawn ahead (WorldDesktop::drawBuiltInPicturesAhead).
+    void prepareDesktopImages(Executor& work) const override;
     std::optional<std::uint64_t> desktopImageRevision() const override;
 
 private:

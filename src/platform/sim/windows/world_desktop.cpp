@@ -12,6 +12,7 @@
 #include <cmath>
 #include <fstream>
 #include <iterator>
+#include <span>
 
 namespace zelmar::platform::sim {
 
@@ -94,6 +95,84 @@ std::optional<ImageRepresentation> covering(const ImageRepresentation& source, i
     return resampled(*crop, wide, high);
 }
 
+// The built-in picture, drawn a row at a time: a diagonal wash through three colours with two soft
+// glows. Opaque, so its rows are the same premultiplied or not.
+class DesktopPictureRows {
+public:
+    DesktopPictureRows(int wide, int high, bool dark)
+        : wide_(wide), w_(wide), h_(high), length_(w_ * w_ + h_ * h_),
+          stops_(dark ? std::array<Stop, 3>{Stop{0, rgb(0x1b1f3b)}, Stop{0.55, rgb(0x2e2a5c)}, Stop{1, rgb(0x4a254f)}}
+                      : std::array<Stop, 3>{Stop{0, rgb(0x4f8ee8)}, Stop{0.55, rgb(0x8a6fe0)}, Stop{1, rgb(0xe88cb4)}}),
+          glows_{Glow{w_ * 0.25, h_ * 0.3, w_ * 0.45, {255, 255, 255}, 70 / 255.0},
+                 Glow{w_ * 0.8, h_ * 0.75, w_ * 0.4, {255, 210, 240}, 60 / 255.0}} {}
+
+    void draw(int y, std::span<std::uint8_t> row) const {
+        std::uint8_t* out = row.data();
+        const double py = y + 0.5;
+        for (int x = 0; x < wide_; ++x) {
+            const double px = x + 0.5;
+            std::array<double, 3> color = along(stops_, std::clamp((px * w_ + py * h_) / length_, 0.0, 1.0));
+            for (const Glow& glow : glows_) {
+                // Outside its radius a glow leaves the colour as it is, so only the pixels it covers
+                // pay for the distance.
+                const double dx = px - glow.x;
+                const double dy = py - glow.y;
+                const double squared = dx * dx + dy * dy;
+                if (squared >= glow.radius * glow.radius) {
+                    continue;
+                }
+                const double alpha = glow.alpha * (1 - std::sqrt(squared) / glow.radius);
+                for (std::size_t channel = 0; channel < 3; ++channel) {
+                    color[channel] = glow.color[channel] * alpha + color[channel] * (1 - alpha);
+                }
+            }
+            for (const double channel : color) {
+                *out++ = static_cast<std::uint8_t>(std::clamp(channel, 0.0, 255.0) + 0.5);
+            }
+            *out++ = 255;
+        }
+    }
+
+private:
+    struct Glow {
+        double x, y, radius;
+        std::array<double, 3> color;
+        double alpha;
+    };
+
+    int wide_;
+    double w_;
+    double h_;
+    double length_;
+    std::array<Stop, 3> stops_;
+    std::array<Glow, 2> glows_;
+};
+
+// Draws a built-in picture into its file, row by row, without holding it whole; the file comes
+// whole or not at all, as it may be drawn ahead while readers know its path. Read back at once by
+// whoever asked for it, so written quickly rather than small. An empty file when it could not be
+// written.
+void writeBuiltInPicture(const std::filesystem::path& path, bool dark) {
+    std::error_code status;
+    std::filesystem::create_directories(path.parent_path(), status);
+    std::filesystem::path drawing = path;
+    drawing += ".drawing";
+    {
+        std::ofstream file(drawing, std::ios::binary | std::ios::trunc);
+        const DesktopPictureRows rows(kBuiltInWidth, kBuiltInHeight, dark);
+        const Expected<void, Error> written = linux_host::writeStoredPNG(
+            kBuiltInWidth, kBuiltInHeight, [&](int y, std::span<std::uint8_t> row) { rows.draw(y, row); },
+            [&](std::span<const std::uint8_t> bytes) {
+                file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+            });
+        if (!written || !file) {
+            file.close();
+            std::ofstream(drawing, std::ios::binary | std::ios::trunc);
+        }
+    }
+    std::filesystem::rename(drawing, path, status);
+}
+
 } // namespace
 
 std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& path, int wide, int high) {
@@ -116,40 +195,14 @@ std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& p
 }
 
 ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark) {
-    const std::array<Stop, 3> stops =
-        dark ? std::array<Stop, 3>{Stop{0, rgb(0x1b1f3b)}, Stop{0.55, rgb(0x2e2a5c)}, Stop{1, rgb(0x4a254f)}}
-             : std::array<Stop, 3>{Stop{0, rgb(0x4f8ee8)}, Stop{0.55, rgb(0x8a6fe0)}, Stop{1, rgb(0xe88cb4)}};
-    struct Glow {
-        double x, y, radius;
-        std::array<double, 3> color;
-        double alpha;
-    };
-    const double w = pixelsWide;
-    const double h = pixelsHigh;
-    const std::array<Glow, 2> glows = {Glow{w * 0.25, h * 0.3, w * 0.45, {255, 255, 255}, 70 / 255.0},
-                                       Glow{w * 0.8, h * 0.75, w * 0.4, {255, 210, 240}, 60 / 255.0}};
-    Bytes pixels;
-    pixels.reserve(static_cast<std::size_t>(pixelsWide) * pixelsHigh * 4);
-    const double length = w * w + h * h;
+    const DesktopPictureRows rows(pixelsWide, pixelsHigh, dark);
+    const std::size_t rowBytes = static_cast<std::size_t>(pixelsWide) * 4;
+    Bytes pixels(rowBytes * pixelsHigh);
     for (int y = 0; y < pixelsHigh; ++y) {
-        for (int x = 0; x < pixelsWide; ++x) {
-            const double px = x + 0.5;
-            const double py = y + 0.5;
-            std::array<double, 3> color = along(stops, std::clamp((px * w + py * h) / length, 0.0, 1.0));
-            for (const Glow& glow : glows) {
-                const double t = std::hypot(px - glow.x, py - glow.y) / glow.radius;
-                const double alpha = t < 1 ? glow.alpha * (1 - t) : 0;
-                for (std::size_t channel = 0; channel < 3; ++channel) {
-                    color[channel] = glow.color[channel] * alpha + color[channel] * (1 - alpha);
-                }
-            }
-            for (const double channel : color) {
-                pixels.push_back(static_cast<std::uint8_t>(std::lround(std::clamp(channel, 0.0, 255.0))));
-            }
-            pixels.push_back(255);
-        }
+        rows.draw(y, std::span<std::uint8_t>(pixels.data() + rowBytes * y, rowBytes));
     }
-    return *ImageRepresentation::make(pixelsWide, pixelsHigh, Size{w, h}, std::move(pixels));
+    return *ImageRepresentation::make(pixelsWide, pixelsHigh, Size{double(pixelsWide), double(pixelsHigh)},
+                                      std::move(pixels));
 }
 
 // Both paths are mapped once: every palette frame asks for the desktop picture.
@@ -159,7 +212,14 @@ WorldDesktop::WorldDesktop(World& world)
     appearanceConnection_ = world_.appearance().appearanceChanged().connect([this] { noteChange(); });
 }
 
-WorldDesktop::~WorldDesktop() = default;
+WorldDesktop::~WorldDesktop() {
+    // A picture being drawn ahead is finished before its folder may go; one not begun is not drawn.
+    for (const auto& [appearance, drawing] : drawingAhead_) {
+        std::unique_lock wait(drawing->mutex);
+        drawing->drawn.wait(wait, [&] { return drawing->state != AheadDrawing::State::drawing; });
+        drawing->state = AheadDrawing::State::done;
+    }
+}
 
 std::filesystem::path WorldDesktop::defaultPicturePath() const {
     return defaultPicturePath_;
@@ -193,6 +253,41 @@ bool WorldDesktop::isOnNoSpace(WindowNumber window) const {
     return windowsOnNoSpace_.contains(window);
 }
 
+void WorldDesktop::drawBuiltInPicturesAhead(Executor& work) {
+    const std::lock_guard lock(mutex_);
+    const auto drawAhead = [&](Appearance appearance, bool written) {
+        if (written || drawingAhead_.contains(appearance)) {
+            return;
+        }
+        const auto drawing = std::make_shared<AheadDrawing>();
+        drawingAhead_.emplace(appearance, drawing);
+        const bool dark = appearance == Appearance::dark;
+        work.post([weak = std::weak_ptr(drawing), path = dark ? darkPicturePath() : defaultPicturePath(), dark] {
+            const std::shared_ptr<AheadDrawing> ahead = weak.lock();
+            if (!ahead) {
+                return;
+            }
+            {
+                const std::lock_guard claim(ahead->mutex);
+                if (ahead->state != AheadDrawing::State::waiting) {
+                    return;
+                }
+                ahead->state = AheadDrawing::State::drawing;
+            }
+            writeBuiltInPicture(path, dark);
+            {
+                const std::lock_guard finish(ahead->mutex);
+                ahead->state = AheadDrawing::State::done;
+            }
+            ahead->drawn.notify_all();
+        });
+    };
+    drawAhead(Appearance::light, defaultPictureWritten_);
+    if (world_.appearance().isDark()) {
+        drawAhead(Appearance::dark, darkPictureWritten_);
+    }
+}
+
 std::filesystem::path WorldDesktop::builtInPictureLocked(Appearance appearance) const {
     const bool dark = appearance == Appearance::dark;
     const std::filesystem::path path = dark ? darkPicturePath() : defaultPicturePath();
@@ -201,14 +296,20 @@ std::filesystem::path WorldDesktop::builtInPictureLocked(Appearance appearance) 
         return path;
     }
     written = true;
-    // Read back at once by whoever asked for it, so written quickly rather than small.
-    const Expected<Bytes, Error> png = linux_host::LinuxImageCodec().encodePNG(
-        simDesktopPicture(kBuiltInWidth, kBuiltInHeight, dark), linux_host::LinuxImageCodec::PNGCompression::fastest);
-    std::error_code status;
-    std::filesystem::create_directories(path.parent_path(), status);
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (png) {
-        file.write(reinterpret_cast<const char*>(png->data()), static_cast<std::streamsize>(png->size()));
+    const auto ahead = drawingAhead_.find(appearance);
+    if (ahead == drawingAhead_.end()) {
+        writeBuiltInPicture(path, dark);
+        return path;
+    }
+    const std::shared_ptr<AheadDrawing> drawing = ahead->second;
+    drawingAhead_.erase(ahead);
+    std::unique_lock wait(drawing->mutex);
+    if (drawing->state == AheadDrawing::State::waiting) {
+        drawing->state = AheadDrawing::State::done;
+        wait.unlock();
+        writeBuiltInPicture(path, dark);
+    } else {
+        drawing->drawn.wait(wait, [&] { return drawing->state == AheadDrawing::State::done; });
     }
     return path;
 }

@@ -29,13 +29,16 @@
 #include "platform/identifiers.h"
 #include "platform/sim/windows/world_windows.h"
 
+#include "foundation/async/executors/executor.h"
 #include "foundation/geometry.h"
 #include "foundation/image/image.h"
 #include "foundation/observation/signal.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <set>
@@ -80,6 +83,11 @@ public:
     void setPicture(DisplayID display, std::filesystem::path path);
     void setNoPicture(DisplayID display);
     void useBuiltInPicture(DisplayID display);
+    // Has `work` draw the built-in pictures a first use would ask for (the default one, and the dark
+    // one in the dark appearance) into their files, so that the first to ask finds them drawn. A
+    // first use before `work` began draws the picture itself (and `work` then does nothing), one
+    // while `work` draws it waits for it; `work` does nothing once the desktop is gone.
+    void drawBuiltInPicturesAhead(Executor& work);
     std::filesystem::path defaultPicturePath() const;
     std::filesystem::path darkPicturePath() const;
 
@@ -154,6 +162,14 @@ private:
     mutable WindowNumber nextNumber_ = 2;
     mutable bool defaultPictureWritten_ = false;
     mutable bool darkPictureWritten_ = false;
+    // A built-in picture drawn ahead into its file, shared with the job that draws it.
+    struct AheadDrawing {
+        enum class State { waiting, drawing, done };
+        std::mutex mutex;
+        std::condition_variable drawn;
+        State state = State::waiting;
+    };
+    mutable std::map<Appearance, std::shared_ptr<AheadDrawing>> drawingAhead_;
     bool windowImageCallAvailable_ = true;
     mutable std::mutex spacesMutex_;
     SpacesCall spacesCall_ = SpacesCall::available;

@@ -24,28 +24,32 @@ namespace {
 namespace Flag = platform::FileEventFlag;
 using Stream = ZelmarVekDockBundleEventStream;
 
-TEST(DockBundleEventStreamTest, AShortBatchGainsTheDroppedEventsEvent) {
+// An event without an absolute path cannot be read: like a missing one, it is left out and the
+// batch gains the dropped-events event, so that the owner revalidates everything.
+TEST(DockBundleEventStreamTest, AShortOrMalformedBatchGainsTheDroppedEventsEvent) {
     struct Case {
         std::size_t reported;
         std::vector<platform::FileEvent> read;
         std::vector<platform::FileEvent> delivered;
-        bool logged;
+        std::size_t built;
     };
     const platform::FileEvent a{"/Applications/A.app", Flag::created | Flag::isDir};
     const platform::FileEvent b{"/Applications/B.app", 0xFFFFFFFF};
     const platform::FileEvent dropped{"/", Flag::userDropped};
     const Case cases[] = {
-        {2, {a, b}, {a, b}, false},
-        {3, {a, b}, {a, b, dropped}, true},
-        {1, {}, {dropped}, true},
-        {0, {}, {}, false},
+        {2, {a, b}, {a, b}, 2},
+        {3, {a, b}, {a, b, dropped}, 2},
+        {1, {}, {dropped}, 0},
+        {0, {}, {}, 0},
+        {2, {a, {"", Flag::created}}, {a, dropped}, 1},
+        {3, {{"Applications/A.app", Flag::modified}, b, {std::string("/App\0s", 6), Flag::removed}}, {b, dropped}, 1},
     };
     for (const Case& c : cases) {
         LogCapture log;
         EXPECT_EQ(Stream::deliveredBatch(c.reported, c.read), c.delivered) << c.reported;
-        EXPECT_EQ(test_support::logContains(log, "Dock bundle event stream returned " + std::to_string(c.read.size()) +
+        EXPECT_EQ(test_support::logContains(log, "Dock bundle event stream returned " + std::to_string(c.built) +
                                                      " events instead of " + std::to_string(c.reported)),
-                  c.logged);
+                  c.built != c.reported);
     }
 }
 
@@ -82,10 +86,6 @@ TEST(DockBundleEventStreamTest, AStreamSeesBelowItsFoldersAndFollowsFoldersMadeL
     std::filesystem::create_directories(root + "/Mail.app/Contents");
     std::filesystem::create_directories(root + "/a/b/c/d/e");
     std::filesystem::create_directory_symlink(root + "/a", root + "/Link");
-    EXPECT_EQ(Stream::watchedFolders({root}),
-              (std::vector<std::string>{root, root + "/Mail.app", root + "/Mail.app/Contents", root + "/a",
-                                        root + "/a/b", root + "/a/b/c", root + "/a/b/c/d"}))
-        << "links are not followed, and folders end four levels down";
 
     ManualExecutor queue("events");
     const auto fileEvents = std::make_shared<platform::linux_host::LinuxFileEvents>();
@@ -96,20 +96,25 @@ TEST(DockBundleEventStreamTest, AStreamSeesBelowItsFoldersAndFollowsFoldersMadeL
         }
     });
     ASSERT_TRUE(stream);
-    const auto deliver = [&] {
+    const auto seen = [&](const std::string& path) {
         fileEvents->flushAll();
         queue.runUntilIdle();
+        return std::ranges::find(received, path) != received.end();
     };
     std::ofstream(root + "/Mail.app/Contents/Info.plist") << "x";
-    deliver();
-    EXPECT_NE(std::ranges::find(received, root + "/Mail.app/Contents/Info.plist"), received.end());
+    EXPECT_TRUE(seen(root + "/Mail.app/Contents/Info.plist"));
+    std::ofstream(root + "/a/b/c/d/Info.plist") << "x";
+    EXPECT_TRUE(seen(root + "/a/b/c/d/Info.plist"));
+    std::ofstream(root + "/a/b/c/d/e/Info.plist") << "x";
+    EXPECT_FALSE(seen(root + "/a/b/c/d/e/Info.plist")) << "folders end four levels down";
+    std::ofstream(root + "/a/Info.plist") << "x";
+    EXPECT_TRUE(seen(root + "/a/Info.plist"));
+    EXPECT_FALSE(seen(root + "/Link/Info.plist")) << "links are not followed";
 
     std::filesystem::create_directories(root + "/New.app");
-    deliver();
+    EXPECT_TRUE(seen(root + "/New.app"));
     std::filesystem::create_directories(root + "/New.app/Contents");
-    deliver();
-    EXPECT_NE(std::ranges::find(received, root + "/New.app/Contents"), received.end())
-        << "a folder made later is watched";
+    EXPECT_TRUE(seen(root + "/New.app/Contents")) << "a folder made later is watched";
 }
 
 TEST(DockBundleEventStreamTest, AStreamThatCannotBeMadeIsLoggedWithItsSortedPaths) {

@@ -87,6 +87,21 @@ TEST_F(DockBundleWatchPlansTest, APlanHoldsEveryFormOfTheMetadataFilesFoldersAnd
     EXPECT_EQ(shared.makePlan(Url::parse("https://example.com/Mail.app").value()), DockBundleApplicationPlan{});
 }
 
+// A Dock item can name a bundle through a loop of links: its plan is made at once, watches the
+// folder holding the loop, and records the loop's error for its log line.
+TEST_F(DockBundleWatchPlansTest, ABundleThroughALoopOfLinksIsPlannedAndItsErrorRecorded) {
+    fs::create_directory_symlink(base + "/Applications/Loop B.app", base + "/Applications/Loop A.app");
+    fs::create_directory_symlink(base + "/Applications/Loop A.app", base + "/Applications/Loop B.app");
+    DockBundleInspectionContext shared = context();
+    const DockBundleApplicationPlan plan = shared.makePlan(app("Applications/Loop A.app"));
+    EXPECT_EQ(plan.roots, std::set<std::string>{base + "/Applications"});
+    EXPECT_TRUE(plan.directoryPaths.contains(base + "/Applications/Loop A.app"));
+    ASSERT_FALSE(plan.errors.empty());
+    for (const auto& [path, error] : plan.errors) {
+        EXPECT_EQ(error, ELOOP) << path;
+    }
+}
+
 TEST_F(DockBundleWatchPlansTest, AFailedVolumeQueryIsBroadForThatTestAndRecorded) {
     failingMount = base + "/Applications";
     DockBundleInspectionContext shared = context();

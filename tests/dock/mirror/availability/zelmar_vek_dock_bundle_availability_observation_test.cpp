@@ -4,6 +4,8 @@
 
 #include "dock/mirror/availability/zelmar_vek_dock_bundle_availability_observation.h"
 
+#include "dock/mirror/availability/dock_bundle_event_stream.h"
+
 #include "support/foundation/log_contains.h"
 #include "support/temporary_folder.h"
 
@@ -69,6 +71,7 @@ protected:
         };
         configuration.inspectApplication = [this](const Url& url) { inspected.push_back(url.path()); };
         configuration.beforeRebuildCommit = [this](const DockBundleUrls&, const DockBundleUrls&) {
+            ++passes;
             if (duringPass) {
                 std::exchange(duringPass, nullptr)();
             }
@@ -114,6 +117,7 @@ protected:
     std::optional<std::string> failingPath;
     std::function<void()> duringPass;
     bool failStreams = false;
+    int passes = 0;
     std::shared_ptr<Observation> observation;
 };
 
@@ -259,6 +263,65 @@ TEST_F(DockBundleAvailabilityTest, ReleasingTheObservationEndsItsQueuedWork) {
     observation.reset();
     EXPECT_TRUE(takeReports().empty());
     EXPECT_TRUE(streams.empty());
+}
+
+// An application being installed writes thousands of files: however many batches arrive before
+// the queue runs, one pass reads what they concern and the subscriber hears once.
+TEST_F(DockBundleAvailabilityTest, ABurstOfTenThousandEventsIsOneRefresh) {
+    update({"Applications/Mail.app", "Applications/Notes.app", "Applications/Tools/Maps.app", "Other/Chess.app"});
+    takeReports();
+    const FakeStream& stream = *streams.at(0);
+    inspected.clear();
+    passes = 0;
+    for (int batch = 0; batch < 100; ++batch) {
+        std::vector<platform::FileEvent> events;
+        for (int index = 0; index < 100; ++index) {
+            switch (index % 3) {
+            case 0:
+                events.push_back({path("Applications/Mail.app/Contents/Info.plist"), Flag::modified | Flag::isFile});
+                break;
+            case 1:
+                events.push_back({path("Applications/Tools/Maps.app/Contents"), Flag::created | Flag::isDir});
+                break;
+            default:
+                events.push_back({path("Applications/Mail.app/Contents/MacOS/part" + std::to_string(index)),
+                                  Flag::created | Flag::isFile});
+            }
+        }
+        stream.onEvents(std::move(events));
+    }
+    EXPECT_EQ(takeReports(), (std::vector{paths({"Applications/Mail.app", "Applications/Tools/Maps.app"})}));
+    EXPECT_EQ(passes, 1);
+    EXPECT_EQ(inspected, (std::vector{path("Applications/Tools/Maps.app")})) << "planned again once";
+}
+
+// Lost events, wrapped identifiers and batches the stream could not read in full leave nothing
+// known: every application is read and planned again.
+TEST_F(DockBundleAvailabilityTest, LostOrMalformedEventsMakeEveryApplicationDue) {
+    update({"Applications/Mail.app", "Applications/Tools/Maps.app", "Other/Chess.app"});
+    takeReports();
+    const FakeStream& stream = *streams.at(0);
+    const platform::FileEvent unrelated{path("Elsewhere/readme.txt"), Flag::modified | Flag::isFile};
+    struct Case {
+        const char* name;
+        std::vector<platform::FileEvent> events;
+    };
+    const Case cases[] = {
+        {"dropped in user space", {unrelated, {path("Applications"), Flag::userDropped}}},
+        {"dropped by the kernel", {{path("Other"), Flag::mustScanSubDirs | Flag::kernelDropped}}},
+        {"wrapped identifiers", {{path("Other"), Flag::idsWrapped}}},
+        {"fewer events than reported", ZelmarVekDockBundleEventStream::deliveredBatch(3, {unrelated})},
+        {"events without a path", ZelmarVekDockBundleEventStream::deliveredBatch(2, {unrelated, {"", Flag::removed}})},
+        {"a relative path", ZelmarVekDockBundleEventStream::deliveredBatch(1, {{"Other/Chess.app", Flag::removed}})},
+    };
+    for (const Case& c : cases) {
+        inspected.clear();
+        deliver(stream, c.events);
+        EXPECT_EQ(takeReports(),
+                  (std::vector{paths({"Applications/Mail.app", "Applications/Tools/Maps.app", "Other/Chess.app"})}))
+            << c.name;
+        EXPECT_EQ(inspected.size(), 3U) << c.name;
+    }
 }
 
 } // namespace

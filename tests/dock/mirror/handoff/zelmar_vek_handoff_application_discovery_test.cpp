@@ -24,6 +24,10 @@ using Discovery = ZelmarVekHandoffApplicationDiscovery;
 using Result = Discovery::LookupResult;
 namespace Flag = platform::FileEventFlag;
 
+struct NoStream final : ZelmarVekDockBundleStreamAccess {
+    void stop() override {}
+};
+
 struct FakeObservation final : ZelmarVekHandoffApplicationDiscoveryObserving {
     DockBundleUrls folders;
     std::function<void()> onChange;
@@ -74,7 +78,16 @@ protected:
         configuration.now = [this] {
             return std::chrono::duration<double>(clock.continuousNow().time_since_epoch()).count();
         };
-        configuration.makeObservation = [this](const DockBundleUrls& folders, std::function<void()> onChange) {
+        configuration.makeObservation =
+            [this](const DockBundleUrls& folders,
+                   std::function<void()> onChange) -> std::shared_ptr<ZelmarVekHandoffApplicationDiscoveryObserving> {
+            if (watchesThroughStream) {
+                return ZelmarVekHandoffApplicationDiscoveryObservation::create(
+                    folders, std::move(onChange), [this](const std::set<std::string>&, DockBundleEventHandler handler) {
+                        streamHandler = std::move(handler);
+                        return std::make_shared<NoStream>();
+                    });
+            }
             auto observation = std::make_shared<FakeObservation>();
             observation->folders = folders;
             observation->onChange = std::move(onChange);
@@ -118,6 +131,9 @@ protected:
     std::vector<std::shared_ptr<FakeObservation>> observations;
     int builds = 0;
     int changes = 0;
+    // The folder observation is the real one, over a stream whose batches the test hands in.
+    bool watchesThroughStream = false;
+    DockBundleEventHandler streamHandler;
     std::shared_ptr<Discovery> discovery;
 };
 
@@ -148,6 +164,22 @@ TEST_F(HandoffDiscoveryTest, TitlesResolveThroughTheWorkspaceFirstThenTheCandida
     const auto messages = log.messages();
     EXPECT_EQ(std::ranges::count(messages, "No installed application matched Handoff title Chess"), 1)
         << "once per title and session";
+}
+
+// Another device chooses the title: a huge one is matched like any other, and its log lines show
+// only its start.
+TEST_F(HandoffDiscoveryTest, AHugeTitleIsLookedUpWholeAndLoggedCut) {
+    const std::string huge = "Notes" + std::string(100'000, 'x');
+    candidate("/Applications/Notes.app", {"Notes.app", huge});
+    candidate("/Users/me/Applications/Notes.app", {huge});
+    LogCapture log;
+    EXPECT_EQ(lookup(huge + "y"), Result::resolved(std::nullopt));
+    EXPECT_EQ(lookup(huge), Result::resolved(std::nullopt)) << "two copies, neither with an identifier";
+    EXPECT_TRUE(test_support::logContains(log, "No installed application matched Handoff title Notesxxx"));
+    EXPECT_TRUE(test_support::logContains(log, "Ambiguous installed Handoff application name Notesxxx"));
+    for (const std::string& message : log.messages()) {
+        EXPECT_LT(message.size(), 400U) << message.substr(0, 80);
+    }
 }
 
 TEST_F(HandoffDiscoveryTest, SeveralCopiesArePickedByTheirCommonBundleIdentifier) {
@@ -235,6 +267,34 @@ TEST_F(HandoffDiscoveryTest, TheObservationFollowsGenerationsFoldersAndSessions)
     lookup("Anything", 2);
     EXPECT_EQ(observations[2]->invalidations, 1) << "a newer session ends the observation first";
     EXPECT_FALSE(discovery->availabilityRegistration());
+}
+
+// An installation writes thousands of files into the application folders: the lookups meanwhile
+// defer, and once the folders are quiet the observer hears once and one candidate list is built.
+TEST_F(HandoffDiscoveryTest, ABurstOfTenThousandBundleEventsIsOneRebuild) {
+    watchesThroughStream = true;
+    candidate("/Applications/Maps.app", {"Maps.app"});
+    observe(1, 1);
+    ASSERT_TRUE(streamHandler);
+    for (int batch = 0; batch < 100; ++batch) {
+        std::vector<platform::FileEvent> events;
+        for (int index = 0; index < 100; ++index) {
+            const std::string name = "/Applications/App" + std::to_string(batch) + ".app";
+            events.push_back(index % 2 == 0 ? platform::FileEvent{name + "/Contents/MacOS/part", Flag::modified}
+                                            : platform::FileEvent{name + "/Contents/Info.plist", Flag::modified});
+        }
+        streamHandler(std::move(events));
+        if (batch % 10 == 0) {
+            EXPECT_EQ(lookup("Maps"), Result::deferred()) << batch;
+        }
+        advance(100ms);
+    }
+    EXPECT_EQ(builds, 0);
+    EXPECT_EQ(changes, 0);
+    advance(1s);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(lookup("Maps"), Result::resolved(app("/Applications/Maps.app")));
+    EXPECT_EQ(builds, 1);
 }
 
 TEST(HandoffDiscoveryObservationTest, OnlyEventsThatCanChangeNamesAreRelevant) {

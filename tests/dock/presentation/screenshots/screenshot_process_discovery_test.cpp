@@ -50,8 +50,12 @@ TEST(ScreenshotProcessDiscovery, OnlyTheToolAtItsPathIsACaptureAndNameFailuresAr
                    {11, {"screencapture", 0}},
                    {12, {"Mail", 0}},
                    {13, {std::nullopt, EPERM}},
-                   {14, {"Terminal", 0}}};
-    table.paths = {{10, kTool}, {11, "/tmp/screencapture"}, {14, "/Applications/Terminal.app"}};
+                   {14, {"Terminal", 0}},
+                   // Names that are not UTF-8 are bytes like any other: neither is the tool's name.
+                   {15, {std::string("screencapture\xFF"), 0}},
+                   {16, {std::string("\xC3\x28"), 0}}};
+    table.paths = {
+        {10, kTool}, {11, "/tmp/screencapture"}, {14, "/Applications/Terminal.app"}, {15, kTool}, {16, kTool}};
     ScreenshotProcessDiscovery discovery = table.discovery();
     // The list remembers the tool for 14, which another program took since.
     const std::map<Pid, std::string> known = {{14, kTool}};

@@ -167,5 +167,31 @@ TEST_F(TrashRecordTest, TheFindersRecordFollowsTheTrashFolderAndAWrongTypeIsUnre
     EXPECT_EQ(read(), std::nullopt);
 }
 
+// The Finder's record read the way the system reads a Boolean preference: Booleans, numbers and
+// their words stand; a record of any other type (or a word that is none) is unreadable, not empty.
+TEST_F(TrashRecordTest, ARecordOfAnyOtherTypeIsUnreadable) {
+    world->finder().setRecordsTrashState(false);
+    struct Case {
+        const char* name;
+        PlistValue record;
+        std::optional<TrashState> state;
+    };
+    const Case cases[] = {
+        {"true", PlistValue(true), TrashState::full},
+        {"zero", PlistValue(std::int64_t{0}), TrashState::empty},
+        {"a real", PlistValue(2.5), TrashState::full},
+        {"a word", PlistValue(std::string("YES")), TrashState::full},
+        {"another word", PlistValue(std::string("full")), std::nullopt},
+        {"empty text", PlistValue(std::string()), std::nullopt},
+        {"a dictionary", PlistValue(PlistDictionary{}), std::nullopt},
+        {"data", PlistValue(Bytes{1}), std::nullopt},
+        {"an array of true", PlistValue(PlistArray{PlistValue(true)}), std::nullopt},
+    };
+    for (const Case& c : cases) {
+        world->prefs().setExternal(kFinderPreferenceDomain, kLastTrashStateKey, c.record);
+        EXPECT_EQ(read(), c.state) << c.name;
+    }
+}
+
 } // namespace
 } // namespace zelmar

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <map>
+#include <stdexcept>
+#include <vector>
 
 namespace zelmar::platform::linux_host {
 namespace {
@@ -108,6 +111,33 @@ TEST(LinuxImageCodec, PNGRoundTripKeepsPremultipliedPixels) {
     ASSERT_EQ(image->representations().size(), 1u);
     EXPECT_EQ(image->representations()[0].pixels(), bitmap.pixels());
     EXPECT_EQ(image->size(), (Size{13, 5}));
+}
+
+TEST(LinuxImageCodec, AStoredPNGIsWrittenRowByRowAndHoldsItsRowsAsTheyAre) {
+    const LinuxImageCodec codec;
+    Bytes png;
+    std::vector<int> asked;
+    const auto fill = [&](int y, std::span<std::uint8_t> row) {
+        asked.push_back(y);
+        for (std::size_t x = 0; x < row.size() / 4; ++x) {
+            const auto value = static_cast<std::uint8_t>(x * 3 + static_cast<std::size_t>(y) * 20);
+            std::copy_n(std::array<std::uint8_t, 4>{value, 10, 200, 255}.begin(), 4, row.begin() + x * 4);
+        }
+    };
+    ASSERT_TRUE(writeStoredPNG(
+        40, 6, fill, [&](std::span<const std::uint8_t> bytes) { png.insert(png.end(), bytes.begin(), bytes.end()); }));
+    EXPECT_EQ(asked, (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_GE(png.size(), std::size_t{6 * 161}) << "a filter byte before each row of 160 bytes, nothing deflated";
+    const Expected<Image, Error> decoded = codec.decode(png);
+    ASSERT_TRUE(decoded) << decoded.error().description;
+    const ImageRepresentation& pixels = decoded->representations().front();
+    EXPECT_EQ(pixels.pixelsWide(), 40);
+    EXPECT_EQ(pixels.pixel(3, 2), (PremultipliedPixel{49, 10, 200, 255}));
+    EXPECT_EQ(pixels.pixel(39, 5), (PremultipliedPixel{217, 10, 200, 255}));
+
+    const auto failing = [](std::span<const std::uint8_t>) { throw std::runtime_error("disk full"); };
+    EXPECT_THROW(static_cast<void>(writeStoredPNG(40, 6, fill, failing)), std::runtime_error);
+    EXPECT_FALSE(writeStoredPNG(0, 6, fill, failing));
 }
 
 TEST(LinuxImageCodec, IconFamiliesYieldTheirPNGMembersWithPointSizes) {

@@ -11,6 +11,8 @@
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/windows/world_windows.h"
 
+#include "foundation/async/executors/manual_executor.h"
+
 #include <algorithm>
 #include <fstream>
 
@@ -87,6 +89,114 @@ TEST_F(WorldDesktopTest, EachDisplayShowsItsPictureOrTheAppearancesOwnAndTheWork
     EXPECT_FALSE(host.workspace->desktopImageURL(9)) << "an unknown display";
     world->desktop().useBuiltInPicture(1);
     EXPECT_EQ(host.workspace->desktopImageURL(1), Url::fileURL(dark.string()));
+}
+
+// The built-in picture as its description draws it, one pixel at a time.
+PremultipliedPixel washWithGlows(int x, int y, int wide, int high, bool dark) {
+    const auto rgb = [](std::uint32_t value) {
+        return std::array<double, 3>{double((value >> 16) & 0xff), double((value >> 8) & 0xff), double(value & 0xff)};
+    };
+    const std::array<std::pair<double, std::array<double, 3>>, 3> stops =
+        dark ? std::array{std::pair{0.0, rgb(0x1b1f3b)}, std::pair{0.55, rgb(0x2e2a5c)}, std::pair{1.0, rgb(0x4a254f)}}
+             : std::array{std::pair{0.0, rgb(0x4f8ee8)}, std::pair{0.55, rgb(0x8a6fe0)}, std::pair{1.0, rgb(0xe88cb4)}};
+    const double w = wide;
+    const double h = high;
+    const double px = x + 0.5;
+    const double py = y + 0.5;
+    const double t = std::clamp((px * w + py * h) / (w * w + h * h), 0.0, 1.0);
+    const std::size_t upper = t <= stops[1].first ? 1 : 2;
+    const double share = (t - stops[upper - 1].first) / (stops[upper].first - stops[upper - 1].first);
+    std::array<double, 3> color{};
+    for (std::size_t channel = 0; channel < 3; ++channel) {
+        color[channel] = stops[upper - 1].second[channel] +
+                         (stops[upper].second[channel] - stops[upper - 1].second[channel]) * share;
+    }
+    const std::array<std::tuple<double, double, double, std::array<double, 3>, double>, 2> glows = {
+        std::tuple{w * 0.25, h * 0.3, w * 0.45, std::array<double, 3>{255, 255, 255}, 70 / 255.0},
+        std::tuple{w * 0.8, h * 0.75, w * 0.4, std::array<double, 3>{255, 210, 240}, 60 / 255.0}};
+    for (const auto& [gx, gy, radius, glowColor, strength] : glows) {
+        const double distance = std::hypot(px - gx, py - gy) / radius;
+        const double alpha = distance < 1 ? strength * (1 - distance) : 0;
+        for (std::size_t channel = 0; channel < 3; ++channel) {
+            color[channel] = glowColor[channel] * alpha + color[channel] * (1 - alpha);
+        }
+    }
+    const auto byte = [](double value) { return std::uint8_t(std::lround(std::clamp(value, 0.0, 255.0))); };
+    return {byte(color[0]), byte(color[1]), byte(color[2]), 255};
+}
+
+TEST_F(WorldDesktopTest, TheBuiltInPicturesAreAWashWithTwoGlowsAndTheirFilesHoldThemExactly) {
+    for (const bool dark : {false, true}) {
+        SCOPED_TRACE(dark ? "dark" : "light");
+        const ImageRepresentation picture = simDesktopPicture(160, 100, dark);
+        int differing = 0;
+        for (int y = 0; y < 100; ++y) {
+            for (int x = 0; x < 160; ++x) {
+                const PremultipliedPixel drawn = picture.pixel(x, y);
+                const PremultipliedPixel wanted = washWithGlows(x, y, 160, 100, dark);
+                const auto near = [](std::uint8_t a, std::uint8_t b) { return std::abs(int(a) - int(b)) <= 1; };
+                if (!near(drawn.red, wanted.red) || !near(drawn.green, wanted.green) ||
+                    !near(drawn.blue, wanted.blue) || drawn.alpha != 255) {
+                    ++differing;
+                }
+            }
+        }
+        EXPECT_EQ(differing, 0);
+    }
+    world->appearance().setDark(true);
+    ASSERT_EQ(world->desktop().picturePath(1), world->desktop().darkPicturePath());
+    for (const std::filesystem::path& path :
+         {world->desktop().defaultPicturePath(), world->desktop().darkPicturePath()}) {
+        SCOPED_TRACE(path.string());
+        std::ifstream file(path, std::ios::binary);
+        const Bytes data{std::istreambuf_iterator<char>(file), {}};
+        const Expected<Image, Error> decoded = codec.decode(data);
+        ASSERT_TRUE(decoded);
+        const ImageRepresentation& stored = decoded->representations().front();
+        EXPECT_EQ(stored.pixels(), simDesktopPicture(stored.pixelsWide(), stored.pixelsHigh(),
+                                                     path == world->desktop().darkPicturePath())
+                                       .pixels());
+    }
+}
+
+TEST_F(WorldDesktopTest, PicturesDrawnAheadAreThoseDrawnOnFirstUseAndAreDrawnOnce) {
+    const std::filesystem::path light = world->desktop().defaultPicturePath();
+    const std::filesystem::path dark = world->desktop().darkPicturePath();
+    world->appearance().setDark(true);
+    ManualExecutor work;
+    world->desktop().drawBuiltInPicturesAhead(work);
+    EXPECT_FALSE(std::filesystem::exists(light));
+    work.runUntilIdle();
+    ASSERT_TRUE(std::filesystem::exists(light));
+    ASSERT_TRUE(std::filesystem::exists(dark));
+    std::filesystem::remove(dark);
+    EXPECT_EQ(world->desktop().picturePath(1), dark);
+    EXPECT_FALSE(std::filesystem::exists(dark)) << "already written: a first use finds it drawn";
+    for (const std::filesystem::path& path : {light}) {
+        std::ifstream file(path, std::ios::binary);
+        const Expected<Image, Error> decoded = codec.decode(Bytes{std::istreambuf_iterator<char>(file), {}});
+        ASSERT_TRUE(decoded) << path;
+        const ImageRepresentation& stored = decoded->representations().front();
+        EXPECT_EQ(stored.pixels(), simDesktopPicture(stored.pixelsWide(), stored.pixelsHigh(), false).pixels());
+    }
+
+    // A first use before the queue came to it draws the picture itself; the queue then leaves it be.
+    world->appearance().setDark(false);
+    std::filesystem::remove(light);
+    auto other = std::make_unique<WorldDesktop>(*world);
+    other->drawBuiltInPicturesAhead(work);
+    EXPECT_EQ(other->picturePath(1), light);
+    ASSERT_TRUE(std::filesystem::exists(light));
+    std::filesystem::remove(light);
+    work.runUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(light));
+
+    // Nor is anything drawn for a desktop that is gone.
+    other = std::make_unique<WorldDesktop>(*world);
+    other->drawBuiltInPicturesAhead(work);
+    other.reset();
+    work.runUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(light));
 }
 
 TEST_F(WorldDesktopTest, TheDesktopWindowsStandBehindEverythingCoveringTheirDisplaysAndIgnoringTheMouse) {
