@@ -541,6 +541,9 @@ ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID
     if (restorable.empty() && earlier.empty()) {
         return std::nullopt;
     }
+    if (primary.processIdentifier != environment_.ownProcess && environment_.yieldActivation) {
+        environment_.yieldActivation(primary.processIdentifier);
+    }
     const Uuid token = Uuid::random();
     const std::uint64_t epoch = monitoring_.epoch();
     latestRestoreRequest_ = token;

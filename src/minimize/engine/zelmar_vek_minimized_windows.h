@@ -135,6 +135,9 @@ public:
         std::function<std::uint32_t()> mainDisplayID = {};
         std::function<bool()> reduceMotion = {};
         std::function<void(platform::Pid)> activateApplication = {};
+        // Lets another running application take activation from this one, so that it may come
+        // to the front when its windows are restored.
+        std::function<void(platform::Pid)> yieldActivation = {};
         // Follows the keyboard layout for the tap's Command-M while monitoring.
         std::shared_ptr<ZelmarVekMinimizationKeyboardMonitor> keyboardMonitor = {};
         // This program's own windows, which window tracking leaves out, and its process and

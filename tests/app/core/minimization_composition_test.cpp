@@ -66,6 +66,7 @@ TEST_F(MinimizationCompositionTest, TheProgramsOwnWindowMinimizedGoesIntoThePale
     EXPECT_TRUE(cells().empty());
     EXPECT_EQ(own.keyWindow(), window);
     EXPECT_EQ(world->calls().count("MiniaturizableWindows.deminiaturize"), 1U) << "not through Accessibility";
+    EXPECT_EQ(world->calls().count("Application.yieldActivation"), 0U) << "nothing to yield to for an own window";
 }
 
 TEST_F(MinimizationCompositionTest, AnApplicationComingToTheFrontHasItsWindowsThumbnailsTakenAgain) {
@@ -101,6 +102,7 @@ TEST_F(MinimizationCompositionTest, AMinimizeButtonClickGoesIntoThePaletteAndThe
     runUntil([&] { return !minimized(window) && cells().empty(); });
     EXPECT_FALSE(minimized(window));
     EXPECT_TRUE(cells().empty());
+    EXPECT_EQ(world->calls().count("Application.yieldActivation"), 1U) << "the browser may come to the front";
 }
 
 TEST_F(MinimizationCompositionTest, CommandMInTheFrontmostApplicationTakesItsFocusedWindowIntoThePalette) {

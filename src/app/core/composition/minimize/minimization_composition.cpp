@@ -97,6 +97,15 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
             applications->activate(record, platform::ActivationOptions::none);
         }
     };
+    environment.yieldActivation = [applications = host.runningApplications,
+                                   application = host.application](platform::Pid pid) {
+        if (!applications || !application) {
+            return;
+        }
+        if (const platform::RunningApplicationRef record = applications->runningApplication(pid)) {
+            application->yieldActivation(record);
+        }
+    };
     if (host.distributedNotifications && host.keyboardLayouts) {
         environment.keyboardMonitor = ZelmarVekMinimizationKeyboardMonitor::create(
             *host.distributedNotifications, [&main](std::function<void()> job) { main.post(std::move(job)); },
