@@ -2,6 +2,7 @@
 // images to fly: window tracking and the flights are recorded stand-ins, and a palette with one
 // cell per window answers the engine's hooks.
 
+#include "minimize/engine/zelmar_vek_minimization_minimize_completion.h"
 #include "minimize/engine/zelmar_vek_minimization_request_batch.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
@@ -13,6 +14,7 @@
 #include "platform/sim/windows/world_windows.h"
 
 #include "foundation/async/clocks/sleep.h"
+#include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
@@ -89,8 +91,7 @@ public:
         environment.tracking.setMinimized = [this](bool minimized, const ZelmarVekMinimizedWindowID& window, bool,
                                                    std::function<void(bool)> completion) {
             commands.push_back({minimized, window.windowID});
-            capturesAtCommand.push_back(world->calls().count("ScreenCapture.captureImage") +
-                                        world->calls().count("WindowServer.createImage"));
+            capturesAtCommand.push_back(windowCaptures());
             if (holdsAnswers) {
                 held.push_back(std::move(completion));
                 return;
@@ -132,15 +133,16 @@ public:
 
     platform::Pid browser() { return world->apps().process("com.example.Browser")->processIdentifier; }
 
-    // Opens a browser window; the one opened last is in front.
-    Snapshot open(Rect frame = Rect(100, 80, 640, 400)) {
+    // Opens a browser window (or one of `owner`); the one opened last is in front.
+    Snapshot open(Rect frame = Rect(100, 80, 640, 400), std::optional<platform::Pid> owner = std::nullopt) {
+        const platform::Pid pid = owner.value_or(browser());
         platform::sim::SimWindowOptions options;
         options.frame = frame;
         options.title = "Window";
         options.style = platform::sim::SimWindowStyle::standard();
         Snapshot snapshot;
-        snapshot.id = {browser(), std::nullopt, world->windows().open(browser(), options), Uuid::random()};
-        snapshot.application = {browser(), std::nullopt, "Browser", std::nullopt, "com.example.Browser"};
+        snapshot.id = {pid, std::nullopt, world->windows().open(pid, options), Uuid::random()};
+        snapshot.application = {pid, std::nullopt, "Browser", std::nullopt, "com.example.Browser"};
         snapshot.title = "Window";
         snapshot.frame = frame;
         snapshot.canMinimize = true;
@@ -188,6 +190,11 @@ public:
     bool logged(const LogCapture& log, const std::string& line) const {
         const std::vector<std::string> lines = log.messages("windows");
         return std::find(lines.begin(), lines.end(), line) != lines.end();
+    }
+
+    // Every picture of a window taken so far.
+    std::size_t windowCaptures() const {
+        return world->calls().count("ScreenCapture.captureImage") + world->calls().count("WindowServer.createImage");
     }
 
     // What was known when the first flight began to fly.
@@ -338,9 +345,12 @@ TEST_F(MinimizeBatchTest, AMinimizeNotConfirmedOfAWindowTrackingSeesMinimizedKee
     ASSERT_EQ(held.size(), 1U);
     window.isMinimized = true;
     engine->receiveSnapshots({window});
+    const LogCapture log;
     answerAll(false);
     settle();
 
+    EXPECT_TRUE(
+        logged(log, "Minimizing window " + std::to_string(window.id.windowID) + " failed to confirm native state"));
     EXPECT_FALSE(engine->operation(window.id));
     ASSERT_TRUE(descriptorOf(window)) << "the window stays in the palette";
     EXPECT_TRUE(descriptorOf(window)->isMinimized);
@@ -509,6 +519,62 @@ TEST_F(MinimizeBatchTest, TheNativeBatchSendsEveryCommandAtOnceAndEndsWhenTheLas
     EXPECT_FALSE(descriptorOf(refused)) << "a window the system refused leaves the palette";
     EXPECT_FALSE(engine->operation(refused.id));
     EXPECT_TRUE(logged(log, "Native fallback failed for window " + std::to_string(refused.id.windowID)));
+}
+
+Task<void> minimizeNativelyAndNote(std::weak_ptr<ZelmarVekMinimizedWindows> engine, std::vector<Snapshot> snapshots,
+                                   Uuid token, std::uint64_t epoch, std::shared_ptr<bool> returned) {
+    co_await ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std::move(engine), std::move(snapshots),
+                                                                               token, epoch);
+    *returned = true;
+}
+
+// Windows of two batches, both waiting for their palette: the browser's under one token, the
+// mail window under another.
+TEST_F(MinimizeBatchTest, ANativeBatchCommandsOnlyItsOwnWindowsAndReturnsWhenTheyHaveAnswered) {
+    destinationPending = true;
+    const Snapshot first = open();
+    const Snapshot second = open();
+    const Expected<platform::Pid, Error> mail = world->apps().launch("com.example.Mail");
+    ASSERT_TRUE(mail.has_value());
+    const Snapshot other = open(Rect(100, 80, 640, 400), *mail);
+    engine->receiveSnapshots({first, second, other});
+    engine->receiveRequest(request(first, platform::ModifierFlags::option));
+    engine->receiveRequest(request(other));
+    settle();
+    ASSERT_TRUE(engine->operation(first.id) && engine->operation(second.id) && engine->operation(other.id));
+    const Uuid token = engine->operation(first.id)->token;
+    ASSERT_NE(engine->operation(other.id)->token, token);
+    ASSERT_TRUE(commands.empty());
+
+    holdsAnswers = true;
+    const auto returned = std::make_shared<bool>(false);
+    const TaskHandle<void> batch =
+        spawn(executor, minimizeNativelyAndNote(engine, {first, other, second}, token, engine->epoch(), returned));
+    settle();
+    EXPECT_EQ(minimizes(), (std::vector<std::uint32_t>{first.id.windowID, second.id.windowID}))
+        << "the window under another token is left to its own batch";
+    ASSERT_EQ(held.size(), 2U);
+    held[0](true);
+    settle();
+    EXPECT_FALSE(*returned);
+    held[1](true);
+    held.clear();
+    settle();
+    EXPECT_TRUE(*returned) << "after exactly its two answers";
+    EXPECT_FALSE(engine->operation(first.id));
+    EXPECT_TRUE(engine->operation(other.id)) << "untouched";
+}
+
+TEST_F(MinimizeBatchTest, ANativeBatchWithoutACurrentWindowReturnsWithoutACommand) {
+    const Snapshot window = open();
+    engine->receiveSnapshots({window});
+    const auto returned = std::make_shared<bool>(false);
+    // No operation carries the token.
+    const TaskHandle<void> batch =
+        spawn(executor, minimizeNativelyAndNote(engine, {window}, Uuid::random(), engine->epoch(), returned));
+    settle();
+    EXPECT_TRUE(*returned);
+    EXPECT_TRUE(commands.empty());
 }
 
 TEST_F(MinimizeBatchTest, ANativeBatchWhoseMonitoringStoppedChangesNothingWhenTheAnswersCome) {
