@@ -129,6 +129,7 @@ struct AppQueues {
     std::shared_ptr<ConcurrentQueue> folderIconTemplates;
     // Captured pictures of minimized windows are scaled and compared here, beside the main thread.
     ConcurrentQueue minimizedWindowImages;
+    Executor* minimizedWindowImagesExecutor = &minimizedWindowImages;
     // Processes are inspected here for the icons of programs run under Wine, one load per launch.
     ConcurrentQueue processInspection;
     // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced

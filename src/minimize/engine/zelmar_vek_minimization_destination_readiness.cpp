@@ -1,6 +1,7 @@
 #include "minimize/engine/zelmar_vek_minimization_destination_readiness.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/cancellation_handler.h"
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/logging/loggers.h"
 
@@ -30,19 +31,30 @@ ZelmarVekMinimizationDestinationReadiness::waitIn(std::weak_ptr<ZelmarVekMinimiz
     if (!isPending()) {
         co_return Result::ready;
     }
-    const std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> self = weak.lock();
-    if (!self) {
+    if (weak.expired()) {
         co_return Result::cancelled;
     }
     const Uuid id = Uuid::random();
-    Executor* main = &self->main_;
-    Clock* clock = &self->clock_;
-    const auto registerWaiter = [weak, id, main, clock, &isPending](Continuation<Result> continuation) {
+    // The waiting task's cancellation ends exactly this wait.
+    const auto withdraw = [weak, id] {
+        if (const auto readiness = weak.lock()) {
+            readiness->finish(id, Result::cancelled);
+        }
+    };
+    co_return co_await withCancellationHandler(awaitWaiter(weak, id, std::move(isPending)), withdraw);
+}
+
+Task<ZelmarVekMinimizationDestinationReadiness::Result>
+ZelmarVekMinimizationDestinationReadiness::awaitWaiter(std::weak_ptr<ZelmarVekMinimizationDestinationReadiness> weak,
+                                                       Uuid id, std::function<bool()> isPending) {
+    const auto registerWaiter = [&weak, &id, &isPending](Continuation<Result> continuation) {
         const std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> readiness = weak.lock();
         if (!readiness) {
             continuation.resume(Result::cancelled);
             return;
         }
+        Executor* main = &readiness->main_;
+        Clock* clock = &readiness->clock_;
         readiness->waiters_.emplace(
             id, Waiter{std::move(isPending), std::move(continuation), spawn(*main, deadlineOf(weak, id, clock))});
     };

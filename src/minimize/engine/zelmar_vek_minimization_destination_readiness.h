@@ -4,7 +4,7 @@
 // has laid out what the batch needs (a cell to fly into, a restore layout). The condition is asked
 // when the wait begins and at every `refresh`, never polled; the wait ends exactly once: `ready`
 // at the first refresh that finds it no longer pending, `timedOut` at the deadline, `cancelled` by
-// `cancelAll` or when the waiting task was cancelled before it waited.
+// `cancelAll` or when the waiting task is cancelled, before or while it waits.
 // Main thread only; the executor and clock outlive the object, which outlives its waits' tasks.
 
 #include "foundation/async/clocks/clock.h"
@@ -44,6 +44,8 @@ private:
     ZelmarVekMinimizationDestinationReadiness(Executor& main, Clock& clock) : main_(main), clock_(clock) {}
     static Task<Result> waitIn(std::weak_ptr<ZelmarVekMinimizationDestinationReadiness> weak,
                                std::function<bool()> isPending);
+    static Task<Result> awaitWaiter(std::weak_ptr<ZelmarVekMinimizationDestinationReadiness> weak, Uuid id,
+                                    std::function<bool()> isPending);
     static Task<void> deadlineOf(std::weak_ptr<ZelmarVekMinimizationDestinationReadiness> weak, Uuid id, Clock* clock);
     void finish(const Uuid& id, Result result);
 

@@ -42,6 +42,31 @@ ZelmarVekMinimizationOwnWindows::~ZelmarVekMinimizationOwnWindows() {
     }
 }
 
+void ZelmarVekMinimizationOwnWindows::routeCommands(WorkerCommand& setMinimized, FocusCommand& focusWindow) {
+    const std::weak_ptr<ZelmarVekMinimizedWindows> weak = engine_.weak_from_this();
+    workerCommand_ = std::move(setMinimized);
+    setMinimized = [weak](bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
+                          std::function<void(bool)> completion) {
+        if (const auto self = weak.lock()) {
+            self->ownWindows_.sendNativeCommand(minimized, window, focusOnRestore, std::move(completion));
+        } else if (completion) {
+            completion(false);
+        }
+    };
+    focusWindow = [weak, focusWorker = std::move(focusWindow)](const ZelmarVekMinimizedWindowID& window,
+                                                               std::function<void(bool)> completion) {
+        const auto self = weak.lock();
+        if (self && self->ownWindows_.isOwn(window)) {
+            const bool focused = self->ownWindows_.focus(window);
+            self->ownWindows_.relay(std::move(completion), focused);
+        } else if (focusWorker) {
+            focusWorker(window, std::move(completion));
+        } else {
+            completion(false);
+        }
+    };
+}
+
 bool ZelmarVekMinimizationOwnWindows::isOwn(const ZelmarVekMinimizedWindowID& window) const {
     return window.processIdentifier == engine_.environment_.ownProcess;
 }
@@ -141,11 +166,7 @@ void ZelmarVekMinimizationOwnWindows::forgetVanished(const ZelmarVekMinimizedWin
     if (std::optional<PendingOperation> pending = removePendingOperation(window); pending && pending->completion) {
         relay(std::exchange(pending->completion, nullptr), false);
     }
-    engine_.endTransition(window);
-    engine_.operations_.erase(window);
-    if (const auto record = engine_.records_.find(window); record != engine_.records_.end()) {
-        record->second.images.setAnimationImage(std::nullopt);
-    }
+    engine_.endOperation(window);
     engine_.snapshots_.erase(window);
     engine_.forgetWindow(window);
 }
@@ -157,20 +178,15 @@ void ZelmarVekMinimizationOwnWindows::sendNativeCommand(bool minimized, const Ze
     }
     cancelPendingOperation(window);
     const auto operation = engine_.operations_.find(window);
-    if (!isOwn(window)) {
-        // Window tracking answers other applications' windows itself.
-        if (workerCommand_) {
-            workerCommand_(minimized, window, focusOnRestore, std::move(completion));
-        } else {
-            completion(false);
-        }
-        return;
-    }
     if (operation != engine_.operations_.end()) {
         operation->second.nativeCommandInFlight = true;
         if (!minimized && operation->second.phase == Phase::restoring) {
             operation->second.phase = Phase::restoringNative;
         }
+    }
+    if (!isOwn(window)) {
+        sendToWorker(minimized, window, focusOnRestore, std::move(completion));
+        return;
     }
     platform::MiniaturizableWindows* windows = engine_.environment_.ownWindows;
     const auto number = static_cast<platform::WindowNumber>(window.windowID);
@@ -254,8 +270,43 @@ void ZelmarVekMinimizationOwnWindows::confirm(const ZelmarVekMinimizationWindowS
     relay(std::move(completion), true);
 }
 
+// Window tracking answers other applications' windows, on its own thread or at once; the answer
+// comes in a later main-thread turn, which ends the command's flight for the operation it was for.
+void ZelmarVekMinimizationOwnWindows::sendToWorker(bool minimized, const ZelmarVekMinimizedWindowID& window,
+                                                   bool focusOnRestore, Completion completion) {
+    std::optional<Uuid> token;
+    if (const auto operation = engine_.operations_.find(window); operation != engine_.operations_.end()) {
+        token = operation->second.token;
+    }
+    Executor* main = &engine_.environment_.main;
+    const std::weak_ptr<ZelmarVekMinimizedWindows> weak = engine_.weak_from_this();
+    auto answered = [main, weak, window, token, completion = std::move(completion)](bool outcome) {
+        main->post([weak, window, token, completion, outcome] {
+            if (const auto self = weak.lock(); self && token && self->owns(window, *token)) {
+                self->operations_.at(window).nativeCommandInFlight = false;
+            }
+            completion(outcome);
+        });
+    };
+    if (workerCommand_) {
+        workerCommand_(minimized, window, focusOnRestore, std::move(answered));
+    } else {
+        answered(false);
+    }
+}
+
 void ZelmarVekMinimizationOwnWindows::relay(Completion completion, bool outcome) {
     engine_.environment_.main.post([completion = std::move(completion), outcome] { completion(outcome); });
+}
+
+bool ZelmarVekMinimizationOwnWindows::stillWaits(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak,
+                                                 const ZelmarVekMinimizedWindowID& window, std::uint64_t serial) {
+    const auto self = weak.lock();
+    if (!self) {
+        return false;
+    }
+    const auto found = self->ownWindows_.pending_.find(window);
+    return found != self->ownWindows_.pending_.end() && found->second.serial == serial;
 }
 
 Task<void> ZelmarVekMinimizationOwnWindows::awaitConfirmation(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
@@ -274,20 +325,12 @@ Task<void> ZelmarVekMinimizationOwnWindows::awaitConfirmation(std::weak_ptr<Zelm
         Loggers::windows.error("Waiting for owned window %{public}u native confirmation failed: %{public}s",
                                window.windowID, std::string(error.what()));
     }
-    const auto isWaiting = [&weak, &window, serial] {
-        const auto self = weak.lock();
-        if (!self) {
-            return false;
-        }
-        const auto found = self->ownWindows_.pending_.find(window);
-        return found != self->ownWindows_.pending_.end() && found->second.serial == serial;
-    };
-    if (!isWaiting()) {
+    if (!stillWaits(weak, window, serial)) {
         co_return;
     }
     // The window may have changed without a notice: one last look.
     weak.lock()->ownWindows_.refresh();
-    if (!isWaiting()) {
+    if (!stillWaits(weak, window, serial)) {
         co_return;
     }
     Loggers::windows.error("Native minimized state confirmation timed out for owned window %{public}u",

@@ -11,7 +11,8 @@
 //   confirmed by a later refresh within 0.75 s on the engine's clock ("Native minimized state
 //   confirmation timed out for owned window %{public}u" otherwise), any other through window
 //   tracking. A newer command, the window's close or going, or the end of monitoring give a
-//   waiting command up. Every completion runs once, in a later main-thread turn.
+//   waiting command up. Every completion runs once, in a later main-thread turn; until it runs,
+//   the window's operation says a native command is on its way (and a restore has turned native).
 // - `scheduleRefresh` coalesces the refreshes notices ask for into one, after the current turn.
 // Main thread only; it belongs to one engine and reads and changes its snapshots, operations and
 // records.
@@ -42,6 +43,7 @@ public:
     using Completion = std::function<void(bool)>;
     using WorkerCommand = std::function<void(bool minimized, const ZelmarVekMinimizedWindowID&, bool focusOnRestore,
                                              std::function<void(bool)>)>;
+    using FocusCommand = std::function<void(const ZelmarVekMinimizedWindowID&, std::function<void(bool)>)>;
 
     static constexpr std::chrono::milliseconds kConfirmationDeadline{750};
 
@@ -50,8 +52,9 @@ public:
     ZelmarVekMinimizationOwnWindows(const ZelmarVekMinimizationOwnWindows&) = delete;
     ZelmarVekMinimizationOwnWindows& operator=(const ZelmarVekMinimizationOwnWindows&) = delete;
 
-    // Window tracking's command for other applications' windows.
-    void setWorkerCommand(WorkerCommand command) { workerCommand_ = std::move(command); }
+    // Takes window tracking's commands over: its minimize and focus go through this part, which
+    // hands other applications' windows on to tracking.
+    void routeCommands(WorkerCommand& setMinimized, FocusCommand& focusWindow);
 
     void refresh();
     void sendNativeCommand(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
@@ -87,8 +90,15 @@ private:
     ZelmarVekMinimizationApplication application() const;
     // The main display's height, which turns AppKit frames into window-server ones.
     double mainDisplayHeight() const;
+    // Hands another application's window to window tracking; the answer ends the command's
+    // flight for the operation it was for.
+    void sendToWorker(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
+                      Completion completion);
     // Runs the completion in a later main-thread turn.
     void relay(Completion completion, bool outcome);
+    // The command `serial` still waits for the window to confirm it.
+    static bool stillWaits(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak,
+                           const ZelmarVekMinimizedWindowID& window, std::uint64_t serial);
     static Task<void> awaitConfirmation(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
                                         ZelmarVekMinimizedWindowID window, std::uint64_t serial);
     static Task<void> runScheduledRefresh(std::weak_ptr<ZelmarVekMinimizedWindows> weak);

@@ -1,189 +1,269 @@
 #include "minimize/engine/zelmar_vek_minimization_request_batch.h"
 
+#include "minimize/engine/zelmar_vek_minimization_minimize_completion.h"
+#include "minimize/engine/zelmar_vek_minimization_window_list.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/async/spawn.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
+#include <limits>
 #include <utility>
 
 namespace zelmar {
 
-std::vector<ZelmarVekMinimizationRequestBatch::Candidate> ZelmarVekMinimizationRequestBatch::candidates(
+namespace {
+
+using Completion = ZelmarVekMinimizationMinimizeCompletion;
+using Readiness = ZelmarVekMinimizationDestinationReadiness;
+
+bool reducesMotion(const ZelmarVekMinimizedWindows::Environment& environment) {
+    return environment.reduceMotion && environment.reduceMotion();
+}
+
+Task<void> awaitEach(std::vector<TaskHandle<void>> tasks) {
+    for (TaskHandle<void>& task : tasks) {
+        try {
+            co_await task;
+        } catch (const CancellationError&) {
+        }
+    }
+}
+
+} // namespace
+
+std::vector<ZelmarVekMinimizationRequestBatch::Snapshot> ZelmarVekMinimizationRequestBatch::windows(
     const ZelmarVekMinimizationRequest& request,
-    const std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationWindowSnapshot>& snapshots,
+    const std::unordered_map<ZelmarVekMinimizedWindowID, Snapshot>& snapshots,
     const std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationOperation>& operations) {
     const bool allOfProcess = request.modifiers.contains(platform::ModifierFlags::option);
-    std::vector<Candidate> found;
+    std::vector<Snapshot> found;
     for (const auto& [window, snapshot] : snapshots) {
         const bool qualifies =
             allOfProcess ? window.processIdentifier == request.id.processIdentifier : window == request.id;
         if (qualifies && snapshot.canMinimize && !snapshot.isMinimized && !operations.contains(window)) {
-            found.push_back({snapshot, std::nullopt, std::nullopt});
+            found.push_back(snapshot);
         }
     }
-    std::sort(found.begin(), found.end(), [](const Candidate& lhs, const Candidate& rhs) {
-        return windowIdentityPrecedes(lhs.snapshot.id, rhs.snapshot.id);
-    });
+    std::sort(found.begin(), found.end(),
+              [](const Snapshot& lhs, const Snapshot& rhs) { return windowIdentityPrecedes(lhs.id, rhs.id); });
     return found;
 }
 
-ZelmarVekMinimizationRequestBatch::ZelmarVekMinimizationRequestBatch(std::vector<Candidate> candidates,
-                                                                     ZelmarVekMinimizationRequest request, Uuid token,
-                                                                     std::uint64_t epoch,
-                                                                     ZelmarVekMinimizedWindows::Tracking tracking)
-    : candidates_(std::move(candidates)), request_(std::move(request)), token_(token), epoch_(epoch),
-      tracking_(std::move(tracking)) {}
-
-std::shared_ptr<ZelmarVekMinimizedWindows>
-ZelmarVekMinimizationRequestBatch::current(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const {
-    std::shared_ptr<ZelmarVekMinimizedWindows> engine = weak.lock();
-    return engine && engine->monitoring_.isCurrent(epoch_) ? engine : nullptr;
-}
-
-void ZelmarVekMinimizationRequestBatch::minimizeRestNatively(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) {
-    for (const Candidate& candidate : candidates_) {
-        if (tracking_.setMinimized) {
-            tracking_.setMinimized(true, candidate.snapshot.id, true, [](bool) {});
-        }
-        if (const auto engine = weak.lock()) {
-            if (engine->owns(candidate.snapshot.id, token_)) {
-                engine->operations_[candidate.snapshot.id].nativeCommandInFlight = true;
-                engine->finishOperation(candidate.snapshot.id, token_);
-            }
-        }
-    }
-    if (const auto engine = weak.lock()) {
-        engine->publishDescriptors();
-    }
-}
-
-Task<void> ZelmarVekMinimizationRequestBatch::captureImages(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
-    for (Candidate& candidate : candidates_) {
-        // The engine is not held while the batch waits: it owns the batch's task.
-        std::optional<Task<std::optional<Image>>> capture;
-        if (const auto engine = current(weak)) {
-            capture.emplace(engine->captureWindow(candidate.snapshot));
-        } else {
-            break;
-        }
-        candidate.image = co_await std::move(*capture);
-    }
-}
-
-Task<bool> ZelmarVekMinimizationRequestBatch::waitForDestinations(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
-    const auto hooks = [weak] {
-        const auto self = weak.lock();
-        return self ? ZelmarVekMinimizationDestinationWait::Hooks{self->inboundAnimationIsEligible,
-                                                                  self->destinationIsPending, self->destination}
-                    : ZelmarVekMinimizationDestinationWait::Hooks{};
+std::vector<ZelmarVekMinimizationRequestBatch::Snapshot>
+ZelmarVekMinimizationRequestBatch::backToFront(std::vector<Snapshot> snapshots,
+                                               const std::unordered_map<platform::WindowNumber, int>& positions) {
+    const auto position = [&positions](const Snapshot& snapshot) {
+        const auto found = positions.find(snapshot.id.windowID);
+        return found == positions.end() ? std::numeric_limits<int>::max() : found->second;
     };
-    const auto isCurrent = [this, weak] { return current(weak) != nullptr; };
-    std::optional<Task<ZelmarVekMinimizationDestinationWait::Outcome>> waiting;
-    if (const auto engine = current(weak)) {
-        std::vector<ZelmarVekMinimizationDestinationWait::Target> targets;
-        for (const Candidate& candidate : candidates_) {
-            targets.push_back({candidate.snapshot.id, engine->displayOf(candidate.snapshot.frame), std::nullopt});
-        }
-        waiting.emplace(engine->destinationWait_.wait(std::move(targets), hooks, isCurrent));
-    } else {
-        co_return false;
-    }
-    ZelmarVekMinimizationDestinationWait::Outcome outcome = co_await std::move(*waiting);
-    for (std::size_t index = 0; index < candidates_.size() && index < outcome.targets.size(); ++index) {
-        candidates_[index].destination = std::move(outcome.targets[index].destination);
-    }
-    co_return outcome.ready;
+    std::stable_sort(snapshots.begin(), snapshots.end(),
+                     [&](const Snapshot& lhs, const Snapshot& rhs) { return position(rhs) < position(lhs); });
+    return snapshots;
 }
 
-std::vector<TaskHandle<void>> ZelmarVekMinimizationRequestBatch::startFlights(ZelmarVekMinimizedWindows& engine) {
-    using Direction = ZelmarVekMinimizedWindows::Direction;
-    std::vector<TaskHandle<void>> flights;
-    const double shiftFactor = request_.modifiers.contains(platform::ModifierFlags::shift) ? 10 : 1;
-    for (Candidate& candidate : candidates_) {
-        const ZelmarVekMinimizedWindowID id = candidate.snapshot.id;
-        if (candidate.image) {
-            engine.storeCapture(id, *candidate.image);
-        }
-        const ZelmarVekMinimizationAnimationStyle style = engine.styleOf(candidate.destination->instanceID);
-        const std::optional<Rect> source = engine.screenFrame(candidate.snapshot.frame);
-        if (!engine.animates(style.minimizeDuration) || !candidate.image || !source) {
-            continue;
-        }
-        ZelmarVekMinimizedWindows::FlightRequest flight{
-            style,
-            Direction::minimize,
-            *candidate.image,
-            *source,
-            candidate.destination->artworkFrame,
-            candidate.destination->paletteEdge,
-            std::nullopt,
-            candidate.destination->isHidden ? std::optional(candidate.destination->displayFrame) : std::nullopt,
-            request_.frontmostWindowID && *request_.frontmostWindowID == id
-                ? std::nullopt
-                : std::optional<platform::WindowNumber>(id.windowID)};
-        std::shared_ptr<ZelmarVekMinimizedWindows::Flight> made = engine.environment_.makeFlight(std::move(flight));
-        if (!made) {
-            continue;
-        }
-        engine.flights_[id] = made;
-        engine.inboundDestinations_[id] = *candidate.destination;
-        engine.hiddenArtwork_[id] = candidate.destination->instanceID;
-        if (engine.setArtworkHidden) {
-            engine.setArtworkHidden(id, candidate.destination->instanceID, true);
-        }
-        flights.push_back(spawn(engine.environment_.main,
-                                ZelmarVekMinimizedWindows::fly(made, style.minimizeDuration * shiftFactor)));
-    }
-    engine.publishDescriptors();
-    return flights;
-}
-
-Task<void> ZelmarVekMinimizationRequestBatch::minimizeWindows(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
-    for (const Candidate& candidate : candidates_) {
-        const bool done =
-            co_await ZelmarVekMinimizedWindows::setMinimizedIn(tracking_, true, candidate.snapshot.id, false);
-        if (!done) {
-            Loggers::windows.error("Minimizing window %{public}u through Accessibility failed",
-                                   candidate.snapshot.id.windowID);
-        }
-        if (const auto engine = weak.lock()) {
-            engine->finishOperation(candidate.snapshot.id, token_);
-        }
-    }
-}
+ZelmarVekMinimizationRequestBatch::ZelmarVekMinimizationRequestBatch(std::vector<Snapshot> snapshots,
+                                                                     ZelmarVekMinimizationRequest request, Uuid token,
+                                                                     std::uint64_t epoch)
+    : snapshots_(std::move(snapshots)), request_(std::move(request)), token_(token), epoch_(epoch) {}
 
 Task<void> ZelmarVekMinimizationRequestBatch::run(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
                                                   std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
-    co_await batch->captureImages(weak);
-    const bool ready = co_await batch->waitForDestinations(weak);
-    std::vector<TaskHandle<void>> flights;
-    if (const auto engine = batch->current(weak); !engine || !ready) {
-        if (engine) {
-            Loggers::windows.notice("Palette geometry did not become ready for minimization batch %{public}s within "
-                                    "one second, using native minimization",
-                                    batch->token_.uuidString());
-        }
-        batch->minimizeRestNatively(weak);
+    if (weak.expired()) {
         co_return;
-    } else if (engine->prepareTransition && !engine->prepareTransition()) {
-        Loggers::windows.notice("Minimization transition prerequisites changed, using native minimization");
-        batch->minimizeRestNatively(weak);
+    }
+    co_await minimizeBatch(batch, weak);
+    if (const auto self = weak.lock()) {
+        self->tasks_.erase(batch->token_);
+    }
+}
+
+bool ZelmarVekMinimizationRequestBatch::isCurrent(const ZelmarVekMinimizedWindows& engine) const {
+    return engine.monitoring_.epoch() == epoch_ && !currentTaskIsCancelled();
+}
+
+Task<void>
+ZelmarVekMinimizationRequestBatch::minimizeNatively(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const {
+    return Completion::minimizeWithoutAnimation(weak, snapshots_, token_, epoch_);
+}
+
+Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
+                                                            std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+    // The engine is never held across a wait: it owns the batch's task.
+    std::vector<TaskHandle<void>> captures;
+    bool prepared = true;
+    if (const auto self = weak.lock(); !self) {
         co_return;
+    } else if (self->prepareTransition && !self->prepareTransition()) {
+        Loggers::windows.error("Minimization transition prerequisites changed, using native minimization");
+        prepared = false;
     } else {
-        flights = batch->startFlights(*engine);
+        captures = batch->startCaptures(*self);
     }
-    for (TaskHandle<void>& flight : flights) {
-        try {
-            co_await flight;
-        } catch (const CancellationError&) {
+    if (!prepared) {
+        co_await batch->minimizeNatively(weak);
+        co_return;
+    }
+    co_await awaitEach(std::move(captures));
+
+    Executor* main = nullptr;
+    if (const auto self = weak.lock(); self && batch->isCurrent(*self)) {
+        self->publishDescriptors();
+        if (self->reserve) {
+            self->reserve(self->descriptors_);
+        }
+        main = &self->environment_.main;
+    } else {
+        co_return;
+    }
+    // The palettes lay out the reserved cells first.
+    co_await resumeOn(*main);
+
+    const Readiness::Result readiness = co_await waitForDestinations(batch, weak);
+    if (const auto self = weak.lock(); !self || !batch->isCurrent(*self)) {
+        co_return;
+    }
+    if (readiness == Readiness::Result::timedOut) {
+        Loggers::windows.error("Palette geometry did not become ready for minimization batch %{public}s within one "
+                               "second, using native minimization",
+                               batch->token_.uuidString());
+    }
+    prepared = readiness == Readiness::Result::ready;
+    std::vector<TaskHandle<void>> minimizes;
+    if (const auto self = weak.lock(); self && prepared && (!self->prepareTransition || self->prepareTransition())) {
+        batch->planFlights(*self);
+        for (const Snapshot& snapshot : batch->snapshots_) {
+            const auto flight = batch->flights_.find(snapshot.id);
+            const bool flies = flight != batch->flights_.end();
+            minimizes.push_back(spawn(
+                *main, Completion::finishMinimize(weak, snapshot, batch->token_, batch->epoch_,
+                                                  flies ? std::optional(flight->second.destination) : std::nullopt,
+                                                  flies ? flight->second.duration : 0)));
+        }
+    } else {
+        prepared = false;
+    }
+    if (!prepared) {
+        co_await batch->minimizeNatively(weak);
+        co_return;
+    }
+    co_await awaitEach(std::move(minimizes));
+    if (const auto self = weak.lock()) {
+        self->trimImageMemory(false);
+    }
+}
+
+bool ZelmarVekMinimizationRequestBatch::flies(const ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const {
+    if (!engine.monitoring_.interceptsEvents() || reducesMotion(engine.environment_)) {
+        return false;
+    }
+    if (engine.inboundAnimationIsEligible) {
+        return engine.inboundAnimationIsEligible(engine.displayOf(snapshot.frame));
+    }
+    return static_cast<bool>(engine.destination);
+}
+
+std::vector<TaskHandle<void>>
+ZelmarVekMinimizationRequestBatch::startCaptures(ZelmarVekMinimizedWindows& engine) const {
+    using Purpose = ZelmarVekMinimizationImages::Purpose;
+    std::vector<TaskHandle<void>> captures;
+    for (const Snapshot& snapshot : snapshots_) {
+        const Purpose purpose = flies(engine, snapshot) ? Purpose::animation : Purpose::thumbnail;
+        if (std::optional<TaskHandle<void>> capture = engine.startThumbnailCapture(snapshot, purpose, false)) {
+            captures.push_back(std::move(*capture));
         }
     }
-    co_await batch->minimizeWindows(weak);
-    if (const auto again = batch->current(weak)) {
-        again->tasks_.erase(batch->token_);
-        again->publishDescriptors();
+    return captures;
+}
+
+bool ZelmarVekMinimizationRequestBatch::destinationIsPending(const ZelmarVekMinimizedWindows& engine) const {
+    if (!engine.monitoring_.interceptsEvents() || reducesMotion(engine.environment_) || !engine.destinationIsPending) {
+        return false;
     }
+    return std::any_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& snapshot) {
+        const ZelmarVekMinimizedWindowRecord* record = engine.record(snapshot.id);
+        return Completion::isCurrent(engine, snapshot, token_, epoch_) && record && record->images.animationImage() &&
+               engine.destinationIsPending(snapshot.id, record->descriptor.displayID);
+    });
+}
+
+Task<Readiness::Result>
+ZelmarVekMinimizationRequestBatch::waitForDestinations(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
+                                                       std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+    if (currentTaskIsCancelled()) {
+        co_return Readiness::Result::cancelled;
+    }
+    std::optional<Task<Readiness::Result>> waiting;
+    if (const auto self = weak.lock(); self && batch->destinationIsPending(*self)) {
+        // Asked again whenever palette geometry changes, until the deadline.
+        const auto pending = [batch, weak] {
+            const auto engine = weak.lock();
+            return engine && batch->destinationIsPending(*engine);
+        };
+        waiting.emplace(self->destinationReadiness_->waitWhilePending(pending));
+    } else {
+        co_return Readiness::Result::ready;
+    }
+    co_return co_await std::move(*waiting);
+}
+
+void ZelmarVekMinimizationRequestBatch::planFlights(ZelmarVekMinimizedWindows& engine) {
+    const platform::WindowServer* server = engine.environment_.capture.windowServer;
+    const std::unordered_map<platform::WindowNumber, int> positions =
+        server ? ZelmarVekMinimizationWindowList::windowStackOrder(*server)
+               : std::unordered_map<platform::WindowNumber, int>{};
+    for (const Snapshot& snapshot : backToFront(snapshots_, positions)) {
+        if (std::optional<Flight> flight = planFlight(engine, snapshot)) {
+            flights_.emplace(snapshot.id, std::move(*flight));
+        }
+    }
+}
+
+std::optional<ZelmarVekMinimizationRequestBatch::Flight>
+ZelmarVekMinimizationRequestBatch::planFlight(ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const {
+    const ZelmarVekMinimizedWindowID& id = snapshot.id;
+    const auto latest = engine.snapshots_.find(id);
+    const ZelmarVekMinimizedWindowRecord* record = engine.record(id);
+    if (!Completion::isCurrent(engine, snapshot, token_, epoch_) || latest == engine.snapshots_.end() ||
+        latest->second.isMinimized || !engine.monitoring_.interceptsEvents() || !record ||
+        !record->images.animationImage()) {
+        return std::nullopt;
+    }
+    const std::optional<Rect> source = engine.screenFrame(snapshot.frame);
+    const std::optional<ZelmarVekMinimizedWindowDestination> destination =
+        source && engine.destination ? engine.destination(id, record->descriptor.displayID) : std::nullopt;
+    if (!destination) {
+        return std::nullopt;
+    }
+    const ZelmarVekMinimizationAnimationStyle style = engine.styleOf(destination->instanceID);
+    if (!engine.animates(style.minimizeDuration)) {
+        return std::nullopt;
+    }
+    const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays =
+        engine.environment_.attachedDisplays ? engine.environment_.attachedDisplays()
+                                             : std::vector<ZelmarVekMinimizedWindowGeometry::Display>{};
+    const auto display =
+        std::find_if(displays.begin(), displays.end(), [&](const ZelmarVekMinimizedWindowGeometry::Display& candidate) {
+            return candidate.id == record->descriptor.displayID;
+        });
+    // The window the gesture's application had in front flies in front of everything; every other
+    // one just above its own window.
+    const bool inFront = request_.frontmostWindowID && *request_.frontmostWindowID == id;
+    std::shared_ptr<ZelmarVekMinimizedWindows::Flight> made = engine.environment_.makeFlight(
+        {style, ZelmarVekMinimizedWindows::Direction::minimize, *record->images.animationImage(), *source,
+         destination->artworkFrame, destination->paletteEdge,
+         display == displays.end() ? std::nullopt : ZelmarVekMinimizedWindowGeometry::screenFrame(*display, displays),
+         destination->isHidden ? std::optional(destination->displayFrame) : std::nullopt,
+         inFront ? std::nullopt : std::optional<platform::WindowNumber>(id.windowID)});
+    if (!made) {
+        return std::nullopt;
+    }
+    engine.inboundDestinations_[id] = *destination;
+    Completion::hideArtwork(engine, id, destination->instanceID);
+    engine.flights_[id] = std::move(made);
+    const double slowMotion = request_.modifiers.contains(platform::ModifierFlags::shift) ? kSlowMotionFactor : 1;
+    return Flight{*destination, style.minimizeDuration * slowMotion};
 }
 
 } // namespace zelmar

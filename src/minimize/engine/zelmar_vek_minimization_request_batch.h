@@ -2,12 +2,20 @@
 
 // ZelmarVekMinimizationRequestBatch: the windows one swallowed gesture minimizes into palettes,
 // under one token: the requested window, or with Option every window of its process, each
-// minimizable, not minimized and without an operation of its own. The batch captures each
-// window's image, waits for the palette cells, flies the images into them and then minimizes the
-// windows through window tracking. Every window no flight took ends minimized the system's way:
-// when a palette is not ready within a second or the prerequisites changed on the way.
-// - The batch holds the engine weakly and goes on only while monitoring runs in the epoch it
-//   began in; a window whose operation was replaced is left to its new owner.
+// minimizable, not minimized and without an operation of its own.
+//
+// The batch captures each window's image (one to fly for a window that will fly, else a
+// thumbnail), lets the palettes lay out the cells it reserved and waits at most a second for them,
+// puts an image over each window that flies, from the one furthest back to the front one, and then
+// minimizes every window of the batch, each on its own, its image flying into its cell once the
+// system has minimized it. With Shift held every flight lasts ten times as long.
+// - The whole batch is minimized the system's way, without flights, when the prerequisites of a
+//   flight changed or the palette geometry is not ready within the second (or the wait was
+//   cancelled by the end of interception). A window that cannot fly (no image, a frame on no
+//   display, no cell, a style without a minimize, Reduce Motion) is minimized without a flight.
+// - The batch holds the engine weakly and goes on only while monitoring runs in the epoch it began
+//   in: the end of monitoring minimizes what it had not yet sent to the system. A window whose
+//   operation was replaced is left to its new owner.
 // Main thread only.
 
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
@@ -15,7 +23,6 @@
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
 
 #include "foundation/async/task.h"
-#include "foundation/image/image.h"
 #include "foundation/uuid.h"
 
 #include <cstdint>
@@ -28,37 +35,54 @@ namespace zelmar {
 
 class ZelmarVekMinimizationRequestBatch {
 public:
-    struct Candidate {
-        ZelmarVekMinimizationWindowSnapshot snapshot;
-        std::optional<ZelmarVekMinimizedWindowDestination> destination;
-        std::optional<Image> image;
-    };
+    using Snapshot = ZelmarVekMinimizationWindowSnapshot;
+
+    static constexpr double kSlowMotionFactor = 10;
 
     // The windows `request` takes, in window identity order.
-    static std::vector<Candidate>
-    candidates(const ZelmarVekMinimizationRequest& request,
-               const std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationWindowSnapshot>& snapshots,
-               const std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationOperation>& operations);
+    static std::vector<Snapshot>
+    windows(const ZelmarVekMinimizationRequest& request,
+            const std::unordered_map<ZelmarVekMinimizedWindowID, Snapshot>& snapshots,
+            const std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationOperation>& operations);
 
-    ZelmarVekMinimizationRequestBatch(std::vector<Candidate> candidates, ZelmarVekMinimizationRequest request,
-                                      Uuid token, std::uint64_t epoch, ZelmarVekMinimizedWindows::Tracking tracking);
+    // `snapshots` sorted for planning their flights: by their windows' on-screen stacking
+    // (`positions`, 0 the frontmost), the one furthest back first, windows not on screen before
+    // all others; stable.
+    static std::vector<Snapshot> backToFront(std::vector<Snapshot> snapshots,
+                                             const std::unordered_map<platform::WindowNumber, int>& positions);
 
+    ZelmarVekMinimizationRequestBatch(std::vector<Snapshot> snapshots, ZelmarVekMinimizationRequest request, Uuid token,
+                                      std::uint64_t epoch);
+
+    // The batch's task: it minimizes the batch and then leaves the engine's tasks.
     static Task<void> run(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
                           std::weak_ptr<ZelmarVekMinimizedWindows> weak);
 
 private:
-    std::shared_ptr<ZelmarVekMinimizedWindows> current(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const;
-    Task<void> captureImages(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
-    Task<bool> waitForDestinations(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
-    std::vector<TaskHandle<void>> startFlights(ZelmarVekMinimizedWindows& engine);
-    Task<void> minimizeWindows(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
-    void minimizeRestNatively(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak);
+    struct Flight {
+        ZelmarVekMinimizedWindowDestination destination;
+        double duration = 0;
+    };
 
-    std::vector<Candidate> candidates_;
+    static Task<void> minimizeBatch(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
+                                    std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+    bool isCurrent(const ZelmarVekMinimizedWindows& engine) const;
+    bool flies(const ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const;
+    std::vector<TaskHandle<void>> startCaptures(ZelmarVekMinimizedWindows& engine) const;
+    // Some window that will fly still waits for its palette to lay out its cell.
+    bool destinationIsPending(const ZelmarVekMinimizedWindows& engine) const;
+    static Task<ZelmarVekMinimizationDestinationReadiness::Result>
+    waitForDestinations(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
+                        std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+    void planFlights(ZelmarVekMinimizedWindows& engine);
+    std::optional<Flight> planFlight(ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const;
+    Task<void> minimizeNatively(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const;
+
+    std::vector<Snapshot> snapshots_;
     ZelmarVekMinimizationRequest request_;
     Uuid token_;
     std::uint64_t epoch_ = 0;
-    ZelmarVekMinimizedWindows::Tracking tracking_;
+    std::unordered_map<ZelmarVekMinimizedWindowID, Flight> flights_;
 };
 
 } // namespace zelmar

@@ -1,5 +1,7 @@
 #include "minimize/engine/zelmar_vek_minimization_restore_batch.h"
 
+#include "minimize/engine/zelmar_vek_minimization_minimize_completion.h"
+
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
 #include "foundation/async/spawn.h"
@@ -232,11 +234,10 @@ Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindow(std::shared_ptr<Zelm
     }
     if (const auto self = batch->current(weak); self && batch->isCurrent(*self, window)) {
         self->revalidateDestinations();
-        self->operations_[window].phase = ZelmarVekMinimizationOperation::Phase::restoringNative;
     } else {
         co_return;
     }
-    const bool confirmed = co_await ZelmarVekMinimizedWindows::setMinimizedIn(batch->tracking_, false, window, false);
+    const bool confirmed = co_await ZelmarVekMinimizationMinimizeCompletion::setMinimized(weak, false, window, false);
     const auto self = batch->current(weak);
     if (!self || !batch->isCurrent(*self, window)) {
         co_return;
@@ -249,7 +250,7 @@ Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindow(std::shared_ptr<Zelm
     } else {
         Loggers::windows.error("Restoring window %{public}u failed to confirm native state", window.windowID);
     }
-    self->finishOperation(window, batch->token_);
+    self->endOperation(window);
     // A window the system still reports minimized keeps its place in the palette.
     if (const auto snapshot = self->snapshots_.find(window);
         snapshot == self->snapshots_.end() || !snapshot->second.isMinimized) {

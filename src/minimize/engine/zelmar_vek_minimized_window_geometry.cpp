@@ -62,4 +62,19 @@ std::uint32_t displayID(const std::optional<Rect>& frame, const std::vector<Disp
     return fallbackListed ? fallback : displays.front().id;
 }
 
+std::optional<Rect> screenFrame(const Display& display, const std::vector<Display>& displays) {
+    const auto main = std::find_if(displays.begin(), displays.end(),
+                                   [](const Display& candidate) { return candidate.frame.origin == Point(0, 0); });
+    if (main == displays.end()) {
+        return std::nullopt;
+    }
+    const Rect& frame = display.frame;
+    return Rect(frame.minX(), main->frame.height() - frame.maxY(), frame.width(), frame.height());
+}
+
+bool isAttached(const Rect& frame, const std::vector<Display>& displays) {
+    return std::any_of(displays.begin(), displays.end(),
+                       [&](const Display& display) { return screenFrame(display, displays) == frame; });
+}
+
 } // namespace zelmar::ZelmarVekMinimizedWindowGeometry

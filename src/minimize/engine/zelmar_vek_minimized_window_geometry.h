@@ -26,4 +26,12 @@ bool isUsableFrame(const Rect& frame);
 
 std::uint32_t displayID(const std::optional<Rect>& frame, const std::vector<Display>& displays, std::uint32_t fallback);
 
+// A display's frame in screen space (origin at the bottom left of the main display, y up): flipped
+// with the height of the display whose window-server origin is (0, 0); none when no display is.
+std::optional<Rect> screenFrame(const Display& display, const std::vector<Display>& displays);
+
+// Whether a display of the list has exactly `frame` (in screen space): a palette's display that
+// was detached has none.
+bool isAttached(const Rect& frame, const std::vector<Display>& displays);
+
 } // namespace zelmar::ZelmarVekMinimizedWindowGeometry

@@ -5,7 +5,6 @@
 #include "minimize/engine/zelmar_vek_minimized_window_order.h"
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/continuation.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
@@ -44,33 +43,14 @@ std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Env
     engine->captureJobs_ =
         ZelmarVekMinimizationCaptureJobs::create(made.main, made.clock, made.capture, std::move(access));
     // Every native command goes through the engine, which carries out those on its own windows.
-    Tracking& tracking = engine->environment_.tracking;
-    engine->ownWindows_.setWorkerCommand(std::move(tracking.setMinimized));
-    tracking.setMinimized = [weak](bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
-                                   std::function<void(bool)> completion) {
-        if (const auto self = weak.lock()) {
-            self->ownWindows_.sendNativeCommand(minimized, window, focusOnRestore, std::move(completion));
-        } else if (completion) {
-            completion(false);
-        }
-    };
-    tracking.focusWindow = [weak, focusWorker = std::move(tracking.focusWindow)](
-                               const ZelmarVekMinimizedWindowID& window, std::function<void(bool)> completion) {
-        const auto self = weak.lock();
-        if (self && self->ownWindows_.isOwn(window)) {
-            const bool focused = self->ownWindows_.focus(window);
-            self->environment_.main.post([completion = std::move(completion), focused] { completion(focused); });
-        } else if (focusWorker) {
-            focusWorker(window, std::move(completion));
-        } else {
-            completion(false);
-        }
-    };
+    engine->ownWindows_.routeCommands(engine->environment_.tracking.setMinimized,
+                                      engine->environment_.tracking.focusWindow);
     return engine;
 }
 
 ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment)
-    : environment_(std::move(environment)), destinationWait_(environment_.main, environment_.clock),
+    : environment_(std::move(environment)),
+      destinationReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)),
       restoreLayoutReadiness_(ZelmarVekMinimizationDestinationReadiness::create(environment_.main, environment_.clock)),
       restoreStartGate_(ZelmarVekMinimizationRestoreGate::create(environment_.main)) {}
 
@@ -117,7 +97,7 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
     }
     if (monitoring_.setInterceptsEvents(interceptsEvents)) {
         // Flights waiting for their palette end now; their batches minimize the system's way.
-        destinationWait_.cancelAll();
+        destinationReadiness_->cancelAll();
         for (const auto& [window, operation] : operations_) {
             if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing) {
                 endTransition(window);
@@ -140,13 +120,18 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     if (!monitoring_.end(reason, snapshots_.size(), operations_.size())) {
         return;
     }
-    // A window whose gesture was taken but that is not minimized yet still goes.
+    // A window whose gesture was taken but that is not minimized yet still goes. An own window's
+    // command looks at the own windows again, which may end operations: they are picked first.
+    std::vector<ZelmarVekMinimizedWindowID> interrupted;
     for (const auto& [window, operation] : operations_) {
         const auto snapshot = snapshots_.find(window);
         if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing && !operation.nativeCommandInFlight &&
-            snapshot != snapshots_.end() && !snapshot->second.isMinimized && environment_.tracking.setMinimized) {
-            environment_.tracking.setMinimized(true, window, true, [](bool) {});
+            snapshot != snapshots_.end() && !snapshot->second.isMinimized) {
+            interrupted.push_back(window);
         }
+    }
+    for (const ZelmarVekMinimizedWindowID& window : interrupted) {
+        sendNativeCommand(true, window, true, [](bool) {});
     }
     if (environment_.tracking.configureInterception) {
         environment_.tracking.configureInterception(
@@ -162,7 +147,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
         task.cancel();
     }
     captureJobs_->cancelAll();
-    destinationWait_.cancelAll();
+    destinationReadiness_->cancelAll();
     restoreLayoutReadiness_->cancelAll();
     restoreStartGate_->reset();
     latestRestoreRequest_.reset();
@@ -451,10 +436,11 @@ bool ZelmarVekMinimizedWindows::owns(const ZelmarVekMinimizedWindowID& window, c
     return current && current->token == token;
 }
 
-void ZelmarVekMinimizedWindows::finishOperation(const ZelmarVekMinimizedWindowID& window, const Uuid& token) {
-    if (owns(window, token)) {
-        endTransition(window);
-        operations_.erase(window);
+void ZelmarVekMinimizedWindows::endOperation(const ZelmarVekMinimizedWindowID& window) {
+    endTransition(window);
+    operations_.erase(window);
+    if (const auto found = records_.find(window); found != records_.end()) {
+        found->second.images.setAnimationImage(std::nullopt);
     }
 }
 
@@ -464,41 +450,6 @@ std::optional<Image> ZelmarVekMinimizedWindows::imageForWindow(const ZelmarVekMi
         return std::nullopt;
     }
     return record->second.images.artwork();
-}
-
-// A flight's image that its capture already stored is not prepared again.
-void ZelmarVekMinimizedWindows::storeCapture(const ZelmarVekMinimizedWindowID& window, const Image& image) {
-    const Record* found = record(window);
-    if (!found || (found->images.animationImage() && found->images.animationImage()->identity() == image.identity())) {
-        return;
-    }
-    const ZelmarVekMinimizationImages::Prepared prepared = ZelmarVekMinimizationImages::prepare(
-        image, ZelmarVekMinimizationImages::Purpose::animation, found->images.thumbnailPixels(),
-        "window " + std::to_string(window.windowID));
-    applyCapturedImages(prepared, window, true);
-}
-
-// The flight's image of a window being minimized, stored in its record as it arrives.
-Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureWindow(ZelmarVekMinimizationWindowSnapshot snapshot) {
-    return captureFlightImage(weak_from_this(), std::move(snapshot));
-}
-
-Task<std::optional<Image>> ZelmarVekMinimizedWindows::captureFlightImage(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                                                         ZelmarVekMinimizationWindowSnapshot snapshot) {
-    std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capturing;
-    if (const auto self = weak.lock()) {
-        capturing.emplace(self->captureJobs_->captureImages(snapshot, ZelmarVekMinimizationImages::Purpose::animation,
-                                                            self->captureJobs_->prefersScreenCaptureKit()));
-    } else {
-        co_return std::nullopt;
-    }
-    const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capturing);
-    const auto self = weak.lock();
-    if (!self || !prepared) {
-        co_return std::nullopt;
-    }
-    self->applyCapturedImages(*prepared, snapshot.id, true);
-    co_return prepared->animationImage;
 }
 
 void ZelmarVekMinimizedWindows::receiveRequest(const ZelmarVekMinimizationRequest& request) {
@@ -514,9 +465,7 @@ void ZelmarVekMinimizedWindows::minimizeNatively(const ZelmarVekMinimizedWindowI
     Loggers::windows.notice("Minimization request for window %{public}u not taken into a palette (%{public}s), "
                             "using native minimization",
                             window.windowID, why);
-    if (environment_.tracking.setMinimized) {
-        environment_.tracking.setMinimized(true, window, true, [](bool) {});
-    }
+    sendNativeCommand(true, window, true, [](bool) {});
 }
 
 void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest& request) {
@@ -536,22 +485,22 @@ void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest
         }
         return;
     }
-    std::vector<ZelmarVekMinimizationRequestBatch::Candidate> candidates =
-        ZelmarVekMinimizationRequestBatch::candidates(request, snapshots_, operations_);
-    if (candidates.empty()) {
+    std::vector<ZelmarVekMinimizationWindowSnapshot> windows =
+        ZelmarVekMinimizationRequestBatch::windows(request, snapshots_, operations_);
+    if (windows.empty()) {
         return;
     }
     const Uuid token = Uuid::random();
-    for (const ZelmarVekMinimizationRequestBatch::Candidate& candidate : candidates) {
-        operations_[candidate.snapshot.id] = {token, ZelmarVekMinimizationOperation::Phase::minimizing, false, false};
-        ensureRecord(candidate.snapshot);
+    for (const ZelmarVekMinimizationWindowSnapshot& snapshot : windows) {
+        operations_[snapshot.id] = {token, ZelmarVekMinimizationOperation::Phase::minimizing, false, false};
+        ensureRecord(snapshot);
     }
     publishDescriptors();
     if (reserve) {
         reserve(descriptors_);
     }
-    auto batch = std::make_shared<ZelmarVekMinimizationRequestBatch>(std::move(candidates), request, token,
-                                                                     monitoring_.epoch(), environment_.tracking);
+    auto batch =
+        std::make_shared<ZelmarVekMinimizationRequestBatch>(std::move(windows), request, token, monitoring_.epoch());
     tasks_.emplace(
         token, spawn(environment_.main, ZelmarVekMinimizationRequestBatch::run(std::move(batch), weak_from_this())));
 }
@@ -570,18 +519,6 @@ void ZelmarVekMinimizedWindows::receiveKeyboardTypeRequest(std::uint32_t keyboar
     if (monitoring_.isEnabled() && environment_.keyboardMonitor) {
         environment_.keyboardMonitor->requestKeyboardType(keyboardType);
     }
-}
-
-Task<bool> ZelmarVekMinimizedWindows::setMinimizedIn(Tracking tracking, bool minimized,
-                                                     ZelmarVekMinimizedWindowID window, bool focusOnRestore) {
-    if (!tracking.setMinimized) {
-        co_return false;
-    }
-    const auto send = [&tracking, minimized, &window, focusOnRestore](Continuation<bool> continuation) {
-        tracking.setMinimized(minimized, window, focusOnRestore,
-                              [continuation](bool done) { continuation.resume(done); });
-    };
-    co_return co_await withCheckedContinuation<bool>(send);
 }
 
 Task<void> ZelmarVekMinimizedWindows::fly(std::shared_ptr<Flight> flight, double duration) {
@@ -603,6 +540,9 @@ ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID
     auto [restorable, earlier] = ZelmarVekMinimizationRestoreBatch::plan(*this, windows);
     if (restorable.empty() && earlier.empty()) {
         return std::nullopt;
+    }
+    if (primary.processIdentifier != environment_.ownProcess && environment_.yieldActivation) {
+        environment_.yieldActivation(primary.processIdentifier);
     }
     const Uuid token = Uuid::random();
     const std::uint64_t epoch = monitoring_.epoch();
@@ -674,7 +614,7 @@ void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palett
 }
 
 void ZelmarVekMinimizedWindows::revalidateDestinations() {
-    destinationWait_.refresh();
+    destinationReadiness_->refresh();
     restoreLayoutReadiness_->refresh();
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, destination] : inboundDestinations_) {

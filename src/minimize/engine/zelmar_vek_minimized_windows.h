@@ -19,7 +19,7 @@
 #include "minimize/animation/zelmar_vek_minimization_animation_style.h"
 #include "minimize/capture/zelmar_vek_minimization_images.h"
 #include "minimize/engine/zelmar_vek_minimization_capture_jobs.h"
-#include "minimize/engine/zelmar_vek_minimization_destination_wait.h"
+#include "minimize/engine/zelmar_vek_minimization_destination_readiness.h"
 #include "minimize/engine/zelmar_vek_minimization_image_memory.h"
 #include "minimize/engine/zelmar_vek_minimization_monitoring_epoch.h"
 #include "minimize/engine/zelmar_vek_minimization_own_windows.h"
@@ -63,6 +63,7 @@
 
 namespace zelmar {
 
+class ZelmarVekMinimizationMinimizeCompletion;
 class ZelmarVekMinimizationRequestBatch;
 class ZelmarVekMinimizationRestoreBatch;
 
@@ -134,6 +135,9 @@ public:
         std::function<std::uint32_t()> mainDisplayID = {};
         std::function<bool()> reduceMotion = {};
         std::function<void(platform::Pid)> activateApplication = {};
+        // Lets another running application take activation from this one, so that it may come
+        // to the front when its windows are restored.
+        std::function<void(platform::Pid)> yieldActivation = {};
         // Follows the keyboard layout for the tap's Command-M while monitoring.
         std::shared_ptr<ZelmarVekMinimizationKeyboardMonitor> keyboardMonitor = {};
         // This program's own windows, which window tracking leaves out, and its process and
@@ -243,6 +247,7 @@ public:
     }
 
 private:
+    friend class ZelmarVekMinimizationMinimizeCompletion;
     friend class ZelmarVekMinimizationRequestBatch;
     friend class ZelmarVekMinimizationRestoreBatch;
     friend class ZelmarVekMinimizedWindowThumbnails;
@@ -266,13 +271,12 @@ private:
     std::optional<Rect> screenFrame(const std::optional<Rect>& frame) const;
     ZelmarVekMinimizationAnimationStyle styleOf(const PaletteInstanceID& palette) const;
     bool animates(double duration) const;
-    Task<std::optional<Image>> captureWindow(ZelmarVekMinimizationWindowSnapshot snapshot);
-    void storeCapture(const ZelmarVekMinimizedWindowID& window, const Image& image);
     void scheduleThumbnailCapture(const ZelmarVekMinimizationWindowSnapshot& snapshot);
     void applyCapturedImages(const ZelmarVekMinimizationImages::Prepared& prepared,
                              const ZelmarVekMinimizedWindowID& window, bool keepsAnimationImage);
     double uptimeSeconds() const;
-    void finishOperation(const ZelmarVekMinimizedWindowID& window, const Uuid& token);
+    // Ends the window's flight and its operation; its flight image goes.
+    void endOperation(const ZelmarVekMinimizedWindowID& window);
     bool owns(const ZelmarVekMinimizedWindowID& window, const Uuid& token) const;
 
     static Task<void> runRestoreAll(std::weak_ptr<ZelmarVekMinimizedWindows> weak, platform::Pid pid,
@@ -280,17 +284,14 @@ private:
                                     PaletteInstanceID palette, std::uint64_t epoch,
                                     std::vector<TaskHandle<void>> earlier);
     static Task<void> fly(std::shared_ptr<Flight> flight, double duration);
-    static Task<std::optional<Image>> captureFlightImage(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
-                                                         ZelmarVekMinimizationWindowSnapshot snapshot);
     static Task<void> publishAfterCapture(std::weak_ptr<ZelmarVekMinimizedWindows> weak, TaskHandle<void> capture,
                                           std::uint64_t epoch, Uuid token);
-    static Task<bool> setMinimizedIn(Tracking tracking, bool minimized, ZelmarVekMinimizedWindowID window,
-                                     bool focusOnRestore);
 
     Environment environment_;
     std::shared_ptr<ZelmarVekMinimizationCaptureJobs> captureJobs_;
     ZelmarVekMinimizationImageMemory imageMemory_;
-    ZelmarVekMinimizationDestinationWait destinationWait_;
+    // Minimize batches wait here, at most a second, for their palettes' cells.
+    std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> destinationReadiness_;
     // Restore batches wait here, at most a second, for the palettes' restore layout.
     std::shared_ptr<ZelmarVekMinimizationDestinationReadiness> restoreLayoutReadiness_;
     ZelmarVekMinimizationMonitoringEpoch monitoring_;

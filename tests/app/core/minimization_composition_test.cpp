@@ -66,6 +66,22 @@ TEST_F(MinimizationCompositionTest, TheProgramsOwnWindowMinimizedGoesIntoThePale
     EXPECT_TRUE(cells().empty());
     EXPECT_EQ(own.keyWindow(), window);
     EXPECT_EQ(world->calls().count("MiniaturizableWindows.deminiaturize"), 1U) << "not through Accessibility";
+    EXPECT_EQ(world->calls().count("Application.yieldActivation"), 0U) << "nothing to yield to for an own window";
+}
+
+TEST_F(MinimizationCompositionTest, AnApplicationComingToTheFrontHasItsWindowsThumbnailsTakenAgain) {
+    const platform::WindowNumber window = launchIntercepting();
+    minimizeWithItsButton(window);
+    ASSERT_EQ(cells().size(), 1U);
+    const auto captures = [&] { return world->calls().count("ScreenCapture.captureImage"); };
+    const std::size_t before = captures();
+    clock.advance(2s, executor);
+    executor.runUntilIdle();
+    ASSERT_EQ(captures(), before) << "nothing else asks for one before the polling interval";
+
+    activateBrowser();
+    runUntil([&] { return captures() > before; });
+    EXPECT_GT(captures(), before) << "its windows may have been drawn into meanwhile";
 }
 
 TEST_F(MinimizationCompositionTest, AMinimizeButtonClickGoesIntoThePaletteAndTheCellRestoresTheWindow) {
@@ -86,6 +102,7 @@ TEST_F(MinimizationCompositionTest, AMinimizeButtonClickGoesIntoThePaletteAndThe
     runUntil([&] { return !minimized(window) && cells().empty(); });
     EXPECT_FALSE(minimized(window));
     EXPECT_TRUE(cells().empty());
+    EXPECT_EQ(world->calls().count("Application.yieldActivation"), 1U) << "the browser may come to the front";
 }
 
 TEST_F(MinimizationCompositionTest, CommandMInTheFrontmostApplicationTakesItsFocusedWindowIntoThePalette) {
@@ -111,9 +128,20 @@ TEST_F(MinimizationCompositionTest, AGestureTakenAfterMonitoringStoppedStillMini
     coordinator().service().stop("test");
     const LogCapture log;
     coordinator().service().receiveRequest(request);
-    runUntil([&] { return minimized(window) || world->minimizing().transition(window).has_value(); });
+    // Nothing flies: the window goes the system's way (and a monitor that starts again may then
+    // show it in the palette like any window minimized so).
+    bool flew = false;
+    runUntil([&] {
+        flew = flew || coordinator().service().flightCount() > 0;
+        return minimized(window) || world->minimizing().transition(window).has_value();
+    });
     EXPECT_TRUE(minimized(window) || world->minimizing().transition(window).has_value());
-    EXPECT_TRUE(cells().empty());
+    EXPECT_FALSE(flew);
+    const std::vector<std::string> lines = log.messages("windows");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "Minimization request for window " + std::to_string(window) +
+                            " not taken into a palette (monitoring is off), using native minimization"),
+              lines.end());
 }
 
 TEST_F(MinimizationCompositionTest, WithoutScreenRecordingNothingIsInterceptedAndTheSettingsSaySo) {

@@ -23,14 +23,14 @@ namespace {
 class MinimizationDisruptionTest : public MinimizationTest {
 protected:
     // Launches with the program's windows and clicks the browser window's minimize button; returns
-    // once its image is in flight.
+    // once its image is in flight, over the window the system has minimized.
     platform::WindowNumber minimizeIntoFlight() {
         const platform::WindowNumber window = launchIntercepting(true);
         frame = world->windows().window(window)->frame;
         world->input().click(minimizeButton(window));
-        runUntil([&] { return coordinator().service().flightCount() == 1; });
+        runUntil([&] { return coordinator().service().flightCount() == 1 && minimized(window); });
         EXPECT_EQ(coordinator().service().flightCount(), 1U);
-        EXPECT_FALSE(minimized(window));
+        EXPECT_TRUE(minimized(window));
         return window;
     }
 

@@ -14,8 +14,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <functional>
+#include <optional>
+#include <ostream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zelmar::app {
@@ -28,9 +32,9 @@ TEST_F(MinimizationFlightTest, AMinimizeButtonClickFliesTheWindowsImageIntoANewC
     ZelmarVekMinimizedWindows& engine = coordinator().service();
 
     world->input().click(minimizeButton(window));
-    runUntil([&] { return engine.flightCount() == 1; });
+    runUntil([&] { return engine.flightCount() == 1 && minimized(window); });
     ASSERT_EQ(engine.flightCount(), 1U) << "the image flies from the window to the palette's new cell";
-    EXPECT_FALSE(minimized(window)) << "the window is minimized once the image has landed";
+    EXPECT_TRUE(minimized(window)) << "the system minimizes the window under its image";
     ASSERT_EQ(cells().size(), 1U);
     EXPECT_TRUE(cells()[0].isAnimating);
 
@@ -44,6 +48,83 @@ TEST_F(MinimizationFlightTest, AMinimizeButtonClickFliesTheWindowsImageIntoANewC
         EXPECT_EQ(line.find("using native minimization"), std::string::npos) << line;
     }
 }
+
+// How long a palette's style flies a window in and out; none: it does not fly.
+struct FlightTimeCase {
+    const char* name;
+    std::optional<MinimizedWindowAnimation> animation;
+    bool shift;
+    bool reduceMotion;
+    std::optional<double> in;
+    std::optional<double> out;
+};
+
+void PrintTo(const FlightTimeCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class MinimizationFlightTimeTest : public MinimizationTest, public ::testing::WithParamInterface<FlightTimeCase> {
+protected:
+    // Runs until `done`, and answers how long a flight was up meanwhile on the clock (seconds),
+    // none when nothing flew.
+    std::optional<double> flightTime(const std::function<bool()>& done) {
+        std::optional<Instant> first;
+        Instant last;
+        runUntil([&] {
+            if (coordinator().service().flightCount() > 0) {
+                first = first.value_or(clock.now());
+                last = clock.now();
+            }
+            return done();
+        });
+        if (!first) {
+            return std::nullopt;
+        }
+        return std::chrono::duration<double>(last - *first).count();
+    }
+};
+
+TEST_P(MinimizationFlightTimeTest, APalettesStyleSetsHowLongTheWindowFliesInAndOut) {
+    const FlightTimeCase& test = GetParam();
+    animation = test.animation;
+    world->appearance().setReduceMotion(test.reduceMotion);
+    const platform::WindowNumber window = launchIntercepting(true);
+    ZelmarVekMinimizedWindows& engine = coordinator().service();
+    // Tolerance: the clock runs in steps of 10 ms, and the system takes a few to answer.
+    constexpr double kSlack = 0.06;
+
+    world->input().setModifiers({test.shift ? platform::ModifierFlags::shift : 0});
+    world->input().click(minimizeButton(window));
+    world->input().setModifiers({});
+    const std::optional<double> in =
+        flightTime([&] { return minimized(window) && engine.flightCount() == 0 && cells().size() == 1; });
+    ASSERT_TRUE(minimized(window));
+    ASSERT_EQ(cells().size(), 1U);
+    ASSERT_EQ(in.has_value(), test.in.has_value()) << "whether it flies in";
+    if (in) {
+        EXPECT_NEAR(*in, *test.in, kSlack) << "flying in";
+    }
+
+    restore(cells()[0]);
+    const std::optional<double> out = flightTime([&] { return !minimized(window) && engine.flightCount() == 0; });
+    EXPECT_FALSE(minimized(window)) << "restored when it lands";
+    ASSERT_EQ(out.has_value(), test.out.has_value()) << "whether it flies out";
+    if (out) {
+        EXPECT_NEAR(*out, *test.out, kSlack) << "flying out";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Styles, MinimizationFlightTimeTest,
+    ::testing::Values(
+        FlightTimeCase{"theProgramsOwnGenie", std::nullopt, false, false, 0.5, 0.5},
+        FlightTimeCase{"genie", MinimizedWindowAnimation::genie, false, false, 0.5, 0.5},
+        FlightTimeCase{"scale", MinimizedWindowAnimation::scale, false, false, 0.35, 0.25},
+        FlightTimeCase{"noEffect", MinimizedWindowAnimation::noEffect, false, false, std::nullopt, std::nullopt},
+        FlightTimeCase{"reduceMotion", MinimizedWindowAnimation::genie, false, true, std::nullopt, std::nullopt},
+        FlightTimeCase{"genieWithShift", MinimizedWindowAnimation::genie, true, false, 5.0, 0.5},
+        FlightTimeCase{"scaleWithShift", MinimizedWindowAnimation::scale, true, false, 3.5, 0.25}),
+    [](const ::testing::TestParamInfo<FlightTimeCase>& info) { return info.param.name; });
 
 TEST_F(MinimizationFlightTest, TheCellsImageFliesBackOntoTheWindowWhichIsRestoredAndFocused) {
     const platform::WindowNumber window = launchIntercepting(true);
@@ -97,15 +178,18 @@ TEST_F(MinimizationFlightTest, MemoryPressureDropsTheFlightImagesAndKeepsTheThum
     const platform::WindowNumber window = launchIntercepting(true);
     ZelmarVekMinimizedWindows& engine = coordinator().service();
     world->input().click(minimizeButton(window));
-    runUntil([&] { return minimized(window) && engine.flightCount() == 0 && cells().size() == 1; });
+    runUntil([&] { return minimized(window) && engine.flightCount() == 1 && cells().size() == 1; });
     ASSERT_EQ(cells().size(), 1U);
     const ZelmarVekMinimizedWindowID id = cells()[0].id;
-    ASSERT_TRUE(engine.record(id)->images.animationImage()) << "kept for the flight back";
+    ASSERT_TRUE(engine.record(id)->images.animationImage()) << "held while it flies";
 
     world->pressure({platform::MemoryPressureLevel::warning});
-    runUntil([&] { return !engine.record(id)->images.animationImage(); });
+    executor.runUntilIdle();
+    EXPECT_EQ(engine.flightCount(), 1U) << "the flight has its own picture and goes on";
     EXPECT_FALSE(engine.record(id)->images.animationImage());
     EXPECT_TRUE(engine.imageForWindow(id)) << "the cell keeps its thumbnail";
+    runUntil([&] { return engine.flightCount() == 0; });
+    EXPECT_TRUE(minimized(window));
 }
 
 // A quit never leaves a window off the screen and out of the palettes: one whose image flies into
@@ -116,7 +200,6 @@ TEST_F(MinimizationFlightTest, AQuitDuringAMinimizeFlightLeavesTheWindowMinimize
     world->input().click(minimizeButton(window));
     runUntil([&] { return engine.flightCount() == 1; });
     ASSERT_EQ(engine.flightCount(), 1U);
-    ASSERT_FALSE(minimized(window));
 
     // The engine goes with the program.
     delegate->willTerminate();

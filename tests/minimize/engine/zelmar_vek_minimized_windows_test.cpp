@@ -221,26 +221,6 @@ TEST_F(MinimizedWindowsTest, AGestureThatArrivesAfterMonitoringStoppedMinimizesN
                                        "off), using native minimization"});
 }
 
-TEST_F(MinimizedWindowsTest, APaletteNotReadyWithinASecondMinimizesTheBatchNatively) {
-    const auto shown = window(40, 1);
-    engine->inboundAnimationIsEligible = [](std::uint32_t) { return true; };
-    engine->destinationIsPending = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) { return true; };
-    engine->receiveSnapshots({shown});
-    engine->receiveRequest(request(shown));
-    executor.runUntilIdle();
-    clock.advance(999ms, executor);
-    EXPECT_TRUE(nativeMinimizes().empty());
-    const LogCapture log;
-    clock.advance(2ms, executor);
-    EXPECT_EQ(nativeMinimizes(), (std::vector<std::uint32_t>{1}));
-    EXPECT_FALSE(engine->operation(shown.id));
-    const std::vector<std::string> messages = log.messages("windows");
-    EXPECT_TRUE(std::any_of(messages.begin(), messages.end(), [](const std::string& message) {
-        return message.starts_with("Palette geometry did not become ready for minimization batch") &&
-               message.ends_with("within one second, using native minimization");
-    }));
-}
-
 TEST_F(MinimizedWindowsTest, DescriptorsFollowRecordCreationAndAnUnminimizedWindowWithoutOperationIsForgotten) {
     auto first = window(40, 5, true, true);
     auto second = window(40, 2, true, true);

@@ -114,8 +114,9 @@ protected:
         return components().displayDirectory->attachedDisplays().front();
     }
 
-    // The wallpaper's captures and reductions, the Dock's snapshots and the permission reads run on the
-    // manual executor, so tests see them end.
+    // The wallpaper's captures and reductions, the Dock's snapshots, the permission reads and the
+    // preparation of minimized windows' pictures run on the manual executor, so tests see them end
+    // before the manual clock passes their deadlines.
     static std::shared_ptr<AppQueues> makeQueues(Executor& manual) {
         auto queues = std::make_shared<AppQueues>();
         queues->desktopPictureExecutor = &manual;
@@ -126,6 +127,7 @@ protected:
         queues->handoffDiscoveryExecutor = &manual;
         queues->handoffDiscoveryEventsExecutor = &manual;
         queues->permissionStatusExecutor = &manual;
+        queues->minimizedWindowImagesExecutor = &manual;
         return queues;
     }
 

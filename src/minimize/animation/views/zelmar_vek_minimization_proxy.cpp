@@ -170,7 +170,7 @@ void ZelmarVekMinimizationProxy::setUp() {
     panel_ = std::make_unique<platform::qt::Panel>(options_.stack, std::move(view));
     panel_->setIgnoresMouseEvents(true);
     panel_->setCollectionBehavior(kCollectionBehavior);
-    const bool aboveWindow = options_.direction == Direction::minimize && options_.orderAbove;
+    const bool aboveWindow = options_.orderAbove.has_value();
     panel_->setLevel(
         platform::windowLevel(aboveWindow ? platform::WindowLevelKey::normal : platform::WindowLevelKey::status));
     panel_->setFrame(bounds);

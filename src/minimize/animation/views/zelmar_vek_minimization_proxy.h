@@ -6,8 +6,10 @@
 // never shrinks during a flight, and clips the image to a display when the palette is hidden: a
 // clip to another display than the window's is lifted for the first 80 % of the flight.
 //
-// - A minimize of a window other than the frontmost application's focused one stands at the normal
-//   level directly above that window; every other flight at the status level, in front.
+// - A flight given a window to stand above (a minimize of a window other than the frontmost
+//   application's focused one) stands at the normal level directly above that window; every other
+//   flight at the status level, in front. It is ordered in when `create` returns; the window
+//   system draws it at its first expose.
 // - `close` ends the flight at once (the session's end is told once) and removes the panel; every
 //   call after it does nothing.
 // Screen coordinates are AppKit's (origin at the bottom left of the main display, y up). Main

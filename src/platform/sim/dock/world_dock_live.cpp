@@ -49,6 +49,8 @@ WorldDockLive::Run WorldDockLive::runOf(const PlistDictionary& domain) const {
     Run fresh;
     fresh.pid = dock_.pid();
     fresh.effect = effectCode(domain.find("mineffect"));
+    const PlistValue* speed = domain.find("genie-speed");
+    fresh.instantEffect = speed && !speed->isBoolean() && speed->asNumber() == 0.0;
     const PlistValue* delay = domain.find("autohide-delay");
     const std::optional<double> seconds = delay && !delay->isBoolean() ? delay->asNumber() : std::nullopt;
     fresh.preferences.set("autohideDelay", PlistValue(static_cast<double>(static_cast<float>(seconds.value_or(0.15)))));

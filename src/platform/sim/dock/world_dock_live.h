@@ -8,7 +8,8 @@
 // - The Dock's own preference dictionary holds "autohideDelay" (a number, seconds) and
 //   "minimizeToApplication" (a Boolean), and the minimize effect a number (genie 1, scale 2,
 //   suck 3); each run of the Dock takes them from "autohide-delay", "minimize-to-application" and
-//   "mineffect" when it starts (a delay of 0.15 s without one).
+//   "mineffect" when it starts (a delay of 0.15 s without one). A "genie-speed" of 0 in its domain
+//   when it starts makes its minimize effect take no time.
 // - Tile size goes through two phases: phase 0 holds the size, phase 1 applies it.
 // - Orientation obeys WorldDock's deferral: while it defers, the Dock keeps its edge and shows the
 //   new one as its pending orientation.
@@ -56,6 +57,7 @@ public:
 
     // The running Dock's minimize effect and preference dictionary.
     std::int32_t effect();
+    bool effectIsInstant() { return run().instantEffect; }
     PlistDictionary preferences();
     int setterCalls() const { return setterCalls_; }
 
@@ -87,6 +89,7 @@ private:
     struct Run {
         Pid pid = 0;
         std::int32_t effect = 1;
+        bool instantEffect = false;
         PlistDictionary preferences;
         std::optional<float> normalizedTileSize;
         std::optional<float> heldTileSize;

@@ -35,7 +35,11 @@ WorldMinimizing::WorldMinimizing(World& world) : world_(world) {
 WorldMinimizing::~WorldMinimizing() = default;
 
 Duration WorldMinimizing::effectDuration() const {
-    return world_.dock().live().effect() == kScaleEffect ? kScaleDuration : kGenieDuration;
+    WorldDockLive& live = world_.dock().live();
+    if (live.effectIsInstant()) {
+        return Duration::zero();
+    }
+    return live.effect() == kScaleEffect ? kScaleDuration : kGenieDuration;
 }
 
 bool WorldMinimizing::minimize(WindowNumber window) {

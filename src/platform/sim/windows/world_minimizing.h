@@ -5,7 +5,8 @@
 // button, Command-M, or its Accessibility minimized attribute set.
 //
 // - `minimize` asks the window's application. After the application's lag (`setBehaviour`) the
-//   Dock's effect runs (genie or suck 0.5 s, scale 0.35 s, from the Dock's minimize effect): the
+//   Dock's effect runs (genie or suck 0.5 s, scale 0.35 s, from the Dock's minimize effect; no
+//   time at all under a "genie-speed" of 0, as while palettes take minimized windows): the
 //   window gets its Dock tile at the start and flies into it, and at the end it is minimized (off
 //   screen, still one of its application's windows). `restore` takes the tile away and flies the
 //   window back out; it is on screen, not minimized, from the start, and its application comes to

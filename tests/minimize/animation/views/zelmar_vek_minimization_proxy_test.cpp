@@ -3,6 +3,7 @@
 #include "support/qt/qt_application.h"
 #include "support/sim/sim_world_fixture.h"
 
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include "foundation/async/spawn.h"
@@ -16,6 +17,7 @@
 
 #include <chrono>
 #include <memory>
+#include <vector>
 
 namespace zelmar {
 namespace {
@@ -81,6 +83,60 @@ TEST_F(ProxyTest, AGenieFlightIsDrawnBetweenTheWindowAndTheCellAndEndsInIt) {
     clock.advance(250ms, executor);
     EXPECT_TRUE(*returned);
     EXPECT_NEAR(paintedPixels(proxy->grab()), 48 * 48, 2 * 48);
+}
+
+// Front to back, the numbers of the windows the world shows.
+std::vector<platform::WindowNumber> stacking(platform::sim::World& world) {
+    std::vector<platform::WindowNumber> numbers;
+    for (const platform::sim::SimWindow& window : world.windows().list()) {
+        numbers.push_back(window.number);
+    }
+    return numbers;
+}
+
+TEST_F(ProxyTest, AFlightStandsDirectlyAboveItsWindowOrInFrontOfAllAndIsNeverInTheWay) {
+    const platform::Pid browser = world->apps().process("com.example.Browser")->processIdentifier;
+    platform::sim::SimWindowOptions options;
+    options.frame = Rect(100, 100, 640, 400);
+    options.style = platform::sim::SimWindowStyle::standard();
+    const platform::WindowNumber target = world->windows().open(browser, options);
+    const platform::WindowNumber front = world->windows().open(browser, options);
+
+    struct Case {
+        const char* name;
+        std::optional<platform::WindowNumber> above;
+        std::int32_t level;
+        std::vector<platform::WindowNumber> (*expected)(platform::WindowNumber panel, platform::WindowNumber target,
+                                                        platform::WindowNumber front);
+    };
+    const std::vector<Case> cases = {
+        {"above its window, below the windows in front of it", target, 0,
+         [](auto panel, auto target, auto front) {
+             return std::vector{front, panel, target};
+         }},
+        {"no window to stand above: in front of every window", std::nullopt, 25,
+         [](auto panel, auto target, auto front) {
+             return std::vector{panel, front, target};
+         }},
+    };
+    for (const Case& test : cases) {
+        proxy = make(MinimizedWindowAnimation::genie, std::nullopt, test.above);
+        const platform::WindowNumber panel = proxy->panel().windowNumber();
+        const std::optional<platform::sim::SimWindow> shown = world->windows().window(panel);
+        ASSERT_TRUE(shown) << test.name;
+        EXPECT_TRUE(shown->onScreen) << test.name << ": on screen when it is built";
+        EXPECT_EQ(shown->level, test.level) << test.name;
+        std::vector<platform::WindowNumber> order = stacking(*world);
+        std::erase_if(order, [&](platform::WindowNumber one) { return one != panel && one != target && one != front; });
+        EXPECT_EQ(order, test.expected(panel, target, front)) << test.name;
+        EXPECT_TRUE(shown->ignoresMouseEvents) << test.name;
+        EXPECT_TRUE(shown->nonActivating) << test.name;
+        EXPECT_EQ(shown->collectionBehavior, 0x141U) << test.name << ": every Space, no cycling, beside full screen";
+        const Rect covered = proxy->panel().frame();
+        EXPECT_NE(world->windows().windowAtAppKitPoint(Point(covered.midX(), covered.midY())), panel)
+            << test.name << ": clicks go through to the windows below";
+        proxy.reset();
+    }
 }
 
 TEST_F(ProxyTest, AMovedCellGrowsThePanelAndAnInwardMoveNeverShrinksIt) {

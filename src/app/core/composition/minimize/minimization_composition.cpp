@@ -64,7 +64,7 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
     environment.capture.windowServer = host.windowServer.get();
     environment.capture.screenCapture = host.screenCapture.get();
     environment.capture.captureExecutor = &main;
-    environment.capture.preparationExecutor = &c.queues->minimizedWindowImages;
+    environment.capture.preparationExecutor = c.queues->minimizedWindowImagesExecutor;
     environment.tracking = c.windowTracking->engineAccess();
     environment.ownWindows = host.miniaturizableWindows.get();
     environment.runningApplications = host.runningApplications.get();
@@ -95,6 +95,15 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
         }
         if (const platform::RunningApplicationRef record = applications->runningApplication(pid)) {
             applications->activate(record, platform::ActivationOptions::none);
+        }
+    };
+    environment.yieldActivation = [applications = host.runningApplications,
+                                   application = host.application](platform::Pid pid) {
+        if (!applications || !application) {
+            return;
+        }
+        if (const platform::RunningApplicationRef record = applications->runningApplication(pid)) {
+            application->yieldActivation(record);
         }
     };
     if (host.distributedNotifications && host.keyboardLayouts) {
