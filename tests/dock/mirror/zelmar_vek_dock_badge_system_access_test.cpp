@@ -78,6 +78,13 @@ protected:
         return result.value_or(ZelmarVekDockSnapshot{});
     }
 
+    // The badges once the identifiers the read found are known: a read names an item's badge only
+    // after the resolver answered for it, so a second look at the values follows.
+    std::map<std::string, std::string> resolvedBadges(ZelmarVekDockChange change) {
+        (void)read({true, false}, std::move(change));
+        return read({true, false}, ZelmarVekDockChange::values()).badgeLabelsByBundleIdentifier;
+    }
+
     // A topology read of the badges, run until it answered while the bundles it found wait on the
     // resolver's queue; true when it went so.
     bool readLeavingTheResolverWaiting() {
@@ -497,8 +504,7 @@ TEST_F(DockMirrorTest, AnElementTheTreeRepeatsIsWalkedOnce) {
     EXPECT_EQ(walked.back(), world->dockElements().items().back()) << "the last real tile still fits";
     access->startObserving({true, false}, [](ZelmarVekDockChange) {});
     EXPECT_EQ(access->observedElementCount(), walked.size());
-    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier,
-              (std::map<std::string, std::string>{{kFinder, "3"}}));
+    EXPECT_EQ(resolvedBadges(ZelmarVekDockChange::topology()), (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
 // The Dock quitting and starting again while the observation walks its tree: the old elements answer
@@ -538,8 +544,7 @@ TEST_F(DockMirrorTest, ADockThatRelaunchesMidWalkIsObservedAndReadAgain) {
         ZelmarVekDockAccessibilityElement::collect(*host.accessibility, {dockPid(), 0}, nullptr, [](auto&&) {}).size());
     world->dock().setStatusLabel(kFinder, "4");
     executor.runUntilIdle();
-    EXPECT_EQ(read({true, false}, changes.back()).badgeLabelsByBundleIdentifier,
-              (std::map<std::string, std::string>{{kFinder, "4"}}));
+    EXPECT_EQ(resolvedBadges(changes.back()), (std::map<std::string, std::string>{{kFinder, "4"}}));
 }
 
 // A Dock that hangs costs each walk one quarter-second time-out and gives an empty mirror with the
@@ -557,8 +562,7 @@ TEST_F(DockMirrorTest, AHungDockCostsOneTimeoutAndComesBackWhenItAnswers) {
 
     world->accessibility().setHung(dockPid(), false);
     access->startObserving({true, false}, [](ZelmarVekDockChange) {});
-    EXPECT_EQ(read({true, false}, ZelmarVekDockChange::topology()).badgeLabelsByBundleIdentifier,
-              (std::map<std::string, std::string>{{kFinder, "3"}}));
+    EXPECT_EQ(resolvedBadges(ZelmarVekDockChange::topology()), (std::map<std::string, std::string>{{kFinder, "3"}}));
 }
 
 // Dock items name their bundles; anyone can put any path in the Dock, so whatever sits where the
