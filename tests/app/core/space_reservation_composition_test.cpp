@@ -40,6 +40,15 @@ protected:
 
     void runFor(Duration duration) { test_support::runFor(executor, clock, duration); }
 
+    // Command-Shift-4, as a user starts a capture of a part of the screen.
+    void startFiveSecondCapture() {
+        world->processes().setCaptureDuration(std::chrono::seconds(5));
+        world->input().setModifiers({platform::ModifierFlags::command | platform::ModifierFlags::shift});
+        world->input().key(21);
+        world->input().setModifiers({});
+        runFor(std::chrono::milliseconds(100));
+    }
+
     PlistDictionary dockDomain() { return world->prefs().readExternal(platform::PreferenceDomains::dock); }
 };
 
@@ -67,11 +76,7 @@ TEST_F(SpaceReservationCompositionTest, AScreenshotShortcutHidesTheConcealedDock
     EXPECT_FALSE(components().dockSettings->screenshotCaptureIsActive());
     const bool autoHideBefore = world->dock().autoHide();
 
-    world->processes().setCaptureDuration(std::chrono::seconds(5));
-    world->input().setModifiers({platform::ModifierFlags::command | platform::ModifierFlags::shift});
-    world->input().key(21);
-    world->input().setModifiers({});
-    runFor(std::chrono::milliseconds(100));
+    startFiveSecondCapture();
     ASSERT_EQ(world->processes().captures().size(), 1u);
     EXPECT_TRUE(components().dockSettings->screenshotCaptureIsActive());
     EXPECT_TRUE(world->dock().autoHide()) << "the Dock is hidden for the capture";
@@ -87,11 +92,7 @@ TEST_F(SpaceReservationCompositionTest, ADockThatCannotBeHiddenForACaptureSaysSo
     ASSERT_TRUE(components().screenshotProtection->isObservingCaptures());
     const LogCapture log;
     world->prefs().dropWrites("com.apple.dock");
-    world->processes().setCaptureDuration(std::chrono::seconds(5));
-    world->input().setModifiers({platform::ModifierFlags::command | platform::ModifierFlags::shift});
-    world->input().key(21);
-    world->input().setModifiers({});
-    runFor(std::chrono::milliseconds(100));
+    startFiveSecondCapture();
     ASSERT_EQ(world->processes().captures().size(), 1u);
     EXPECT_TRUE(test_support::logContains(log, "Updating screenshot Dock concealment failed: "));
 }
