@@ -32,14 +32,12 @@ public:
             allow(c);
         }
     }
-    constexpr bool contains(char c) const {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < allowed_.size() && allowed_[byte];
-    }
+    // Every byte has an entry (those past ASCII are never allowed), so the test needs no range check.
+    constexpr bool contains(char c) const { return allowed_[static_cast<unsigned char>(c)]; }
 
 private:
     constexpr void allow(char c) { allowed_[static_cast<unsigned char>(c)] = true; }
-    std::array<bool, 128> allowed_{};
+    std::array<bool, 256> allowed_{};
 };
 
 constexpr CharacterTable pathAllowed("-._~!$&'()*+,:=@/");
@@ -160,6 +158,21 @@ Expected<void, UrlParseError> checkAuthority(std::string_view authority, std::si
     return {};
 }
 
+void appendPercentEncoded(std::string& out, std::string_view text, const CharacterTable& characters) {
+    static constexpr char digits[] = "0123456789ABCDEF";
+    std::size_t copied = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (!characters.contains(text[i])) {
+            out.append(text, copied, i - copied);
+            const auto byte = static_cast<unsigned char>(text[i]);
+            const char escape[] = {'%', digits[byte >> 4], digits[byte & 0xF]};
+            out.append(escape, sizeof escape);
+            copied = i + 1;
+        }
+    }
+    out.append(text, copied);
+}
+
 } // namespace
 
 std::string UrlParseError::description() const {
@@ -187,21 +200,9 @@ std::string UrlParseError::description() const {
 }
 
 std::string percentEncode(std::string_view text, UrlCharacterSet allowed) {
-    static constexpr char digits[] = "0123456789ABCDEF";
-    const CharacterTable& characters = table(allowed);
     std::string out;
     out.reserve(text.size());
-    std::size_t copied = 0;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        if (!characters.contains(text[i])) {
-            out.append(text, copied, i - copied);
-            const auto byte = static_cast<unsigned char>(text[i]);
-            const char escape[] = {'%', digits[byte >> 4], digits[byte & 0xF]};
-            out.append(escape, sizeof escape);
-            copied = i + 1;
-        }
-    }
-    out.append(text, copied);
+    appendPercentEncoded(out, text, table(allowed));
     return out;
 }
 
@@ -263,22 +264,37 @@ Expected<Url, UrlParseError> Url::parse(std::string_view text) {
 }
 
 Url Url::fileURL(std::string_view path, DirectoryHint hint) {
-    std::string absolute(path);
-    if (absolute.empty() || absolute.front() != '/') {
+    std::string relative;
+    if (path.empty() || path.front() != '/') {
         std::error_code error;
         const std::string current = std::filesystem::current_path(error).string();
-        absolute = (error || current.empty() ? std::string("/") : current + "/") + absolute;
+        relative = (error || current.empty() ? std::string("/") : current + "/") + std::string(path);
+        path = relative;
     }
     const bool directory =
-        hint == DirectoryHint::isDirectory || (hint == DirectoryHint::inferFromPath && absolute.ends_with('/'));
-    while (absolute.size() > 1 && absolute.ends_with('/')) {
-        absolute.pop_back();
+        hint == DirectoryHint::isDirectory || (hint == DirectoryHint::inferFromPath && path.ends_with('/'));
+    while (path.size() > 1 && path.ends_with('/')) {
+        path.remove_suffix(1);
     }
-    if (directory && !absolute.ends_with('/')) {
-        absolute += '/';
+    // Made often (every item's location, at every layout): the text is written once, in place.
+    constexpr std::string_view prefix = "file://";
+    std::string text;
+    text.reserve(prefix.size() + path.size() + 1);
+    text += prefix;
+    appendPercentEncoded(text, path, pathAllowed);
+    if (directory && !text.ends_with('/')) {
+        text += '/';
     }
-    return assembled("file", std::string_view(), percentEncode(absolute, UrlCharacterSet::path), std::nullopt,
-                     std::nullopt);
+    if (text.size() > std::numeric_limits<std::uint32_t>::max()) {
+        throw std::length_error("A URL's text is longer than its offsets can hold");
+    }
+    Url url;
+    url.pathStart_ = static_cast<std::uint32_t>(prefix.size());
+    url.pathEnd_ = static_cast<std::uint32_t>(text.size());
+    url.fragmentStart_ = url.pathEnd_;
+    url.hasAuthority_ = true;
+    url.text_ = std::make_shared<const std::string>(std::move(text));
+    return url;
 }
 
 std::string_view Url::scheme() const {
@@ -363,8 +379,17 @@ std::vector<std::string> Url::pathComponents() const {
 }
 
 std::string Url::lastPathComponent() const {
-    const std::vector<std::string> components = pathComponents();
-    return components.empty() ? std::string() : components.back();
+    // The last of `pathComponents`, without decoding the ones before it.
+    const std::string_view whole = encodedPath();
+    std::string_view path = whole;
+    while (path.ends_with('/')) {
+        path.remove_suffix(1);
+    }
+    if (path.empty()) {
+        return whole.starts_with('/') ? std::string("/") : std::string();
+    }
+    const std::size_t slash = path.rfind('/');
+    return decodeBytes(slash == std::string_view::npos ? path : path.substr(slash + 1));
 }
 
 std::string Url::pathExtension() const {

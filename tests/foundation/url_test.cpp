@@ -87,6 +87,17 @@ TEST(Url, FileUrlsEncodeTheirPathsAndSplitIntoComponents) {
     EXPECT_THAT(Url::fileURL("/Applications/Mail.app/").pathComponents(), ElementsAre("/", "Applications", "Mail.app"));
 }
 
+TEST(Url, TheLastPathComponentIsTheLastOfTheComponents) {
+    // Runs of slashes, a path of slashes only, a path without a leading slash, escapes and no path.
+    for (const std::string_view text :
+         {"file:///a//b//", "file:////", "file:///", "x-test:folder/name%20here", "x-test:single",
+          "https://example.com/docs/%2Fslash", "https://example.com", "file:///Users/me/Caf%C3%A9/"}) {
+        const Url url = parsed(text);
+        const std::vector<std::string> components = url.pathComponents();
+        EXPECT_EQ(url.lastPathComponent(), components.empty() ? std::string() : components.back()) << text;
+    }
+}
+
 TEST(Url, RelativeFilePathsStartAtTheCurrentDirectory) {
     const std::filesystem::path expected = std::filesystem::current_path() / "notes" / "a.txt";
     EXPECT_EQ(Url::fileURL("notes/a.txt").path(), expected.string());
