@@ -414,9 +414,17 @@ TEST_F(WindowCommandsTest, AClosedWindowLeavesAtOnceAndItsPendingMinimizeFails) 
     executor.runUntilIdle();
     ASSERT_TRUE(answeredWithoutTime(answered));
     EXPECT_FALSE(answered.get());
-    const auto lists = publishedSoFar();
-    EXPECT_TRUE(std::none_of(lists.back().begin(), lists.back().end(),
-                             [&](const auto& snapshot) { return snapshot.id == id; }));
+    // The answer may come a round of the monitor's run loop before the list without the window; the
+    // clock stands still meanwhile.
+    const auto publishedWithout = [&] {
+        const auto lists = publishedSoFar();
+        return !lists.empty() && std::none_of(lists.back().begin(), lists.back().end(),
+                                              [&](const auto& snapshot) { return snapshot.id == id; });
+    };
+    for (int round = 0; round < 20 && !publishedWithout(); ++round) {
+        EXPECT_TRUE(onMonitor([](Monitor&) {}));
+    }
+    EXPECT_TRUE(publishedWithout());
 }
 
 TEST_F(WindowCommandsTest, ABurstOfNotificationsCostsOneRefresh) {
