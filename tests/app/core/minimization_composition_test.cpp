@@ -70,7 +70,8 @@ TEST_F(MinimizationCompositionTest, TheProgramsOwnWindowMinimizedGoesIntoThePale
 }
 
 TEST_F(MinimizationCompositionTest, AnApplicationComingToTheFrontHasItsWindowsThumbnailsTakenAgain) {
-    const platform::WindowNumber window = launchIntercepting();
+    // With the palettes' windows, which show the cells' thumbnails.
+    const platform::WindowNumber window = launchIntercepting(true);
     minimizeWithItsButton(window);
     ASSERT_EQ(cells().size(), 1U);
     const auto captures = [&] { return world->calls().count("ScreenCapture.captureImage"); };
@@ -80,7 +81,9 @@ TEST_F(MinimizationCompositionTest, AnApplicationComingToTheFrontHasItsWindowsTh
     ASSERT_EQ(captures(), before) << "nothing else asks for one before the polling interval";
 
     activateBrowser();
-    runUntil([&] { return captures() > before; });
+    // Well before the next polling.
+    const Instant activated = clock.now();
+    runUntil([&] { return captures() > before || clock.now() - activated > 1s; });
     EXPECT_GT(captures(), before) << "its windows may have been drawn into meanwhile";
 }
 
