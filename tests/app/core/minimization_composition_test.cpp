@@ -75,9 +75,18 @@ TEST_F(MinimizationCompositionTest, AnApplicationComingToTheFrontHasItsWindowsTh
     minimizeWithItsButton(window);
     ASSERT_EQ(cells().size(), 1U);
     const auto captures = [&] { return world->calls().count("ScreenCapture.captureImage"); };
+    const auto runFor = [&](Duration span) {
+        const Instant from = clock.now();
+        runUntil([&] { return clock.now() - from >= span; });
+    };
+    // Another application comes to the front; the new cell's first pictures come and go.
+    platform::sim::LaunchOptions inFront;
+    inFront.activate = true;
+    ASSERT_TRUE(world->apps().launch("com.example.Mail", inFront).has_value());
+    runFor(3s);
+    ASSERT_NE(world->apps().frontmost()->processIdentifier, browser());
     const std::size_t before = captures();
-    clock.advance(2s, executor);
-    executor.runUntilIdle();
+    runFor(2s);
     ASSERT_EQ(captures(), before) << "nothing else asks for one before the polling interval";
 
     activateBrowser();
