@@ -39,7 +39,7 @@ makeScreenshotMonitor(const platform::Host& host, std::weak_ptr<ZelmarVekDockSet
                 return;
             }
             if (const Expected<void, Error> hidden = settings->setScreenshotCaptureActive(concealed); !hidden) {
-                Loggers::dock.error("Updating the Dock for a screenshot failed: %{public}@", hidden.error());
+                Loggers::dock.error("Updating screenshot Dock concealment failed: %{public}@", hidden.error());
             }
         },
         mainExecutor, system.captureToolPath);

@@ -79,6 +79,14 @@ Expected<std::filesystem::path, Error> LinuxSystemInfo::homeDirectory() const {
     return account->home;
 }
 
+Expected<std::filesystem::path, Error> LinuxSystemInfo::loginHomeDirectory() const {
+    Expected<Account, Error> account = currentAccount();
+    if (!account) {
+        return unexpected(std::move(account).error());
+    }
+    return account->home;
+}
+
 Expected<std::string, Error> LinuxSystemInfo::userName() const {
     Expected<Account, Error> account = currentAccount();
     if (!account) {

@@ -27,6 +27,7 @@ public:
     OSVersion osVersion() const override { return kDefaultOSVersion; }
     BundleInfo mainBundle() const override { return mainBundle_; }
     Expected<std::filesystem::path, Error> homeDirectory() const override;
+    Expected<std::filesystem::path, Error> loginHomeDirectory() const override;
     Expected<std::string, Error> userName() const override;
     std::filesystem::path preferencesFolder() const override;
     std::filesystem::path systemPath(std::string_view macPath) const override;

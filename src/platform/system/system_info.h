@@ -83,6 +83,8 @@ public:
     virtual BundleInfo mainBundle() const = 0;
     virtual Expected<std::filesystem::path, Error> homeDirectory() const = 0;
     virtual Expected<std::string, Error> userName() const = 0;
+    // The home the user's account names, which the environment may have moved `homeDirectory` from.
+    virtual Expected<std::filesystem::path, Error> loginHomeDirectory() const { return homeDirectory(); }
     virtual std::filesystem::path preferencesFolder() const = 0;
     virtual std::filesystem::path systemPath(std::string_view macPath) const = 0;
     virtual std::filesystem::path applicationSupport() const { return systemPath("~/Library/Application Support"); }

@@ -44,35 +44,57 @@ std::set<Pid> candidateProcesses(const std::vector<RunningApplicationWindow>& wi
     return result;
 }
 
-std::string failureText(std::string_view what, AXError error) {
-    return "reading " + std::string(what) + " failed with AXError " + std::to_string(error);
+// The hidden state, or the failure to log.
+ReadingOutcome readHidden(const platform::Accessibility& accessibility, const platform::AXElement& application) {
+    const platform::AXAttributeResult hidden = accessibility.copyAttribute(application, platform::kAXHiddenAttribute);
+    const bool* flag = hidden.value ? std::get_if<bool>(&*hidden.value) : nullptr;
+    if (hidden.error != platform::kAXErrorSuccess || !flag) {
+        return {std::nullopt,
+                "Reading AXHidden returned " + std::to_string(hidden.error) + " or an invalid hidden state"};
+    }
+    return {AccessibilityReading{{}, *flag}, {}};
 }
 
+// The window numbers with the hidden state they were read under. A state that changes during the
+// read leaves nothing to settle by, so the read counts for nothing (and is no failure).
 ReadingOutcome readProcess(platform::Accessibility& accessibility, Pid pid) {
     const platform::AXElement application = accessibility.applicationElement(pid);
-    accessibility.setMessagingTimeout(application, ZelmarVekRunningApplicationWindowSource::kMessagingTimeout);
-    const platform::AXAttributeResult windows = accessibility.copyAttribute(application, platform::kAXWindowsAttribute);
-    if (windows.error != platform::kAXErrorSuccess) {
-        return {std::nullopt, failureText(platform::kAXWindowsAttribute, windows.error)};
+    if (const AXError error =
+            accessibility.setMessagingTimeout(application, ZelmarVekRunningApplicationWindowSource::kMessagingTimeout);
+        error != platform::kAXErrorSuccess) {
+        return {std::nullopt, "Setting AX messaging timeout returned " + std::to_string(error)};
     }
+    ReadingOutcome before = readHidden(accessibility, application);
+    if (!before.reading) {
+        return before;
+    }
+    const platform::AXAttributeResult windows = accessibility.copyAttribute(application, platform::kAXWindowsAttribute);
     const auto* elements = windows.value ? std::get_if<std::vector<platform::AXElement>>(&*windows.value) : nullptr;
-    if (!elements) {
-        return {std::nullopt, "the window list is not a list of elements"};
+    if (windows.error != platform::kAXErrorSuccess || !elements) {
+        return {std::nullopt,
+                "Reading AXWindows returned " + std::to_string(windows.error) + " or an invalid window list"};
     }
     AccessibilityReading reading;
     for (const platform::AXElement& element : *elements) {
-        const platform::AXWindowNumberResult number = accessibility.windowNumber(element);
-        if (number.error == platform::kAXErrorSuccess && number.number != 0) {
-            reading.windowNumbers.insert(number.number);
+        // An element of no process is none at all.
+        if (element.pid <= 0) {
+            return {std::nullopt, "AXWindows contained an invalid window element"};
         }
+        const platform::AXWindowNumberResult number = accessibility.windowNumber(element);
+        if (number.error != platform::kAXErrorSuccess || number.number == 0) {
+            return {std::nullopt, "Reading an AX window identity returned " + std::to_string(number.error) + ", ID " +
+                                      std::to_string(number.number)};
+        }
+        reading.windowNumbers.insert(number.number);
     }
-    const platform::AXAttributeResult hidden = accessibility.copyAttribute(application, platform::kAXHiddenAttribute);
-    if (hidden.error == platform::kAXErrorSuccess) {
-        const bool* flag = hidden.value ? std::get_if<bool>(&*hidden.value) : nullptr;
-        reading.isHidden = flag && *flag;
-    } else if (hidden.error != platform::kAXErrorAttributeUnsupported && hidden.error != platform::kAXErrorNoValue) {
-        return {std::nullopt, failureText(platform::kAXHiddenAttribute, hidden.error)};
+    ReadingOutcome after = readHidden(accessibility, application);
+    if (!after.reading) {
+        return after;
     }
+    if (after.reading->isHidden != before.reading->isHidden) {
+        return {};
+    }
+    reading.isHidden = before.reading->isHidden;
     return {std::move(reading), {}};
 }
 
@@ -120,15 +142,26 @@ ZelmarVekRunningApplicationWindowSource::validate(std::shared_ptr<State> state,
     }
     const std::set<Pid> processes =
         candidateProcesses(windows, dependencies.ownProcessIdentifier, *dependencies.runningApplications);
+    {
+        // A process that came back with off-screen windows has its failures logged again.
+        const std::lock_guard lock(state->mutex);
+        std::erase_if(state->loggedFailures, [&](const auto& entry) { return !processes.contains(entry.first); });
+    }
     if (processes.empty()) {
         co_return windows;
     }
     co_await resumeOn(*dependencies.queue);
     std::map<Pid, AccessibilityReading> readings;
     for (const Pid pid : processes) {
+        if (currentTaskIsCancelled()) {
+            co_return windows;
+        }
         ReadingOutcome outcome = readProcess(*dependencies.accessibility, pid);
         if (outcome.reading) {
             readings.emplace(pid, *std::move(outcome.reading));
+            continue;
+        }
+        if (outcome.failure.empty()) {
             continue;
         }
         const std::lock_guard lock(state->mutex);

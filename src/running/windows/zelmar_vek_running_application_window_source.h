@@ -8,8 +8,9 @@
 //   the Accessibility window list (0.25-second time-out) and the hidden state, off the caller's
 //   executor on the source's own.
 // - A listed window is open; an unlisted one is not, unless its application is hidden, when it
-//   stays unsettled. A process whose reading fails keeps its windows as they came; each distinct
-//   failure is logged once per process.
+//   stays unsettled. A process whose reading fails, or whose hidden state changes while it is
+//   read, keeps its windows as they came; each distinct failure is logged once per process while
+//   the process keeps off-screen windows.
 // - The list passes through unchanged when the read is cancelled, when this process is not
 //   trusted for Accessibility, or when window numbers of Accessibility elements cannot be had
 //   (logged once per source).

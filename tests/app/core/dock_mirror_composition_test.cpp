@@ -126,6 +126,24 @@ TEST_F(DockMirrorCompositionTest, ABundleReplacedBehindATileMovesItsBadge) {
               (std::map<std::string, std::string>{{"com.example.jotter", "3"}}));
 }
 
+TEST_F(DockMirrorCompositionTest, WithoutTheAccountsHomeTheBundlesAreObservedAllTheSame) {
+    TearDown();
+    world->faults().on("SystemInfo.loginHomeDirectory").fail(Error::posix(ENOENT));
+    compose();
+    EXPECT_TRUE(
+        test_support::logContains(log, "Could not determine the login home directory for Dock bundle observation"));
+
+    world->dock().setStatusLabel("com.example.Notes", "3");
+    monitor->setDemand({true, false});
+    settle();
+    const fs::path bundle = world->hostPath("/Applications/Notes.app");
+    std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
+    deliverFileEvents();
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
+              (std::map<std::string, std::string>{{"com.example.jotter", "3"}}));
+}
+
 // A large installation: a hundred thousand bundles in /Applications, which take no disk here.
 class DockMirrorOverManyBundlesTest : public DockMirrorCompositionTest {
 protected:

@@ -3,6 +3,7 @@
 // asking and at quit.
 
 #include "support/app/app_core_fixture.h"
+#include "support/foundation/log_contains.h"
 #include "support/foundation/run_for.h"
 
 #include "palette/model/icon_sizing_diagnostics.h"
@@ -13,6 +14,8 @@
 #include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/windows/registered_window.h"
+
+#include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +39,15 @@ protected:
     }
 
     void runFor(Duration duration) { test_support::runFor(executor, clock, duration); }
+
+    // Command-Shift-4, as a user starts a capture of a part of the screen.
+    void startFiveSecondCapture() {
+        world->processes().setCaptureDuration(std::chrono::seconds(5));
+        world->input().setModifiers({platform::ModifierFlags::command | platform::ModifierFlags::shift});
+        world->input().key(21);
+        world->input().setModifiers({});
+        runFor(std::chrono::milliseconds(100));
+    }
 
     PlistDictionary dockDomain() { return world->prefs().readExternal(platform::PreferenceDomains::dock); }
 };
@@ -64,11 +76,7 @@ TEST_F(SpaceReservationCompositionTest, AScreenshotShortcutHidesTheConcealedDock
     EXPECT_FALSE(components().dockSettings->screenshotCaptureIsActive());
     const bool autoHideBefore = world->dock().autoHide();
 
-    world->processes().setCaptureDuration(std::chrono::seconds(5));
-    world->input().setModifiers({platform::ModifierFlags::command | platform::ModifierFlags::shift});
-    world->input().key(21);
-    world->input().setModifiers({});
-    runFor(std::chrono::milliseconds(100));
+    startFiveSecondCapture();
     ASSERT_EQ(world->processes().captures().size(), 1u);
     EXPECT_TRUE(components().dockSettings->screenshotCaptureIsActive());
     EXPECT_TRUE(world->dock().autoHide()) << "the Dock is hidden for the capture";
@@ -77,6 +85,16 @@ TEST_F(SpaceReservationCompositionTest, AScreenshotShortcutHidesTheConcealedDock
     EXPECT_TRUE(world->processes().captures().empty());
     EXPECT_FALSE(components().dockSettings->screenshotCaptureIsActive());
     EXPECT_EQ(world->dock().autoHide(), autoHideBefore) << "the Dock's own setting is back";
+}
+
+TEST_F(SpaceReservationCompositionTest, ADockThatCannotBeHiddenForACaptureSaysSo) {
+    launchWithReservingPalette();
+    ASSERT_TRUE(components().screenshotProtection->isObservingCaptures());
+    const LogCapture log;
+    world->prefs().dropWrites("com.apple.dock");
+    startFiveSecondCapture();
+    ASSERT_EQ(world->processes().captures().size(), 1u);
+    EXPECT_TRUE(test_support::logContains(log, "Updating screenshot Dock concealment failed: "));
 }
 
 TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuitGivesTheDockBack) {

@@ -582,10 +582,16 @@ TEST_F(DockMirrorTest, CandidateMetadataThatIsNoRegularFileOrTooLargeIsMalformed
     EXPECT_NE(result.failure.description.find((folder / "Contents" / "Info-macos.plist").string()), std::string::npos)
         << result.failure.description;
 
+    // Metadata past the limit is not read at all, however sound it would be.
     std::filesystem::remove(folder / "Contents" / "Info-macos.plist");
-    std::ofstream(folder / "Contents" / "Info-macos.plist") << std::string(kDockBundleMetadataSizeLimit + 1, ' ');
+    std::ofstream(folder / "Contents" / "Info-macos.plist")
+        << R"(<?xml version="1.0" encoding="UTF-8"?><plist version="1.0"><dict><key>CFBundleIdentifier</key>)"
+        << "<string>com.example.Odd</string>" << std::string(kDockBundleMetadataSizeLimit, ' ') << "</dict></plist>";
     result = resolver->readBundleIdentifier(odd);
     EXPECT_EQ(result.failure.kind, ZelmarVekDockBundleIdentifierFailure::Kind::malformedMetadata);
+    EXPECT_TRUE(
+        result.failure.description.starts_with("Reading " + (folder / "Contents" / "Info-macos.plist").string()))
+        << result.failure.description;
 
     std::filesystem::remove(folder / "Contents" / "Info-macos.plist");
     result = resolver->readBundleIdentifier(odd);

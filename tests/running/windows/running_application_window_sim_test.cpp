@@ -4,6 +4,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/permissions/world_permissions.h"
+#include "platform/sim/windows/world_accessibility.h"
 #include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_windows.h"
 #include "support/sim/sim_world_fixture.h"
@@ -139,7 +140,7 @@ TEST_F(SimulatedWindowSourceTest, AProcessThatFailsAccessibilityKeepsItsWindowsA
     const std::vector<std::string> messages = logs.messages("windows");
     ASSERT_EQ(messages.size(), 1U);
     EXPECT_EQ(messages[0], "Open-window validation for PID " + std::to_string(browser) +
-                               " is unavailable: reading AXWindows failed with AXError -25204");
+                               " is unavailable: Reading AXHidden returned -25204 or an invalid hidden state");
 }
 
 TEST_F(SimulatedWindowSourceTest, WithoutTrustOrWindowNumbersTheListPassesUnchanged) {
@@ -165,6 +166,164 @@ TEST_F(SimulatedWindowSourceTest, AnUnreadableWindowListReadsEmptyAndIsLogged) {
     EXPECT_TRUE(read().empty());
     EXPECT_EQ(logs.messages("windows"), std::vector<std::string>{"Could not read the Core Graphics window list"});
     EXPECT_EQ(read().size(), 3U) << "the browser's window and the two desktop windows";
+}
+
+// The simulated Accessibility with one step of a process's read replaced: the time-out's answer,
+// or an attribute's.
+class ScriptedAccessibility final : public platform::Accessibility {
+public:
+    using Read = std::function<std::optional<platform::AXAttributeResult>(std::string_view attribute)>;
+
+    explicit ScriptedAccessibility(std::shared_ptr<platform::Accessibility> inner) : inner_(std::move(inner)) {}
+
+    platform::AXError timeoutError = platform::kAXErrorSuccess;
+    Read read;
+
+    bool isProcessTrusted() const override { return inner_->isProcessTrusted(); }
+    platform::AXElement applicationElement(Pid pid) const override { return inner_->applicationElement(pid); }
+    platform::AXPidResult pid(const platform::AXElement& element) const override { return inner_->pid(element); }
+    platform::AXError setMessagingTimeout(const platform::AXElement& element, double seconds) override {
+        return timeoutError != platform::kAXErrorSuccess ? timeoutError : inner_->setMessagingTimeout(element, seconds);
+    }
+    platform::AXAttributeResult copyAttribute(const platform::AXElement& element,
+                                              std::string_view attribute) const override {
+        if (read) {
+            if (std::optional<platform::AXAttributeResult> scripted = read(attribute)) {
+                return *scripted;
+            }
+        }
+        return inner_->copyAttribute(element, attribute);
+    }
+    platform::AXMultipleAttributesResult copyMultipleAttributes(const platform::AXElement& element,
+                                                                std::span<const std::string_view> attributes,
+                                                                bool stopOnError) const override {
+        return inner_->copyMultipleAttributes(element, attributes, stopOnError);
+    }
+    platform::AXSettableResult isAttributeSettable(const platform::AXElement& element,
+                                                   std::string_view attribute) const override {
+        return inner_->isAttributeSettable(element, attribute);
+    }
+    platform::AXError setAttribute(const platform::AXElement& element, std::string_view attribute,
+                                   const platform::AXValue& value) override {
+        return inner_->setAttribute(element, attribute, value);
+    }
+    platform::AXActionNamesResult copyActionNames(const platform::AXElement& element) const override {
+        return inner_->copyActionNames(element);
+    }
+    platform::AXError performAction(const platform::AXElement& element, std::string_view action) override {
+        return inner_->performAction(element, action);
+    }
+    platform::AXElementResult elementAtPosition(const platform::AXElement& application, Point point) const override {
+        return inner_->elementAtPosition(application, point);
+    }
+    bool hasWindowNumber() const override { return inner_->hasWindowNumber(); }
+    platform::AXWindowNumberResult windowNumber(const platform::AXElement& element) const override {
+        return inner_->windowNumber(element);
+    }
+    platform::AXObserverResult createObserver(Pid pid, ObserverCallback callback) override {
+        return inner_->createObserver(pid, std::move(callback));
+    }
+    platform::AXError addNotification(const std::shared_ptr<platform::AXObserver>& observer,
+                                      const platform::AXElement& element, std::string_view notification) override {
+        return inner_->addNotification(observer, element, notification);
+    }
+    platform::AXError removeNotification(const std::shared_ptr<platform::AXObserver>& observer,
+                                         const platform::AXElement& element, std::string_view notification) override {
+        return inner_->removeNotification(observer, element, notification);
+    }
+    void addToRunLoop(const std::shared_ptr<platform::AXObserver>& observer, std::shared_ptr<RunLoop> loop) override {
+        inner_->addToRunLoop(observer, std::move(loop));
+    }
+    void invalidate(const std::shared_ptr<platform::AXObserver>& observer) override { inner_->invalidate(observer); }
+
+private:
+    std::shared_ptr<platform::Accessibility> inner_;
+};
+
+class ScriptedWindowSourceTest : public SimulatedWindowSourceTest {
+protected:
+    void SetUp() override {
+        SimulatedWindowSourceTest::SetUp();
+        scripted = std::make_shared<ScriptedAccessibility>(host.accessibility);
+        source = makeDefaultRunningApplicationWindowSource(host.windowServer, scripted, host.runningApplications,
+                                                           executor, terminal);
+    }
+
+    std::string failureOf(Pid pid, const std::string& failure) const {
+        return "Open-window validation for PID " + std::to_string(pid) + " is unavailable: " + failure;
+    }
+
+    std::shared_ptr<ScriptedAccessibility> scripted;
+};
+
+platform::AXAttributeResult answer(platform::AXError error, std::optional<platform::AXValue> value = std::nullopt) {
+    return {error, std::move(value)};
+}
+
+TEST_F(ScriptedWindowSourceTest, EachStepOfAReadThatFailsLeavesTheWindowsUnsettledAndSaysWhichStep) {
+    const auto window = open(browser, Rect(100, 100, 800, 600), false);
+    struct Case {
+        std::string name;
+        platform::AXError timeoutError;
+        std::string_view attribute;
+        std::optional<platform::AXAttributeResult> scripted;
+        bool withoutNumber;
+        std::string failure;
+    };
+    const std::vector<Case> cases{
+        {"time-out refused", platform::kAXErrorFailure, {}, {}, false, "Setting AX messaging timeout returned -25200"},
+        {"hidden state fails", 0, platform::kAXHiddenAttribute, answer(platform::kAXErrorCannotComplete), false,
+         "Reading AXHidden returned -25204 or an invalid hidden state"},
+        {"hidden state is a number", 0, platform::kAXHiddenAttribute, answer(0, std::int64_t{1}), false,
+         "Reading AXHidden returned 0 or an invalid hidden state"},
+        {"window list fails", 0, platform::kAXWindowsAttribute, answer(platform::kAXErrorCannotComplete), false,
+         "Reading AXWindows returned -25204 or an invalid window list"},
+        {"window list is text", 0, platform::kAXWindowsAttribute, answer(0, std::string("windows")), false,
+         "Reading AXWindows returned 0 or an invalid window list"},
+        {"window list holds no element", 0, platform::kAXWindowsAttribute,
+         answer(0, std::vector<platform::AXElement>{platform::AXElement{}}), false,
+         "AXWindows contained an invalid window element"},
+        {"window without a number", 0, {}, {}, true, "Reading an AX window identity returned 0, ID 0"},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        scripted->timeoutError = test.timeoutError;
+        scripted->read = [&test](std::string_view attribute) {
+            return attribute == test.attribute ? test.scripted : std::nullopt;
+        };
+        if (test.withoutNumber) {
+            // A window the list holds, on screen, whose number cannot be had.
+            world->accessibility().removeWindowNumber(open(browser, Rect(200, 100, 800, 600)));
+        }
+        LogCapture logs;
+        EXPECT_EQ(isOpen(window), std::nullopt);
+        EXPECT_EQ(logs.messages("windows"), std::vector<std::string>{failureOf(browser, test.failure)});
+        // Logged once while the process keeps off-screen windows, again after it showed them all.
+        EXPECT_EQ(isOpen(window), std::nullopt);
+        ASSERT_TRUE(world->windows().setOnScreen(window, true));
+        EXPECT_EQ(isOpen(window), std::nullopt);
+        ASSERT_TRUE(world->windows().setOnScreen(window, false));
+        EXPECT_EQ(isOpen(window), std::nullopt);
+        EXPECT_EQ(logs.messages("windows"), std::vector<std::string>(2, failureOf(browser, test.failure)));
+        scripted->timeoutError = platform::kAXErrorSuccess;
+        scripted->read = nullptr;
+    }
+}
+
+TEST_F(ScriptedWindowSourceTest, AnApplicationHiddenOrShownDuringTheReadKeepsItsWindowsUnsettledWithoutALine) {
+    const auto window = open(browser, Rect(100, 100, 800, 600), false);
+    scripted->read = [this](std::string_view attribute) -> std::optional<platform::AXAttributeResult> {
+        if (attribute == platform::kAXWindowsAttribute) {
+            (void)world->windows().setApplicationHidden(browser, !world->windows().isApplicationHidden(browser));
+        }
+        return std::nullopt;
+    };
+    LogCapture logs;
+    EXPECT_EQ(isOpen(window), std::nullopt);
+    EXPECT_EQ(isOpen(window), std::nullopt);
+    EXPECT_TRUE(logs.messages("windows").empty());
+    scripted->read = nullptr;
+    EXPECT_EQ(isOpen(window), false) << "shown again, the unlisted window is not open";
 }
 
 class SimulatedWindowMonitorTest : public SimulatedWindowSourceTest {

@@ -7,8 +7,10 @@
 #include "dock/mirror/zelmar_vek_dock_badge_system_access.h"
 #include "dock/mirror/zelmar_vek_dock_snapshot_source.h"
 
+#include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace zelmar::app {
@@ -18,10 +20,18 @@ using Discovery = ZelmarVekHandoffApplicationDiscovery;
 
 std::function<std::shared_ptr<ZelmarVekDockBundleAvailabilityObserving>()>
 bundleAvailabilityObservations(const platform::Host& host, Executor& queue) {
+    // Both homes are broad: the one the environment names and the one of the user's account.
     std::vector<std::string> homes;
     if (host.systemInfo) {
         if (const auto home = host.systemInfo->homeDirectory()) {
             homes.push_back(home->string());
+        }
+        if (const auto login = host.systemInfo->loginHomeDirectory()) {
+            if (std::ranges::find(homes, login->string()) == homes.end()) {
+                homes.push_back(login->string());
+            }
+        } else {
+            Loggers::dock.error("Could not determine the login home directory for Dock bundle observation");
         }
     }
     return

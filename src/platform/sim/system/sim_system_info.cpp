@@ -17,6 +17,13 @@ Expected<std::filesystem::path, Error> SimSystemInfo::homeDirectory() const {
     return world_.homeDirectory();
 }
 
+Expected<std::filesystem::path, Error> SimSystemInfo::loginHomeDirectory() const {
+    if (const std::optional<FaultAction> fault = world_.faults().take("SystemInfo.loginHomeDirectory")) {
+        return unexpected(fault->error);
+    }
+    return world_.homeDirectory();
+}
+
 Expected<std::string, Error> SimSystemInfo::userName() const {
     return world_.userName();
 }

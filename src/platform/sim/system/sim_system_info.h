@@ -18,6 +18,8 @@ public:
     BundleInfo mainBundle() const override;
     Expected<std::filesystem::path, Error> homeDirectory() const override;
     Expected<std::string, Error> userName() const override;
+    // Fault "SystemInfo.loginHomeDirectory".
+    Expected<std::filesystem::path, Error> loginHomeDirectory() const override;
     std::filesystem::path preferencesFolder() const override;
     std::filesystem::path systemPath(std::string_view macPath) const override;
     std::optional<std::string> environment(std::string_view name) const override;
