@@ -70,17 +70,29 @@ TEST_F(MinimizationCompositionTest, TheProgramsOwnWindowMinimizedGoesIntoThePale
 }
 
 TEST_F(MinimizationCompositionTest, AnApplicationComingToTheFrontHasItsWindowsThumbnailsTakenAgain) {
-    const platform::WindowNumber window = launchIntercepting();
+    // With the palettes' windows, which show the cells' thumbnails.
+    const platform::WindowNumber window = launchIntercepting(true);
     minimizeWithItsButton(window);
     ASSERT_EQ(cells().size(), 1U);
     const auto captures = [&] { return world->calls().count("ScreenCapture.captureImage"); };
+    const auto runFor = [&](Duration span) {
+        const Instant from = clock.now();
+        runUntil([&] { return clock.now() - from >= span; });
+    };
+    // Another application comes to the front; the new cell's first pictures come and go.
+    platform::sim::LaunchOptions inFront;
+    inFront.activate = true;
+    ASSERT_TRUE(world->apps().launch("com.example.Mail", inFront).has_value());
+    runFor(3s);
+    ASSERT_NE(world->apps().frontmost()->processIdentifier, browser());
     const std::size_t before = captures();
-    clock.advance(2s, executor);
-    executor.runUntilIdle();
+    runFor(2s);
     ASSERT_EQ(captures(), before) << "nothing else asks for one before the polling interval";
 
     activateBrowser();
-    runUntil([&] { return captures() > before; });
+    // Well before the next polling.
+    const Instant activated = clock.now();
+    runUntil([&] { return captures() > before || clock.now() - activated > 1s; });
     EXPECT_GT(captures(), before) << "its windows may have been drawn into meanwhile";
 }
 

@@ -65,22 +65,28 @@ void PrintTo(const FlightTimeCase& test, std::ostream* out) {
 
 class MinimizationFlightTimeTest : public MinimizationTest, public ::testing::WithParamInterface<FlightTimeCase> {
 protected:
-    // Runs until `done`, and answers how long a flight was up meanwhile on the clock (seconds),
-    // none when nothing flew.
-    std::optional<double> flightTime(const std::function<bool()>& done) {
-        std::optional<Instant> first;
-        Instant last;
+    struct Watched {
+        bool flew = false;
+        std::optional<Instant> from;
+        std::optional<Instant> to;
+        double seconds() const { return from && to ? std::chrono::duration<double>(*to - *from).count() : -1; }
+    };
+
+    // Runs until `done`, noting whether anything flew and when `from` and then `to` first held.
+    Watched watch(const std::function<bool()>& from, const std::function<bool()>& to,
+                  const std::function<bool()>& done) {
+        Watched watched;
         runUntil([&] {
-            if (coordinator().service().flightCount() > 0) {
-                first = first.value_or(clock.now());
-                last = clock.now();
+            watched.flew = watched.flew || coordinator().service().flightCount() > 0;
+            if (!watched.from && from()) {
+                watched.from = clock.now();
+            }
+            if (watched.from && !watched.to && to()) {
+                watched.to = clock.now();
             }
             return done();
         });
-        if (!first) {
-            return std::nullopt;
-        }
-        return std::chrono::duration<double>(last - *first).count();
+        return watched;
     }
 };
 
@@ -90,27 +96,39 @@ TEST_P(MinimizationFlightTimeTest, APalettesStyleSetsHowLongTheWindowFliesInAndO
     world->appearance().setReduceMotion(test.reduceMotion);
     const platform::WindowNumber window = launchIntercepting(true);
     ZelmarVekMinimizedWindows& engine = coordinator().service();
-    // Tolerance: the clock runs in steps of 10 ms, and the system takes a few to answer.
-    constexpr double kSlack = 0.06;
+    // Tolerance: the clock runs in steps of 10 ms. The flights are timed on the clock alone,
+    // without waiting for the system's answers, which come from another thread.
+    constexpr double kSlack = 0.03;
+    const auto flying = [&] { return engine.flightCount() > 0; };
 
     world->input().setModifiers({test.shift ? platform::ModifierFlags::shift : 0});
     world->input().click(minimizeButton(window));
     world->input().setModifiers({});
-    const std::optional<double> in =
-        flightTime([&] { return minimized(window) && engine.flightCount() == 0 && cells().size() == 1; });
+    // In: from the system's confirmation, which the cell shows at once, to the landing.
+    const Watched in =
+        watch([&] { return flying() && cells().size() == 1 && cells()[0].isMinimized; }, [&] { return !flying(); },
+              [&] { return minimized(window) && !flying() && cells().size() == 1; });
     ASSERT_TRUE(minimized(window));
     ASSERT_EQ(cells().size(), 1U);
-    ASSERT_EQ(in.has_value(), test.in.has_value()) << "whether it flies in";
-    if (in) {
-        EXPECT_NEAR(*in, *test.in, kSlack) << "flying in";
+    ASSERT_EQ(in.flew, test.in.has_value()) << "whether it flies in";
+    if (test.in) {
+        EXPECT_NEAR(in.seconds(), *test.in, kSlack) << "flying in";
     }
 
+    const ZelmarVekMinimizedWindowID id = cells()[0].id;
     restore(cells()[0]);
-    const std::optional<double> out = flightTime([&] { return !minimized(window) && engine.flightCount() == 0; });
-    EXPECT_FALSE(minimized(window)) << "restored when it lands";
-    ASSERT_EQ(out.has_value(), test.out.has_value()) << "whether it flies out";
-    if (out) {
-        EXPECT_NEAR(*out, *test.out, kSlack) << "flying out";
+    // Out: from the image leaving the cell to the landing, where the system is asked to restore
+    // the window.
+    const auto askedToRestore = [&] {
+        const ZelmarVekMinimizationOperation* operation = engine.operation(id);
+        return !minimized(window) ||
+               (operation && operation->phase == ZelmarVekMinimizationOperation::Phase::restoringNative);
+    };
+    const Watched out = watch(flying, askedToRestore, [&] { return !minimized(window) && !flying(); });
+    EXPECT_FALSE(minimized(window));
+    ASSERT_EQ(out.flew, test.out.has_value()) << "whether it flies out";
+    if (test.out) {
+        EXPECT_NEAR(out.seconds(), *test.out, kSlack) << "flying out";
     }
 }
 
