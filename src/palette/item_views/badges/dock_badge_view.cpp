@@ -3,6 +3,7 @@
 #include "palette/item_views/badges/dock_badge_layout.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/text/localized_strings.h"
 #include "foundation/text/utf.h"
 #include "ui/text/text_layout.h"
 
@@ -175,6 +176,13 @@ void paintDockBadge(QPainter& painter, const platform::qt::QtTextMeasurement& me
         paintText(painter, content, {origin.x, origin.y});
     }
     painter.restore();
+}
+
+QString notificationBadgeAccessibilityName(std::string_view label) {
+    if (DockBadgeLayout::make(label, DockBadgeLayout::kSmallIconSize, 1).content == DockBadgeLayout::Content::dot) {
+        return QString::fromStdString(localizedString("Notification badge"));
+    }
+    return QString::fromStdString(localizedString("Notification badge, %@", {label}));
 }
 
 QString handoffDeviceSymbol(HandoffSourceDevice device) {

@@ -10,6 +10,8 @@
 //   font of the size at regular weight in a rounded design. Where the font database has no rounded
 //   family, the plain system font stands in, with one error line per point size (badges are built
 //   on every frame; the line would flood the log).
+// - To assistive technologies the notification badge is one element, named by
+//   `notificationBadgeAccessibilityName`; the Handoff badge is not one.
 // Main thread only.
 
 #include "model/palettes/cells/handoff_activity_descriptor.h"
@@ -42,6 +44,9 @@ QRectF dockBadgeFrame(const platform::qt::QtTextMeasurement& measurement, QPoint
                       double iconSize, double displayScale);
 void paintDockBadge(QPainter& painter, const platform::qt::QtTextMeasurement& measurement, QPointF centre,
                     std::string_view label, double iconSize, double displayScale);
+
+// "Notification badge" for the bullet, else "Notification badge, " and the label.
+QString notificationBadgeAccessibilityName(std::string_view label);
 
 QString handoffDeviceSymbol(HandoffSourceDevice device);
 void paintHandoffDeviceBadge(QPainter& painter, const ui::SymbolCatalog& symbols, QPointF centre,
