@@ -422,7 +422,7 @@ TEST_F(PaletteRootViewTest, TheDockMaterialFollowsThePaletteInOneViewDrawnOnlyWh
 }
 
 struct AccessibleBadge {
-    QString name;
+    std::string name;
     QAccessible::Role role;
     QRectF frame;
     QStringList actions;
@@ -439,7 +439,7 @@ std::vector<AccessibleBadge> accessibleBadges(PaletteRootView& view) {
         }
         const QRect rect = child->rect();
         QAccessibleActionInterface* actions = child->actionInterface();
-        badges.push_back({child->text(QAccessible::Name), child->role(),
+        badges.push_back({child->text(QAccessible::Name).toStdString(), child->role(),
                           QRectF(view.mapFromGlobal(rect.topLeft()), rect.size()),
                           actions ? actions->actionNames() : QStringList{}});
     }

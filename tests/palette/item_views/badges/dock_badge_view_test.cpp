@@ -105,6 +105,17 @@ TEST(DockBadgeView, EveryBuildOfADigitBadgeAsksForTheRoundedFontButOnlyTheFirstS
               std::vector<std::string>{"Could not create the rounded badge font at 9.310000 points"});
 }
 
+TEST(DockBadgeView, AssistiveTechnologiesHearTheLabelExceptForTheBullet) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"\u2022", "Notification badge"},   {"3", "Notification badge, 3"},
+        {"99+", "Notification badge, 99+"}, {"\u2022\u2022", "Notification badge, \u2022\u2022"},
+        {"", "Notification badge, "},
+    };
+    for (const auto& [label, name] : cases) {
+        EXPECT_EQ(notificationBadgeAccessibilityName(label).toStdString(), name) << label;
+    }
+}
+
 TEST(DockBadgeView, HandoffDevicesHaveTheirSymbols) {
     EXPECT_EQ(handoffDeviceSymbol(HandoffSourceDevice::iPhone), "iphone");
     EXPECT_EQ(handoffDeviceSymbol(HandoffSourceDevice::iPad), "ipad");
