@@ -112,6 +112,9 @@ inline constexpr std::string_view kLocalizedStringKeys[] = {
     "The icon for “%@” could not be applied. %@",
     // The empty palette.
     "Drag files or folders here",
+    // The notification badge copied from the Dock, as assistive technologies announce it.
+    "Notification badge",
+    "Notification badge, %@",
     // The About and Settings windows.
     "Version %@ (%@)",
     "%@ Settings",

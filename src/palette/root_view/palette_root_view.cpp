@@ -12,6 +12,7 @@
 
 #include "layout/geometry/presentation/empty_placeholder_geometry.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
+#include "palette/item_views/badges/dock_badge_view.h"
 #include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/item_views/strip/palette_empty_placeholder_view.h"
 #include "palette/root_view/background/palette_background_corners.h"
@@ -85,6 +86,7 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
         };
         inputs_.presentation->cancelItemPress = [this] { strip_->cancelPendingPress(); };
     }
+    ui::notifyDrawnElementsChanged(*this);
 }
 
 PaletteRootView::~PaletteRootView() {
@@ -515,6 +517,36 @@ void PaletteRootView::finishFrame(PreparedFrame& prepared) {
                      viewport_ ? std::optional(viewport_->revision) : std::nullopt,
                      &targetWindowGeometry_});
     painted_ = &prepared;
+    announceBadgeChanges();
+}
+
+void PaletteRootView::announceBadgeChanges() {
+    const std::vector<ShownNotificationBadge> badges = strip_->notificationBadges(environment_.displayScale);
+    const bool same = std::equal(badges.begin(), badges.end(), announcedBadges_.begin(), announcedBadges_.end(),
+                                 [](const ShownNotificationBadge& badge, const auto& announced) {
+                                     return badge.id == announced.first && badge.label == announced.second;
+                                 });
+    if (same) {
+        return;
+    }
+    announcedBadges_.clear();
+    for (const ShownNotificationBadge& badge : badges) {
+        announcedBadges_.emplace_back(badge.id, badge.label);
+    }
+    ui::notifyDrawnElementsChanged(*this);
+}
+
+std::vector<ui::DrawnAccessibleElement> PaletteRootView::accessibleElements() const {
+    std::vector<ui::DrawnAccessibleElement> elements;
+    for (const ShownNotificationBadge& badge : strip_->notificationBadges(environment_.displayScale)) {
+        ui::DrawnAccessibleElement element;
+        element.key = "notificationBadge:" + badge.id.description();
+        element.role = QAccessible::StaticText;
+        element.name = notificationBadgeAccessibilityName(badge.label);
+        element.frame = badge.frame.translated(lastStripOrigin_);
+        elements.push_back(std::move(element));
+    }
+    return elements;
 }
 
 std::optional<Rect> PaletteRootView::cellFrameInScreen(const PalettePresentationItemID& id) const {

@@ -15,6 +15,8 @@
 // - Clicks go to the cell under the pointer, or to the cell beside a click in the palette's margins,
 //   and from there to the central model; the alerts of the
 //   palette's failed item actions are presented through the platform's alerts.
+// - To assistive technologies each notification badge it draws is one element of static text
+//   ("Notification badge, 3"), where it was drawn last; the Handoff badge is no element.
 // Without a frame presentation (previews, tests) the palette fills the widget, and nothing is
 // placed on screen. Main thread only; the services outlive the view.
 
@@ -41,6 +43,7 @@
 #include "palette/root_view/routing/palette_item_routing.h"
 #include "palette/window/frame/palette_window_frame_presentation.h"
 #include "platform/ui/alerts.h"
+#include "ui/accessibility/drawn_elements_accessibility.h"
 #include "ui/animation/animated_value.h"
 #include "ui/animation/value_animation.h"
 #include "ui/views/observed_widget.h"
@@ -84,7 +87,7 @@ struct PaletteRootViewInputs {
     std::shared_ptr<PaletteDropDestination> dropDestination;
 };
 
-class PaletteRootView final : public ui::ObservedWidget {
+class PaletteRootView final : public ui::ObservedWidget, public ui::DrawnAccessibleElements {
 public:
     PaletteRootView(PaletteRootViewServices services, PaletteRootViewInputs inputs, QWidget* parent = nullptr);
     ~PaletteRootView() override;
@@ -99,6 +102,10 @@ public:
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }
     // Where a displayed cell was drawn last, on screen (AppKit space); none before a frame on screen.
     std::optional<Rect> cellFrameInScreen(const PalettePresentationItemID& id) const;
+
+    std::vector<ui::DrawnAccessibleElement> accessibleElements() const override;
+    // Badges take no actions.
+    void performAccessibleAction(const std::string&, const QString&) override {}
 
 protected:
     void refresh(const ui::Transaction& transaction) override;
@@ -143,6 +150,8 @@ private:
     static bool drawsAlike(const PreparedFrame& before, const PreparedFrame& now);
     // What follows a drawn frame: the name sampling, the click targets and the reports.
     void finishFrame(PreparedFrame& prepared);
+    // Tells assistive technologies when a frame shows other badges or labels than they know of.
+    void announceBadgeChanges();
     Rect envelopeFrame() const;
     void updateTargetWindowGeometry();
     PaletteRenderedLayoutContext layoutContext() const;
@@ -206,6 +215,8 @@ private:
     QPointF lastStripOrigin_;
     // The reports of the frame drawn last, with the click targets in its margins.
     PaletteFrameReports reports_;
+    // The badges assistive technologies were last told of: the cell and the label of each.
+    std::vector<std::pair<PalettePresentationItemID, std::string>> announcedBadges_;
 };
 
 } // namespace zelmar

@@ -5,7 +5,9 @@
 #include "layout/geometry/geometry_input_repair.h"
 
 #include "foundation/logging/log_sink.h"
+#include "palette/item_views/badges/dock_badge_layout.h"
 
+#include <QAccessible>
 #include <QMouseEvent>
 
 #include <gtest/gtest.h>
@@ -417,6 +419,76 @@ TEST_F(PaletteRootViewTest, TheDockMaterialFollowsThePaletteInOneViewDrawnOnlyWh
 
     reconfigure([](PaletteConfiguration& palette) { palette.appearance.material = PaletteMaterial::dark; });
     EXPECT_EQ(view->background().tamberlinView(), nullptr) << "other materials draw without it";
+}
+
+struct AccessibleBadge {
+    std::string name;
+    QAccessible::Role role;
+    QRectF frame;
+    QStringList actions;
+};
+
+// The drawn elements assistive technologies find on the view, with their frames in the view.
+std::vector<AccessibleBadge> accessibleBadges(PaletteRootView& view) {
+    std::vector<AccessibleBadge> badges;
+    QAccessibleInterface* container = QAccessible::queryAccessibleInterface(&view);
+    for (int index = 0; container && index < container->childCount(); ++index) {
+        QAccessibleInterface* child = container->child(index);
+        if (!child || child->object()) {
+            continue;
+        }
+        const QRect rect = child->rect();
+        QAccessibleActionInterface* actions = child->actionInterface();
+        badges.push_back({child->text(QAccessible::Name).toStdString(), child->role(),
+                          QRectF(view.mapFromGlobal(rect.topLeft()), rect.size()),
+                          actions ? actions->actionNames() : QStringList{}});
+    }
+    return badges;
+}
+
+TEST_F(PaletteRootViewTest, EachShownNotificationBadgeIsOneStaticTextWhereItIsDrawn) {
+    std::optional<std::string> mailBadge = "3";
+    runFixtureApplication("Mail", 401);
+    model_ = makeViewModel(makePalette({applicationItem(1, "Mail"), applicationItem(2, "Notes")}));
+    placeWindow(*model_, Point{400, 60}, 96);
+    PaletteRootActions actions;
+    actions.items.badgeLabel = [&](const PalettePresentationItem& item, const PaletteConfiguration&) {
+        return item.applicationBundleIdentifier() == "com.example.Mail" ? mailBadge : std::nullopt;
+    };
+    auto view = makeRootView(model_, std::move(actions));
+    const QImage image = render(*view);
+    const double iconSize = model_->configuration().appearance.iconSize;
+
+    std::vector<AccessibleBadge> badges = accessibleBadges(*view);
+    ASSERT_EQ(badges.size(), 1u);
+    EXPECT_EQ(badges[0].name, "Notification badge, 3");
+    EXPECT_EQ(badges[0].role, QAccessible::StaticText);
+    EXPECT_TRUE(badges[0].actions.isEmpty());
+    // Where the badge's red is drawn, the height of the badge for the icon's size.
+    QRectF red;
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < image.width(); ++x) {
+            const QColor colour = image.pixelColor(x, y);
+            if (colour.alpha() > 200 && colour.red() > 200 && colour.green() < 110 && colour.blue() < 100) {
+                red |= QRectF(x / 2.0, y / 2.0, 0.5, 0.5);
+            }
+        }
+    }
+    ASSERT_FALSE(red.isEmpty());
+    EXPECT_NEAR(badges[0].frame.center().x(), red.center().x(), 1);
+    EXPECT_NEAR(badges[0].frame.center().y(), red.center().y(), 1);
+    EXPECT_NEAR(badges[0].frame.height(), DockBadgeLayout::make("3", iconSize, 2).height, 1);
+    EXPECT_NEAR(red.height(), badges[0].frame.height(), 1);
+
+    mailBadge = "\u2022";
+    render(*view);
+    badges = accessibleBadges(*view);
+    ASSERT_EQ(badges.size(), 1u);
+    EXPECT_EQ(badges[0].name, "Notification badge") << "the bullet is announced without its dot";
+
+    mailBadge.reset();
+    render(*view);
+    EXPECT_TRUE(accessibleBadges(*view).empty());
 }
 
 } // namespace

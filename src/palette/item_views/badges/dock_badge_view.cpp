@@ -3,15 +3,20 @@
 #include "palette/item_views/badges/dock_badge_layout.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/text/localized_strings.h"
 #include "foundation/text/utf.h"
 #include "ui/text/text_layout.h"
 
+#include <QFontDatabase>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainterPath>
 
 #include <algorithm>
 #include <cmath>
+#include <map>
+#include <memory>
+#include <set>
 #include <string>
 
 namespace zelmar {
@@ -23,14 +28,25 @@ struct BadgeContent {
     DockBadgeLayout layout;
     std::u16string text;
     platform::SystemFont font;
+    // Measures and sets `text` in `font`.
+    const platform::qt::QtTextMeasurement* measurement = nullptr;
     QSizeF size;
 };
+
+const platform::qt::QtTextMeasurement& measurementOfFamily(const QString& family) {
+    static std::map<QString, std::unique_ptr<platform::qt::QtTextMeasurement>> measurements;
+    std::unique_ptr<platform::qt::QtTextMeasurement>& measurement = measurements[family];
+    if (!measurement) {
+        measurement = std::make_unique<platform::qt::QtTextMeasurement>(family);
+    }
+    return *measurement;
+}
 
 // The text shrinks, down to its smallest share, to fit the widest badge; what is still wider is
 // cut at the badge's edge when painted.
 BadgeContent measuredContent(const platform::qt::QtTextMeasurement& measurement, std::string_view label,
                              double iconSize, double displayScale) {
-    BadgeContent content{DockBadgeLayout::make(label, iconSize, displayScale), {}, {}, {}};
+    BadgeContent content{DockBadgeLayout::make(label, iconSize, displayScale), {}, {}, &measurement, {}};
     const DockBadgeLayout& layout = content.layout;
     if (layout.content == DockBadgeLayout::Content::dot) {
         content.size = {layout.dotDiameter, layout.dotDiameter};
@@ -38,9 +54,11 @@ BadgeContent measuredContent(const platform::qt::QtTextMeasurement& measurement,
     }
     content.text = utf8ToUtf16(label).value_or(u"");
     content.font = {layout.textSize, platform::FontWeight::regular};
-    const double lineHeight = measurement.lineHeight(content.font);
     if (layout.content == DockBadgeLayout::Content::centredDigit) {
-        content.size = {layout.height, lineHeight};
+        const BadgeFont rounded = roundedBadgeFont(measurement, layout.textSize);
+        content.measurement = rounded.measurement;
+        content.font = rounded.font;
+        content.size = {layout.height, content.measurement->lineHeight(content.font)};
         return content;
     }
     const double available = layout.contentProposalWidth(layout.maximumWidth);
@@ -89,8 +107,8 @@ double glyphMidX(const platform::qt::QtTextMeasurement& measurement, const platf
     return outline.boundingRect().center().x() * advance / pathAdvance;
 }
 
-void paintText(QPainter& painter, const platform::qt::QtTextMeasurement& measurement, const BadgeContent& content,
-               QPointF origin) {
+void paintText(QPainter& painter, const BadgeContent& content, QPointF origin) {
+    const platform::qt::QtTextMeasurement& measurement = *content.measurement;
     const DockBadgeLayout& layout = content.layout;
     double shift = 0;
     double lineWidth = content.size.width();
@@ -108,6 +126,26 @@ void paintText(QPainter& painter, const platform::qt::QtTextMeasurement& measure
 }
 
 } // namespace
+
+BadgeFont roundedBadgeFont(const platform::qt::QtTextMeasurement& system, double size, const QStringList& families) {
+    const platform::SystemFont font{size, platform::FontWeight::regular};
+    for (const QString& family : families) {
+        if (family.contains(QStringLiteral("rounded"), Qt::CaseInsensitive)) {
+            return {&measurementOfFamily(family), font};
+        }
+    }
+    static std::set<double> reportedSizes;
+    if (reportedSizes.insert(size).second) {
+        Loggers::dock.error("Could not create the rounded badge font at %{public}f points", size);
+    }
+    return {&system, font};
+}
+
+BadgeFont roundedBadgeFont(const platform::qt::QtTextMeasurement& system, double size) {
+    // Fonts are installed before the program starts; listing them for every frame would cost.
+    static const QStringList families = QFontDatabase::families();
+    return roundedBadgeFont(system, size, families);
+}
 
 QRectF dockBadgeFrame(const platform::qt::QtTextMeasurement& measurement, QPointF centre, std::string_view label,
                       double iconSize, double displayScale) {
@@ -135,9 +173,16 @@ void paintDockBadge(QPainter& painter, const platform::qt::QtTextMeasurement& me
         painter.fillPath(dot, Qt::white);
     } else {
         painter.setClipPath(capsule);
-        paintText(painter, measurement, content, {origin.x, origin.y});
+        paintText(painter, content, {origin.x, origin.y});
     }
     painter.restore();
+}
+
+QString notificationBadgeAccessibilityName(std::string_view label) {
+    if (DockBadgeLayout::make(label, DockBadgeLayout::kSmallIconSize, 1).content == DockBadgeLayout::Content::dot) {
+        return QString::fromStdString(localizedString("Notification badge"));
+    }
+    return QString::fromStdString(localizedString("Notification badge, %@", {label}));
 }
 
 QString handoffDeviceSymbol(HandoffSourceDevice device) {

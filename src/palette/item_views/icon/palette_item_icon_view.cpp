@@ -90,6 +90,11 @@ void paintStatusBadge(QPainter& painter, const PaletteItemIconView& view, const 
                  configuration);
 }
 
+// The top right of the icon, a little inside its corner.
+QPointF notificationBadgeCentre(const PaletteItemIconView& view, QPointF iconCentre) {
+    return iconCentre + QPointF(0.29 * view.size, -0.31 * view.size);
+}
+
 } // namespace
 
 IconArtwork::Entry& IconArtwork::entry(const Image& image, std::optional<int> pixels) {
@@ -229,9 +234,18 @@ void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const 
                            *view.applicationPositionBadge, view.size);
     }
     if (view.notificationBadgeLabel) {
-        paintDockBadge(painter, resources.measurement, square.center() + QPointF(0.29 * view.size, -0.31 * view.size),
+        paintDockBadge(painter, resources.measurement, notificationBadgeCentre(view, square.center()),
                        *view.notificationBadgeLabel, view.size, painter.device()->devicePixelRatioF());
     }
+}
+
+std::optional<QRectF> notificationBadgeFrame(const PaletteItemIconView& view, QPointF centre,
+                                             const platform::qt::QtTextMeasurement& measurement, double displayScale) {
+    if (!view.notificationBadgeLabel || view.item->isDivider() || isSpacerItem(*view.item)) {
+        return std::nullopt;
+    }
+    return dockBadgeFrame(measurement, notificationBadgeCentre(view, centre), *view.notificationBadgeLabel, view.size,
+                          displayScale);
 }
 
 void paintItemIconView(QPainter& painter, const PaletteItemIconView& view, const Image& icon, QPointF centre,

@@ -121,6 +121,10 @@ struct IconPaintResources {
 bool drawsBadges(const PaletteItemIconView& view);
 // Whether the view draws the running dot, outside its square.
 bool drawsRunningIndicator(const PaletteItemIconView& view);
+// Where the notification badge of the view drawn around `centre` lies, in the same coordinates
+// (before the caller's scaling); none when the view shows none.
+std::optional<QRectF> notificationBadgeFrame(const PaletteItemIconView& view, QPointF centre,
+                                             const platform::qt::QtTextMeasurement& measurement, double displayScale);
 // The artwork stack (image and badges) in `square`: what a bouncing copy shows.
 void paintIconArtwork(QPainter& painter, const PaletteItemIconView& view, const Image& icon, const QRectF& square,
                       IconPaintResources& resources);

@@ -20,6 +20,22 @@
 namespace zelmar {
 namespace {
 
+// The point of a cell's icon that stays in place as it magnifies.
+QPointF scaleAnchorOf(const IconLayerRecord& record) {
+    const double z = record.size;
+    return {record.center.x - z / 2 + z * record.scaleAnchor.x, record.center.y - z / 2 + z * record.scaleAnchor.y};
+}
+
+// A cell's magnification: its icon scaled about the cell's anchor.
+QTransform cellScaling(const IconLayerRecord& record) {
+    const QPointF anchor = scaleAnchorOf(record);
+    QTransform scaling;
+    scaling.translate(anchor.x(), anchor.y());
+    scaling.scale(record.scale, record.scale);
+    scaling.translate(-anchor.x(), -anchor.y());
+    return scaling;
+}
+
 Rect moved(const Rect& rect, const Size& offset) {
     return rect.offsetBy(offset.width, offset.height);
 }
@@ -53,8 +69,7 @@ QRectF iconFootprint(const IconLayerRecord& record, std::uint8_t extras) {
                             dot.diameter);
         }
     }
-    const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
-                         record.center.y - z / 2 + z * record.scaleAnchor.y);
+    const QPointF anchor = scaleAnchorOf(record);
     const double scale = std::isfinite(record.scale) ? std::abs(record.scale) : 1;
     const QPointF centre = anchor + (QPointF(record.center.x, record.center.y) - anchor) * scale;
     const QRectF scaled(centre + reach.topLeft() * scale, reach.size() * scale);
@@ -379,6 +394,27 @@ PaletteItemIconView PaletteItemStripView::iconView(const IconLayerRecord& record
     return view;
 }
 
+std::vector<ShownNotificationBadge> PaletteItemStripView::notificationBadges(double displayScale) {
+    std::vector<ShownNotificationBadge> badges;
+    const double preparationSize = iconPreparationSize();
+    for (const IconLayerRecord& record : artworkRecords().icons) {
+        if (record.isArtworkHidden || !(record.scale > 0)) {
+            continue;
+        }
+        const PaletteItemIconView view = iconView(record, preparationSize);
+        const std::optional<QRectF> frame = notificationBadgeFrame(view, QPointF(record.center.x, record.center.y),
+                                                                   *services_.measurement, displayScale);
+        if (!frame) {
+            continue;
+        }
+        // As `paint` places the cell: scaled about its anchor, moved with the transition.
+        const QTransform placed = cellScaling(record) * QTransform::fromTranslate(cells_.transitionOffset.width,
+                                                                                  cells_.transitionOffset.height);
+        badges.push_back({view.item->id, *view.notificationBadgeLabel, placed.mapRect(*frame)});
+    }
+    return badges;
+}
+
 void PaletteItemStripView::updateLaunchingIcons(const ui::EnvironmentValues& environment) {
     launching_.update(artworkRecords(), cells_.items,
                       {state_.configuration.edge, environment.reduceMotion, actions_.launchAnimationDelay});
@@ -426,18 +462,11 @@ void PaletteItemStripView::paint(QPainter& painter, const ui::EnvironmentValues&
                                                 view.usesFastIconRendering, !record.launchAnimationIsReady});
         const PaletteLaunchingIcon* launching = launching_.atCell(record.index);
         const bool bouncing = launching && launching->hidesIcon();
-        const double z = record.size;
-        const QPointF anchor(record.center.x - z / 2 + z * record.scaleAnchor.x,
-                             record.center.y - z / 2 + z * record.scaleAnchor.y);
-        // The painter's own steps, made on a copy and set once: one matrix update, not three. An
-        // icon's drawing puts back every other state it changes, so only the transform is put
-        // back, not the painter's whole state for each icon of each frame.
+        // Set once: one matrix update, not three. An icon's drawing puts back every other state it
+        // changes, so only the transform is put back, not the painter's whole state for each icon
+        // of each frame.
         const QTransform unscaled = painter.worldTransform();
-        QTransform scaled = unscaled;
-        scaled.translate(anchor.x(), anchor.y());
-        scaled.scale(record.scale, record.scale);
-        scaled.translate(-anchor.x(), -anchor.y());
-        painter.setWorldTransform(scaled);
+        painter.setWorldTransform(cellScaling(record) * unscaled);
         paintItemIconView(painter, view, icon, QPointF(record.center.x, record.center.y), bouncing, resources);
         painter.setWorldTransform(unscaled);
     }

@@ -20,6 +20,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "foundation/observation/signal.h"
 #include "palette/item_views/artwork/palette_item_artwork_layers.h"
@@ -35,6 +37,14 @@ class QPainter;
 class QRegion;
 
 namespace zelmar {
+
+// A notification badge as the strip shows it, for assistive technologies.
+struct ShownNotificationBadge {
+    PalettePresentationItemID id;
+    std::string label;
+    // In strip coordinates, magnified and moved with its cell.
+    QRectF frame;
+};
 
 class PaletteItemStripView {
 public:
@@ -84,6 +94,8 @@ public:
     const ArtworkLayerRecords& artworkRecords();
     // The launching icon of a displayed cell; none before the cell's first refresh.
     const PaletteLaunchingIcon* launchingIcon(const PalettePresentationItemID& id) const { return launching_.of(id); }
+    // The notification badges of the cells the current frame shows, in cell order.
+    std::vector<ShownNotificationBadge> notificationBadges(double displayScale);
     // The icon preparation size of the current frame (the ceiling icons are prepared for).
     double iconPreparationSize() const;
     Signal<>& redraw() { return redraw_; }

@@ -2,8 +2,10 @@
 
 #include "palette/item_views/badges/dock_badge_layout.h"
 
+#include "foundation/logging/log_sink.h"
 #include "support/qt/qt_application.h"
 
+#include <QFontDatabase>
 #include <QImage>
 #include <QPainter>
 
@@ -60,6 +62,58 @@ TEST(DockBadgeView, ALongLabelWidensTheCapsuleNoFurtherThanTheIcon) {
     const Drawn word = drawBadge(std::string(200, 'W'));
     EXPECT_GT(count.frame.width(), count.frame.height());
     EXPECT_DOUBLE_EQ(word.frame.width(), 64);
+}
+
+TEST(DockBadgeView, DigitsWithoutARoundedFamilyFallBackToThePlainFontAndSayItOncePerSize) {
+    test_support::qtApplication();
+    const platform::qt::QtTextMeasurement measurement;
+    const QStringList families{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Serif")};
+    const LogCapture logs;
+    // Sizes no other test builds a badge at: each is reported the first time only.
+    for (const double size : {7.125, 7.125, 9.375, 7.125}) {
+        const BadgeFont font = roundedBadgeFont(measurement, size, families);
+        EXPECT_EQ(font.measurement, &measurement);
+        EXPECT_EQ(font.font, (platform::SystemFont{size, platform::FontWeight::regular}));
+    }
+    EXPECT_EQ(logs.messages("dock"),
+              (std::vector<std::string>{"Could not create the rounded badge font at 7.125000 points",
+                                        "Could not create the rounded badge font at 9.375000 points"}));
+    for (const LogEntry& entry : logs.entries()) {
+        EXPECT_EQ(entry.level, LogLevel::error) << entry;
+    }
+
+    const BadgeFont rounded =
+        roundedBadgeFont(measurement, 7.125, {QStringLiteral("DejaVu Sans"), QStringLiteral("M PLUS Rounded 1c")});
+    ASSERT_NE(rounded.measurement, nullptr);
+    EXPECT_NE(rounded.measurement, &measurement);
+    EXPECT_EQ(rounded.measurement->qtFont(rounded.font).family(), QStringLiteral("M PLUS Rounded 1c"));
+}
+
+TEST(DockBadgeView, EveryBuildOfADigitBadgeAsksForTheRoundedFontButOnlyTheFirstSaysItIsMissing) {
+    test_support::qtApplication();
+    const platform::qt::QtTextMeasurement measurement;
+    const LogCapture logs;
+    // A 50-point icon: H = 19, text of 9.31 points.
+    for (const std::string_view label : {"8", "0", "8"}) {
+        dockBadgeFrame(measurement, {20, 20}, label, 50, 2);
+    }
+    dockBadgeFrame(measurement, {20, 20}, "5", 50, 2);
+    if (!QFontDatabase::families().filter(QStringLiteral("rounded"), Qt::CaseInsensitive).isEmpty()) {
+        GTEST_SKIP() << "this machine has a rounded font family";
+    }
+    EXPECT_EQ(logs.messages("dock"),
+              std::vector<std::string>{"Could not create the rounded badge font at 9.310000 points"});
+}
+
+TEST(DockBadgeView, AssistiveTechnologiesHearTheLabelExceptForTheBullet) {
+    const std::vector<std::pair<std::string, std::string>> cases{
+        {"\u2022", "Notification badge"},   {"3", "Notification badge, 3"},
+        {"99+", "Notification badge, 99+"}, {"\u2022\u2022", "Notification badge, \u2022\u2022"},
+        {"", "Notification badge, "},
+    };
+    for (const auto& [label, name] : cases) {
+        EXPECT_EQ(notificationBadgeAccessibilityName(label).toStdString(), name) << label;
+    }
 }
 
 TEST(DockBadgeView, HandoffDevicesHaveTheirSymbols) {
