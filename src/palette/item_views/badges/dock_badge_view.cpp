@@ -42,6 +42,22 @@ const platform::qt::QtTextMeasurement& measurementOfFamily(const QString& family
     return *measurement;
 }
 
+// The first installed family of the rounded design, or none.
+const platform::qt::QtTextMeasurement* roundedFamilyIn(const QStringList& families) {
+    for (const QString& family : families) {
+        if (family.contains(QStringLiteral("rounded"), Qt::CaseInsensitive)) {
+            return &measurementOfFamily(family);
+        }
+    }
+    return nullptr;
+}
+
+const QStringList& installedFamilies() {
+    // Fonts are installed before the program starts; listing them for every frame would cost.
+    static const QStringList families = QFontDatabase::families();
+    return families;
+}
+
 // The text shrinks, down to its smallest share, to fit the widest badge; what is still wider is
 // cut at the badge's edge when painted.
 BadgeContent measuredContent(const platform::qt::QtTextMeasurement& measurement, std::string_view label,
@@ -61,13 +77,18 @@ BadgeContent measuredContent(const platform::qt::QtTextMeasurement& measurement,
         content.size = {layout.height, content.measurement->lineHeight(content.font)};
         return content;
     }
+    // Every label is set in the rounded design where it is installed; only the centred digits' own
+    // font says when it is not.
+    const platform::qt::QtTextMeasurement* rounded = roundedFamilyIn(installedFamilies());
+    const platform::qt::QtTextMeasurement& text = rounded ? *rounded : measurement;
+    content.measurement = &text;
     const double available = layout.contentProposalWidth(layout.maximumWidth);
-    double width = measurement.width(content.font, content.text);
+    double width = text.width(content.font, content.text);
     if (width > available && width > 0) {
         content.font.size = layout.textSize * std::max(kSmallestTextShare, available / width);
-        width = measurement.width(content.font, content.text);
+        width = text.width(content.font, content.text);
     }
-    content.size = {std::min(width, available), measurement.lineHeight(content.font)};
+    content.size = {std::min(width, available), text.lineHeight(content.font)};
     return content;
 }
 
@@ -129,10 +150,8 @@ void paintText(QPainter& painter, const BadgeContent& content, QPointF origin) {
 
 BadgeFont roundedBadgeFont(const platform::qt::QtTextMeasurement& system, double size, const QStringList& families) {
     const platform::SystemFont font{size, platform::FontWeight::regular};
-    for (const QString& family : families) {
-        if (family.contains(QStringLiteral("rounded"), Qt::CaseInsensitive)) {
-            return {&measurementOfFamily(family), font};
-        }
+    if (const platform::qt::QtTextMeasurement* rounded = roundedFamilyIn(families)) {
+        return {rounded, font};
     }
     static std::set<double> reportedSizes;
     if (reportedSizes.insert(size).second) {
@@ -142,9 +161,7 @@ BadgeFont roundedBadgeFont(const platform::qt::QtTextMeasurement& system, double
 }
 
 BadgeFont roundedBadgeFont(const platform::qt::QtTextMeasurement& system, double size) {
-    // Fonts are installed before the program starts; listing them for every frame would cost.
-    static const QStringList families = QFontDatabase::families();
-    return roundedBadgeFont(system, size, families);
+    return roundedBadgeFont(system, size, installedFamilies());
 }
 
 QRectF dockBadgeFrame(const platform::qt::QtTextMeasurement& measurement, QPointF centre, std::string_view label,
