@@ -64,8 +64,8 @@ protected:
 
     std::optional<PlistValue> dockValue(std::string_view key) {
         const PlistDictionary domain = world->prefs().readExternal("com.apple.dock");
-        const auto found = domain.find(std::string(key));
-        return found == domain.end() ? std::nullopt : std::optional<PlistValue>(found->second);
+        const PlistValue* value = domain.find(key);
+        return value ? std::optional(*value) : std::nullopt;
     }
 };
 
@@ -96,6 +96,7 @@ TEST_F(MinimizationPolicyTest, APaletteCreatesDemandOnlyWhereItsDisplayModeMeets
          [&](PaletteConfiguration& p) {
              p.displayMode = PaletteDisplayMode::multipleDisplays;
              p.singleDisplayRecordID = attachedDisplay();
+             p.multipleDisplayRecordIDs.clear();
          },
          "ready"},
         {"several displays, none of them attached",
@@ -122,7 +123,8 @@ TEST_F(MinimizationPolicyTest, EachChangedDecisionIsLoggedOnceAndStopEndsWithEve
     ASSERT_FALSE(lines.empty());
     EXPECT_TRUE(lines.front().starts_with("Minimization policy changed, previousReason=uninitialized, "))
         << lines.front();
-    EXPECT_EQ(lines.back(), "Minimization policy changed, previousReason=noAttachedPalette, reason=ready, "
+    // The Dock takes the effect over once it restarted.
+    EXPECT_EQ(lines.back(), "Minimization policy changed, previousReason=dockNotReady, reason=ready, "
                             "active=true, attachedDisplays=1, hasDemand=true, hasPermissions=true, "
                             "dockIsReady=true, interceptionFailed=false, monitorsWindows=true, "
                             "interceptsEvents=true");
@@ -137,6 +139,7 @@ TEST_F(MinimizationPolicyTest, EachChangedDecisionIsLoggedOnceAndStopEndsWithEve
     ASSERT_FALSE(cells().empty());
     coordinator().stop();
     coordinator().stop();
+    executor.runUntilIdle();
     lines = policyLines(log);
     ASSERT_EQ(lines.size(), before + 1) << "the second stop does nothing";
     EXPECT_EQ(lines.back(), "Minimization policy changed, previousReason=ready, reason=coordinatorStopped, "

@@ -387,12 +387,14 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
     }
     const std::vector<ZelmarVekMinimizationCompatibility::Application> utilities =
         ZelmarVekMinimizationCompatibility::runningApplications(processes);
-    const ZelmarVekMinimizationCompatibility::Policy utilityPolicy =
-        c_.windowShadePreferences ? c_.windowShadePreferences->policy()
-                                  : ZelmarVekMinimizationCompatibility::Policy::none();
+    // Switched first: enabling reads the utility's settings at once and disabling forgets them, so
+    // the decision never rests on the settings of a utility that started or quit since.
     if (c_.windowShadePreferences) {
         c_.windowShadePreferences->setEnabled(demand && windowShadeRuns);
     }
+    const ZelmarVekMinimizationCompatibility::Policy utilityPolicy =
+        c_.windowShadePreferences ? c_.windowShadePreferences->policy()
+                                  : ZelmarVekMinimizationCompatibility::Policy::none();
     const ZelmarVekMinimizationCompatibility::Policy effective =
         ZelmarVekMinimizationCompatibility::effectivePolicy(utilities, utilityPolicy);
 
