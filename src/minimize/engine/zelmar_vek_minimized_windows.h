@@ -133,7 +133,8 @@ public:
         std::function<std::vector<ZelmarVekMinimizedWindowGeometry::Display>()> attachedDisplays = {};
         std::function<std::uint32_t()> mainDisplayID = {};
         std::function<bool()> reduceMotion = {};
-        std::function<void(platform::Pid)> activateApplication = {};
+        // Brings a restored window's application forward; false when the system refused.
+        std::function<bool(platform::Pid)> activateApplication = {};
         // Follows the keyboard layout for the tap's Command-M while monitoring.
         std::shared_ptr<ZelmarVekMinimizationKeyboardMonitor> keyboardMonitor = {};
         // This program's own windows, which window tracking leaves out, and its process and

@@ -90,12 +90,8 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
         return appearance && appearance->reduceMotion();
     };
     environment.activateApplication = [applications = host.runningApplications](platform::Pid pid) {
-        if (!applications) {
-            return;
-        }
-        if (const platform::RunningApplicationRef record = applications->runningApplication(pid)) {
-            applications->activate(record, platform::ActivationOptions::none);
-        }
+        const platform::RunningApplicationRef record = applications ? applications->runningApplication(pid) : nullptr;
+        return record && applications->activate(record, platform::ActivationOptions::none);
     };
     if (host.distributedNotifications && host.keyboardLayouts) {
         environment.keyboardMonitor = ZelmarVekMinimizationKeyboardMonitor::create(
