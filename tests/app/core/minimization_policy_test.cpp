@@ -229,10 +229,12 @@ protected:
 
 TEST_F(WindowShadeReduxPolicyTest, WindowShadeReduxClaimingNoGestureLeavesInterceptionOnThroughout) {
     launchIntercepting();
+    application().resignActive();
     const LogCapture log;
     launchWindowShadeRedux();
     runUntil([&] { return windowShadeReduxIsListed(); });
     ASSERT_TRUE(windowShadeReduxIsListed());
+    application().becomeActive();
     // Every update the launch brings has run.
     for (int turn = 0; turn < 20; ++turn) {
         clock.advance(std::chrono::milliseconds(10), executor);
@@ -250,7 +252,11 @@ TEST_F(WindowShadeReduxPolicyTest, WindowShadeReduxClaimingEveryGestureLeavesOnl
     // Not a Boolean: the utility's settings cannot be read, so it is taken to claim everything.
     world->prefs().setExternal(kDomain, "Enabled", PlistValue(std::int64_t{1}));
     launchIntercepting();
+    application().resignActive();
     launchWindowShadeRedux();
+    runUntil([&] { return windowShadeReduxIsListed(); });
+    // Coming back to the program reads the utility's settings again.
+    application().becomeActive();
     runUntil([&] { return reason() == "compatibility"; });
     ASSERT_EQ(reason(), "compatibility");
     EXPECT_TRUE(coordinator().service().isEnabled());
