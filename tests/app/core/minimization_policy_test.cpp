@@ -1,5 +1,6 @@
 #include "support/app/minimization_fixture.h"
 
+#include "platform/sim/apps/sim_workspace.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/faults.h"
 #include "platform/sim/input/world_input.h"
@@ -208,6 +209,38 @@ TEST_F(MinimizationPolicyTest, APermissionGrantedWhileTheProgramStaysBehindStart
     EXPECT_EQ(reason(), "ready");
     EXPECT_TRUE(coordinator().service().isEnabled());
     EXPECT_FALSE(settings().statusMessage());
+}
+
+TEST_F(MinimizationPolicyTest, TheSystemsSleepWakeAndSessionNoticesAreLoggedWithTheDecisionWhileActive) {
+    launchIntercepting();
+    auto& workspace = static_cast<platform::sim::SimWorkspace&>(*host.workspace);
+    const std::string policy = coordinator().state()->summary();
+    struct Case {
+        platform::WorkspaceSessionNotice notice;
+        const char* event;
+    };
+    const std::vector<Case> cases = {
+        {platform::WorkspaceSessionNotice::willSleep, "systemWillSleep"},
+        {platform::WorkspaceSessionNotice::didWake, "systemDidWake"},
+        {platform::WorkspaceSessionNotice::screensDidSleep, "screensDidSleep"},
+        {platform::WorkspaceSessionNotice::screensDidWake, "screensDidWake"},
+        {platform::WorkspaceSessionNotice::sessionDidBecomeActive, "sessionBecameActive"},
+        {platform::WorkspaceSessionNotice::sessionDidResignActive, "sessionResignedActive"},
+    };
+    for (const Case& test : cases) {
+        const LogCapture log;
+        workspace.post(test.notice);
+        EXPECT_EQ(log.messages("windows"),
+                  std::vector<std::string>{"Minimization environment changed, event=" + std::string(test.event) +
+                                           ", policy={" + policy + "}"})
+            << test.event;
+    }
+    EXPECT_EQ(coordinator().state()->summary(), policy) << "a notice changes nothing";
+
+    coordinator().stop();
+    const LogCapture log;
+    workspace.post(platform::WorkspaceSessionNotice::didWake);
+    EXPECT_TRUE(log.messages("windows").empty()) << "nothing is logged while stopped";
 }
 
 class WindowShadeReduxPolicyTest : public MinimizationPolicyTest {

@@ -133,7 +133,8 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
     MinimizationComposition made;
     made.coordinator = ZelmarVekMinimizationCoordinator::create(
         {main, *c.store, *c.displayDirectory, c.zelmarModel, c.coordinator, *c.dockSettings,
-         *c.minimizedWindowsEnableCoordinator, *c.runningApplicationMonitor, c.iconCache.get(), engine, windowShade});
+         *c.minimizedWindowsEnableCoordinator, *c.runningApplicationMonitor, c.iconCache.get(), engine, windowShade,
+         host.workspace.get()});
     // The running window utilities are followed through the platform's notices: reading the
     // monitor's unfiltered list under tracking would register interest anew on every pass.
     if (host.runningApplications) {
