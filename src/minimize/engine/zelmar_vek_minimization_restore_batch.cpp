@@ -259,14 +259,43 @@ Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindow(std::shared_ptr<Zelm
     self->publishDescriptors();
 }
 
+namespace {
+
+// The running application that owns a window: the same process of the same launch. A process
+// number the system gave to a later launch is another application, which is left alone.
+platform::RunningApplicationRef launchOwning(const platform::RunningApplications& applications,
+                                             const ZelmarVekMinimizedWindowID& window) {
+    platform::RunningApplicationRef owner = applications.runningApplication(window.processIdentifier);
+    if (!owner || owner->isTerminated || owner->launchDate != window.processLaunchDate) {
+        return nullptr;
+    }
+    return owner;
+}
+
+} // namespace
+
 Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+    platform::RunningApplications* applications = nullptr;
+    if (const auto self = current(weak); self && primary_.processIdentifier != self->environment_.ownProcess) {
+        applications = self->environment_.runningApplications;
+        if (applications && !launchOwning(*applications, primary_)) {
+            co_return;
+        }
+    }
     const auto focus = [this](Continuation<bool> continuation) {
         tracking_.focusWindow(primary_, [continuation](bool done) { continuation.resume(done); });
     };
     const bool focused = co_await withCheckedContinuation<bool>(focus);
     const auto again = current(weak);
-    if (focused && again && again->latestRestoreRequest_ == token_ && again->environment_.activateApplication) {
-        again->environment_.activateApplication(primary_.processIdentifier);
+    if (!focused || !again || again->latestRestoreRequest_ != token_ || !again->environment_.activateApplication) {
+        co_return;
+    }
+    const platform::RunningApplicationRef owner = applications ? launchOwning(*applications, primary_) : nullptr;
+    if (applications && !owner) {
+        co_return;
+    }
+    if (!again->environment_.activateApplication(primary_.processIdentifier)) {
+        Loggers::windows.error("Activating restored window owner PID %{public}d failed", primary_.processIdentifier);
     }
 }
 

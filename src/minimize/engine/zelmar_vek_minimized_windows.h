@@ -134,7 +134,8 @@ public:
         std::function<std::vector<ZelmarVekMinimizedWindowGeometry::Display>()> attachedDisplays = {};
         std::function<std::uint32_t()> mainDisplayID = {};
         std::function<bool()> reduceMotion = {};
-        std::function<void(platform::Pid)> activateApplication = {};
+        // Brings a restored window's application forward; false when the system refused.
+        std::function<bool(platform::Pid)> activateApplication = {};
         // Lets another running application take activation from this one, so that it may come
         // to the front when its windows are restored.
         std::function<void(platform::Pid)> yieldActivation = {};

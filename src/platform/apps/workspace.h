@@ -25,6 +25,9 @@
 //   `prepareDesktopImages` tells the workspace that the pictures will be asked for soon: what their
 //   first answer would wait for is made ahead on `work`, where anything needs making. Main thread
 //   only.
+// - `sessionNotices` announces, on the main thread, the system going to sleep and waking, the
+//   displays sleeping and waking, and the user's session becoming active or not. A workspace that
+//   hears none of them announces nothing.
 // A workspace that lacks an operation answers as the system does when it refuses: false, nothing,
 // or the error "feature unsupported" (Cocoa 3328).
 
@@ -33,6 +36,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 #include "foundation/image/image.h"
+#include "foundation/observation/signal.h"
 #include "foundation/url.h"
 #include "platform/apps/running_applications.h"
 #include "platform/identifiers.h"
@@ -61,6 +65,15 @@ struct ApplicationOpenOptions {
 
 using ApplicationOpenCompletion = std::function<void(Expected<RunningApplicationRef, Error>)>;
 
+enum class WorkspaceSessionNotice {
+    willSleep,
+    didWake,
+    screensDidSleep,
+    screensDidWake,
+    sessionDidBecomeActive,
+    sessionDidResignActive,
+};
+
 class Workspace {
 public:
     virtual ~Workspace() = default;
@@ -80,6 +93,11 @@ public:
     virtual std::optional<Url> desktopImageURL(DisplayID display) const;
     virtual std::optional<std::uint64_t> desktopImageRevision() const;
     virtual void prepareDesktopImages(Executor& work) const;
+
+    Signal<WorkspaceSessionNotice>& sessionNotices() { return sessionNotices_; }
+
+private:
+    Signal<WorkspaceSessionNotice> sessionNotices_;
 };
 
 } // namespace zelmar::platform

@@ -40,6 +40,9 @@ class SimWorkspace final : public Workspace, public ApplicationNames {
 public:
     explicit SimWorkspace(World& world) : world_(world) {}
 
+    // The system's own notices: a sleep, a wake, the displays or the user's session.
+    void post(WorkspaceSessionNotice notice) { sessionNotices().emit(notice); }
+
     bool open(const Url& url) override;
     Image iconForFile(const std::string& path) const override;
     Image iconForContentType(std::string_view contentType) const override;

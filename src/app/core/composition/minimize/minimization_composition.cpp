@@ -90,12 +90,8 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
         return appearance && appearance->reduceMotion();
     };
     environment.activateApplication = [applications = host.runningApplications](platform::Pid pid) {
-        if (!applications) {
-            return;
-        }
-        if (const platform::RunningApplicationRef record = applications->runningApplication(pid)) {
-            applications->activate(record, platform::ActivationOptions::none);
-        }
+        const platform::RunningApplicationRef record = applications ? applications->runningApplication(pid) : nullptr;
+        return record && applications->activate(record, platform::ActivationOptions::none);
     };
     environment.yieldActivation = [applications = host.runningApplications,
                                    application = host.application](platform::Pid pid) {
@@ -146,7 +142,8 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
     MinimizationComposition made;
     made.coordinator = ZelmarVekMinimizationCoordinator::create(
         {main, *c.store, *c.displayDirectory, c.zelmarModel, c.coordinator, *c.dockSettings,
-         *c.minimizedWindowsEnableCoordinator, *c.runningApplicationMonitor, c.iconCache.get(), engine, windowShade});
+         *c.minimizedWindowsEnableCoordinator, *c.runningApplicationMonitor, c.iconCache.get(), engine, windowShade,
+         host.workspace.get()});
     // The running window utilities are followed through the platform's notices: reading the
     // monitor's unfiltered list under tracking would register interest anew on every pass.
     if (host.runningApplications) {

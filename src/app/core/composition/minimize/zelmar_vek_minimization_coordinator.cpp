@@ -46,6 +46,24 @@ double squaredGap(const Rect& lhs, const Rect& rhs) {
     return dx * dx + dy * dy;
 }
 
+const char* eventName(platform::WorkspaceSessionNotice notice) {
+    switch (notice) {
+    case platform::WorkspaceSessionNotice::willSleep:
+        return "systemWillSleep";
+    case platform::WorkspaceSessionNotice::didWake:
+        return "systemDidWake";
+    case platform::WorkspaceSessionNotice::screensDidSleep:
+        return "screensDidSleep";
+    case platform::WorkspaceSessionNotice::screensDidWake:
+        return "screensDidWake";
+    case platform::WorkspaceSessionNotice::sessionDidBecomeActive:
+        return "sessionBecameActive";
+    case platform::WorkspaceSessionNotice::sessionDidResignActive:
+        return "sessionResignedActive";
+    }
+    return "unknown";
+}
+
 } // namespace
 
 std::string ZelmarVekMinimizationCoordinator::State::reason() const {
@@ -95,6 +113,17 @@ void ZelmarVekMinimizationCoordinator::start() {
     }
     isActive_ = true;
     const std::weak_ptr<ZelmarVekMinimizationCoordinator> weak = weak_from_this();
+    if (c_.workspace) {
+        environment_ = c_.workspace->sessionNotices().connect([weak](platform::WorkspaceSessionNotice notice) {
+            const auto self = weak.lock();
+            if (!self || !self->isActive_) {
+                return;
+            }
+            Loggers::windows.notice("Minimization environment changed, event=%{public}s, policy={%{public}s}",
+                                    eventName(notice),
+                                    self->state_ ? self->state_->summary() : std::string("uninitialized"));
+        });
+    }
     if (c_.windowShadePreferences) {
         c_.windowShadePreferences->setDidChange([weak] {
             if (const auto self = weak.lock()) {
@@ -293,6 +322,7 @@ void ZelmarVekMinimizationCoordinator::stop() {
     }
     isActive_ = false;
     inputs_ = {};
+    environment_.disconnect();
     if (state_) {
         State stopped = *state_;
         stopped.active = false;
@@ -387,12 +417,14 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
     }
     const std::vector<ZelmarVekMinimizationCompatibility::Application> utilities =
         ZelmarVekMinimizationCompatibility::runningApplications(processes);
-    const ZelmarVekMinimizationCompatibility::Policy utilityPolicy =
-        c_.windowShadePreferences ? c_.windowShadePreferences->policy()
-                                  : ZelmarVekMinimizationCompatibility::Policy::none();
+    // Switched first: enabling reads the utility's settings at once and disabling forgets them, so
+    // the decision never rests on the settings of a utility that started or quit since.
     if (c_.windowShadePreferences) {
         c_.windowShadePreferences->setEnabled(demand && windowShadeRuns);
     }
+    const ZelmarVekMinimizationCompatibility::Policy utilityPolicy =
+        c_.windowShadePreferences ? c_.windowShadePreferences->policy()
+                                  : ZelmarVekMinimizationCompatibility::Policy::none();
     const ZelmarVekMinimizationCompatibility::Policy effective =
         ZelmarVekMinimizationCompatibility::effectivePolicy(utilities, utilityPolicy);
 

@@ -12,6 +12,8 @@
 // - `stop` clears the palettes' minimized windows and the hooks it set on the model, the windows,
 //   the icon cache and the Dock settings; the engine keeps its own hooks, which hold the
 //   coordinator weakly.
+// - While active, the system's sleep, wake and session notices are logged with the current
+//   decision ("Minimization environment changed, event=…"); nothing else follows them.
 // Main thread only; every collaborator outlives it.
 
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
@@ -21,6 +23,7 @@
 #include "dock/preferences/controller/zelmar_vek_dock_settings_controller.h"
 #include "icons/cache/item_icon_cache.h"
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
+#include "platform/apps/workspace.h"
 #include "running/monitor/running_application_monitor.h"
 #include "settings/minimized/zelmar_vek_minimized_windows_enable_coordinator.h"
 #include "store/zelmar_store.h"
@@ -68,6 +71,8 @@ public:
         ItemIconCache* iconCache = nullptr;
         std::shared_ptr<ZelmarVekMinimizedWindows> service;
         std::shared_ptr<ZelmarVekWindowShadePreferences> windowShadePreferences;
+        // Its sleep, wake and session notices are logged with the current decision while active.
+        platform::Workspace* workspace = nullptr;
     };
 
     static constexpr const char* kSuspendedMessage =
@@ -113,6 +118,7 @@ private:
     std::optional<std::string> interceptionFailure_;
     std::map<PaletteInstanceID, std::unordered_set<ZelmarVekMinimizedWindowID>> proxyHiddenArtwork_;
     ObservationHandle inputs_;
+    Connection environment_;
 };
 
 } // namespace zelmar::app
