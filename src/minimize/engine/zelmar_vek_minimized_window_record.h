@@ -5,7 +5,7 @@
 // captures. Main thread only.
 
 #include "minimize/capture/zelmar_vek_minimization_images.h"
-#include "minimize/engine/zelmar_vek_minimization_thumbnail_capture.h"
+#include "minimize/engine/images/zelmar_vek_minimization_thumbnail_capture.h"
 
 #include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
 

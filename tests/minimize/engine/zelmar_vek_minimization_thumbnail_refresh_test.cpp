@@ -1,4 +1,4 @@
-#include "minimize/engine/zelmar_vek_minimization_thumbnail_refresh.h"
+#include "minimize/engine/images/zelmar_vek_minimization_thumbnail_refresh.h"
 
 #include "foundation/async/executors/manual_executor.h"
 

@@ -1,5 +1,5 @@
-#include "minimize/engine/zelmar_vek_minimization_capture_jobs.h"
-#include "minimize/engine/zelmar_vek_minimization_image_memory.h"
+#include "minimize/engine/images/zelmar_vek_minimization_capture_jobs.h"
+#include "minimize/engine/images/zelmar_vek_minimization_image_memory.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
 #include "support/sim/sim_world_fixture.h"

@@ -1,4 +1,4 @@
-#include "minimize/engine/zelmar_vek_minimization_capture_jobs.h"
+#include "minimize/engine/images/zelmar_vek_minimization_capture_jobs.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"

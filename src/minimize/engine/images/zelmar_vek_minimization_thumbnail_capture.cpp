@@ -1,4 +1,4 @@
-#include "minimize/engine/zelmar_vek_minimization_thumbnail_capture.h"
+#include "minimize/engine/images/zelmar_vek_minimization_thumbnail_capture.h"
 
 #include "foundation/async/cancellation.h"
 

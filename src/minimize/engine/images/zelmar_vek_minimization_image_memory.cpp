@@ -1,4 +1,4 @@
-#include "minimize/engine/zelmar_vek_minimization_image_memory.h"
+#include "minimize/engine/images/zelmar_vek_minimization_image_memory.h"
 
 #include "foundation/logging/loggers.h"
 

@@ -1,4 +1,4 @@
-#include "minimize/engine/zelmar_vek_minimized_window_thumbnails.h"
+#include "minimize/engine/images/zelmar_vek_minimized_window_thumbnails.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
 #include "foundation/async/cancellation.h"

@@ -5,7 +5,7 @@
 // captures them again. It belongs to one engine and reads the engine's records, snapshots and
 // operations; it runs on the main thread with it.
 
-#include "minimize/engine/zelmar_vek_minimization_thumbnail_refresh.h"
+#include "minimize/engine/images/zelmar_vek_minimization_thumbnail_refresh.h"
 
 #include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
 #include "model/placement/palette_instance_id.h"
