@@ -164,6 +164,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     }
     records_.clear();
     snapshots_.clear();
+    fallbackIcons_.clear();
     publishDescriptors();
 }
 
@@ -449,7 +450,21 @@ std::optional<Image> ZelmarVekMinimizedWindows::imageForWindow(const ZelmarVekMi
     if (record == records_.end()) {
         return std::nullopt;
     }
-    return record->second.images.artwork();
+    if (std::optional<Image> artwork = record->second.images.artwork()) {
+        return artwork;
+    }
+    const std::optional<Url>& bundle = record->second.descriptor.applicationBundleURL;
+    if (!bundle) {
+        return environment_.windowSymbol ? environment_.windowSymbol() : std::nullopt;
+    }
+    const std::string path = bundle->path();
+    if (const auto known = fallbackIcons_.find(path); known != fallbackIcons_.end()) {
+        return known->second;
+    }
+    if (!environment_.applicationIcon) {
+        return std::nullopt;
+    }
+    return fallbackIcons_.emplace(path, environment_.applicationIcon(path)).first->second;
 }
 
 void ZelmarVekMinimizedWindows::receiveRequest(const ZelmarVekMinimizationRequest& request) {

@@ -149,6 +149,11 @@ public:
         // Followed while monitoring: application activations and memory pressure.
         platform::RunningApplications* runningApplications = nullptr;
         platform::MemoryPressure* memoryPressure = nullptr;
+        // What a window without a picture of its own shows: its application's icon, the
+        // workspace's icon of the bundle at the path, or the system's window symbol when it has
+        // no known bundle.
+        std::function<Image(const std::string& path)> applicationIcon = {};
+        std::function<std::optional<Image>()> windowSymbol = {};
     };
 
     // Hooks the owner installs; each may be absent.
@@ -215,6 +220,8 @@ public:
     // Palette geometry changed: waits re-evaluate, flights follow their cells or are dropped.
     void revalidateDestinations();
 
+    // What a palette draws for the window: its artwork; else its application's icon; else, for a
+    // window of no known bundle, the window symbol. Nothing for a window without a record.
     std::optional<Image> imageForWindow(const ZelmarVekMinimizedWindowID& window) const;
     // Monitoring, a minimized snapshot and a record whose captures go on, and nothing in flight.
     bool isThumbnailRefreshEligible(const ZelmarVekMinimizedWindowID& window) const;
@@ -301,6 +308,8 @@ private:
     std::vector<ZelmarVekMinimizedWindowDescriptor> descriptors_;
     std::uint64_t sequence_ = 0;
     std::unordered_map<ZelmarVekMinimizedWindowID, Record> records_;
+    // Application icons of windows without pictures, loaded once per bundle until monitoring stops.
+    mutable std::map<std::string, Image> fallbackIcons_;
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationWindowSnapshot> snapshots_;
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationOperation> operations_;
     std::map<Uuid, TaskHandle<void>> tasks_;

@@ -41,6 +41,13 @@ protected:
         number = world->windows().open(browser(), options);
         world->windows().setMinimized(number, true);
 
+        engine = ZelmarVekMinimizedWindows::create(makeEnvironment());
+        engine->onInterceptionFailure = [this](const std::string& message) { failures.push_back(message); };
+        engine->onChange = [this] { ++publications; };
+        start();
+    }
+
+    ZelmarVekMinimizedWindows::Environment makeEnvironment() {
         ZelmarVekMinimizedWindows::Environment environment{executor, clock};
         environment.capture.permissions = host.permissions.get();
         environment.capture.windowServer = host.windowServer.get();
@@ -52,10 +59,7 @@ protected:
             return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};
         };
         environment.mainDisplayID = [] { return 1U; };
-        engine = ZelmarVekMinimizedWindows::create(std::move(environment));
-        engine->onInterceptionFailure = [this](const std::string& message) { failures.push_back(message); };
-        engine->onChange = [this] { ++publications; };
-        start();
+        return environment;
     }
 
     void TearDown() override {
@@ -173,6 +177,56 @@ TEST_F(MinimizedWindowCapturesTest, AFirstThumbnailIsAttemptedTwiceAndNeverAThir
     EXPECT_EQ(world->calls().count("ScreenCapture.captureImage"), 4u);
     EXPECT_EQ(record().thumbnailCapture->attemptCount(), 2);
     EXPECT_TRUE(engine->imageForWindow(id));
+}
+
+// A window whose picture could not be taken still shows something in its cell: its application's
+// icon, loaded once per bundle, or the window symbol when it has no known bundle.
+TEST_F(MinimizedWindowCapturesTest, AWindowWithoutAPictureShowsItsApplicationsIconOrTheWindowSymbol) {
+    engine->stop("test");
+    const Image icon = Image::empty({32, 32});
+    const Image symbol = Image::empty({16, 16});
+    std::vector<std::string> iconLoads;
+    ZelmarVekMinimizedWindows::Environment environment = makeEnvironment();
+    environment.applicationIcon = [&](const std::string& path) {
+        iconLoads.push_back(path);
+        return icon;
+    };
+    environment.windowSymbol = [&] { return std::optional<Image>(symbol); };
+    engine = ZelmarVekMinimizedWindows::create(std::move(environment));
+    start();
+    Error refused;
+    refused.description = "The stream failed.";
+    world->faults().on("ScreenCapture.captureImage").fail(refused).always();
+
+    std::vector<ZelmarVekMinimizationWindowSnapshot> shots;
+    for (const bool bundled : {true, true, false}) {
+        ZelmarVekMinimizationWindowSnapshot shot = minimized();
+        shot.id = {browser(), std::nullopt, static_cast<platform::WindowNumber>(shots.size() + 1), Uuid::random()};
+        if (bundled) {
+            shot.application.bundleURL = Url::fileURL("/Applications/Browser.app");
+        }
+        shots.push_back(shot);
+    }
+    engine->receiveSnapshots(shots);
+    settle();
+
+    for (const std::size_t bundled : {0U, 1U}) {
+        const std::optional<Image> shown = engine->imageForWindow(shots[bundled].id);
+        ASSERT_TRUE(shown);
+        EXPECT_TRUE(shown->isSameImage(icon));
+    }
+    ASSERT_TRUE(engine->imageForWindow(shots[2].id));
+    EXPECT_TRUE(engine->imageForWindow(shots[2].id)->isSameImage(symbol));
+    EXPECT_EQ(iconLoads, std::vector<std::string>{"/Applications/Browser.app"}) << "once for both windows";
+    EXPECT_FALSE(engine->imageForWindow({browser(), std::nullopt, 99, Uuid::random()})) << "no record, nothing";
+
+    // Monitoring stopped and started again loads the icon anew.
+    engine->stop("test");
+    start();
+    engine->receiveSnapshots(shots);
+    settle();
+    ASSERT_TRUE(engine->imageForWindow(shots[0].id));
+    EXPECT_EQ(iconLoads.size(), 2U);
 }
 
 TEST_F(MinimizedWindowCapturesTest, ScreenRecordingLostIsReportedOnceForEveryAttemptedCapture) {

@@ -4,6 +4,7 @@
 
 #include "app/core/palette_views.h"
 #include "platform/qt/qt_image.h"
+#include "ui/symbols/symbol_catalog.h"
 
 #include <QApplication>
 
@@ -86,6 +87,15 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
     DisplayDirectory* displays = c.displayDirectory.get();
     environment.attachedDisplays = [displays] { return windowServerDisplays(*displays); };
     environment.mainDisplayID = [displays] { return mainDisplayID(*displays); };
+    environment.applicationIcon = [workspace = host.workspace](const std::string& path) {
+        return workspace ? workspace->iconForFile(path) : Image::empty({1, 1});
+    };
+    environment.windowSymbol = [] {
+        // Drawn once: palettes ask for it at every icon pass of a window without a picture.
+        static const std::optional<Image> symbol = platform::qt::imageFromQImage(ui::SymbolCatalog().image(
+            QStringLiteral("macwindow"), {.pointSize = 128, .primary = QColor(0x8e, 0x8e, 0x93)}, 2));
+        return symbol;
+    };
     environment.reduceMotion = [appearance = host.systemAppearance] {
         return appearance && appearance->reduceMotion();
     };
