@@ -22,6 +22,7 @@
 #include <chrono>
 #include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 namespace zelmar::app {
@@ -84,14 +85,30 @@ protected:
         return appKitPointFromWindowServer(Point(frame.midX(), frame.midY()), world->windows().primaryHeight());
     }
 
+    // Drives the program until `done`, the clock in steps of 10 ms. Window tracking answers from
+    // its own thread: the clock moves on only after the main thread has found nothing to do for a
+    // number of turns, so that an answer on its way is not overtaken by a deadline on a busy
+    // machine. Gives up after 30 s.
     void runUntil(const std::function<bool()>& done) {
-        test_support::runUntil(executor, done, [&] {
-            clock.advance(std::chrono::milliseconds(10), executor);
+        constexpr int kQuietTurns = 64;
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        int quiet = 0;
+        while (!done() && std::chrono::steady_clock::now() < giveUp) {
+            std::size_t ran = executor.runUntilIdle();
             // The palettes' root views lay their cells out in Qt's turns.
             if (stack) {
                 QCoreApplication::processEvents();
+                ran += executor.runUntilIdle();
             }
-        });
+            if (ran > 0) {
+                quiet = 0;
+            } else if (++quiet < kQuietTurns) {
+                std::this_thread::yield();
+            } else {
+                quiet = 0;
+                clock.advance(std::chrono::milliseconds(10), executor);
+            }
+        }
     }
 
     bool minimized(platform::WindowNumber number) { return world->windows().window(number)->minimized; }
