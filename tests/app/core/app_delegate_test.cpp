@@ -114,6 +114,8 @@ protected:
         application().finishLaunching();
         ASSERT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
         TearDown();
+        // The next delegate's tasks may hop onto the queues while it goes too.
+        queues = makeQueues(executor);
         log.clear();
 
         storeSettings({StoreDomain::displays, StoreDomain::palettes}, [](ZelmarStore& store) {
@@ -470,6 +472,7 @@ TEST_F(AppDelegateTest, TheEditorsOpenASecondAfterStartOnlyForExactlyOne) {
         executor.runUntilIdle();
         EXPECT_EQ(components().editorWindows->presentation().has_value(), value == "1");
         TearDown();
+        queues = makeQueues(executor);
     }
 }
 
