@@ -15,7 +15,7 @@ namespace {
 
 using MinimizationDestinationTest = MinimizationTest;
 
-struct PaletteSpec {
+struct PaletteSetup {
     const char* name;
     const char* id;
     bool showsMinimizedWindows = true;
@@ -38,7 +38,7 @@ TEST_F(MinimizationDestinationTest, TheDestinationIsTheFirstAnimatingPaletteOfTh
     constexpr const char* kHigh = "20000000-0000-4000-8000-000000000000";
     struct Case {
         const char* name;
-        std::vector<PaletteSpec> palettes;
+        std::vector<PaletteSetup> palettes;
         // The palette the window on the main display flies into; none: it minimizes as the system does.
         std::optional<std::string> chosen;
     };
@@ -56,15 +56,15 @@ TEST_F(MinimizationDestinationTest, TheDestinationIsTheFirstAnimatingPaletteOfTh
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<PaletteConfiguration> palettes;
-        for (const PaletteSpec& spec : c.palettes) {
+        for (const PaletteSetup& setup : c.palettes) {
             PaletteConfiguration palette =
-                PaletteConfiguration::makeNew(spec.name, spec.onSecondDisplay ? displays[1].id() : displays[0].id());
-            palette.id = *Uuid::fromString(spec.id);
+                PaletteConfiguration::makeNew(setup.name, setup.onSecondDisplay ? displays[1].id() : displays[0].id());
+            palette.id = *Uuid::fromString(setup.id);
             palette.displayMode =
-                spec.onSecondDisplay ? PaletteDisplayMode::thisDisplay : PaletteDisplayMode::everyDisplay;
-            palette.showsMinimizedWindows = spec.showsMinimizedWindows;
-            palette.animatesMinimizedWindows = spec.animates;
-            palette.minimizedWindowAnimation = spec.animation;
+                setup.onSecondDisplay ? PaletteDisplayMode::thisDisplay : PaletteDisplayMode::everyDisplay;
+            palette.showsMinimizedWindows = setup.showsMinimizedWindows;
+            palette.animatesMinimizedWindows = setup.animates;
+            palette.minimizedWindowAnimation = setup.animation;
             palettes.push_back(palette);
         }
         controller().store().setPalettes(palettes);
