@@ -12,7 +12,6 @@
 
 #include "layout/geometry/presentation/empty_placeholder_geometry.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
-#include "palette/item_views/badges/dock_badge_view.h"
 #include "palette/item_views/names/palette_item_name_text_view.h"
 #include "palette/item_views/strip/palette_empty_placeholder_view.h"
 #include "palette/root_view/background/palette_background_corners.h"
@@ -521,32 +520,13 @@ void PaletteRootView::finishFrame(PreparedFrame& prepared) {
 }
 
 void PaletteRootView::announceBadgeChanges() {
-    const std::vector<ShownNotificationBadge> badges = strip_->notificationBadges(environment_.displayScale);
-    const bool same = std::equal(badges.begin(), badges.end(), announcedBadges_.begin(), announcedBadges_.end(),
-                                 [](const ShownNotificationBadge& badge, const auto& announced) {
-                                     return badge.id == announced.first && badge.label == announced.second;
-                                 });
-    if (same) {
-        return;
+    if (badgeElements_.announce(strip_->notificationBadges(environment_.displayScale))) {
+        ui::notifyDrawnElementsChanged(*this);
     }
-    announcedBadges_.clear();
-    for (const ShownNotificationBadge& badge : badges) {
-        announcedBadges_.emplace_back(badge.id, badge.label);
-    }
-    ui::notifyDrawnElementsChanged(*this);
 }
 
 std::vector<ui::DrawnAccessibleElement> PaletteRootView::accessibleElements() const {
-    std::vector<ui::DrawnAccessibleElement> elements;
-    for (const ShownNotificationBadge& badge : strip_->notificationBadges(environment_.displayScale)) {
-        ui::DrawnAccessibleElement element;
-        element.key = "notificationBadge:" + badge.id.description();
-        element.role = QAccessible::StaticText;
-        element.name = notificationBadgeAccessibilityName(badge.label);
-        element.frame = badge.frame.translated(lastStripOrigin_);
-        elements.push_back(std::move(element));
-    }
-    return elements;
+    return PaletteBadgeElements::elements(strip_->notificationBadges(environment_.displayScale), lastStripOrigin_);
 }
 
 std::optional<Rect> PaletteRootView::cellFrameInScreen(const PalettePresentationItemID& id) const {

@@ -34,6 +34,7 @@
 #include "dragdrop/state/palette_drop_state.h"
 #include "palette/item_views/strip/palette_item_strip_view.h"
 #include "palette/model/palette_model.h"
+#include "palette/root_view/accessibility/palette_badge_elements_view.h"
 #include "palette/root_view/alerts/palette_alerts.h"
 #include "palette/root_view/background/palette_background_view.h"
 #include "palette/root_view/contrast/palette_automatic_name_sampler.h"
@@ -216,7 +217,7 @@ private:
     // The reports of the frame drawn last, with the click targets in its margins.
     PaletteFrameReports reports_;
     // The badges assistive technologies were last told of: the cell and the label of each.
-    std::vector<std::pair<PalettePresentationItemID, std::string>> announcedBadges_;
+    PaletteBadgeElements badgeElements_;
 };
 
 } // namespace zelmar
