@@ -137,8 +137,10 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
 Program::~Program() {
     noteQuitStage("closing the program's windows and controllers");
     deferredCodePageRelease_.cancel();
+    desktopCodePageRelease_.cancel();
     terminatingTracking_ = {};
     paletteWatcher_.reset();
+    desktopConnection_.disconnect();
     desktop_.reset();
     if (appHost_) {
         appHost_->host().application->setDelegate(nullptr);
@@ -275,6 +277,7 @@ void Program::releaseStartupPagesOnceSettled() {
         // goes idle, so that it wakes nothing later.
         startupPagesRelease_ = clock_.schedule(clock_.now() + kStartupPagesKeptFor, mainExecutor_, [this] {
             platform::linux_host::returnStartupPagesToSystem();
+            atRest_ = true;
             // Only now is the program at rest: what it holds from here on is what it keeps.
             if (!readyFile_.empty()) {
                 reportReached("rest");
@@ -305,11 +308,32 @@ void Program::releaseCodePagesAfterActivity() {
             due = std::max(due, *lastCodePageRelease_ + kCodePagesKeptWhileActive);
         }
         deferredCodePageRelease_ = clock_.schedule(due, mainExecutor_, [this] {
-            if (!delegate_->controller()->components().paletteViews().animator().isTicking()) {
+            if (!animatorIsTicking()) {
                 releaseCodePagesIfPainted();
             }
         });
     });
+    // The simulated desktop stands in for the system's own windows, which draw in other processes:
+    // what it ran to draw a change (its clock turns every minute) is given back once it has drawn,
+    // a while after its last change.
+    if (desktop_) {
+        desktopConnection_ = desktop_->changeShown().connect([this] {
+            desktopCodePageRelease_ = clock_.schedule(clock_.now() + kWorkAfterStill, mainExecutor_, [this] {
+                const std::uint64_t shown = desktop_->changesShown();
+                if (!atRest_ || shown == desktopChangesGivenBack_ || animatorIsTicking()) {
+                    // The palettes' own give-back after their animations takes it along.
+                    return;
+                }
+                desktopChangesGivenBack_ = shown;
+                ++desktopCodePageReleases_;
+                returnCodePages();
+            });
+        });
+    }
+}
+
+bool Program::animatorIsTicking() const {
+    return delegate_->controller()->components().paletteViews().animator().isTicking();
 }
 
 void Program::releaseCodePagesIfPainted() {
@@ -318,8 +342,12 @@ void Program::releaseCodePagesIfPainted() {
         return;
     }
     paintCountGivenBack_ = painted;
-    lastCodePageRelease_ = clock_.now();
     ++codePageReleases_;
+    returnCodePages();
+}
+
+void Program::returnCodePages() {
+    lastCodePageRelease_ = clock_.now();
     platform::linux_host::returnCodePagesToSystem();
 }
 

@@ -84,6 +84,8 @@ public:
     const platform::qt::SimDesktop* desktop() const { return desktop_.get(); }
     // How often the code pages were given back after a burst of work.
     std::uint64_t codePageReleases() const { return codePageReleases_; }
+    // How often the code pages were given back after the simulated desktop drew a change.
+    std::uint64_t desktopCodePageReleases() const { return desktopCodePageReleases_; }
 
 private:
     // False when another program holds the settings folder.
@@ -98,6 +100,8 @@ private:
     void releaseStartupPagesOnceSettled();
     void releaseCodePagesAfterActivity();
     void releaseCodePagesIfPainted();
+    void returnCodePages();
+    bool animatorIsTicking() const;
     // The frames every palette window has painted.
     std::uint64_t palettesPaintCount() const;
     void reportStartProgress();
@@ -131,7 +135,10 @@ private:
     Connection startupConnection_;
     // Start-up's pages given back, kStartupPagesKeptFor after the displays settled.
     Timer startupPagesRelease_;
+    // Once start-up's pages were given back: the desktop's changes before then are start-up's.
+    bool atRest_ = false;
     Connection pollConnection_;
+    Connection desktopConnection_;
     // What the palettes had painted when the code pages were last given back.
     std::uint64_t paintCountGivenBack_ = 0;
     std::uint64_t codePageReleases_ = 0;
@@ -139,6 +146,11 @@ private:
     // The give-back after the animations stopped, put off past their last paints and to the end of
     // kCodePagesKeptWhileActive.
     Timer deferredCodePageRelease_;
+    // The simulated desktop's changes when its code was last given back, and the give-back after
+    // its last change.
+    std::uint64_t desktopChangesGivenBack_ = 0;
+    std::uint64_t desktopCodePageReleases_ = 0;
+    Timer desktopCodePageRelease_;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;
     bool paletteOnScreen_ = false;

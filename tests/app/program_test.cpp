@@ -440,6 +440,33 @@ TEST_F(ProgramAtRestTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+// The simulated desktop stands in for the system's menu bar, drawn in another process: the code that
+// turned its clock is given back once it has drawn, not kept until the palettes next paint.
+TEST_F(ProgramAtRestTest, TheDesktopsClockTurningIsGivenBackOnceItHasDrawn) {
+    ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
+    clock.advance(Program::kStartupPagesKeptFor);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    const platform::qt::SimDesktop& desktop = *program.desktop();
+    const std::uint64_t shown = desktop.changesShown();
+    for (int second = 0; second <= 60 && desktop.changesShown() == shown; ++second) {
+        clock.advance(std::chrono::seconds(1));
+        QCoreApplication::processEvents();
+    }
+    ASSERT_GT(desktop.changesShown(), shown) << "the clock turns every minute";
+    const std::uint64_t before = program.desktopCodePageReleases();
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.desktopCodePageReleases(), before) << "not before its paint";
+    clock.advance(Program::kWorkAfterStill);
+    EXPECT_TRUE(runEventsUntil([&] { return program.desktopCodePageReleases() == before + 1; }));
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 // A burst of animation that ends soon after the last give-back is given back once the while the
 // code is kept for is over, not only at the next minute's poll: a pointer that sweeps along a
 // palette makes several bursts, and what the last one ran would otherwise stay resident.

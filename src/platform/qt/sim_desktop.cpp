@@ -102,6 +102,7 @@ void SimDesktop::addAction(QAction* action) {
 }
 
 void SimDesktop::refresh() {
+    const std::uint64_t shownBefore = changesShown_;
     const sim::DesktopScene scene = sim::desktopScene(world_);
     std::map<DisplayID, std::unique_ptr<SimDesktopWindow>> kept;
     for (const sim::DesktopDisplay& display : scene.displays) {
@@ -117,7 +118,9 @@ void SimDesktop::refresh() {
             window->setDockClickHandler([this](Point location) { world_.windowActions().clickDock(location); });
         }
         window->setGeometry(qtRectFromAppKit(display.frame, scene.displays.front().frame));
+        const std::uint64_t windowShown = window->changesShown();
         window->show(scene, display.id);
+        changesShown_ += window->changesShown() - windowShown;
         window->QWidget::show();
         kept.emplace(display.id, std::move(window));
     }
@@ -128,6 +131,9 @@ void SimDesktop::refresh() {
         } else if (!frames_->isActive()) {
             frames_->start();
         }
+    }
+    if (changesShown_ != shownBefore) {
+        changeShown_.emit();
     }
 }
 

@@ -43,6 +43,10 @@ public:
     void addAction(QAction* action);
     // Shows the World as it is now (done by itself as the World changes).
     void refresh();
+    // How many times a desktop window has drawn a change; `changeShown` tells after a refresh that
+    // drew one (the clock turning, say), for the program to give back the code that drew it.
+    std::uint64_t changesShown() const { return changesShown_; }
+    Signal<>& changeShown() { return changeShown_; }
 
 private:
     void scheduleRefresh();
@@ -58,6 +62,8 @@ private:
     QList<QAction*> actions_;
     ScopedConnections connections_;
     Timer clockTick_;
+    std::uint64_t changesShown_ = 0;
+    Signal<> changeShown_;
 };
 
 } // namespace zelmar::platform::qt

@@ -57,6 +57,7 @@ void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
 }
 
 void SimDesktopWindow::showChange() {
+    ++changesShown_;
     if (!background_) {
         update();
         return;

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -39,6 +40,8 @@ public:
     // Whether the X server keeps the picture (then Qt neither paints the window nor holds a buffer
     // for it).
     bool isShownByServer() const { return background_ != nullptr; }
+    // How many times the window has drawn a changed scene.
+    std::uint64_t changesShown() const { return changesShown_; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -62,6 +65,7 @@ private:
     const QImage& icon(const std::filesystem::path& path, QSize pixels);
 
     sim::DesktopScene scene_;
+    std::uint64_t changesShown_ = 0;
     std::optional<sim::DesktopDisplay> display_;
     struct TileIcon {
         QSize pixels;
