@@ -88,6 +88,9 @@ public:
         virtual Task<void> animate(double duration) = 0;
         virtual void update(Rect destinationFrame, std::optional<Rect> displayFrame) = 0;
         virtual void close() = 0;
+        // Calls `shown` once, on the main thread: when the flight's first frame is on screen, or
+        // when it has closed without showing one. It may call it before it returns.
+        virtual void whenFirstFrameShown(std::function<void()> shown) = 0;
     };
     struct FlightRequest {
         ZelmarVekMinimizationAnimationStyle style;

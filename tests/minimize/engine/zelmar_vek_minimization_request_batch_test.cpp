@@ -36,11 +36,13 @@ namespace {
 using namespace std::chrono_literals;
 using Snapshot = ZelmarVekMinimizationWindowSnapshot;
 
-// A flight that takes its duration on the manual clock.
+// A flight that takes its duration on the manual clock. Its panel shows its first frame at once,
+// or, when it `waitsForFrame`, once the test calls `showFirstFrame`.
 class TimedFlight final : public ZelmarVekMinimizedWindows::Flight, public std::enable_shared_from_this<TimedFlight> {
 public:
-    TimedFlight(ZelmarVekMinimizedWindows::FlightRequest request, Clock& clock, std::function<void()> onAnimate)
-        : request(std::move(request)), clock_(clock), onAnimate_(std::move(onAnimate)) {}
+    TimedFlight(ZelmarVekMinimizedWindows::FlightRequest request, Clock& clock, std::function<void()> onAnimate,
+                bool waitsForFrame = false)
+        : request(std::move(request)), clock_(clock), onAnimate_(std::move(onAnimate)), showsFrame_(!waitsForFrame) {}
 
     Task<void> animate(double duration) override {
         durations.push_back(duration);
@@ -50,7 +52,21 @@ public:
         return fly(&clock_, duration);
     }
     void update(Rect, std::optional<Rect>) override {}
-    void close() override { closed = true; }
+    void close() override {
+        closed = true;
+        tellShown();
+    }
+    void whenFirstFrameShown(std::function<void()> shown) override {
+        if (closed || showsFrame_) {
+            shown();
+            return;
+        }
+        waiting_.push_back(std::move(shown));
+    }
+    void showFirstFrame() {
+        showsFrame_ = true;
+        tellShown();
+    }
 
     ZelmarVekMinimizedWindows::FlightRequest request;
     std::vector<double> durations;
@@ -64,8 +80,16 @@ private:
         }
     }
 
+    void tellShown() {
+        for (std::function<void()>& shown : std::exchange(waiting_, {})) {
+            shown();
+        }
+    }
+
     Clock& clock_;
     std::function<void()> onAnimate_;
+    bool showsFrame_;
+    std::vector<std::function<void()>> waiting_;
 };
 
 // Public: the early-exit cases arrange it from outside.
@@ -102,7 +126,8 @@ public:
         environment.mainDisplayID = [] { return 1U; };
         environment.reduceMotion = [this] { return reduceMotion; };
         environment.makeFlight = [this](ZelmarVekMinimizedWindows::FlightRequest request) {
-            auto flight = std::make_shared<TimedFlight>(std::move(request), clock, [this] { onAnimate(); });
+            auto flight = std::make_shared<TimedFlight>(
+                std::move(request), clock, [this] { onAnimate(); }, panelsWaitForFrame);
             flights.push_back(flight);
             return flight;
         };
@@ -209,6 +234,8 @@ public:
     bool destinationPending = false;
     bool confirms = true;
     bool holdsAnswers = false;
+    // The flights' panels show their first frames only when told to.
+    bool panelsWaitForFrame = false;
     std::vector<std::function<void(bool)>> held;
     std::vector<Command> commands;
     // The window images taken when each command was sent.
