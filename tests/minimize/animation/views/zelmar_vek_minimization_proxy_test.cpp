@@ -41,6 +41,13 @@ protected:
         stack = std::make_unique<platform::qt::QtWindowStack>(*host.windowRegistry, host.windowServer.get());
     }
     void TearDown() override {
+        // A flight still running holds its proxy: ended here, its panel is neither left on screen
+        // nor painted later, in another test, with this test's clock.
+        if (proxy) {
+            proxy->close();
+        }
+        executor.runUntilIdle();
+        handles.clear();
         proxy.reset();
         stack.reset();
     }
