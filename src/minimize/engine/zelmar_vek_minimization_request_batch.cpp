@@ -243,8 +243,8 @@ std::vector<std::shared_ptr<ZelmarVekMinimizedWindows::Flight>>
 ZelmarVekMinimizationRequestBatch::builtFlights(const ZelmarVekMinimizedWindows& engine) const {
     std::vector<std::shared_ptr<ZelmarVekMinimizedWindows::Flight>> built;
     for (const auto& [window, flight] : flights_) {
-        if (const auto made = engine.flights_.find(window); made != engine.flights_.end()) {
-            built.push_back(made->second);
+        if (std::shared_ptr<ZelmarVekMinimizedWindows::Flight> made = engine.flights_.flight(window)) {
+            built.push_back(std::move(made));
         }
     }
     return built;
@@ -289,9 +289,8 @@ ZelmarVekMinimizationRequestBatch::planFlight(ZelmarVekMinimizedWindows& engine,
     if (!made) {
         return std::nullopt;
     }
-    engine.inboundDestinations_[id] = *destination;
-    Completion::hideArtwork(engine, id, destination->instanceID);
-    engine.flights_[id] = std::move(made);
+    engine.flights_.add(id, std::move(made), destination);
+    engine.flights_.hideArtwork(id, destination->instanceID);
     const double slowMotion = request_.modifiers.contains(platform::ModifierFlags::shift) ? kSlowMotionFactor : 1;
     return Flight{*destination, style.minimizeDuration * slowMotion};
 }

@@ -226,7 +226,7 @@ ZelmarVekMinimizationRestoreBatch::buildFlights(ZelmarVekMinimizedWindows& engin
         if (!made) {
             continue;
         }
-        engine.flights_[window] = made;
+        engine.flights_.add(window, made);
         departures.push_back({window, source->instanceID, std::move(made)});
     }
     return departures;
@@ -238,14 +238,10 @@ void ZelmarVekMinimizationRestoreBatch::startLayout(ZelmarVekMinimizedWindows& e
     for (const Departure& departure : departures) {
         const ZelmarVekMinimizedWindowID& window = departure.window;
         // A window whose flight ended while it appeared restores without one.
-        const auto flight = engine.flights_.find(window);
-        if (!isCurrent(engine, window) || flight == engine.flights_.end() || flight->second != departure.flight) {
+        if (!isCurrent(engine, window) || engine.flights_.flight(window) != departure.flight) {
             continue;
         }
-        engine.hiddenArtwork_[window] = departure.palette;
-        if (engine.setArtworkHidden) {
-            engine.setArtworkHidden(window, departure.palette, true);
-        }
+        engine.flights_.hideArtwork(window, departure.palette);
         engine.operations_[window].hasStartedRestoreAnimation = true;
         flying.push_back(window);
     }
@@ -262,9 +258,7 @@ Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindow(std::shared_ptr<Zelm
                                                             ZelmarVekMinimizedWindowID window) {
     std::shared_ptr<ZelmarVekMinimizedWindows::Flight> flight;
     if (const auto self = batch->current(weak); self && batch->isCurrent(*self, window)) {
-        if (const auto found = self->flights_.find(window); found != self->flights_.end()) {
-            flight = found->second;
-        }
+        flight = self->flights_.flight(window);
     } else {
         co_return;
     }
