@@ -27,14 +27,6 @@ bool ZelmarVekMinimizationMinimizeCompletion::isCurrent(const Engine& engine, co
            engine.snapshots_.contains(snapshot.id) && !currentTaskIsCancelled();
 }
 
-void ZelmarVekMinimizationMinimizeCompletion::hideArtwork(Engine& engine, const ZelmarVekMinimizedWindowID& window,
-                                                          const PaletteInstanceID& palette) {
-    engine.hiddenArtwork_[window] = palette;
-    if (engine.setArtworkHidden) {
-        engine.setArtworkHidden(window, palette, true);
-    }
-}
-
 bool ZelmarVekMinimizationMinimizeCompletion::destinationDisplayIsAttached(
     const Engine& engine, const ZelmarVekMinimizedWindowDestination& where) {
     return engine.environment_.attachedDisplays &&
@@ -71,10 +63,9 @@ Task<void> ZelmarVekMinimizationMinimizeCompletion::finishMinimize(
                 record->second.descriptor.isMinimized = true;
             }
             self->publishDescriptors();
-            const auto flying = self->flights_.find(snapshot.id);
             if (self->monitoring_.interceptsEvents() && destination &&
-                destinationDisplayIsAttached(*self, *destination) && flying != self->flights_.end()) {
-                flight = flying->second;
+                destinationDisplayIsAttached(*self, *destination)) {
+                flight = self->flights_.flight(snapshot.id);
             }
         } else {
             Loggers::windows.error("Minimizing window %{public}u failed to confirm native state", snapshot.id.windowID);

@@ -36,8 +36,6 @@ public:
     // Monitoring runs in `epoch`, the window's operation carries `token`, the engine still tracks
     // the window and the current task goes on.
     static bool isCurrent(const Engine& engine, const Snapshot& snapshot, const Uuid& token, std::uint64_t epoch);
-    // Hides the window's artwork in `palette` while its image flies; the end of the flight shows it.
-    static void hideArtwork(Engine& engine, const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID& palette);
     // The destination's palette is still on an attached display.
     static bool destinationDisplayIsAttached(const Engine& engine, const ZelmarVekMinimizedWindowDestination& where);
 

@@ -1,5 +1,6 @@
 #include "minimize/engine/zelmar_vek_minimization_request_batch.h"
 
+#include "minimize/engine/zelmar_vek_minimization_first_frames.h"
 #include "minimize/engine/zelmar_vek_minimization_minimize_completion.h"
 #include "minimize/engine/zelmar_vek_minimization_window_list.h"
 
@@ -17,6 +18,7 @@ namespace {
 
 using Completion = ZelmarVekMinimizationMinimizeCompletion;
 using Readiness = ZelmarVekMinimizationDestinationReadiness;
+using FirstFrames = ZelmarVekMinimizationFirstFrames;
 
 bool reducesMotion(const ZelmarVekMinimizedWindows::Environment& environment) {
     return environment.reduceMotion && environment.reduceMotion();
@@ -130,23 +132,40 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
                                batch->token_.uuidString());
     }
     prepared = readiness == Readiness::Result::ready;
-    std::vector<TaskHandle<void>> minimizes;
+    FirstFrames::Flights built;
+    Clock* clock = nullptr;
     if (const auto self = weak.lock(); self && prepared && (!self->prepareTransition || self->prepareTransition())) {
         batch->planFlights(*self);
-        for (const Snapshot& snapshot : batch->snapshots_) {
-            const auto flight = batch->flights_.find(snapshot.id);
-            const bool flies = flight != batch->flights_.end();
-            minimizes.push_back(spawn(
-                *main, Completion::finishMinimize(weak, snapshot, batch->token_, batch->epoch_,
-                                                  flies ? std::optional(flight->second.destination) : std::nullopt,
-                                                  flies ? flight->second.duration : 0)));
-        }
+        built = batch->builtFlights(*self);
+        clock = &self->environment_.clock;
     } else {
         prepared = false;
     }
     if (!prepared) {
         co_await batch->minimizeNatively(weak);
         co_return;
+    }
+    // The windows go only under their images.
+    const FirstFrames::Result shown =
+        built.empty() ? FirstFrames::Result::shown : co_await FirstFrames::wait(std::move(built), main, clock);
+    if (shown == FirstFrames::Result::timedOut) {
+        Loggers::windows.error("Flights of minimization batch %{public}s showed no first frame within %{public}ld "
+                               "ms, minimizing without them",
+                               batch->token_.uuidString(), FirstFrames::deadlineMilliseconds());
+    }
+    // Each window's minimize checks that it is still the batch's; stopped monitoring has minimized
+    // what was waiting.
+    if (weak.expired()) {
+        co_return;
+    }
+    std::vector<TaskHandle<void>> minimizes;
+    for (const Snapshot& snapshot : batch->snapshots_) {
+        const auto flight = batch->flights_.find(snapshot.id);
+        const bool flies = flight != batch->flights_.end();
+        minimizes.push_back(
+            spawn(*main, Completion::finishMinimize(weak, snapshot, batch->token_, batch->epoch_,
+                                                    flies ? std::optional(flight->second.destination) : std::nullopt,
+                                                    flies ? flight->second.duration : 0)));
     }
     co_await awaitEach(std::move(minimizes));
     if (const auto self = weak.lock()) {
@@ -220,6 +239,17 @@ void ZelmarVekMinimizationRequestBatch::planFlights(ZelmarVekMinimizedWindows& e
     }
 }
 
+std::vector<std::shared_ptr<ZelmarVekMinimizedWindows::Flight>>
+ZelmarVekMinimizationRequestBatch::builtFlights(const ZelmarVekMinimizedWindows& engine) const {
+    std::vector<std::shared_ptr<ZelmarVekMinimizedWindows::Flight>> built;
+    for (const auto& [window, flight] : flights_) {
+        if (std::shared_ptr<ZelmarVekMinimizedWindows::Flight> made = engine.flights_.flight(window)) {
+            built.push_back(std::move(made));
+        }
+    }
+    return built;
+}
+
 std::optional<ZelmarVekMinimizationRequestBatch::Flight>
 ZelmarVekMinimizationRequestBatch::planFlight(ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const {
     const ZelmarVekMinimizedWindowID& id = snapshot.id;
@@ -259,9 +289,8 @@ ZelmarVekMinimizationRequestBatch::planFlight(ZelmarVekMinimizedWindows& engine,
     if (!made) {
         return std::nullopt;
     }
-    engine.inboundDestinations_[id] = *destination;
-    Completion::hideArtwork(engine, id, destination->instanceID);
-    engine.flights_[id] = std::move(made);
+    engine.flights_.add(id, std::move(made), destination);
+    engine.flights_.hideArtwork(id, destination->instanceID);
     const double slowMotion = request_.modifiers.contains(platform::ModifierFlags::shift) ? kSlowMotionFactor : 1;
     return Flight{*destination, style.minimizeDuration * slowMotion};
 }

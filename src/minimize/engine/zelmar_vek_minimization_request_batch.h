@@ -6,9 +6,10 @@
 //
 // The batch captures each window's image (one to fly for a window that will fly, else a
 // thumbnail), lets the palettes lay out the cells it reserved and waits at most a second for them,
-// puts an image over each window that flies, from the one furthest back to the front one, and then
-// minimizes every window of the batch, each on its own, its image flying into its cell once the
-// system has minimized it. With Shift held every flight lasts ten times as long.
+// puts an image over each window that flies, from the one furthest back to the front one, waits
+// (briefly) until those images are on screen, and then minimizes every window of the batch, each
+// on its own, its image flying into its cell once the system has minimized it. With Shift held
+// every flight lasts ten times as long.
 // - The whole batch is minimized the system's way, without flights, when the prerequisites of a
 //   flight changed or the palette geometry is not ready within the second (or the wait was
 //   cancelled by the end of interception). A window that cannot fly (no image, a frame on no
@@ -76,6 +77,9 @@ private:
                         std::weak_ptr<ZelmarVekMinimizedWindows> weak);
     void planFlights(ZelmarVekMinimizedWindows& engine);
     std::optional<Flight> planFlight(ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const;
+    // The flights the planning built, for the wait for their first frames.
+    std::vector<std::shared_ptr<ZelmarVekMinimizedWindows::Flight>>
+    builtFlights(const ZelmarVekMinimizedWindows& engine) const;
     Task<void> minimizeNatively(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const;
 
     std::vector<Snapshot> snapshots_;

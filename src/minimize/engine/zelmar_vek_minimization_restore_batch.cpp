@@ -1,5 +1,6 @@
 #include "minimize/engine/zelmar_vek_minimization_restore_batch.h"
 
+#include "minimize/engine/zelmar_vek_minimization_first_frames.h"
 #include "minimize/engine/zelmar_vek_minimization_minimize_completion.h"
 
 #include "foundation/async/cancellation.h"
@@ -11,6 +12,8 @@
 #include <utility>
 
 namespace zelmar {
+
+using FirstFrames = ZelmarVekMinimizationFirstFrames;
 
 ZelmarVekMinimizationRestoreBatch::ZelmarVekMinimizationRestoreBatch(std::vector<ZelmarVekMinimizedWindowID> windows,
                                                                      ZelmarVekMinimizedWindowID primary,
@@ -168,20 +171,42 @@ Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<Zelma
     const Readiness::Result result = currentTaskIsCancelled() ? Readiness::Result::cancelled
                                      : waiting                ? co_await std::move(*waiting)
                                                               : Readiness::Result::ready;
-    const auto self = batch->current(weak);
-    if (result == Readiness::Result::timedOut) {
+    std::vector<Departure> departures;
+    bool departs = false;
+    Executor* main = nullptr;
+    Clock* clock = nullptr;
+    if (const auto self = batch->current(weak); result == Readiness::Result::timedOut) {
         Loggers::windows.error(
             "Palette layout did not settle before restoring a batch of %{public}ld windows, using native restoration",
             static_cast<long>(batch->windows_.size()));
     } else if (result == Readiness::Result::ready && self && self->animates(batch->style_.restoreDuration) &&
                (!self->prepareTransition || self->prepareTransition())) {
-        batch->setUpFlights(*self);
+        departures = batch->buildFlights(*self);
+        departs = true;
+        main = &self->environment_.main;
+        clock = &self->environment_.clock;
+    }
+    if (!departures.empty()) {
+        FirstFrames::Flights built;
+        for (const Departure& departure : departures) {
+            built.push_back(departure.flight);
+        }
+        // The cells change only under their images.
+        if (co_await FirstFrames::wait(std::move(built), main, clock) == FirstFrames::Result::timedOut) {
+            Loggers::windows.error("Flights of a restore batch of %{public}ld windows showed no first frame within "
+                                   "%{public}ld ms, restoring without them",
+                                   static_cast<long>(batch->windows_.size()), FirstFrames::deadlineMilliseconds());
+        }
+    }
+    if (const auto self = batch->current(weak); self && departs) {
+        batch->startLayout(*self, departures);
     }
     gate->release(*lease);
 }
 
-void ZelmarVekMinimizationRestoreBatch::setUpFlights(ZelmarVekMinimizedWindows& engine) {
-    std::vector<ZelmarVekMinimizedWindowID> flying;
+std::vector<ZelmarVekMinimizationRestoreBatch::Departure>
+ZelmarVekMinimizationRestoreBatch::buildFlights(ZelmarVekMinimizedWindows& engine) const {
+    std::vector<Departure> departures;
     for (const ZelmarVekMinimizedWindowID& window : windows_) {
         if (!isCurrent(engine, window) || (engine.restoreLayoutIsPending && engine.restoreLayoutIsPending(window)) ||
             !hasAnimationImage(engine, window)) {
@@ -195,18 +220,28 @@ void ZelmarVekMinimizationRestoreBatch::setUpFlights(ZelmarVekMinimizedWindows& 
         if (!source || !target) {
             continue;
         }
-        // Stands over the cell before the cell changes.
         std::shared_ptr<ZelmarVekMinimizedWindows::Flight> made = engine.environment_.makeFlight(
             {style_, ZelmarVekMinimizedWindows::Direction::restore, *engine.records_.at(window).images.animationImage(),
              source->artworkFrame, *target, source->paletteEdge, std::nullopt, std::nullopt, std::nullopt});
         if (!made) {
             continue;
         }
-        engine.hiddenArtwork_[window] = source->instanceID;
-        if (engine.setArtworkHidden) {
-            engine.setArtworkHidden(window, source->instanceID, true);
+        engine.flights_.add(window, made);
+        departures.push_back({window, source->instanceID, std::move(made)});
+    }
+    return departures;
+}
+
+void ZelmarVekMinimizationRestoreBatch::startLayout(ZelmarVekMinimizedWindows& engine,
+                                                    const std::vector<Departure>& departures) const {
+    std::vector<ZelmarVekMinimizedWindowID> flying;
+    for (const Departure& departure : departures) {
+        const ZelmarVekMinimizedWindowID& window = departure.window;
+        // A window whose flight ended while it appeared restores without one.
+        if (!isCurrent(engine, window) || engine.flights_.flight(window) != departure.flight) {
+            continue;
         }
-        engine.flights_[window] = made;
+        engine.flights_.hideArtwork(window, departure.palette);
         engine.operations_[window].hasStartedRestoreAnimation = true;
         flying.push_back(window);
     }
@@ -223,9 +258,7 @@ Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindow(std::shared_ptr<Zelm
                                                             ZelmarVekMinimizedWindowID window) {
     std::shared_ptr<ZelmarVekMinimizedWindows::Flight> flight;
     if (const auto self = batch->current(weak); self && batch->isCurrent(*self, window)) {
-        if (const auto found = self->flights_.find(window); found != self->flights_.end()) {
-            flight = found->second;
-        }
+        flight = self->flights_.flight(window);
     } else {
         co_return;
     }

@@ -3,8 +3,9 @@
 // ZelmarVekMinimizationRestoreBatch: the windows one restore request takes out of a palette, under
 // one token. When the palette's style flies restores (and Reduce Motion is off), the batch first
 // captures an image for each window that has none, then, holding the restore gate, waits at most a
-// second for the palettes' restore layout, sets up a flight from each cell back onto its window
-// (hiding the cell's artwork under it) and starts the layout that takes the cells away. Each
+// second for the palettes' restore layout, sets up a flight from each cell back onto its window,
+// waits (briefly) until those images are on screen, hides the cells' artwork under them and starts
+// the layout that takes the cells away. Each
 // window then flies and is restored through window tracking, each on its own; when the batch is
 // still the latest request it focuses the primary window and activates its application.
 // - A window without an image, without its cell in the palette or with a frame on no display is
@@ -55,7 +56,16 @@ private:
     // Sets up the flights back onto the windows under the restore gate.
     static Task<void> startFlights(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
                                    std::weak_ptr<ZelmarVekMinimizedWindows> weak);
-    void setUpFlights(ZelmarVekMinimizedWindows& engine);
+    // A flight from its cell, built before the cell may change.
+    struct Departure {
+        ZelmarVekMinimizedWindowID window;
+        PaletteInstanceID palette;
+        std::shared_ptr<ZelmarVekMinimizedWindows::Flight> flight;
+    };
+    std::vector<Departure> buildFlights(ZelmarVekMinimizedWindows& engine) const;
+    // Once the images stand over their cells: hides the cells' artwork and lets the palettes take
+    // the cells away.
+    void startLayout(ZelmarVekMinimizedWindows& engine, const std::vector<Departure>& departures) const;
     static Task<void> restoreWindow(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
                                     std::weak_ptr<ZelmarVekMinimizedWindows> weak, ZelmarVekMinimizedWindowID window);
     Task<void> focusPrimary(std::weak_ptr<ZelmarVekMinimizedWindows> weak);

@@ -72,6 +72,25 @@ std::optional<Rect> screenFrame(const Display& display, const std::vector<Displa
     return Rect(frame.minX(), main->frame.height() - frame.maxY(), frame.width(), frame.height());
 }
 
+std::optional<Rect> windowScreenFrame(const std::optional<Rect>& frame, const std::vector<Display>& displays,
+                                      std::uint32_t mainID) {
+    if (!frame || !isUsableFrame(*frame)) {
+        return std::nullopt;
+    }
+    std::optional<double> mainHeight;
+    bool onScreen = false;
+    for (const Display& display : displays) {
+        if (display.id == mainID) {
+            mainHeight = display.frame.height();
+        }
+        onScreen = onScreen || display.frame.intersects(*frame);
+    }
+    if (!mainHeight || !onScreen) {
+        return std::nullopt;
+    }
+    return Rect(frame->minX(), *mainHeight - frame->maxY(), frame->width(), frame->height());
+}
+
 bool isAttached(const Rect& frame, const std::vector<Display>& displays) {
     return std::any_of(displays.begin(), displays.end(),
                        [&](const Display& display) { return screenFrame(display, displays) == frame; });

@@ -30,6 +30,12 @@ std::uint32_t displayID(const std::optional<Rect>& frame, const std::vector<Disp
 // with the height of the display whose window-server origin is (0, 0); none when no display is.
 std::optional<Rect> screenFrame(const Display& display, const std::vector<Display>& displays);
 
+// A window's frame (window-server space) in screen space, flipped with the height of the display
+// `mainID`: none for a missing or unusable frame, one on no display, or when the main display is
+// not attached.
+std::optional<Rect> windowScreenFrame(const std::optional<Rect>& frame, const std::vector<Display>& displays,
+                                      std::uint32_t mainID);
+
 // Whether a display of the list has exactly `frame` (in screen space): a palette's display that
 // was detached has none.
 bool isAttached(const Rect& frame, const std::vector<Display>& displays);

@@ -58,9 +58,6 @@ ZelmarVekMinimizedWindows::~ZelmarVekMinimizedWindows() {
     for (auto& [token, task] : tasks_) {
         task.cancel();
     }
-    for (auto& [window, flight] : flights_) {
-        flight->close();
-    }
 }
 
 void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvents,
@@ -100,7 +97,7 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
         destinationReadiness_->cancelAll();
         for (const auto& [window, operation] : operations_) {
             if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing) {
-                endTransition(window);
+                flights_.end(window);
             }
         }
     }
@@ -151,13 +148,7 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     restoreLayoutReadiness_->cancelAll();
     restoreStartGate_->reset();
     latestRestoreRequest_.reset();
-    std::vector<ZelmarVekMinimizedWindowID> flying;
-    for (const auto& [window, flight] : flights_) {
-        flying.push_back(window);
-    }
-    for (const ZelmarVekMinimizedWindowID& window : flying) {
-        endTransition(window);
-    }
+    flights_.endAll();
     operations_.clear();
     for (auto& [window, record] : records_) {
         record.thumbnailCapture->cancel();
@@ -184,7 +175,7 @@ void ZelmarVekMinimizedWindows::receiveSnapshots(std::vector<ZelmarVekMinimizati
         }
     }
     for (const ZelmarVekMinimizedWindowID& window : gone) {
-        endTransition(window);
+        flights_.end(window);
         operations_.erase(window);
         snapshots_.erase(window);
         forgetWindow(window);
@@ -218,7 +209,7 @@ void ZelmarVekMinimizedWindows::applySnapshot(const ZelmarVekMinimizationWindowS
     }
     const auto operation = operations_.find(snapshot.id);
     if (operation != operations_.end() && operation->second.phase == ZelmarVekMinimizationOperation::Phase::restoring) {
-        endTransition(snapshot.id);
+        flights_.end(snapshot.id);
         operations_.erase(operation);
     }
     if (!operations_.contains(snapshot.id)) {
@@ -374,22 +365,6 @@ void ZelmarVekMinimizedWindows::publishDescriptors() {
     }
 }
 
-void ZelmarVekMinimizedWindows::endTransition(const ZelmarVekMinimizedWindowID& window) {
-    inboundDestinations_.erase(window);
-    if (const auto flight = flights_.find(window); flight != flights_.end()) {
-        const std::shared_ptr<Flight> closing = std::move(flight->second);
-        flights_.erase(flight);
-        closing->close();
-    }
-    if (const auto hidden = hiddenArtwork_.find(window); hidden != hiddenArtwork_.end()) {
-        const PaletteInstanceID palette = hidden->second;
-        hiddenArtwork_.erase(hidden);
-        if (setArtworkHidden) {
-            setArtworkHidden(window, palette, false);
-        }
-    }
-}
-
 std::uint32_t ZelmarVekMinimizedWindows::displayOf(const std::optional<Rect>& frame) const {
     const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays =
         environment_.attachedDisplays ? environment_.attachedDisplays()
@@ -399,23 +374,11 @@ std::uint32_t ZelmarVekMinimizedWindows::displayOf(const std::optional<Rect>& fr
 }
 
 std::optional<Rect> ZelmarVekMinimizedWindows::screenFrame(const std::optional<Rect>& frame) const {
-    if (!frame || !ZelmarVekMinimizedWindowGeometry::isUsableFrame(*frame) || !environment_.attachedDisplays) {
+    if (!environment_.attachedDisplays) {
         return std::nullopt;
     }
-    const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays = environment_.attachedDisplays();
-    const std::uint32_t mainID = environment_.mainDisplayID ? environment_.mainDisplayID() : 0;
-    std::optional<double> mainHeight;
-    bool onScreen = false;
-    for (const ZelmarVekMinimizedWindowGeometry::Display& display : displays) {
-        if (display.id == mainID) {
-            mainHeight = display.frame.height();
-        }
-        onScreen = onScreen || display.frame.intersects(*frame);
-    }
-    if (!mainHeight || !onScreen) {
-        return std::nullopt;
-    }
-    return Rect(frame->minX(), *mainHeight - frame->maxY(), frame->width(), frame->height());
+    return ZelmarVekMinimizedWindowGeometry::windowScreenFrame(
+        frame, environment_.attachedDisplays(), environment_.mainDisplayID ? environment_.mainDisplayID() : 0);
 }
 
 ZelmarVekMinimizationAnimationStyle ZelmarVekMinimizedWindows::styleOf(const PaletteInstanceID& palette) const {
@@ -438,7 +401,7 @@ bool ZelmarVekMinimizedWindows::owns(const ZelmarVekMinimizedWindowID& window, c
 }
 
 void ZelmarVekMinimizedWindows::endOperation(const ZelmarVekMinimizedWindowID& window) {
-    endTransition(window);
+    flights_.end(window);
     operations_.erase(window);
     if (const auto found = records_.find(window); found != records_.end()) {
         found->second.images.setAnimationImage(std::nullopt);
@@ -453,18 +416,7 @@ std::optional<Image> ZelmarVekMinimizedWindows::imageForWindow(const ZelmarVekMi
     if (std::optional<Image> artwork = record->second.images.artwork()) {
         return artwork;
     }
-    const std::optional<Url>& bundle = record->second.descriptor.applicationBundleURL;
-    if (!bundle) {
-        return environment_.windowSymbol ? environment_.windowSymbol() : std::nullopt;
-    }
-    const std::string path = bundle->path();
-    if (const auto known = fallbackIcons_.find(path); known != fallbackIcons_.end()) {
-        return known->second;
-    }
-    if (!environment_.applicationIcon) {
-        return std::nullopt;
-    }
-    return fallbackIcons_.emplace(path, environment_.applicationIcon(path)).first->second;
+    return fallbackIcons_.image(record->second.descriptor.applicationBundleURL);
 }
 
 void ZelmarVekMinimizedWindows::receiveRequest(const ZelmarVekMinimizationRequest& request) {
@@ -631,30 +583,7 @@ void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palett
 void ZelmarVekMinimizedWindows::revalidateDestinations() {
     destinationReadiness_->refresh();
     restoreLayoutReadiness_->refresh();
-    std::vector<ZelmarVekMinimizedWindowID> flying;
-    for (const auto& [window, destination] : inboundDestinations_) {
-        flying.push_back(window);
-    }
-    for (const ZelmarVekMinimizedWindowID& window : flying) {
-        const ZelmarVekMinimizedWindowDestination old = inboundDestinations_.at(window);
-        const std::uint32_t display = records_.contains(window) ? records_.at(window).descriptor.displayID : 0;
-        const bool eligible = destinationIsEligible && destinationIsEligible(old.instanceID, display);
-        const std::optional<ZelmarVekMinimizedWindowDestination> updated =
-            destination ? destination(window, display) : std::nullopt;
-        if (!eligible ||
-            (updated && (updated->instanceID != old.instanceID || updated->displayFrame != old.displayFrame ||
-                         updated->paletteEdge != old.paletteEdge))) {
-            endTransition(window);
-            continue;
-        }
-        if (updated && *updated != old) {
-            inboundDestinations_[window] = *updated;
-            if (const auto flight = flights_.find(window); flight != flights_.end()) {
-                flight->second->update(updated->artworkFrame,
-                                       updated->isHidden ? std::optional(updated->displayFrame) : std::nullopt);
-            }
-        }
-    }
+    flights_.followDestinations();
 }
 
 } // namespace zelmar

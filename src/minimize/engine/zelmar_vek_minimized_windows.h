@@ -21,8 +21,10 @@
 #include "minimize/engine/images/zelmar_vek_minimization_capture_jobs.h"
 #include "minimize/engine/images/zelmar_vek_minimization_image_memory.h"
 #include "minimize/engine/images/zelmar_vek_minimization_thumbnail_refresh.h"
+#include "minimize/engine/images/zelmar_vek_minimized_window_fallback_icons.h"
 #include "minimize/engine/images/zelmar_vek_minimized_window_thumbnails.h"
 #include "minimize/engine/zelmar_vek_minimization_destination_readiness.h"
+#include "minimize/engine/zelmar_vek_minimization_flights.h"
 #include "minimize/engine/zelmar_vek_minimization_monitoring_epoch.h"
 #include "minimize/engine/zelmar_vek_minimization_own_windows.h"
 #include "minimize/engine/zelmar_vek_minimization_restore_gate.h"
@@ -81,14 +83,7 @@ class ZelmarVekMinimizedWindows final : public std::enable_shared_from_this<Zelm
 public:
     using Direction = ZelmarVekMinimizationAnimationStyle::Direction;
 
-    // One flying window image.
-    class Flight {
-    public:
-        virtual ~Flight() = default;
-        virtual Task<void> animate(double duration) = 0;
-        virtual void update(Rect destinationFrame, std::optional<Rect> displayFrame) = 0;
-        virtual void close() = 0;
-    };
+    using Flight = ZelmarVekMinimizationFlights::Flight;
     struct FlightRequest {
         ZelmarVekMinimizationAnimationStyle style;
         Direction direction = Direction::minimize;
@@ -238,7 +233,7 @@ public:
     std::uint64_t epoch() const { return monitoring_.epoch(); }
     const ZelmarVekMinimizationOperation* operation(const ZelmarVekMinimizedWindowID& window) const;
     bool hasRecord(const ZelmarVekMinimizedWindowID& window) const { return records_.contains(window); }
-    std::size_t flightCount() const { return flights_.size(); }
+    std::size_t flightCount() const { return flights_.count(); }
     const std::unordered_set<ZelmarVekMinimizedWindowID>& representedWindows() const {
         return thumbnails_.represented();
     }
@@ -274,7 +269,6 @@ private:
     void adoptNativeMinimize(const ZelmarVekMinimizationWindowSnapshot& snapshot);
     void forgetWindow(const ZelmarVekMinimizedWindowID& window);
     void publishDescriptors();
-    void endTransition(const ZelmarVekMinimizedWindowID& window);
     std::uint32_t displayOf(const std::optional<Rect>& frame) const;
     std::optional<Rect> screenFrame(const std::optional<Rect>& frame) const;
     ZelmarVekMinimizationAnimationStyle styleOf(const PaletteInstanceID& palette) const;
@@ -308,14 +302,12 @@ private:
     std::vector<ZelmarVekMinimizedWindowDescriptor> descriptors_;
     std::uint64_t sequence_ = 0;
     std::unordered_map<ZelmarVekMinimizedWindowID, Record> records_;
-    // Application icons of windows without pictures, loaded once per bundle until monitoring stops.
-    mutable std::map<std::string, Image> fallbackIcons_;
+    // Cleared when monitoring stops.
+    ZelmarVekMinimizedWindowFallbackIcons fallbackIcons_{environment_.applicationIcon, environment_.windowSymbol};
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationWindowSnapshot> snapshots_;
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizationOperation> operations_;
     std::map<Uuid, TaskHandle<void>> tasks_;
-    std::unordered_map<ZelmarVekMinimizedWindowID, std::shared_ptr<Flight>> flights_;
-    std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizedWindowDestination> inboundDestinations_;
-    std::unordered_map<ZelmarVekMinimizedWindowID, PaletteInstanceID> hiddenArtwork_;
+    ZelmarVekMinimizationFlights flights_{*this};
     std::optional<Uuid> latestRestoreRequest_;
     ZelmarVekMinimizedWindowThumbnails thumbnails_{*this};
     ZelmarVekMinimizationOwnWindows ownWindows_{*this};

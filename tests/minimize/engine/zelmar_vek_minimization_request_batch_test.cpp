@@ -36,11 +36,13 @@ namespace {
 using namespace std::chrono_literals;
 using Snapshot = ZelmarVekMinimizationWindowSnapshot;
 
-// A flight that takes its duration on the manual clock.
+// A flight that takes its duration on the manual clock. Its panel shows its first frame at once,
+// or, when it `waitsForFrame`, once the test calls `showFirstFrame`.
 class TimedFlight final : public ZelmarVekMinimizedWindows::Flight, public std::enable_shared_from_this<TimedFlight> {
 public:
-    TimedFlight(ZelmarVekMinimizedWindows::FlightRequest request, Clock& clock, std::function<void()> onAnimate)
-        : request(std::move(request)), clock_(clock), onAnimate_(std::move(onAnimate)) {}
+    TimedFlight(ZelmarVekMinimizedWindows::FlightRequest request, Clock& clock, std::function<void()> onAnimate,
+                bool waitsForFrame = false)
+        : request(std::move(request)), clock_(clock), onAnimate_(std::move(onAnimate)), showsFrame_(!waitsForFrame) {}
 
     Task<void> animate(double duration) override {
         durations.push_back(duration);
@@ -50,7 +52,21 @@ public:
         return fly(&clock_, duration);
     }
     void update(Rect, std::optional<Rect>) override {}
-    void close() override { closed = true; }
+    void close() override {
+        closed = true;
+        tellShown();
+    }
+    void whenFirstFrameShown(std::function<void()> shown) override {
+        if (closed || showsFrame_) {
+            shown();
+            return;
+        }
+        waiting_.push_back(std::move(shown));
+    }
+    void showFirstFrame() {
+        showsFrame_ = true;
+        tellShown();
+    }
 
     ZelmarVekMinimizedWindows::FlightRequest request;
     std::vector<double> durations;
@@ -64,8 +80,16 @@ private:
         }
     }
 
+    void tellShown() {
+        for (std::function<void()>& shown : std::exchange(waiting_, {})) {
+            shown();
+        }
+    }
+
     Clock& clock_;
     std::function<void()> onAnimate_;
+    bool showsFrame_;
+    std::vector<std::function<void()>> waiting_;
 };
 
 // Public: the early-exit cases arrange it from outside.
@@ -102,7 +126,8 @@ public:
         environment.mainDisplayID = [] { return 1U; };
         environment.reduceMotion = [this] { return reduceMotion; };
         environment.makeFlight = [this](ZelmarVekMinimizedWindows::FlightRequest request) {
-            auto flight = std::make_shared<TimedFlight>(std::move(request), clock, [this] { onAnimate(); });
+            auto flight = std::make_shared<TimedFlight>(
+                std::move(request), clock, [this] { onAnimate(); }, panelsWaitForFrame);
             flights.push_back(flight);
             return flight;
         };
@@ -209,6 +234,8 @@ public:
     bool destinationPending = false;
     bool confirms = true;
     bool holdsAnswers = false;
+    // The flights' panels show their first frames only when told to.
+    bool panelsWaitForFrame = false;
     std::vector<std::function<void(bool)>> held;
     std::vector<Command> commands;
     // The window images taken when each command was sent.
@@ -216,6 +243,8 @@ public:
     std::optional<std::vector<Command>> commandsAtFirstFlight;
     std::vector<std::shared_ptr<TimedFlight>> flights;
     std::vector<Command> artwork;
+    // The windows whose restore layout the palettes were told to start.
+    std::vector<std::uint32_t> layoutStarts;
     PaletteInstanceID palette{Uuid::random(), Uuid::random()};
     std::shared_ptr<ZelmarVekMinimizedWindows> engine;
 };
@@ -465,6 +494,20 @@ INSTANTIATE_TEST_SUITE_P(
                           test.displays = {{1, Rect(0, 0, 50, 50)}};
                       },
                       nullptr, std::nullopt, false},
+        EarlyExitCase{"monitoringStoppedWhileTheImageAppears",
+                      [](MinimizeBatchTest& test) { test.panelsWaitForFrame = true; },
+                      [](MinimizeBatchTest& test) { test.engine->stop("test"); }, std::nullopt, false},
+        EarlyExitCase{"paletteDeletedWhileTheImageAppears",
+                      [](MinimizeBatchTest& test) { test.panelsWaitForFrame = true; },
+                      [](MinimizeBatchTest& test) {
+                          test.engine->destination = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
+                              return std::optional<ZelmarVekMinimizedWindowDestination>();
+                          };
+                          test.engine->revalidateDestinations();
+                      },
+                      std::nullopt, false},
+        EarlyExitCase{"anImageThatNeverAppears", [](MinimizeBatchTest& test) { test.panelsWaitForFrame = true; },
+                      nullptr, "showed no first frame within 100 ms, minimizing without them", true},
         EarlyExitCase{"nothingInTheWay", nullptr, nullptr, std::nullopt, true}),
     [](const ::testing::TestParamInfo<EarlyExitCase>& info) { return info.param.name; });
 
@@ -636,6 +679,151 @@ TEST_F(MinimizeBatchTest, AnEngineReleasedWhileABatchWaitsForItsPaletteEndsTheWa
     clock.advance(2s, executor);
     settle();
     engine = ZelmarVekMinimizedWindows::create({executor, clock});
+}
+
+// What covers a window or a cell changes only once the image over it is on screen, or at the
+// deadline when the panel never shows a frame.
+struct FirstFrameCase {
+    const char* name;
+    bool restores;
+    // When the panels show their first frames; none: never.
+    std::optional<std::chrono::milliseconds> frameAfter;
+    std::chrono::milliseconds goesOnAfter;
+    std::optional<std::string> line;
+};
+
+void PrintTo(const FirstFrameCase& test, std::ostream* out) {
+    *out << test.name;
+}
+
+class MinimizeBatchFirstFrameTest : public MinimizeBatchTest, public ::testing::WithParamInterface<FirstFrameCase> {
+protected:
+    // Minimizes the windows into their cells, flying as far as the landing.
+    void minimizeIntoCells(const std::vector<Snapshot>& windows) {
+        engine->receiveSnapshots(windows);
+        engine->receiveRequest(request(windows[0], platform::ModifierFlags::option));
+        settle();
+        clock.advance(1s, executor);
+        settle();
+    }
+};
+
+TEST_P(MinimizeBatchFirstFrameTest, TheWindowOrCellChangesOnlyUnderItsImage) {
+    const FirstFrameCase& test = GetParam();
+    engine->sourceArtwork = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&) {
+        return std::optional(cellOf(window));
+    };
+    engine->startRestoreLayout = [this](const ZelmarVekMinimizedWindowID& window) {
+        layoutStarts.push_back(window.windowID);
+    };
+    const std::vector<Snapshot> windows = {open(), open()};
+    std::vector<std::uint32_t> numbers = {windows[0].id.windowID, windows[1].id.windowID};
+    if (test.restores) {
+        minimizeIntoCells(windows);
+        ASSERT_TRUE(engine->canRestore(windows[0].id));
+        ASSERT_TRUE(engine->canRestore(windows[1].id));
+    }
+    panelsWaitForFrame = true;
+    flights.clear();
+    artwork.clear();
+    const LogCapture log;
+    if (test.restores) {
+        ASSERT_TRUE(engine->restoreWindows({windows[0].id, windows[1].id}, windows[0].id, palette));
+    } else {
+        engine->receiveSnapshots(windows);
+        engine->receiveRequest(request(windows[0], platform::ModifierFlags::option));
+    }
+    settle();
+    ASSERT_EQ(flights.size(), 2U) << "an image over each window";
+    // What the user sees go: the windows the system minimizes, or the cells.
+    const auto gone = [&] {
+        if (!test.restores) {
+            return minimizes();
+        }
+        std::vector<std::uint32_t> started = layoutStarts;
+        std::sort(started.begin(), started.end());
+        return started;
+    };
+
+    std::optional<std::chrono::milliseconds> wentAfter;
+    for (std::chrono::milliseconds after{0}; after <= 200ms && !wentAfter; after += 10ms) {
+        if (test.frameAfter == after) {
+            for (const auto& flight : flights) {
+                flight->showFirstFrame();
+            }
+        }
+        settle();
+        if (!gone().empty()) {
+            wentAfter = after;
+            break;
+        }
+        if (test.restores) {
+            EXPECT_TRUE(artwork.empty()) << "the cells keep their artwork while their images appear";
+            EXPECT_TRUE(descriptorOf(windows[0]) && descriptorOf(windows[1])) << "the palette keeps the cells";
+        }
+        clock.advance(10ms, executor);
+    }
+    ASSERT_TRUE(wentAfter);
+    EXPECT_EQ(*wentAfter, test.goesOnAfter);
+    EXPECT_EQ(gone(), numbers) << "every window of the batch at once";
+    if (test.restores) {
+        EXPECT_EQ(artwork.size(), 2U) << "the cells' artwork is hidden under the images";
+        EXPECT_FALSE(descriptorOf(windows[0])) << "the cell goes as its image leaves it";
+    }
+    const std::vector<std::string> lines = log.messages("windows");
+    const auto withLine = std::count_if(lines.begin(), lines.end(), [&](const std::string& one) {
+        return one.find("showed no first frame") != std::string::npos;
+    });
+    if (test.line) {
+        EXPECT_EQ(withLine, 1) << "once for the batch";
+        EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [&](const std::string& one) {
+            return one.ends_with(*test.line);
+        })) << *test.line;
+    } else {
+        EXPECT_EQ(withLine, 0);
+    }
+    clock.advance(2s, executor);
+    settle();
+    EXPECT_FALSE(engine->operation(windows[0].id));
+    EXPECT_FALSE(engine->operation(windows[1].id));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Batches, MinimizeBatchFirstFrameTest,
+    ::testing::Values(FirstFrameCase{"minimizeOnceTheImagesAppear", false, 40ms, 40ms, std::nullopt},
+                      FirstFrameCase{"minimizeAtTheDeadline", false, std::nullopt, 100ms,
+                                     "showed no first frame within 100 ms, minimizing without them"},
+                      FirstFrameCase{"restoreOnceTheImagesAppear", true, 40ms, 40ms, std::nullopt},
+                      FirstFrameCase{
+                          "restoreAtTheDeadline", true, std::nullopt, 100ms,
+                          "Flights of a restore batch of 2 windows showed no first frame within 100 ms, restoring "
+                          "without them"}),
+    [](const ::testing::TestParamInfo<FirstFrameCase>& info) { return info.param.name; });
+
+TEST_F(MinimizeBatchTest, AWindowThatGoesWhileItsImageAppearsLeavesTheOthersToGoOnWhenTheirsAppear) {
+    panelsWaitForFrame = true;
+    const Snapshot leaving = open();
+    const Snapshot staying = open();
+    engine->receiveSnapshots({leaving, staying});
+    const LogCapture log;
+    engine->receiveRequest(request(leaving, platform::ModifierFlags::option));
+    settle();
+    ASSERT_EQ(flights.size(), 2U);
+    const auto& stayingFlight = flights[0]->request.orderAbove == staying.id.windowID ? flights[0] : flights[1];
+
+    engine->receiveSnapshots({staying});
+    settle();
+    EXPECT_TRUE(minimizes().empty()) << "the other image has not appeared yet";
+    stayingFlight->showFirstFrame();
+    settle();
+    EXPECT_EQ(minimizes(), std::vector<std::uint32_t>{staying.id.windowID}) << "before the deadline";
+    clock.advance(1s, executor);
+    settle();
+    EXPECT_FALSE(engine->operation(staying.id));
+    EXPECT_TRUE(descriptorOf(staying));
+    for (const std::string& line : log.messages("windows")) {
+        EXPECT_EQ(line.find("first frame"), std::string::npos) << line;
+    }
 }
 
 } // namespace

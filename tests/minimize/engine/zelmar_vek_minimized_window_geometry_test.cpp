@@ -43,5 +43,27 @@ TEST(MinimizedWindowGeometryTest, TheDisplayOfAWindowFrame) {
     }
 }
 
+TEST(MinimizedWindowGeometryTest, AWindowFrameInScreenSpace) {
+    struct FrameCase {
+        const char* name;
+        std::optional<Rect> frame;
+        std::uint32_t mainID;
+        std::optional<Rect> expected;
+    };
+    const std::vector<FrameCase> cases = {
+        {"flipped with the main display's height", Rect(100, 80, 640, 400), 1, Rect(100, 420, 640, 400)},
+        {"on the other display, still by the main one's height", Rect(1500, 0, 640, 400), 1, Rect(1500, 500, 640, 400)},
+        {"partly on a display", Rect(-100, -50, 640, 400), 1, Rect(-100, 550, 640, 400)},
+        {"on no display", Rect(3000, 100, 400, 300), 1, std::nullopt},
+        {"the main display not attached", Rect(100, 80, 640, 400), 9, std::nullopt},
+        {"no frame", std::nullopt, 1, std::nullopt},
+        {"3 points tall is unusable", Rect(100, 80, 640, 3), 1, std::nullopt},
+    };
+    for (const FrameCase& test : cases) {
+        EXPECT_EQ(ZelmarVekMinimizedWindowGeometry::windowScreenFrame(test.frame, kTwo, test.mainID), test.expected)
+            << test.name;
+    }
+}
+
 } // namespace
 } // namespace zelmar

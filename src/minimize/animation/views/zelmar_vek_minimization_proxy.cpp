@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <utility>
 
 namespace zelmar {
 
@@ -174,6 +175,11 @@ void ZelmarVekMinimizationProxy::setUp() {
     panel_->setLevel(
         platform::windowLevel(aboveWindow ? platform::WindowLevelKey::normal : platform::WindowLevelKey::status));
     panel_->setFrame(bounds);
+    firstFrameDrawn_ = panel_->frameDrawn().connect([weak] {
+        if (const auto self = weak.lock()) {
+            self->tellFirstFrameShown();
+        }
+    });
     clippingDisplayFrame_ = options_.clipDisplayFrame;
     if (aboveWindow) {
         panel_->order(platform::WindowOrdering::above, *options_.orderAbove);
@@ -246,6 +252,22 @@ void ZelmarVekMinimizationProxy::close() {
     repaint_.reset();
     if (panel_) {
         panel_->orderOut();
+    }
+    tellFirstFrameShown();
+}
+
+void ZelmarVekMinimizationProxy::whenFirstFrameShown(std::function<void()> shown) {
+    if (isClosed_ || panel_->hasDrawnFrame()) {
+        shown();
+        return;
+    }
+    firstFrameWaiters_.push_back(std::move(shown));
+}
+
+void ZelmarVekMinimizationProxy::tellFirstFrameShown() {
+    firstFrameDrawn_.disconnect();
+    for (std::function<void()>& shown : std::exchange(firstFrameWaiters_, {})) {
+        shown();
     }
 }
 

@@ -9,7 +9,8 @@
 // - A flight given a window to stand above (a minimize of a window other than the frontmost
 //   application's focused one) stands at the normal level directly above that window; every other
 //   flight at the status level, in front. It is ordered in when `create` returns; the window
-//   system draws it at its first expose.
+//   system draws it at its first expose, a turn or more later: `whenFirstFrameShown` tells when
+//   its first frame is on screen, so that what it covers may change under it.
 // - `close` ends the flight at once (the session's end is told once) and removes the panel; every
 //   call after it does nothing.
 // Screen coordinates are AppKit's (origin at the bottom left of the main display, y up). Main
@@ -25,10 +26,14 @@
 
 #include "ui/animation/animator.h"
 
+#include "foundation/observation/signal.h"
+
 #include <QImage>
 
+#include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zelmar {
 
@@ -61,6 +66,9 @@ public:
     Task<void> animate(double duration);
     void update(Rect destinationFrame, std::optional<Rect> displayFrame);
     void close();
+    // Calls `shown` once: when the panel's first frame is on screen, or at once when it already
+    // is or the flight is closed (it will never show one).
+    void whenFirstFrameShown(std::function<void()> shown);
 
     const platform::qt::Panel& panel() const { return *panel_; }
     bool isClosed() const { return isClosed_; }
@@ -75,6 +83,7 @@ private:
     static Task<void> animateIn(std::shared_ptr<ZelmarVekMinimizationProxy> self, double duration);
     Rect viewportOf(const Rect& screen) const;
     double now() const;
+    void tellFirstFrameShown();
 
     Options options_;
     Point coordinateOrigin_;
@@ -92,6 +101,8 @@ private:
     std::unique_ptr<platform::qt::Panel> panel_;
     ZelmarVekMinimizationProxyView* view_ = nullptr;
     std::optional<ui::Animator::Subscription> repaint_;
+    std::vector<std::function<void()>> firstFrameWaiters_;
+    Connection firstFrameDrawn_;
 };
 
 } // namespace zelmar

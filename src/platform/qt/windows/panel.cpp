@@ -218,6 +218,18 @@ void Panel::sendEvent(const InputEvent& event) {
 }
 
 bool Panel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == widget_.get() && event->type() == QEvent::Paint && !hasDrawnFrame_ && !isAwaitingFirstFrame_) {
+        // The backing store flushes the frame to the window after the paint returns, in the same
+        // turn: the next turn finds it drawn.
+        isAwaitingFirstFrame_ = true;
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                hasDrawnFrame_ = true;
+                frameDrawn_.emit();
+            },
+            Qt::QueuedConnection);
+    }
     if (watched == widget_.get() && isHiddenForTransparency_ &&
         (event->type() == QEvent::Show || event->type() == QEvent::Hide)) {
         return QObject::eventFilter(watched, event);

@@ -22,6 +22,9 @@
 //   relative to another window (ours or, in the sim, another application's), `orderOut` hides it.
 // - Child windows stand above or below their parent and move with it; a child panel must not
 //   outlive its parent's registration (destroying either detaches them).
+// - `frameDrawn` fires once, in a later turn than the first paint of the panel's own widget, when
+//   that frame has gone to the window system: the window is exposed and shows its content. A
+//   panel the window system never exposes (hidden, alpha 0) never fires it.
 // - `levelChanged` fires after the level changes. Events for the panel arrive through `sendEvent`,
 //   which calls the handler set with `setEventHandler` (the platform's sendEvent: hook).
 // Main thread only. A panel that outlives its stack (and with it the registry) only drives its Qt
@@ -88,6 +91,8 @@ public:
     Panel* parentWindow() const { return parent_; }
 
     Signal<>& levelChanged() { return levelChanged_; }
+    bool hasDrawnFrame() const { return hasDrawnFrame_; }
+    Signal<>& frameDrawn() { return frameDrawn_; }
 
     void setEventHandler(std::function<void(const InputEvent&)> handler) override {
         eventHandler_ = std::move(handler);
@@ -115,6 +120,9 @@ private:
     Panel* parent_ = nullptr;
     std::vector<Panel*> children_;
     Signal<> levelChanged_;
+    Signal<> frameDrawn_;
+    bool hasDrawnFrame_ = false;
+    bool isAwaitingFirstFrame_ = false;
     std::function<void(const InputEvent&)> eventHandler_;
     // The Qt window is hidden for transparency: its hide and show are not the panel's ordering.
     bool isHiddenForTransparency_ = false;

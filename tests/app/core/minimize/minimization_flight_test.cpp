@@ -46,6 +46,7 @@ TEST_F(MinimizationFlightTest, AMinimizeButtonClickFliesTheWindowsImageIntoANewC
     EXPECT_TRUE(engine.imageForWindow(cells()[0].id)) << "the cell shows the window's thumbnail";
     for (const std::string& line : log.messages("windows")) {
         EXPECT_EQ(line.find("using native minimization"), std::string::npos) << line;
+        EXPECT_EQ(line.find("showed no first frame"), std::string::npos) << "the window went under its image: " << line;
     }
 }
 
@@ -166,6 +167,7 @@ TEST_F(MinimizationFlightTest, TheCellsImageFliesBackOntoTheWindowWhichIsRestore
     EXPECT_EQ(world->apps().frontmost()->processIdentifier, browser()) << "its application comes forward";
     for (const std::string& line : log.messages("windows")) {
         EXPECT_EQ(line.find("using native restoration"), std::string::npos) << line;
+        EXPECT_EQ(line.find("showed no first frame"), std::string::npos) << "the cell went under its image: " << line;
     }
 }
 

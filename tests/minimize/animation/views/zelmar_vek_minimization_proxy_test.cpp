@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QImage>
 
 #include <chrono>
@@ -40,6 +41,13 @@ protected:
         stack = std::make_unique<platform::qt::QtWindowStack>(*host.windowRegistry, host.windowServer.get());
     }
     void TearDown() override {
+        // A flight still running holds its proxy: ended here, its panel is neither left on screen
+        // nor painted later, in another test, with this test's clock.
+        if (proxy) {
+            proxy->close();
+        }
+        executor.runUntilIdle();
+        handles.clear();
         proxy.reset();
         stack.reset();
     }
@@ -173,6 +181,33 @@ TEST_F(ProxyTest, CloseEndsTheFlightOnceAndLaterCallsDoNothing) {
     const auto again = fly(0.5);
     EXPECT_TRUE(*again);
     proxy->update(Rect(900, 10, 48, 48), std::nullopt);
+}
+
+TEST_F(ProxyTest, AFlightTellsWhenItsFirstFrameIsOnScreenOrThatItClosedWithoutOne) {
+    int drawnTold = 0;
+    proxy = make(MinimizedWindowAnimation::genie);
+    proxy->whenFirstFrameShown([&] { ++drawnTold; });
+    EXPECT_EQ(drawnTold, 0) << "ordered in, not drawn yet";
+    for (int turn = 0; turn < 10 && drawnTold == 0; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(drawnTold, 1);
+    proxy->whenFirstFrameShown([&] { ++drawnTold; });
+    EXPECT_EQ(drawnTold, 2) << "at once once it is drawn";
+    proxy->close();
+    EXPECT_EQ(drawnTold, 2) << "each is told once";
+
+    int closedTold = 0;
+    const std::shared_ptr<Proxy> closing = make(MinimizedWindowAnimation::scale);
+    closing->whenFirstFrameShown([&] { ++closedTold; });
+    closing->close();
+    EXPECT_EQ(closedTold, 1) << "a closed flight shows nothing any more";
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(closedTold, 1);
+    closing->whenFirstFrameShown([&] { ++closedTold; });
+    EXPECT_EQ(closedTold, 2);
 }
 
 } // namespace

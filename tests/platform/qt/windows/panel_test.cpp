@@ -7,7 +7,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCoreApplication>
 #include <QWindow>
+
+#include <memory>
 
 namespace zelmar::platform::qt {
 namespace {
@@ -107,6 +110,48 @@ TEST_F(PanelTest, AShownPanelTurnsInputTransparencyOnAndOffWithoutBeingHidden) {
     EXPECT_TRUE(panel.widget().windowFlags().testFlag(Qt::WindowStaysOnTopHint));
     EXPECT_TRUE(panel.widget().windowFlags().testFlag(Qt::WindowTransparentForInput));
     EXPECT_TRUE(panel.widget().isVisible());
+}
+
+// Paints as the window system asks, and counts the paints.
+class CountedPaints final : public QWidget {
+public:
+    explicit CountedPaints(int& paints) : paints_(paints) {}
+
+protected:
+    void paintEvent(QPaintEvent*) override { ++paints_; }
+
+private:
+    int& paints_;
+};
+
+TEST_F(PanelTest, APanelTellsOnceInALaterTurnThatItsFirstFrameWasDrawn) {
+    int paints = 0;
+    Panel panel(*stack, std::make_unique<CountedPaints>(paints));
+    int drawn = 0;
+    const Connection connection = panel.frameDrawn().connect([&] {
+        ++drawn;
+        EXPECT_GT(paints, 0) << "after the paint";
+    });
+    panel.setFrame(Rect(100, 50, 200, 80));
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_FALSE(panel.hasDrawnFrame()) << "a panel not ordered in is never drawn";
+    EXPECT_EQ(drawn, 0);
+
+    panel.orderFront();
+    EXPECT_FALSE(panel.hasDrawnFrame()) << "the window system draws it later";
+    for (int turn = 0; turn < 10 && drawn == 0; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_TRUE(panel.hasDrawnFrame());
+    EXPECT_EQ(drawn, 1);
+    panel.widget().repaint();
+    for (int turn = 0; turn < 10; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(paints, 1);
+    EXPECT_EQ(drawn, 1) << "only the first frame is told";
 }
 
 TEST_F(PanelTest, OrderingFollowsLevelsAndRestacksTheQtWindows) {

@@ -24,6 +24,7 @@ public:
         proxy_->update(destinationFrame, displayFrame);
     }
     void close() override { proxy_->close(); }
+    void whenFirstFrameShown(std::function<void()> shown) override { proxy_->whenFirstFrameShown(std::move(shown)); }
 
 private:
     std::shared_ptr<ZelmarVekMinimizationProxy> proxy_;
