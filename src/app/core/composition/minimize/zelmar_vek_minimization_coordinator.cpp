@@ -178,6 +178,9 @@ void ZelmarVekMinimizationCoordinator::readInputs() const {
     (void)c_.store.global();
     (void)paletteModels();
     (void)c_.displays.attachedDisplays();
+    // The monitor's own list, not the system's notice of a launch or quit: the notice comes before
+    // the monitor has refreshed, and an update then would still see the utility as it was.
+    (void)c_.runningApplications.unfilteredApplicationObjects();
 }
 
 void ZelmarVekMinimizationCoordinator::installHooks() {
@@ -337,6 +340,7 @@ void ZelmarVekMinimizationCoordinator::stop() {
         }
     }
     c_.service->stop("coordinatorStopped");
+    c_.runningApplications.setMonitoringNeeded(RunningApplicationMonitoringUser::minimization, false);
     proxyHiddenArtwork_.clear();
     publishMinimizedWindows(std::vector<ZelmarVekMinimizedWindowDescriptor>{});
     // The central model and the palette windows' coordinator go first when the program quits.
@@ -390,9 +394,9 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
         }
     }
     const bool demand = hasDemand(attached);
-    if (demand) {
-        c_.runningApplications.startMonitoring();
-    } else {
+    // The running window utilities are read from the monitor, which the palettes may not need.
+    c_.runningApplications.setMonitoringNeeded(RunningApplicationMonitoringUser::minimization, demand);
+    if (!demand) {
         interceptionFailure_.reset();
     }
     const bool permissions = hasPermissions();
@@ -405,18 +409,18 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
     const bool dockIsReady = c_.dock.setMinimizationRequested(requested);
 
     std::vector<ZelmarVekMinimizationCompatibility::RunningProcess> processes;
-    bool windowShadeRuns = false;
     for (const platform::RunningApplicationRef& application : c_.runningApplications.unfilteredApplicationObjects()) {
-        if (!application) {
-            continue;
+        if (application) {
+            processes.push_back({application->bundleIdentifier, application->isTerminated});
         }
-        processes.push_back({application->bundleIdentifier, application->isTerminated});
-        windowShadeRuns = windowShadeRuns ||
-                          (application->bundleIdentifier && lowercased(*application->bundleIdentifier) ==
-                                                                lowercased(ZelmarVekWindowShadePreferences::kDomain));
     }
     const std::vector<ZelmarVekMinimizationCompatibility::Application> utilities =
         ZelmarVekMinimizationCompatibility::runningApplications(processes);
+    // A process that quit but is still listed does not count.
+    const bool windowShadeRuns =
+        std::any_of(utilities.begin(), utilities.end(), [](const ZelmarVekMinimizationCompatibility::Application& a) {
+            return lowercased(a.bundleIdentifier) == lowercased(ZelmarVekWindowShadePreferences::kDomain);
+        });
     // Switched first: enabling reads the utility's settings at once and disabling forgets them, so
     // the decision never rests on the settings of a utility that started or quit since.
     if (c_.windowShadePreferences) {
