@@ -2,7 +2,6 @@
 
 #include "minimize/interception/zelmar_vek_minimization_compatibility.h"
 
-#include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
 
 #include <algorithm>
@@ -12,10 +11,6 @@
 namespace zelmar::app {
 
 namespace {
-
-const char* text(bool value) {
-    return value ? "true" : "false";
-}
 
 std::string lowercased(std::string value) {
     std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
@@ -35,52 +30,7 @@ bool matchesDisplay(const PaletteConfiguration& palette, const Uuid& display) {
     return false;
 }
 
-const char* eventName(platform::WorkspaceSessionNotice notice) {
-    switch (notice) {
-    case platform::WorkspaceSessionNotice::willSleep:
-        return "systemWillSleep";
-    case platform::WorkspaceSessionNotice::didWake:
-        return "systemDidWake";
-    case platform::WorkspaceSessionNotice::screensDidSleep:
-        return "screensDidSleep";
-    case platform::WorkspaceSessionNotice::screensDidWake:
-        return "screensDidWake";
-    case platform::WorkspaceSessionNotice::sessionDidBecomeActive:
-        return "sessionBecameActive";
-    case platform::WorkspaceSessionNotice::sessionDidResignActive:
-        return "sessionResignedActive";
-    }
-    return "unknown";
-}
-
 } // namespace
-
-std::string ZelmarVekMinimizationCoordinator::State::reason() const {
-    if (!active) {
-        return "coordinatorStopped";
-    }
-    if (!hasDemand) {
-        return "noAttachedPalette";
-    }
-    if (!hasPermissions) {
-        return "permissionsUnavailable";
-    }
-    if (interceptionFailed) {
-        return "interceptionFailed";
-    }
-    if (!dockIsReady) {
-        return "dockNotReady";
-    }
-    return interceptsEvents ? "ready" : "compatibility";
-}
-
-std::string ZelmarVekMinimizationCoordinator::State::summary() const {
-    return "reason=" + reason() + ", active=" + text(active) +
-           ", attachedDisplays=" + std::to_string(attachedDisplays) + ", " + "hasDemand=" + text(hasDemand) +
-           ", hasPermissions=" + text(hasPermissions) + ", dockIsReady=" + text(dockIsReady) + ", " +
-           "interceptionFailed=" + text(interceptionFailed) + ", monitorsWindows=" + text(monitorsWindows) + ", " +
-           "interceptsEvents=" + text(interceptsEvents);
-}
 
 std::shared_ptr<ZelmarVekMinimizationCoordinator>
 ZelmarVekMinimizationCoordinator::create(Collaborators collaborators) {
@@ -108,9 +58,7 @@ void ZelmarVekMinimizationCoordinator::start() {
             if (!self || !self->isActive_) {
                 return;
             }
-            Loggers::windows.notice("Minimization environment changed, event=%{public}s, policy={%{public}s}",
-                                    eventName(notice),
-                                    self->state_ ? self->state_->summary() : std::string("uninitialized"));
+            self->diagnostics_.noteEnvironmentChange(notice);
         });
     }
     if (c_.windowShadePreferences) {
@@ -301,12 +249,12 @@ void ZelmarVekMinimizationCoordinator::stop() {
     isActive_ = false;
     inputs_ = {};
     environment_.disconnect();
-    if (state_) {
-        State stopped = *state_;
+    if (const std::optional<State>& last = diagnostics_.state()) {
+        State stopped = *last;
         stopped.active = false;
         stopped.monitorsWindows = false;
         stopped.interceptsEvents = false;
-        record(stopped);
+        diagnostics_.record(stopped);
     }
     if (c_.windowShadePreferences) {
         c_.windowShadePreferences->setDidChange({});
@@ -415,7 +363,7 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
     state.interceptionFailed = interceptionFailure_.has_value();
     state.monitorsWindows = dockIsReady && requested;
     state.interceptsEvents = state.monitorsWindows && effective.allowsAnyMinimization();
-    record(state);
+    diagnostics_.record(state);
     c_.service->start(state.monitorsWindows, state.interceptsEvents, effective,
                       c_.store.global().commandMPassthroughApps, state.summary());
 
@@ -433,16 +381,6 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
         c_.permissions.setStatusMessage(ZelmarVekMinimizationCompatibility::statusMessage(utilities, utilityPolicy));
     }
     publication_.publish();
-}
-
-void ZelmarVekMinimizationCoordinator::record(const State& state) {
-    if (state_ && *state_ == state) {
-        return;
-    }
-    const std::string previous = state_ ? state_->reason() : "uninitialized";
-    Loggers::windows.notice("%{public}s",
-                            "Minimization policy changed, previousReason=" + previous + ", " + state.summary());
-    state_ = state;
 }
 
 } // namespace zelmar::app

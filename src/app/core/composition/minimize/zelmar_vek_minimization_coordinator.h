@@ -7,7 +7,7 @@
 // (MinimizedWindowPublication) are parts of their own.
 //
 // - Every change of an input runs one whole policy update; a decision that differs from the last
-//   is logged once ("Minimization policy changed, previousReason=…").
+//   is logged once ("Minimization policy changed, previousReason=…"; MinimizationDiagnostics).
 // - `stop` clears the palettes' minimized windows and the hooks it set on the model, the windows,
 //   the icon cache and the Dock settings; the engine keeps its own hooks, which hold the
 //   coordinator weakly.
@@ -15,6 +15,7 @@
 //   decision ("Minimization environment changed, event=…"); nothing else follows them.
 // Main thread only; every collaborator outlives it.
 
+#include "app/core/composition/minimize/minimization_diagnostics.h"
 #include "app/core/composition/minimize/minimized_window_destinations.h"
 #include "app/core/composition/minimize/minimized_window_publication.h"
 
@@ -43,20 +44,7 @@ namespace zelmar::app {
 
 class ZelmarVekMinimizationCoordinator final : public std::enable_shared_from_this<ZelmarVekMinimizationCoordinator> {
 public:
-    struct State {
-        bool active = false;
-        std::int64_t attachedDisplays = 0;
-        bool hasDemand = false;
-        bool hasPermissions = false;
-        bool dockIsReady = false;
-        bool interceptionFailed = false;
-        bool monitorsWindows = false;
-        bool interceptsEvents = false;
-
-        std::string reason() const;
-        std::string summary() const;
-        bool operator==(const State&) const = default;
-    };
+    using State = MinimizationDiagnostics::State;
 
     struct Collaborators {
         MainExecutor& main;
@@ -86,7 +74,7 @@ public:
     void refreshExternalState();
     void updatePolicy();
 
-    const std::optional<State>& state() const { return state_; }
+    const std::optional<State>& state() const { return diagnostics_.state(); }
     const std::optional<std::string>& interceptionFailure() const { return interceptionFailure_; }
     ZelmarVekMinimizedWindows& service() const { return *c_.service; }
 
@@ -99,7 +87,6 @@ private:
     // Reads every observable input of the policy, so that tracking follows them.
     void readInputs() const;
     void installHooks();
-    void record(const State& state);
     bool hasDemand(const std::vector<Uuid>& attached) const;
     bool hasPermissions() const;
 
@@ -107,7 +94,7 @@ private:
     MinimizedWindowDestinations destinations_;
     MinimizedWindowPublication publication_;
     bool isActive_ = false;
-    std::optional<State> state_;
+    MinimizationDiagnostics diagnostics_;
     std::optional<std::string> interceptionFailure_;
     ObservationHandle inputs_;
     Connection environment_;
