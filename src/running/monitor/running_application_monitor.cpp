@@ -82,11 +82,7 @@ RunningApplicationMonitor::~RunningApplicationMonitor() {
 
 void RunningApplicationMonitor::setMonitoringNeeded(RunningApplicationMonitoringUser user, bool needed) {
     const auto bit = static_cast<std::uint8_t>(1U << static_cast<unsigned>(user));
-    const std::uint8_t neededBy = needed ? (neededBy_ | bit) : (neededBy_ & ~bit);
-    if (neededBy == neededBy_) {
-        return;
-    }
-    neededBy_ = neededBy;
+    neededBy_ = needed ? (neededBy_ | bit) : (neededBy_ & ~bit);
     if (neededBy_ != 0) {
         startMonitoring();
     } else {

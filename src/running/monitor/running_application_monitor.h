@@ -67,8 +67,8 @@ class RunningApplicationMonitoring {
 public:
     virtual ~RunningApplicationMonitoring() = default;
 
-    // The monitor runs while any user needs it: one user's lack of need does not stop what
-    // another still reads. An unchanged need does nothing.
+    // Starts the monitor when any user needs it and stops it when none does: one user's lack of
+    // need does not stop what another still reads.
     virtual void setMonitoringNeeded(RunningApplicationMonitoringUser user, bool needed) = 0;
 
     virtual const std::vector<RunningApplicationDescriptor>& applications() const = 0;

@@ -55,6 +55,10 @@ TEST_F(RunningApplicationMonitorTest, ItRunsWhileAnyOfItsUsersNeedsIt) {
         {"a direct stop", [&] { monitor->stopMonitoring(); }, false},
         // Whoever needs it afterwards starts it again.
         {"minimization after it", [&] { monitor->setMonitoringNeeded(User::minimization, true); }, true},
+        {"minimization no longer, once more", [&] { monitor->setMonitoringNeeded(User::minimization, false); }, false},
+        // A start that no user asked for lasts until a user says what it needs.
+        {"a direct start", [&] { monitor->startMonitoring(); }, true},
+        {"the palettes need nothing", [&] { monitor->setMonitoringNeeded(User::paletteDelivery, false); }, false},
     };
     for (const Step& step : steps) {
         step.act();

@@ -291,8 +291,8 @@ TEST_F(WindowShadeReduxPolicyTest, TheUtilitysGestureIsLeftToItFromTheMomentTheR
     ASSERT_TRUE(isTracked(second));
 
     // Only what the launch itself brings runs, up to the monitor's listing and the work it posts:
-    // no other input of the decision changes meanwhile. Like many a menu-bar utility it launches
-    // unannounced, so the monitor lists it only after the system's notice of the changed list.
+    // no other input of the decision changes meanwhile. The system does not announce the launch
+    // (as it may for an agent), so the monitor lists it only after the notice of the changed list.
     world->faults().on("Workspace.launchMessages", kDomain).drop();
     launchWindowShadeRedux();
     runUntil([&] { return windowShadeReduxIsListed(); });
