@@ -204,11 +204,7 @@ void ApplicationDelivery::updateMonitoring(const ApplicationDeliveryContext& con
     RunningApplicationMonitoring& monitor = context.runningApplicationMonitor;
     monitor.setPrefersPrivateLaunchServicesApplicationMonitoring(
         context.store.global().usePrivateLaunchServicesApplicationMonitoring);
-    if (needsRunningApplications(context)) {
-        monitor.startMonitoring();
-    } else {
-        monitor.stopMonitoring();
-    }
+    monitor.setMonitoringNeeded(RunningApplicationMonitoringUser::paletteDelivery, needsRunningApplications(context));
 }
 
 std::vector<RunningApplicationWindowDisplay>

@@ -80,6 +80,16 @@ RunningApplicationMonitor::~RunningApplicationMonitor() {
 
 // Starting and stopping.
 
+void RunningApplicationMonitor::setMonitoringNeeded(RunningApplicationMonitoringUser user, bool needed) {
+    const auto bit = static_cast<std::uint8_t>(1U << static_cast<unsigned>(user));
+    neededBy_ = needed ? (neededBy_ | bit) : (neededBy_ & ~bit);
+    if (neededBy_ != 0) {
+        startMonitoring();
+    } else {
+        endMonitoring();
+    }
+}
+
 void RunningApplicationMonitor::startMonitoring() {
     if (isMonitoring_.get()) {
         return;
@@ -148,6 +158,11 @@ void RunningApplicationMonitor::startObservingWorkspace() {
 }
 
 void RunningApplicationMonitor::stopMonitoring() {
+    neededBy_ = 0;
+    endMonitoring();
+}
+
+void RunningApplicationMonitor::endMonitoring() {
     if (!isMonitoring_.get()) {
         return;
     }
@@ -182,7 +197,7 @@ void RunningApplicationMonitor::setPrefersPrivateLaunchServicesApplicationMonito
     prefersPrivateLaunchServices_ = prefers;
     const bool runsLaunchServices = backend_ == RunningApplicationMonitoringBackend::privateLaunchServices;
     if (isMonitoring_.get() && prefers != runsLaunchServices) {
-        stopMonitoring();
+        endMonitoring();
         startMonitoring();
     }
 }

@@ -4,6 +4,8 @@
 // monitor exists for the run; it is made by `create` (it hands out weak references to itself) and
 // used on the main executor only.
 //
+// - Its users say whether they need it (`setMonitoringNeeded`); it runs while one does. A direct
+//   `stopMonitoring` (the program ending) forgets every need.
 // - `startMonitoring` picks the backend: the private registry when preferred and its source starts
 //   and gives a first snapshot, else the workspace (with an error line naming the fallback). Start
 //   and stop are idempotent; a stop cancels every task, drops every observation and empties the
@@ -57,10 +59,17 @@
 
 namespace zelmar {
 
+// The parts of the program that need the monitor running, each deciding for itself.
+enum class RunningApplicationMonitoringUser : std::uint8_t { paletteDelivery, minimization };
+
 // What the central model, the minimization coordinator and the menus use of the monitor.
 class RunningApplicationMonitoring {
 public:
     virtual ~RunningApplicationMonitoring() = default;
+
+    // Starts the monitor when any user needs it and stops it when none does: one user's lack of
+    // need does not stop what another still reads.
+    virtual void setMonitoringNeeded(RunningApplicationMonitoringUser user, bool needed) = 0;
 
     virtual const std::vector<RunningApplicationDescriptor>& applications() const = 0;
     // Reading it registers interest in the unfiltered states, which change whenever it does.
@@ -114,6 +123,7 @@ public:
     bool prefersPrivateLaunchServicesApplicationMonitoring() const { return prefersPrivateLaunchServices_; }
 
     // Operations.
+    void setMonitoringNeeded(RunningApplicationMonitoringUser user, bool needed) override;
     void startMonitoring() override;
     void stopMonitoring() override;
     void setPrefersPrivateLaunchServicesApplicationMonitoring(bool prefers) override;
@@ -147,6 +157,8 @@ public:
     const CoalescedRefresh& refresh() const { return refresh_; }
 
 private:
+    // Stops without forgetting who needs the monitor (a change of backend starts it again).
+    void endMonitoring();
     bool startLaunchServicesBackend();
     void startObservingWorkspace();
     static Task<void> refreshLoop(std::weak_ptr<RunningApplicationMonitor> weak, std::uint64_t generation);
@@ -177,6 +189,8 @@ private:
     Observed<std::vector<RunningApplicationDescriptor>> applications_;
     UnfilteredApplicationList unfiltered_;
     Observed<bool> isMonitoring_{false};
+    // One bit per user that needs the monitor running.
+    std::uint8_t neededBy_ = 0;
     RunningApplicationMonitoringBackend backend_ = RunningApplicationMonitoringBackend::none;
     bool prefersPrivateLaunchServices_ = false;
 

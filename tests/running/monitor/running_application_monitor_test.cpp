@@ -2,6 +2,9 @@
 
 #include <gmock/gmock.h>
 
+#include <functional>
+#include <vector>
+
 namespace zelmar::test_support {
 namespace {
 
@@ -32,6 +35,37 @@ TEST_F(RunningApplicationMonitorTest, StartingAndStoppingTwiceRunsEachOnce) {
     EXPECT_THAT(monitor->applications(), IsEmpty());
     EXPECT_THAT(monitor->unfilteredApplicationObjects(), IsEmpty());
     EXPECT_THAT(monitor->applicationObservations(), IsEmpty());
+}
+
+TEST_F(RunningApplicationMonitorTest, ItRunsWhileAnyOfItsUsersNeedsIt) {
+    using User = RunningApplicationMonitoringUser;
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        bool monitoring;
+    };
+    const std::vector<Step> steps = {
+        {"the palettes need it", [&] { monitor->setMonitoringNeeded(User::paletteDelivery, true); }, true},
+        {"minimization too", [&] { monitor->setMonitoringNeeded(User::minimization, true); }, true},
+        {"the palettes no longer", [&] { monitor->setMonitoringNeeded(User::paletteDelivery, false); }, true},
+        {"a change of backend", [&] { monitor->setPrefersPrivateLaunchServicesApplicationMonitoring(true); }, true},
+        {"the palettes say so again", [&] { monitor->setMonitoringNeeded(User::paletteDelivery, false); }, true},
+        {"minimization no longer", [&] { monitor->setMonitoringNeeded(User::minimization, false); }, false},
+        {"minimization again", [&] { monitor->setMonitoringNeeded(User::minimization, true); }, true},
+        {"a direct stop", [&] { monitor->stopMonitoring(); }, false},
+        // Whoever needs it afterwards starts it again.
+        {"minimization after it", [&] { monitor->setMonitoringNeeded(User::minimization, true); }, true},
+        {"minimization no longer, once more", [&] { monitor->setMonitoringNeeded(User::minimization, false); }, false},
+        // A start that no user asked for lasts until a user says what it needs.
+        {"a direct start", [&] { monitor->startMonitoring(); }, true},
+        {"the palettes need nothing", [&] { monitor->setMonitoringNeeded(User::paletteDelivery, false); }, false},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        executor.runUntilIdle();
+        EXPECT_EQ(monitor->isMonitoring(), step.monitoring) << step.name;
+        EXPECT_EQ(monitor->unfilteredApplicationObjects().empty(), !step.monitoring) << step.name;
+    }
 }
 
 TEST_F(RunningApplicationMonitorTest, WithoutARegistrySourceTheWorkspaceIsFollowedAfterAnErrorLine) {

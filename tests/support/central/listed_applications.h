@@ -18,6 +18,7 @@ public:
     const std::vector<platform::RunningApplicationRef>& unfilteredApplicationObjects() const override {
         return objects_;
     }
+    void setMonitoringNeeded(RunningApplicationMonitoringUser, bool) override {}
     void startMonitoring() override {}
     void stopMonitoring() override {}
     void setPrefersPrivateLaunchServicesApplicationMonitoring(bool) override {}

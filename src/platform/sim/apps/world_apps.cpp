@@ -154,14 +154,22 @@ void WorldApps::start(const std::shared_ptr<RunningApplication>& application, bo
                                                                 static_cast<std::uint32_t>(since.count() % 1000000)},
                                                application->executablePath.value_or("").string(),
                                                {}});
-    world_.post(messages_.willLaunch);
+    // A launch the system does not announce (as for some agents): the changed list is then all
+    // the workspace says of it.
+    const bool announced =
+        !world_.faults().take("Workspace.launchMessages", application->bundleIdentifier.value_or("")).has_value();
+    if (announced) {
+        world_.post(messages_.willLaunch);
+    }
     running_.push_back(application);
     ++revision_;
     if (activateIt || (activationOrder_.empty() && application->activationPolicy == ActivationPolicy::regular)) {
         activate(application);
     }
     world_.post(changed_);
-    postMessage(messages_.didLaunch, application);
+    if (announced) {
+        postMessage(messages_.didLaunch, application);
+    }
     world_.dock().applicationsChanged();
 }
 

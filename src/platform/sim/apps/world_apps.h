@@ -16,6 +16,8 @@
 // - `changed` is emitted (posted) after every launch, quit and activation.
 // - The workspace's application messages (will-launch and did-launch at a launch, did-terminate at
 //   a quit) and the property notices of one process are posted the same way, after the change.
+//   The fault "Workspace.launchMessages" (argument: the bundle identifier) leaves a launch's
+//   messages out, as the system may for an agent: only `changed` tells of it.
 // - An application launched with `finishesLaunchingLater` reads unfinished until `finishLaunching`.
 // - `launchProgram` starts a program that has no bundle (a Windows program run through a Wine
 //   loader): a regular application named by the program, running the loader, with the given files

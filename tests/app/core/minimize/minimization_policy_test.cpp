@@ -258,7 +258,59 @@ protected:
             return application && application->bundleIdentifier == std::optional<std::string>(kDomain);
         });
     }
+
+    // Clicks the window's minimize button; whether the event tap took the press.
+    bool clickIsTaken(platform::WindowNumber window) {
+        world->input().click(minimizeButton(window));
+        const auto& deliveries = world->input().log();
+        EXPECT_GE(deliveries.size(), 2U);
+        if (deliveries.size() < 2) {
+            return false;
+        }
+        const auto& press = deliveries[deliveries.size() - 2];
+        EXPECT_EQ(press.event.type, platform::EventType::leftMouseDown);
+        return press.swallowed;
+    }
 };
+
+TEST_F(WindowShadeReduxPolicyTest, TheUtilitysGestureIsLeftToItFromTheMomentTheRunningApplicationsListItUntilItQuits) {
+    // The utility shades windows with their minimize button; Command-M still minimizes.
+    world->prefs().setExternal(
+        kDomain, "DefaultSettings",
+        PlistValue::dictionary(
+            {{"Events",
+              PlistValue::dictionary({{"MinimizeButton", PlistValue::dictionary({{"Action", "WindowShade"}})}})}}));
+    const platform::WindowNumber first = launchIntercepting();
+    // Beside the first one, so that neither covers the other's button.
+    platform::sim::SimWindowOptions beside;
+    beside.frame = Rect(800, 80, 400, 300);
+    beside.title = "Receipts";
+    beside.style = platform::sim::SimWindowStyle::standard();
+    const platform::WindowNumber second = world->windows().open(browser(), beside);
+    runUntil([&] { return isTracked(second); });
+    ASSERT_TRUE(isTracked(second));
+
+    // Only what the launch itself brings runs, up to the monitor's listing and the work it posts:
+    // no other input of the decision changes meanwhile. The system does not announce the launch
+    // (as it may for an agent), so the monitor lists it only after the notice of the changed list.
+    world->faults().on("Workspace.launchMessages", kDomain).drop();
+    launchWindowShadeRedux();
+    runUntil([&] { return windowShadeReduxIsListed(); });
+    executor.runUntilIdle();
+    ASSERT_TRUE(windowShadeReduxIsListed());
+    EXPECT_EQ(reason(), "ready") << "Command-M is still taken";
+    ASSERT_TRUE(settings().statusMessage());
+    EXPECT_TRUE(settings().statusMessage()->starts_with("Some window gestures are handled by "))
+        << *settings().statusMessage();
+    EXPECT_FALSE(clickIsTaken(first)) << "the utility's minimize button";
+
+    ASSERT_TRUE(world->apps().quit(world->apps().process(kDomain)->processIdentifier));
+    runUntil([&] { return !windowShadeReduxIsListed(); });
+    executor.runUntilIdle();
+    ASSERT_FALSE(windowShadeReduxIsListed());
+    EXPECT_FALSE(settings().statusMessage());
+    EXPECT_TRUE(clickIsTaken(second)) << "ours again once the utility quit";
+}
 
 TEST_F(WindowShadeReduxPolicyTest, WindowShadeReduxClaimingNoGestureLeavesInterceptionOnThroughout) {
     launchIntercepting();

@@ -155,18 +155,6 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
         {main, *c.store, *c.displayDirectory, c.zelmarModel, c.coordinator, *c.dockSettings,
          *c.minimizedWindowsEnableCoordinator, *c.runningApplicationMonitor, c.iconCache.get(), engine, windowShade,
          host.workspace.get()});
-    // The running window utilities are followed through the platform's notices: reading the
-    // monitor's unfiltered list under tracking would register interest anew on every pass.
-    if (host.runningApplications) {
-        made.connections += host.runningApplications->runningApplicationsChanged().connect(
-            [&main, coordinator = std::weak_ptr(made.coordinator)] {
-                main.post([coordinator] {
-                    if (const auto self = coordinator.lock()) {
-                        self->updatePolicy();
-                    }
-                });
-            });
-    }
     const std::weak_ptr<ZelmarVekMinimizedWindows> weak = engine;
     WindowTracking& tracking = *c.windowTracking;
     made.connections += tracking.snapshotsChanged().connect([weak, &tracking] {

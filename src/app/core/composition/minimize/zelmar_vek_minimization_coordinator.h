@@ -2,19 +2,22 @@
 
 // ZelmarVekMinimizationCoordinator: decides, from the palettes that show minimized windows, the
 // attached displays, both permissions, the Dock's minimize-effect takeover and the running window
-// utilities, whether the minimized-windows engine monitors windows and intercepts gestures; and it is
-// the palettes' side of the engine: which palette lists a display's minimized windows, which one a
-// window flies into, where its cell's artwork is, and the writing of the engine's windows into the
-// palette models.
+// utilities, whether the minimized-windows engine monitors windows and intercepts gestures; and it
+// hooks the engine to the palettes, whose answers (MinimizedWindowDestinations) and cells
+// (MinimizedWindowPublication) are parts of their own.
 //
 // - Every change of an input runs one whole policy update; a decision that differs from the last
-//   is logged once ("Minimization policy changed, previousReason=…").
+//   is logged once ("Minimization policy changed, previousReason=…"; MinimizationDiagnostics).
 // - `stop` clears the palettes' minimized windows and the hooks it set on the model, the windows,
 //   the icon cache and the Dock settings; the engine keeps its own hooks, which hold the
 //   coordinator weakly.
 // - While active, the system's sleep, wake and session notices are logged with the current
 //   decision ("Minimization environment changed, event=…"); nothing else follows them.
 // Main thread only; every collaborator outlives it.
+
+#include "app/core/composition/minimize/minimization_diagnostics.h"
+#include "app/core/composition/minimize/minimized_window_destinations.h"
+#include "app/core/composition/minimize/minimized_window_publication.h"
 
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 #include "minimize/interception/zelmar_vek_window_shade_preferences.h"
@@ -32,31 +35,16 @@
 #include "foundation/observation/observation_handle.h"
 
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
 #include <string>
-#include <unordered_set>
 #include <vector>
 
 namespace zelmar::app {
 
 class ZelmarVekMinimizationCoordinator final : public std::enable_shared_from_this<ZelmarVekMinimizationCoordinator> {
 public:
-    struct State {
-        bool active = false;
-        std::int64_t attachedDisplays = 0;
-        bool hasDemand = false;
-        bool hasPermissions = false;
-        bool dockIsReady = false;
-        bool interceptionFailed = false;
-        bool monitorsWindows = false;
-        bool interceptsEvents = false;
-
-        std::string reason() const;
-        std::string summary() const;
-        bool operator==(const State&) const = default;
-    };
+    using State = MinimizationDiagnostics::State;
 
     struct Collaborators {
         MainExecutor& main;
@@ -86,37 +74,28 @@ public:
     void refreshExternalState();
     void updatePolicy();
 
-    std::vector<std::shared_ptr<PaletteModel>> candidatePaletteModels(std::uint32_t displayID) const;
-    std::shared_ptr<PaletteModel> destinationPaletteModel(std::uint32_t displayID) const;
-    ZelmarVekMinimizationAnimationStyle animationStyle(const PaletteModel& model) const;
-    void publishMinimizedWindows(std::optional<std::vector<ZelmarVekMinimizedWindowDescriptor>> descriptors = {});
-
-    const std::optional<State>& state() const { return state_; }
+    const std::optional<State>& state() const { return diagnostics_.state(); }
     const std::optional<std::string>& interceptionFailure() const { return interceptionFailure_; }
     ZelmarVekMinimizedWindows& service() const { return *c_.service; }
 
 private:
-    explicit ZelmarVekMinimizationCoordinator(Collaborators collaborators) : c_(std::move(collaborators)) {}
+    explicit ZelmarVekMinimizationCoordinator(Collaborators collaborators)
+        : c_(std::move(collaborators)), destinations_({c_.displays, c_.model, c_.windows, c_.dock, *c_.service}),
+          publication_(destinations_, *c_.service, c_.store) {}
 
     void scheduleUpdate();
     // Reads every observable input of the policy, so that tracking follows them.
     void readInputs() const;
-    // The central model's palette models; none once it is released.
-    std::vector<std::shared_ptr<PaletteModel>> paletteModels() const;
-    std::shared_ptr<PaletteModel> paletteModel(const PaletteInstanceID& instance) const;
     void installHooks();
-    void record(const State& state);
-    std::optional<ZelmarVekMinimizedWindowDestination> artworkDestination(const ZelmarVekMinimizedWindowID& window,
-                                                                          const PaletteInstanceID& instance,
-                                                                          bool arriving) const;
     bool hasDemand(const std::vector<Uuid>& attached) const;
     bool hasPermissions() const;
 
     Collaborators c_;
+    MinimizedWindowDestinations destinations_;
+    MinimizedWindowPublication publication_;
     bool isActive_ = false;
-    std::optional<State> state_;
+    MinimizationDiagnostics diagnostics_;
     std::optional<std::string> interceptionFailure_;
-    std::map<PaletteInstanceID, std::unordered_set<ZelmarVekMinimizedWindowID>> proxyHiddenArtwork_;
     ObservationHandle inputs_;
     Connection environment_;
 };
