@@ -247,10 +247,10 @@ void PaletteModel::setDisplayIsAttached(bool attached) {
     }
 }
 
-void PaletteModel::deferPresentationWork(bool layout, bool decorations) {
+void PaletteModel::deferPresentationWork(DeferredPresentationWork work) {
     const bool wasCurrent = !hasDeferredPresentationWork();
-    deferredWork_.layout = deferredWork_.layout || layout;
-    deferredWork_.decorations = deferredWork_.decorations || decorations;
+    deferredWork_.layout = deferredWork_.layout || work.layout;
+    deferredWork_.decorations = deferredWork_.decorations || work.decorations;
     if (wasCurrent) {
         presentationDeferrals_.setAlwaysNotify(presentationDeferrals_.revision() + 1);
     }
@@ -269,7 +269,7 @@ void PaletteModel::performDeferredPresentationWork() {
 void PaletteModel::recomputePresentation(RecomputeOptions options) {
     if (defersPresentation()) {
         dropPreviewCaches();
-        deferPresentationWork(true, false);
+        deferPresentationWork({.layout = true});
         return;
     }
     const DeferredPresentationWork work = std::exchange(deferredWork_, {});
@@ -428,7 +428,7 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
 
 void PaletteModel::refreshPresentationDecorations() {
     if (defersPresentation()) {
-        deferPresentationWork(false, true);
+        deferPresentationWork({.decorations = true});
         return;
     }
     if (hasDeferredPresentationWork()) {

@@ -432,11 +432,15 @@ private:
     void commitPinnedItemEdit(PaletteConfiguration configuration, const std::vector<ResolvedItem>& newResolvedItems,
                               std::optional<SectionItems> sectionItems);
     void dropPreviewCaches();
+    struct DeferredPresentationWork {
+        bool layout = false;
+        bool decorations = false;
+    };
+    // Puts off a layout or a decoration refresh, telling readers of the cells that they are out of date.
+    void deferPresentationWork(DeferredPresentationWork work);
     // The recomputation itself, and the decoration refresh itself, whether or not work is put off.
     void layOutPresentation(RecomputeOptions options);
     void redecoratePresentation();
-    // Puts off a layout or a decoration refresh, telling readers of the cells that they are out of date.
-    void deferPresentationWork(bool layout, bool decorations);
     // Does the put-off work (a layout is not animated: the cells it would animate from were never shown).
     void performDeferredPresentationWork();
     // Called by every read of the cells: registers the read of their going out of date, and does
@@ -471,10 +475,6 @@ private:
     Observed<bool> displayIsAttached_{true};
     // The work put off while the display is not attached, and a count of the times the cells went
     // out of date for it.
-    struct DeferredPresentationWork {
-        bool layout = false;
-        bool decorations = false;
-    };
     DeferredPresentationWork deferredWork_;
     Observed<std::uint64_t> presentationDeferrals_{0};
 
