@@ -198,12 +198,16 @@ void ZelmarModel::synchronizePaletteModels(bool animated, bool refreshingApplica
     for (const DisplayRecord& record : store_.displayRecords()) {
         displayRecordIDs.insert(record.id);
     }
+    const std::set<Uuid> attached = attachedDisplayRecordIDs();
+    updateDisplayAttachment(paletteModels(), attached);
     // A copy: a model that takes a new configuration may write the store.
     const std::vector<PaletteConfiguration> palettes = store_.palettes();
     auto [working, uncomputed, changed] = table_.reconcile(
         palettes, displayRecordIDs,
-        [this](const auto& configuration, const auto& ownership, const auto& iconSizing, bool computesCells) {
-            return factory_.make(configuration, ownership, iconSizing, computesCells, weak_from_this());
+        [this, &attached](const auto& configuration, const auto& ownership, const auto& iconSizing,
+                          bool computesCells) {
+            return factory_.make(configuration, ownership, iconSizing, computesCells,
+                                 attached.contains(configuration.singleDisplayRecordID), weak_from_this());
         });
     if (changed) {
         // The new models lay out once, with what the delivery below would bring them, so that it
@@ -264,11 +268,27 @@ ZelmarModel::PaletteModels ZelmarModel::paletteModelsOnDisplay(const Uuid& displ
 }
 
 ZelmarModel::PaletteModels ZelmarModel::attachedPaletteModels() const {
+    return table_.modelsOnDisplays(attachedDisplayRecordIDs());
+}
+
+std::set<Uuid> ZelmarModel::attachedDisplayRecordIDs() const {
     std::set<Uuid> attached;
     for (const auto& display : displayDirectory_.attachedDisplays()) {
         attached.insert(display.id());
     }
-    return table_.modelsOnDisplays(attached);
+    return attached;
+}
+
+void ZelmarModel::updateDisplayAttachment() {
+    updateDisplayAttachment(paletteModels(), attachedDisplayRecordIDs());
+}
+
+void ZelmarModel::updateDisplayAttachment(const PaletteModels& models, const std::set<Uuid>& attached) {
+    // A copy: a model that lays out may write the store, which may replace the table.
+    const PaletteModels table = models;
+    for (const auto& model : table) {
+        model->setDisplayIsAttached(attached.contains(model->displayRecordID()));
+    }
 }
 
 void ZelmarModel::setUnavailableShortcutIDs(std::set<std::string> shortcutIDs) {

@@ -6,9 +6,12 @@
 // store, the displays and the running applications, and delivers item-resolution results.
 //
 // - `create` synchronizes once (not animated) and then observes the store's palettes, global
-//   settings and display records (each change synchronizes, animated), the attached displays (Dock
-//   geometry, then delivery) and the running applications, the Handoff item and the window
-//   snapshot (delivery). Observation stops when the model is destroyed.
+//   settings and display records (each change synchronizes, animated), the attached displays (which
+//   models are on attached displays, Dock geometry, then delivery) and the running applications,
+//   the Handoff item and the window snapshot (delivery). Observation stops when the model is
+//   destroyed.
+// - The models of displays that are not attached put their cells off until their display attaches
+//   or something reads them (see PaletteModel), so that a palette nobody sees costs no layout.
 // - `paletteModels` is replaced only as a whole, and each replacement notifies; it is ordered by
 //   the text of the palette identifier, then of the display record identifier. A configuration
 //   change never rebuilds a model: the model takes its new per-display configuration in place.
@@ -450,6 +453,11 @@ private:
     std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                std::optional<TaskHandle<void>> restoring);
     void startObserving();
+    std::set<Uuid> attachedDisplayRecordIDs() const;
+    // Tells every model whether its display is attached: models on displays that are not put their
+    // cells off, and those whose display attached lay out now.
+    void updateDisplayAttachment();
+    static void updateDisplayAttachment(const PaletteModels& models, const std::set<Uuid>& attached);
     void applyIconSettings(bool showsTrash);
     void invalidateApplicationIdentities();
     // A delivery to `models`, the published ones by default.

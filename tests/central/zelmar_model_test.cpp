@@ -108,6 +108,45 @@ TEST_F(ZelmarModelTest, ANewDisplayOfAResolvedPaletteShowsItsResolvedItemsAtOnce
     EXPECT_EQ(added->resolvedItems(), model->paletteModel(uuidNumber(1), builtInID)->resolvedItems());
 }
 
+TEST_F(ZelmarModelTest, AModelOnADisplayThatIsNotAttachedLaysOutOnlyWhenReadOrWhenItsDisplayAttaches) {
+    const PaletteItem browser = applicationItem(101, "Browser");
+    PaletteConfiguration apps = palette(1, "Apps", builtInID);
+    apps.displayMode = PaletteDisplayMode::multipleDisplays;
+    apps.multipleDisplayRecordIDs = {builtInID, studioID};
+    apps.includesRunningApplications = true;
+    apps.items = {browser};
+    storePalettes({apps});
+    attach({builtIn()});
+    makeModel();
+    model->applyResolvedItems({resolvedApplication(browser, "com.example.Browser")}, uuidNumber(1), false, true);
+    executor.runUntilIdle();
+    const auto shown = model->paletteModel(uuidNumber(1), builtInID);
+    const auto elsewhere = model->paletteModel(uuidNumber(1), studioID);
+    ASSERT_TRUE(shown && elsewhere);
+    EXPECT_FALSE(shown->hasDeferredPresentationWork());
+    EXPECT_TRUE(elsewhere->hasDeferredPresentationWork()) << "not laid out when made, nor when resolved";
+
+    launch("com.example.Mail");
+    EXPECT_EQ(cells(uuidNumber(1), builtInID), (std::vector<std::string>{"Browser", "Mail"}));
+    EXPECT_TRUE(elsewhere->hasDeferredPresentationWork()) << "nor when the running applications change";
+    EXPECT_EQ(cells(uuidNumber(1), studioID), cells(uuidNumber(1), builtInID)) << "a read lays it out";
+    EXPECT_FALSE(elsewhere->hasDeferredPresentationWork());
+
+    bool told = false;
+    const ObservationHandle reading =
+        withObservationTracking([&] { (void)elsewhere->presentationItems(); }, [&] { told = true; });
+    launch("com.example.Notes");
+    EXPECT_TRUE(told) << "a reader of its cells learns that they went out of date";
+    EXPECT_TRUE(elsewhere->hasDeferredPresentationWork());
+
+    attach({builtIn(), studio()});
+    EXPECT_FALSE(elsewhere->hasDeferredPresentationWork()) << "laid out as its display attaches";
+    EXPECT_EQ(cells(uuidNumber(1), studioID), (std::vector<std::string>{"Browser", "Mail", "Notes"}));
+    attach({builtIn()});
+    launch("com.example.Music");
+    EXPECT_TRUE(elsewhere->hasDeferredPresentationWork()) << "and put off again once it is detached";
+}
+
 TEST_F(ZelmarModelTest, DeletingAPaletteDropsItsStatesAndARecreatedOneStartsFresh) {
     PaletteConfiguration trash = palette(1, "Trash", builtInID);
     PaletteItem trashItem;

@@ -61,6 +61,7 @@ void CentralObservations::observeSystem(ZelmarModel& model) {
     displaysObservation_ = observe(
         model.mainExecutor_, [&model] { model.displayDirectory_.attachedDisplays(); },
         [&model] {
+            model.updateDisplayAttachment();
             model.updateDockGeometry();
             model.deliverApplicationsToPalettes(true, false);
         });

@@ -9,7 +9,8 @@
 //   palette models, animated.
 // - The item customizations: the identity service hears of the running applications again and
 //   the models decorate their cells afresh; re-armed after each reaction.
-// - The attached displays: the Dock geometry, then a delivery of applications.
+// - The attached displays: which models are on attached displays, the Dock geometry, then a
+//   delivery of applications.
 // - The running applications, the Handoff item and the window snapshot: a delivery.
 // - A locale change drops the running-application caches, refreshes the customization identities
 //   and the saved applications, then delivers again; it holds the model only between its steps.

@@ -16,7 +16,7 @@ std::shared_ptr<PaletteModel>
 PaletteModelFactory::make(const PaletteConfiguration& configuration,
                           const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
                           const std::shared_ptr<IconSizingAccess>& iconSizing, bool computesCells,
-                          const std::weak_ptr<ZelmarModel>& central) const {
+                          bool displayIsAttached, const std::weak_ptr<ZelmarModel>& central) const {
     PaletteModelServices services;
     services.store = &store_;
     services.presentation = presentation_;
@@ -24,7 +24,11 @@ PaletteModelFactory::make(const PaletteConfiguration& configuration,
     services.iconSizingState = iconSizing;
     services.displayName = displayName_;
     services.nameLineBreaker = nameLineBreaker_;
-    std::shared_ptr<PaletteModel> model = PaletteModel::create(configuration, std::move(services), computesCells);
+    std::shared_ptr<PaletteModel> model = PaletteModel::create(configuration, std::move(services), false);
+    model->setDisplayIsAttached(displayIsAttached);
+    if (computesCells) {
+        model->recomputePresentation({.animated = false});
+    }
     const std::weak_ptr<ZelmarModel> weak = central;
     const Uuid paletteID = configuration.id;
     model->setDidCommitIconSizing([weak, paletteID] {

@@ -33,10 +33,11 @@ public:
     const PalettePresentation& presentation() const { return *presentation_; }
     const PathDisplayName& displayName() const { return displayName_; }
 
+    // A model on a display that is not attached puts its cells off from the start (see PaletteModel).
     std::shared_ptr<PaletteModel> make(const PaletteConfiguration& configuration,
                                        const std::shared_ptr<PaletteApplicationOwnershipState>& ownership,
                                        const std::shared_ptr<IconSizingAccess>& iconSizing, bool computesCells,
-                                       const std::weak_ptr<ZelmarModel>& central) const;
+                                       bool displayIsAttached, const std::weak_ptr<ZelmarModel>& central) const;
 
 private:
     ZelmarStore& store_;

@@ -118,7 +118,7 @@ PaletteApplicationOwnershipState::runPass(std::optional<MonotonicInstant> releas
     applications.reserve(configuration_->items.size());
     for (const PaletteItem& item : configuration_->items) {
         if (item.kind == PaletteItemKind::app) {
-            applications.push_back(resolvedApplication(item));
+            applications.push_back(resolvedApplication(item, PlaceholderName::unnamed));
         }
     }
     const MonotonicInstant instant = releaseAt ? *releaseAt : now_();
@@ -283,22 +283,27 @@ PaletteApplicationOwnershipState::completeResolvedItems(std::vector<ResolvedItem
 }
 
 ResolvedItem PaletteApplicationOwnershipState::resolvedApplication(const PaletteItem& item) const {
+    return resolvedApplication(item, PlaceholderName::named);
+}
+
+ResolvedItem PaletteApplicationOwnershipState::resolvedApplication(const PaletteItem& item,
+                                                                   PlaceholderName name) const {
     // The placeholder is made only for an item without a remembered resolution.
     const auto cached = resolvedApplications_.find(item.id);
     ResolvedItem result =
-        cached != resolvedApplications_.end() ? ResolvedItem(item, cached->second.state) : placeholder(item);
+        cached != resolvedApplications_.end() ? ResolvedItem(item, cached->second.state) : placeholder(item, name);
     if (!result.applicationBundleIdentifier) {
         result.applicationBundleIdentifier = bundleIdentifier(item);
     }
     return result;
 }
 
-ResolvedItem PaletteApplicationOwnershipState::placeholder(const PaletteItem& item) const {
+ResolvedItem PaletteApplicationOwnershipState::placeholder(const PaletteItem& item, PlaceholderName name) const {
     ResolvedItem result{item, Url::fileURL(item.path)};
     result.status = ResolvedItem::Status::missing;
     if (item.volume) {
         result.displayName = item.volume->name;
-    } else {
+    } else if (name == PlaceholderName::named) {
         result.displayName = displayName_ ? displayName_(result.url.path()) : result.url.lastPathComponent();
     }
     result.applicationCustomizationOverride = ApplicationCustomizationOverride::pending();

@@ -98,7 +98,11 @@ private:
 
     PaletteApplicationOwnershipState(Executor& main, Now now, SleepUntil sleepUntil);
 
-    ResolvedItem placeholder(const PaletteItem& item) const;
+    // A pass reads no names, and the file manager's name of an unresolved item is a look at the
+    // disk, so the placeholders a pass makes go without it.
+    enum class PlaceholderName { named, unnamed };
+    ResolvedItem resolvedApplication(const PaletteItem& item, PlaceholderName name) const;
+    ResolvedItem placeholder(const PaletteItem& item, PlaceholderName name) const;
     // What `snapshot()` does, for callers that do not read the result, which is then not copied.
     void refreshSnapshot();
     // One pass over the current inputs; the result is the policy's snapshot.

@@ -223,11 +223,13 @@ void PaletteModel::recordItemTransitionChange(const PaletteConfiguration& previo
 // MARK: Cells
 
 const PaletteModel::Cells& PaletteModel::displayedPresentationItems() const {
+    catchUpPresentation();
     const auto& transition = transitions_.presentation();
     return transition ? transition->items : presentationItems();
 }
 
 PaletteContentPlacement PaletteModel::makeContentPlacement() const {
+    catchUpPresentation();
     PaletteContentPlacement placement;
     placement.items = contentLayout_.items;
     placement.displayedItemIDs = presentationItemIDs(displayedPresentationItems());
@@ -238,7 +240,49 @@ PaletteContentPlacement PaletteModel::makeContentPlacement() const {
     return placement;
 }
 
+void PaletteModel::setDisplayIsAttached(bool attached) {
+    displayIsAttached_.set(attached);
+    if (attached && hasDeferredPresentationWork()) {
+        performDeferredPresentationWork();
+    }
+}
+
+void PaletteModel::deferPresentationWork(DeferredPresentationWork work) {
+    const bool wasCurrent = !hasDeferredPresentationWork();
+    deferredWork_.layout = deferredWork_.layout || work.layout;
+    deferredWork_.decorations = deferredWork_.decorations || work.decorations;
+    if (wasCurrent) {
+        presentationDeferrals_.setAlwaysNotify(presentationDeferrals_.revision() + 1);
+    }
+}
+
+void PaletteModel::performDeferredPresentationWork() {
+    const DeferredPresentationWork work = std::exchange(deferredWork_, {});
+    if (work.layout) {
+        layOutPresentation({.animated = false});
+    }
+    if (work.decorations) {
+        redecoratePresentation();
+    }
+}
+
 void PaletteModel::recomputePresentation(RecomputeOptions options) {
+    if (defersPresentation()) {
+        dropPreviewCaches();
+        deferPresentationWork({.layout = true});
+        return;
+    }
+    const DeferredPresentationWork work = std::exchange(deferredWork_, {});
+    if (work.layout) {
+        options.animated = false;
+    }
+    layOutPresentation(options);
+    if (work.decorations) {
+        redecoratePresentation();
+    }
+}
+
+void PaletteModel::layOutPresentation(RecomputeOptions options) {
     dropPreviewCaches();
     const bool suppressed = suppressesNextPresentationAnimation_;
     suppressesNextPresentationAnimation_ = false;
@@ -383,6 +427,19 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
 }
 
 void PaletteModel::refreshPresentationDecorations() {
+    if (defersPresentation()) {
+        deferPresentationWork({.decorations = true});
+        return;
+    }
+    if (hasDeferredPresentationWork()) {
+        deferredWork_.decorations = true;
+        performDeferredPresentationWork();
+        return;
+    }
+    redecoratePresentation();
+}
+
+void PaletteModel::redecoratePresentation() {
     SymbolicLinkResolution links;
     Cells decorated = decoratePresentationItems(presentationItems(), links);
     decoration_.setDecoratedPaletteID(configuration().id);

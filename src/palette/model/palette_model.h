@@ -24,6 +24,12 @@
 //
 // Edits that show a change of pinned items in their own way (keeping or converting an application,
 // moving a divider) suppress the next animation and cancel a transition in flight.
+//
+// While the model's display is not attached and the palette is not being edited, nothing shows its
+// cells: recomputations and decoration refreshes are put off, and the cells are brought up to date,
+// not animated, when the display attaches or the first time something reads them (the cells, the
+// content layout and placement, the item transitions, the metrics and the queries over them). A
+// reader whose tracking read the cells is told when they go out of date.
 
 #include <cstdint>
 #include <functional>
@@ -151,6 +157,16 @@ public:
     bool hasCompletedInitialItemResolution() const { return hasCompletedInitialItemResolution_.get(); }
     void setHasCompletedInitialItemResolution(bool completed) { hasCompletedInitialItemResolution_.set(completed); }
 
+    // Whether the model's display is attached; the central model keeps it current (an observed read).
+    bool displayIsAttached() const { return displayIsAttached_.get(); }
+    // Attaching brings the cells up to date at once, not animated, when work on them was put off.
+    void setDisplayIsAttached(bool attached);
+    // Whether work on the cells is put off now: the display is not attached and the palette is not
+    // being edited (an observed read).
+    bool defersPresentation() const { return !displayIsAttached() && !isEditing(); }
+    // Whether put-off work waits; neither an observed read nor a reason to do the work.
+    bool hasDeferredPresentationWork() const { return deferredWork_.layout || deferredWork_.decorations; }
+
     // Flags and actions the central model and the views set.
     void setIsApplyingExternalUpdate(bool applying) { isApplyingExternalUpdate_ = applying; }
     void setDefersPresentationRecomputation(bool defers) { defersPresentationRecomputation_ = defers; }
@@ -181,7 +197,10 @@ public:
     void pruneHiddenMinimizedWindowArtwork();
 
     // The parts.
-    const ItemTransitions& itemTransitions() const { return transitions_; }
+    const ItemTransitions& itemTransitions() const {
+        catchUpPresentation();
+        return transitions_;
+    }
     const DragGapState& dragGap() const { return dragGap_; }
     ReportedGeometry& geometry() { return geometry_; }
     const ReportedGeometry& geometry() const { return geometry_; }
@@ -191,8 +210,14 @@ public:
     const ItemRequests& requests() const { return requests_; }
 
     // Cells.
-    const Cells& presentationItems() const { return presentationItems_.get(); }
-    const PaletteContentLayout& contentLayout() const override { return contentLayout_; }
+    const Cells& presentationItems() const {
+        catchUpPresentation();
+        return presentationItems_.get();
+    }
+    const PaletteContentLayout& contentLayout() const override {
+        catchUpPresentation();
+        return contentLayout_;
+    }
     const Cells& displayedPresentationItems() const override;
     PaletteContentPlacement makeContentPlacement() const override;
     const std::optional<ItemTransitionChange>& itemTransitionChange() const { return itemTransitionChange_.get(); }
@@ -407,6 +432,25 @@ private:
     void commitPinnedItemEdit(PaletteConfiguration configuration, const std::vector<ResolvedItem>& newResolvedItems,
                               std::optional<SectionItems> sectionItems);
     void dropPreviewCaches();
+    struct DeferredPresentationWork {
+        bool layout = false;
+        bool decorations = false;
+    };
+    // Puts off a layout or a decoration refresh, telling readers of the cells that they are out of date.
+    void deferPresentationWork(DeferredPresentationWork work);
+    // The recomputation itself, and the decoration refresh itself, whether or not work is put off.
+    void layOutPresentation(RecomputeOptions options);
+    void redecoratePresentation();
+    // Does the put-off work (a layout is not animated: the cells it would animate from were never shown).
+    void performDeferredPresentationWork();
+    // Called by every read of the cells: registers the read of their going out of date, and does
+    // the put-off work first. The model is never const itself; only its readers are.
+    void catchUpPresentation() const {
+        (void)presentationDeferrals_.get();
+        if (hasDeferredPresentationWork()) {
+            const_cast<PaletteModel*>(this)->performDeferredPresentationWork();
+        }
+    }
 
     const Uuid displayRecordID_;
     ZelmarStore& store_;
@@ -428,6 +472,11 @@ private:
     Observed<std::optional<CellID>> folderContentsItemID_;
     Observed<bool> isVisibleForTooltips_{true};
     Observed<PresentationItemIDs> hiddenMinimizedWindowArtwork_;
+    Observed<bool> displayIsAttached_{true};
+    // The work put off while the display is not attached, and a count of the times the cells went
+    // out of date for it.
+    DeferredPresentationWork deferredWork_;
+    Observed<std::uint64_t> presentationDeferrals_{0};
 
     // The inputs stored for the content layout (running, saved and excluded applications, the
     // process filter, the Handoff item, the injected cells), kept in the form the layout reads so

@@ -286,6 +286,21 @@ TEST_F(OwnershipState, AnUnresolvedItemTakesItsBundleFromItsIdentityInTheRunning
     EXPECT_EQ(state->completeResolvedItems(unresolved)[0].applicationBundleIdentifier, "Com.Example.Notes");
 }
 
+TEST_F(OwnershipState, PassesOverUnresolvedItemsNeverAskTheFileManagerForANameButAReaderOfTheResolutionGetsIt) {
+    const auto state = makeState();
+    std::vector<std::string> asked;
+    state->setDisplayName([&asked](const std::string& path) {
+        asked.push_back(path);
+        return std::string("Notes (named)");
+    });
+    state->applyConfiguration(configuration);
+    state->updateRunningApplications({runningApplication(kNotes, 10, 1, "Notes")});
+    state->updateRunningApplications({});
+    EXPECT_TRUE(asked.empty()) << "a pass reads no names";
+    EXPECT_EQ(state->resolvedApplication(configuration.items[0]).displayName, "Notes (named)");
+    EXPECT_EQ(asked, std::vector<std::string>{configuration.items[0].path});
+}
+
 TEST_F(OwnershipState, AnObserverThatWentAwayIsNeverCalled) {
     const auto state = makeState();
     reserveARelaunch(*state);

@@ -220,14 +220,22 @@ void InitialPresentation::forgetPalettesExcept(const std::set<Uuid>& shownPalett
 
 std::vector<PalettePresentationItem>
 InitialPresentation::iconSourceItems(const std::vector<std::shared_ptr<PaletteModel>>& models) {
+    // A palette on a display that is not attached shows nothing, so its icons need not be kept; its
+    // cells are not read, which would lay it out.
+    std::vector<const PaletteModel*> shown;
+    for (const std::shared_ptr<PaletteModel>& model : models) {
+        if (!model->defersPresentation()) {
+            shown.push_back(model.get());
+        }
+    }
     std::vector<PalettePresentationItem> items;
     std::size_t count = 0;
-    for (const std::shared_ptr<PaletteModel>& model : models) {
+    for (const PaletteModel* model : shown) {
         count += model->presentationItems().size() + model->displayedPresentationItems().size() +
                  model->configuration().items.size();
     }
     items.reserve(count);
-    for (const std::shared_ptr<PaletteModel>& model : models) {
+    for (const PaletteModel* model : shown) {
         const auto& presented = model->presentationItems();
         items.insert(items.end(), presented.begin(), presented.end());
         const auto& displayed = model->displayedPresentationItems();
@@ -258,6 +266,9 @@ void InitialPresentation::refreshIconSources(const std::vector<std::shared_ptr<P
         retainIconSourceItems(iconSourceItems(models));
     }
     for (const std::shared_ptr<PaletteModel>& model : models) {
+        if (model->defersPresentation()) {
+            continue;
+        }
         const std::vector<PalettePresentationItem> outside = model->presentationItemsOutsideTransitionTarget();
         if (outside.empty()) {
             continue;

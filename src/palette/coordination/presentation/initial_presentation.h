@@ -10,7 +10,8 @@
 //   deadline task each, however often the gate is asked. A deadline or a finished resolution asks
 //   the owner for a refresh (`onRefreshNeeded`), which asks the gate again.
 // - It also keeps the icon cache told of every cell whose icon palettes may show (the icon-source
-//   pass), handing a new list only when it differs from the last one.
+//   pass), handing a new list only when it differs from the last one. Models that put their cells
+//   off (their display is not attached) show none: the pass leaves them out without reading them.
 // - Tasks hold this part weakly; destroying it cancels them.
 // Main thread only.
 

@@ -55,9 +55,9 @@ bool PaletteApplicationEdits::keepRunningApplication(const RunningApplicationDes
     Cells candidates;
     std::ranges::copy_if(model_.runningApplicationSectionItems(), std::back_inserter(candidates),
                          [&](const Cell& cell) { return model_.isPlacementCandidate(cell); });
-    auto kept = keepingRunningApplication(
-        {model_.configuration(), model_.contentLayout_, placement, candidates, model_.isEditing(), model_.displayName_},
-        application, item, url);
+    auto kept = keepingRunningApplication({model_.configuration(), model_.contentLayout(), placement, candidates,
+                                           model_.isEditing(), model_.displayName_},
+                                          application, item, url);
     if (!kept) {
         return false;
     }
@@ -73,8 +73,8 @@ void PaletteApplicationEdits::setFixedApplicationPosition(std::optional<std::int
     if (hasUnsettledIdentity(item) || !key) {
         return;
     }
-    const auto current = std::ranges::find(model_.contentLayout_.items, item.id, &Cell::id);
-    if (current == model_.contentLayout_.items.end() || hasUnsettledIdentity(*current)) {
+    const auto current = std::ranges::find(model_.contentLayout().items, item.id, &Cell::id);
+    if (current == model_.contentLayout().items.end() || hasUnsettledIdentity(*current)) {
         return;
     }
     const auto currentKey = current->effectiveApplicationClaimKey();
@@ -88,7 +88,7 @@ void PaletteApplicationEdits::setFixedApplicationPosition(std::optional<std::int
 void PaletteApplicationEdits::setApplicationPosition(std::optional<std::int64_t> position,
                                                      const std::string& claimKey) {
     PaletteConfiguration changed = configurationSettingApplicationPosition(
-        model_.configuration(), position, claimKey, model_.contentLayout_, model_.isEditing(), model_.displayName_);
+        model_.configuration(), position, claimKey, model_.contentLayout(), model_.isEditing(), model_.displayName_);
     if (changed != model_.configuration()) {
         model_.setConfiguration(std::move(changed));
     }
@@ -102,7 +102,7 @@ PaletteApplicationEdits::configurationConvertingApplicationItem(const Uuid& item
     const ApplicationItemConversionInputs inputs{
         model_.displayedPresentationItems(),
         ordered,
-        model_.contentLayout_,
+        model_.contentLayout(),
         model_.isEditing(),
         model_.configuration(),
         [this] {
@@ -136,7 +136,7 @@ bool PaletteApplicationEdits::offersPinnedApplicationPositions(const Cell& cell)
 bool PaletteApplicationEdits::convertApplicationItemToRunningApplication(const Uuid& itemID,
                                                                          std::optional<std::int64_t> fixedPosition,
                                                                          ItemStoreAccess& itemStore) {
-    const Cell* cell = cellShowingItem(model_.contentLayout_.items, itemID);
+    const Cell* cell = cellShowingItem(model_.contentLayout().items, itemID);
     const auto* running = cell ? std::get_if<Cell::RunningApplication>(&cell->content.value()) : nullptr;
     const auto key = running && !hasUnsettledIdentity(*cell) ? cell->effectiveApplicationClaimKey() : std::nullopt;
     auto candidate = key ? configurationConvertingApplicationItem(itemID, fixedPosition) : std::nullopt;
@@ -165,7 +165,7 @@ std::optional<DividerPlacement> PaletteApplicationEdits::computeDividerPlacement
         model_.isEditing(),
         model_.displayedDividersMatchLayout(),
         model_.configuration(),
-        model_.contentLayout_.placementExcludedItemIDs,
+        model_.contentLayout().placementExcludedItemIDs,
         model_.sources_.additionalSectionItems,
         [this](const PaletteConfiguration& configuration, const SectionItems& sectionItems,
                const std::vector<DividerApplicationConversion>& conversions) {
