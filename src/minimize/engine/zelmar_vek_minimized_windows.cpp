@@ -1,7 +1,7 @@
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
-#include "minimize/engine/zelmar_vek_minimization_request_batch.h"
-#include "minimize/engine/zelmar_vek_minimization_restore_batch.h"
+#include "minimize/engine/batches/zelmar_vek_minimization_request_batch.h"
+#include "minimize/engine/batches/zelmar_vek_minimization_restore_batch.h"
 #include "minimize/engine/zelmar_vek_minimized_window_order.h"
 
 #include "foundation/async/cancellation.h"

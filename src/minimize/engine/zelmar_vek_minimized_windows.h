@@ -18,6 +18,7 @@
 
 #include "minimize/animation/zelmar_vek_minimization_animation_style.h"
 #include "minimize/capture/zelmar_vek_minimization_images.h"
+#include "minimize/engine/batches/zelmar_vek_minimization_restore_gate.h"
 #include "minimize/engine/images/zelmar_vek_minimization_capture_jobs.h"
 #include "minimize/engine/images/zelmar_vek_minimization_image_memory.h"
 #include "minimize/engine/images/zelmar_vek_minimization_thumbnail_refresh.h"
@@ -27,7 +28,6 @@
 #include "minimize/engine/zelmar_vek_minimization_flights.h"
 #include "minimize/engine/zelmar_vek_minimization_monitoring_epoch.h"
 #include "minimize/engine/zelmar_vek_minimization_own_windows.h"
-#include "minimize/engine/zelmar_vek_minimization_restore_gate.h"
 #include "minimize/engine/zelmar_vek_minimization_system_observers.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"

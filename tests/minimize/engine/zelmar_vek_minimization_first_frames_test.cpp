@@ -1,4 +1,4 @@
-#include "minimize/engine/zelmar_vek_minimization_first_frames.h"
+#include "minimize/engine/batches/zelmar_vek_minimization_first_frames.h"
 
 #include "support/fault_capture.h"
 

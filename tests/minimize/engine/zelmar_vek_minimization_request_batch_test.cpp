@@ -2,8 +2,8 @@
 // images to fly: window tracking and the flights are recorded stand-ins, and a palette with one
 // cell per window answers the engine's hooks.
 
-#include "minimize/engine/zelmar_vek_minimization_minimize_completion.h"
-#include "minimize/engine/zelmar_vek_minimization_request_batch.h"
+#include "minimize/engine/batches/zelmar_vek_minimization_minimize_completion.h"
+#include "minimize/engine/batches/zelmar_vek_minimization_request_batch.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
 #include "support/fault_capture.h"

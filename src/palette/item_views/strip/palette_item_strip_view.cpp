@@ -14,7 +14,7 @@
 #include "palette/item_views/names/palette_presentation_item_name_view.h"
 #include "palette/item_views/names/palette_strip_names_view.h"
 #include "palette/item_views/strip/palette_item_cell_rules.h"
-#include "palette/item_views/strip/palette_strip_cell_footprints.h"
+#include "palette/item_views/strip/palette_strip_cell_view.h"
 #include "ui/drawing/clipped_draw.h"
 #include "ui/drawing/paint_reach.h"
 

@@ -1,4 +1,4 @@
-#include "minimize/engine/zelmar_vek_minimization_restore_gate.h"
+#include "minimize/engine/batches/zelmar_vek_minimization_restore_gate.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/cancellation_handler.h"

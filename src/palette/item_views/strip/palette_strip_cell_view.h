@@ -1,7 +1,7 @@
 #pragma once
 
-// Where a palette strip's cells draw, and where two paints of the same cells differ: what lets the
-// strip repaint only the cells that moved or changed.
+// How one cell of a palette strip draws, magnified about its anchor, and where two paints of the same cells differ:
+// what lets the strip repaint only the cells that moved or changed.
 
 #include <QRectF>
 #include <QTransform>

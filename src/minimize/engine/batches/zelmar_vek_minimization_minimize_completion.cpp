@@ -1,4 +1,4 @@
-#include "minimize/engine/zelmar_vek_minimization_minimize_completion.h"
+#include "minimize/engine/batches/zelmar_vek_minimization_minimize_completion.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"

@@ -1,4 +1,4 @@
-#include "palette/item_views/strip/palette_strip_cell_footprints.h"
+#include "palette/item_views/strip/palette_strip_cell_view.h"
 
 #include <algorithm>
 
