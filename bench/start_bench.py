@@ -82,6 +82,23 @@ def start_once(app, settings_file, identifier, keep_settings=None):
         return elapsed * 1000, rss / 1024, palette * 1000
 
 
+def program_in(build):
+    """The program of a build and its bundle identifier."""
+    bundle = os.path.join(build, "ZelmarVek.app", "Contents")
+    with open(os.path.join(bundle, "Info.plist"), "rb") as info:
+        identifier = plistlib.load(info)["CFBundleIdentifier"]
+    return os.path.join(bundle, "MacOS", "ZelmarVek"), identifier
+
+
+def write_benchmark_settings(build, path, distinct_bookmarks):
+    """The store benchmark's settings file (about 5.8 MB) at path."""
+    subprocess.run([os.path.join(build, "bench", "store_bench"), "--benchmark_filter=StoreFullLoad",
+                    "--benchmark_min_time=0.01"],
+                   env=dict(os.environ, ZELMAR_STORE_BENCH_SETTINGS=path,
+                            ZELMAR_STORE_BENCH_DISTINCT_BOOKMARKS="1" if distinct_bookmarks else "0"),
+                   check=True, stdout=subprocess.DEVNULL)
+
+
 def main():
     parser = argparse.ArgumentParser()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -90,17 +107,11 @@ def main():
     parser.add_argument("--distinct-bookmarks", action="store_true")
     arguments = parser.parse_args()
 
-    bundle = os.path.join(arguments.build, "ZelmarVek.app", "Contents")
-    app = os.path.join(bundle, "MacOS", "ZelmarVek")
-    with open(os.path.join(bundle, "Info.plist"), "rb") as info:
-        identifier = plistlib.load(info)["CFBundleIdentifier"]
+    app, identifier = program_in(arguments.build)
 
     with tempfile.TemporaryDirectory(prefix="zelmar-start-bench-settings-") as folder:
         settings = os.path.join(folder, "settings.plist")
-        subprocess.run([os.path.join(arguments.build, "bench", "store_bench"), "--benchmark_filter=StoreFullLoad",
-                        "--benchmark_min_time=0.01"], env=dict(os.environ, ZELMAR_STORE_BENCH_SETTINGS=settings,
-                                ZELMAR_STORE_BENCH_DISTINCT_BOOKMARKS="1" if arguments.distinct_bookmarks else "0"),
-                       check=True, stdout=subprocess.DEVNULL)
+        write_benchmark_settings(arguments.build, settings, arguments.distinct_bookmarks)
         size = os.path.getsize(settings) / (1024 * 1024)
         # What the benchmark file becomes once a first start has stored the screen and completed
         # the first launch: the settings of every later start.

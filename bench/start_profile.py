@@ -13,7 +13,6 @@ Usage: bench/start_profile.py [--build build/default] [--settings none|first|lat
 import argparse
 import glob
 import os
-import plistlib
 import re
 import shutil
 import signal
@@ -97,10 +96,7 @@ def main():
     parser.add_argument("--distinct-bookmarks", action="store_true")
     arguments = parser.parse_args()
 
-    bundle = os.path.join(arguments.build, "ZelmarVek.app", "Contents")
-    app = os.path.join(bundle, "MacOS", "ZelmarVek")
-    with open(os.path.join(bundle, "Info.plist"), "rb") as info:
-        identifier = plistlib.load(info)["CFBundleIdentifier"]
+    app, identifier = start_bench.program_in(arguments.build)
     out = arguments.out or tempfile.mkdtemp(prefix="zelmar-start-profile-out-")
     os.makedirs(out, exist_ok=True)
 
@@ -108,11 +104,7 @@ def main():
         file = None
         if arguments.settings != "none":
             file = os.path.join(folder, "settings.plist")
-            subprocess.run([os.path.join(arguments.build, "bench", "store_bench"), "--benchmark_filter=StoreFullLoad",
-                            "--benchmark_min_time=0.01"],
-                           env=dict(os.environ, ZELMAR_STORE_BENCH_SETTINGS=file,
-                                    ZELMAR_STORE_BENCH_DISTINCT_BOOKMARKS="1" if arguments.distinct_bookmarks else "0"),
-                           check=True, stdout=subprocess.DEVNULL)
+            start_bench.write_benchmark_settings(arguments.build, file, arguments.distinct_bookmarks)
             if arguments.settings == "later":
                 later = os.path.join(folder, "later.plist")
                 start_bench.start_once(app, file, identifier, keep_settings=later)
