@@ -38,35 +38,47 @@ def resident_kilobytes(pid):
     return 0
 
 
+def start_environment(root, settings_file, identifier):
+    """A start's folders in root, with settings_file as its stored settings when given: the
+    program's environment, its ready file and where its settings are stored."""
+    config = os.path.join(root, "config")
+    os.makedirs(os.path.join(config, "zelmarvek"))
+    stored = os.path.join(config, "zelmarvek", identifier + ".plist")
+    if settings_file:
+        shutil.copy(settings_file, stored)
+    runtime = os.path.join(root, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    ready = os.path.join(root, "ready")
+    environment = dict(os.environ, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=os.path.join(root, "cache"),
+                       XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen", ZELMAR_READY_FILE=ready)
+    environment.pop("ZELMAR_SIM_DESKTOP", None)
+    return environment, ready, stored
+
+
+def wait_for_line(process, ready, line, started, limit, poll):
+    """Seconds from started until the program wrote line to its ready file."""
+    while True:
+        if process.poll() is not None:
+            raise RuntimeError(f"the program ended early with {process.returncode}")
+        try:
+            with open(ready) as file:
+                if line in file.read().split():
+                    return time.monotonic() - started
+        except FileNotFoundError:
+            pass
+        if time.monotonic() - started > limit:
+            raise RuntimeError(f"the program did not write {line} within {limit} seconds")
+        time.sleep(poll)
+
+
 def start_once(app, settings_file, identifier, keep_settings=None):
     with tempfile.TemporaryDirectory(prefix="zelmar-start-bench-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, "zelmarvek"))
-        stored = os.path.join(config, "zelmarvek", identifier + ".plist")
-        if settings_file:
-            shutil.copy(settings_file, stored)
-        runtime = os.path.join(root, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        ready = os.path.join(root, "ready")
-        environment = dict(os.environ, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=os.path.join(root, "cache"),
-                           XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen", ZELMAR_READY_FILE=ready)
-        environment.pop("ZELMAR_SIM_DESKTOP", None)
+        environment, ready, stored = start_environment(root, settings_file, identifier)
         started = time.monotonic()
         process = subprocess.Popen([app], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
 
         def wait_for(line):
-            while True:
-                if process.poll() is not None:
-                    raise RuntimeError(f"the program ended early with {process.returncode}")
-                try:
-                    with open(ready) as file:
-                        if line in file.read().split():
-                            return time.monotonic() - started
-                except FileNotFoundError:
-                    pass
-                if time.monotonic() - started > 60:
-                    raise RuntimeError(f"the program did not write {line} within 60 seconds")
-                time.sleep(0.001)
+            return wait_for_line(process, ready, line, started, 60, 0.001)
 
         try:
             elapsed = wait_for("ready")

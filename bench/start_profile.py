@@ -14,7 +14,6 @@ import argparse
 import glob
 import os
 import re
-import shutil
 import signal
 import subprocess
 import sys
@@ -27,41 +26,17 @@ import start_bench  # noqa: E402
 TOTALS = re.compile(r"^(?:summary|totals):\s+(\d+)", re.MULTILINE)
 
 
-def wait_for(process, ready, line, limit=600):
-    started = time.monotonic()
-    while True:
-        if process.poll() is not None:
-            raise RuntimeError(f"the program ended early with {process.returncode}")
-        try:
-            with open(ready) as file:
-                if line in file.read().split():
-                    return
-        except FileNotFoundError:
-            pass
-        if time.monotonic() - started > limit:
-            raise RuntimeError(f"the program did not write {line} within {limit} seconds")
-        time.sleep(0.02)
-
-
 def profile(app, settings_file, identifier, out):
     with tempfile.TemporaryDirectory(prefix="zelmar-start-profile-") as root:
-        config = os.path.join(root, "config")
-        os.makedirs(os.path.join(config, "zelmarvek"))
-        if settings_file:
-            shutil.copy(settings_file, os.path.join(config, "zelmarvek", identifier + ".plist"))
-        runtime = os.path.join(root, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        ready = os.path.join(root, "ready")
-        environment = dict(os.environ, XDG_CONFIG_HOME=config, XDG_CACHE_HOME=os.path.join(root, "cache"),
-                           XDG_RUNTIME_DIR=runtime, QT_QPA_PLATFORM="offscreen", ZELMAR_READY_FILE=ready)
-        environment.pop("ZELMAR_SIM_DESKTOP", None)
+        environment, ready, _ = start_bench.start_environment(root, settings_file, identifier)
         output = os.path.join(out, "callgrind.out")
         process = subprocess.Popen(["valgrind", "--tool=callgrind", "--separate-threads=yes",
                                     f"--callgrind-out-file={output}", app], env=environment,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         try:
+            started = time.monotonic()
             for line in ("ready", "palette"):
-                wait_for(process, ready, line)
+                start_bench.wait_for_line(process, ready, line, started, 600, 0.02)
                 subprocess.run(["callgrind_control", "--dump=" + line, str(process.pid)], check=True,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         finally:
