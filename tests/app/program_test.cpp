@@ -1,11 +1,14 @@
 #include "support/app/program_fixture.h"
 #include "support/editor/template_import_windows.h"
 #include "support/items/palette_template_archive_fixture.h"
+#include "support/loaded_libraries.h"
 
 #include "editor/templates/import/palette_template_import_view.h"
 #include "editor/templates/import/palette_template_selection_list.h"
 #include "items/customization/templates/palette_template_document.h"
+#include "items/customization/templates/palette_template_zip.h"
 #include "palette/root_view/palette_root_view.h"
+#include "platform/linux/images/heif_reader.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/files/world_volumes.h"
@@ -13,6 +16,7 @@
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/run_loop_thread.h"
 #include "foundation/async/spawn.h"
+#include "foundation/crypto.h"
 #include "foundation/logging/log_sink.h"
 
 #include <QApplication>
@@ -28,6 +32,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -387,6 +392,44 @@ TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledThePaletteIsOnScre
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// Libraries only some commands need (checking a signature, reading a template file or a HEIF
+// picture) are not mapped by a start that reaches its first palette and rest. In a fresh process,
+// since other tests of this one use them.
+TEST_F(ProgramTest, AStartToRestMapsNoLibraryThatOnlySomeCommandsNeed) {
+    // The start and its checks; the exit code says which failed.
+    const auto startToRest = [&]() -> int {
+        const char* const libraries[] = {kCryptoLibrary, PaletteTemplateZIP::kZipLibrary,
+                                         platform::linux_host::kHEIFLibrary};
+        bool loadedBefore = false;
+        for (const char* library : libraries) {
+            loadedBefore = loadedBefore || test_support::libraryIsLoaded(library);
+        }
+        if (loadedBefore || !program.start()) {
+            return 2;
+        }
+        for (int step = 0; step < 12; ++step) {
+            QCoreApplication::processEvents();
+            clock.advance(std::chrono::milliseconds(500));
+        }
+        clock.advance(Program::kStartupPagesKeptFor);
+        QCoreApplication::processEvents();
+        std::ifstream ready(folder / "ready");
+        const std::string lines{std::istreambuf_iterator<char>(ready), std::istreambuf_iterator<char>()};
+        if (lines.find("palette") == std::string::npos || lines.find("rest") == std::string::npos) {
+            return 3;
+        }
+        for (const char* library : libraries) {
+            if (test_support::libraryIsLoaded(library)) {
+                std::fprintf(stderr, "mapped %s\n", library);
+                return 1;
+            }
+        }
+        return 0;
+    };
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(std::_Exit(startToRest()), ::testing::ExitedWithCode(0), "");
 }
 
 // The program's test with a palette that stands still: started, its first-launch palette painted

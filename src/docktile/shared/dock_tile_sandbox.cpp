@@ -3,10 +3,7 @@
 #include "docktile/shared/dock_tile_plug_in_locator.h"
 
 #include "foundation/bytes.h"
-
-#include <openssl/crypto.h>
-#include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include "foundation/crypto.h"
 
 #include <array>
 #include <cerrno>
@@ -85,20 +82,12 @@ std::optional<std::string> grantMac(std::string_view extensionClass, std::string
     std::string message(extensionClass);
     message.push_back('\0');
     message.append(path);
-    std::array<unsigned char, EVP_MAX_MD_SIZE> mac{};
-    unsigned int macSize = 0;
-    if (!HMAC(EVP_sha256(), key->data(), static_cast<int>(key->size()),
-              reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac.data(), &macSize)) {
+    const std::optional<Sha256Digest> mac = hmacSha256(*key, bytesOf(message));
+    if (!mac) {
         errno = EIO;
         return std::nullopt;
     }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int index = 0; index < macSize; ++index) {
-        hex.push_back(digits[mac[index] >> 4]);
-        hex.push_back(digits[mac[index] & 0xf]);
-    }
-    return hex;
+    return lowercaseHex(*mac);
 }
 
 char* issueFile(const char* extensionClass, const char* path, std::uint32_t) {
@@ -220,7 +209,7 @@ std::optional<std::string> verifiedSandboxGrant(std::string_view token) {
     const std::string_view mac = rest.substr(0, separator);
     const std::string path(rest.substr(separator + 1));
     const std::optional<std::string> expected = grantMac(kReadClassName, path);
-    if (!expected || expected->size() != mac.size() || CRYPTO_memcmp(expected->data(), mac.data(), mac.size()) != 0) {
+    if (!expected || !constantTimeEquals(*expected, mac)) {
         return std::nullopt;
     }
     return path;

@@ -5,6 +5,8 @@
 #include "foundation/text/text.h"
 #include "items/customization/templates/palette_template_document_error.h"
 
+#include "foundation/library_loading.h"
+
 #include <algorithm>
 #include <array>
 #include <ctime>
@@ -21,14 +23,77 @@ namespace zelmar::PaletteTemplateZIP {
 
 namespace {
 
+// libzip and the cryptography it links take milliseconds and more than a megabyte to map, and a
+// run reads or writes a template file only when asked to: the library is loaded then.
+// clang-format off
+#define ZELMAR_ZIP_FUNCTIONS(each) \
+    each(zip_close) \
+    each(zip_discard) \
+    each(zip_error_code_zip) \
+    each(zip_error_fini) \
+    each(zip_error_init) \
+    each(zip_error_strerror) \
+    each(zip_fclose) \
+    each(zip_file_add) \
+    each(zip_file_get_error) \
+    each(zip_file_get_external_attributes) \
+    each(zip_file_set_mtime) \
+    each(zip_fopen_index) \
+    each(zip_fread) \
+    each(zip_get_error) \
+    each(zip_get_num_entries) \
+    each(zip_open_from_source) \
+    each(zip_set_file_compression) \
+    each(zip_source_buffer) \
+    each(zip_source_buffer_create) \
+    each(zip_source_close) \
+    each(zip_source_error) \
+    each(zip_source_free) \
+    each(zip_source_keep) \
+    each(zip_source_open) \
+    each(zip_source_read) \
+    each(zip_source_stat) \
+    each(zip_stat_index) \
+    each(zip_stat_init)
+// clang-format on
+
+struct ZipLibrary {
+    ZELMAR_ZIP_FUNCTIONS(ZELMAR_LIBRARY_FUNCTION_MEMBER)
+};
+
+#define ZELMAR_ZIP_ENTRY(name) ZELMAR_LIBRARY_FUNCTION_ENTRY(ZipLibrary, name)
+
+const ZipLibrary* zipLibrary() {
+    static const std::optional<ZipLibrary> loaded =
+        loadLibraryFunctions<ZipLibrary>(kZipLibrary, {ZELMAR_ZIP_FUNCTIONS(ZELMAR_ZIP_ENTRY)});
+    return loaded ? &*loaded : nullptr;
+}
+#undef ZELMAR_ZIP_ENTRY
+#undef ZELMAR_ZIP_FUNCTIONS
+
+// Only reached once an entry point found the library loaded.
+const ZipLibrary& zip() {
+    return *zipLibrary();
+}
+
+Error libraryMissing() {
+    return Error{std::string(kZipErrorDomain),
+                 ZIP_ER_INTERNAL,
+                 std::string(kZipLibrary) + " could not be loaded",
+                 {},
+                 {},
+                 {},
+                 {}};
+}
+
 struct ArchiveDiscard {
-    void operator()(zip_t* archive) const { zip_discard(archive); }
+    void operator()(zip_t* archive) const { zip().zip_discard(archive); }
 };
 struct SourceFree {
-    void operator()(zip_source_t* source) const { zip_source_free(source); }
+    void operator()(zip_source_t* source) const { zip().zip_source_free(source); }
 };
 struct FileClose {
-    void operator()(zip_file_t* file) const { zip_fclose(file); }
+    void operator()(zip_file_t* file) const { zip().zip_fclose(file); }
 };
 using Archive = std::unique_ptr<zip_t, ArchiveDiscard>;
 using Source = std::unique_ptr<zip_source_t, SourceFree>;
@@ -52,13 +117,14 @@ Error invalidArchive() {
 }
 
 Error zipError(zip_error_t* error) {
-    return Error{std::string(kZipErrorDomain), zip_error_code_zip(error), zip_error_strerror(error), {}, {}, {}, {}};
+    return Error{
+        std::string(kZipErrorDomain), zip().zip_error_code_zip(error), zip().zip_error_strerror(error), {}, {}, {}, {}};
 }
 
 // A failure reported in a zip_error_t of our own, which is released here.
 Error takeZipError(zip_error_t& error) {
     auto result = zipError(&error);
-    zip_error_fini(&error);
+    zip().zip_error_fini(&error);
     return result;
 }
 
@@ -70,7 +136,7 @@ bool exceedsSizeLimits(std::string_view name, std::uint64_t size, std::uint64_t 
 bool isSymbolicLink(zip_t* archive, zip_uint64_t index) {
     zip_uint8_t system = 0;
     zip_uint32_t attributes = 0;
-    if (zip_file_get_external_attributes(archive, index, 0, &system, &attributes) < 0) {
+    if (zip().zip_file_get_external_attributes(archive, index, 0, &system, &attributes) < 0) {
         return false;
     }
     return system == ZIP_OPSYS_UNIX && ((attributes >> 16) & S_IFMT) == S_IFLNK;
@@ -146,40 +212,40 @@ bool declaresTooLargeDirectory(std::span<const std::uint8_t> data, const Limits&
 
 Expected<Bytes, Error> takeBytes(zip_source_t* source) {
     zip_stat_t stat;
-    zip_stat_init(&stat);
-    if (zip_source_stat(source, &stat) < 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
-        return unexpected(zipError(zip_source_error(source)));
+    zip().zip_stat_init(&stat);
+    if (zip().zip_source_stat(source, &stat) < 0 || (stat.valid & ZIP_STAT_SIZE) == 0) {
+        return unexpected(zipError(zip().zip_source_error(source)));
     }
     Bytes bytes(stat.size);
     // An archive closed without entries removes its data, and its source no longer opens.
     if (bytes.empty()) {
         return bytes;
     }
-    if (zip_source_open(source) < 0) {
-        return unexpected(zipError(zip_source_error(source)));
+    if (zip().zip_source_open(source) < 0) {
+        return unexpected(zipError(zip().zip_source_error(source)));
     }
-    const auto read = zip_source_read(source, bytes.data(), bytes.size());
-    zip_source_close(source);
+    const auto read = zip().zip_source_read(source, bytes.data(), bytes.size());
+    zip().zip_source_close(source);
     if (read < 0 || static_cast<std::uint64_t>(read) != stat.size) {
-        return unexpected(zipError(zip_source_error(source)));
+        return unexpected(zipError(zip().zip_source_error(source)));
     }
     return bytes;
 }
 
 Expected<void, Error> addEntry(zip_t* archive, const std::string& name, const Bytes& bytes, std::time_t now) {
-    zip_source_t* data = zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
+    zip_source_t* data = zip().zip_source_buffer(archive, bytes.data(), bytes.size(), 0);
     if (data == nullptr) {
-        return unexpected(zipError(zip_get_error(archive)));
+        return unexpected(zipError(zip().zip_get_error(archive)));
     }
-    const auto index = zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
+    const auto index = zip().zip_file_add(archive, name.c_str(), data, ZIP_FL_ENC_UTF_8);
     if (index < 0) {
-        zip_source_free(data);
-        return unexpected(zipError(zip_get_error(archive)));
+        zip().zip_source_free(data);
+        return unexpected(zipError(zip().zip_get_error(archive)));
     }
     const auto entry = static_cast<zip_uint64_t>(index);
-    if (zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, 0) < 0 ||
-        zip_file_set_mtime(archive, entry, now, 0) < 0) {
-        return unexpected(zipError(zip_get_error(archive)));
+    if (zip().zip_set_file_compression(archive, entry, ZIP_CM_DEFLATE, 0) < 0 ||
+        zip().zip_file_set_mtime(archive, entry, now, 0) < 0) {
+        return unexpected(zipError(zip().zip_get_error(archive)));
     }
     return {};
 }
@@ -190,14 +256,14 @@ Expected<std::vector<EntryRecord>, Error> readDirectory(zip_t* archive, const Li
     std::vector<EntryRecord> records;
     std::map<std::string, bool, std::less<>> foldedNames; // folded name → is a folder
     std::uint64_t total = 0;
-    const auto count = zip_get_num_entries(archive, 0);
+    const auto count = zip().zip_get_num_entries(archive, 0);
     for (zip_int64_t index = 0; index < count; ++index) {
         if (currentTaskIsCancelled()) {
             return unexpected(Error::cancelled());
         }
         zip_stat_t stat;
-        if (zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) < 0) {
-            return unexpected(zipError(zip_get_error(archive)));
+        if (zip().zip_stat_index(archive, static_cast<zip_uint64_t>(index), 0, &stat) < 0) {
+            return unexpected(zipError(zip().zip_get_error(archive)));
         }
         if ((stat.valid & (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_CRC)) !=
             (ZIP_STAT_NAME | ZIP_STAT_SIZE | ZIP_STAT_CRC)) {
@@ -236,22 +302,22 @@ Expected<std::vector<EntryRecord>, Error> readDirectory(zip_t* archive, const Li
 
 // Inflates one file entry, never holding more than its declared size.
 Expected<Bytes, Error> extract(zip_t* archive, const EntryRecord& record) {
-    File file(zip_fopen_index(archive, record.index, 0));
+    File file(zip().zip_fopen_index(archive, record.index, 0));
     if (!file) {
-        return unexpected(zipError(zip_get_error(archive)));
+        return unexpected(zipError(zip().zip_get_error(archive)));
     }
     Bytes buffer;
     std::array<std::uint8_t, kChunkSize> chunk;
     auto crc = crc32(0, nullptr, 0);
     for (;;) {
-        const auto read = zip_fread(file.get(), chunk.data(), chunk.size());
+        const auto read = zip().zip_fread(file.get(), chunk.data(), chunk.size());
         if (read < 0) {
-            const int code = zip_error_code_zip(zip_file_get_error(file.get()));
+            const int code = zip().zip_error_code_zip(zip().zip_file_get_error(file.get()));
             // The library's own checks of the checksum and the declared size.
             if (code == ZIP_ER_CRC || code == ZIP_ER_INCONS) {
                 return unexpected(invalidArchive());
             }
-            return unexpected(zipError(zip_file_get_error(file.get())));
+            return unexpected(zipError(zip().zip_file_get_error(file.get())));
         }
         if (read == 0) {
             break;
@@ -275,6 +341,9 @@ Expected<Bytes, Error> extract(zip_t* archive, const EntryRecord& record) {
 } // namespace
 
 Expected<Bytes, Error> makeArchiveData(const Entries& entries, const Limits& limits) {
+    if (!zipLibrary()) {
+        return unexpected(libraryMissing());
+    }
     if (entries.size() > limits.entryCount) {
         return unexpected(archiveTooLarge());
     }
@@ -287,17 +356,17 @@ Expected<Bytes, Error> makeArchiveData(const Entries& entries, const Limits& lim
         return unexpected(invalidArchive());
     }
     zip_error_t error;
-    zip_error_init(&error);
-    Source output(zip_source_buffer_create(nullptr, 0, 0, &error));
+    zip().zip_error_init(&error);
+    Source output(zip().zip_source_buffer_create(nullptr, 0, 0, &error));
     if (!output) {
         return unexpected(takeZipError(error));
     }
-    Archive archive(zip_open_from_source(output.get(), ZIP_TRUNCATE, &error));
+    Archive archive(zip().zip_open_from_source(output.get(), ZIP_TRUNCATE, &error));
     if (!archive) {
         return unexpected(takeZipError(error));
     }
     // The archive owns a reference now; ours keeps the bytes readable after it is closed.
-    zip_source_keep(output.get());
+    zip().zip_source_keep(output.get());
     const auto now = std::time(nullptr);
     std::uint64_t total = 0;
     for (const auto& [name, bytes] : entries) {
@@ -315,8 +384,8 @@ Expected<Bytes, Error> makeArchiveData(const Entries& entries, const Limits& lim
             return unexpected(added.error());
         }
     }
-    if (zip_close(archive.get()) < 0) {
-        return unexpected(zipError(zip_get_error(archive.get())));
+    if (zip().zip_close(archive.get()) < 0) {
+        return unexpected(zipError(zip().zip_get_error(archive.get())));
     }
     archive.release();
     auto bytes = takeBytes(output.get());
@@ -327,6 +396,9 @@ Expected<Bytes, Error> makeArchiveData(const Entries& entries, const Limits& lim
 }
 
 Expected<Entries, Error> readEntries(std::span<const std::uint8_t> data, const Limits& limits) {
+    if (!zipLibrary()) {
+        return unexpected(libraryMissing());
+    }
     if (data.size() > limits.archiveBytes) {
         return unexpected(archiveTooLarge());
     }
@@ -338,12 +410,12 @@ Expected<Entries, Error> readEntries(std::span<const std::uint8_t> data, const L
         return unexpected(archiveTooLarge());
     }
     zip_error_t error;
-    zip_error_init(&error);
-    Source input(zip_source_buffer_create(data.data(), data.size(), 0, &error));
+    zip().zip_error_init(&error);
+    Source input(zip().zip_source_buffer_create(data.data(), data.size(), 0, &error));
     if (!input) {
         return unexpected(takeZipError(error));
     }
-    Archive archive(zip_open_from_source(input.get(), ZIP_RDONLY, &error));
+    Archive archive(zip().zip_open_from_source(input.get(), ZIP_RDONLY, &error));
     if (!archive) {
         return unexpected(takeZipError(error));
     }

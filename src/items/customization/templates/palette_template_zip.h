@@ -36,6 +36,7 @@
 namespace zelmar::PaletteTemplateZIP {
 
 inline constexpr std::string_view kZipErrorDomain = "ZelmarVek.ZIPArchiveError";
+inline constexpr const char* kZipLibrary = "libzip.so.4";
 inline constexpr std::string_view kManifestEntryName = "manifest.json";
 inline constexpr std::size_t kChunkSize = 16 * 1024;
 

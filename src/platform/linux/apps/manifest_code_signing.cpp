@@ -2,10 +2,9 @@
 
 #include "platform/linux/apps/code_signature_manifest.h"
 
+#include "foundation/crypto.h"
 #include "foundation/json.h"
 #include "foundation/plist/property_list.h"
-
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <array>
@@ -126,31 +125,15 @@ std::optional<std::string> fileSHA256(const fs::path& path) {
     if (!file) {
         return std::nullopt;
     }
-    EVP_MD_CTX* context = EVP_MD_CTX_new();
-    if (!context || EVP_DigestInit_ex(context, EVP_sha256(), nullptr) != 1) {
-        EVP_MD_CTX_free(context);
-        return std::nullopt;
-    }
+    Sha256 digest;
     std::array<char, 65536> buffer{};
     bool ok = true;
     while (ok && file) {
         file.read(buffer.data(), buffer.size());
-        ok = EVP_DigestUpdate(context, buffer.data(), static_cast<std::size_t>(file.gcount())) == 1;
+        ok = digest.update(bytesOf({buffer.data(), static_cast<std::size_t>(file.gcount())}));
     }
-    std::array<unsigned char, EVP_MAX_MD_SIZE> digest{};
-    unsigned int size = 0;
-    ok = ok && file.eof() && EVP_DigestFinal_ex(context, digest.data(), &size) == 1;
-    EVP_MD_CTX_free(context);
-    if (!ok) {
-        return std::nullopt;
-    }
-    static constexpr char digits[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int index = 0; index < size; ++index) {
-        hex.push_back(digits[digest[index] >> 4]);
-        hex.push_back(digits[digest[index] & 0xf]);
-    }
-    return hex;
+    const std::optional<Sha256Digest> finished = ok && file.eof() ? digest.finish() : std::nullopt;
+    return finished ? std::optional(lowercaseHex(*finished)) : std::nullopt;
 }
 
 bool writeCodeSignatureManifest(const fs::path& bundlePath, const CodeSignatureManifest& signature) {

@@ -2,11 +2,12 @@
 
 #include "platform/linux/images/png_reader.h"
 
+#include "foundation/library_loading.h"
+
 #include <libheif/heif.h>
 
 #include <algorithm>
 #include <cmath>
-#include <dlfcn.h>
 #include <memory>
 #include <string>
 
@@ -16,52 +17,40 @@ namespace {
 
 // libheif and the codecs it loads (x265, aom, dav1d, de265, OpenMP) take milliseconds and some
 // megabytes to map, and most runs never read a HEIF picture: they are loaded on the first read.
+// clang-format off
+#define ZELMAR_HEIF_FUNCTIONS(each) \
+    each(heif_context_alloc) \
+    each(heif_context_free) \
+    each(heif_context_set_maximum_image_size_limit) \
+    each(heif_context_read_from_memory_without_copy) \
+    each(heif_context_get_primary_image_handle) \
+    each(heif_image_handle_get_width) \
+    each(heif_image_handle_get_height) \
+    each(heif_image_handle_is_premultiplied_alpha) \
+    each(heif_image_handle_release) \
+    each(heif_decoding_options_alloc) \
+    each(heif_decoding_options_free) \
+    each(heif_decode_image) \
+    each(heif_image_get_width) \
+    each(heif_image_get_height) \
+    each(heif_image_get_plane_readonly) \
+    each(heif_image_release)
+// clang-format on
+
 struct Decoder {
-#define ZELMAR_HEIF_FUNCTION(name) decltype(&::name) name = nullptr;
-#define ZELMAR_HEIF_FUNCTIONS                                                                                          \
-    ZELMAR_HEIF_FUNCTION(heif_context_alloc)                                                                           \
-    ZELMAR_HEIF_FUNCTION(heif_context_free)                                                                            \
-    ZELMAR_HEIF_FUNCTION(heif_context_set_maximum_image_size_limit)                                                    \
-    ZELMAR_HEIF_FUNCTION(heif_context_read_from_memory_without_copy)                                                   \
-    ZELMAR_HEIF_FUNCTION(heif_context_get_primary_image_handle)                                                        \
-    ZELMAR_HEIF_FUNCTION(heif_image_handle_get_width)                                                                  \
-    ZELMAR_HEIF_FUNCTION(heif_image_handle_get_height)                                                                 \
-    ZELMAR_HEIF_FUNCTION(heif_image_handle_is_premultiplied_alpha)                                                     \
-    ZELMAR_HEIF_FUNCTION(heif_image_handle_release)                                                                    \
-    ZELMAR_HEIF_FUNCTION(heif_decoding_options_alloc)                                                                  \
-    ZELMAR_HEIF_FUNCTION(heif_decoding_options_free)                                                                   \
-    ZELMAR_HEIF_FUNCTION(heif_decode_image)                                                                            \
-    ZELMAR_HEIF_FUNCTION(heif_image_get_width)                                                                         \
-    ZELMAR_HEIF_FUNCTION(heif_image_get_height)                                                                        \
-    ZELMAR_HEIF_FUNCTION(heif_image_get_plane_readonly)                                                                \
-    ZELMAR_HEIF_FUNCTION(heif_image_release)
-    ZELMAR_HEIF_FUNCTIONS
-#undef ZELMAR_HEIF_FUNCTION
+    ZELMAR_HEIF_FUNCTIONS(ZELMAR_LIBRARY_FUNCTION_MEMBER)
 };
+
+#define ZELMAR_HEIF_ENTRY(name) ZELMAR_LIBRARY_FUNCTION_ENTRY(Decoder, name)
 
 // The decoder's functions, loaded once and kept for the rest of the run; none where the library
 // or one of its functions is missing.
 const Decoder* decoder() {
-    static const std::optional<Decoder> loaded = []() -> std::optional<Decoder> {
-        void* library = ::dlopen(kHEIFLibrary, RTLD_NOW | RTLD_LOCAL);
-        if (library == nullptr) {
-            return std::nullopt;
-        }
-        Decoder functions;
-        bool complete = true;
-#define ZELMAR_HEIF_FUNCTION(name)                                                                                     \
-    functions.name = reinterpret_cast<decltype(functions.name)>(::dlsym(library, #name));                              \
-    complete = complete && functions.name != nullptr;
-        ZELMAR_HEIF_FUNCTIONS
-#undef ZELMAR_HEIF_FUNCTION
-        if (!complete) {
-            ::dlclose(library);
-            return std::nullopt;
-        }
-        return functions;
-    }();
+    static const std::optional<Decoder> loaded =
+        loadLibraryFunctions<Decoder>(kHEIFLibrary, {ZELMAR_HEIF_FUNCTIONS(ZELMAR_HEIF_ENTRY)});
     return loaded ? &*loaded : nullptr;
 }
+#undef ZELMAR_HEIF_ENTRY
 #undef ZELMAR_HEIF_FUNCTIONS
 
 const Decoder& heif() {

@@ -1,10 +1,9 @@
 #include "platform/linux/system/update_feed.h"
 
 #include "foundation/base64.h"
+#include "foundation/crypto.h"
 #include "foundation/plist/property_list.h"
 #include "foundation/url.h"
-
-#include <openssl/evp.h>
 
 #include <cerrno>
 #include <fstream>
@@ -43,20 +42,6 @@ std::filesystem::path archiveInside(const std::filesystem::path& folder, const s
 }
 
 } // namespace
-
-bool verifyEd25519(const std::vector<std::uint8_t>& publicKey, const std::vector<std::uint8_t>& message,
-                   const std::vector<std::uint8_t>& signature) {
-    if (publicKey.size() != 32 || signature.size() != 64) {
-        return false;
-    }
-    const std::unique_ptr<EVP_PKEY, decltype(&EVP_PKEY_free)> key(
-        EVP_PKEY_new_raw_public_key(EVP_PKEY_ED25519, nullptr, publicKey.data(), publicKey.size()), EVP_PKEY_free);
-    const std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> context(EVP_MD_CTX_new(), EVP_MD_CTX_free);
-    if (!key || !context || EVP_DigestVerifyInit(context.get(), nullptr, nullptr, nullptr, key.get()) != 1) {
-        return false;
-    }
-    return EVP_DigestVerify(context.get(), signature.data(), signature.size(), message.data(), message.size()) == 1;
-}
 
 Expected<UpdateFeed, Error> readUpdateFeed(const std::string& feedURL, const std::vector<std::uint8_t>& publicKey) {
     const Expected<Url, UrlParseError> url = Url::parse(feedURL);

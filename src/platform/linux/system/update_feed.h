@@ -38,8 +38,4 @@ struct UpdateFeed {
 
 Expected<UpdateFeed, Error> readUpdateFeed(const std::string& feedURL, const std::vector<std::uint8_t>& publicKey);
 
-// Whether `signature` is the Ed25519 signature of `message` under the raw 32-byte `publicKey`.
-bool verifyEd25519(const std::vector<std::uint8_t>& publicKey, const std::vector<std::uint8_t>& message,
-                   const std::vector<std::uint8_t>& signature);
-
 } // namespace zelmar::platform::linux_host

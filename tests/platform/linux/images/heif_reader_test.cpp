@@ -1,10 +1,10 @@
 #include "platform/linux/images/heif_reader.h"
 #include "platform/linux/images/linux_image_codec.h"
 
+#include "support/loaded_libraries.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -93,23 +93,15 @@ TEST(HEIFReaderTest, DamagedOrOversizedDataFailsAsACorruptFile) {
     EXPECT_FALSE(heifDimensions(truncated));
 }
 
-bool heifLibraryIsLoaded() {
-    void* library = ::dlopen(kHEIFLibrary, RTLD_NOW | RTLD_NOLOAD);
-    if (library != nullptr) {
-        ::dlclose(library);
-    }
-    return library != nullptr;
-}
-
 // A process that never reads a HEIF picture never maps the decoder: run in a fresh process of its
 // own, since other tests of this one read pictures.
 TEST(HEIFReaderTest, TheDecoderIsLoadedOnlyWhenAPictureIsRead) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {
-            const bool loadedBefore = heifLibraryIsLoaded();
+            const bool loadedBefore = test_support::libraryIsLoaded(kHEIFLibrary);
             const bool read = heifDimensions(halves()).has_value();
-            std::exit(!loadedBefore && read && heifLibraryIsLoaded() ? 0 : 1);
+            std::exit(!loadedBefore && read && test_support::libraryIsLoaded(kHEIFLibrary) ? 0 : 1);
         },
         testing::ExitedWithCode(0), "");
 }

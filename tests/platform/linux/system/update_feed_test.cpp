@@ -16,18 +16,6 @@ namespace {
 using test_support::kEd25519PublicKey;
 using test_support::kEd25519Signature;
 
-TEST(UpdateFeed, AnEd25519SignatureVerifiesOnlyWhenWhole) {
-    const std::vector<std::uint8_t> message{0x72};
-    EXPECT_TRUE(verifyEd25519(kEd25519PublicKey, message, kEd25519Signature));
-    std::vector<std::uint8_t> bad = kEd25519Signature;
-    bad[10] ^= 0x01;
-    EXPECT_FALSE(verifyEd25519(kEd25519PublicKey, message, bad));
-    const std::vector<std::uint8_t> truncated(kEd25519Signature.begin(), kEd25519Signature.end() - 1);
-    EXPECT_FALSE(verifyEd25519(kEd25519PublicKey, message, truncated));
-    EXPECT_FALSE(verifyEd25519(kEd25519PublicKey, {0x73}, kEd25519Signature)) << "another message";
-    EXPECT_FALSE(verifyEd25519({}, message, kEd25519Signature)) << "no key";
-}
-
 class UpdateFeedTest : public ::testing::Test {
 protected:
     void SetUp() override { std::ofstream(folder / "good.zip", std::ios::binary) << test_support::kEd25519SignedByte; }
