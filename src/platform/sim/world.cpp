@@ -357,7 +357,9 @@ std::chrono::system_clock::time_point World::wallNow() const {
 }
 
 std::filesystem::path World::hostPath(std::string_view macPath) const {
-    return mapMacPath(macPath, root_, homeDirectory());
+    // Most paths lie outside the home folder, whose path is made only for those inside it.
+    const bool inHome = macPath == "~" || macPath.starts_with("~/");
+    return mapMacPath(macPath, root_, inHome ? homeDirectory() : std::filesystem::path());
 }
 
 std::optional<std::string> World::environment(std::string_view name) const {

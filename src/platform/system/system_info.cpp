@@ -1,5 +1,7 @@
 #include "platform/system/system_info.h"
 
+#include <algorithm>
+
 #include <fmt/format.h>
 
 namespace zelmar::platform {
@@ -56,22 +58,30 @@ bool isPathSafeGroupIdentifier(std::string_view groupIdentifier) {
 
 std::filesystem::path mapMacPath(std::string_view macPath, const std::filesystem::path& root,
                                  const std::filesystem::path& home) {
-    std::filesystem::path base = root;
     std::string_view rest = macPath;
-    if (rest == "~" || rest.starts_with("~/")) {
-        base = home;
+    const bool inHome = rest == "~" || rest.starts_with("~/");
+    if (inHome) {
         rest.remove_prefix(1);
     } else if (!rest.starts_with('/')) {
         return {};
     }
-    std::filesystem::path result = base;
-    for (const auto& component : std::filesystem::path(std::string(rest)).relative_path()) {
+    // Split as text: every file the simulated Mac touches passes here, and a path's own
+    // component walk costs several times as much.
+    std::string result = (inHome ? home : root).native();
+    while (!rest.empty()) {
+        const std::size_t end = std::min(rest.find('/'), rest.size());
+        const std::string_view component = rest.substr(0, end);
+        rest.remove_prefix(std::min(end + 1, rest.size()));
         if (component == "..") {
             return {};
         }
-        if (component != "." && !component.empty()) {
-            result /= component;
+        if (component.empty() || component == ".") {
+            continue;
         }
+        if (!result.empty() && result.back() != '/') {
+            result.push_back('/');
+        }
+        result.append(component);
     }
     return result;
 }

@@ -164,6 +164,11 @@ int loadedObjects() {
 // objects' headers again to find their pages: each would be a page fault, and a wait on the disk
 // once the system has reclaimed it. An object loaded meanwhile has its code given back as well.
 TEST(ProcessMemory, AGiveBackReadsTheObjectsHeadersOnlyWhenObjectsCameOrWent) {
+    // More objects than the test program links, so that reading their headers would stand out
+    // from the few faults that come back whatever the count: the pages of this code and its calls.
+    for (const char* library : {"liblzma.so.5", "libzstd.so.1"}) {
+        ASSERT_NE(dlopen(library, RTLD_NOW | RTLD_LOCAL), nullptr) << dlerror();
+    }
     returnCodePagesToSystem();
     returnCodePagesToSystem();
     const long before = minorFaults();

@@ -17,6 +17,11 @@ TEST(SystemInfo, MacPathsMapUnderTheRootOrTheHome) {
         {"/Applications/./Mail.app", "/world/Applications/Mail.app"},
         {"/Applications/../../etc", ""},
         {"relative/path", ""},
+        {"//Applications//Mail.app/", "/world/Applications/Mail.app"},
+        {"~/", "/world/Users/alex"},
+        {"~alex/Library", ""},
+        {"/Applications/Mail.app/..", ""},
+        {"/Applications/..app", "/world/Applications/..app"},
     };
     for (const auto& [macPath, expected] : cases) {
         EXPECT_EQ(mapMacPath(macPath, root, home), expected) << macPath;
