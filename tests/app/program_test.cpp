@@ -479,6 +479,11 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadIsGivenBackOnceApplied) {
     AppComponents& components = program.delegate()->controller()->components();
     ZelmarVekDockBadgeMonitor& monitor = *components.dockBadgeMonitor;
     ASSERT_TRUE(monitor.isObservingChanges()) << "the palette shows the Dock's badges";
+    // A read begun while the clock turned for the start, and its give-back, end before counting starts.
+    ASSERT_TRUE(runEventsUntil([&] { return !monitor.isRefreshing(); }));
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
     int reconciled = 0;
     const Connection counting = monitor.reconciled().connect([&] { ++reconciled; });
     const std::uint64_t before = program.dockCodePageReleases();
