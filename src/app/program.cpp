@@ -320,16 +320,32 @@ void Program::releaseCodePagesAfterActivity() {
         desktopConnection_ = desktop_->changeShown().connect([this] {
             desktopCodePageRelease_ = clock_.schedule(clock_.now() + kWorkAfterStill, mainExecutor_, [this] {
                 const std::uint64_t shown = desktop_->changesShown();
-                if (!atRest_ || shown == desktopChangesGivenBack_ || animatorIsTicking()) {
-                    // The palettes' own give-back after their animations takes it along.
-                    return;
+                if (shown != desktopChangesGivenBack_ && returnCodePagesAtRest()) {
+                    desktopChangesGivenBack_ = shown;
+                    ++desktopCodePageReleases_;
                 }
-                desktopChangesGivenBack_ = shown;
-                ++desktopCodePageReleases_;
-                returnCodePages();
             });
         });
     }
+    // The Dock mirror reads the Dock every few seconds, however still the screen: what the read ran
+    // (the timer's wake-up, the hop to its queue and back) is given back in the same wake, once the
+    // job that applied it has returned, so that no idle while keeps it.
+    dockConnection_ = components.dockBadgeMonitor->reconciled().connect([this] {
+        QTimer::singleShot(0, &quitAction_, [this] {
+            if (returnCodePagesAtRest()) {
+                ++dockCodePageReleases_;
+            }
+        });
+    });
+}
+
+bool Program::returnCodePagesAtRest() {
+    if (!atRest_ || animatorIsTicking()) {
+        // Start-up's give-back, or the palettes' own after their animations, takes it along.
+        return false;
+    }
+    returnCodePages();
+    return true;
 }
 
 bool Program::animatorIsTicking() const {

@@ -86,6 +86,8 @@ public:
     std::uint64_t codePageReleases() const { return codePageReleases_; }
     // How often the code pages were given back after the simulated desktop drew a change.
     std::uint64_t desktopCodePageReleases() const { return desktopCodePageReleases_; }
+    // How often the code pages were given back after the Dock mirror's periodic read of the Dock.
+    std::uint64_t dockCodePageReleases() const { return dockCodePageReleases_; }
 
 private:
     // False when another program holds the settings folder.
@@ -101,6 +103,9 @@ private:
     void releaseCodePagesAfterActivity();
     void releaseCodePagesIfPainted();
     void returnCodePages();
+    // Gives back what work that ran at rest, beside the palettes, ran; false, giving nothing back,
+    // before start-up's pages went or while the palettes animate.
+    bool returnCodePagesAtRest();
     bool animatorIsTicking() const;
     // The frames every palette window has painted.
     std::uint64_t palettesPaintCount() const;
@@ -151,6 +156,8 @@ private:
     std::uint64_t desktopChangesGivenBack_ = 0;
     std::uint64_t desktopCodePageReleases_ = 0;
     Timer desktopCodePageRelease_;
+    Connection dockConnection_;
+    std::uint64_t dockCodePageReleases_ = 0;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;
     bool paletteOnScreen_ = false;

@@ -510,6 +510,46 @@ TEST_F(ProgramAtRestTest, TheDesktopsClockTurningIsGivenBackOnceItHasDrawn) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+// The Dock mirror reads the Dock every 10 seconds however still the screen, and what the read ran
+// would otherwise stay until the palettes next paint: it is given back once the read is applied, but
+// not while the palettes animate (their own give-back follows).
+TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadIsGivenBackOnceApplied) {
+    ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
+    clock.advance(Program::kStartupPagesKeptFor);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    AppComponents& components = program.delegate()->controller()->components();
+    ZelmarVekDockBadgeMonitor& monitor = *components.dockBadgeMonitor;
+    ASSERT_TRUE(monitor.isObservingChanges()) << "the palette shows the Dock's badges";
+    // A read begun while the clock turned for the start, and its give-back, end before counting starts.
+    ASSERT_TRUE(runEventsUntil([&] { return !monitor.isRefreshing(); }));
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    int reconciled = 0;
+    const Connection counting = monitor.reconciled().connect([&] { ++reconciled; });
+    const std::uint64_t before = program.dockCodePageReleases();
+    clock.advance(monitor.reconciliationInterval());
+    ASSERT_TRUE(runEventsUntil([&] { return reconciled == 1; }));
+    EXPECT_TRUE(runEventsUntil([&] { return program.dockCodePageReleases() == before + 1; }));
+
+    {
+        ui::Animator& animator = components.paletteViews().animator();
+        const ui::Animator::Subscription frames = animator.animate([](Instant) { return true; });
+        ASSERT_TRUE(animator.isTicking());
+        clock.advance(monitor.reconciliationInterval());
+        ASSERT_TRUE(runEventsUntil([&] { return reconciled == 2; }));
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        EXPECT_EQ(program.dockCodePageReleases(), before + 1) << "given back while the palettes animate";
+    }
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 // A burst of animation that ends soon after the last give-back is given back once the while the
 // code is kept for is over, not only at the next minute's poll: a pointer that sweeps along a
 // palette makes several bursts, and what the last one ran would otherwise stay resident.

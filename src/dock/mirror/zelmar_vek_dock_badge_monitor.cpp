@@ -185,6 +185,9 @@ Task<void> ZelmarVekDockBadgeMonitor::refreshLoop(std::weak_ptr<ZelmarVekDockBad
         self->pendingRefresh_.reset();
         self->apply(ZelmarVekDockSnapshot::empty());
     }
+    if (std::exchange(self->reconciling_, false)) {
+        self->reconciled_.emit();
+    }
 }
 
 bool ZelmarVekDockBadgeMonitor::openHandoffItem() {
@@ -246,6 +249,7 @@ void ZelmarVekDockBadgeMonitor::cancelRefresh() {
     ++refreshGeneration_;
     refreshTask_.cancel();
     refreshRunning_ = false;
+    reconciling_ = false;
     pendingRefresh_.reset();
 }
 
@@ -275,6 +279,9 @@ ZelmarVekDockBadgeMonitor::Cancel ZelmarVekDockBadgeMonitor::scheduleReconciliat
         const std::shared_ptr<ZelmarVekDockBadgeMonitor> self = weak.lock();
         if (!self) {
             return false;
+        }
+        if (self->wantsReads()) {
+            self->reconciling_ = true;
         }
         self->requestRefresh(change);
         return true;

@@ -10,6 +10,8 @@
 //   change or a trust loss is dropped.
 // - While observing, two reconciliations catch what the Dock's notices miss: values every
 //   `reconciliationInterval` (whole seconds within 1…60) and the element tree every 60 seconds.
+//   `reconciled` tells when the read a reconciliation asked for has been applied and no other read
+//   is waiting, so the program can give back what the read ran in the same wake.
 // - Releasing the monitor cancels its tasks and reconciliations; the access is not told to stop.
 // Main thread only; create it with `create` (its tasks hold it weakly).
 
@@ -20,6 +22,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/replaceable_task.h"
 #include "foundation/observation/observed.h"
+#include "foundation/observation/signal.h"
 
 #include <cstdint>
 #include <functional>
@@ -57,6 +60,7 @@ public:
     // A read of the Dock was asked for and has not been applied yet.
     bool isRefreshing() const { return refreshRunning_; }
     Duration reconciliationInterval() const { return reconciliationInterval_; }
+    Signal<>& reconciled() { return reconciled_; }
 
     void setReconciliationInterval(double seconds) override;
     void setDemand(DockAccessibilityDemand demand) override;
@@ -101,6 +105,9 @@ private:
     bool refreshRunning_ = false;
     std::optional<ZelmarVekDockChange> pendingRefresh_;
     std::uint64_t refreshGeneration_ = 0;
+    // A reconciliation asked for a read that has not been applied yet.
+    bool reconciling_ = false;
+    Signal<> reconciled_;
 };
 
 } // namespace zelmar

@@ -95,6 +95,15 @@ protected:
         executor.runUntilIdle();
     }
 
+    // Turns the clock a second at a time until a reconciliation has begun a read.
+    void untilAReconciliationReads() {
+        for (int second = 0; second < 10 && !monitor->isRefreshing(); ++second) {
+            clock.advance(1s, executor);
+            executor.runUntilIdle();
+        }
+        ASSERT_TRUE(monitor->isRefreshing());
+    }
+
     ManualExecutor executor;
     ManualClock clock;
     ScriptedDockAccess access{clock};
@@ -263,6 +272,39 @@ TEST_F(DockBadgeMonitorTest, ReconcilesValuesEveryIntervalAndTheTreeEveryMinute)
     clock.advance(120s, executor);
     executor.runUntilIdle();
     EXPECT_TRUE(access.reads.empty());
+}
+
+// The program gives back what a reconciliation ran once its read is applied: told once per
+// reconciliation, after what it read is shown and after any read that joined it, and never for the
+// reads the Dock's notices ask for.
+TEST_F(DockBadgeMonitorTest, TellsWhenTheReadAReconciliationAskedForIsApplied) {
+    std::vector<std::map<std::string, std::string>> shownWhenTold;
+    const Connection told =
+        monitor->reconciled().connect([&] { shownWhenTold.push_back(monitor->badgeLabelsByBundleIdentifier()); });
+    monitor->setDemand({true, false});
+    settle();
+    access.handler(Change::values());
+    settle();
+    EXPECT_TRUE(shownWhenTold.empty()) << "the first read and a notice's are no reconciliation";
+
+    access.dock.badgeLabelsByBundleIdentifier = {{"com.example.Mail", "4"}};
+    untilAReconciliationReads();
+    // A notice during the read is read next by the same task, and told with it.
+    access.handler(Change::values());
+    clock.advance(1s, executor);
+    executor.runUntilIdle();
+    EXPECT_TRUE(shownWhenTold.empty()) << "the joined read is still to come";
+    settle();
+    EXPECT_EQ(shownWhenTold, (std::vector<std::map<std::string, std::string>>{{{"com.example.mail", "4"}}}));
+
+    // A reconciliation whose read a stop dropped tells nothing, neither do the reads after a restart.
+    untilAReconciliationReads();
+    monitor->stop();
+    monitor->setDemand({true, false});
+    settle();
+    access.handler(Change::values());
+    settle();
+    EXPECT_EQ(shownWhenTold.size(), 1U);
 }
 
 TEST_F(DockBadgeMonitorTest, IntervalIsWholeSecondsWithinOneToSixty) {
