@@ -119,10 +119,9 @@ std::optional<std::string> environmentValue(const char* name) {
 } // namespace
 
 Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
-                 QuitWatchdog* quitWatchdog, FontDatabasePreload::Work fontPreload)
+                 QuitWatchdog* quitWatchdog)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
-      quitWatchdog_(quitWatchdog), fontPreloadWork_(std::move(fontPreload)),
-      quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
+      quitWatchdog_(quitWatchdog), quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     // Command-Q: Qt's Meta key is the Command key here.
     quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
     quitAction_.setShortcutContext(Qt::ApplicationShortcut);
@@ -173,9 +172,6 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     if (!claimSettingsFolder()) {
         return Startup::alreadyRunning;
     }
-    // Beside the platform and the settings load; joined before the event loop lays out any text,
-    // and on every way out of here.
-    FontDatabasePreload fonts(fontPreloadWork_);
     const bool showsDesktop = environmentValue("ZELMAR_SIM_DESKTOP") == "1";
     Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(
         mainExecutor_, clock_, resourcesFolder_, showsDesktop ? AppHost::Desktop::simulated : AppHost::Desktop::real);
@@ -214,7 +210,6 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     }
     releaseStartupPagesOnceSettled();
     reportStartProgress();
-    fonts.finish();
     return Startup::started;
 }
 

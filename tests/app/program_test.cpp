@@ -27,12 +27,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
-#include <thread>
 
 namespace zelmar::app {
 namespace {
@@ -79,24 +77,6 @@ TEST(ProgramQuitBound, AQuitIsBoundedFromWhenTheDelegateTakesItUpToTheEndOfTheTe
         EXPECT_EQ(watchdog.stage(), Program::kGivingTheDockBack);
     }
     EXPECT_EQ(watchdog.stage(), "closing the platform") << "the teardown names its stages up to its last";
-}
-
-// The font database is filled beside the start's own work, and that thread is done before the
-// event loop runs: the first palette's text finds the fonts listed and no thread of it is left.
-TEST_F(OwnProgramTest, TheStartFillsTheFontDatabaseOnAThreadOfItsOwnAndIsDoneWithItWhenItReturns) {
-    std::atomic<int> runs = 0;
-    std::atomic<std::thread::id> ranOn;
-    Program program(executor, clock, kProgramResources, nullptr, [&] {
-        ranOn = std::this_thread::get_id();
-        ++runs;
-    });
-    ASSERT_TRUE(program.start().has_value());
-    EXPECT_EQ(runs, 1);
-    EXPECT_NE(ranOn.load(), std::this_thread::get_id());
-
-    QTimer::singleShot(0, [&program] { program.quitAction().trigger(); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_EQ(runs, 1);
 }
 
 // The call log of the simulated Mac would otherwise grow for as long as the program runs.
