@@ -15,7 +15,13 @@ then, and it must quit with 0 (pending settings written first).
 With --distinct-bookmarks every palette item's bookmark differs (the templates still copy their
 palettes' items), as real bookmarks do; the benchmark's file otherwise repeats them by position.
 
-Usage: bench/start_bench.py [--build build/default] [--runs 10] [--distinct-bookmarks]
+With --against another build, the starts of the two builds alternate (first one, then the other,
+then the other way round), on the same settings files, and each build's figures are printed: the
+machine's load drifts from one block of starts to the next by more than a change moves these
+times, so two builds are compared fairly only start by start. The load average is printed at the
+start and at the end.
+
+Usage: bench/start_bench.py [--build build/default] [--against build] [--runs 10] [--distinct-bookmarks]
 """
 
 import argparse
@@ -111,15 +117,34 @@ def write_benchmark_settings(build, path, distinct_bookmarks):
                    check=True, stdout=subprocess.DEVNULL)
 
 
+def load_average():
+    with open("/proc/loadavg") as file:
+        return " ".join(file.read().split()[:3])
+
+
+def summary(label, runs):
+    times = [run[0] for run in runs]
+    memory = [run[1] for run in runs]
+    palettes = [run[2] for run in runs]
+    return (f"{label}: start to ready median {statistics.median(times):.0f} ms "
+            f"(min {min(times):.0f}, max {max(times):.0f}); start to first palette on screen median "
+            f"{statistics.median(palettes):.0f} ms (min {min(palettes):.0f}, max {max(palettes):.0f}); "
+            f"resident memory median {statistics.median(memory):.1f} MB "
+            f"(min {min(memory):.1f}, max {max(memory):.1f})")
+
+
 def main():
     parser = argparse.ArgumentParser()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--build", default=os.path.join(root, "build", "default"))
+    parser.add_argument("--against", default=None)
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--distinct-bookmarks", action="store_true")
     arguments = parser.parse_args()
 
-    app, identifier = program_in(arguments.build)
+    builds = [arguments.build] + ([arguments.against] if arguments.against else [])
+    programs = {build: program_in(build) for build in builds}
+    print(f"load average at the start: {load_average()}")
 
     with tempfile.TemporaryDirectory(prefix="zelmar-start-bench-settings-") as folder:
         settings = os.path.join(folder, "settings.plist")
@@ -128,20 +153,19 @@ def main():
         # What the benchmark file becomes once a first start has stored the screen and completed
         # the first launch: the settings of every later start.
         later = os.path.join(folder, "later.plist")
+        app, identifier = programs[arguments.build]
         start_once(app, settings, identifier, keep_settings=later)
         for label, file in (("no settings", None), (f"benchmark settings ({size:.1f} MB), first start", settings),
                             ("benchmark settings, a later start", later)):
-            runs = [start_once(app, file, identifier) for _ in range(arguments.runs)]
-            times = [run[0] for run in runs]
-            memory = [run[1] for run in runs]
-            palettes = [run[2] for run in runs]
-            print(f"{label}: start to ready median {statistics.median(times):.0f} ms "
-                  f"(min {min(times):.0f}, max {max(times):.0f}); start to first palette on screen median "
-                  f"{statistics.median(palettes):.0f} ms (min {min(palettes):.0f}, max {max(palettes):.0f}); "
-                  f"resident memory median {statistics.median(memory):.1f} MB "
-                  f"(min {min(memory):.1f}, max {max(memory):.1f})")
+            runs = {build: [] for build in builds}
+            for run in range(arguments.runs):
+                for build in builds if run % 2 == 0 else reversed(builds):
+                    app, identifier = programs[build]
+                    runs[build].append(start_once(app, file, identifier))
+            for build in builds:
+                print((f"{build}: " if arguments.against else "") + summary(label, runs[build]))
+    print(f"load average at the end: {load_average()}")
     return 0
-
 
 if __name__ == "__main__":
     sys.exit(main())
