@@ -20,7 +20,7 @@ namespace {
 // A fixed threshold also keeps the allocator from raising it after each large block it frees, which
 // would move the next images into the heap.
 constexpr int kSmallestMappedBlock = 256 * 1024;
-constexpr int kHeaps = 2;
+constexpr int kHeaps = 4;
 
 // Whether the loader wrote into the object's code when it relocated it: such pages differ from the
 // file, and mapping them again from it would lose the relocations.

@@ -6,8 +6,9 @@ namespace zelmar::platform::linux_host {
 
 // Sets how the allocator serves the program; called first thing, before any thread starts. Blocks
 // of 256 KiB or more (images, drawings) are mapped on their own, so freeing one gives its pages back
-// at once instead of leaving a hole in the heap that stays resident; and every thread shares two
-// heaps instead of the worker threads keeping one each.
+// at once instead of leaving a hole in the heap that stays resident; and every thread shares four
+// heaps instead of each worker thread keeping one: as many as the settings load runs threads at
+// start (the main thread and its three readers), which with fewer waited on each other's heap.
 void configureAllocator();
 
 // Gives back what start-up left resident and the running program may not use again: the heap pages
