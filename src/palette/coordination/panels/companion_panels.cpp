@@ -65,23 +65,40 @@ private:
 
 class FolderContentsPopup final : public FolderContentsPopupPanel {
 public:
-    explicit FolderContentsPopup(std::shared_ptr<FolderContentsPanelController> controller)
-        : controller_(std::move(controller)) {}
-    ~FolderContentsPopup() override { controller_->close(); }
+    explicit FolderContentsPopup(std::shared_ptr<FolderContentsPopupPanels::Controllers> controllers)
+        : controllers_(std::move(controllers)) {}
+    ~FolderContentsPopup() override { close(); }
 
     void setCallbacks(Callbacks callbacks) override {
-        controller_->onDismiss = std::move(callbacks.onDismiss);
-        controller_->onParentMouseDown = std::move(callbacks.onParentMouseDown);
-        controller_->onFilterCaseSensitivityChanged = std::move(callbacks.onFilterCaseSensitivityChanged);
+        callbacks_ = std::move(callbacks);
+        if (controller_) {
+            applyCallbacks();
+        }
     }
     void show(const std::shared_ptr<FolderContentsSession>& session, FolderContentsStyle style,
               platform::OwnWindow& parent, PaletteEdge edge, const Rect& anchor, const Rect& visibleFrame,
               double listMaxHeightPercent) override {
+        if (!controller_) {
+            controller_ = controllers_->make();
+            applyCallbacks();
+        }
         controller_->show(session, style, parent, edge, anchor, visibleFrame, listMaxHeightPercent);
     }
-    void close() override { controller_->close(); }
+    void close() override {
+        if (controller_) {
+            controller_->close();
+        }
+    }
 
 private:
+    void applyCallbacks() {
+        controller_->onDismiss = callbacks_.onDismiss;
+        controller_->onParentMouseDown = callbacks_.onParentMouseDown;
+        controller_->onFilterCaseSensitivityChanged = callbacks_.onFilterCaseSensitivityChanged;
+    }
+
+    std::shared_ptr<FolderContentsPopupPanels::Controllers> controllers_;
+    Callbacks callbacks_;
     std::shared_ptr<FolderContentsPanelController> controller_;
 };
 
@@ -103,17 +120,21 @@ makeItemCustomizationPopoverPanel(ItemCustomizationPopoverPanelController::Servi
 }
 
 std::unique_ptr<FolderContentsPopupPanel> FolderContentsPopupPanels::make() {
-    if (const MeasureIconGrid measure = std::exchange(measureIconGrid_, nullptr)) {
-        services_.iconGridMetrics = measure();
+    return std::make_unique<FolderContentsPopup>(controllers_);
+}
+
+std::shared_ptr<FolderContentsPanelController> FolderContentsPopupPanels::Controllers::make() {
+    if (const MeasureIconGrid measure = std::exchange(measureIconGrid, nullptr)) {
+        services.iconGridMetrics = measure();
     }
-    std::erase_if(made_, [](const std::weak_ptr<FolderContentsPanelController>& popup) { return popup.expired(); });
-    std::shared_ptr<FolderContentsPanelController> controller = FolderContentsPanelController::create(services_);
-    made_.push_back(controller);
-    return std::make_unique<FolderContentsPopup>(std::move(controller));
+    std::erase_if(made, [](const std::weak_ptr<FolderContentsPanelController>& popup) { return popup.expired(); });
+    std::shared_ptr<FolderContentsPanelController> controller = FolderContentsPanelController::create(services);
+    made.push_back(controller);
+    return controller;
 }
 
 void FolderContentsPopupPanels::applyFilterCaseSensitivity(bool caseSensitive) {
-    for (const std::weak_ptr<FolderContentsPanelController>& made : made_) {
+    for (const std::weak_ptr<FolderContentsPanelController>& made : controllers_->made) {
         if (const std::shared_ptr<FolderContentsPanelController> popup = made.lock(); popup && popup->isOpen()) {
             popup->applyFilterCaseSensitivity(caseSensitive);
         }
@@ -122,7 +143,7 @@ void FolderContentsPopupPanels::applyFilterCaseSensitivity(bool caseSensitive) {
 
 std::shared_ptr<FolderContentsPanelController>
 FolderContentsPopupPanels::popupShowing(const FolderContentsSession& session) const {
-    for (const std::weak_ptr<FolderContentsPanelController>& made : made_) {
+    for (const std::weak_ptr<FolderContentsPanelController>& made : controllers_->made) {
         const std::shared_ptr<FolderContentsPanelController> popup = made.lock();
         if (popup && popup->isOpen() && popup->levels().front()->navigation.rootSession().get() == &session) {
             return popup;

@@ -36,18 +36,30 @@ public:
 
     explicit FolderContentsPopupPanels(FolderContentsPanelController::Services services,
                                        MeasureIconGrid measureIconGrid = nullptr)
-        : services_(std::move(services)), measureIconGrid_(std::move(measureIconGrid)) {}
+        : controllers_(std::make_shared<Controllers>(std::move(services), std::move(measureIconGrid))) {}
 
+    // A palette window's popup. Its controller, and the icon grid's measurement with the first one,
+    // are made when it first shows: the measurement reads the fonts, which a palette needs for its
+    // first frame only when it shows names.
     std::unique_ptr<FolderContentsPopupPanel> make();
     // Every open popup's levels (and their navigation histories) filter with this case sensitivity.
     void applyFilterCaseSensitivity(bool caseSensitive);
     // The popup whose root level shows `session`; none when no open popup does.
     std::shared_ptr<FolderContentsPanelController> popupShowing(const FolderContentsSession& session) const;
 
+    // What the popups share; they hold it, so it lasts as long as the last of them.
+    struct Controllers {
+        Controllers(FolderContentsPanelController::Services services, MeasureIconGrid measureIconGrid)
+            : services(std::move(services)), measureIconGrid(std::move(measureIconGrid)) {}
+        std::shared_ptr<FolderContentsPanelController> make();
+
+        FolderContentsPanelController::Services services;
+        MeasureIconGrid measureIconGrid;
+        std::vector<std::weak_ptr<FolderContentsPanelController>> made;
+    };
+
 private:
-    FolderContentsPanelController::Services services_;
-    MeasureIconGrid measureIconGrid_;
-    std::vector<std::weak_ptr<FolderContentsPanelController>> made_;
+    std::shared_ptr<Controllers> controllers_;
 };
 
 } // namespace zelmar

@@ -87,7 +87,7 @@ TEST_F(FolderContentsPopupsTest, AFolderShowsBesideItsCellWithTheGlobalSettingsA
     EXPECT_FALSE(model->paletteModel(uuidNumber(1), display)->folderContentsItemID());
 }
 
-TEST_F(FolderContentsPopupsTest, TheIconGridIsMeasuredOnceForTheFirstPaletteWindowsPopupAndSizesEveryPopupsLevels) {
+TEST_F(FolderContentsPopupsTest, TheIconGridIsMeasuredOnceWhenTheFirstPopupShowsAndSizesEveryPopupsLevels) {
     // Names set 20 points a line: a 40-point name area, so cells of 112 points instead of 104.
     class LineHeight20 final : public platform::TextMeasurement {
     public:
@@ -115,6 +115,8 @@ TEST_F(FolderContentsPopupsTest, TheIconGridIsMeasuredOnceForTheFirstPaletteWind
 
     store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom), spacerPalette(2, display, PaletteEdge::left)});
     executor.runUntilIdle();
+    ASSERT_TRUE(window(uuidNumber(1), display) && window(uuidNumber(2), display));
+    EXPECT_EQ(measured, 0) << "nor for palette windows whose popups have not shown";
     coordinator->showFolderContents(instance(1), firstCell(1), folders.session("/Work"), FolderContentsStyle::icons);
     coordinator->showFolderContents(instance(2), firstCell(2), folders.session("/Notes"), FolderContentsStyle::icons);
     executor.runUntilIdle();
