@@ -61,4 +61,15 @@ void PlateBackdropArea::reset(const Rect& area, double density) {
     image_.fill(Qt::transparent);
 }
 
+void PlateBackdropArea::crop(const QRect& pixels) {
+    // Whole pixels off an area on the pixel grid: the rest stays on it.
+    const double minX = area_.minX() + pixels.x() / density_;
+    const double maxY = area_.maxY() - pixels.y() / density_;
+    const double width = pixels.width() / density_;
+    const double height = pixels.height() / density_;
+    area_ = Rect(minX, maxY - height, width, height);
+    image_ = image_.copy(pixels);
+    image_.setDevicePixelRatio(density_);
+}
+
 } // namespace zelmar::ui

@@ -12,8 +12,9 @@
 //   one.
 // - The image is made again when the key (how the material treats the wallpaper, the wallpaper
 //   and where it lies) or the pixel density changes, or the plate no longer lies inside the area.
-// - An image made for a larger plate (a magnified one) can be let go once the plate is back at a
-//   size whose own area is smaller; the next drawing makes one for that size.
+// - What lies beyond the plate's ends is there for a plate that grows; once the plate is at rest
+//   the image keeps only the part the plate last drawn covers, and a plate that grows again makes
+//   the whole area anew.
 // Main thread only.
 
 #include "foundation/geometry.h"
@@ -39,6 +40,8 @@ public:
     std::optional<QPoint> offsetOf(const Rect& plate, QSize pixels) const;
     // A transparent image over `area`.
     void reset(const Rect& area, double density);
+    // Keeps only the image's pixels in `pixels` (within it), and the area they cover.
+    void crop(const QRect& pixels);
 
     const Rect& area() const { return area_; }
     double density() const { return density_; }
@@ -60,10 +63,10 @@ public:
     // `within`: the display it stands on, when known.
     PlateBackdrop ensure(const Key& key, const Rect& plate, QSize pixels, double density, PlateAxis axis,
                          const std::optional<Rect>& within, const Render& render) {
-        asked_ = Asked{plate, axis, within};
+        asked_ = Asked{plate, pixels, axis};
         if (key_ && *key_ == key && kept_.density() == density) {
             if (const std::optional<QPoint> offset = kept_.offsetOf(plate, pixels)) {
-                return {&kept_.image(), *offset, renders_};
+                return {&kept_.image(), *offset, generation_};
             }
         }
         kept_.reset(PlateBackdropArea::around(plate, axis, density, within), density);
@@ -74,36 +77,51 @@ public:
             render(drawing, QRectF(0, 0, kept_.area().width(), kept_.area().height()), kept_.area());
         }
         ++renders_;
-        return {&kept_.image(), kept_.offsetOf(plate, pixels).value_or(QPoint()), renders_};
+        ++generation_;
+        return {&kept_.image(), kept_.offsetOf(plate, pixels).value_or(QPoint()), generation_};
     }
 
     // How often the image was made.
     std::uint64_t renderCount() const { return renders_; }
     qsizetype keptBytes() const { return kept_.image().sizeInBytes(); }
 
-    // Lets the image go when it covers more than one made for the plate last drawn would.
-    void releaseIfLargerThanNeeded() {
+    // Keeps only what lies behind the plate last drawn, and the few pixels beside its ends that
+    // the rounding of where it starts may reach.
+    void keepOnlyBehindPlate() {
         if (!asked_ || kept_.image().isNull()) {
             return;
         }
-        const Rect needed = PlateBackdropArea::around(asked_->plate, asked_->axis, kept_.density(), asked_->within);
-        if (kept_.area().width() * kept_.area().height() > needed.width() * needed.height()) {
-            kept_ = PlateBackdropArea();
-            key_.reset();
+        const std::optional<QPoint> offset = kept_.offsetOf(asked_->plate, asked_->pixels);
+        if (!offset) {
+            return;
+        }
+        const bool horizontal = asked_->axis == PlateAxis::horizontal;
+        const QRect image = kept_.image().rect();
+        const QRect behind =
+            horizontal ? QRect(offset->x() - kEndPixels, 0, asked_->pixels.width() + 2 * kEndPixels, image.height())
+                       : QRect(0, offset->y() - kEndPixels, image.width(), asked_->pixels.height() + 2 * kEndPixels);
+        const QRect kept = behind.intersected(image);
+        if (kept != image) {
+            kept_.crop(kept);
+            ++generation_;
         }
     }
 
 private:
+    static constexpr int kEndPixels = 4;
+
     struct Asked {
         Rect plate;
+        QSize pixels;
         PlateAxis axis = PlateAxis::horizontal;
-        std::optional<Rect> within;
     };
 
     std::optional<Key> key_;
     std::optional<Asked> asked_;
     PlateBackdropArea kept_;
     std::uint64_t renders_ = 0;
+    // Changes whenever the image's pixels do.
+    std::uint64_t generation_ = 0;
 };
 
 } // namespace zelmar::ui

@@ -77,11 +77,11 @@ public:
     std::uint64_t plateFaceRenderCount() const { return plate_.renderCount() + dockPlate_.renderCount(); }
     std::uint64_t plateBackdropRenderCount() const { return plateBackdrop_.renderCount(); }
     // Lets go of what the plates kept to draw a plate that changes from frame to frame; called once
-    // the palette is at rest. What lies behind the plate is kept, at the size the plate at rest needs.
+    // the palette is at rest. What lies behind the plate is kept for the plate at rest only.
     void releaseChangingPlateImages() {
         plate_.releaseKept();
         dockPlate_.releaseKept();
-        plateBackdrop_.releaseIfLargerThanNeeded();
+        plateBackdrop_.keepOnlyBehindPlate();
     }
     // The bytes `releaseChangingPlateImages` lets go.
     qsizetype changingPlateBytes() const { return plate_.keptBytes() + dockPlate_.keptBytes(); }

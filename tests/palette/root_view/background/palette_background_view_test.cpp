@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <optional>
@@ -188,6 +189,42 @@ TEST_F(PaletteBackgroundViewTest, WhatLiesBehindAPlateAtRestIsKeptAtItsRestSize)
     EXPECT_LE(view.plateBackdropBytes(), atRest);
     EXPECT_LE(largestDifference(paint(view, frame), reference(frame)), kComposingTolerance);
     EXPECT_EQ(view.plateBackdropBytes(), atRest) << "made again for the plate at rest";
+}
+
+// What lies beyond a plate's ends is there for a plate that grows: at rest only what lies behind
+// the plate is kept, a plate drawn again at rest draws the same pixels from it, and a plate that
+// grows again makes the whole area anew.
+TEST_F(PaletteBackgroundViewTest, APlateAtRestKeepsOnlyWhatLiesBehindIt) {
+    struct Case {
+        const char* name;
+        Frame frame;
+    } const cases[] = {
+        {"along the bottom", {.material = PaletteMaterial::dock}},
+        {"along the left edge at scale 2", {.edge = PaletteEdge::left, .length = 300, .scale = 2}},
+        {"a short plate, reaching its least beyond each end", {.length = 60, .cornerRadius = 30}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        PaletteBackgroundView view(coreAnimation_);
+        Frame frame = c.frame;
+        const QImage drawn = paint(view, frame);
+        const qsizetype whole = view.plateBackdropBytes();
+        view.releaseChangingPlateImages();
+        // The plate's pixels, four more beyond each end, and one for where its ends round to.
+        const auto pixels = [&](double points, int beyond) {
+            return static_cast<qsizetype>(std::ceil(points * frame.scale)) + 2 * beyond + 1;
+        };
+        EXPECT_LE(view.plateBackdropBytes(), pixels(frame.length, 4) * pixels(frame.thickness, 4) * 4);
+        const qsizetype trimmed = view.plateBackdropBytes();
+        EXPECT_LT(trimmed, whole);
+        const std::uint64_t made = view.plateBackdropRenderCount();
+        EXPECT_EQ(paint(view, frame), drawn) << "drawn again at rest over what was kept";
+        EXPECT_EQ(view.plateBackdropRenderCount(), made);
+        frame.length += 64.5;
+        EXPECT_LE(largestDifference(paint(view, frame), reference(frame)), kComposingTolerance);
+        EXPECT_GT(view.plateBackdropRenderCount(), made);
+        EXPECT_GT(view.plateBackdropBytes(), trimmed) << "made for the grown plate, with room beyond its ends";
+    }
 }
 
 TEST_F(PaletteBackgroundViewTest, EveryChangeOfLookReachesTheComposedPlate) {
