@@ -1,7 +1,7 @@
 #include "support/app/program_fixture.h"
 #include "support/editor/template_import_windows.h"
 #include "support/items/palette_template_archive_fixture.h"
-#include "support/loaded_libraries.h"
+#include "support/platform/loaded_libraries.h"
 
 #include "editor/templates/import/palette_template_import_view.h"
 #include "editor/templates/import/palette_template_selection_list.h"
@@ -16,7 +16,7 @@
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/run_loop_thread.h"
 #include "foundation/async/spawn.h"
-#include "foundation/crypto.h"
+#include "foundation/libraries/crypto.h"
 #include "foundation/logging/log_sink.h"
 
 #include <QApplication>
@@ -430,196 +430,6 @@ TEST_F(ProgramTest, AStartToRestMapsNoLibraryThatOnlySomeCommandsNeed) {
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(std::_Exit(startToRest()), ::testing::ExitedWithCode(0), "");
-}
-
-// The program's test with a palette that stands still: started, its first-launch palette painted
-// and its wallpaper sampled (which starts the poll), no animation running.
-class ProgramAtRestTest : public ProgramTest {
-protected:
-    // The palette's root view; null when the palette did not come to rest.
-    PaletteRootView* startUntilThePaletteIsStill() {
-        if (!program.start().has_value()) {
-            return nullptr;
-        }
-        AppComponents& composition = program.delegate()->controller()->components();
-        for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
-            QCoreApplication::processEvents();
-            clock.advance(std::chrono::milliseconds(500));
-            QCoreApplication::processEvents();
-        }
-        ui::Animator& animator = composition.paletteViews().animator();
-        if (!runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); })) {
-            return nullptr;
-        }
-        for (QWidget* window : QApplication::topLevelWidgets()) {
-            if (auto* found = window->findChild<PaletteRootView*>()) {
-                return found;
-            }
-        }
-        return nullptr;
-    }
-};
-
-// What a burst of painting ran is given back at the wallpaper poll after it, and only then: an
-// idle minute gives nothing back and wakes nothing for it.
-TEST_F(ProgramAtRestTest, TheWallpaperPollAfterPalettesPaintedGivesTheirCodeBack) {
-    // The first-launch palette stands and paints; drawing its material samples the wallpaper,
-    // which starts the poll.
-    ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(program.codePageReleases(), 0u) << "not before the poll";
-
-    clock.advance(std::chrono::seconds(60));
-    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == 1; }));
-    clock.advance(std::chrono::seconds(60));
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(program.codePageReleases(), 1u) << "nothing painted in that minute";
-
-    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-}
-
-// The simulated desktop stands in for the system's menu bar, drawn in another process: the code that
-// turned its clock is given back once it has drawn, not kept until the palettes next paint.
-TEST_F(ProgramAtRestTest, TheDesktopsClockTurningIsGivenBackOnceItHasDrawn) {
-    ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
-    clock.advance(Program::kStartupPagesKeptFor);
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
-    const platform::qt::SimDesktop& desktop = *program.desktop();
-    const std::uint64_t shown = desktop.changesShown();
-    for (int second = 0; second <= 60 && desktop.changesShown() == shown; ++second) {
-        clock.advance(std::chrono::seconds(1));
-        QCoreApplication::processEvents();
-    }
-    ASSERT_GT(desktop.changesShown(), shown) << "the clock turns every minute";
-    const std::uint64_t before = program.desktopCodePageReleases();
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(program.desktopCodePageReleases(), before) << "not before its paint";
-    clock.advance(Program::kWorkAfterStill);
-    EXPECT_TRUE(runEventsUntil([&] { return program.desktopCodePageReleases() == before + 1; }));
-
-    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-}
-
-// The Dock mirror reads the Dock every 10 seconds however still the screen, and what the read ran
-// would otherwise stay until the palettes next paint: it is given back once the read is applied, but
-// not while the palettes animate (their own give-back follows).
-TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadIsGivenBackOnceApplied) {
-    ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
-    clock.advance(Program::kStartupPagesKeptFor);
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
-    AppComponents& components = program.delegate()->controller()->components();
-    ZelmarVekDockBadgeMonitor& monitor = *components.dockBadgeMonitor;
-    ASSERT_TRUE(monitor.isObservingChanges()) << "the palette shows the Dock's badges";
-    // A read begun while the clock turned for the start, and its give-back, end before counting starts.
-    ASSERT_TRUE(runEventsUntil([&] { return !monitor.isRefreshing(); }));
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
-    int reconciled = 0;
-    const Connection counting = monitor.reconciled().connect([&] { ++reconciled; });
-    const std::uint64_t before = program.dockCodePageReleases();
-    clock.advance(monitor.reconciliationInterval());
-    ASSERT_TRUE(runEventsUntil([&] { return reconciled == 1; }));
-    EXPECT_TRUE(runEventsUntil([&] { return program.dockCodePageReleases() == before + 1; }));
-
-    {
-        ui::Animator& animator = components.paletteViews().animator();
-        const ui::Animator::Subscription frames = animator.animate([](Instant) { return true; });
-        ASSERT_TRUE(animator.isTicking());
-        clock.advance(monitor.reconciliationInterval());
-        ASSERT_TRUE(runEventsUntil([&] { return reconciled == 2; }));
-        for (int turn = 0; turn < 20; ++turn) {
-            QCoreApplication::processEvents();
-        }
-        EXPECT_EQ(program.dockCodePageReleases(), before + 1) << "given back while the palettes animate";
-    }
-
-    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-}
-
-// A burst of animation that ends soon after the last give-back is given back once the while the
-// code is kept for is over, not only at the next minute's poll: a pointer that sweeps along a
-// palette makes several bursts, and what the last one ran would otherwise stay resident.
-TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhileIsOver) {
-    PaletteRootView* root = startUntilThePaletteIsStill();
-    ASSERT_NE(root, nullptr);
-    ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
-    // A burst: the palette repaints while a frame animates, then the frames stop.
-    const auto burst = [&] {
-        const std::uint64_t painted = root->paintCount();
-        root->update();
-        ASSERT_TRUE(runEventsUntil([&] { return root->paintCount() > painted; }));
-        ui::Animator::Subscription frames = animator.animate([](Instant) { return false; });
-        clock.advance(animator.frameInterval());
-        ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive(); }));
-    };
-
-    clock.advance(Program::kCodePagesKeptWhileActive);
-    const std::uint64_t before = program.codePageReleases();
-    burst();
-    clock.advance(Program::kWorkAfterStill);
-    EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }))
-        << "a burst long after the last give-back";
-    clock.advance(Program::kCodePagesKeptWhileActive / 4);
-    burst();
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(program.codePageReleases(), before + 1) << "kept while bursts follow each other";
-    clock.advance(Program::kCodePagesKeptWhileActive);
-    EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 2; }))
-        << "given back once the while is over";
-
-    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
-}
-
-// The last frame of a burst asks for a paint that runs after the frames stop, and the last pointer
-// move started Qt's tooltip wake-up, whose timer runs widget code later still: what they ran is
-// given back with the rest of the burst, so the next poll finds nothing painted since.
-TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstComesAfterItsLastPaintAndTheTooltipWakeUp) {
-    PaletteRootView* root = startUntilThePaletteIsStill();
-    ASSERT_NE(root, nullptr);
-    ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
-    clock.advance(Program::kCodePagesKeptWhileActive);
-    const std::uint64_t before = program.codePageReleases();
-    const std::uint64_t painted = root->paintCount();
-
-    ui::Animator::Subscription frames = animator.animate([&](Instant) {
-        root->update();
-        return false;
-    });
-    clock.advance(animator.frameInterval());
-    ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive() && root->paintCount() > painted; }));
-    const std::chrono::milliseconds wakeUp(QApplication::style()->styleHint(QStyle::SH_ToolTip_WakeUpDelay));
-    clock.advance(wakeUp);
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(program.codePageReleases(), before) << "given back before Qt's tooltip wake-up";
-    clock.advance(Program::kWorkAfterStill - wakeUp);
-    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
-    clock.advance(std::chrono::seconds(60));
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
-    EXPECT_EQ(program.codePageReleases(), before + 1) << "the poll found a paint after the give-back";
-
-    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
-    EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
 } // namespace

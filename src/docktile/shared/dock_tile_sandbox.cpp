@@ -3,7 +3,7 @@
 #include "docktile/shared/dock_tile_plug_in_locator.h"
 
 #include "foundation/bytes.h"
-#include "foundation/crypto.h"
+#include "foundation/libraries/crypto.h"
 
 #include <array>
 #include <cerrno>

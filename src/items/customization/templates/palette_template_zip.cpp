@@ -5,7 +5,7 @@
 #include "foundation/text/text.h"
 #include "items/customization/templates/palette_template_document_error.h"
 
-#include "foundation/library_loading.h"
+#include "foundation/libraries/library_loading.h"
 
 #include <algorithm>
 #include <array>

@@ -2,8 +2,8 @@
 
 #include "platform/linux/apps/code_signature_manifest.h"
 
-#include "foundation/crypto.h"
 #include "foundation/json.h"
+#include "foundation/libraries/crypto.h"
 #include "foundation/plist/property_list.h"
 
 #include <algorithm>

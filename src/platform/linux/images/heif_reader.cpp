@@ -2,7 +2,7 @@
 
 #include "platform/linux/images/png_reader.h"
 
-#include "foundation/library_loading.h"
+#include "foundation/libraries/library_loading.h"
 
 #include <libheif/heif.h>
 

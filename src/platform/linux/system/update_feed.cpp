@@ -1,7 +1,7 @@
 #include "platform/linux/system/update_feed.h"
 
 #include "foundation/base64.h"
-#include "foundation/crypto.h"
+#include "foundation/libraries/crypto.h"
 #include "foundation/plist/property_list.h"
 #include "foundation/url.h"
 

@@ -1,7 +1,7 @@
 #include "platform/linux/images/heif_reader.h"
 #include "platform/linux/images/linux_image_codec.h"
 
-#include "support/loaded_libraries.h"
+#include "support/platform/loaded_libraries.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>

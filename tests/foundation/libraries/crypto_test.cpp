@@ -1,7 +1,7 @@
-#include "foundation/crypto.h"
+#include "foundation/libraries/crypto.h"
 
-#include "support/loaded_libraries.h"
 #include "support/platform/ed25519_test_vector.h"
+#include "support/platform/loaded_libraries.h"
 
 #include <gtest/gtest.h>
 

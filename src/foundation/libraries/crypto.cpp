@@ -1,6 +1,6 @@
-#include "foundation/crypto.h"
+#include "foundation/libraries/crypto.h"
 
-#include "foundation/library_loading.h"
+#include "foundation/libraries/library_loading.h"
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
