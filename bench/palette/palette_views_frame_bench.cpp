@@ -15,7 +15,9 @@
 //   reports the resident memory of the process then ("resident_mb"; the goal is at most 40 MB),
 //   what the palettes added to it ("palettes_mb"; window backing stores belong to the window
 //   system and are left out), and whether anything still wakes the main thread once they are idle
-//   ("idle_timers", "idle_jobs", "ticking": all 0 when idle palettes cost nothing).
+//   ("idle_timers", "idle_jobs", "ticking": all 0 when idle palettes cost nothing). Then one of
+//   them is presented again at rest, whole, as a frame that changed a dot draws it: the median
+//   time of such a frame is "rest_repaint_ms".
 // - SweptPaletteWindow: the 30-icon palette at scale 1 in a window on the offscreen platform,
 //   repainted through Qt's backing store as the pointer sweeps along it, with repaints of the
 //   changed part ("partial": 1) or of the whole view (0), with or without names. It reports the
@@ -313,6 +315,19 @@ void ThreePalettesOfSixtyIcons(benchmark::State& state) {
     state.counters["idle_timers"] = static_cast<double>(fixture.clock.pendingTimerCount());
     state.counters["idle_jobs"] = static_cast<double>(fixture.main.pendingCount());
     state.counters["ticking"] = fixture.animator.isTicking() ? 1 : 0;
+    // A palette at rest drawn again (a dot or badge changed) makes what it let go at rest anew.
+    std::vector<double> repaintMilliseconds;
+    PaletteViewsFixture::Window& first = windows.front();
+    first.target = QImage((QSizeF(first.view->size()) * fixture.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    first.target.setDevicePixelRatio(fixture.scale);
+    for (int repaint = 0; repaint < 21; ++repaint) {
+        const auto start = std::chrono::steady_clock::now();
+        fixture.present(first);
+        repaintMilliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(repaintMilliseconds.begin(), repaintMilliseconds.end());
+    state.counters["rest_repaint_ms"] = repaintMilliseconds[repaintMilliseconds.size() / 2];
 }
 BENCHMARK(ThreePalettesOfSixtyIcons)->Unit(benchmark::kMillisecond)->Iterations(3);
 
