@@ -166,6 +166,7 @@ public:
         services.items.animator = &animator;
         services.items.mainExecutor = &main;
         services.items.iconCache = icons.get();
+        services.items.iconRenderings = iconRenderings;
         services.items.measurement = &measurement;
         services.items.symbols = &symbols;
         services.items.wallpaper = wallpaperSampler.get();
@@ -235,6 +236,7 @@ public:
     platform::sim::SimCoreAnimationFilters coreAnimation;
     std::unique_ptr<ZelmarStore> store;
     std::shared_ptr<ItemIconCache> icons;
+    std::shared_ptr<IconRenderings> iconRenderings = std::make_shared<IconRenderings>();
     std::shared_ptr<WallpaperSampler> wallpaperSampler =
         test_support::fixedWallpaperSampler(main, clock, Rect(0, 0, 1920, 1080), bench::gradientWallpaper());
     DragSessionRegistry drags;

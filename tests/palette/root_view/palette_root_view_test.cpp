@@ -379,6 +379,36 @@ TEST_F(PaletteRootViewTest, AStillPaletteHoldsNoBackdropAndDrawsTheSameFrameWith
     }
 }
 
+// Palette views showing the same applications draw each icon from one rendering, which the other
+// keeps when one goes, and a changed icon reaches both, from one rendering again.
+TEST_F(PaletteRootViewTest, PalettesShowingTheSameApplicationsShareTheirIconRenderings) {
+    auto first = mailAndNotes();
+    auto second = makeRootView(model_);
+    const auto settle = [&] {
+        render(*first);
+        render(*second);
+        advance(0.5);
+        render(*first);
+        return render(*second);
+    };
+    const QImage drawn = settle();
+    const std::size_t renderings = iconRenderings_->count();
+    EXPECT_EQ(renderings, 2u) << "Mail and Notes, once each";
+
+    icons_->itemIconSourcesChanged({fixtureApplication("Mail")});
+    advance(0.5);
+    render(*first);
+    EXPECT_EQ(iconRenderings_->count(), renderings + 1) << "the changed icon beside the one the other still draws";
+    settle();
+    EXPECT_EQ(iconRenderings_->count(), renderings) << "the changed icon drawn from one rendering";
+
+    first.reset();
+    EXPECT_EQ(render(*second), drawn);
+    EXPECT_EQ(iconRenderings_->count(), renderings) << "kept by the palette that still shows them";
+    second.reset();
+    EXPECT_EQ(iconRenderings_->count(), 0u);
+}
+
 // A changed icon source draws again exactly the palettes whose cells were drawn from it.
 TEST_F(PaletteRootViewTest, AChangedIconSourceRedrawsOnlyThePalettesThatShowIt) {
     const auto drawnAgain = [&](PaletteRootView& view, const std::function<void()>& change) {
