@@ -17,7 +17,9 @@
 //   system and are left out), and whether anything still wakes the main thread once they are idle
 //   ("idle_timers", "idle_jobs", "ticking": all 0 when idle palettes cost nothing). Then one of
 //   them is presented again at rest, whole, as a frame that changed a dot draws it: the median
-//   time of such a frame is "rest_repaint_ms".
+//   time of such a frame is "rest_repaint_ms". Last the pointer comes to that palette from rest
+//   and leaves again, nine times: the median of the slower of each hover's first two frames is
+//   "first_hover_ms".
 // - SweptPaletteWindow: the 30-icon palette at scale 1 in a window on the offscreen platform,
 //   repainted through Qt's backing store as the pointer sweeps along it, with repaints of the
 //   changed part ("partial": 1) or of the whole view (0), with or without names. It reports the
@@ -330,6 +332,29 @@ void ThreePalettesOfSixtyIcons(benchmark::State& state) {
     }
     std::sort(repaintMilliseconds.begin(), repaintMilliseconds.end());
     state.counters["rest_repaint_ms"] = repaintMilliseconds[repaintMilliseconds.size() / 2];
+    // The pointer comes to it from rest and leaves again: the first frames of a hover make what
+    // lies behind the growing plate.
+    std::vector<double> hoverMilliseconds;
+    const Rect frame = first.presentation->viewport()->targetFrame;
+    for (int hover = 0; hover < 9; ++hover) {
+        first.presentation->setMagnificationPoint(Point{frame.midX(), frame.midY()});
+        double slowest = 0;
+        for (int step = 0; step < 2; ++step) {
+            const auto start = std::chrono::steady_clock::now();
+            fixture.step();
+            fixture.present(first);
+            slowest = std::max(
+                slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        hoverMilliseconds.push_back(slowest);
+        first.presentation->setMagnificationPoint(std::nullopt);
+        for (int step = 0; step < 60; ++step) {
+            fixture.step();
+        }
+        fixture.present(first);
+    }
+    std::sort(hoverMilliseconds.begin(), hoverMilliseconds.end());
+    state.counters["first_hover_ms"] = hoverMilliseconds[hoverMilliseconds.size() / 2];
 }
 BENCHMARK(ThreePalettesOfSixtyIcons)->Unit(benchmark::kMillisecond)->Iterations(3);
 
