@@ -17,7 +17,10 @@
 //   system and are left out), what the process holds once the code that drew them is given back
 //   as the program gives it back when its palettes are still ("at_rest_mb"), and whether anything
 //   still wakes the main thread once they are idle ("idle_timers", "idle_jobs", "ticking": all 0
-//   when idle palettes cost nothing).
+//   when idle palettes cost nothing). Then one of them is presented again at rest, whole, as a
+//   frame that changed a dot draws it: the median time of such a frame is "rest_repaint_ms". Last
+//   the pointer comes to that palette from rest and leaves again, nine times: the median of the
+//   slower of each hover's first two frames is "first_hover_ms".
 // - SweptPaletteWindow: the 30-icon palette at scale 1 in a window on the offscreen platform,
 //   repainted through Qt's backing store as the pointer sweeps along it, with repaints of the
 //   changed part ("partial": 1) or of the whole view (0), with or without names. It reports the
@@ -167,6 +170,7 @@ public:
         services.items.animator = &animator;
         services.items.mainExecutor = &main;
         services.items.iconCache = icons.get();
+        services.items.iconRenderings = iconRenderings;
         services.items.measurement = &measurement;
         services.items.symbols = &symbols;
         services.items.wallpaper = wallpaperSampler.get();
@@ -236,6 +240,7 @@ public:
     platform::sim::SimCoreAnimationFilters coreAnimation;
     std::unique_ptr<ZelmarStore> store;
     std::shared_ptr<ItemIconCache> icons;
+    std::shared_ptr<IconRenderings> iconRenderings = std::make_shared<IconRenderings>();
     std::shared_ptr<WallpaperSampler> wallpaperSampler =
         test_support::fixedWallpaperSampler(main, clock, Rect(0, 0, 1920, 1080), bench::gradientWallpaper());
     DragSessionRegistry drags;
@@ -320,6 +325,42 @@ void ThreePalettesOfSixtyIcons(benchmark::State& state) {
     state.counters["idle_timers"] = static_cast<double>(fixture.clock.pendingTimerCount());
     state.counters["idle_jobs"] = static_cast<double>(fixture.main.pendingCount());
     state.counters["ticking"] = fixture.animator.isTicking() ? 1 : 0;
+    // A palette at rest drawn again (a dot or badge changed) makes what it let go at rest anew.
+    std::vector<double> repaintMilliseconds;
+    PaletteViewsFixture::Window& first = windows.front();
+    first.target = QImage((QSizeF(first.view->size()) * fixture.scale).toSize(), QImage::Format_ARGB32_Premultiplied);
+    first.target.setDevicePixelRatio(fixture.scale);
+    for (int repaint = 0; repaint < 21; ++repaint) {
+        const auto start = std::chrono::steady_clock::now();
+        fixture.present(first);
+        repaintMilliseconds.push_back(
+            std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    }
+    std::sort(repaintMilliseconds.begin(), repaintMilliseconds.end());
+    state.counters["rest_repaint_ms"] = repaintMilliseconds[repaintMilliseconds.size() / 2];
+    // The pointer comes to it from rest and leaves again: the first frames of a hover make what
+    // lies behind the growing plate.
+    std::vector<double> hoverMilliseconds;
+    const Rect frame = first.presentation->viewport()->targetFrame;
+    for (int hover = 0; hover < 9; ++hover) {
+        first.presentation->setMagnificationPoint(Point{frame.midX(), frame.midY()});
+        double slowest = 0;
+        for (int step = 0; step < 2; ++step) {
+            const auto start = std::chrono::steady_clock::now();
+            fixture.step();
+            fixture.present(first);
+            slowest = std::max(
+                slowest, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+        }
+        hoverMilliseconds.push_back(slowest);
+        first.presentation->setMagnificationPoint(std::nullopt);
+        for (int step = 0; step < 60; ++step) {
+            fixture.step();
+        }
+        fixture.present(first);
+    }
+    std::sort(hoverMilliseconds.begin(), hoverMilliseconds.end());
+    state.counters["first_hover_ms"] = hoverMilliseconds[hoverMilliseconds.size() / 2];
 }
 BENCHMARK(ThreePalettesOfSixtyIcons)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -93,6 +93,7 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     services.items.animator = &animator_;
     services.items.mainExecutor = &main_;
     services.items.iconCache = &icons_;
+    services.items.iconRenderings = iconRenderings_;
     services.items.measurement = &measurement_;
     services.items.symbols = &symbols_;
     services.items.wallpaper = &wallpaper_;

@@ -69,6 +69,8 @@ private:
     const platform::Host& host_;
     MainExecutor& main_;
     ItemIconCache& icons_;
+    // Palettes showing the same applications draw them from one rendering of each icon.
+    std::shared_ptr<IconRenderings> iconRenderings_ = std::make_shared<IconRenderings>();
     WallpaperSampler& wallpaper_;
     std::weak_ptr<ZelmarModel> model_;
     ui::Animator animator_;

@@ -445,11 +445,13 @@ void PaletteRootView::paint(QPainter& painter) {
     ui::MaterialContext material;
     material.colorScheme = environment.colorScheme;
     material.reduceTransparency = environment.reduceTransparency;
+    // What the plate kept to draw it magnified is the size of the magnified palette, and what lies
+    // behind it is needed only when it is drawn again: at rest both are let go, to be made again
+    // (what lies behind the plate alone) when the palette next paints.
+    const bool atRest = !isAnimating() && progress_.value() == 0;
+    background_.setAtRest(atRest);
     background_.paint(painter, prepared.plate, prepared.backgroundInScreen, backgroundInputs, material,
                       services_.items.wallpaper);
-    // What the plate kept to draw it magnified is the size of the magnified palette; at rest it is
-    // let go, to be made again when the palette next magnifies.
-    const bool atRest = !isAnimating() && progress_.value() == 0;
     if (atRest) {
         background_.releaseChangingPlateImages();
     }

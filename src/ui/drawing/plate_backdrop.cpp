@@ -7,15 +7,18 @@ namespace zelmar::ui {
 namespace {
 
 constexpr double kLeastReach = 64;
-// Beyond each side, in pixels: room for the rounding of where the plate starts.
+// Beyond each side (and each end at rest), in pixels: room for the rounding of where the plate starts.
 constexpr double kSideReach = 4;
 
 } // namespace
 
-Rect PlateBackdropArea::around(const Rect& plate, PlateAxis axis, double density, const std::optional<Rect>& within) {
+Rect PlateBackdropArea::around(const Rect& plate, PlateAxis axis, double density, const std::optional<Rect>& within,
+                               PlateBackdropReach reaching) {
     const bool horizontal = axis == PlateAxis::horizontal;
-    const double reach = std::max(kLeastReach, (horizontal ? plate.width() : plate.height()) / 2);
     const double side = kSideReach / density;
+    const double reach = reaching == PlateBackdropReach::resting
+                             ? side
+                             : std::max(kLeastReach, (horizontal ? plate.width() : plate.height()) / 2);
     double minX = plate.minX() - (horizontal ? reach : side);
     double maxX = plate.maxX() + (horizontal ? reach : side);
     double minY = plate.minY() - (horizontal ? side : reach);
@@ -59,17 +62,6 @@ void PlateBackdropArea::reset(const Rect& area, double density) {
                     static_cast<int>(std::lround(area.height() * density)), QImage::Format_ARGB32_Premultiplied);
     image_.setDevicePixelRatio(density);
     image_.fill(Qt::transparent);
-}
-
-void PlateBackdropArea::crop(const QRect& pixels) {
-    // Whole pixels off an area on the pixel grid: the rest stays on it.
-    const double minX = area_.minX() + pixels.x() / density_;
-    const double maxY = area_.maxY() - pixels.y() / density_;
-    const double width = pixels.width() / density_;
-    const double height = pixels.height() / density_;
-    area_ = Rect(minX, maxY - height, width, height);
-    image_ = image_.copy(pixels);
-    image_.setDevicePixelRatio(density_);
 }
 
 } // namespace zelmar::ui

@@ -6,15 +6,16 @@
 // backdrop from the kept image instead of treating the wallpaper again (ComposedPlate composes it).
 //
 // - The area reaches half the plate's length (at least 64 points) beyond each end, but not beyond
-//   the display the plate lies on, and four pixels beyond each side, and lies on the screen's pixel
+//   the display the plate lies on, and four pixels beyond each side; for a plate at rest, which
+//   does not grow, four pixels beyond its ends too. It lies on the screen's pixel
 //   grid: a pixel of the image shows the same
 //   wherever the area was placed, so a plate drawn over a kept image matches one drawn over a new
 //   one.
 // - The image is made again when the key (how the material treats the wallpaper, the wallpaper
 //   and where it lies) or the pixel density changes, or the plate no longer lies inside the area.
-// - What lies beyond the plate's ends is there for a plate that grows; once the plate is at rest
-//   the image keeps only the part the plate last drawn covers, and a plate that grows again makes
-//   the whole area anew.
+// - The image is there for a plate that changes from frame to frame; a plate at rest lets it go
+//   (`release`) and makes it again, over the plate alone, when it is next drawn: from the treated
+//   wallpaper the material keeps, which is quick. A plate that grows then makes the whole area.
 // Main thread only.
 
 #include "foundation/geometry.h"
@@ -29,19 +30,21 @@
 
 namespace zelmar::ui {
 
+// How far beyond its ends a new image reaches: room for a plate that grows, or none for one at rest.
+enum class PlateBackdropReach { growing, resting };
+
 // One kept image over an area of the screen (points, y up).
 class PlateBackdropArea {
 public:
     // The area around `plate` that a new image covers, within `within` (the display) where the
     // plate lies inside it.
-    static Rect around(const Rect& plate, PlateAxis axis, double density, const std::optional<Rect>& within);
+    static Rect around(const Rect& plate, PlateAxis axis, double density, const std::optional<Rect>& within,
+                       PlateBackdropReach reach = PlateBackdropReach::growing);
 
     // Where the plate's first pixel lies in the image, when `pixels` of it fit there.
     std::optional<QPoint> offsetOf(const Rect& plate, QSize pixels) const;
     // A transparent image over `area`.
     void reset(const Rect& area, double density);
-    // Keeps only the image's pixels in `pixels` (within it), and the area they cover.
-    void crop(const QRect& pixels);
 
     const Rect& area() const { return area_; }
     double density() const { return density_; }
@@ -60,17 +63,21 @@ public:
     using Render = std::function<void(QPainter& painter, const QRectF& bounds, const Rect& area)>;
 
     // `plate`: where the plate lies on screen; `pixels`: at least its size in device pixels;
-    // `within`: the display it stands on, when known.
+    // `within`: the display it stands on, when known; `reach`: how far a new image reaches.
     PlateBackdrop ensure(const Key& key, const Rect& plate, QSize pixels, double density, PlateAxis axis,
-                         const std::optional<Rect>& within, const Render& render) {
-        asked_ = Asked{plate, pixels, axis};
-        if (key_ && *key_ == key && kept_.density() == density) {
+                         const std::optional<Rect>& within, const Render& render,
+                         PlateBackdropReach reach = PlateBackdropReach::growing) {
+        // At rest a plate is drawn over an image made at rest, whatever it was drawn over while it
+        // moved, so that every frame at rest shows the same pixels.
+        const bool fitsReach = reach == PlateBackdropReach::growing || madeFor_ == PlateBackdropReach::resting;
+        if (key_ && *key_ == key && kept_.density() == density && fitsReach) {
             if (const std::optional<QPoint> offset = kept_.offsetOf(plate, pixels)) {
                 return {&kept_.image(), *offset, generation_};
             }
         }
-        kept_.reset(PlateBackdropArea::around(plate, axis, density, within), density);
+        kept_.reset(PlateBackdropArea::around(plate, axis, density, within, reach), density);
         key_ = key;
+        madeFor_ = reach;
         {
             QPainter drawing(&kept_.image());
             drawing.setRenderHint(QPainter::Antialiasing);
@@ -85,40 +92,17 @@ public:
     std::uint64_t renderCount() const { return renders_; }
     qsizetype keptBytes() const { return kept_.image().sizeInBytes(); }
 
-    // Keeps only what lies behind the plate last drawn, and the few pixels beside its ends that
-    // the rounding of where it starts may reach.
-    void keepOnlyBehindPlate() {
-        if (!asked_ || kept_.image().isNull()) {
-            return;
-        }
-        const std::optional<QPoint> offset = kept_.offsetOf(asked_->plate, asked_->pixels);
-        if (!offset) {
-            return;
-        }
-        const bool horizontal = asked_->axis == PlateAxis::horizontal;
-        const QRect image = kept_.image().rect();
-        const QRect behind =
-            horizontal ? QRect(offset->x() - kEndPixels, 0, asked_->pixels.width() + 2 * kEndPixels, image.height())
-                       : QRect(0, offset->y() - kEndPixels, image.width(), asked_->pixels.height() + 2 * kEndPixels);
-        const QRect kept = behind.intersected(image);
-        if (kept != image) {
-            kept_.crop(kept);
-            ++generation_;
-        }
+    // Lets the image go; the next plate drawn makes it again.
+    void release() {
+        kept_ = {};
+        key_.reset();
+        ++generation_;
     }
 
 private:
-    static constexpr int kEndPixels = 4;
-
-    struct Asked {
-        Rect plate;
-        QSize pixels;
-        PlateAxis axis = PlateAxis::horizontal;
-    };
-
     std::optional<Key> key_;
-    std::optional<Asked> asked_;
     PlateBackdropArea kept_;
+    PlateBackdropReach madeFor_ = PlateBackdropReach::growing;
     std::uint64_t renders_ = 0;
     // Changes whenever the image's pixels do.
     std::uint64_t generation_ = 0;

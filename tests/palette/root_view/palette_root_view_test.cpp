@@ -343,6 +343,72 @@ TEST_F(PaletteRootViewTest, APlatesMagnifiedImagesAreKeptOnlyWhileThePaletteMagn
     EXPECT_EQ(view->background().changingPlateBytes(), 0) << "let go once the pointer left";
 }
 
+// What lies behind the plate is needed only while the palette draws: a still palette holds none of
+// it, and its next frame, over what is made anew, shows the pixels the last one showed.
+TEST_F(PaletteRootViewTest, AStillPaletteHoldsNoBackdropAndDrawsTheSameFrameWithoutIt) {
+    struct Case {
+        const char* name;
+        PaletteMaterial material;
+    } const cases[] = {
+        {"the Dock material", PaletteMaterial::dock},
+        {"regular glass", PaletteMaterial::glass},
+        {"a dark material", PaletteMaterial::dark},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = mailAndNotes();
+        PaletteConfiguration configuration = model_->configuration();
+        configuration.appearance.material = c.material;
+        configuration.appearance.magnificationEnabled = true;
+        model_->setConfiguration(configuration);
+        const QImage drawn = render(*view);
+        EXPECT_EQ(view->background().plateBackdropBytes(), 0) << "let go once drawn at rest";
+        const std::uint64_t made = view->background().plateBackdropRenderCount();
+        EXPECT_EQ(render(*view), drawn) << "drawn again over what lies behind it made anew";
+        EXPECT_GT(view->background().plateBackdropRenderCount(), made);
+        presentation_->setMagnificationPoint(Point{400, 60});
+        advance(0.1);
+        render(*view);
+        EXPECT_GT(view->background().plateBackdropBytes(), 0) << "kept from frame to frame while it magnifies";
+        presentation_->setMagnificationPoint(std::nullopt);
+        advance(0.5);
+        const QImage rested = render(*view);
+        EXPECT_EQ(view->background().plateBackdropBytes(), 0) << "let go once the pointer left";
+        EXPECT_EQ(rested, drawn) << "back at rest as it was before it magnified";
+        EXPECT_EQ(render(*view), rested);
+    }
+}
+
+// Palette views showing the same applications draw each icon from one rendering, which the other
+// keeps when one goes, and a changed icon reaches both, from one rendering again.
+TEST_F(PaletteRootViewTest, PalettesShowingTheSameApplicationsShareTheirIconRenderings) {
+    auto first = mailAndNotes();
+    auto second = makeRootView(model_);
+    const auto settle = [&] {
+        render(*first);
+        render(*second);
+        advance(0.5);
+        render(*first);
+        return render(*second);
+    };
+    const QImage drawn = settle();
+    const std::size_t renderings = iconRenderings_->count();
+    EXPECT_EQ(renderings, 2u) << "Mail and Notes, once each";
+
+    icons_->itemIconSourcesChanged({fixtureApplication("Mail")});
+    advance(0.5);
+    render(*first);
+    EXPECT_EQ(iconRenderings_->count(), renderings + 1) << "the changed icon beside the one the other still draws";
+    settle();
+    EXPECT_EQ(iconRenderings_->count(), renderings) << "the changed icon drawn from one rendering";
+
+    first.reset();
+    EXPECT_EQ(render(*second), drawn);
+    EXPECT_EQ(iconRenderings_->count(), renderings) << "kept by the palette that still shows them";
+    second.reset();
+    EXPECT_EQ(iconRenderings_->count(), 0u);
+}
+
 // A changed icon source draws again exactly the palettes whose cells were drawn from it.
 TEST_F(PaletteRootViewTest, AChangedIconSourceRedrawsOnlyThePalettesThatShowIt) {
     const auto drawnAgain = [&](PaletteRootView& view, const std::function<void()>& change) {

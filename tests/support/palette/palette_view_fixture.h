@@ -121,6 +121,7 @@ protected:
         services.items.animator = &animator_;
         services.items.mainExecutor = &main_;
         services.items.iconCache = icons_.get();
+        services.items.iconRenderings = iconRenderings_;
         services.items.measurement = &measurement_;
         services.items.symbols = &symbols_;
         services.items.wallpaper = wallpaper_.get();
@@ -183,6 +184,8 @@ protected:
     platform::sim::SimCoreAnimationFilters coreAnimation_;
     std::shared_ptr<ItemIconCache> icons_;
     std::shared_ptr<WallpaperSampler> wallpaper_;
+    // Shared by the palettes a test makes, as the program's are.
+    std::shared_ptr<IconRenderings> iconRenderings_ = std::make_shared<IconRenderings>();
     DragSessionRegistry drags_;
     std::shared_ptr<PaletteDropState> dropState_ = std::make_shared<PaletteDropState>();
     std::shared_ptr<PaletteWindowFramePresentation> presentation_ = PaletteWindowFramePresentation::create(main_);

@@ -97,54 +97,63 @@ QPointF notificationBadgeCentre(const PaletteItemIconView& view, QPointF iconCen
 
 } // namespace
 
-IconArtwork::Entry& IconArtwork::entry(const Image& image, std::optional<int> pixels) {
-    const void* key = image.identity();
-    auto found = entries_.find(key);
-    if (found == entries_.end() || !found->second.image.isSameImage(image)) {
-        std::vector<QImage> own = baseSizesOf(image);
-        Entry made{image, own, own, {}, {}, {}, 0, true};
-        found = entries_.insert_or_assign(key, std::move(made)).first;
+std::shared_ptr<IconRenderings::Rendering> IconRenderings::rendering(const Image& image, int exactPixels) {
+    const Key key{image.identity(), exactPixels};
+    if (const auto found = renderings_.find(key); found != renderings_.end()) {
+        // A rendering holds its image, so no other image has its identity while it lives.
+        if (std::shared_ptr<Rendering> held = found->second.lock(); held && held->image.isSameImage(image)) {
+            return held;
+        }
     }
-    Entry& entry = found->second;
-    entry.used = true;
+    std::erase_if(renderings_, [](const auto& entry) { return entry.second.expired(); });
+    auto made = std::make_shared<Rendering>(Rendering{image, exactPixels, baseSizesOf(image), {}, {}, {}});
+    std::vector<QImage>& plain = made->plain;
     // Only the current unmagnified size is added, so what is drawn depends on the image and that
     // size alone, never on sizes drawn before.
-    if (pixels && *pixels != entry.exactPixels && !entry.own.empty()) {
-        entry.exactPixels = *pixels;
-        entry.plain = entry.own;
-        entry.darkened.clear();
-        if (*pixels >= kSmallestRepresentation &&
-            std::none_of(entry.own.begin(), entry.own.end(),
-                         [&](const QImage& size) { return size.width() == *pixels; })) {
-            const QImage& largest =
-                *std::max_element(entry.own.begin(), entry.own.end(),
-                                  [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
-            entry.plain.push_back(scaledTo(largest, *pixels));
-        }
-        entry.visible.clear();
+    if (exactPixels >= kSmallestRepresentation && !plain.empty() &&
+        std::none_of(plain.begin(), plain.end(), [&](const QImage& size) { return size.width() == exactPixels; })) {
+        const QImage& largest = *std::max_element(
+            plain.begin(), plain.end(), [](const QImage& a, const QImage& b) { return a.width() < b.width(); });
+        plain.push_back(scaledTo(largest, exactPixels));
     }
-    if (entry.visible.size() != entry.plain.size()) {
-        entry.visible.clear();
-        entry.widths.clear();
-        for (const QImage& size : entry.plain) {
-            entry.visible.push_back(ui::visibleBounds(size));
-            entry.widths.push_back(size.width());
-        }
+    for (const QImage& size : plain) {
+        made->visible.push_back(ui::visibleBounds(size));
+        made->widths.push_back(size.width());
     }
-    return entry;
+    renderings_.insert_or_assign(key, made);
+    return made;
 }
 
-const std::vector<QImage>& IconArtwork::baseSizes(Entry& entry, bool darkened) {
-    if (!darkened) {
-        return entry.plain;
+std::size_t IconRenderings::count() const {
+    return static_cast<std::size_t>(std::count_if(renderings_.begin(), renderings_.end(),
+                                                  [](const auto& entry) { return !entry.second.expired(); }));
+}
+
+IconRenderings::Rendering& IconArtwork::entry(const Image& image, std::optional<int> pixels) {
+    const void* key = image.identity();
+    auto found = entries_.find(key);
+    const bool held = found != entries_.end() && found->second.rendering->image.isSameImage(image);
+    // Without a size asked for, the one drawn at is kept.
+    const int exactPixels = pixels.value_or(held ? found->second.rendering->exactPixels : 0);
+    if (!held || found->second.rendering->exactPixels != exactPixels) {
+        found = entries_.insert_or_assign(key, Entry{shared_->rendering(image, exactPixels), true}).first;
     }
-    if (entry.darkened.size() != entry.plain.size()) {
-        entry.darkened.clear();
-        for (const QImage& image : entry.plain) {
-            entry.darkened.push_back(darkenedCopy(image));
+    found->second.used = true;
+    return *found->second.rendering;
+}
+
+const std::vector<QImage>& IconArtwork::baseSizes(IconRenderings::Rendering& rendering, bool darkened) {
+    if (!darkened) {
+        return rendering.plain;
+    }
+    // Made once for every palette that holds the rendering; its plain sizes never change.
+    if (rendering.darkened.size() != rendering.plain.size()) {
+        rendering.darkened.clear();
+        for (const QImage& image : rendering.plain) {
+            rendering.darkened.push_back(darkenedCopy(image));
         }
     }
-    return entry.darkened;
+    return rendering.darkened;
 }
 
 const std::vector<QImage>& IconArtwork::representations(const Image& image, bool darkened, std::optional<int> pixels) {
@@ -152,7 +161,7 @@ const std::vector<QImage>& IconArtwork::representations(const Image& image, bool
 }
 
 IconBitmap IconArtwork::bitmap(const Image& image, bool darkened, std::optional<int> iconPixels, double devicePixels) {
-    Entry& found = entry(image, iconPixels);
+    IconRenderings::Rendering& found = entry(image, iconPixels);
     const std::vector<QImage>& sizes = baseSizes(found, darkened);
     const std::vector<int>& widths = found.widths;
     const auto exact =

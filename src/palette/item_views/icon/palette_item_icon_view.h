@@ -25,10 +25,16 @@
 //   so their source is at most twice as large as the square. Each comes with its visible bounds,
 //   found once, so that a filtered draw skips the icon's transparent margins.
 // - `retainOnly` forgets every icon not drawn since its last call.
+// - What IconArtwork makes of an image at one unmagnified size (an IconRenderings::Rendering) is
+//   made once for every palette that draws it, from the IconRenderings they share: palettes that
+//   show the same applications draw the same images from the icon cache. A rendering no palette
+//   holds any more goes.
 // Main thread only.
 
 #include <cstddef>
 #include <cstdint>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -56,8 +62,44 @@ struct IconBitmap {
     QRect visible;
 };
 
+// The base sizes of icon images, shared by the palettes that draw them.
+class IconRenderings {
+public:
+    // What is drawn of `image` with a base size of exactly `exactPixels` (0: none).
+    struct Rendering {
+        Image image;
+        int exactPixels = 0;
+        // The image's own sizes, with the unmagnified size; darkened, made when first drawn.
+        std::vector<QImage> plain;
+        std::vector<QImage> darkened;
+        // The visible bounds and the pixels across of each of `plain`, which darkening keeps (apart
+        // from the images: a frame chooses among dozens of icons' sizes).
+        std::vector<QRect> visible;
+        std::vector<int> widths;
+    };
+
+    // The rendering of `image` at `exactPixels`: the one a palette holds, or a new one.
+    std::shared_ptr<Rendering> rendering(const Image& image, int exactPixels);
+    // How many renderings palettes hold.
+    std::size_t count() const;
+
+private:
+    struct Key {
+        const void* image = nullptr;
+        int exactPixels = 0;
+
+        auto operator<=>(const Key&) const = default;
+    };
+
+    std::map<Key, std::weak_ptr<Rendering>> renderings_;
+};
+
 class IconArtwork {
 public:
+    // `shared`: where renderings are shared with other palettes; none: this artwork's own.
+    explicit IconArtwork(std::shared_ptr<IconRenderings> shared = nullptr)
+        : shared_(shared ? std::move(shared) : std::make_shared<IconRenderings>()) {}
+
     // The bitmap to draw `image` from in a square `devicePixels` across, darkened to 0.6 when
     // asked; `iconPixels`: the unmagnified icon's pixels. No image when there is nothing to draw.
     IconBitmap bitmap(const Image& image, bool darkened, std::optional<int> iconPixels, double devicePixels);
@@ -69,22 +111,14 @@ public:
 
 private:
     struct Entry {
-        Image image;
-        // The image's own sizes; with the unmagnified size; darkened.
-        std::vector<QImage> own;
-        std::vector<QImage> plain;
-        std::vector<QImage> darkened;
-        // The visible bounds and the pixels across of each of `plain`, which darkening keeps (apart
-        // from the images: a frame chooses among dozens of icons' sizes).
-        std::vector<QRect> visible;
-        std::vector<int> widths;
-        int exactPixels = 0;
+        std::shared_ptr<IconRenderings::Rendering> rendering;
         bool used = true;
     };
 
-    Entry& entry(const Image& image, std::optional<int> pixels);
-    const std::vector<QImage>& baseSizes(Entry& entry, bool darkened);
+    IconRenderings::Rendering& entry(const Image& image, std::optional<int> pixels);
+    static const std::vector<QImage>& baseSizes(IconRenderings::Rendering& rendering, bool darkened);
 
+    std::shared_ptr<IconRenderings> shared_;
     std::unordered_map<const void*, Entry> entries_;
 };
 

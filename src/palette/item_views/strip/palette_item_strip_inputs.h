@@ -29,11 +29,15 @@
 
 namespace zelmar {
 
+class IconRenderings;
+
 // What every palette's item views share; all outlive them.
 struct PaletteItemViewServices {
     ui::Animator* animator = nullptr;
     Executor* mainExecutor = nullptr;
     ItemIconCache* iconCache = nullptr;
+    // The icon images as palettes draw them, shared by every palette; none: the palette keeps its own.
+    std::shared_ptr<IconRenderings> iconRenderings;
     const platform::qt::QtTextMeasurement* measurement = nullptr;
     const ui::SymbolCatalog* symbols = nullptr;
     // What lies behind palettes; none: no automatic name contrast.

@@ -155,7 +155,7 @@ private:
     std::optional<Painted> painted_;
     std::optional<PalettePresentationItemID> pressedItemID_;
     PaletteItemStripPresses presses_;
-    IconArtwork artwork_;
+    IconArtwork artwork_{services_.iconRenderings};
     PaletteStripNamesView names_;
     ResolvedCellIcons resolvedIcons_;
     ui::AnimatedValue<double> arrivalIconScale_;

@@ -255,7 +255,8 @@ ui::PlateBackdrop PaletteBackgroundView::behind(QPainter& painter, const QRectF&
                        static_cast<int>(std::ceil(rect.height() * density)) + 1);
     const std::optional<Rect> within = screenRect ? std::optional<Rect>(display_) : std::nullopt;
     const auto ensure = [&](const ui::KeptPlateBackdrop<BackdropKey>::Render& draw) {
-        return plateBackdrop_.ensure(key, onScreen, pixels, density, axis, within, draw);
+        return plateBackdrop_.ensure(key, onScreen, pixels, density, axis, within, draw,
+                                     atRest_ ? ui::PlateBackdropReach::resting : ui::PlateBackdropReach::growing);
     };
     // Each drawing captures at most two references, so that it needs no room of its own on every
     // frame it is handed over.

@@ -71,19 +71,24 @@ public:
     void paint(QPainter& painter, const QRectF& rect, const std::optional<Rect>& screenRect,
                const PaletteBackgroundInputs& inputs, ui::MaterialContext context, WallpaperSampler* wallpaper);
 
+    // Whether the plates that follow are drawn at rest: what lies behind one is then made for the
+    // plate alone, without the room beyond its ends a plate that grows takes.
+    void setAtRest(bool atRest) { atRest_ = atRest; }
+
     // The Dock-like material's view while the palette has one.
     const TamberlinView* tamberlinView() const { return tamberlin_.get(); }
     // How often the composed plates' face and backdrop were made.
     std::uint64_t plateFaceRenderCount() const { return plate_.renderCount() + dockPlate_.renderCount(); }
     std::uint64_t plateBackdropRenderCount() const { return plateBackdrop_.renderCount(); }
-    // Lets go of what the plates kept to draw a plate that changes from frame to frame; called once
-    // the palette is at rest. What lies behind the plate is kept for the plate at rest only.
+    // Lets go of what the plates kept to draw a plate that changes from frame to frame, what lies
+    // behind the plate included; called once the palette is at rest. The next plate drawn makes
+    // them again, the backdrop from the treated wallpaper the materials keep.
     void releaseChangingPlateImages() {
         plate_.releaseKept();
         dockPlate_.releaseKept();
-        plateBackdrop_.keepOnlyBehindPlate();
+        plateBackdrop_.release();
     }
-    // The bytes `releaseChangingPlateImages` lets go.
+    // The bytes of the composed plates that `releaseChangingPlateImages` lets go.
     qsizetype changingPlateBytes() const { return plate_.keptBytes() + dockPlate_.keptBytes(); }
     // The bytes of what is kept behind the plate.
     qsizetype plateBackdropBytes() const { return plateBackdrop_.keptBytes(); }
@@ -131,6 +136,7 @@ private:
 
     platform::CoreAnimationFilters& coreAnimation_;
     PlateDrawing drawing_;
+    bool atRest_ = false;
     std::unique_ptr<TamberlinView> tamberlin_;
     std::optional<ui::VisualEffectBackground> visualEffect_;
     ui::MaterialPainter materials_;

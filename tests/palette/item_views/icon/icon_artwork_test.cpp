@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <utility>
 
 namespace zelmar {
@@ -129,6 +130,51 @@ TEST(IconArtwork, AfterAnotherUnmagnifiedSizeKeptBitmapsEqualFreshOnes) {
     kept.retainOnly();
     kept.retainOnly();
     EXPECT_EQ(kept.count(), 0u) << "not drawn in the last frame";
+}
+
+// Palettes that draw one image at one unmagnified size draw it from one rendering: a rendering
+// stays while a palette holds it, and goes when none does.
+TEST(IconArtwork, PalettesDrawingOneImageAtOneSizeShareItsRendering) {
+    test_support::qtApplication();
+    auto renderings = std::make_shared<IconRenderings>();
+    const Image icon = disc(256);
+    auto first = std::make_unique<IconArtwork>(renderings);
+    IconArtwork second(renderings);
+    for (const bool darkened : {false, true}) {
+        for (const double pixels : {96.0, 128.0, 200.0}) {
+            const IconBitmap one = first->bitmap(icon, darkened, 96, pixels);
+            const IconBitmap other = second.bitmap(icon, darkened, 96, pixels);
+            ASSERT_NE(one.image, nullptr);
+            EXPECT_EQ(one.image, other.image) << darkened << " " << pixels;
+        }
+    }
+    EXPECT_EQ(renderings->count(), 1u);
+    const QImage drawn = second.bitmap(icon, false, 96, 96).image->copy();
+
+    IconArtwork smaller(renderings);
+    EXPECT_NE(smaller.bitmap(icon, false, 48, 96).image, second.bitmap(icon, false, 96, 96).image)
+        << "another unmagnified size is another rendering";
+    EXPECT_EQ(renderings->count(), 2u);
+
+    first.reset();
+    const IconBitmap kept = second.bitmap(icon, false, 96, 96);
+    ASSERT_NE(kept.image, nullptr);
+    EXPECT_TRUE(*kept.image == drawn) << "the other palette keeps what it draws";
+    EXPECT_EQ(renderings->count(), 2u);
+
+    // A changed icon is a new image: both palettes draw the new one, from one rendering again.
+    const Image changed = opaqueSquare(256);
+    const IconBitmap changedInSecond = second.bitmap(changed, false, 96, 96);
+    IconArtwork third(renderings);
+    EXPECT_EQ(third.bitmap(changed, false, 96, 96).image, changedInSecond.image);
+    EXPECT_EQ(changedInSecond.image->pixelColor(128 / 2, 48), QColor(200, 40, 40));
+    second.retainOnly();
+    third.retainOnly();
+    EXPECT_EQ(second.bitmap(changed, false, 96, 96).image, third.bitmap(changed, false, 96, 96).image);
+    second.retainOnly();
+    smaller.retainOnly();
+    smaller.retainOnly();
+    EXPECT_EQ(renderings->count(), 1u) << "the old icon's renderings went with the last palette drawing them";
 }
 
 } // namespace

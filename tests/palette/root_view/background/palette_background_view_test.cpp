@@ -172,29 +172,32 @@ TEST_F(PaletteBackgroundViewTest, ASweptPlateLooksLikeOneDrawnFromNothing) {
 }
 
 // A plate magnified past its display's ends takes what lies behind it from an image twice its own
-// length; back at rest, inside the display, it keeps no more than a plate that never grew.
-TEST_F(PaletteBackgroundViewTest, WhatLiesBehindAPlateAtRestIsKeptAtItsRestSize) {
+// length; back at rest it lets that go, and drawn again at rest it keeps no more than a plate that
+// never grew.
+TEST_F(PaletteBackgroundViewTest, WhatLiesBehindAPlateAtRestIsMadeAtItsRestSize) {
     PaletteBackgroundView view(coreAnimation_);
     Frame frame;
+    view.setAtRest(true);
     paint(view, frame);
-    view.releaseChangingPlateImages();
     const qsizetype atRest = view.plateBackdropBytes();
     ASSERT_GT(atRest, 0);
+    view.setAtRest(false);
     frame.length = kDisplay.width() + 100;
     paint(view, frame);
     ASSERT_GT(view.plateBackdropBytes(), atRest) << "the magnified plate reaches past the display";
     frame.length = Frame().length;
     paint(view, frame);
+    view.setAtRest(true);
     view.releaseChangingPlateImages();
-    EXPECT_LE(view.plateBackdropBytes(), atRest);
+    EXPECT_EQ(view.plateBackdropBytes(), 0);
     EXPECT_LE(largestDifference(paint(view, frame), reference(frame)), kComposingTolerance);
     EXPECT_EQ(view.plateBackdropBytes(), atRest) << "made again for the plate at rest";
 }
 
-// What lies beyond a plate's ends is there for a plate that grows: at rest only what lies behind
-// the plate is kept, a plate drawn again at rest draws the same pixels from it, and a plate that
-// grows again makes the whole area anew.
-TEST_F(PaletteBackgroundViewTest, APlateAtRestKeepsOnlyWhatLiesBehindIt) {
+// What lies beyond a plate's ends is there for a plate that grows: a plate at rest lets go of what
+// lies behind it, draws the same pixels again over what it makes anew behind the plate alone, a
+// plate that grows again makes the whole area anew, and back at rest it draws what it drew before.
+TEST_F(PaletteBackgroundViewTest, APlateAtRestLetsGoOfWhatLiesBehindItAndDrawsTheSamePixelsAgain) {
     struct Case {
         const char* name;
         Frame frame;
@@ -202,28 +205,38 @@ TEST_F(PaletteBackgroundViewTest, APlateAtRestKeepsOnlyWhatLiesBehindIt) {
         {"along the bottom", {.material = PaletteMaterial::dock}},
         {"along the left edge at scale 2", {.edge = PaletteEdge::left, .length = 300, .scale = 2}},
         {"a short plate, reaching its least beyond each end", {.length = 60, .cornerRadius = 30}},
+        {"a visual-effect material", {.material = PaletteMaterial::mediumLight, .scale = 2}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         PaletteBackgroundView view(coreAnimation_);
         Frame frame = c.frame;
+        view.setAtRest(true);
         const QImage drawn = paint(view, frame);
-        const qsizetype whole = view.plateBackdropBytes();
-        view.releaseChangingPlateImages();
+        EXPECT_LE(largestDifference(drawn, reference(frame)), kComposingTolerance);
         // The plate's pixels, four more beyond each end, and one for where its ends round to.
         const auto pixels = [&](double points, int beyond) {
             return static_cast<qsizetype>(std::ceil(points * frame.scale)) + 2 * beyond + 1;
         };
-        EXPECT_LE(view.plateBackdropBytes(), pixels(frame.length, 4) * pixels(frame.thickness, 4) * 4);
-        const qsizetype trimmed = view.plateBackdropBytes();
-        EXPECT_LT(trimmed, whole);
+        const qsizetype behind = view.plateBackdropBytes();
+        EXPECT_LE(behind, pixels(frame.length, 4) * pixels(frame.thickness, 4) * 4);
+        view.releaseChangingPlateImages();
+        EXPECT_EQ(view.plateBackdropBytes(), 0);
         const std::uint64_t made = view.plateBackdropRenderCount();
-        EXPECT_EQ(paint(view, frame), drawn) << "drawn again at rest over what was kept";
-        EXPECT_EQ(view.plateBackdropRenderCount(), made);
+        EXPECT_EQ(paint(view, frame), drawn) << "drawn again at rest over what was made anew";
+        EXPECT_EQ(view.plateBackdropRenderCount(), made + 1);
+        EXPECT_EQ(view.plateBackdropBytes(), behind);
+        view.setAtRest(false);
         frame.length += 64.5;
         EXPECT_LE(largestDifference(paint(view, frame), reference(frame)), kComposingTolerance);
-        EXPECT_GT(view.plateBackdropRenderCount(), made);
-        EXPECT_GT(view.plateBackdropBytes(), trimmed) << "made for the grown plate, with room beyond its ends";
+        EXPECT_EQ(view.plateBackdropRenderCount(), made + 2);
+        EXPECT_GT(view.plateBackdropBytes(), behind) << "made for the grown plate, with room beyond its ends";
+        frame.length = c.frame.length;
+        paint(view, frame);
+        EXPECT_EQ(view.plateBackdropRenderCount(), made + 2) << "the grown plate's image serves the shrinking one";
+        view.setAtRest(true);
+        EXPECT_EQ(paint(view, frame), drawn) << "back at rest, drawn over an image made at rest";
+        EXPECT_EQ(view.plateBackdropBytes(), behind);
     }
 }
 
