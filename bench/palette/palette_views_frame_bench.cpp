@@ -14,8 +14,10 @@
 // - ThreePalettesOfSixtyIcons: three palettes of 60 icons each drawn once and left on screen; it
 //   reports the resident memory of the process then ("resident_mb"; the goal is at most 40 MB),
 //   what the palettes added to it ("palettes_mb"; window backing stores belong to the window
-//   system and are left out), and whether anything still wakes the main thread once they are idle
-//   ("idle_timers", "idle_jobs", "ticking": all 0 when idle palettes cost nothing).
+//   system and are left out), what the process holds once the code that drew them is given back
+//   as the program gives it back when its palettes are still ("at_rest_mb"), and whether anything
+//   still wakes the main thread once they are idle ("idle_timers", "idle_jobs", "ticking": all 0
+//   when idle palettes cost nothing).
 // - SweptPaletteWindow: the 30-icon palette at scale 1 in a window on the offscreen platform,
 //   repainted through Qt's backing store as the pointer sweeps along it, with repaints of the
 //   changed part ("partial": 1) or of the whole view (0), with or without names. It reports the
@@ -36,6 +38,7 @@
 #include "platform/linux/images/linux_image_codec.h"
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
+#include "platform/linux/processes/process_memory.h"
 #include "platform/qt/qt_text_measurement.h"
 #include "platform/qt/windows/uncleared_pixels.h"
 #include "platform/sim/dock/sim_core_animation_filters.h"
@@ -309,6 +312,10 @@ void ThreePalettesOfSixtyIcons(benchmark::State& state) {
     const double after = residentMegabytes();
     state.counters["resident_mb"] = after;
     state.counters["palettes_mb"] = after - before;
+    // The program gives back the code a burst of drawing ran once its palettes are still; what the
+    // process holds after that same give-back.
+    platform::linux_host::returnCodePagesToSystem();
+    state.counters["at_rest_mb"] = residentMegabytes();
     state.counters["icon_bytes"] = static_cast<double>(fixture.icons->cachedByteCount());
     state.counters["idle_timers"] = static_cast<double>(fixture.clock.pendingTimerCount());
     state.counters["idle_jobs"] = static_cast<double>(fixture.main.pendingCount());

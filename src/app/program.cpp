@@ -5,6 +5,7 @@
 #include "app/core/shell/crash_report_setup.h"
 
 #include "palette/root_view/palette_root_view.h"
+#include "palette/window/views/palette_hosting_widget.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/processes/local_crash_reporter.h"
@@ -277,6 +278,7 @@ void Program::releaseStartupPagesOnceSettled() {
         // goes idle, so that it wakes nothing later.
         startupPagesRelease_ = clock_.schedule(clock_.now() + kStartupPagesKeptFor, mainExecutor_, [this] {
             platform::linux_host::returnStartupPagesToSystem();
+            releasePaletteFrameBuffers();
             atRest_ = true;
             // Only now is the program at rest: what it holds from here on is what it keeps.
             if (!readyFile_.empty()) {
@@ -360,6 +362,9 @@ void Program::releaseCodePagesIfPainted() {
     paintCountGivenBack_ = painted;
     ++codePageReleases_;
     returnCodePages();
+    // The windows show what they painted and the server keeps it: their frame buffers, sized for a
+    // magnified palette, are made again for the next frame.
+    releasePaletteFrameBuffers();
 }
 
 void Program::returnCodePages() {
@@ -405,18 +410,33 @@ void Program::reportFramesPainted() {
     reportReached("frames " + std::to_string(palettesPaintCount()));
 }
 
-std::uint64_t Program::palettesPaintCount() const {
-    std::uint64_t frames = 0;
+template <typename Visit> void Program::forEachPaletteWindowWidget(Visit visit) const {
     if (const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
         controller && controller->components().coordinator) {
         for (const auto& [instance, window] : controller->components().coordinator->controllers()) {
-            const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window());
-            if (const auto* root = panel ? panel->widget().findChild<const PaletteRootView*>() : nullptr) {
-                frames += root->paintCount();
+            if (const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window())) {
+                visit(panel->widget());
             }
         }
     }
+}
+
+std::uint64_t Program::palettesPaintCount() const {
+    std::uint64_t frames = 0;
+    forEachPaletteWindowWidget([&](const QWidget& widget) {
+        if (const auto* root = widget.findChild<const PaletteRootView*>()) {
+            frames += root->paintCount();
+        }
+    });
     return frames;
+}
+
+void Program::releasePaletteFrameBuffers() {
+    forEachPaletteWindowWidget([](QWidget& widget) {
+        if (auto* hosting = dynamic_cast<views::PaletteHostingWidget*>(&widget)) {
+            hosting->releaseFrameBuffer();
+        }
+    });
 }
 
 bool Program::isAPaletteWindowOnScreen() const {

@@ -109,6 +109,9 @@ private:
     bool animatorIsTicking() const;
     // The frames every palette window has painted.
     std::uint64_t palettesPaintCount() const;
+    template <typename Visit> void forEachPaletteWindowWidget(Visit visit) const;
+    // Gives back the buffers the palette windows present through, at rest.
+    void releasePaletteFrameBuffers();
     void reportStartProgress();
     bool isAPaletteWindowOnScreen() const;
     // Adds `line` to the ready file.

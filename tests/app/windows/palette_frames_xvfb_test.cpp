@@ -91,6 +91,28 @@ TEST_F(PaletteFramesXvfbTest, ASweptFrameOnScreenHasThePixelsOfTheWindowPaintedF
     expectShowsWindowPaintedFromScratch(*hosting);
 }
 
+TEST_F(PaletteFramesXvfbTest, AStillPaletteWindowGivesBackItsFrameBufferAndShowsTheSamePixels) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(4));
+    views::PaletteHostingWidget* hosting = hostingWidget();
+    ASSERT_NE(hosting, nullptr);
+    const platform::qt::ShmWindowPresenter* presenter = hosting->presenter();
+    ASSERT_NE(presenter, nullptr) << "the palette window leaves its frames to Qt";
+    // Once start-up's work is over, and again after a sweep once the palette has shrunk back and
+    // stands still, the window's pixels are the server's alone.
+    ASSERT_TRUE(runUntil([&] { return !presenter->holdsSegment(); })) << "the window keeps its buffer at rest";
+    expectShowsWindowPaintedFromScratch(*hosting);
+
+    const std::uint64_t segments = presenter->counters().segments;
+    ASSERT_NO_FATAL_FAILURE(sweep());
+    EXPECT_GT(presenter->counters().segments, segments);
+    expectShowsWindowPaintedFromScratch(*hosting);
+
+    movePointerTo(Point(window->panel().window().frame().midX(), window->panel().window().frame().maxY() + 200));
+    ASSERT_TRUE(runUntil([&] { return isMagnified(*root, *window, false) && !presenter->holdsSegment(); }))
+        << "the window keeps its buffer once the pointer has left and the palette is still";
+    expectShowsWindowPaintedFromScratch(*hosting);
+}
+
 class PaletteFramesThroughQtXvfbTest : public PaletteFramesXvfbTest {
 protected:
     void SetUp() override {

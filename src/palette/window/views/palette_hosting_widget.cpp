@@ -142,6 +142,12 @@ bool PaletteHostingWidget::present(const QRegion& region) {
     });
 }
 
+void PaletteHostingWidget::releaseFrameBuffer() {
+    if (presenter_) {
+        presenter_->releaseSegment();
+    }
+}
+
 void PaletteHostingWidget::presentThroughQt() {
     presenter_.reset();
     setAttribute(Qt::WA_PaintOnScreen, false);

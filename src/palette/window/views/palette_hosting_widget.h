@@ -42,6 +42,9 @@ public:
 
     // What the presenter did, while the window presents its own frames.
     const platform::qt::ShmWindowPresenter* presenter() const { return presenter_.get(); }
+    // Gives back the buffer the window presents its frames through, for a window that shows no
+    // change for a while; the next frame makes one anew and covers the whole window.
+    void releaseFrameBuffer();
     QPaintEngine* paintEngine() const override;
 
 protected:

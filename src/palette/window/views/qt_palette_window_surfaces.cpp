@@ -8,6 +8,7 @@
 #include "palette/model/palette_model.h"
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/windows/panel.h"
+#include "platform/qt/windows/transparent_window_widget.h"
 
 namespace zelmar::views {
 
@@ -39,8 +40,8 @@ QtPaletteWindowSurfaces::makeTooltipWindow(std::shared_ptr<TooltipBubbleHosting>
 }
 
 std::unique_ptr<platform::OwnWindow> QtPaletteWindowSurfaces::makeInvisibleWindow() {
-    auto panel = std::make_unique<platform::qt::Panel>(stack_);
-    panel->widget().setAttribute(Qt::WA_TranslucentBackground);
+    auto panel =
+        std::make_unique<platform::qt::Panel>(stack_, std::make_unique<platform::qt::TransparentWindowWidget>());
     panel->setAlphaValue(RegisteredWindowSurfaces::kInvisibleAlpha);
     panel->setIgnoresMouseEvents(true);
     return panel;

@@ -146,6 +146,17 @@ ShmWindowPresenter::Segment* ShmWindowPresenter::segmentForWindow() {
     return segment_.get();
 }
 
+void ShmWindowPresenter::releaseSegment() {
+    if (!segment_) {
+        return;
+    }
+    // The detach is handled after the last put, so the server has read the frame by then; the next
+    // frame writes into memory of its own and need not wait for it.
+    segment_.reset();
+    putPending_ = false;
+    xcb_flush(pixels_.connection);
+}
+
 bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
     Segment* segment = segmentForWindow();
     if (!segment) {

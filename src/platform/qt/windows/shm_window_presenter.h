@@ -13,9 +13,10 @@
 // tell it already (X11RequestProgress); a frame that finds nothing told asks with a GetInputFocus
 // and waits for the reply (`blockedWaits` counts those).
 //
-// The segment matches the window's size in device pixels and is made anew when that changes; the
-// first frame into a new segment covers the whole window. It is marked for removal as soon as the
-// server has attached it, so nothing outlives the process. Main thread only.
+// The segment matches the window's size in device pixels and is made anew when that changes, or
+// after it was given back while the window showed no change (the server keeps what the window
+// shows); the first frame into a new segment covers the whole window. It is marked for removal as
+// soon as the server has attached it, so nothing outlives the process. Main thread only.
 
 #include "platform/qt/windows/x11_request_progress.h"
 #include "platform/qt/windows/x11_window_pixels.h"
@@ -67,6 +68,11 @@ public:
     // Paints `region` of the window and puts it on screen. False when no segment could be made: the
     // window then has to paint through Qt.
     bool present(const QRegion& region, const Paint& paint);
+
+    // Gives the segment back; the next frame makes a new one. For a window that shows no change for
+    // a while: its segment is as large as the window, room for a magnified palette included.
+    void releaseSegment();
+    bool holdsSegment() const { return segment_ != nullptr; }
 
     const Counters& counters() const { return counters_; }
     // The X window it puts into: the window's native window when the presenter was made.
