@@ -2,6 +2,7 @@
 
 #include "platform/qt/windows/x11_window_pixels.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -30,7 +31,8 @@ X11WindowBackground::~X11WindowBackground() {
 }
 
 void X11WindowBackground::freePixmap() {
-    if (pixmap_ != 0) {
+    // Once the application is gone, so is its connection, and the server freed the pixmap with it.
+    if (pixmap_ != 0 && QCoreApplication::instance() != nullptr) {
         // The window keeps the pixmap as long as it is its background; only our name for it goes.
         xcb_free_pixmap(connection_, pixmap_);
         pixmap_ = 0;
