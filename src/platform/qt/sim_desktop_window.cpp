@@ -10,6 +10,7 @@
 #include <QPainterPath>
 
 #include <algorithm>
+#include <utility>
 
 namespace zelmar::platform::qt {
 
@@ -40,6 +41,15 @@ void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
     if (display_ && display_->id == display && scene_ == scene) {
         return;
     }
+    if (display_ && display_->id == display && scene_.clockText != scene.clockText) {
+        // The clock turns every minute with nothing else changed: only the menu bar's rows change.
+        const std::string shown = std::exchange(scene_.clockText, scene.clockText);
+        if (scene_ == scene) {
+            showMenuBarChange();
+            return;
+        }
+        scene_.clockText = shown;
+    }
     scene_ = scene;
     display_.reset();
     for (const sim::DesktopDisplay& candidate : scene_.displays) {
@@ -64,6 +74,16 @@ void SimDesktopWindow::showChange() {
     }
     backgroundPixels_ = (QSizeF(size()) * devicePixelRatioF()).toSize();
     background_->show([this](QPainter& painter) { paintScene(painter); });
+}
+
+void SimDesktopWindow::showMenuBarChange() {
+    ++changesShown_;
+    const QRectF bar = local(display_->menuBar);
+    if (!background_) {
+        update(bar.toAlignedRect());
+        return;
+    }
+    background_->showPart(bar, [this](QPainter& painter) { paintScene(painter); });
 }
 
 void SimDesktopWindow::resizeEvent(QResizeEvent*) {

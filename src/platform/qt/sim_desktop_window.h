@@ -42,6 +42,8 @@ public:
     bool isShownByServer() const { return background_ != nullptr; }
     // How many times the window has drawn a changed scene.
     std::uint64_t changesShown() const { return changesShown_; }
+    // Device pixel rows the server's picture has been drawn with (0 when Qt paints the window).
+    std::uint64_t rowsDrawn() const { return background_ ? background_->rowsDrawn() : 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -52,6 +54,7 @@ private:
     QRectF local(const Rect& rect) const;
     void paintScene(QPainter& painter);
     void showChange();
+    void showMenuBarChange();
     void paintWallpaper(QPainter& painter) const;
     void paintMenuBar(QPainter& painter, const sim::DesktopDisplay& display);
     void paintStatusItem(QPainter& painter, const sim::DesktopStatusItem& item, const QColor& color);

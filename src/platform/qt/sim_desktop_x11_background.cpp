@@ -2,6 +2,7 @@
 
 #include "platform/qt/windows/x11_window_pixels.h"
 
+#include <QCoreApplication>
 #include <QImage>
 #include <QPainter>
 #include <QWidget>
@@ -25,6 +26,19 @@ X11WindowBackground::X11WindowBackground(QWidget& window, xcb_connection_t* conn
                                          std::uint8_t depth, bool alpha)
     : window_(window), connection_(connection), id_(id), depth_(depth), alpha_(alpha) {}
 
+X11WindowBackground::~X11WindowBackground() {
+    freePixmap();
+}
+
+void X11WindowBackground::freePixmap() {
+    // Once the application is gone, so is its connection, and the server freed the pixmap with it.
+    if (pixmap_ != 0 && QCoreApplication::instance() != nullptr) {
+        // The window keeps the pixmap as long as it is its background; only our name for it goes.
+        xcb_free_pixmap(connection_, pixmap_);
+        pixmap_ = 0;
+    }
+}
+
 void X11WindowBackground::show(const Paint& paint) {
     const qreal ratio = window_.devicePixelRatioF();
     const QSize pixels = (QSizeF(window_.size()) * ratio).toSize();
@@ -32,7 +46,41 @@ void X11WindowBackground::show(const Paint& paint) {
     if (pixels.isEmpty() || pixels.width() > 0x7fff || pixels.height() > 0x7fff) {
         return;
     }
-    // A band of rows small enough for one request, and far smaller than the window.
+    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
+    xcb_create_pixmap(connection_, depth_, pixmap, id_, static_cast<std::uint16_t>(pixels.width()),
+                      static_cast<std::uint16_t>(pixels.height()));
+    freePixmap();
+    pixmap_ = pixmap;
+    pixmapPixels_ = pixels;
+    pixmapRatio_ = ratio;
+    drawRows(0, pixels.height(), paint);
+    xcb_change_window_attributes(connection_, id_, XCB_CW_BACK_PIXMAP, &pixmap_);
+    xcb_clear_area(connection_, 0, id_, 0, 0, 0, 0);
+    xcb_flush(connection_);
+}
+
+void X11WindowBackground::showPart(const QRectF& changed, const Paint& paint) {
+    const qreal ratio = window_.devicePixelRatioF();
+    const QSize pixels = (QSizeF(window_.size()) * ratio).toSize();
+    if (pixmap_ == 0 || pixels != pixmapPixels_ || ratio != pixmapRatio_) {
+        show(paint);
+        return;
+    }
+    const QRect rows =
+        QRectF(changed.topLeft() * ratio, changed.size() * ratio).toAlignedRect() & QRect(QPoint(0, 0), pixels);
+    if (rows.isEmpty()) {
+        return;
+    }
+    drawRows(rows.top(), rows.bottom() + 1, paint);
+    xcb_clear_area(connection_, 0, id_, 0, static_cast<std::int16_t>(rows.top()),
+                   static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(rows.height()));
+    xcb_flush(connection_);
+}
+
+void X11WindowBackground::drawRows(int top, int bottom, const Paint& paint) {
+    const QSize pixels = pixmapPixels_;
+    // A band of rows small enough for one request, and far smaller than the window. Bands always
+    // start at multiples of their height, so a part drawn again matches the whole picture exactly.
     const std::size_t rowBytes = static_cast<std::size_t>(pixels.width()) * 4;
     const std::size_t requestBytes = std::size_t{xcb_get_maximum_request_length(connection_)} * 4 - 64;
     const int rows = static_cast<int>(std::clamp<std::size_t>(requestBytes / rowBytes, 1, 64));
@@ -40,32 +88,24 @@ void X11WindowBackground::show(const Paint& paint) {
     if (band.isNull()) {
         return;
     }
-    band.setDevicePixelRatio(ratio);
-
-    const xcb_pixmap_t pixmap = xcb_generate_id(connection_);
-    xcb_create_pixmap(connection_, depth_, pixmap, id_, static_cast<std::uint16_t>(pixels.width()),
-                      static_cast<std::uint16_t>(pixels.height()));
+    band.setDevicePixelRatio(pixmapRatio_);
     const xcb_gcontext_t context = xcb_generate_id(connection_);
-    xcb_create_gc(connection_, context, pixmap, 0, nullptr);
-    for (int top = 0; top < pixels.height(); top += rows) {
-        const int height = std::min(rows, pixels.height() - top);
+    xcb_create_gc(connection_, context, pixmap_, 0, nullptr);
+    for (int first = top / rows * rows; first < bottom && first < pixels.height(); first += rows) {
+        const int height = std::min(rows, pixels.height() - first);
         band.fill(Qt::black);
         {
             QPainter painter(&band);
-            painter.translate(0, -top / ratio);
+            painter.translate(0, -first / pixmapRatio_);
             paint(painter);
         }
-        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap, context,
+        xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, context,
                       static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(height), 0,
-                      static_cast<std::int16_t>(top), 0, depth_, static_cast<std::uint32_t>(rowBytes * height),
+                      static_cast<std::int16_t>(first), 0, depth_, static_cast<std::uint32_t>(rowBytes * height),
                       band.constBits());
+        rowsDrawn_ += static_cast<std::uint64_t>(height);
     }
     xcb_free_gc(connection_, context);
-    // The window keeps the pixmap as long as it is its background; our name for it can go now.
-    xcb_change_window_attributes(connection_, id_, XCB_CW_BACK_PIXMAP, &pixmap);
-    xcb_free_pixmap(connection_, pixmap);
-    xcb_clear_area(connection_, 0, id_, 0, 0, 0, 0);
-    xcb_flush(connection_);
 }
 
 } // namespace zelmar::platform::qt

@@ -2,10 +2,12 @@
 
 // X11WindowBackground: keeps a window's whole picture in the X server, as the window's background
 // pixmap, so the process holds no full-window buffer: the server repaints exposed parts itself.
-// A picture is drawn in bands of rows into one small image, each band sent to a new pixmap, and the
-// image is freed when the pixmap is set. Only for opaque windows that change rarely (the simulated
+// A picture is drawn in bands of rows into one small image, each band sent to the pixmap, and the
+// image is freed once the bands are sent. The pixmap is kept (in the server) so that a change to a
+// few rows redraws only their bands. Only for opaque windows that change rarely (the simulated
 // desktop); a window painted through Qt's backing store must not use it.
 
+#include <QRect>
 #include <QSize>
 
 #include <cstdint>
@@ -28,18 +30,35 @@ public:
     // little-endian RGB that a QImage can fill directly. Creates the window's native window.
     static std::unique_ptr<X11WindowBackground> forWindow(QWidget& window);
 
+    ~X11WindowBackground();
+    X11WindowBackground(const X11WindowBackground&) = delete;
+    X11WindowBackground& operator=(const X11WindowBackground&) = delete;
+
     // Draws the picture at the window's current size and device pixel ratio and shows it.
     void show(const Paint& paint);
+    // Draws again only the bands of rows that `changed` (device-independent) reaches, and shows them;
+    // the whole picture when the window's size or pixel ratio changed since the last one.
+    void showPart(const QRectF& changed, const Paint& paint);
+    // Device pixel rows drawn since the background was made.
+    std::uint64_t rowsDrawn() const { return rowsDrawn_; }
 
 private:
     X11WindowBackground(QWidget& window, xcb_connection_t* connection, std::uint32_t id, std::uint8_t depth,
                         bool alpha);
+    // Draws the device rows from `top` to `bottom` (exclusive, rounded out to whole bands) into the
+    // kept pixmap.
+    void drawRows(int top, int bottom, const Paint& paint);
+    void freePixmap();
 
     QWidget& window_;
     xcb_connection_t* connection_;
     std::uint32_t id_;
     std::uint8_t depth_;
     bool alpha_;
+    std::uint32_t pixmap_ = 0;
+    QSize pixmapPixels_;
+    qreal pixmapRatio_ = 0;
+    std::uint64_t rowsDrawn_ = 0;
 };
 
 } // namespace zelmar::platform::qt

@@ -61,6 +61,19 @@ protected:
         }
         return QImage(xcb_get_image_data(reply.get()), pixels.width(), pixels.height(), QImage::Format_RGB32).copy();
     }
+    // Pixels of two same-sized pictures that differ by more than two steps in a channel.
+    static int differingPixels(const QImage& shown, const QImage& painted) {
+        int differing = 0;
+        for (int y = 0; y < shown.height(); ++y) {
+            for (int x = 0; x < shown.width(); ++x) {
+                const QRgb a = shown.pixel(x, y);
+                const QRgb b = painted.pixel(x, y);
+                differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                       std::abs(qBlue(a) - qBlue(b))}) > 2;
+            }
+        }
+        return differing;
+    }
     // A point given in AppKit space on the 900-point-high display, in the window's pixels.
     static QPoint pixel(double x, double y) { return QPoint(static_cast<int>(x), static_cast<int>(900 - y)); }
     static int lightness(QColor color) { return color.lightness(); }
@@ -121,16 +134,7 @@ TEST_F(SimDesktopTest, OnXTheServerKeepsThePictureAndThisProcessNoBuffer) {
     ASSERT_EQ(shown.size(), painted.size());
     // The picture is drawn in bands; an antialiased edge across a band's border may round one step
     // differently, nothing more.
-    int differing = 0;
-    for (int y = 0; y < shown.height(); ++y) {
-        for (int x = 0; x < shown.width(); ++x) {
-            const QRgb a = shown.pixel(x, y);
-            const QRgb b = painted.pixel(x, y);
-            differing += std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
-                                   std::abs(qBlue(a) - qBlue(b))}) > 2;
-        }
-    }
-    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(differingPixels(shown, painted), 0);
 }
 
 TEST_F(SimDesktopTest, ItFollowsTheAppearanceAndTheDock) {
@@ -240,6 +244,36 @@ TEST_F(SimDesktopTest, TheMenuBarClockTurnsWithEveryMinute) {
     }
     ASSERT_NE(sim::desktopScene(*world).clockText, shownBefore);
     EXPECT_NE(render().copy(pixels), before) << "the painted clock still shows " << shownBefore;
+}
+
+// A turn of the clock draws the server's picture again only in the menu bar's rows, and the picture
+// is then what a painting of the whole window gives.
+TEST_F(SimDesktopTest, AClockTurnRedrawsOnlyTheMenuBarRows) {
+    SimDesktopWindow& window = *desktop->window(1);
+    if (!window.isShownByServer()) {
+        GTEST_SKIP() << "only on X does the server keep the picture";
+    }
+    const std::string shownBefore = sim::desktopScene(*world).clockText;
+    const std::uint64_t rowsBefore = window.rowsDrawn();
+    clock.advance(std::chrono::minutes(1));
+    executor.runUntilIdle();
+    ASSERT_NE(sim::desktopScene(*world).clockText, shownBefore);
+    const std::uint64_t rows = window.rowsDrawn() - rowsBefore;
+    const double menuBar = sim::desktopScene(*world).displays.front().menuBar.height() * window.devicePixelRatioF();
+    EXPECT_GT(rows, 0U);
+    // Whole bands of rows are drawn: at most 64 rows beyond the bar, far fewer than the display's.
+    EXPECT_LE(static_cast<double>(rows), menuBar + 64) << "of " << window.height() << " rows";
+
+    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = serverImage(window);
+    ASSERT_EQ(shown.size(), painted.size());
+    EXPECT_EQ(differingPixels(shown, painted), 0);
+
+    // Anything else changing with the clock draws the whole picture.
+    world->appearance().setDark(true);
+    clock.advance(std::chrono::minutes(1));
+    executor.runUntilIdle();
+    EXPECT_GE(window.rowsDrawn() - rowsBefore - rows, static_cast<std::uint64_t>(shown.height()));
 }
 
 TEST_F(SimDesktopTest, ItKeepsOneWindowPerDisplay) {
