@@ -310,7 +310,10 @@ void Program::releaseCodePagesAfterActivity() {
             due = std::max(due, *lastCodePageRelease_ + kCodePagesKeptWhileActive);
         }
         deferredCodePageRelease_ = clock_.schedule(due, mainExecutor_, [this] {
-            if (!animatorIsTicking()) {
+            // Magnification stands still between the pointer's moves too: while it lasts, the next
+            // move would run the code again and make a frame buffer anew. Its end animates, and
+            // gives all back when it is still.
+            if (!animatorIsTicking() && !isAPaletteMagnified()) {
                 releaseCodePagesIfPainted();
             }
         });
@@ -429,6 +432,16 @@ std::uint64_t Program::palettesPaintCount() const {
         }
     });
     return frames;
+}
+
+bool Program::isAPaletteMagnified() const {
+    bool magnified = false;
+    forEachPaletteWindowWidget([&](const QWidget& widget) {
+        if (const auto* root = widget.findChild<const PaletteRootView*>()) {
+            magnified = magnified || root->magnificationProgress() > 0;
+        }
+    });
+    return magnified;
 }
 
 void Program::releasePaletteFrameBuffers() {

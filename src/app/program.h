@@ -110,6 +110,7 @@ private:
     // The frames every palette window has painted.
     std::uint64_t palettesPaintCount() const;
     template <typename Visit> void forEachPaletteWindowWidget(Visit visit) const;
+    bool isAPaletteMagnified() const;
     // Gives back the buffers the palette windows present through, at rest.
     void releasePaletteFrameBuffers();
     void reportStartProgress();

@@ -105,6 +105,10 @@ TEST_F(PaletteFramesXvfbTest, AStillPaletteWindowGivesBackItsFrameBufferAndShows
     const std::uint64_t segments = presenter->counters().segments;
     ASSERT_NO_FATAL_FAILURE(sweep());
     EXPECT_GT(presenter->counters().segments, segments);
+    // Under the resting pointer the magnified palette stands still, and the next move draws again.
+    runProgramUntil(
+        clock, [] { return false; }, 20ms, 200);
+    EXPECT_TRUE(presenter->holdsSegment()) << "the buffer was given back while the palette is magnified";
     expectShowsWindowPaintedFromScratch(*hosting);
 
     movePointerTo(Point(window->panel().window().frame().midX(), window->panel().window().frame().maxY() + 200));
