@@ -185,7 +185,8 @@ TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFoll
     ASSERT_TRUE(runUntil([&] { return model->isEditing() && !root->isAnimating() && cellFrames(*root).size() == 4; }));
     const Rect notes = cellFrames(*root)[0];
     movePointerTo(Point(notes.midX(), notes.midY()));
-    ASSERT_TRUE(runUntil(
+    // Held still: a loaded machine may still move the window after the views stopped animating.
+    ASSERT_TRUE(runUntilStill(
         [&] { return !root->isAnimating() && cellFrames(*root)[0].contains(Point(notes.midX(), notes.midY())); }));
 
     const std::optional<QStringList> titles = chooseFromContextMenu("Customize Item…");
