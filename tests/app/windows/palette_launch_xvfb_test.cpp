@@ -185,8 +185,7 @@ TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFoll
     ASSERT_TRUE(runUntil([&] { return model->isEditing() && !root->isAnimating() && cellFrames(*root).size() == 4; }));
     const Rect notes = cellFrames(*root)[0];
     movePointerTo(Point(notes.midX(), notes.midY()));
-    // Held still: a loaded machine may still move the window after the views stopped animating.
-    ASSERT_TRUE(runUntilStill(
+    ASSERT_TRUE(runUntil(
         [&] { return !root->isAnimating() && cellFrames(*root)[0].contains(Point(notes.midX(), notes.midY())); }));
 
     const std::optional<QStringList> titles = chooseFromContextMenu("Customize Item…");
