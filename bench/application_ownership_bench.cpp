@@ -10,7 +10,7 @@
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
-#include "palette/content/palette_application_ownership_state.h"
+#include "palette_model/content/palette_application_ownership_state.h"
 #include "support/palette/palette_content_fixtures.h"
 
 namespace {

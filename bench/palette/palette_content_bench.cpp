@@ -30,7 +30,7 @@
 #include "layout/content/palette_content_layout.h"
 #include "layout/content/palette_content_placement.h"
 #include "layout/content/running/fresh_application_ownership.h"
-#include "palette/content/palette_application_ownership_state.h"
+#include "palette_model/content/palette_application_ownership_state.h"
 #include "store/zelmar_store.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/palette/palette_model_doubles.h"

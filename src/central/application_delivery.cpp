@@ -9,7 +9,7 @@
 #include "foundation/logging/signposter.h"
 #include "items/customization/identity/application_customization_identity_service.h"
 #include "model/applications/application_grouping_identifier.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "running/launch/application_launch_feedback.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/windows/running_application_window_monitor.h"

@@ -5,7 +5,7 @@
 #include "central/requests/icon_source_changes.h"
 #include "foundation/async/cancellation.h"
 #include "foundation/async/task_group.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

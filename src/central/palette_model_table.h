@@ -24,7 +24,7 @@
 #include "foundation/uuid.h"
 #include "layout/content/palette_content_placement.h"
 #include "model/palettes/palette_configuration.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

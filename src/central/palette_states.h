@@ -9,8 +9,8 @@
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
-#include "palette/content/palette_application_ownership_state.h"
-#include "palette/content/palette_icon_sizing_state.h"
+#include "palette_model/content/palette_application_ownership_state.h"
+#include "palette_model/content/palette_icon_sizing_state.h"
 
 namespace zelmar {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "foundation/logging/loggers.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "store/zelmar_store.h"
 
 namespace zelmar {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "central/requests/icon_source_changes.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

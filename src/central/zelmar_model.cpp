@@ -21,7 +21,7 @@
 #include "items/customization/identity/application_customization_identity_service.h"
 #include "items/interaction/item_drop_actions.h"
 #include "model/items/errors/cancellation_error.h"
-#include "palette/model/icon_sizing_diagnostics.h"
+#include "palette_model/icon_sizing_diagnostics.h"
 #include "running/monitor/running_application_monitor.h"
 #include "running/windows/running_application_window_monitor.h"
 #include "store/zelmar_store.h"

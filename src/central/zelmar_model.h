@@ -62,8 +62,8 @@
 #include "model/customization/squircle_jailbreak_candidate.h"
 #include "model/placement/palette_instance_id.h"
 #include "model/placement/resolution_key.h"
-#include "palette/content/palette_item_customization_request.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/content/palette_item_customization_request.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

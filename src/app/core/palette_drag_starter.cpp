@@ -4,7 +4,7 @@
 #include "dragdrop/session/zelmar_pasteboard.h"
 #include "dragdrop/sources/directory_drag_source.h"
 #include "palette/item_views/strip/application_position_drags.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar::app {
 

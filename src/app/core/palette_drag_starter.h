@@ -16,7 +16,7 @@
 #include "dragdrop/sources/application_bundle_identifier_drag_source.h"
 #include "dragdrop/sources/application_position_drag_source.h"
 #include "dragdrop/sources/palette_item_drag_source.h"
-#include "dragdrop/views/palette_drag_image_renderer.h"
+#include "palette/drag_images/palette_drag_image_renderer.h"
 #include "palette/item_views/strip/palette_item_drag_starts.h"
 #include "platform/host.h"
 

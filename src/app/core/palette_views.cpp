@@ -1,8 +1,8 @@
 #include "app/core/palette_views.h"
 
 #include "central/zelmar_model.h"
-#include "dragdrop/views/application_position_badge_view.h"
-#include "dragdrop/views/remove_badge_view.h"
+#include "palette/drag_images/application_position_badge_view.h"
+#include "palette/drag_images/remove_badge_view.h"
 #include "palette/window/panel/palette_panel.h"
 
 #include "palette/material/tamberlin_current_version.h"

@@ -12,7 +12,7 @@
 
 #include "items/item_action.h"
 #include "items/shortcuts/shortcut_item_action.h"
-#include "palette/model/palette_model_values.h"
+#include "palette_model/palette_model_values.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"

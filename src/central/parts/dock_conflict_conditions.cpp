@@ -7,7 +7,7 @@
 
 #include "display/display_directory.h"
 #include "display/dock_position_monitor.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

@@ -14,7 +14,7 @@
 
 #include "layout/content/palette_content_placement.h"
 #include "layout/geometry/metrics/name_line_breaker.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

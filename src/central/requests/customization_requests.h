@@ -20,7 +20,7 @@
 #include "foundation/uuid.h"
 #include "model/customization/squircle_jailbreak_candidate.h"
 #include "model/palettes/cells/palette_presentation_item.h"
-#include "palette/content/palette_item_customization_request.h"
+#include "palette_model/content/palette_item_customization_request.h"
 
 namespace zelmar {
 

@@ -5,7 +5,7 @@
 // It borrows the editing, which must outlive it; made for one edit.
 
 #include "central/requests/item_editing.h"
-#include "palette/model/item_store_access.h"
+#include "palette_model/item_store_access.h"
 
 namespace zelmar {
 

@@ -25,7 +25,7 @@
 #include "foundation/uuid.h"
 #include "model/items/resolved_item.h"
 #include "model/placement/palette_instance_id.h"
-#include "palette/model/palette_model_values.h"
+#include "palette_model/palette_model_values.h"
 
 namespace zelmar {
 

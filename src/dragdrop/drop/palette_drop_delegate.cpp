@@ -7,7 +7,7 @@
 #include "dragdrop/drop/palette_drop_execution.h"
 #include "dragdrop/state/drop_gap_computation.h"
 #include "foundation/async/spawn.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "platform/windows/input_event.h"
 #include "store/exclusions/application_exclusion.h"
 #include "store/zelmar_store.h"

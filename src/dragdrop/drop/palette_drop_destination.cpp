@@ -1,7 +1,7 @@
 #include "dragdrop/drop/palette_drop_destination.h"
 
 #include "dragdrop/session/zelmar_pasteboard.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

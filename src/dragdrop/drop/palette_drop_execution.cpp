@@ -6,7 +6,7 @@
 #include "foundation/logging/loggers.h"
 #include "items/file_operations/moves/finder_move_failure.h"
 #include "items/file_operations/trash_operations.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "platform/windows/input_event.h"
 
 namespace zelmar {

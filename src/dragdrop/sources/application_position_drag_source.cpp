@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "dragdrop/session/zelmar_pasteboard.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

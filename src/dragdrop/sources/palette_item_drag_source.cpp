@@ -3,7 +3,7 @@
 #include "central/zelmar_model.h"
 #include "dragdrop/session/zelmar_pasteboard.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 namespace {

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "layout/geometry/presentation/strip_cell_frames.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 namespace {

@@ -5,7 +5,7 @@
 // edit. Nothing is assigned when the change leaves the configuration as it was. Their pickers tag
 // each choice with the raw number of its enumeration case. Main thread only.
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include <QVariant>
 

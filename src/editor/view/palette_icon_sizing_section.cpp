@@ -6,9 +6,9 @@
 #include "editor/widgets/switch_toggle.h"
 
 #include "central/zelmar_model.h"
-#include "palette/content/palette_icon_sizing_state.h"
-#include "palette/model/icon_sizing_diagnostics.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/content/palette_icon_sizing_state.h"
+#include "palette_model/icon_sizing_diagnostics.h"
+#include "palette_model/palette_model.h"
 
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/observation/observe.h"

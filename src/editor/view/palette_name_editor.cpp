@@ -3,7 +3,7 @@
 #include "editor/view/limited_name_edit.h"
 #include "editor/widgets/grouped_form.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/async/executors/main_thread.h"

@@ -13,7 +13,7 @@
 #include "editor/widgets/help/window_help_button.h"
 
 #include "central/zelmar_model.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "store/zelmar_store.h"
 
 #include "model/palettes/unique_palette_name.h"

@@ -1,6 +1,6 @@
 #include "editor/windows/palettes_editor_window_fitting.h"
 
-#include "palette/model/icon_sizing_diagnostics.h"
+#include "palette_model/icon_sizing_diagnostics.h"
 
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/logging/loggers.h"

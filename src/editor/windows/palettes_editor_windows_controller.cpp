@@ -3,7 +3,7 @@
 #include "editor/windows/headless_editor_window.h"
 
 #include "central/zelmar_model.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "store/zelmar_store.h"
 
 #include "foundation/async/executors/main_thread.h"

@@ -4,7 +4,7 @@
 #include "editor/widgets/help/window_help_button.h"
 #include "editor/windows/palettes_editor_toolbar_controller.h"
 
-#include "palette/model/icon_sizing_diagnostics.h"
+#include "palette_model/icon_sizing_diagnostics.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/qt/windows/panel.h"
 

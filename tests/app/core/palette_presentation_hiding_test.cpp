@@ -4,7 +4,7 @@
 
 #include "support/app/palette_presence_fixture.h"
 
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_presentation.h"
 #include "platform/sim/ui/world_user_interface.h"
 
 #include <gtest/gtest.h>

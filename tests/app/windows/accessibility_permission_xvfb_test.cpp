@@ -9,7 +9,7 @@
 #include "support/app/permission_windows.h"
 
 #include "editor/sections/apps/apps_tab.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "platform/sim/system/permissions/world_permissions.h"
 
 #include <QPushButton>

@@ -12,7 +12,7 @@
 #include "support/app/palette_program_xvfb_fixture.h"
 
 #include "app/core/palette_views.h"
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_presentation.h"
 #include "platform/qt/ui/qt_drag_surface.h"
 #include "platform/sim/world.h"
 

@@ -6,7 +6,7 @@
 #include "support/app/palette_program_xvfb_fixture.h"
 
 #include "app/app_host.h"
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_presentation.h"
 #include "platform/sim/ui/world_user_interface.h"
 #include "platform/sim/world.h"
 

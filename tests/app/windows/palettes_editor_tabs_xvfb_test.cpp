@@ -14,7 +14,7 @@
 #include "editor/sections/general/palette_add_items_row.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include <QAbstractItemView>
 #include <QLineEdit>

@@ -13,7 +13,7 @@
 #include "editor/widgets/appearance/adjustable_appearance_row.h"
 #include "editor/widgets/appearance/appearance_slider.h"
 #include "editor/widgets/menu_picker.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "platform/sim/desktop_scene.h"
 
 #include <QLineEdit>

@@ -10,7 +10,7 @@
 
 #include "central/zelmar_model.h"
 #include "editor/windows/headless_editor_window.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include <QCoreApplication>
 

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "layout/content/running/fresh_application_ownership.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar::test_support {
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/palette/palette_model_doubles.h"
 #include "support/store/store_fixture.h"

@@ -26,7 +26,7 @@
 #include "items/interaction/item_customization_popover_session.h"
 #include "model/customization/squircle_jailbreak_candidate.h"
 #include "model/placement/palette_instance_id.h"
-#include "palette/content/palette_item_customization_request.h"
+#include "palette_model/content/palette_item_customization_request.h"
 
 #include "foundation/async/task.h"
 

@@ -9,7 +9,7 @@
 #include "app/core/identity/product_identity.h"
 #include "app/core/menu_bar/menu_bar_controller.h"
 
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_presentation.h"
 
 #include "platform/ui/menu.h"
 

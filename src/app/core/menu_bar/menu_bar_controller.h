@@ -13,7 +13,7 @@
 
 #include "app/core/identity/activation_policy.h"
 
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_presentation.h"
 
 #include "platform/ui/menu.h"
 #include "platform/ui/status_item.h"

@@ -11,7 +11,7 @@
 // - The count is that of the palettes a by-name action matched; 0 for the others.
 // Main thread only.
 
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_presentation.h"
 
 #include "model/placement/palette_enumerations.h"
 

@@ -21,7 +21,7 @@
 #include "dock/presentation/presentation/zelmar_vek_presentation_window_observer.h"
 
 #include "display/display_directory.h"
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_presentation.h"
 #include "running/windows/running_application_window_source.h"
 
 #include "platform/apps/running_applications.h"

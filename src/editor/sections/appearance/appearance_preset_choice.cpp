@@ -1,6 +1,6 @@
 #include "editor/sections/appearance/appearance_preset_choice.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include <algorithm>
 

@@ -18,7 +18,7 @@
 #include "editor/widgets/symbol_icon.h"
 
 #include "central/zelmar_model.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "store/zelmar_store.h"
 
 #include "platform/qt/qt_color.h"

@@ -12,7 +12,7 @@
 
 #include "central/zelmar_model.h"
 #include "model/items/palette_item_list.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "ui/views/disabled_reasons.h"
 

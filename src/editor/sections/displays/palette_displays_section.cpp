@@ -6,7 +6,7 @@
 #include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "store/zelmar_store.h"
 #include "ui/views/disabled_reasons.h"
 

@@ -5,7 +5,7 @@
 #include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/observation/observe.h"

@@ -13,7 +13,7 @@
 #include "editor/widgets/switch_toggle.h"
 
 #include "central/zelmar_model.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "ui/views/disabled_reasons.h"
 

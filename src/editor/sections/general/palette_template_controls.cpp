@@ -3,7 +3,7 @@
 #include "editor/templates/palettes_editor_templates.h"
 #include "editor/widgets/help/help_button.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "ui/views/disabled_reasons.h"
 
 #include "foundation/observation/observe.h"

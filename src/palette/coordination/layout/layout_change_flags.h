@@ -7,7 +7,7 @@
 
 #include "palette/coordination/layout/layout_history.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

@@ -17,7 +17,7 @@
 
 #include "palette/coordination/presentation/item_icon_preparing.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"

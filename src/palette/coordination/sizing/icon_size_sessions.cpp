@@ -2,7 +2,7 @@
 
 #include "palette/coordination/layout/layout_change_flags.h"
 #include "palette/coordination/sizing/resize_ring_sizing.h"
-#include "palette/model/icon_sizing_diagnostics.h"
+#include "palette_model/icon_sizing_diagnostics.h"
 
 #include "palette/window/controller/palette_window_controller.h"
 

@@ -6,7 +6,7 @@
 // pending transition, so a transition that started, was replaced or vanished meanwhile is dropped.
 // A value; main thread only (it reads palette models).
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "model/placement/palette_instance_id.h"
 

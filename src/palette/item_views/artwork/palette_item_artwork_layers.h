@@ -30,7 +30,7 @@
 #include "layout/geometry/metrics/palette_metrics.h"
 #include "model/palettes/cells/palette_presentation_item.h"
 #include "model/palettes/palette_appearance.h"
-#include "palette/model/palette_model_values.h"
+#include "palette_model/palette_model_values.h"
 
 namespace zelmar {
 

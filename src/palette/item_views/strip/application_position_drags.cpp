@@ -5,7 +5,7 @@
 #include "layout/content/positions/application_drop_positions.h"
 #include "layout/content/positions/drop_gap_indices.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 namespace {

@@ -25,7 +25,7 @@
 #include "foundation/async/task.h"
 #include "icons/cache/item_icon_cache.h"
 #include "palette/item_views/strip/transition_artwork_request.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

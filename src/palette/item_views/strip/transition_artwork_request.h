@@ -11,7 +11,7 @@
 
 #include "model/customization/item_customization.h"
 #include "model/palettes/cells/palette_presentation_item.h"
-#include "palette/model/palette_model_values.h"
+#include "palette_model/palette_model_values.h"
 
 namespace zelmar {
 

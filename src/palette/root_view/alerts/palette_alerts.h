@@ -18,8 +18,8 @@
 #include <cstddef>
 #include <optional>
 
-#include "palette/model/palette_model.h"
 #include "palette/root_view/routing/palette_item_routing.h"
+#include "palette_model/palette_model.h"
 #include "platform/ui/alerts.h"
 #include "ui/views/on_change.h"
 

@@ -18,8 +18,8 @@
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/geometry.h"
-#include "palette/model/palette_model.h"
 #include "palette/wallpaper/wallpaper_sampler.h"
+#include "palette_model/palette_model.h"
 
 namespace zelmar {
 

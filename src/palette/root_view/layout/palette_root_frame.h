@@ -14,8 +14,8 @@
 #include "layout/geometry/presentation/gapped_layout.h"
 #include "layout/geometry/presentation/palette_animation_values.h"
 #include "model/palettes/cells/palette_presentation_item.h"
-#include "palette/model/palette_model_values.h"
 #include "palette/root_view/layout/palette_rendered_layout.h"
+#include "palette_model/palette_model_values.h"
 #include "ui/animation/animation.h"
 
 namespace zelmar {

@@ -28,9 +28,9 @@
 #include "model/customization/squircle_jailbreak_candidate.h"
 #include "model/placement/palette_enumerations.h"
 #include "model/placement/palette_instance_id.h"
-#include "palette/content/palette_tooltip_content.h"
 #include "palette/item_views/strip/palette_item_strip_view.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/content/palette_tooltip_content.h"
+#include "palette_model/palette_model.h"
 #include "ui/drawing/rounded_rectangle.h"
 
 namespace zelmar {

@@ -14,7 +14,7 @@
 //   changes nothing.
 // Main thread only; the panel's completion holds this part weakly.
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "platform/ui/file_panels.h"
 

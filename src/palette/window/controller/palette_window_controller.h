@@ -50,11 +50,11 @@
 #include "palette/window/controller/update_pass/palette_window_update_pass.h"
 #include "palette/window/popovers/palette_popovers.h"
 
-#include "palette/model/palette_model.h"
-#include "palette/model/palette_presentation.h"
 #include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
+#include "palette_model/palette_model.h"
+#include "palette_model/palette_presentation.h"
 
 #include "display/display_identity.h"
 #include "layout/geometry/placement/palette_frame_solution.h"

@@ -15,7 +15,7 @@
 
 #include "palette/window/drag/anchor_marker_panel_controller.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "display/display_identity.h"
 #include "layout/geometry/placement/edge_geometry.h"

@@ -18,7 +18,7 @@
 
 #include "palette/window/frame/palette_presented_window_geometry.h"
 
-#include "palette/content/palette_tooltip_content.h"
+#include "palette_model/content/palette_tooltip_content.h"
 
 #include "ui/animation/animation.h"
 

@@ -18,7 +18,7 @@
 
 #include "palette/window/companions/palette_companion_panels.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "model/customization/item_customization.h"
 #include "model/palettes/cells/palette_presentation_item.h"

@@ -5,7 +5,7 @@
 #include "palette/window/views/palette_hosting_widget.h"
 #include "palette/window/views/tooltip_bubble_view.h"
 
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/windows/panel.h"
 #include "platform/qt/windows/transparent_window_widget.h"

@@ -6,7 +6,7 @@
 #include "support/foundation/log_contains.h"
 #include "support/foundation/run_for.h"
 
-#include "palette/model/icon_sizing_diagnostics.h"
+#include "palette_model/icon_sizing_diagnostics.h"
 #include "platform/sim/apps/world_processes.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/input/world_input.h"

@@ -5,7 +5,7 @@
 #include "support/app/palette_presence_fixture.h"
 #include "support/foundation/run_for.h"
 
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_presentation.h"
 #include "platform/apps/application.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/windows/world_windows.h"

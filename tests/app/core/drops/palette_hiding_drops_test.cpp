@@ -6,7 +6,7 @@
 
 #include "support/app/palette_drops_fixture.h"
 
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_presentation.h"
 
 namespace zelmar::app {
 namespace {

@@ -18,7 +18,7 @@
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
 #include "editor/windows/headless_editor_window.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 #include "platform/qt/qt_color.h"
 #include "ui/views/disabled_reasons.h"
 

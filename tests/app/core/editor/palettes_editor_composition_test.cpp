@@ -15,7 +15,7 @@
 #include "editor/widgets/appearance/appearance_slider.h"
 #include "editor/widgets/appearance/appearance_value_field.h"
 #include "editor/windows/headless_editor_window.h"
-#include "palette/model/palette_model.h"
+#include "palette_model/palette_model.h"
 
 #include "ui/views/disabled_reasons.h"
 

@@ -1,6 +1,6 @@
 #include "app/core/composition/minimize/dock_tap_diagnostics.h"
 
-#include "palette/model/icon_sizing_diagnostics.h"
+#include "palette_model/icon_sizing_diagnostics.h"
 
 namespace zelmar::app {
 

@@ -20,12 +20,12 @@
 #include "palette/window/controller/owner_lifetime.h"
 #include "palette/window/controller/status/palette_window_status.h"
 
-#include "palette/model/palette_model.h"
 #include "palette/window/companions/palette_companion_panels.h"
 #include "palette/window/edit/palette_quick_edit.h"
 #include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
 #include "palette/window/pointer/pointer_event_memory.h"
+#include "palette_model/palette_model.h"
 
 #include "layout/geometry/metrics/edit_button_corner_selection.h"
 #include "platform/input/pointer_input.h"

@@ -16,9 +16,9 @@
 #include "palette/window/controller/geometry/palette_window_geometry.h"
 #include "palette/window/controller/status/palette_window_status.h"
 
-#include "palette/model/palette_model.h"
 #include "palette/window/auto_hide/auto_hide_transition.h"
 #include "palette/window/panel/palette_panel.h"
+#include "palette_model/palette_model.h"
 
 #include "display/display_identity.h"
 #include "layout/geometry/placement/palette_frame_solution.h"

@@ -15,10 +15,10 @@
 #include "palette/window/controller/geometry/palette_window_geometry_services.h"
 #include "palette/window/controller/status/palette_window_status.h"
 
-#include "palette/model/palette_model.h"
 #include "palette/window/auto_hide/auto_hide_transition.h"
 #include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
+#include "palette_model/palette_model.h"
 
 #include "platform/input/pointer_input.h"
 #include "platform/windows/own_window.h"

@@ -15,9 +15,9 @@
 #include "palette/window/controller/geometry/palette_window_geometry_services.h"
 #include "palette/window/controller/owner_lifetime.h"
 
-#include "palette/model/palette_model.h"
 #include "palette/window/name_shade/palette_name_shade_sampling.h"
 #include "palette/window/panel/palette_panel.h"
+#include "palette_model/palette_model.h"
 
 #include "display/display_identity.h"
 #include "model/palettes/palette_appearance.h"

@@ -24,13 +24,13 @@
 #include "palette/window/controller/pointer_intake/palette_global_pointer_subscription.h"
 #include "palette/window/controller/status/palette_window_status.h"
 
-#include "palette/model/palette_model.h"
 #include "palette/window/auto_hide/auto_hide_transition.h"
 #include "palette/window/auto_hide/palette_hover_eligibility.h"
 #include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
 #include "palette/window/pointer/global_pointer_monitor.h"
 #include "palette/window/pointer/pointer_event_memory.h"
+#include "palette_model/palette_model.h"
 
 #include "platform/input/pointer_input.h"
 #include "platform/windows/own_window.h"

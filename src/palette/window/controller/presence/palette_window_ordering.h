@@ -18,8 +18,8 @@
 #include "palette/window/controller/palette_window_surfaces.h"
 #include "palette/window/controller/status/palette_window_status.h"
 
-#include "palette/model/palette_model.h"
 #include "palette/window/panel/palette_panel.h"
+#include "palette_model/palette_model.h"
 
 #include "platform/windows/own_window.h"
 

@@ -20,12 +20,12 @@
 #include "palette/window/controller/palette_window_surfaces.h"
 #include "palette/window/controller/status/palette_window_status.h"
 
-#include "palette/model/palette_model.h"
 #include "palette/window/auto_hide/auto_hide_transition.h"
 #include "palette/window/auto_hide/palette_auto_hide_driver.h"
 #include "palette/window/ghost/palette_ghost_view.h"
 #include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
+#include "palette_model/palette_model.h"
 
 #include "platform/input/pointer_input.h"
 #include "platform/windows/own_window.h"

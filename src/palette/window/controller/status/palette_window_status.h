@@ -11,8 +11,8 @@
 // - The context-menu count never goes below zero, however often a menu reports it closed.
 // Reads of the model and the presentation are observed reads. Main thread only.
 
-#include "palette/model/palette_model.h"
-#include "palette/model/palette_presentation.h"
+#include "palette_model/palette_model.h"
+#include "palette_model/palette_presentation.h"
 
 #include <memory>
 

@@ -16,10 +16,10 @@
 #include "palette/window/controller/geometry/palette_window_geometry_services.h"
 #include "palette/window/controller/status/palette_window_status.h"
 
-#include "palette/model/palette_model.h"
 #include "palette/window/frame/palette_window_frame_presentation.h"
 #include "palette/window/panel/palette_panel.h"
 #include "palette/window/tooltip/tooltip_panel_controller.h"
+#include "palette_model/palette_model.h"
 
 #include "platform/system/system_appearance.h"
 

@@ -25,10 +25,10 @@
 #include "palette/window/controller/status/palette_window_status.h"
 #include "palette/window/controller/tooltip_bubble/palette_window_tooltip.h"
 
-#include "palette/model/palette_model.h"
 #include "palette/window/hosting/palette_hosting_view.h"
 #include "palette/window/panel/palette_panel.h"
 #include "palette/window/popovers/palette_popovers.h"
+#include "palette_model/palette_model.h"
 
 #include "display/display_identity.h"
 #include "layout/geometry/placement/palette_frame_solution.h"
