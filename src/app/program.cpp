@@ -332,16 +332,8 @@ void Program::releaseCodePagesAfterActivity() {
             });
         });
     }
-    // The Dock mirror reads the Dock every few seconds, however still the screen: what the read ran
-    // (the timer's wake-up, the hop to its queue and back) is given back in the same wake, once the
-    // job that applied it has returned, so that no idle while keeps it.
-    dockConnection_ = components.dockBadgeMonitor->reconciled().connect([this] {
-        QTimer::singleShot(0, &quitAction_, [this] {
-            if (returnCodePagesAtRest()) {
-                ++dockCodePageReleases_;
-            }
-        });
-    });
+    // The Dock mirror's periodic read of the Dock gives nothing back: it would wake the pages of
+    // every loaded object each time. What it ran goes with the next give-back after a paint.
 }
 
 bool Program::returnCodePagesAtRest() {
@@ -372,6 +364,7 @@ void Program::releaseCodePagesIfPainted() {
 
 void Program::returnCodePages() {
     lastCodePageRelease_ = clock_.now();
+    ++codePageGiveBacks_;
     platform::linux_host::returnCodePagesToSystem();
 }
 

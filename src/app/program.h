@@ -86,8 +86,8 @@ public:
     std::uint64_t codePageReleases() const { return codePageReleases_; }
     // How often the code pages were given back after the simulated desktop drew a change.
     std::uint64_t desktopCodePageReleases() const { return desktopCodePageReleases_; }
-    // How often the code pages were given back after the Dock mirror's periodic read of the Dock.
-    std::uint64_t dockCodePageReleases() const { return dockCodePageReleases_; }
+    // How often the code pages were given back, for whatever reason.
+    std::uint64_t codePageGiveBacks() const { return codePageGiveBacks_; }
 
 private:
     // False when another program holds the settings folder.
@@ -160,8 +160,7 @@ private:
     std::uint64_t desktopChangesGivenBack_ = 0;
     std::uint64_t desktopCodePageReleases_ = 0;
     Timer desktopCodePageRelease_;
-    Connection dockConnection_;
-    std::uint64_t dockCodePageReleases_ = 0;
+    std::uint64_t codePageGiveBacks_ = 0;
     // Until the first palette window is on screen.
     std::unique_ptr<QObject> paletteWatcher_;
     bool paletteOnScreen_ = false;

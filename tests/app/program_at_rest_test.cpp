@@ -94,10 +94,10 @@ TEST_F(ProgramAtRestTest, TheDesktopsClockTurningIsGivenBackOnceItHasDrawn) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-// The Dock mirror reads the Dock every 10 seconds however still the screen, and what the read ran
-// would otherwise stay until the palettes next paint: it is given back once the read is applied, but
-// not while the palettes animate (their own give-back follows).
-TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadIsGivenBackOnceApplied) {
+// The Dock mirror reads the Dock every 10 seconds however still the screen: that read wakes the
+// program, but gives no pages back (which would touch every loaded object each time); the program
+// gives back only when it comes to rest after painting.
+TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
     ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
     clock.advance(Program::kStartupPagesKeptFor);
     for (int turn = 0; turn < 20; ++turn) {
@@ -106,29 +106,25 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadIsGivenBackOnceApplied) {
     AppComponents& components = program.delegate()->controller()->components();
     ZelmarVekDockBadgeMonitor& monitor = *components.dockBadgeMonitor;
     ASSERT_TRUE(monitor.isObservingChanges()) << "the palette shows the Dock's badges";
-    // A read begun while the clock turned for the start, and its give-back, end before counting starts.
     ASSERT_TRUE(runEventsUntil([&] { return !monitor.isRefreshing(); }));
     for (int turn = 0; turn < 20; ++turn) {
         QCoreApplication::processEvents();
     }
     int reconciled = 0;
     const Connection counting = monitor.reconciled().connect([&] { ++reconciled; });
-    const std::uint64_t before = program.dockCodePageReleases();
-    clock.advance(monitor.reconciliationInterval());
-    ASSERT_TRUE(runEventsUntil([&] { return reconciled == 1; }));
-    EXPECT_TRUE(runEventsUntil([&] { return program.dockCodePageReleases() == before + 1; }));
-
-    {
-        ui::Animator& animator = components.paletteViews().animator();
-        const ui::Animator::Subscription frames = animator.animate([](Instant) { return true; });
-        ASSERT_TRUE(animator.isTicking());
+    // The poll and the desktop's clock may fall in these seconds and give back for their own reasons.
+    const auto othersSince = [&, painted = program.codePageReleases(), drawn = program.desktopCodePageReleases()] {
+        return program.codePageReleases() - painted + program.desktopCodePageReleases() - drawn;
+    };
+    const std::uint64_t before = program.codePageGiveBacks();
+    for (int read = 1; read <= 3; ++read) {
         clock.advance(monitor.reconciliationInterval());
-        ASSERT_TRUE(runEventsUntil([&] { return reconciled == 2; }));
+        ASSERT_TRUE(runEventsUntil([&] { return reconciled == read; }));
         for (int turn = 0; turn < 20; ++turn) {
             QCoreApplication::processEvents();
         }
-        EXPECT_EQ(program.dockCodePageReleases(), before + 1) << "given back while the palettes animate";
     }
+    EXPECT_EQ(program.codePageGiveBacks() - before, othersSince());
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

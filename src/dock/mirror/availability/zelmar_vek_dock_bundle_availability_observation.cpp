@@ -127,10 +127,21 @@ ZelmarVekDockBundleAvailabilityObservation::~ZelmarVekDockBundleAvailabilityObse
     stop();
 }
 
+bool ZelmarVekDockBundleAvailabilityObservation::isWatchingAll(const State& state) {
+    return !state.refreshAllPlans && state.errors.empty() && (state.registration || state.requestedURLs.empty());
+}
+
 void ZelmarVekDockBundleAvailabilityObservation::update(DockBundleUrls applications, ChangeHandler onChange) {
     {
         const std::lock_guard lock(mutex_);
         if (state_.isCancelled) {
+            return;
+        }
+        // The Dock is read again every few seconds, most often showing the same applications: their
+        // stream already reports what changes on disk, so they are not walked again. Only a set whose
+        // last pass failed to plan or watch everything is tried again.
+        if (applications == state_.requestedURLs && (state_.rebuildScheduled || isWatchingAll(state_))) {
+            state_.onChange = std::move(onChange);
             return;
         }
         ++state_.generation;

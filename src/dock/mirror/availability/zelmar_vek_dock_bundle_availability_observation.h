@@ -121,6 +121,9 @@ private:
 
     struct PassOutcome;
 
+    // Every requested application is planned without error and its folders are watched.
+    static bool isWatchingAll(const State& state);
+
     explicit ZelmarVekDockBundleAvailabilityObservation(Configuration configuration);
     void scheduleRebuild();
     void rebuild();

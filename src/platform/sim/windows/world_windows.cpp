@@ -65,15 +65,21 @@ bool WorldWindows::close(WindowNumber number) {
 }
 
 bool WorldWindows::setFrame(WindowNumber number, Rect frame) {
-    const Entry* entry = find(number);
+    Entry* entry = find(number);
     if (entry == nullptr || !isRunning(entry->owner)) {
         return false;
     }
-    const double dx = frame.origin.x - entry->options.frame.origin.x;
-    const double dy = frame.origin.y - entry->options.frame.origin.y;
-    modify(number, [frame](Entry& changed) { changed.options.frame = frame; });
+    moveWithChildren(*entry, frame);
+    noteOrderChange();
+    return true;
+}
+
+void WorldWindows::moveWithChildren(Entry& entry, Rect frame) {
+    const double dx = frame.origin.x - entry.options.frame.origin.x;
+    const double dy = frame.origin.y - entry.options.frame.origin.y;
+    entry.options.frame = frame;
     // Children follow their parent's moves, and theirs follow them.
-    std::vector<WindowNumber> parents{number};
+    std::vector<WindowNumber> parents{entry.number};
     while (!parents.empty()) {
         const WindowNumber parent = parents.back();
         parents.pop_back();
@@ -85,8 +91,6 @@ bool WorldWindows::setFrame(WindowNumber number, Rect frame) {
             }
         }
     }
-    noteOrderChange();
-    return true;
 }
 
 bool WorldWindows::setOnScreen(WindowNumber number, bool onScreen) {
@@ -149,23 +153,26 @@ bool WorldWindows::setTitle(WindowNumber number, std::string title) {
 }
 
 bool WorldWindows::update(WindowNumber number, const SimWindowOptions& options) {
-    const Entry* entry = find(number);
-    if (entry == nullptr || !isRunning(entry->owner)) {
+    const Entry* current = std::as_const(*this).find(number);
+    if (current == nullptr || !isRunning(current->owner)) {
         return false;
     }
+    // Windows are published again on every layout pass, most of them unchanged: those cost nothing.
+    if (current->options == options) {
+        return true;
+    }
+    Entry* entry = find(number);
     const SimWindowOptions before = entry->options;
     if (before.frame != options.frame) {
-        setFrame(number, options.frame);
+        moveWithChildren(*entry, options.frame);
     }
-    modify(number, [&options](Entry& changed) {
-        const Rect frame = changed.options.frame;
-        changed.options = options;
-        changed.options.frame = frame;
-    });
+    const Rect frame = entry->options.frame;
+    entry->options = options;
+    entry->options.frame = frame;
     if (before.level != options.level) {
         place(number, SimOrdering::above);
     }
-    if (before.level != options.level || before.onScreen != options.onScreen) {
+    if (before.level != options.level || before.onScreen != options.onScreen || before.frame != options.frame) {
         noteOrderChange();
     } else {
         noteChange();
@@ -248,10 +255,10 @@ std::shared_ptr<const std::vector<SimWindow>> WorldWindows::published() const {
 const std::vector<SimWindow>& WorldWindows::ordered() const {
     const std::uint64_t appsRevision = world_.apps().revision();
     if (orderedValid_ && orderedAppsRevision_ == appsRevision) {
-        return ordered_;
+        return *ordered_;
     }
-    std::vector<SimWindow> result;
-    result.reserve(windows_.size());
+    auto result = std::make_shared<std::vector<SimWindow>>();
+    result->reserve(windows_.size());
     // Most windows have no children: only those that do are searched for theirs.
     std::vector<WindowNumber> parents;
     for (const Entry& entry : windows_) {
@@ -261,16 +268,18 @@ const std::vector<SimWindow>& WorldWindows::ordered() const {
     }
     for (const Entry& entry : windows_) {
         if (entry.parent == 0 && isRunning(entry.owner)) {
-            appendExpanded(entry, true, parents, result);
+            appendExpanded(entry, true, parents, *result);
         }
     }
-    ordered_ = std::move(result);
     orderedValid_ = true;
     orderedAppsRevision_ = appsRevision;
-    auto publishing = std::make_shared<const std::vector<SimWindow>>(ordered_);
-    std::lock_guard lock(publishedMutex_);
-    published_ = std::move(publishing);
-    return ordered_;
+    std::shared_ptr<const std::vector<SimWindow>> built = std::move(result);
+    {
+        std::lock_guard lock(publishedMutex_);
+        published_ = built;
+    }
+    ordered_ = std::move(built);
+    return *ordered_;
 }
 
 std::optional<SimWindow> WorldWindows::window(WindowNumber number) const {

@@ -73,6 +73,8 @@ struct SimWindowOptions {
     SimWindowContent content{};
     // Its Accessibility subrole ("AXStandardWindow", "AXDialog" …).
     std::string subrole = std::string(kStandardWindowSubrole);
+
+    bool operator==(const SimWindowOptions&) const = default;
 };
 
 enum class SimOrdering : std::int8_t { below = -1, above = 1 };
@@ -212,8 +214,12 @@ private:
     Pid ownPid_ = kOwnPid;
     // The kept list as the main thread last built it, for other threads.
     std::shared_ptr<const std::vector<SimWindow>> published() const;
+    // Moves the window and its children along; no notification.
+    void moveWithChildren(Entry& entry, Rect frame);
 
-    mutable std::vector<SimWindow> ordered_;
+    // The main thread's list and the one published to other threads are one and the same: a
+    // rebuild makes a new one and never changes one in place.
+    mutable std::shared_ptr<const std::vector<SimWindow>> ordered_ = std::make_shared<const std::vector<SimWindow>>();
     mutable std::mutex publishedMutex_;
     mutable std::shared_ptr<const std::vector<SimWindow>> published_ = std::make_shared<const std::vector<SimWindow>>();
     mutable bool orderedValid_ = false;

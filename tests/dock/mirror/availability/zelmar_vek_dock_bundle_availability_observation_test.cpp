@@ -145,6 +145,24 @@ TEST_F(DockBundleAvailabilityTest, UpdatesPlanTheApplicationsAndKeepOneStreamOve
     EXPECT_EQ(streams.size(), 2U);
 }
 
+TEST_F(DockBundleAvailabilityTest, AnUpdateWithTheSameApplicationsWalksNothingAndKeepsTheStream) {
+    update({"Applications/Mail.app", "Other/Chess.app"});
+    takeReports();
+    const int passesBefore = passes;
+    const std::size_t inspectedBefore = inspected.size();
+
+    update({"Applications/Mail.app", "Other/Chess.app"});
+    EXPECT_TRUE(takeReports().empty());
+    EXPECT_EQ(passes, passesBefore);
+    EXPECT_EQ(inspected.size(), inspectedBefore);
+    ASSERT_EQ(streams.size(), 1U);
+    EXPECT_EQ(streams[0]->stops, 0);
+
+    // The stream still tells of a change on disk.
+    deliver(*streams[0], {{path("Other/Chess.app/Contents/Info.plist"), Flag::modified}});
+    EXPECT_EQ(takeReports(), (std::vector{paths({"Other/Chess.app"})}));
+}
+
 TEST_F(DockBundleAvailabilityTest, OverlappingUpdatesAndStopLeaveTheWorkToTheNewestRequest) {
     update({"Applications/Mail.app"});
     update({"Other/Chess.app"});
@@ -243,8 +261,10 @@ TEST_F(DockBundleAvailabilityTest, AnInspectionErrorIsLoggedOnceWhileItStays) {
     failingPath.reset();
     update({"Applications/Mail.app"});
     takeReports();
+    // Once planned without error, the same set is not walked again: the stream's events tell.
     failingPath = path("Applications/Mail.app");
-    update({"Applications/Mail.app"});
+    ASSERT_FALSE(streams.empty());
+    deliver(*streams.back(), {{path("Applications/Mail.app"), Flag::renamed | Flag::isDir}});
     takeReports();
     EXPECT_EQ(count(), 2) << "an error that came back is logged again";
 }

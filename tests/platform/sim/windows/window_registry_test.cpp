@@ -129,6 +129,32 @@ TEST_F(WindowRegistryTest, ChildWindowsStandByTheirParentMoveWithItAndHideWithIt
     EXPECT_TRUE(world->windows().window(above)->onScreen);
 }
 
+TEST_F(WindowRegistryTest, AnUpdateThatChangesNothingAnnouncesNothingAndAChangeIsAnnouncedOnce) {
+    OwnWindowState state;
+    state.frame = Rect(0, 0, 100, 100);
+    state.isVisible = true;
+    state.title = "Palette";
+    const WindowNumber number = host.windowRegistry->registerWindow(state);
+    host.windowRegistry->update(number, state);
+    int announced = 0;
+    const Connection counting = world->windows().windowsChanged().connect([&announced] { ++announced; });
+    const std::uint64_t revision = world->windows().revision();
+
+    host.windowRegistry->update(number, state);
+    EXPECT_EQ(announced, 0);
+    EXPECT_EQ(world->windows().revision(), revision);
+
+    // A move and a new title in one update: one announcement, and the list shows both.
+    state.frame = Rect(40, 50, 100, 100);
+    state.title = "Moved";
+    host.windowRegistry->update(number, state);
+    EXPECT_EQ(announced, 1);
+    const std::optional<SimWindow> moved = world->windows().window(number);
+    ASSERT_TRUE(moved);
+    EXPECT_EQ(appKitRectFromWindowServer(moved->frame, world->windows().primaryHeight()), state.frame);
+    EXPECT_EQ(moved->title, "Moved");
+}
+
 TEST_F(WindowRegistryTest, OurWindowsAreListedUnderOurNameWithTheirAlpha) {
     OwnWindowState state;
     state.frame = Rect(0, 0, 10, 10);
