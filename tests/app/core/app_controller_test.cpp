@@ -9,6 +9,7 @@
 #include "foundation/async/spawn.h"
 
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -250,6 +251,15 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
         store.setPalettes({palette});
     });
     launch();
+    // A listing runs on the scripting queue and ends on the main executor.
+    const auto refreshEnds = [this] {
+        executor.runUntilIdle();
+        while (components().zelmarModel->shortcuts().isRefreshingShortcuts()) {
+            executor.runUntilIdle();
+            std::this_thread::yield();
+        }
+    };
+    refreshEnds();
     // Each listing of the library is one "elements" event to Shortcuts Events.
     const auto listings = [this] {
         std::size_t count = 0;
@@ -266,7 +276,7 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
         application->bundleIdentifier = identifier;
         host.runningApplications->applicationMessages().didDeactivate.emit(application);
     }
-    executor.runUntilIdle();
+    refreshEnds();
     EXPECT_EQ(listings() - before, 1U);
 }
 
