@@ -8,6 +8,8 @@ include(GoogleTest)
 # real processes for minutes on a loaded machine).
 # COST makes CTest start its tests first even on a fresh tree, which has no timings of earlier runs:
 # a test of minutes started last would hold up the whole run.
+# Fixtures named *XvfbTest need an X server and are not listed from here: each is registered once
+# with zelmar_add_xvfb_test.
 function(zelmar_add_tests name)
     cmake_parse_arguments(ARG "" "PREFIX;TIMEOUT;COST" "DIRS;LIBS;EXCLUDE" ${ARGN})
     set(sources)
@@ -37,10 +39,50 @@ function(zelmar_add_tests name)
     if(properties)
         list(PREPEND properties PROPERTIES)
     endif()
+    # The fixtures that need an X server run only in their own run under xvfb-run
+    # (zelmar_add_xvfb_test); listed here too, they would only skip.
     gtest_discover_tests(${name}
         TEST_PREFIX "${ARG_PREFIX}"
+        TEST_FILTER "-*XvfbTest.*"
         ${properties}
         # Listing the tests of a sanitizer build can take seconds on a busy machine.
         DISCOVERY_TIMEOUT 120
         DISCOVERY_MODE PRE_TEST)
+endfunction()
+
+find_program(ZELMAR_XVFB_RUN xvfb-run)
+
+# zelmar_add_xvfb_test(NAME <ctest name> TARGET <test executable> FILTER <gtest filter>
+#                      [SCREEN <width>x<height>] [SERVER_ARGS <argument>...] [NO_COMPOSITOR])
+# One CTest test that runs the cases FILTER selects from TARGET on a virtual X server of their own
+# (xvfb-run -a, one screen of SCREEN, 1440x900 unless given, 24 bits deep; SERVER_ARGS go to the
+# server as well, e.g. "-extension MIT-SHM"), on Qt's xcb platform, beside a compositing manager
+# (scripts/with-compositor) unless NO_COMPOSITOR, in the tests' build folder. The fixtures that need
+# X carry the suffix XvfbTest, which keeps them out of zelmar_add_tests' listing, so FILTER names at
+# least one of them. Registers nothing where xvfb-run is not installed.
+function(zelmar_add_xvfb_test)
+    cmake_parse_arguments(ARG "NO_COMPOSITOR" "NAME;TARGET;FILTER;SCREEN" "SERVER_ARGS" ${ARGN})
+    if(NOT ARG_NAME OR NOT ARG_TARGET OR NOT ARG_FILTER)
+        message(FATAL_ERROR "zelmar_add_xvfb_test needs NAME, TARGET and FILTER")
+    endif()
+    if(NOT ARG_FILTER MATCHES "XvfbTest\\.")
+        message(FATAL_ERROR "${ARG_NAME}: FILTER ${ARG_FILTER} names no *XvfbTest fixture")
+    endif()
+    if(NOT ZELMAR_XVFB_RUN)
+        return()
+    endif()
+    if(NOT ARG_SCREEN)
+        set(ARG_SCREEN 1440x900)
+    endif()
+    list(JOIN ARG_SERVER_ARGS " " server_args)
+    string(STRIP "-screen 0 ${ARG_SCREEN}x24 ${server_args}" server)
+    set(compositor)
+    if(NOT ARG_NO_COMPOSITOR)
+        set(compositor ${CMAKE_SOURCE_DIR}/scripts/with-compositor)
+    endif()
+    add_test(NAME ${ARG_NAME}
+        COMMAND ${ZELMAR_XVFB_RUN} -a -s "${server}" ${compositor}
+                env QT_QPA_PLATFORM=xcb LSAN_OPTIONS=suppressions=${CMAKE_SOURCE_DIR}/tests/support/lsan.supp
+                $<TARGET_FILE:${ARG_TARGET}> --gtest_filter=${ARG_FILTER}
+        WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
 endfunction()

@@ -17,16 +17,15 @@
 //
 // - Nothing here starts: the controller's start does. The watcher's screens are the reservation
 //   environment's adjusted snapshots.
-// - Components of subsystems not built yet are stand-ins (app/core/stand_ins) with the same roles.
 // Main thread only; the host, executor and clock outlive the components.
 
 #include "app/central_item_store.h"
+#include "app/core/central_model_link.h"
 #include "app/core/composition/accessibility_permission_composition.h"
 #include "app/core/composition/minimize/window_tracking_composition.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
-#include "app/core/stand_ins/central_model_link.h"
 #include "dock/permission/zelmar_vek_background_stop_coordinator.h"
 
 #include "app/exclusion_identity_failures.h"
@@ -268,7 +267,7 @@ struct AppComponents {
     // `centralItemStore`.
     std::shared_ptr<CentralItemStore> centralItemStore;
     std::shared_ptr<ZelmarModel> zelmarModel;
-    std::unique_ptr<stand_in::CentralModelLink> model;
+    std::unique_ptr<CentralModelLink> model;
     // The other applications' windows, followed through Accessibility; the restoring of all
     // windows of one application ("Unminimize All Windows").
     std::unique_ptr<WindowTracking> windowTracking;

@@ -387,7 +387,6 @@ void AppController::startMinimizedWindowsEnableCoordinator() {
 void AppController::handleAccessibilityGranted() {
     (void)components_->accessibilityPermission->coordinator->isTrusted();
     components_->minimizedWindowsEnableCoordinator->refreshPermissions();
-    components_->model->refreshWindowMonitorSoon();
     if (components_->windowMonitor->isPolling()) {
         components_->windowMonitor->requestRefresh();
     }

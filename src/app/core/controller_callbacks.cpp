@@ -194,7 +194,7 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
             return displays;
         }
         std::set<Uuid> records;
-        for (const stand_in::PaletteInstance& instance : controller->components().model->paletteInstances()) {
+        for (const PaletteInstance& instance : controller->components().model->paletteInstances()) {
             if (instance.configuration.id == paletteID) {
                 records.insert(instance.instanceID.displayRecordID);
             }
@@ -222,7 +222,7 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     });
     reservation.liveSizingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
         std::set<PaletteInstanceID> instances;
-        for (const stand_in::PaletteInstance& instance : controller.components().model->paletteInstances()) {
+        for (const PaletteInstance& instance : controller.components().model->paletteInstances()) {
             if (instance.isSizingLive) {
                 instances.insert(instance.instanceID);
             }
@@ -231,7 +231,7 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     });
     reservation.editingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
         std::set<PaletteInstanceID> instances;
-        for (const stand_in::PaletteInstance& instance : controller.components().model->paletteInstances()) {
+        for (const PaletteInstance& instance : controller.components().model->paletteInstances()) {
             if (instance.isEditing) {
                 instances.insert(instance.instanceID);
             }
@@ -265,17 +265,9 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
         });
     if (!c.isTestHost) {
         c.model->minimizedWindowAnimationForNewPalette =
-            whileAlive(weak, stand_in::MinimizedWindowAnimation::genie, [](AppController& controller) {
+            whileAlive(weak, MinimizedWindowAnimation::genie, [](AppController& controller) {
                 controller.dockSettings().refreshDefaultAnimation();
-                switch (controller.dockSettings().defaultMinimizedWindowAnimation()) {
-                case MinimizedWindowAnimation::scale:
-                    return stand_in::MinimizedWindowAnimation::scale;
-                case MinimizedWindowAnimation::noEffect:
-                    return stand_in::MinimizedWindowAnimation::noEffect;
-                case MinimizedWindowAnimation::genie:
-                    break;
-                }
-                return stand_in::MinimizedWindowAnimation::genie;
+                return controller.dockSettings().defaultMinimizedWindowAnimation();
             });
         c.model->prepareMinimizedWindowsForNewPalette =
             [gate = c.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
@@ -330,7 +322,7 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
 }
 
 void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    stand_in::CentralModelLink& model = *c.model;
+    CentralModelLink& model = *c.model;
     model.onPaletteContextMenuTracking = [weak](const PaletteInstanceID& instance, bool isOpen) {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (controller && controller->components().coordinator) {
@@ -458,7 +450,7 @@ std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
     }
     const PalettePresentation& presentation = c.model->palettePresentation();
     const GlobalSettings::FullScreenBehavior fullScreen = c.store->global().fullScreenBehavior;
-    for (const stand_in::PaletteInstance& instance : c.model->paletteInstances()) {
+    for (const PaletteInstance& instance : c.model->paletteInstances()) {
         const Uuid& record = instance.instanceID.displayRecordID;
         const bool showsFullScreen = presentation.fullScreenDisplayRecordIDs().contains(record);
         const auto snapshot = snapshots.find(record);

@@ -9,6 +9,7 @@
 #include "foundation/async/spawn.h"
 
 #include <fstream>
+#include <thread>
 
 #include <gtest/gtest.h>
 
@@ -241,17 +242,42 @@ TEST_F(AppControllerTest, ThemeChangesBeforeTheRefreshRunsLeadToOneRefresh) {
 }
 
 TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesShortcutsInAnyLetterCase) {
+    // Only settings that hold a shortcut make the model list the library.
+    storeSettings({StoreDomain::palettes}, [](ZelmarStore& store) {
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Shortcuts", Uuid::random());
+        PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::shortcut);
+        item.shortcut = ShortcutReference{"S1", "Morning"};
+        palette.items.push_back(item);
+        store.setPalettes({palette});
+    });
     launch();
-    stand_in::CentralModelLink& model = *components().model;
-    const int refreshes = model.shortcutRefreshes;
+    // A listing runs on the scripting queue and ends on the main executor.
+    const auto refreshEnds = [this] {
+        executor.runUntilIdle();
+        while (components().zelmarModel->shortcuts().isRefreshingShortcuts()) {
+            executor.runUntilIdle();
+            std::this_thread::yield();
+        }
+    };
+    refreshEnds();
+    // Each listing of the library is one "elements" event to Shortcuts Events.
+    const auto listings = [this] {
+        std::size_t count = 0;
+        for (const platform::sim::Call& call : world->calls().named("Shortcuts.event")) {
+            count += !call.arguments.empty() && call.arguments.front() == "elements" ? 1 : 0;
+        }
+        return count;
+    };
+    const std::size_t before = listings();
+    ASSERT_GE(before, 1U) << "the start lists the library";
     for (const char* identifier : {"COM.apple.Shortcuts", "com.apple.finder"}) {
         auto application = std::make_shared<platform::RunningApplication>();
         application->processIdentifier = 700;
         application->bundleIdentifier = identifier;
         host.runningApplications->applicationMessages().didDeactivate.emit(application);
     }
-    executor.runUntilIdle();
-    EXPECT_EQ(model.shortcutRefreshes - refreshes, 1);
+    refreshEnds();
+    EXPECT_EQ(listings() - before, 1U);
 }
 
 TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {

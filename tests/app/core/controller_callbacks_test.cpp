@@ -109,7 +109,7 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     EXPECT_TRUE(candidates().empty());
     EXPECT_TRUE(ready());
     EXPECT_FALSE(editorOpen(Uuid::random()));
-    EXPECT_EQ(animation(), stand_in::MinimizedWindowAnimation::genie);
+    EXPECT_EQ(animation(), MinimizedWindowAnimation::genie);
     EXPECT_TRUE(reservation.candidates) << "the live controller's callbacks stay";
     EXPECT_TRUE(central.isPalettesEditorOpen);
 }

@@ -81,6 +81,9 @@ protected:
     std::unique_ptr<SimDesktop> desktop;
 };
 
+// The cases only an X server can show; they run in the X run alone, beside the cases above.
+class SimDesktopXvfbTest : public SimDesktopTest {};
+
 TEST_F(SimDesktopTest, ItPaintsAWallpaperAMenuBarAndTheDockWithItsTiles) {
     const QImage image = render();
     ASSERT_EQ(image.size(), QSize(1440, 900));
@@ -248,7 +251,7 @@ TEST_F(SimDesktopTest, TheMenuBarClockTurnsWithEveryMinute) {
 
 // A turn of the clock draws the server's picture again only in the menu bar's rows, and the picture
 // is then what a painting of the whole window gives.
-TEST_F(SimDesktopTest, AClockTurnRedrawsOnlyTheMenuBarRows) {
+TEST_F(SimDesktopXvfbTest, AClockTurnRedrawsOnlyTheMenuBarRows) {
     SimDesktopWindow& window = *desktop->window(1);
     if (!window.isShownByServer()) {
         GTEST_SKIP() << "only on X does the server keep the picture";

@@ -20,7 +20,7 @@ struct CentralModelSubgraph {
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     std::shared_ptr<CentralItemStore> centralItemStore;
     std::shared_ptr<ZelmarModel> zelmarModel;
-    std::unique_ptr<stand_in::CentralModelLink> model;
+    std::unique_ptr<CentralModelLink> model;
 
     static CentralModelSubgraph compose(const AppComponents::Inputs& inputs, AppQueues& queues, const AppComponents& c);
 };

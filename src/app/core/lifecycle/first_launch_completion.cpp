@@ -35,7 +35,6 @@ bool FirstLaunchCompletion::beginPalette(const DisplayDirectory::AttachedDisplay
         palette = central->makeFirstLaunchPalette(display, paletteEdge(position.value_or(DockPosition::bottom)));
         central->synchronizePaletteModels(true, false);
     }
-    ++components_.model->firstLaunchExperiences;
     return central->beginFirstLaunchExperience(palette->id);
 }
 

@@ -124,7 +124,7 @@ TEST(X11RequestProgressTest, ASequenceComparesWithARequestAcrossTheWrapOfXcbsNum
     }
 }
 
-class ShmWindowPresenterTest : public ::testing::Test {
+class ShmWindowPresenterXvfbTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::qtApplication();
@@ -188,7 +188,7 @@ protected:
     std::vector<QRect> drawn;
 };
 
-TEST_F(ShmWindowPresenterTest, AFrameReplacesItsRegionOnTheServerAndLeavesTheRestAsTheLastFrameHadIt) {
+TEST_F(ShmWindowPresenterXvfbTest, AFrameReplacesItsRegionOnTheServerAndLeavesTheRestAsTheLastFrameHadIt) {
     const QColor red(200, 0, 0, 255);
     const QColor blue(0, 0, 128, 128);
     ASSERT_NO_FATAL_FAILURE(present(QRect(10, 5, 5, 5), red));
@@ -210,7 +210,7 @@ TEST_F(ShmWindowPresenterTest, AFrameReplacesItsRegionOnTheServerAndLeavesTheRes
     EXPECT_EQ(counters.segments, 1u);
 }
 
-TEST_F(ShmWindowPresenterTest, AResizedWindowIsPresentedWholeFromASegmentOfItsNewSize) {
+TEST_F(ShmWindowPresenterXvfbTest, AResizedWindowIsPresentedWholeFromASegmentOfItsNewSize) {
     ASSERT_NO_FATAL_FAILURE(present(window->rect(), Qt::red));
     window->resize(90, 50);
     ASSERT_TRUE(runUntil([&] { return shown().size() == QSize(90, 50); }));
@@ -222,7 +222,7 @@ TEST_F(ShmWindowPresenterTest, AResizedWindowIsPresentedWholeFromASegmentOfItsNe
     EXPECT_EQ(image.pixel(89, 49), QColor(Qt::green).rgba());
 }
 
-TEST_F(ShmWindowPresenterTest, AFrameAfterTheServerReadTheLastOneDoesNotWaitForIt) {
+TEST_F(ShmWindowPresenterXvfbTest, AFrameAfterTheServerReadTheLastOneDoesNotWaitForIt) {
     ASSERT_NO_FATAL_FAILURE(present(window->rect(), Qt::red));
     // The server has handled every request sent before the picture it gives.
     ASSERT_FALSE(shown().isNull());
@@ -230,7 +230,7 @@ TEST_F(ShmWindowPresenterTest, AFrameAfterTheServerReadTheLastOneDoesNotWaitForI
     EXPECT_EQ(presenter->counters().blockedWaits, 0u);
 }
 
-TEST_F(ShmWindowPresenterTest, AFrameAfterAnEventStampedBeforeTheLastPutAsksTheServerAndWaits) {
+TEST_F(ShmWindowPresenterXvfbTest, AFrameAfterAnEventStampedBeforeTheLastPutAsksTheServerAndWaits) {
     OtherClient other(pixels->window);
     ASSERT_TRUE(other.isConnected());
     // Stamped before the put below is sent, taken by the main thread only after it.
@@ -241,7 +241,7 @@ TEST_F(ShmWindowPresenterTest, AFrameAfterAnEventStampedBeforeTheLastPutAsksTheS
     EXPECT_EQ(presenter->counters().blockedWaits, 1u);
 }
 
-TEST_F(ShmWindowPresenterTest, AFrameAfterAnEventStampedWithTheLastPutDoesNotWait) {
+TEST_F(ShmWindowPresenterXvfbTest, AFrameAfterAnEventStampedWithTheLastPutDoesNotWait) {
     OtherClient other(pixels->window);
     ASSERT_TRUE(other.isConnected());
     ASSERT_NO_FATAL_FAILURE(present(window->rect(), Qt::red));
@@ -262,7 +262,7 @@ TEST_F(ShmWindowPresenterTest, AFrameAfterAnEventStampedWithTheLastPutDoesNotWai
 // A frame after one whose first drawing settled the pixels left uncleared for it leaves its own
 // uncleared: what its drawing does not write whole is cleared all the same. One whose drawing
 // then does not settle them is painted again over a clear, so nothing of the last frame shows.
-TEST_F(ShmWindowPresenterTest, AFrameLeftUnclearedForItsFirstDrawingShowsNothingOfTheLastWhereItRepaints) {
+TEST_F(ShmWindowPresenterXvfbTest, AFrameLeftUnclearedForItsFirstDrawingShowsNothingOfTheLastWhereItRepaints) {
     const QColor red(200, 0, 0, 255);
     const QColor green(0, 160, 0, 255);
     const QColor blue(0, 0, 128, 128);

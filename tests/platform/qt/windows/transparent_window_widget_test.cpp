@@ -51,7 +51,7 @@ void showExposed(QWidget& window, QPoint at) {
     runUntil([] { return false; });
 }
 
-TEST(TransparentWindowWidgetTest, TheServerClearsTheWindowAndTheProcessHoldsNoBufferForIt) {
+TEST(TransparentWindowWidgetXvfbTest, TheServerClearsTheWindowAndTheProcessHoldsNoBufferForIt) {
     test_support::qtApplication();
     if (qtX11Connection() == nullptr) {
         GTEST_SKIP() << "needs an X server (runs under xvfb-run)";

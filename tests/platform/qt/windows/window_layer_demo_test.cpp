@@ -33,7 +33,7 @@
 namespace zelmar::platform::qt {
 namespace {
 
-class WindowLayerDemoTest : public sim::SimWorldTest {
+class WindowLayerDemoXvfbTest : public sim::SimWorldTest {
 protected:
     void SetUp() override {
         test_support::qtApplication();
@@ -97,7 +97,7 @@ protected:
     std::vector<std::string> seen;
 };
 
-TEST_F(WindowLayerDemoTest, APointerPathAcrossThreePanelsAndAnotherApplicationsWindow) {
+TEST_F(WindowLayerDemoXvfbTest, APointerPathAcrossThreePanelsAndAnotherApplicationsWindow) {
     const double y = 300;
     // Shown from the highest level down, so that only the registry's order can put them right.
     Panel& menu = panel(windowLevel(WindowLevelKey::popUpMenu), Rect(550, y, 300, 200), Qt::blue);

@@ -1,0 +1,114 @@
+#pragma once
+
+// CentralModelLink: what the application controller binds into and asks of the central model: the
+// callbacks the model calls out through, and the few operations the controller's start, stop and
+// callbacks use.
+// - With a central model (`ZelmarModel`), palette instances are its attached palette models, the
+//   model's own callbacks reach the ones bound here, and application delivery and the first launch
+//   go to it. The model must be released before the link.
+// - Without one, it answers from the store and the display directory: one palette instance per
+//   stored palette on each attached display it targets (every attached display when it targets none
+//   that is attached).
+// - The requests the controller makes (Shortcuts, paths, volumes, deliveries) reach the model.
+// - The presentation is the central model's; screenshot demand is answered from the stored palettes
+//   and the attached displays; the badge demand is the badge monitor's.
+// Main thread only; the store and the directory outlive it.
+
+#include "central/zelmar_model.h"
+#include "display/display_directory.h"
+#include "dock/mirror/zelmar_vek_dock_badge_monitor.h"
+#include "dock/presentation/screenshots/screenshot_protection_demand.h"
+#include "running/monitor/running_application_monitor.h"
+#include "store/zelmar_store.h"
+
+#include "model/placement/palette_instance_id.h"
+
+#include "foundation/async/spawn.h"
+#include "foundation/url.h"
+
+#include <functional>
+#include <optional>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace zelmar::app {
+
+struct PaletteInstance {
+    PaletteInstanceID instanceID;
+    PaletteConfiguration configuration;
+    bool isGameModeActive = false;
+    bool isEditing = false;
+    bool isSizingLive = false;
+};
+
+class CentralModelLink {
+public:
+    CentralModelLink(ZelmarStore& store, DisplayDirectory& directory, ZelmarVekDockBadgeMonitor& badges,
+                     PalettePresentation& presentation, Executor& mainExecutor, ZelmarModel* central = nullptr)
+        : store_(store), directory_(directory), badges_(badges), presentation_(presentation),
+          mainExecutor_(mainExecutor), central_(central) {
+        if (central_) {
+            forwardModelCallbacks();
+        }
+    }
+    CentralModelLink(const CentralModelLink&) = delete;
+    CentralModelLink& operator=(const CentralModelLink&) = delete;
+    // The model is being released; from now on the link answers on its own.
+    void detachModel() { central_ = nullptr; }
+
+    // Callbacks bound by the composition root.
+    std::function<MinimizedWindowAnimation()> minimizedWindowAnimationForNewPalette;
+    std::function<PaletteConfiguration(PaletteConfiguration)> prepareMinimizedWindowsForNewPalette;
+    std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
+    std::function<void(const PaletteInstanceID&, const PalettePresentationItemID& itemID, const Url& folder,
+                       FolderContentsStyle style)>
+        onFolderContentsRequested;
+    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&)>
+        onPaletteItemCustomizationRequested;
+    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&,
+                       const SquircleJailbreakCandidate&)>
+        onSquircleJailbreakRequested;
+    std::function<void()> onAppActivationHandled;
+    // Installed by start.
+    std::function<void(const std::set<std::string>& paths)> onItemIconSourcesChanged;
+    std::function<void(const std::set<std::string>& bundleIdentifiers)> onApplicationIconSourcesChanged;
+
+    // The model's new palettes take their minimized-window settings through the hooks bound here;
+    // called once they are bound (never in a test host, where the model keeps its defaults).
+    void forwardNewPaletteHooks();
+
+    std::vector<PaletteInstance> paletteInstances() const;
+    const PalettePresentation& palettePresentation() const { return presentation_; }
+    PalettePresentation& palettePresentation() { return presentation_; }
+    // Read under observation by the screenshot protection: the stored palettes and the attached
+    // displays are both observed.
+    bool screenshotDemand() const;
+    const DockAccessibilityDemand& badgeDemand() const { return badges_.demand(); }
+
+    // Requests the controller makes.
+    void refreshShortcutsIfNeeded();
+    // After this application became active: what quit applications show is read again.
+    void deliverApplicationsToPalettes();
+    void refreshItemsAtPath(const std::string& path);
+    void volumesDidChange(VolumeChange change);
+    void updateBadgeObservation() { badges_.updateObservation(); }
+    void shutDownBadgeMonitor() { badges_.stop(); }
+    // The first palette of a new installation; false when none could be begun.
+    bool beginFirstLaunchExperience(const std::vector<platform::DisplayID>& preferredDisplayNumbers);
+
+private:
+    // The model calls out through the link's callbacks as they are bound at the time of the call.
+    void forwardModelCallbacks();
+
+    bool targetsAttachedDisplay(const std::set<Uuid>& targets) const;
+
+    ZelmarStore& store_;
+    DisplayDirectory& directory_;
+    ZelmarVekDockBadgeMonitor& badges_;
+    PalettePresentation& presentation_;
+    Executor& mainExecutor_;
+    ZelmarModel* central_;
+};
+
+} // namespace zelmar::app
