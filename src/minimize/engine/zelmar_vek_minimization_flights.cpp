@@ -2,6 +2,7 @@
 
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
+#include <cmath>
 #include <utility>
 #include <vector>
 
@@ -14,9 +15,13 @@ ZelmarVekMinimizationFlights::~ZelmarVekMinimizationFlights() {
 }
 
 void ZelmarVekMinimizationFlights::add(const ZelmarVekMinimizedWindowID& window, std::shared_ptr<Flight> flight,
-                                       std::optional<ZelmarVekMinimizedWindowDestination> inbound) {
+                                       std::optional<ZelmarVekMinimizedWindowDestination> inbound,
+                                       std::optional<Rect> landing) {
     if (inbound) {
         inbound_[window] = std::move(*inbound);
+    }
+    if (landing) {
+        outbound_[window] = *landing;
     }
     flights_[window] = std::move(flight);
 }
@@ -37,6 +42,7 @@ void ZelmarVekMinimizationFlights::hideArtwork(const ZelmarVekMinimizedWindowID&
 
 void ZelmarVekMinimizationFlights::end(const ZelmarVekMinimizedWindowID& window) {
     inbound_.erase(window);
+    outbound_.erase(window);
     if (const auto flight = flights_.find(window); flight != flights_.end()) {
         const std::shared_ptr<Flight> closing = std::move(flight->second);
         flights_.erase(flight);
@@ -61,30 +67,52 @@ void ZelmarVekMinimizationFlights::endAll() {
     }
 }
 
-void ZelmarVekMinimizationFlights::followDestinations() {
+void ZelmarVekMinimizationFlights::followDestinations(const Surroundings& now) {
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const auto& [window, destination] : inbound_) {
         flying.push_back(window);
     }
     for (const ZelmarVekMinimizedWindowID& window : flying) {
-        const ZelmarVekMinimizedWindowDestination old = inbound_.at(window);
-        const ZelmarVekMinimizedWindowRecord* record = engine_.record(window);
-        const std::uint32_t display = record ? record->descriptor.displayID : 0;
-        const bool eligible = engine_.destinationIsEligible && engine_.destinationIsEligible(old.instanceID, display);
-        const std::optional<ZelmarVekMinimizedWindowDestination> updated =
-            engine_.destination ? engine_.destination(window, display) : std::nullopt;
-        if (!eligible ||
-            (updated && (updated->instanceID != old.instanceID || updated->displayFrame != old.displayFrame ||
-                         updated->paletteEdge != old.paletteEdge))) {
-            end(window);
-            continue;
+        if (inbound_.contains(window)) {
+            followInbound(window, now);
         }
-        if (updated && *updated != old) {
-            inbound_[window] = *updated;
-            if (const auto flight = flights_.find(window); flight != flights_.end()) {
-                flight->second->update(updated->artworkFrame,
-                                       updated->isHidden ? std::optional(updated->displayFrame) : std::nullopt);
-            }
+    }
+    std::vector<std::pair<ZelmarVekMinimizedWindowID, Rect>> restoring(outbound_.begin(), outbound_.end());
+    for (const auto& [window, landing] : restoring) {
+        // Half a point is rounding; more means the window moved or resized under its image.
+        const std::optional<Rect> frame = now.windowFrame ? now.windowFrame(window) : std::nullopt;
+        const auto moved = [](double a, double b) { return std::abs(a - b) > 0.5; };
+        if (!frame || moved(frame->minX(), landing.minX()) || moved(frame->minY(), landing.minY()) ||
+            moved(frame->width(), landing.width()) || moved(frame->height(), landing.height())) {
+            end(window);
+        }
+    }
+}
+
+void ZelmarVekMinimizationFlights::followInbound(const ZelmarVekMinimizedWindowID& window, const Surroundings& now) {
+    const ZelmarVekMinimizedWindowRecord* record = engine_.record(window);
+    if (!record) {
+        end(window);
+        return;
+    }
+    const ZelmarVekMinimizedWindowDestination old = inbound_.at(window);
+    const std::uint32_t display = record->descriptor.displayID;
+    const std::optional<ZelmarVekMinimizedWindowDestination> updated =
+        engine_.destination ? engine_.destination(window, display) : std::nullopt;
+    const bool eligible = !engine_.destinationIsEligible || engine_.destinationIsEligible(old.instanceID, display);
+    const bool pending = engine_.destinationIsPending && engine_.destinationIsPending(window, display);
+    const bool sameCell = updated && updated->instanceID == old.instanceID &&
+                          updated->displayFrame == old.displayFrame && updated->paletteEdge == old.paletteEdge;
+    if (!ZelmarVekMinimizedWindowGeometry::isAttached(old.displayFrame, now.displays) || !eligible ||
+        (updated ? !sameCell : !pending)) {
+        end(window);
+        return;
+    }
+    if (updated && *updated != old) {
+        inbound_[window] = *updated;
+        if (const auto flight = flights_.find(window); flight != flights_.end()) {
+            flight->second->update(updated->artworkFrame,
+                                   updated->isHidden ? std::optional(updated->displayFrame) : std::nullopt);
         }
     }
 }

@@ -6,11 +6,14 @@
 // - `end` closes a window's flight and shows its artwork again; every way a minimize or a restore
 //   ends goes through it, so no artwork stays hidden and no panel stays on screen.
 // - `followDestinations` moves each minimize's image to its cell's new place, and ends the flight
-//   when the cell is gone or has moved to another palette, display or edge: the window then
-//   minimizes without it.
+//   when the cell is gone (and not about to be laid out), its palette may no longer take it, its
+//   display was detached, or it has moved to another palette, display or edge: the window then
+//   minimizes without it. A restore's flight ends when its window has moved or lost its frame, so
+//   no image lands where the window no longer is.
 // It belongs to one engine and asks the palettes through the engine's hooks; main thread only.
 
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
+#include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
 
 #include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
 #include "model/placement/palette_instance_id.h"
@@ -23,6 +26,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 namespace zelmar {
 
@@ -48,9 +52,18 @@ public:
     ZelmarVekMinimizationFlights(const ZelmarVekMinimizationFlights&) = delete;
     ZelmarVekMinimizationFlights& operator=(const ZelmarVekMinimizationFlights&) = delete;
 
-    // The window's flight from now on; a minimize's with the cell it flies into.
+    // What flights are checked against: the attached displays, and each window's frame on screen
+    // now (none when it has no usable one).
+    struct Surroundings {
+        std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays;
+        std::function<std::optional<Rect>(const ZelmarVekMinimizedWindowID&)> windowFrame;
+    };
+
+    // The window's flight from now on; a minimize's with the cell it flies into, a restore's with
+    // the window frame it lands on (screen space).
     void add(const ZelmarVekMinimizedWindowID& window, std::shared_ptr<Flight> flight,
-             std::optional<ZelmarVekMinimizedWindowDestination> inbound = std::nullopt);
+             std::optional<ZelmarVekMinimizedWindowDestination> inbound = std::nullopt,
+             std::optional<Rect> landing = std::nullopt);
     // The window's flight, or null.
     std::shared_ptr<Flight> flight(const ZelmarVekMinimizedWindowID& window) const;
     std::size_t count() const { return flights_.size(); }
@@ -58,12 +71,15 @@ public:
     void hideArtwork(const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID& palette);
     void end(const ZelmarVekMinimizedWindowID& window);
     void endAll();
-    void followDestinations();
+    void followDestinations(const Surroundings& now);
 
 private:
+    void followInbound(const ZelmarVekMinimizedWindowID& window, const Surroundings& now);
+
     ZelmarVekMinimizedWindows& engine_;
     std::unordered_map<ZelmarVekMinimizedWindowID, std::shared_ptr<Flight>> flights_;
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizedWindowDestination> inbound_;
+    std::unordered_map<ZelmarVekMinimizedWindowID, Rect> outbound_;
     std::unordered_map<ZelmarVekMinimizedWindowID, PaletteInstanceID> hiddenArtwork_;
 };
 

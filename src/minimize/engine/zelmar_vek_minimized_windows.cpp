@@ -365,11 +365,13 @@ void ZelmarVekMinimizedWindows::publishDescriptors() {
     }
 }
 
+std::vector<ZelmarVekMinimizedWindowGeometry::Display> ZelmarVekMinimizedWindows::attachedDisplays() const {
+    return environment_.attachedDisplays ? environment_.attachedDisplays()
+                                         : std::vector<ZelmarVekMinimizedWindowGeometry::Display>{};
+}
+
 std::uint32_t ZelmarVekMinimizedWindows::displayOf(const std::optional<Rect>& frame) const {
-    const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays =
-        environment_.attachedDisplays ? environment_.attachedDisplays()
-                                      : std::vector<ZelmarVekMinimizedWindowGeometry::Display>{};
-    return ZelmarVekMinimizedWindowGeometry::displayID(frame, displays,
+    return ZelmarVekMinimizedWindowGeometry::displayID(frame, attachedDisplays(),
                                                        environment_.mainDisplayID ? environment_.mainDisplayID() : 0);
 }
 
@@ -583,7 +585,11 @@ void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palett
 void ZelmarVekMinimizedWindows::revalidateDestinations() {
     destinationReadiness_->refresh();
     restoreLayoutReadiness_->refresh();
-    flights_.followDestinations();
+    flights_.followDestinations({attachedDisplays(), [this](const ZelmarVekMinimizedWindowID& window) {
+                                     const auto snapshot = snapshots_.find(window);
+                                     return snapshot == snapshots_.end() ? std::nullopt
+                                                                         : screenFrame(snapshot->second.frame);
+                                 }});
 }
 
 } // namespace zelmar

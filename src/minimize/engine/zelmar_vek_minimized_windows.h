@@ -269,6 +269,7 @@ private:
     void adoptNativeMinimize(const ZelmarVekMinimizationWindowSnapshot& snapshot);
     void forgetWindow(const ZelmarVekMinimizedWindowID& window);
     void publishDescriptors();
+    std::vector<ZelmarVekMinimizedWindowGeometry::Display> attachedDisplays() const;
     std::uint32_t displayOf(const std::optional<Rect>& frame) const;
     std::optional<Rect> screenFrame(const std::optional<Rect>& frame) const;
     ZelmarVekMinimizationAnimationStyle styleOf(const PaletteInstanceID& palette) const;

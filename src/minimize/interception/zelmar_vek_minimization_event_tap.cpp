@@ -164,8 +164,9 @@ void ZelmarVekMinimizationEventTap::Core::tearDown() {
 
 void ZelmarVekMinimizationEventTap::Core::stopThread() {
     stopped_ = true;
-    // Ends the thread's loop from within: queued and later commands are dropped.
-    loop_->invalidate();
+    // Queued and later commands are dropped from now on. The loop ends only after what it holds
+    // already, so a request the gesture just sent still reaches the owner.
+    loop_->perform([loop = loop_.get()] { loop->invalidate(); });
 }
 
 void ZelmarVekMinimizationEventTap::Core::shutdown() {

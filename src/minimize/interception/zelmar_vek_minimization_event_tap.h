@@ -17,7 +17,8 @@
 // - `requested` is called on the tap thread after the callback of the deciding event returned;
 //   `interceptionFailed` when the tap cannot be made or the input permissions went;
 //   `keyboardLayoutRequested` for a keyboard type without layout. None may block.
-// - After `shutdown` interception switches are ignored and the thread stops once no tap remains.
+// - After `shutdown` interception switches are ignored and the thread stops once no tap remains;
+//   a gesture that ends while the tap drains still sends its request before the thread stops.
 // The clock times the drain and the secure-input look; it and the platform facilities outlive the
 // tap. Destroying the tap stops its thread and waits for it; never destroy it on its own thread.
 

@@ -252,7 +252,9 @@ std::optional<ZelmarVekMinimizedWindowID> ZelmarVekMinimizationGestureRecognitio
     }
     const platform::AXAttributeResult focused =
         environment_.accessibility.copyAttribute(*application, platform::kAXFocusedWindowAttribute);
-    if (focused.error == platform::kAXErrorNoValue || focused.error == platform::kAXErrorCannotComplete) {
+    // A time-out, or an application that keeps no focused window: nothing to minimize, no failure.
+    if (focused.error == platform::kAXErrorNoValue || focused.error == platform::kAXErrorCannotComplete ||
+        focused.error == platform::kAXErrorAttributeUnsupported) {
         outcome = Outcome::targetUnavailable();
         return std::nullopt;
     }

@@ -250,6 +250,10 @@ ZelmarVekMinimizationDiagnostics::Impact ZelmarVekMinimizationAccessibility::imp
     for (const auto& [window, operation] : pendingOperations_) {
         counted.retainedOperations += window.processIdentifier == pid ? 1 : 0;
     }
+    if (const auto application = applications_.find(pid); application != applications_.end()) {
+        counted.pendingSubscriptions =
+            static_cast<std::int64_t>(application->second.recovery.pendingSubscriptionCount());
+    }
     return counted;
 }
 

@@ -18,6 +18,14 @@ bool sameFrame(const std::optional<Rect>& lhs, const std::optional<Rect>& rhs) {
 
 } // namespace
 
+std::string ZelmarVekMinimizationApplication::nameOf(const std::optional<std::string>& localizedName,
+                                                     const std::optional<std::string>& bundleIdentifier) {
+    if (localizedName && !localizedName->empty()) {
+        return *localizedName;
+    }
+    return bundleIdentifier && !bundleIdentifier->empty() ? *bundleIdentifier : "Application";
+}
+
 std::string ZelmarVekMinimizationApplication::logDescription() const {
     return loggedForeignText(name) + " (bundle " + loggedForeignText(bundleIdentifier.value_or("unavailable")) +
            ", PID " + std::to_string(pid) + ")";

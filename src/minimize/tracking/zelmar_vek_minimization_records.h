@@ -34,6 +34,9 @@ struct ZelmarVekMinimizationApplication {
     std::optional<Url> bundleURL;
     std::optional<std::string> bundleIdentifier;
 
+    // The name palettes show: the localized name, else the bundle identifier, else "Application".
+    static std::string nameOf(const std::optional<std::string>& localizedName,
+                              const std::optional<std::string>& bundleIdentifier);
     // "Mail (bundle com.apple.mail, PID 812)".
     std::string logDescription() const;
     bool operator==(const ZelmarVekMinimizationApplication&) const = default;

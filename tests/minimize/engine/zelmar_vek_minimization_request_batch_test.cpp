@@ -511,6 +511,106 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyExitCase{"nothingInTheWay", nullptr, nullptr, std::nullopt, true}),
     [](const ::testing::TestParamInfo<EarlyExitCase>& info) { return info.param.name; });
 
+// A minimize's image follows its cell while it flies, as long as the cell can still take it.
+TEST_F(MinimizeBatchTest, AMinimizeFlightEndsWhenItsCellCanNoLongerTakeIt) {
+    struct Case {
+        const char* name;
+        std::function<void(MinimizeBatchTest&)> change;
+        bool ends;
+    };
+    const auto noCell = [](MinimizeBatchTest& test) {
+        test.engine->destination = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
+            return std::optional<ZelmarVekMinimizedWindowDestination>();
+        };
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", nullptr, false},
+        {"the palette's display was detached",
+         [](MinimizeBatchTest& test) {
+             test.displays = {{1, Rect(0, 0, 1280, 800)}};
+         },
+         true},
+        {"the cell is not laid out yet",
+         [&](MinimizeBatchTest& test) {
+             noCell(test);
+             test.destinationPending = true;
+         },
+         false},
+        {"the cell is gone", noCell, true},
+        {"the palette no longer takes the window",
+         [](MinimizeBatchTest& test) {
+             test.engine->destinationIsEligible = [](const PaletteInstanceID&, std::uint32_t) { return false; };
+         },
+         true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        const Snapshot window = open();
+        engine->receiveSnapshots({window});
+        engine->receiveRequest(request(window));
+        settle();
+        ASSERT_FALSE(flights.empty());
+        ASSERT_FALSE(flights.back()->durations.empty()) << "flying";
+        if (test.change) {
+            test.change(*this);
+        }
+        engine->revalidateDestinations();
+        EXPECT_EQ(flights.back()->closed, test.ends);
+        clock.advance(2s, executor);
+        settle();
+        EXPECT_FALSE(engine->operation(window.id));
+        EXPECT_EQ(minimizes().back(), window.id.windowID) << "minimized with its flight or without";
+        displays = {{1, Rect(0, 0, 1440, 900)}};
+        destinationPending = false;
+        engine->destination = [this](const ZelmarVekMinimizedWindowID& id, std::uint32_t) {
+            return std::optional(cellOf(id));
+        };
+        engine->destinationIsEligible = nullptr;
+    }
+}
+
+// A restore's image lands on the window's frame: when the window moves under it, it goes.
+TEST_F(MinimizeBatchTest, ARestoreFlightEndsWhenItsWindowMovesMoreThanHalfAPoint) {
+    engine->sourceArtwork = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&) {
+        return std::optional(cellOf(window));
+    };
+    struct Case {
+        const char* name;
+        Rect frame;
+        bool ends;
+    };
+    const std::vector<Case> cases = {
+        {"half a point to the right", Rect(100.5, 80, 640, 400), false},
+        {"more than half a point to the right", Rect(100.6, 80, 640, 400), true},
+        {"more than half a point taller", Rect(100, 80, 640, 400.6), true},
+        {"onto no display", Rect(3000, 80, 640, 400), true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        Snapshot window = open();
+        engine->receiveSnapshots({window});
+        engine->receiveRequest(request(window));
+        settle();
+        clock.advance(1s, executor);
+        settle();
+        ASSERT_TRUE(engine->canRestore(window.id));
+        flights.clear();
+        ASSERT_TRUE(engine->restoreWindows({window.id}, window.id, palette));
+        settle();
+        ASSERT_EQ(flights.size(), 1U);
+        ASSERT_FALSE(flights[0]->durations.empty()) << "flying";
+        window.isMinimized = true;
+        window.frame = test.frame;
+        engine->receiveSnapshots({window});
+        engine->revalidateDestinations();
+        EXPECT_EQ(flights[0]->closed, test.ends);
+        clock.advance(1s, executor);
+        settle();
+        EXPECT_FALSE(engine->operation(window.id));
+        EXPECT_EQ(commands.back(), (Command{false, window.id.windowID})) << "restored with its flight or without";
+    }
+}
+
 TEST_F(MinimizeBatchTest, UnderReduceMotionTheBatchCapturesThumbnailsOnly) {
     reduceMotion = true;
     const Snapshot window = open();

@@ -34,11 +34,16 @@ protected:
 
         ZelmarVekMinimizedWindows::Environment environment{executor, clock};
         environment.capture.permissions = host.permissions.get();
-        environment.tracking.setMinimized = [](bool, const ZelmarVekMinimizedWindowID&, bool,
-                                               std::function<void(bool)> completion) { completion(true); };
+        environment.tracking.setMinimized = [this](bool, const ZelmarVekMinimizedWindowID&, bool,
+                                                   std::function<void(bool)> completion) {
+            completion(restoreConfirms);
+        };
         environment.tracking.focusWindow = [this](const ZelmarVekMinimizedWindowID& window,
                                                   std::function<void(bool)> completion) {
             focused.push_back(window.windowID);
+            if (whileFocusing) {
+                whileFocusing();
+            }
             completion(true);
         };
         environment.attachedDisplays = [] {
@@ -78,6 +83,8 @@ protected:
 
     platform::Pid browser = 0;
     bool activationSucceeds = true;
+    bool restoreConfirms = true;
+    std::function<void()> whileFocusing;
     std::vector<std::uint32_t> focused;
     std::vector<platform::Pid> activated;
     std::shared_ptr<ZelmarVekMinimizedWindows> engine;
@@ -107,6 +114,35 @@ TEST_F(RestoreFocusTest, OnlyTheLaunchThatOwnsTheWindowIsFocusedAndBroughtForwar
         EXPECT_EQ(focused, test.focuses ? std::vector<std::uint32_t>{7} : std::vector<std::uint32_t>{}) << test.name;
         EXPECT_EQ(activated, test.focuses ? std::vector<platform::Pid>{test.pid} : std::vector<platform::Pid>{})
             << test.name;
+    }
+}
+
+TEST_F(RestoreFocusTest, AWindowTheSystemStillShowsMinimizedIsNotFocusedAndItsApplicationStaysBehind) {
+    const ZelmarVekMinimizationWindowSnapshot window = minimizedWindow(browser, browserLaunch());
+    struct Case {
+        const char* name;
+        bool confirms;
+        // The window minimized again while the focus was under way.
+        bool minimizedWhileFocusing;
+        std::vector<std::uint32_t> focuses;
+    };
+    const std::vector<Case> cases = {
+        {"a restore the system does not confirm", false, false, {}},
+        {"a window minimized again while it was focused", true, true, {7}},
+    };
+    for (const Case& test : cases) {
+        focused.clear();
+        activated.clear();
+        restoreConfirms = test.confirms;
+        whileFocusing =
+            test.minimizedWhileFocusing ? std::function<void()>([&] { engine->receiveSnapshots({window}); }) : nullptr;
+        engine->receiveSnapshots({window});
+        executor.runUntilIdle();
+        ASSERT_TRUE(engine->restoreWindows({window.id}, window.id, {})) << test.name;
+        executor.runUntilIdle();
+        EXPECT_EQ(focused, test.focuses) << test.name;
+        EXPECT_TRUE(activated.empty()) << test.name;
+        EXPECT_TRUE(engine->hasRecord(window.id)) << test.name << ": the window keeps its cell";
     }
 }
 

@@ -283,6 +283,42 @@ TEST_F(MinimizedWindowCapturesTest, ACaptureCancelledWhileItsPixelsArePreparedAn
     }));
 }
 
+TEST_F(MinimizedWindowCapturesTest, ARestoreCapturesTheMissingFlightImagesOfItsWindowsAllAtOnce) {
+    engine->stop("test");
+    settle();
+    ZelmarVekMinimizedWindows::Environment environment = makeEnvironment();
+    // Restores fly only where flights can be made; no cell answers here, so none is.
+    environment.makeFlight = [](ZelmarVekMinimizedWindows::FlightRequest) {
+        return std::shared_ptr<ZelmarVekMinimizedWindows::Flight>();
+    };
+    engine = ZelmarVekMinimizedWindows::create(std::move(environment));
+    start();
+    platform::sim::SimWindowOptions options;
+    options.frame = Rect(100, 80, 640, 400);
+    options.style = platform::sim::SimWindowStyle::standard();
+    std::vector<ZelmarVekMinimizationWindowSnapshot> shots;
+    for (int index = 0; index < 3; ++index) {
+        const platform::WindowNumber window = world->windows().open(browser(), options);
+        world->windows().setMinimized(window, true);
+        id = {browser(), std::nullopt, window, Uuid::random()};
+        shots.push_back(minimized());
+    }
+    engine->receiveSnapshots(shots);
+    settle();
+    for (const ZelmarVekMinimizationWindowSnapshot& shot : shots) {
+        ASSERT_TRUE(engine->canRestore(shot.id));
+        ASSERT_FALSE(engine->record(shot.id)->images.animationImage()) << "thumbnails keep no flight image";
+    }
+
+    ASSERT_TRUE(engine->restoreWindows({shots[0].id, shots[1].id, shots[2].id}, shots[0].id, {}));
+    executor.runUntilIdle();
+    EXPECT_EQ(preparation.pendingCount(), 3u) << "every window's picture is taken before any is prepared";
+    settle();
+    for (const ZelmarVekMinimizationWindowSnapshot& shot : shots) {
+        EXPECT_FALSE(engine->operation(shot.id)) << "restored";
+    }
+}
+
 // Palettes redraw a cell only for a real change: a refresh compares the new thumbnail's bytes with
 // the stored ones.
 TEST_F(MinimizedWindowCapturesTest, AHoveredWindowsThumbnailFollowsItsContentAndAnUnchangedOneKeepsItsArtwork) {

@@ -3,6 +3,7 @@
 #include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/faults.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/input/world_keyboard.h"
 #include "platform/sim/input/world_taps.h"
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <future>
 #include <limits>
@@ -47,6 +49,7 @@ protected:
                                                  [this](const ZelmarVekMinimizationRequest& request) {
                                                      const std::lock_guard lock(mutex);
                                                      requests.push_back(request);
+                                                     requestArrived.notify_all();
                                                  },
                                                  [this] {
                                                      const std::lock_guard lock(mutex);
@@ -136,6 +139,7 @@ protected:
     platform::WindowNumber window = 0;
     std::unique_ptr<Tap> tap;
     std::mutex mutex;
+    std::condition_variable requestArrived;
     std::vector<ZelmarVekMinimizationRequest> requests;
     int interceptionFailures = 0;
     std::vector<std::uint32_t> layoutRequests;
@@ -234,6 +238,35 @@ TEST_F(EventTapTest, CommandMTakesTheFocusedWindowByTheLayoutsKey) {
     EXPECT_EQ(sent[0].id.windowID, window);
     EXPECT_EQ(sent[0].frontmostWindowID, sent[0].id);
     onTap([](Tap::Core& core) { EXPECT_FALSE(core.state().gesture.isInProgress()); });
+}
+
+// An application with no focused window to offer is not a failed lookup; other answers are.
+TEST_F(EventTapTest, CommandMWithoutAFocusedWindowToReadPassesAndOnlyRealFailuresAreLogged) {
+    intercept();
+    tap->setKeyboardLayout(readMinimizationKeyboardLayout(*host.keyboardLayouts, std::nullopt));
+    world->input().makeKey(window);
+    settle();
+    struct Case {
+        platform::AXError error;
+        bool logged;
+    };
+    for (const Case& c : {Case{platform::kAXErrorNoValue, false}, Case{platform::kAXErrorCannotComplete, false},
+                          Case{platform::kAXErrorAttributeUnsupported, false}, Case{platform::kAXErrorFailure, true}}) {
+        const LogCapture log;
+        world->faults()
+            .on("Accessibility.copyAttribute", std::to_string(browser()))
+            .fail(Error{"AX", c.error, "", "", {}, {}, {}});
+        world->input().setModifiers(ModifierFlags{ModifierFlags::command});
+        world->input().key(46);
+        world->input().setModifiers(ModifierFlags{});
+        EXPECT_TRUE(takenRequests().empty()) << c.error;
+        const std::vector<std::string> lines = log.messages("windows");
+        const bool failed = std::any_of(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Reading focused window failed") != std::string::npos;
+        });
+        EXPECT_EQ(failed, c.logged) << c.error;
+        world->faults().clear();
+    }
 }
 
 TEST_F(EventTapTest, CommandMFollowsThePassthroughListTheModifiersAndTheCompatibilityPolicy) {
@@ -503,6 +536,24 @@ TEST_F(EventTapTest, AHeldCommandMIsOneRequestAndItsRepeatsAndReleaseAreSwallowe
         });
         EXPECT_EQ(takenRequests().size(), static_cast<std::size_t>(press + 1)) << "one request per press";
     }
+}
+
+TEST_F(EventTapTest, AClickHeldAcrossTheShutdownStillReachesTheOwner) {
+    intercept();
+    world->input().move(buttonPoint(window));
+    world->input().press();
+    tap->shutdown();
+    // The press keeps the tap draining; the release ends the gesture and then the thread.
+    world->input().release();
+    std::unique_lock lock(mutex);
+    // A bound, not a pause: it only ends a run in which the request never comes.
+    ASSERT_TRUE(requestArrived.wait_for(lock, 30s, [this] { return !requests.empty(); }));
+    EXPECT_EQ(requests.size(), 1U);
+    EXPECT_EQ(requests[0].id.windowID, window);
+    lock.unlock();
+    EXPECT_FALSE(minimizesNatively()) << "the click was swallowed";
+    tap.reset();
+    EXPECT_TRUE(world->input().taps().list().empty());
 }
 
 TEST_F(EventTapTest, AfterShutdownCommandsAreDropped) {

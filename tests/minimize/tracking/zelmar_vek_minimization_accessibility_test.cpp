@@ -206,7 +206,9 @@ TEST_F(WindowMonitorTest, RemovingAnApplicationEndsItsWindowsOperationsAndNotifi
     EXPECT_TRUE(lines[1].starts_with("Minimized-window Accessibility: ended, reason=processRemoved, scope=window "
                                      "membership"))
         << lines[1];
-    EXPECT_NE(lines[1].find("retainedWindows=1, retainedOperations=1"), std::string::npos) << lines[1];
+    // The application's five notifications were never registered.
+    EXPECT_NE(lines[1].find("retainedWindows=1, retainedOperations=1, pendingSubscriptions=5"), std::string::npos)
+        << lines[1];
     world->windows().setTitle(number, "Heard by nobody");
     executor.runUntilIdle();
     EXPECT_TRUE(onMonitor([](Monitor&) {}));

@@ -97,7 +97,7 @@ Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinim
             self->animates(batch->style_.restoreDuration) && (!self->prepareTransition || self->prepareTransition());
     }
     if (flies) {
-        co_await batch->prepareImages(weak);
+        co_await prepareImages(batch, weak, *main);
         co_await startFlights(batch, weak);
     }
     // Each window flies and is restored on its own.
@@ -119,25 +119,36 @@ Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinim
     co_await batch->focusPrimary(weak);
 }
 
-Task<void> ZelmarVekMinimizationRestoreBatch::prepareImages(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+Task<void> ZelmarVekMinimizationRestoreBatch::prepareImages(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
+                                                            std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                            Executor& main) {
+    // All at once: the capture queue runs several, and nothing flies before the last is in.
+    std::vector<TaskHandle<void>> captures;
+    for (const ZelmarVekMinimizedWindowID& window : batch->windows_) {
+        captures.push_back(spawn(main, prepareImage(batch, weak, window)));
+    }
+    co_await waitFor(std::move(captures));
+}
+
+Task<void> ZelmarVekMinimizationRestoreBatch::prepareImage(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
+                                                           std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                           ZelmarVekMinimizedWindowID window) {
     using Purpose = ZelmarVekMinimizationImages::Purpose;
-    for (const ZelmarVekMinimizedWindowID& window : windows_) {
-        // The engine is not held while the capture runs: it owns the batch's task.
-        std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capture;
-        if (const auto engine = current(weak); engine && isCurrent(*engine, window)) {
-            const auto snapshot = engine->snapshots_.find(window);
-            if (hasAnimationImage(*engine, window) || snapshot == engine->snapshots_.end()) {
-                continue;
-            }
-            // The window server's image first: the window is minimized.
-            capture.emplace(engine->captureJobs_->captureImages(snapshot->second, Purpose::animation, false));
-        } else {
-            continue;
+    // The engine is not held while the capture runs: it owns the batch's task.
+    std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capture;
+    if (const auto engine = batch->current(weak); engine && batch->isCurrent(*engine, window)) {
+        const auto snapshot = engine->snapshots_.find(window);
+        if (batch->hasAnimationImage(*engine, window) || snapshot == engine->snapshots_.end()) {
+            co_return;
         }
-        const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capture);
-        if (const auto engine = current(weak); engine && prepared && isCurrent(*engine, window)) {
-            engine->applyCapturedImages(*prepared, window, true);
-        }
+        // The window server's image first: the window is minimized.
+        capture.emplace(engine->captureJobs_->captureImages(snapshot->second, Purpose::animation, false));
+    } else {
+        co_return;
+    }
+    const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capture);
+    if (const auto engine = batch->current(weak); engine && prepared && batch->isCurrent(*engine, window)) {
+        engine->applyCapturedImages(*prepared, window, true);
     }
 }
 
@@ -226,7 +237,7 @@ ZelmarVekMinimizationRestoreBatch::buildFlights(ZelmarVekMinimizedWindows& engin
         if (!made) {
             continue;
         }
-        engine.flights_.add(window, made);
+        engine.flights_.add(window, made, std::nullopt, *target);
         departures.push_back({window, source->instanceID, std::move(made)});
     }
     return departures;
@@ -307,9 +318,17 @@ platform::RunningApplicationRef launchOwning(const platform::RunningApplications
 
 } // namespace
 
+bool ZelmarVekMinimizationRestoreBatch::primaryIsRestored(const ZelmarVekMinimizedWindows& engine) const {
+    const auto snapshot = engine.snapshots_.find(primary_);
+    return snapshot != engine.snapshots_.end() && !snapshot->second.isMinimized;
+}
+
 Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
     platform::RunningApplications* applications = nullptr;
-    if (const auto self = current(weak); self && primary_.processIdentifier != self->environment_.ownProcess) {
+    if (const auto self = current(weak); !self || !primaryIsRestored(*self)) {
+        // Focusing a window the system still shows minimized would bring only its application forward.
+        co_return;
+    } else if (primary_.processIdentifier != self->environment_.ownProcess) {
         applications = self->environment_.runningApplications;
         if (applications && !launchOwning(*applications, primary_)) {
             co_return;
@@ -320,7 +339,8 @@ Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<ZelmarV
     };
     const bool focused = co_await withCheckedContinuation<bool>(focus);
     const auto again = current(weak);
-    if (!focused || !again || again->latestRestoreRequest_ != token_ || !again->environment_.activateApplication) {
+    if (!focused || !again || again->latestRestoreRequest_ != token_ || currentTaskIsCancelled() ||
+        !primaryIsRestored(*again) || !again->environment_.activateApplication) {
         co_return;
     }
     const platform::RunningApplicationRef owner = applications ? launchOwning(*applications, primary_) : nullptr;

@@ -2,12 +2,13 @@
 
 // ZelmarVekMinimizationRestoreBatch: the windows one restore request takes out of a palette, under
 // one token. When the palette's style flies restores (and Reduce Motion is off), the batch first
-// captures an image for each window that has none, then, holding the restore gate, waits at most a
-// second for the palettes' restore layout, sets up a flight from each cell back onto its window,
-// waits (briefly) until those images are on screen, hides the cells' artwork under them and starts
-// the layout that takes the cells away. Each
-// window then flies and is restored through window tracking, each on its own; when the batch is
-// still the latest request it focuses the primary window and activates its application.
+// captures an image for each window that has none, all at once, then, holding the restore gate,
+// waits at most a second for the palettes' restore layout, sets up a flight from each cell back
+// onto its window, waits (briefly) until those images are on screen, hides the cells' artwork
+// under them and starts the layout that takes the cells away. Each window then flies and is
+// restored through window tracking, each on its own; when the batch is still the latest request
+// it focuses the primary window and activates its application, but only once the system reports
+// that window restored.
 // - A window without an image, without its cell in the palette or with a frame on no display is
 //   restored without a flight; so is every window when the layout does not settle in time.
 // - The gate is held only while the flights are set up, and released once on every path.
@@ -52,7 +53,11 @@ private:
     bool hasAnimationImage(const ZelmarVekMinimizedWindows& engine, const ZelmarVekMinimizedWindowID& window) const;
     // Some window that could fly still waits for the palettes' restore layout.
     bool layoutIsPending(const ZelmarVekMinimizedWindows& engine) const;
-    Task<void> prepareImages(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+    // Captures the flight image of every window that has none, all at once.
+    static Task<void> prepareImages(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
+                                    std::weak_ptr<ZelmarVekMinimizedWindows> weak, Executor& main);
+    static Task<void> prepareImage(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
+                                   std::weak_ptr<ZelmarVekMinimizedWindows> weak, ZelmarVekMinimizedWindowID window);
     // Sets up the flights back onto the windows under the restore gate.
     static Task<void> startFlights(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
                                    std::weak_ptr<ZelmarVekMinimizedWindows> weak);
@@ -68,6 +73,8 @@ private:
     void startLayout(ZelmarVekMinimizedWindows& engine, const std::vector<Departure>& departures) const;
     static Task<void> restoreWindow(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
                                     std::weak_ptr<ZelmarVekMinimizedWindows> weak, ZelmarVekMinimizedWindowID window);
+    // The system reports the primary window back from its minimized state.
+    bool primaryIsRestored(const ZelmarVekMinimizedWindows& engine) const;
     Task<void> focusPrimary(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
 
     std::vector<ZelmarVekMinimizedWindowID> windows_;

@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -194,6 +195,28 @@ TEST_F(WindowTrackingCompositionTest, TheProgramsOwnMinimizedWindowsAreShownAgai
     EXPECT_EQ(test_support::frontPermissionWindow(), nullptr) << "no permission is asked for the program's own windows";
     EXPECT_TRUE(world->calls().named("Application.yieldActivation").empty());
     EXPECT_EQ(world->calls().named("Application.activate").size(), 1U) << "the program comes forward";
+}
+
+TEST_F(WindowTrackingCompositionTest, AnApplicationWithoutANameIsNamedByItsBundleIdentifierOrAsAnApplication) {
+    grantAccessibility();
+    world->apps().process(browser())->localizedName.reset();
+    const platform::Pid program = world->apps().launchProgram({"", "/usr/bin/wine", {}});
+    launch();
+    executor.runUntilIdle();
+    const std::vector<platform::WindowNumber> browsers = openMinimizedBrowserWindows(1);
+    const std::vector<platform::WindowNumber> programs = test_support::openMinimizedWindows(*world, program, 1);
+    finishEffects();
+    const auto nameOf = [&](platform::WindowNumber number) -> std::optional<std::string> {
+        for (const ZelmarVekMinimizationWindowSnapshot& shot : components().windowTracking->snapshots()) {
+            if (shot.id.windowID == number && shot.isMinimized) {
+                return shot.application.name;
+            }
+        }
+        return std::nullopt;
+    };
+    test_support::runUntil(executor, [&] { return nameOf(browsers[0]) && nameOf(programs[0]); });
+    EXPECT_EQ(nameOf(browsers[0]), "com.example.Browser");
+    EXPECT_EQ(nameOf(programs[0]), "Application");
 }
 
 TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnceTrustedAndPublishesTheWindows) {

@@ -297,7 +297,8 @@ void WindowTracking::runningApplicationsChanged() {
         }
         byProcess[record->processIdentifier] = record;
         applications.push_back(
-            {record->processIdentifier, record->launchDate, record->localizedName.value_or(""),
+            {record->processIdentifier, record->launchDate,
+             ZelmarVekMinimizationApplication::nameOf(record->localizedName, record->bundleIdentifier),
              record->bundlePath ? std::optional(Url::fileURL(record->bundlePath->string())) : std::nullopt,
              record->bundleIdentifier});
     }
