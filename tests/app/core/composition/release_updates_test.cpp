@@ -58,9 +58,9 @@ std::string releaseFeed(const std::filesystem::path& folder) {
 class ReleaseUpdatesTest : public ::testing::Test {
 protected:
     platform::BundleInfo bundle(const std::string& feedURL, const std::string& key) {
-        return releaseBundle(folder, feedURL, key);
+        return releaseBundle(folder.path(), feedURL, key);
     }
-    std::string feed() { return releaseFeed(folder); }
+    std::string feed() { return releaseFeed(folder.path()); }
 
     test_support::TemporaryFolder folder;
     std::shared_ptr<TransientDefaultsBackend> defaults = std::make_shared<TransientDefaultsBackend>();
