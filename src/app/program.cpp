@@ -11,6 +11,7 @@
 #include "platform/linux/processes/local_crash_reporter.h"
 #include "platform/linux/processes/process_memory.h"
 #include "platform/qt/windows/panel.h"
+#include "ui/views/disabled_reasons.h"
 
 #include "foundation/atomic_file.h"
 #include "foundation/logging/loggers.h"
@@ -130,6 +131,8 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
     quitAction_.installEventFilter(quitKeyWatcher_.get());
     unfocusedQuitKeyWatcher_ = std::make_unique<UnfocusedQuitKeyWatcher>(quitAction_, quitByKey_);
     QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
+    controlTooltips_ = std::make_unique<ui::ControlTooltips>();
+    QCoreApplication::instance()->installEventFilter(controlTooltips_.get());
     quitSignals_ = std::make_unique<ProgramSignals>([this](const char* signalName) { quit(signalName); },
                                                     [this] { reportFramesPainted(); },
                                                     quitWatchdog_ ? quitWatchdog_->alarmDescriptor() : -1);

@@ -130,6 +130,8 @@ private:
     bool quitByKey_ = false;
     std::unique_ptr<QObject> quitKeyWatcher_;
     std::unique_ptr<QObject> unfocusedQuitKeyWatcher_;
+    // Shows the reasons of disabled controls and the help of enabled ones when hovered.
+    std::unique_ptr<QObject> controlTooltips_;
     std::unique_ptr<ProgramSignals> quitSignals_;
     std::unique_ptr<AppHost> appHost_;
     std::shared_ptr<AppQueues> queues_;

@@ -9,9 +9,11 @@
 #include "editor/sheets/application_list_sheet.h"
 #include "editor/widgets/switch_toggle.h"
 
+#include <QHelpEvent>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>
+#include <QToolTip>
 
 #include <QTimer>
 
@@ -69,6 +71,19 @@ TEST_F(ProgramSettingsWindowTest, OpenAtLoginWritesTheAutostartEntryAndHidingThe
     EXPECT_FALSE(program.delegate()->controller()->store().global().openAtLogin);
     quit();
     EXPECT_NE(dockAutohide(), PlistValue(true)) << "the Dock is given back at quit";
+}
+
+TEST_F(ProgramSettingsWindowTest, TheDisabledLoginSwitchOfADevelopmentBuildShowsItsReasonWhenHovered) {
+    ASSERT_TRUE(program.start().has_value());
+    editor::SwitchToggle& login = *openSettings().general().loginSwitch();
+    ASSERT_FALSE(login.isEnabled());
+
+    const QPoint centre = login.rect().center();
+    QHelpEvent hover(QEvent::ToolTip, centre, login.mapToGlobal(centre));
+    QCoreApplication::sendEvent(&login, &hover);
+    EXPECT_EQ(QToolTip::text(), QStringLiteral("Development builds cannot open at login"));
+    QToolTip::hideText();
+    quit();
 }
 
 TEST_F(ProgramSettingsWindowTest, EditOpensThePassthroughSheetOverTheSettingsWindowBoundToTheStoredList) {

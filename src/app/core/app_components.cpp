@@ -463,7 +463,12 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     } else {
         const platform::BundleInfo bundle = host.systemInfo->mainBundle();
         c.updater = settings::ZelmarVekUpdater::create(
-            bundle.identifierOrDevelopment(), c.userDefaults, [](std::optional<std::string>) {},
+            bundle.identifierOrDevelopment(), c.userDefaults,
+            [dock = host.dock](std::optional<std::string> badge) {
+                if (dock) {
+                    dock->setOwnTileBadgeLabel(std::move(badge));
+                }
+            },
             bundle.identifierOrDevelopment() == platform::kReleaseBundleIdentifier
                 ? releaseUpdaterFactory(bundle, host.alerts)
                 : platform::UpdaterControllerFactory{});

@@ -15,10 +15,10 @@
 #include <QDoubleSpinBox>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
 #include <QSignalBlocker>
-#include <QSpinBox>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -26,6 +26,8 @@
 namespace zelmar::settings {
 
 namespace {
+
+constexpr int kPollingFieldWidth = 40;
 
 QString text(std::string_view key) {
     return QString::fromStdString(localizedString(key));
@@ -332,17 +334,18 @@ AdvancedSettingsTab::AdvancedSettingsTab(const SettingsServices& services, QWidg
         store([on](GlobalSettings& global) { global.usePrivateLaunchServicesApplicationMonitoring = !on; });
     });
 
-    const auto intervalField = [this](const QString& name, int minimum) {
-        auto* field = new QSpinBox(this);
-        field->setAccessibleName(name);
-        field->setRange(minimum, 60);
-        field->setSingleStep(1);
-        field->setGroupSeparatorShown(false);
-        field->setAlignment(Qt::AlignRight);
-        field->setFixedWidth(60);
+    // The field takes any whole number, so that the setting's binding clamps it (and says so); only
+    // the stepper stops at the ends of the range.
+    const auto intervalField = [this](const QString& name, const QString& stepperName, double minimum) {
+        constexpr double kTypedLimit = 1e9;
+        auto* field = new editor::AppearanceValueField(name, {-kTypedLimit, kTypedLimit}, {}, this);
+        field->stepper()->setAccessibleName(stepperName);
+        field->setStepping(1, {minimum, 60});
+        field->field()->setFixedWidth(kPollingFieldWidth);
+        field->unitLabel()->hide();
         return field;
     };
-    dockPolling_ = intervalField(text("Dock polling interval"), 1);
+    dockPolling_ = intervalField(text("Dock polling interval"), text("Dock polling interval in seconds"), 1);
     QWidget* dockRow = titledRow(text("Dock polling interval") + text(" (in seconds)"),
                                  text("Dock polling is active only if notification badges or Handoff support is "
                                       "enabled."),
@@ -350,20 +353,24 @@ AdvancedSettingsTab::AdvancedSettingsTab(const SettingsServices& services, QWidg
     new editor::InitialFocusCatcher(dockRow);
     offerHelp(*dockRow, services, "dock-polling-interval");
     section->addRow(dockRow);
-    QObject::connect(dockPolling_, &QSpinBox::valueChanged, this, [&services](int seconds) {
-        services.setGlobal(writingDockPollingInterval(services.global(), seconds));
-    });
+    dockPolling_->onValueChanged = [&services](double seconds) {
+        services.setGlobal(writingDockPollingInterval(services.global(), static_cast<std::int64_t>(seconds)));
+    };
+    offerHelp(*dockPolling_->stepper(), services, "dock-polling-interval");
 
-    minimizedPolling_ = intervalField(text("Minimized window polling interval"), 0);
+    minimizedPolling_ = intervalField(text("Minimized window polling interval"),
+                                      text("Minimized window polling interval in seconds"), 0);
     QWidget* minimizedRow = titledRow(text("Minimized window polling interval") + text(" (in seconds)"),
                                       text("The time between minimized window thumbnail refreshes, active only while "
                                            "palettes contain minimized windows."),
                                       minimizedPolling_);
     offerHelp(*minimizedRow, services, "minimized-window-polling-interval");
     section->addRow(minimizedRow);
-    QObject::connect(minimizedPolling_, &QSpinBox::valueChanged, this, [&services](int seconds) {
-        services.setGlobal(writingMinimizedWindowPollingInterval(services.global(), seconds));
-    });
+    minimizedPolling_->onValueChanged = [&services](double seconds) {
+        services.setGlobal(
+            writingMinimizedWindowPollingInterval(services.global(), static_cast<std::int64_t>(seconds)));
+    };
+    offerHelp(*minimizedPolling_->stepper(), services, "minimized-window-polling-interval");
 
     passthroughEdit_ = new QPushButton(text("Edit…"));
     passthroughEdit_->setAccessibleName(text("Edit Command-M passthrough applications"));
@@ -402,8 +409,7 @@ void AdvancedSettingsTab::update(const GlobalSettings& global) {
     publicAPIs_->setCheckedQuietly(!global.usePrivateLaunchServicesApplicationMonitoring);
     for (const auto& [field, value] : {std::pair{dockPolling_, global.dockPollingIntervalSeconds},
                                        std::pair{minimizedPolling_, global.minimizedWindowPollingIntervalSeconds}}) {
-        const QSignalBlocker blocker(field);
-        field->setValue(static_cast<int>(value));
+        field->setShownValue(static_cast<double>(value));
     }
     if (passthroughSheet_) {
         passthroughSheet_->listEditor()->refresh();

@@ -18,6 +18,7 @@
 #include "settings/window/settings_services.h"
 
 #include "editor/sheets/application_list_sheet.h"
+#include "editor/widgets/appearance/appearance_value_field.h"
 
 #include <QPointer>
 #include <QWidget>
@@ -28,7 +29,6 @@ class QLabel;
 class QLineEdit;
 class QListWidget;
 class QPushButton;
-class QSpinBox;
 class QDoubleSpinBox;
 
 namespace zelmar::editor {
@@ -101,8 +101,8 @@ public:
     void update(const GlobalSettings& global);
 
     editor::SwitchToggle* publicAPIsSwitch() const { return publicAPIs_; }
-    QSpinBox* dockPollingField() const { return dockPolling_; }
-    QSpinBox* minimizedPollingField() const { return minimizedPolling_; }
+    editor::AppearanceValueField* dockPollingField() const { return dockPolling_; }
+    editor::AppearanceValueField* minimizedPollingField() const { return minimizedPolling_; }
     QPushButton* passthroughEditButton() const { return passthroughEdit_; }
     // The open passthrough sheet; none while it is closed.
     editor::ApplicationListSheet* passthroughSheet() const { return passthroughSheet_; }
@@ -114,8 +114,8 @@ private:
 
     const SettingsServices& services_;
     editor::SwitchToggle* publicAPIs_ = nullptr;
-    QSpinBox* dockPolling_ = nullptr;
-    QSpinBox* minimizedPolling_ = nullptr;
+    editor::AppearanceValueField* dockPolling_ = nullptr;
+    editor::AppearanceValueField* minimizedPolling_ = nullptr;
     QPushButton* passthroughEdit_ = nullptr;
     QPointer<editor::ApplicationListSheet> passthroughSheet_;
     editor::SwitchToggle* fullFolder_ = nullptr;

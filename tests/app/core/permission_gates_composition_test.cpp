@@ -2,9 +2,14 @@
 #include "support/app/permission_windows.h"
 #include "support/foundation/run_for.h"
 
+#include "settings/minimized/zelmar_vek_minimized_windows_enable_coordinator.h"
+#include "settings/permissions/zelmar_vek_permissions_model.h"
+
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_windows.h"
+
+#include "foundation/async/spawn.h"
 
 #include <gtest/gtest.h>
 
@@ -117,6 +122,20 @@ TEST_F(PermissionGatesCompositionTest, ATestHostGetsTheDisabledDockBadgeAccess) 
     executor.runUntilIdle();
     EXPECT_FALSE(components().dockBadgeMonitor->isObservingChanges());
     EXPECT_TRUE(components().dockBadgeMonitor->badgeLabelsByBundleIdentifier().empty());
+}
+
+// The default simulated Mac grants everything: the automation targets are there to be asked.
+TEST_F(PermissionGatesCompositionTest, TheSettingsPermissionsReadGrantedOnTheDefaultSimulatedMac) {
+    launch();
+    const std::shared_ptr<settings::ZelmarVekPermissionsModel> model =
+        components().minimizedWindowsEnableCoordinator->sharedPermissionsModel();
+    const TaskHandle<void> refresh = spawn(executor, model->refresh(true));
+    executor.runUntilIdle();
+
+    for (const settings::ZelmarVekPermission permission : settings::kAllPermissions) {
+        EXPECT_EQ(model->status(permission), settings::ZelmarVekPermissionStatus::granted)
+            << settings::rawValue(permission);
+    }
 }
 
 } // namespace

@@ -25,9 +25,10 @@
 #include <QCoreApplication>
 #include <QDoubleSpinBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
-#include <QSpinBox>
 #include <QTabBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -225,22 +226,53 @@ TEST_F(SettingsViewTest, AReservingPaletteLocksTheDockSwitchesAndAFailureOffersR
     EXPECT_EQ(retries, 1);
 }
 
-TEST_F(SettingsViewTest, AdvancedBindingsClampThePollingIntervals) {
+TEST_F(SettingsViewTest, AdvancedPollingFieldsTakeTypedValuesThatTheBindingsClamp) {
+    AdvancedSettingsTab& tab = view().advanced();
+    const auto type = [](editor::AppearanceValueField& field, const QString& text) {
+        field.field()->setText(text);
+        field.field()->setModified(true);
+        Q_EMIT field.field()->editingFinished();
+        settle();
+    };
     const struct {
-        std::int64_t typed;
+        QString typed;
         std::int64_t dock;
         std::int64_t minimized;
-    } cases[] = {{0, 1, 0}, {-4, 1, 0}, {500, 60, 60}, {30, 30, 30}};
+    } cases[] = {{QStringLiteral("0"), 1, 0},
+                 {QStringLiteral("-4"), 1, 0},
+                 {QStringLiteral("500"), 60, 60},
+                 {QStringLiteral("90"), 60, 60},
+                 {QStringLiteral("30"), 30, 30}};
     for (const auto& c : cases) {
-        EXPECT_EQ(writingDockPollingInterval({}, c.typed).dockPollingIntervalSeconds, c.dock) << c.typed;
-        EXPECT_EQ(writingMinimizedWindowPollingInterval({}, c.typed).minimizedWindowPollingIntervalSeconds, c.minimized)
-            << c.typed;
+        GlobalSettings start = global.get();
+        start.dockPollingIntervalSeconds = 7;
+        start.minimizedWindowPollingIntervalSeconds = 7;
+        global.set(start);
+        settle();
+        type(*tab.dockPollingField(), c.typed);
+        type(*tab.minimizedPollingField(), c.typed);
+        EXPECT_EQ(global.get().dockPollingIntervalSeconds, c.dock) << c.typed.toStdString();
+        EXPECT_EQ(global.get().minimizedWindowPollingIntervalSeconds, c.minimized) << c.typed.toStdString();
+        EXPECT_EQ(tab.minimizedPollingField()->field()->text(), QString::number(c.minimized))
+            << "the field shows what was stored";
     }
     const std::vector<std::string> lines = log.messages("storage");
-    EXPECT_NE(
-        std::find(lines.begin(), lines.end(), "Minimized window polling interval 500 is outside 0...60, clamping"),
-        lines.end());
+    for (const char* line : {"Minimized window polling interval 500 is outside 0...60, clamping",
+                             "Minimized window polling interval -4 is outside 0...60, clamping"}) {
+        EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
+    }
 
+    // The steppers stop at the ends of the ranges.
+    type(*tab.dockPollingField(), QStringLiteral("1"));
+    tab.dockPollingField()->stepper()->downButton()->click();
+    type(*tab.minimizedPollingField(), QStringLiteral("60"));
+    tab.minimizedPollingField()->stepper()->upButton()->click();
+    settle();
+    EXPECT_EQ(global.get().dockPollingIntervalSeconds, 1);
+    EXPECT_EQ(global.get().minimizedWindowPollingIntervalSeconds, 60);
+}
+
+TEST_F(SettingsViewTest, AdvancedSwitchesAndThePassthroughSheetEditTheStoredSettings) {
     AdvancedSettingsTab& advanced = view().advanced();
     GlobalSettings usingPrivate = global.get();
     usingPrivate.usePrivateLaunchServicesApplicationMonitoring = true;

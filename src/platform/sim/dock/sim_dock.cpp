@@ -35,6 +35,11 @@ bool SimDock::pressHandoffItem() {
     return world_.permissions().isGranted(Permission::accessibility) && world_.dock().pressHandoffItem();
 }
 
+void SimDock::setOwnTileBadgeLabel(std::optional<std::string> label) {
+    world_.calls().record("Dock", "setOwnTileBadgeLabel", {label.value_or("")});
+    world_.dock().setStatusLabel(world_.mainBundle().identifierOrDevelopment(), label.value_or(""));
+}
+
 Signal<>& SimDock::changed() {
     return world_.dock().changed();
 }

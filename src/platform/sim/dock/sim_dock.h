@@ -2,6 +2,7 @@
 
 // SimDock: the Dock facility of the simulated Mac, a view of WorldDock's tiles, their status labels
 // and its Handoff item, behind the World's Accessibility trust. Calls are logged as "Dock.<name>".
+// The program's own badge is the status label of the main bundle's identifier.
 
 #include "platform/dock/dock.h"
 
@@ -16,6 +17,7 @@ public:
     std::map<std::string, std::string> statusLabels() const override;
     std::optional<HandoffItem> handoffItem() const override;
     bool pressHandoffItem() override;
+    void setOwnTileBadgeLabel(std::optional<std::string> label) override;
     Signal<>& changed() override;
 
 private:

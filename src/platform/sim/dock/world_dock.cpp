@@ -313,6 +313,11 @@ void WorldDock::setStatusLabel(const std::string& bundleIdentifier, std::string 
     world_.post(changed_);
 }
 
+std::string WorldDock::statusLabel(const std::string& bundleIdentifier) const {
+    const auto found = statusLabels_.find(bundleIdentifier);
+    return found == statusLabels_.end() ? std::string() : found->second;
+}
+
 void WorldDock::setHandoffItem(std::optional<SimHandoffItem> item) {
     handoffItem_ = std::move(item);
     world_.post(changed_);

@@ -124,6 +124,8 @@ public:
     void setPersistentApps(std::vector<std::string> bundleIdentifiers);
     // An empty label takes the tile's label away.
     void setStatusLabel(const std::string& bundleIdentifier, std::string label);
+    // Empty when the application carries no label.
+    std::string statusLabel(const std::string& bundleIdentifier) const;
     void setHandoffItem(std::optional<SimHandoffItem> item);
     const std::optional<SimHandoffItem>& handoffItem() const { return handoffItem_; }
     // False when no Handoff item is offered.

@@ -1,5 +1,7 @@
 #include "app/core/composition/release_updates.h"
 
+#include "app/core/app_components.h"
+
 #include "settings/updates/zelmar_vek_updater.h"
 
 #include "store/defaults/defaults_backend.h"
@@ -7,6 +9,9 @@
 #include "foundation/base64.h"
 #include "foundation/plist/property_list.h"
 
+#include "platform/sim/dock/world_dock.h"
+
+#include "support/app/app_core_fixture.h"
 #include "support/platform/ed25519_test_vector.h"
 #include "support/temporary_folder.h"
 
@@ -17,38 +22,45 @@
 namespace zelmar::app {
 namespace {
 
+// A release bundle in `folder` whose Info.plist names `feedURL` and the test vector's key.
+platform::BundleInfo releaseBundle(const std::filesystem::path& folder, const std::string& feedURL,
+                                   const std::string& key) {
+    const std::filesystem::path path = folder / "ZelmarVek.app";
+    std::filesystem::create_directories(path / "Contents");
+    PlistDictionary info;
+    info.set("CFBundleIdentifier", PlistValue("co.orvento.ZelmarVek"));
+    info.set(std::string(kUpdateFeedURLKey), PlistValue(feedURL));
+    info.set(std::string(kUpdatePublicKeyKey), PlistValue(key));
+    EXPECT_TRUE(writePlistFile(path / "Contents" / "Info.plist", PlistValue(info), PlistFormat::xml).has_value());
+    return platform::BundleInfo::fromInfoDictionary(path, PlistValue(info));
+}
+
+// The scripted feed in `folder`: one signed release item and one unsigned newer one.
+std::string releaseFeed(const std::filesystem::path& folder) {
+    std::ofstream(folder / "good.zip", std::ios::binary) << test_support::kEd25519SignedByte;
+    std::ofstream(folder / "newer.zip", std::ios::binary) << test_support::kEd25519SignedByte;
+    PlistArray items;
+    for (const auto& [version, archive, signature] :
+         {std::tuple{"200", "good.zip", test_support::kEd25519Signature},
+          std::tuple{"300", "newer.zip", std::vector<std::uint8_t>(64, 0)}}) {
+        PlistDictionary item;
+        item.set("version", PlistValue(version));
+        item.set("shortVersion", PlistValue(std::string(version, 1) + ".0"));
+        item.set("archive", PlistValue(archive));
+        item.set("length", PlistValue(std::int64_t{1}));
+        item.set("signature", PlistValue(base64Encode(signature)));
+        items.push_back(PlistValue(std::move(item)));
+    }
+    EXPECT_TRUE(writePlistFile(folder / "feed.plist", PlistValue(items), PlistFormat::xml).has_value());
+    return "file://" + (folder / "feed.plist").string();
+}
+
 class ReleaseUpdatesTest : public ::testing::Test {
 protected:
-    // A release bundle whose Info.plist names `feedURL` and the test vector's key.
     platform::BundleInfo bundle(const std::string& feedURL, const std::string& key) {
-        const std::filesystem::path path = folder / "ZelmarVek.app";
-        std::filesystem::create_directories(path / "Contents");
-        PlistDictionary info;
-        info.set("CFBundleIdentifier", PlistValue("co.orvento.ZelmarVek"));
-        info.set(std::string(kUpdateFeedURLKey), PlistValue(feedURL));
-        info.set(std::string(kUpdatePublicKeyKey), PlistValue(key));
-        EXPECT_TRUE(writePlistFile(path / "Contents" / "Info.plist", PlistValue(info), PlistFormat::xml).has_value());
-        return platform::BundleInfo::fromInfoDictionary(path, PlistValue(info));
+        return releaseBundle(folder.path(), feedURL, key);
     }
-    // The scripted feed: one signed release item and one unsigned newer one.
-    std::string feed() {
-        std::ofstream(folder / "good.zip", std::ios::binary) << test_support::kEd25519SignedByte;
-        std::ofstream(folder / "newer.zip", std::ios::binary) << test_support::kEd25519SignedByte;
-        PlistArray items;
-        for (const auto& [version, archive, signature] :
-             {std::tuple{"200", "good.zip", test_support::kEd25519Signature},
-              std::tuple{"300", "newer.zip", std::vector<std::uint8_t>(64, 0)}}) {
-            PlistDictionary item;
-            item.set("version", PlistValue(version));
-            item.set("shortVersion", PlistValue(std::string(version, 1) + ".0"));
-            item.set("archive", PlistValue(archive));
-            item.set("length", PlistValue(std::int64_t{1}));
-            item.set("signature", PlistValue(base64Encode(signature)));
-            items.push_back(PlistValue(std::move(item)));
-        }
-        EXPECT_TRUE(writePlistFile(folder / "feed.plist", PlistValue(items), PlistFormat::xml).has_value());
-        return "file://" + (folder / "feed.plist").string();
-    }
+    std::string feed() { return releaseFeed(folder.path()); }
 
     test_support::TemporaryFolder folder;
     std::shared_ptr<TransientDefaultsBackend> defaults = std::make_shared<TransientDefaultsBackend>();
@@ -87,6 +99,28 @@ TEST_F(ReleaseUpdatesTest, ABundleWithoutAUsableFeedOrKeyGetsNoFramework) {
     EXPECT_TRUE(releaseUpdaterFactory(
         bundle("http://updates.example/feed", base64Encode(test_support::kEd25519PublicKey)), nullptr))
         << "the scheme is refused when the feed is read, with its message";
+}
+
+// The composed updater of a release build badges the program's own tile in the simulated Dock.
+class ReleaseUpdatesCompositionTest : public AppCoreTest {
+protected:
+    void SetUp() override {
+        mainBundle =
+            releaseBundle(folder.path(), releaseFeed(folder.path()), base64Encode(test_support::kEd25519PublicKey));
+        AppCoreTest::SetUp();
+        launch();
+    }
+
+    test_support::TemporaryFolder folder;
+};
+
+TEST_F(ReleaseUpdatesCompositionTest, AScheduledCheckBadgesTheProgramsTileInTheDock) {
+    const std::shared_ptr<settings::ZelmarVekUpdater>& updater = components().updater;
+    updater->setAutomaticallyChecksForUpdates(true);
+    updater->start();
+    executor.runUntilIdle();
+
+    EXPECT_EQ(world->dock().statusLabel("co.orvento.ZelmarVek"), "1");
 }
 
 } // namespace
