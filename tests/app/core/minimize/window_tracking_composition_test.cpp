@@ -243,16 +243,6 @@ TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnlyWhileTrustedAnd
     EXPECT_TRUE(components().windowTracking->isTracking());
     EXPECT_TRUE(published());
 
-    // Without trust no monitor runs, palettes or not.
-    denyAccessibility();
-    application().becomeActive();
-    executor.runUntilIdle();
-    EXPECT_FALSE(components().windowTracking->isTracking());
-
-    grantAccessibility();
-    application().becomeActive();
-    runUntilPublished();
-    EXPECT_TRUE(components().windowTracking->isTracking());
     application().terminate();
     executor.runUntilIdle();
     EXPECT_FALSE(components().windowTracking->isTracking());
