@@ -79,6 +79,9 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
     }
     if (monitoring_.begin(reason)) {
         observers_.install();
+        if (environment_.tracking.beginMonitoring) {
+            environment_.tracking.beginMonitoring(monitoring_.epoch());
+        }
         if (environment_.tracking.snapshots) {
             receiveSnapshots(environment_.tracking.snapshots());
         }
@@ -133,6 +136,10 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     if (environment_.tracking.configureInterception) {
         environment_.tracking.configureInterception(
             {ZelmarVekMinimizationCompatibility::Policy::none(), ZelmarVekMinimizationCommandMPolicy::make({}), false});
+    }
+    // Commands sent above still reach the windows: the monitor runs what it was given before its stop.
+    if (environment_.tracking.endMonitoring) {
+        environment_.tracking.endMonitoring();
     }
     ownWindows_.clear();
     observers_.remove();

@@ -111,6 +111,9 @@ public:
         std::function<void(const ZelmarVekMinimizedWindowID&, std::function<void(bool)>)> focusWindow;
         std::function<void(const Interception&)> configureInterception;
         std::function<void(const ZelmarVekMinimizationKeyboardLayout&)> setKeyboardLayout;
+        // Tracking follows windows only within a monitoring period, which begins with its epoch.
+        std::function<void(std::uint64_t epoch)> beginMonitoring;
+        std::function<void()> endMonitoring;
         // The windows tracking last published, read when monitoring starts.
         std::function<std::vector<ZelmarVekMinimizationWindowSnapshot>()> snapshots;
         // The program's own windows and its key window, for the tap's gestures on them.

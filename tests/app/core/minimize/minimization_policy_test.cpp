@@ -1,5 +1,7 @@
 #include "support/app/minimization_fixture.h"
 
+#include "minimize/tracking/zelmar_vek_minimization_accessibility.h"
+
 #include "platform/sim/apps/sim_workspace.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/faults.h"
@@ -18,10 +20,13 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zelmar::app {
 namespace {
+
+using namespace std::chrono_literals;
 
 constexpr const char* kTapFailure = "The active minimization event tap could not be created.";
 
@@ -200,14 +205,87 @@ TEST_F(MinimizationPolicyTest, APermissionGrantedWhileTheProgramStaysBehindStart
     application().becomeActive();
     executor.runUntilIdle();
     showMinimizedWindows([](PaletteConfiguration& p) { p.displayMode = PaletteDisplayMode::everyDisplay; });
+    // Whatever the launch set going (the Dock's restarts and their notices) is over before the answer.
+    test_support::runFor(executor, clock, 10s);
     ASSERT_EQ(reason(), "permissionsUnavailable");
+    ASSERT_EQ(settings().statusMessage(),
+              std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
 
-    // The answer to the system's question comes while another application is in front.
+    // The answer to the system's question comes while another application is in front: the read
+    // alone moves the decision, and with it the Dock's takeover and the status text.
     world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
     settings().refreshPermissions();
+    executor.runUntilIdle();
+    EXPECT_NE(reason(), "permissionsUnavailable");
+    EXPECT_TRUE(coordinator().state() && coordinator().state()->hasPermissions);
+    EXPECT_NE(settings().statusMessage(),
+              std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
     runUntil([&] { return reason() == "ready"; });
     EXPECT_EQ(reason(), "ready");
     EXPECT_TRUE(coordinator().service().isEnabled());
+    EXPECT_TRUE(dockValue("minimize-to-application")) << "the Dock's effect is taken over";
+    EXPECT_FALSE(settings().statusMessage());
+
+    // Losing a permission, read the same way, suspends minimizing at once.
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, false);
+    settings().refreshPermissions();
+    executor.runUntilIdle();
+    EXPECT_EQ(reason(), "permissionsUnavailable");
+    EXPECT_FALSE(coordinator().service().isEnabled());
+    EXPECT_EQ(settings().statusMessage(),
+              std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
+}
+
+TEST_F(MinimizationPolicyTest, AWindowIdentityFailureStopsMonitoringUntilASetupRetry) {
+    const std::string missing(ZelmarVekMinimizationAccessibility::identityAPIMissing);
+    world->windows().setWindowNumberResolvable(false);
+    launchWithBothPermissions();
+    showMinimizedWindows([](PaletteConfiguration& p) { p.displayMode = PaletteDisplayMode::everyDisplay; });
+    runUntil([&] { return reason() == "interceptionFailed"; });
+    ASSERT_EQ(reason(), "interceptionFailed");
+    EXPECT_FALSE(coordinator().service().isEnabled());
+    EXPECT_FALSE(components().windowTracking->isTracking());
+    EXPECT_EQ(coordinator().interceptionFailure(), std::optional<std::string>(missing));
+    EXPECT_EQ(settings().statusMessage(), std::optional<std::string>(missing));
+    EXPECT_TRUE(settings().canRetrySetup());
+    EXPECT_FALSE(dockValue("minimize-to-application")) << "the Dock minimizes windows its own way meanwhile";
+
+    // Once identities can be read again, a retry brings tracking and interception back.
+    world->windows().setWindowNumberResolvable(true);
+    settings().retrySetup();
+    const platform::WindowNumber window = openBrowserWindow();
+    runUntil([&] { return reason() == "ready" && coordinator().service().interceptsEvents() && isTracked(window); });
+    EXPECT_EQ(reason(), "ready");
+    EXPECT_TRUE(isTracked(window));
+    EXPECT_FALSE(settings().statusMessage());
+    EXPECT_FALSE(settings().canRetrySetup());
+}
+
+TEST_F(MinimizationPolicyTest, AFailureOfAnEndedMonitoringPeriodLeavesTheNextOneAlone) {
+    launchIntercepting();
+    const LogCapture log;
+    const auto failed = [&] {
+        const std::vector<std::string> lines = log.messages("windows");
+        return std::find(lines.begin(), lines.end(), "Minimized-window interception failed") != lines.end();
+    };
+    // A period whose tap cannot be made; its failure is on its way to the main thread when the
+    // period ends and the next begins.
+    world->input().taps().failCreate(1);
+    coordinator().stop();
+    executor.runUntilIdle();
+    coordinator().start();
+    const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!failed() && std::chrono::steady_clock::now() < giveUp) {
+        std::this_thread::yield();
+    }
+    ASSERT_TRUE(failed()) << "the period's tap failed";
+    coordinator().stop();
+    coordinator().start();
+    runUntil([&] { return coordinator().service().interceptsEvents(); });
+    executor.runUntilIdle();
+    EXPECT_EQ(reason(), "ready");
+    EXPECT_TRUE(coordinator().service().interceptsEvents());
+    EXPECT_FALSE(coordinator().interceptionFailure());
     EXPECT_FALSE(settings().statusMessage());
 }
 

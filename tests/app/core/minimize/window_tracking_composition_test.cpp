@@ -82,6 +82,17 @@ protected:
         EXPECT_NE(world->apps().frontmost()->processIdentifier, browser());
     }
 
+    // Makes the one stored palette list minimized windows on every display, or not.
+    void showMinimizedWindows(bool shows) {
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Minimized", paletteID);
+        palette.displayMode = PaletteDisplayMode::everyDisplay;
+        palette.showsMinimizedWindows = shows;
+        controller().store().setPalettes({palette});
+        executor.runUntilIdle();
+    }
+
+    const Uuid paletteID = Uuid::random();
+
     void grantAccessibility() { world->permissions().setGranted(platform::sim::Permission::accessibility, true); }
     void denyAccessibility() { world->permissions().setGranted(platform::sim::Permission::accessibility, false); }
 };
@@ -219,33 +230,14 @@ TEST_F(WindowTrackingCompositionTest, AnApplicationWithoutANameIsNamedByItsBundl
     EXPECT_EQ(nameOf(programs[0]), "Application");
 }
 
-TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnceTrustedAndPublishesTheWindows) {
-    denyAccessibility();
+TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnlyWhileTrustedAndAPaletteShowsMinimizedWindows) {
+    grantAccessibility();
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
     launch();
+    controller().store().setFirstLaunchIsPending(false);
+    application().becomeActive();
     executor.runUntilIdle();
-    EXPECT_FALSE(components().windowTracking->isTracking());
     const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(2);
-
-    // The user grants access in the permission window; tracking follows the coordinator's grant.
-    const TaskHandle<Expected<void, Error>> asking =
-        spawn(executor, ZelmarVekAccessibilityPermissionCoordinator::authorize(
-                            components().accessibilityPermission->coordinator,
-                            {ZelmarVekAccessibilityPermissionPurpose::Kind::minimizedWindows, {}}));
-    test_support::runUntil(executor, [] { return test_support::frontPermissionWindow() != nullptr; });
-    ZelmarVekAccessibilityPermissionWindowController* window = test_support::frontPermissionWindow();
-    ASSERT_NE(window, nullptr);
-    test_support::pressPrimaryButton(*window);
-    EXPECT_EQ(
-        world->permissions().openedPanes(),
-        (std::vector<std::string>{"x-apple.systempreferences:com.apple.preference.security?Privacy_Accessibility"}));
-    world->permissions().userChanges(platform::sim::Permission::accessibility, platform::sim::PermissionState::granted,
-                                     2s);
-    test_support::runFor(executor, clock, 5s);
-    EXPECT_EQ(test_support::primaryButtonTitle(*window), "Continue");
-    test_support::pressPrimaryButton(*window);
-    executor.runUntilIdle();
-    EXPECT_TRUE(asking.isFinished());
-    ASSERT_TRUE(components().windowTracking->isTracking());
     const auto published = [&] {
         const auto& snapshots = components().windowTracking->snapshots();
         return std::count_if(snapshots.begin(), snapshots.end(), [&](const ZelmarVekMinimizationWindowSnapshot& shot) {
@@ -253,7 +245,25 @@ TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnceTrustedAndPubli
                           std::find(windows.begin(), windows.end(), shot.id.windowID) != windows.end();
                }) == 2;
     };
-    test_support::runUntil(executor, published);
+    const auto runUntilPublished = [&] { test_support::runUntil(executor, published, [&] { clock.advance(10ms); }); };
+
+    // Trusted, but no palette shows minimized windows: nothing watches other applications.
+    test_support::runFor(executor, clock, 5s);
+    EXPECT_FALSE(components().windowTracking->isTracking());
+
+    showMinimizedWindows(true);
+    runUntilPublished();
+    ASSERT_TRUE(components().windowTracking->isTracking());
+    EXPECT_TRUE(published());
+
+    // The period ends with the demand; the next one starts a monitor of its own.
+    showMinimizedWindows(false);
+    executor.runUntilIdle();
+    EXPECT_FALSE(components().windowTracking->isTracking());
+    EXPECT_TRUE(components().windowTracking->snapshots().empty());
+    showMinimizedWindows(true);
+    runUntilPublished();
+    EXPECT_TRUE(components().windowTracking->isTracking());
     EXPECT_TRUE(published());
 
     application().terminate();

@@ -8,6 +8,9 @@
 
 #include <QApplication>
 
+#include <cstdint>
+#include <optional>
+#include <string>
 #include <utility>
 
 namespace zelmar::app {
@@ -155,28 +158,39 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
         {main, *c.store, *c.displayDirectory, c.zelmarModel, c.coordinator, *c.dockSettings,
          *c.minimizedWindowsEnableCoordinator, *c.runningApplicationMonitor, c.iconCache.get(), engine, windowShade,
          host.workspace.get()});
-    const std::weak_ptr<ZelmarVekMinimizedWindows> weak = engine;
+    // The hand-over: windows, failures and keyboard-type requests reach the engine only within the
+    // monitoring period of the monitor that sent them; anything later is dropped without a word.
+    const auto current = [weak = std::weak_ptr<ZelmarVekMinimizedWindows>(engine)](std::uint64_t epoch) {
+        std::shared_ptr<ZelmarVekMinimizedWindows> self = weak.lock();
+        return self && self->isEnabled() && self->epoch() == epoch ? self : nullptr;
+    };
     WindowTracking& tracking = *c.windowTracking;
-    made.connections += tracking.snapshotsChanged().connect([weak, &tracking] {
-        if (const auto self = weak.lock()) {
+    made.connections += tracking.snapshotsChanged().connect([current, &tracking](std::uint64_t epoch) {
+        if (const auto self = current(epoch)) {
             self->receiveSnapshots(tracking.snapshots());
         }
     });
-    made.connections += tracking.minimizeRequested().connect([weak](const ZelmarVekMinimizationRequest& request) {
-        if (const auto self = weak.lock()) {
-            self->receiveRequest(request);
-        }
-    });
-    made.connections += tracking.interceptionFailed().connect([weak] {
-        if (const auto self = weak.lock()) {
-            self->receiveInterceptionFailure(std::nullopt);
-        }
-    });
-    made.connections += tracking.keyboardTypeRequested().connect([weak](std::uint32_t keyboardType) {
-        if (const auto self = weak.lock()) {
-            self->receiveKeyboardTypeRequest(keyboardType);
-        }
-    });
+    // A swallowed gesture is never dropped: the engine minimizes it the system's way when it cannot
+    // take it into a palette.
+    made.connections +=
+        tracking.minimizeRequested().connect([weak = std::weak_ptr<ZelmarVekMinimizedWindows>(engine)](
+                                                 std::uint64_t, const ZelmarVekMinimizationRequest& request) {
+            if (const auto self = weak.lock()) {
+                self->receiveRequest(request);
+            }
+        });
+    made.connections += tracking.interceptionFailed().connect(
+        [current](std::uint64_t epoch, const std::optional<std::string>& message) {
+            if (const auto self = current(epoch)) {
+                self->receiveInterceptionFailure(message);
+            }
+        });
+    made.connections +=
+        tracking.keyboardTypeRequested().connect([current](std::uint64_t epoch, std::uint32_t keyboardType) {
+            if (const auto self = current(epoch)) {
+                self->receiveKeyboardTypeRequest(keyboardType);
+            }
+        });
     return made;
 }
 

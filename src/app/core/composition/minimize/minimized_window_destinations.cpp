@@ -25,6 +25,11 @@ std::vector<std::shared_ptr<PaletteModel>> MinimizedWindowDestinations::paletteM
     return central ? central->paletteModels() : std::vector<std::shared_ptr<PaletteModel>>{};
 }
 
+bool MinimizedWindowDestinations::showsFullScreenContent() const {
+    const std::shared_ptr<ZelmarModel> central = s_.model.lock();
+    return central && !central->palettePresentation().fullScreenDisplayRecordIDs().empty();
+}
+
 std::shared_ptr<PaletteModel> MinimizedWindowDestinations::paletteModel(const PaletteInstanceID& instance) const {
     const std::shared_ptr<ZelmarModel> central = s_.model.lock();
     return central ? central->paletteModel(instance.paletteID, instance.displayRecordID) : nullptr;

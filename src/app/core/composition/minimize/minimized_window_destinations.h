@@ -4,8 +4,8 @@
 // list a display's minimized windows (those on the display, else the nearest display's one), which
 // of them a window flies into (the first that animates, when its effect takes any time), the effect
 // of a palette (its own, else the Dock's default), and where a window's cell lies in its palette.
-// Reads the central model, the attached displays, the palette windows and the Dock settings; keeps
-// nothing of its own. Main thread only; the referenced collaborators outlive it.
+// Reads the central model (also its palettes' full-screen displays), the attached displays, the palette windows and the
+// Dock settings; keeps nothing of its own. Main thread only; the referenced collaborators outlive it.
 
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
@@ -38,6 +38,8 @@ public:
     // The central model's palette models; none once it is released.
     std::vector<std::shared_ptr<PaletteModel>> paletteModels() const;
     std::shared_ptr<PaletteModel> paletteModel(const PaletteInstanceID& instance) const;
+    // Some display shows full-screen content now.
+    bool showsFullScreenContent() const;
 
     std::vector<std::shared_ptr<PaletteModel>> candidates(std::uint32_t displayID) const;
     std::shared_ptr<PaletteModel> destination(std::uint32_t displayID) const;

@@ -70,7 +70,8 @@ void MinimizedWindowPublication::publish(std::optional<std::vector<ZelmarVekMini
             model->setHiddenMinimizedWindowArtwork(std::move(hidden));
         }
     }
-    service_.setThumbnailDemand(std::move(represented), false,
+    // Windows are not pictured anew behind full-screen content: only the hovered one may be.
+    service_.setThumbnailDemand(std::move(represented), destinations_.showsFullScreenContent(),
                                 static_cast<double>(GlobalSettings::normalizedMinimizedWindowPollingInterval(
                                     store_.global().minimizedWindowPollingIntervalSeconds)));
 }

@@ -3,7 +3,8 @@
 // MinimizedWindowPublication: writes the engine's minimized windows into the palette models. Each
 // window is a cell of every palette that lists its display's minimized windows, in the engine's
 // order, in the palette's minimized-window section; its artwork is hidden while the window is not
-// minimized or an animation proxy covers it. The engine then hears which windows palettes show.
+// minimized or an animation proxy covers it. The engine then hears which windows palettes show, and
+// that automatic thumbnail refreshes pause while a display shows full-screen content.
 // Keeps, per palette, the artwork proxies cover. Main thread only; the referenced collaborators
 // outlive it.
 

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include <utility>
+#include <variant>
 
 namespace zelmar::app {
 
@@ -72,6 +73,28 @@ std::size_t restoreOwnQtWindows(const std::function<bool()>& cancelled) {
         }
     }
     return restored;
+}
+
+// Minimizes the window through its application's window list, with nothing to confirm it; false
+// when the window was not found or the system refused.
+bool minimizeDirectly(platform::Accessibility& accessibility, const ZelmarVekMinimizedWindowID& window) {
+    const platform::AXElement application = accessibility.applicationElement(window.processIdentifier);
+    (void)accessibility.setMessagingTimeout(application, ZelmarVekApplicationWindowRestoration::restorationTimeout);
+    const platform::AXAttributeResult list = accessibility.copyAttribute(application, platform::kAXWindowsAttribute);
+    const auto* elements = list.error == platform::kAXErrorSuccess && list.value
+                               ? std::get_if<std::vector<platform::AXElement>>(&*list.value)
+                               : nullptr;
+    if (!elements || !accessibility.hasWindowNumber()) {
+        return false;
+    }
+    for (const platform::AXElement& element : *elements) {
+        const platform::AXWindowNumberResult number = accessibility.windowNumber(element);
+        if (number.error == platform::kAXErrorSuccess && number.number == window.windowID) {
+            return accessibility.setAttribute(element, platform::kAXMinimizedAttribute, platform::AXValue(true)) ==
+                   platform::kAXErrorSuccess;
+        }
+    }
+    return false;
 }
 
 ZelmarVekApplicationWindowRestoration::Environment
@@ -135,6 +158,26 @@ void WindowTracking::start() {
 void WindowTracking::stop() {
     connections_ = {};
     *alive_ = false;
+    period_.reset();
+    stopMonitor();
+}
+
+void WindowTracking::beginMonitoring(std::uint64_t epoch) {
+    if (!*alive_) {
+        return;
+    }
+    if (period_ != epoch) {
+        // A monitor of another period has nothing to say in this one.
+        stopMonitor();
+    }
+    period_ = epoch;
+    if (started_) {
+        runningApplicationsChanged();
+    }
+}
+
+void WindowTracking::endMonitoring() {
+    period_.reset();
     stopMonitor();
 }
 
@@ -142,44 +185,51 @@ void WindowTracking::stopMonitor() {
     if (!monitor_) {
         return;
     }
+    ++monitorSerial_;
     const std::shared_ptr<ZelmarVekMinimizationAccessibility> monitor = std::exchange(monitor_, nullptr);
     monitor->stop();
     monitor->join();
     tap_ = nullptr;
     if (!snapshots_.empty()) {
         snapshots_.clear();
-        snapshotsChanged_.emit();
+        // Within a period the engine forgets the windows no monitor follows any more.
+        if (period_) {
+            snapshotsChanged_.emit(*period_);
+        }
     }
 }
 
+void WindowTracking::postForMonitor(std::uint64_t serial, std::function<void()> job) {
+    main_.post([this, alive = std::weak_ptr<bool>(alive_), serial, job = std::move(job)] {
+        if (const std::shared_ptr<bool> current = alive.lock(); current && *current && serial == monitorSerial_) {
+            job();
+        }
+    });
+}
+
 void WindowTracking::startMonitorIfTrusted() {
-    if (monitor_ || ended_ || !isTrusted() || !host_.eventTaps) {
+    if (monitor_ || !period_ || !*alive_ || !isTrusted() || !host_.eventTaps) {
         return;
     }
     const std::uint64_t serial = ++monitorSerial_;
+    const std::uint64_t epoch = *period_;
     frontmost_ = -1;
-    const std::weak_ptr<bool> alive = alive_;
-    const auto onMain = [this, alive, serial](auto job) {
-        main_.post([this, alive, serial, job = std::move(job)]() mutable {
-            if (const std::shared_ptr<bool> current = alive.lock(); current && *current && serial == monitorSerial_) {
-                job();
-            }
-        });
-    };
     ZelmarVekMinimizationAccessibility::Options options{
         *host_.accessibility, clock_, {}, {}, {}, {}, {}, {}, {}, 0, {}};
-    options.makeInputTap = [this](std::function<void()> interceptionFailed) {
-        return makeTap(std::move(interceptionFailed));
+    options.makeInputTap = [this, epoch](std::function<void()> interceptionFailed) {
+        return makeTap(epoch, std::move(interceptionFailed));
     };
-    options.snapshotsChanged = [this, onMain](std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots) {
-        onMain([this, snapshots = std::move(snapshots)]() mutable {
+    options.snapshotsChanged = [this, serial, epoch](std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots) {
+        postForMonitor(serial, [this, epoch, snapshots = std::move(snapshots)]() mutable {
             snapshots_ = std::move(snapshots);
-            snapshotsChanged_.emit();
+            snapshotsChanged_.emit(epoch);
         });
     };
     options.interceptionFailed = [] { Loggers::windows.error("Minimized-window interception failed"); };
-    options.capabilityFailed = [this, onMain](std::string message) {
-        onMain([this, message = std::move(message)] { capabilityFailed(message); });
+    options.capabilityFailed = [this, serial, epoch](std::string message) {
+        postForMonitor(serial, [this, epoch, message = std::move(message)] {
+            interceptionFailed_.emit(epoch, std::optional<std::string>(message));
+        });
     };
     options.runningApplication = [records = records_](platform::Pid pid) -> platform::RunningApplicationRef {
         const std::lock_guard lock(records->mutex);
@@ -197,29 +247,29 @@ void WindowTracking::startMonitorIfTrusted() {
     monitor_ = ZelmarVekMinimizationAccessibility::create(std::move(options));
 }
 
-std::unique_ptr<ZelmarVekMinimizationInputTap> WindowTracking::makeTap(std::function<void()> interceptionFailed) {
-    const std::weak_ptr<bool> alive = alive_;
+std::unique_ptr<ZelmarVekMinimizationInputTap> WindowTracking::makeTap(std::uint64_t epoch,
+                                                                       std::function<void()> interceptionFailed) {
+    // Made while the monitor is made, on the main thread.
     const std::uint64_t serial = monitorSerial_;
-    const auto onMain = [this, alive, serial](auto job) {
-        main_.post([this, alive, serial, job = std::move(job)]() mutable {
-            if (const std::shared_ptr<bool> current = alive.lock(); current && *current && serial == monitorSerial_) {
-                job();
+    ZelmarVekMinimizationEventTap::Options options{
+        *host_.eventTaps, *host_.accessibility, *host_.permissions, clock_, ownProcess(host_), {}, {}, {}};
+    // A gesture the tap swallowed still arrives after its monitor stopped: it is never lost.
+    options.requested = [this, alive = std::weak_ptr<bool>(alive_),
+                         epoch](const ZelmarVekMinimizationRequest& request) {
+        main_.post([this, alive, epoch, request] {
+            if (const std::shared_ptr<bool> current = alive.lock(); current && *current) {
+                minimizeRequested_.emit(epoch, request);
             }
         });
     };
-    ZelmarVekMinimizationEventTap::Options options{
-        *host_.eventTaps, *host_.accessibility, *host_.permissions, clock_, ownProcess(host_), {}, {}, {}};
-    options.requested = [this, onMain](const ZelmarVekMinimizationRequest& request) {
-        onMain([this, request] { minimizeRequested_.emit(request); });
-    };
-    options.interceptionFailed = [this, onMain, interceptionFailed = std::move(interceptionFailed)] {
+    options.interceptionFailed = [this, serial, epoch, interceptionFailed = std::move(interceptionFailed)] {
         if (interceptionFailed) {
             interceptionFailed();
         }
-        onMain([this] { interceptionFailed_.emit(); });
+        postForMonitor(serial, [this, epoch] { interceptionFailed_.emit(epoch, std::nullopt); });
     };
-    options.keyboardLayoutRequested = [this, onMain](std::uint32_t keyboardType) {
-        onMain([this, keyboardType] { keyboardTypeRequested_.emit(keyboardType); });
+    options.keyboardLayoutRequested = [this, serial, epoch](std::uint32_t keyboardType) {
+        postForMonitor(serial, [this, epoch, keyboardType] { keyboardTypeRequested_.emit(epoch, keyboardType); });
     };
     auto tap = std::make_unique<ZelmarVekMinimizationEventTap>(std::move(options));
     tap_ = tap.get();
@@ -245,7 +295,9 @@ ZelmarVekMinimizedWindows::Tracking WindowTracking::engineAccess() {
     tracking.setMinimized = [this](bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
                                    std::function<void(bool)> completion) {
         if (!monitor_) {
-            completion(false);
+            // A gesture the tap took just before its monitoring period ended still minimizes the
+            // window the system's way.
+            completion(minimized && isTrusted() && minimizeDirectly(*host_.accessibility, window));
             return;
         }
         monitor_->setMinimized(minimized, window, focusOnRestore, std::move(completion));
@@ -262,6 +314,8 @@ ZelmarVekMinimizedWindows::Tracking WindowTracking::engineAccess() {
         applyInterception();
     };
     tracking.snapshots = [this] { return snapshots_; };
+    tracking.beginMonitoring = [this](std::uint64_t epoch) { beginMonitoring(epoch); };
+    tracking.endMonitoring = [this] { endMonitoring(); };
     tracking.setOwnWindows = [this](std::vector<ZelmarVekMinimizationWindowSnapshot> windows,
                                     std::optional<platform::WindowNumber> keyWindow) {
         ownWindows_ = std::move(windows);
@@ -277,14 +331,6 @@ ZelmarVekMinimizedWindows::Tracking WindowTracking::engineAccess() {
         }
     };
     return tracking;
-}
-
-void WindowTracking::capabilityFailed(const std::string& message) {
-    // Without access a new monitor may follow once trust is back; broken identities end tracking.
-    if (message != ZelmarVekMinimizationAccessibility::accessibilityLost) {
-        ended_ = true;
-    }
-    stopMonitor();
 }
 
 void WindowTracking::runningApplicationsChanged() {

@@ -1,20 +1,23 @@
 #pragma once
 
-// WindowTracking: the program's window tracking. While the program is trusted with Accessibility it
-// runs the window monitor on its thread "Zelmar Vek Minimized Windows", feeds it the running
+// WindowTracking: the program's window tracking. During each of the engine's monitoring periods
+// (`beginMonitoring` to `endMonitoring`), while the program is trusted with Accessibility, it runs
+// the window monitor on its thread "Zelmar Vek Minimized Windows", feeds it the running
 // applications and the frontmost one, and keeps the windows it last published on the main thread.
 // It also owns the restoring of all windows of one application that "Unminimize All Windows" runs.
 //
-// - Trust follows the permission coordinator: the monitor starts at `start` when trusted, else
-//   when the coordinator sees trust granted (its permission window, the program's activation) or
-//   a change of the running applications finds it trusted. A loss of access stops the monitor;
-//   trust found again starts a new one. A missing or broken window identity ends tracking for the
-//   run.
+// - Outside a monitoring period no monitor runs: nothing watches other applications' windows while
+//   no palette shows them. Within one, trust follows the permission coordinator: a loss of access
+//   stops the monitor, trust found again starts a new one.
+// - A capability failure of the monitor (no window identity, broken identities, lost access) is
+//   told like an interception failure, with the monitor's message; the engine's owner then decides
+//   whether monitoring goes on.
 // - Restoring all windows of an application asks the coordinator for access first; this program's
 //   own minimized windows (its Qt windows) are shown again directly, without asking.
 // - The monitor's input tap is the minimize event tap on its own thread. It intercepts nothing
 //   until `configureInterception` says so; its gestures, failures and keyboard-type requests are
-//   told on the main thread through the signals below, and only those of the current monitor.
+//   told on the main thread through the signals below, and only those of the current monitor,
+//   each with the epoch of the monitoring period it belongs to.
 // - Main thread only. `stop` ends the monitor and waits for its thread, whose every call is bounded
 //   by its time-outs.
 
@@ -31,9 +34,13 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/signal.h"
 
+#include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace zelmar::app {
@@ -52,14 +59,16 @@ public:
     bool isTracking() const { return monitor_ != nullptr; }
     // The windows the monitor last published, in publication order.
     const std::vector<ZelmarVekMinimizationWindowSnapshot>& snapshots() const { return snapshots_; }
-    Signal<>& snapshotsChanged() { return snapshotsChanged_; }
     ZelmarVekApplicationWindowRestoration& restoration() { return restoration_; }
 
     // What the engine asks of tracking; the closures hold this object, which outlives the engine.
     ZelmarVekMinimizedWindows::Tracking engineAccess();
-    Signal<const ZelmarVekMinimizationRequest&>& minimizeRequested() { return minimizeRequested_; }
-    Signal<>& interceptionFailed() { return interceptionFailed_; }
-    Signal<std::uint32_t>& keyboardTypeRequested() { return keyboardTypeRequested_; }
+    // Each signal names the epoch of the monitoring period whose monitor sent it.
+    Signal<std::uint64_t>& snapshotsChanged() { return snapshotsChanged_; }
+    Signal<std::uint64_t, const ZelmarVekMinimizationRequest&>& minimizeRequested() { return minimizeRequested_; }
+    // The tap's failure (no message) or the monitor's capability failure (its message).
+    Signal<std::uint64_t, const std::optional<std::string>&>& interceptionFailed() { return interceptionFailed_; }
+    Signal<std::uint64_t, std::uint32_t>& keyboardTypeRequested() { return keyboardTypeRequested_; }
 
 private:
     // What the monitor thread may read of the running applications.
@@ -69,11 +78,15 @@ private:
     };
 
     void runningApplicationsChanged();
+    void beginMonitoring(std::uint64_t epoch);
+    void endMonitoring();
     void startMonitorIfTrusted();
-    void capabilityFailed(const std::string& message);
     void stopMonitor();
+    // Runs `job` on the main thread unless the monitor numbered `serial` has gone by then.
+    void postForMonitor(std::uint64_t serial, std::function<void()> job);
     bool isTrusted() const;
-    std::unique_ptr<ZelmarVekMinimizationInputTap> makeTap(std::function<void()> interceptionFailed);
+    std::unique_ptr<ZelmarVekMinimizationInputTap> makeTap(std::uint64_t epoch,
+                                                           std::function<void()> interceptionFailed);
     void applyInterception();
 
     const platform::Host& host_;
@@ -85,12 +98,14 @@ private:
     std::shared_ptr<ZelmarVekMinimizationAccessibility> monitor_;
     // Tells the monitor's callbacks, posted to the main thread, whether they still concern it.
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
+    // Drawn anew by every start and stop of a monitor.
     std::uint64_t monitorSerial_ = 0;
+    // The engine's monitoring period, while one is open.
+    std::optional<std::uint64_t> period_;
     platform::Pid frontmost_ = 0;
     bool started_ = false;
-    bool ended_ = false;
     std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots_;
-    Signal<> snapshotsChanged_;
+    Signal<std::uint64_t> snapshotsChanged_;
     // The current monitor's tap; it lives as long as the monitor.
     ZelmarVekMinimizationEventTap* tap_ = nullptr;
     ZelmarVekMinimizedWindows::Interception interception_;
@@ -98,9 +113,9 @@ private:
     // The program's own windows and its key window, as the engine last saw them.
     std::vector<ZelmarVekMinimizationWindowSnapshot> ownWindows_;
     std::optional<platform::WindowNumber> ownKeyWindow_;
-    Signal<const ZelmarVekMinimizationRequest&> minimizeRequested_;
-    Signal<> interceptionFailed_;
-    Signal<std::uint32_t> keyboardTypeRequested_;
+    Signal<std::uint64_t, const ZelmarVekMinimizationRequest&> minimizeRequested_;
+    Signal<std::uint64_t, const std::optional<std::string>&> interceptionFailed_;
+    Signal<std::uint64_t, std::uint32_t> keyboardTypeRequested_;
     ScopedConnections connections_;
 };
 

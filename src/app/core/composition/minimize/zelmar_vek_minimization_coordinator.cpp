@@ -109,6 +109,13 @@ void ZelmarVekMinimizationCoordinator::readInputs() const {
     // The monitor's own list, not the system's notice of a launch or quit: the notice comes before
     // the monitor has refreshed, and an update then would still see the utility as it was.
     (void)c_.runningApplications.unfilteredApplicationObjects();
+    // Thumbnail refreshes pause while a display shows full-screen content.
+    (void)destinations_.showsFullScreenContent();
+    // A permission read at any time (a settings pane, a failure, a transition) moves the decision,
+    // the Dock's takeover and the status text with it. Accessibility counts only with Screen Recording.
+    if (c_.permissions.hasScreenRecording()) {
+        (void)c_.permissions.hasAccessibility();
+    }
 }
 
 void ZelmarVekMinimizationCoordinator::installHooks() {
