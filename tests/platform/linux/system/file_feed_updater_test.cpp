@@ -55,11 +55,12 @@ TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided
     std::function<void()> decide;
     std::vector<std::string> reports;
     FileFeedUpdater updater(
-        delegate, url, kEd25519PublicKey,
+        delegate, url, kEd25519PublicKey, "199",
         [&](const FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
             EXPECT_EQ(shown.archive, folder / "good.zip");
             decide = std::move(decided);
         },
+        [](const FileFeedUpdater::Notice& notice) { ADD_FAILURE() << "nothing to tell: " << notice.reason; },
         [&](const std::string& report) { reports.push_back(report); });
     std::vector<std::optional<bool>> canCheck;
     const UpdaterController::Token token =
