@@ -170,7 +170,7 @@ TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenInImportWindowsThatImportOr
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-TEST_F(ProgramTest, AQuitWhileATemplateDocumentIsReadClosesItsImportWindowAndEndsTheRead) {
+TEST_F(ProgramTest, AQuitClosesTheImportWindowOfATemplateDocumentStillBeingRead) {
     std::vector<PaletteTemplate> many(2000);
     for (std::size_t index = 0; index < many.size(); ++index) {
         many[index].id = Uuid::random();
@@ -185,7 +185,7 @@ TEST_F(ProgramTest, AQuitWhileATemplateDocumentIsReadClosesItsImportWindowAndEnd
     ASSERT_EQ(program.delegate()->openImportWindowCount(), 1u);
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
-    EXPECT_EQ(program.delegate()->openImportWindowCount(), 0u) << "the quit stopped the read and closed the window";
+    EXPECT_EQ(program.delegate()->openImportWindowCount(), 0u) << "closing the window stops its read";
 }
 
 TEST_F(ProgramTest, TheScreensSettleAtStartWithoutAScreenChangeAndTheFirstLaunchPaletteFollows) {
