@@ -444,14 +444,6 @@ void AppDelegate::willTerminate() {
     quitPreparationBound_.cancel();
     isTerminating_.set(true);
     menuBarController_->stop();
-    // A document still being read stops now: no file-work thread may go on decoding while the
-    // program exits. Closing a window takes it out of the map, so walk a copy.
-    const auto importWindows = paletteTemplateImportWindows_;
-    for (const auto& [key, window] : importWindows) {
-        if (window) {
-            window->close();
-        }
-    }
     if (!host_.systemInfo->isTestHost()) {
         controller()->finishTermination();
     }
