@@ -168,7 +168,10 @@ Expected<void, Error> syncFolder(const fs::path& folder) {
 Expected<void, Error> completeWrite(FileDescriptor& fd, const fs::path& temporary, const fs::path& target,
                                     std::span<const std::uint8_t> contents, const AtomicWriteOptions& options) {
     struct stat existing {};
-    const mode_t mode = ::stat(target.c_str(), &existing) == 0 ? (existing.st_mode & 07777) : kNewFileMode;
+    const bool found = options.links == AtomicWriteOptions::Links::replace
+                           ? ::lstat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)
+                           : ::stat(target.c_str(), &existing) == 0;
+    const mode_t mode = found ? (existing.st_mode & 07777) : kNewFileMode;
     if (::fchmod(fd.get(), mode) != 0) {
         return unexpected(posixError(errno, "set the permissions of", temporary));
     }
@@ -360,7 +363,7 @@ Expected<FileContents, Error> readFileContents(const fs::path& path, std::size_t
 
 Expected<void, Error> writeFileAtomically(const fs::path& path, std::span<const std::uint8_t> contents,
                                           const AtomicWriteOptions& options) {
-    const fs::path target = resolvedTarget(path);
+    const fs::path target = options.links == AtomicWriteOptions::Links::replace ? path : resolvedTarget(path);
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     Expected<LockedTemporary, Error> temporary = createLockedTemporary(folder, target);
     if (!temporary) {

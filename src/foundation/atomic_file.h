@@ -41,6 +41,10 @@ struct AtomicWriteOptions {
     // hold its old contents or none.
     enum class Flush { toDisk, none };
     Flush flush = Flush::toDisk;
+    // `replace` puts the new file in the link's place instead of writing through it, for files whose
+    // folder others may write to (a link there must never redirect the write).
+    enum class Links { writeThrough, replace };
+    Links links = Links::writeThrough;
 };
 
 Expected<Bytes, Error> readFile(const std::filesystem::path& path,

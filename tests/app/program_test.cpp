@@ -170,6 +170,24 @@ TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenInImportWindowsThatImportOr
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+TEST_F(ProgramTest, AQuitClosesTheImportWindowOfATemplateDocumentStillBeingRead) {
+    std::vector<PaletteTemplate> many(2000);
+    for (std::size_t index = 0; index < many.size(); ++index) {
+        many[index].id = Uuid::random();
+        many[index].name = "Template " + std::to_string(index);
+    }
+    const auto encoded =
+        PaletteTemplateFile::encodedData(PaletteTemplateArchive{1, many, {}}, testing::archive_values::codec());
+    ASSERT_TRUE(encoded) << encoded.error().debugDescription();
+    writeFile(folder / "Many.zelmarvekpalettes", *encoded);
+
+    ASSERT_TRUE(program.start({Url::fileURL((folder / "Many.zelmarvekpalettes").string())}).has_value());
+    ASSERT_EQ(program.delegate()->openImportWindowCount(), 1u);
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_EQ(program.delegate()->openImportWindowCount(), 0u) << "closing the window stops its read";
+}
+
 TEST_F(ProgramTest, TheScreensSettleAtStartWithoutAScreenChangeAndTheFirstLaunchPaletteFollows) {
     ASSERT_TRUE(program.start().has_value());
     AppComponents& composition = program.delegate()->controller()->components();

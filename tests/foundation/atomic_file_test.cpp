@@ -115,6 +115,21 @@ TEST_F(AtomicFileTest, WritesThroughSymbolicLinks) {
     EXPECT_EQ(contents(target), "new");
 }
 
+TEST_F(AtomicFileTest, AWriteAskedToReplaceLinksPutsAFileInTheLinksPlace) {
+    const auto target = folder_ / "real.plist";
+    const auto link = folder_ / "link.plist";
+    ASSERT_TRUE(writeFileAtomically(target, bytesFromString("old")));
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write);
+    fs::create_symlink("real.plist", link);
+    AtomicWriteOptions options;
+    options.links = AtomicWriteOptions::Links::replace;
+    ASSERT_TRUE(writeFileAtomically(link, bytesFromString("new"), options));
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(link)));
+    EXPECT_EQ(contents(link), "new");
+    EXPECT_EQ(mode(link), 0644u) << "the mode of the file the link named is not taken over";
+    EXPECT_EQ(contents(target), "old");
+}
+
 TEST_F(AtomicFileTest, ReadErrorsCarryErrnoAndPath) {
     const auto missing = readFile(folder_ / "absent");
     ASSERT_FALSE(missing);

@@ -15,6 +15,7 @@
 #include <linux/close_range.h>
 #include <poll.h>
 #include <sched.h>
+#include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <thread>
@@ -41,7 +42,8 @@ struct LaunchFailure {
 // worker) made by clone, so that it can be the first process of a PID namespace of its own. The
 // copy tells why the worker could not run through a pipe that its running closes.
 Expected<pid_t, LaunchFailure> spawnWorker(const std::string& executable, const std::string& applicationPath, int input,
-                                           int output, int diagnostics, int log, bool ownPidNamespace) {
+                                           int output, int diagnostics, int log, bool ownPidNamespace,
+                                           std::uint64_t cpuBound) {
     char* const argv[] = {const_cast<char*>(executable.c_str()), const_cast<char*>(applicationPath.c_str()), nullptr};
     const int sources[] = {input, output, diagnostics, log};
     int report[2] = {-1, -1};
@@ -64,7 +66,9 @@ Expected<pid_t, LaunchFailure> spawnWorker(const std::string& executable, const 
         standard.sa_handler = SIG_DFL;
         sigset_t none;
         sigemptyset(&none);
+        const rlimit cpu{cpuBound, cpuBound + 1};
         ready = ready && ::sigaction(SIGPIPE, &standard, nullptr) == 0 &&
+                ::sigaction(SIGXCPU, &standard, nullptr) == 0 && ::setrlimit(RLIMIT_CPU, &cpu) == 0 &&
                 ::sigprocmask(SIG_SETMASK, &none, nullptr) == 0 &&
                 ::syscall(SYS_close_range, kWorkerLogDescriptor + 1, ~0U, CLOSE_RANGE_CLOEXEC) == 0;
         if (ready) {
@@ -254,7 +258,7 @@ bool ZelmarDockTileService::launchWorker(const std::string& applicationPath, con
     UniqueFd logWriteEnd(ends[1]);
     Expected<pid_t, LaunchFailure> pid =
         spawnWorker(configuration_.workerExecutable, applicationPath, readEnd.get(), output, diagnostics,
-                    logWriteEnd.get(), configuration_.workerHasOwnPidNamespace);
+                    logWriteEnd.get(), configuration_.workerHasOwnPidNamespace, configuration_.cpuBound);
     if (!pid) {
         return fail(pid.error().description);
     }
@@ -281,7 +285,7 @@ bool ZelmarDockTileService::launchWorker(const std::string& applicationPath, con
 
 void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> processDescriptor, std::thread log) {
     std::thread([weak = weak_from_this(), pid, processDescriptor, log = std::move(log),
-                 bound = configuration_.memoryBound]() mutable {
+                 bound = configuration_.memoryBound, cpuBound = configuration_.cpuBound]() mutable {
         int status = 0;
         bool passedBound = false;
         while (true) {
@@ -307,6 +311,10 @@ void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> pro
         if (passedBound) {
             Loggers::dockTile.error("Ended Dock tile worker pid %{public}d at its memory bound of %{public}d MiB",
                                     static_cast<int>(pid), static_cast<int>(bound >> 20));
+        }
+        if (exit.wasSignalled && exit.status == SIGXCPU) {
+            Loggers::dockTile.error("Ended Dock tile worker pid %{public}d at its CPU bound of %{public}d s",
+                                    static_cast<int>(pid), static_cast<int>(cpuBound));
         }
         if (const auto self = weak.lock()) {
             self->workerEnded(pid, exit);

@@ -12,7 +12,9 @@
 //
 // While a worker runs, the service looks at its resident memory every 100 ms and ends it (SIGKILL
 // through its process descriptor, as a hung worker is ended) once it reaches `memoryBound`; the
-// exit is then reported as that signal, and logged as ended at the bound.
+// exit is then reported as that signal, and logged as ended at the bound. The worker starts with
+// `cpuBound` seconds as its soft CPU limit (SIGXCPU, at its default action, ends it) and one more
+// as its hard one; an exit by SIGXCPU is logged as ended at the CPU bound.
 //
 // A connection gets exactly one launch attempt: a second launch, or any launch after a terminate
 // step, is refused, and a failed launch kills what it started. The worker's exit is recorded once
@@ -43,6 +45,8 @@ public:
         std::string workerExecutable = {};
         const SandboxLibrary* sandbox = SandboxLibrary::shared();
         std::uint64_t memoryBound = kDockTileWorkerMemoryBound;
+        // Seconds of processor time; see `kDockTileWorkerCpuBound`.
+        std::uint64_t cpuBound = kDockTileWorkerCpuBound;
         // The worker is the first process of a PID namespace of its own, so that every process
         // started in it ends with the worker, whichever session or process group it moved to. The
         // service needs the right to make one: a user namespace of its own (`isolateNamespaces`).

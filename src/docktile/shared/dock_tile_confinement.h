@@ -17,7 +17,7 @@
 //
 // What it is not: descriptors opened before the call (standard input, output and error, the
 // service's connection) stay usable; reading the allowed paths is allowed to any code in the process;
-// CPU is not limited.
+// CPU time is bounded by the service that starts the worker (`kDockTileWorkerCpuBound`), not here.
 //
 // `applyConfinement` refuses with the reason when any step cannot be established: a process that
 // is only partly confined is never reported as confined. `ConfinementCalls` are the system calls,
@@ -56,6 +56,11 @@ namespace zelmar {
 // mappings past twice the bound, so that no burst between two of the service's looks takes more;
 // the sanitizers' shadow memory counts as terabytes of data, so their builds have the watch alone.
 inline constexpr std::uint64_t kDockTileWorkerMemoryBound = 512ULL << 20;
+// What a worker may use of processor time over its life, in seconds: a tile is drawn now and then,
+// so only a plug-in that spins comes near it. Its service starts it with this as its soft CPU limit,
+// whose SIGXCPU ends it, and one second more as the hard limit, at which the kernel kills a worker
+// that caught or ignored the signal.
+inline constexpr std::uint64_t kDockTileWorkerCpuBound = 60;
 #if defined(ZELMAR_ADDRESS_SANITIZER)
 inline constexpr std::optional<std::uint64_t> kDockTileWorkerDataLimit = std::nullopt;
 #else

@@ -191,6 +191,10 @@ inline constexpr std::string_view kLocalizedStringKeys[] = {
     "Icon by ",
     "Zelmar Vek %@ is available",
     "Its signed archive is at %@. Quit Zelmar Vek and replace the application with it.",
+    "You\u2019re up to date!",
+    "Zelmar Vek %@ is currently the newest version available.",
+    "Update Error!",
+    "The update information could not be used. %@",
 };
 
 std::string localizedString(std::string_view key);

@@ -1,4 +1,5 @@
 #include "foundation/text/text.h"
+#include "foundation/text/name_characters.h"
 
 #include <algorithm>
 #include <memory>
@@ -140,24 +141,51 @@ std::vector<std::string_view> graphemeClusters(std::string_view text) {
     return clusters;
 }
 
-std::string displayedName(std::string_view name) {
-    if (isAscii(name)) {
-        return std::string(name);
+namespace {
+
+// `text` with each well-formed code point for which `replacement` answers a text put in its place;
+// everything else, ill-formed bytes too, is kept.
+template <typename Replacement> std::string replacingCodePoints(std::string_view text, Replacement replacement) {
+    if (isAscii(text) && std::none_of(text.begin(), text.end(), [&](char c) { return replacement(c).has_value(); })) {
+        return std::string(text);
     }
-    std::string shown;
-    shown.reserve(name.size());
-    const auto* bytes = reinterpret_cast<const uint8_t*>(name.data());
-    const auto length = static_cast<int32_t>(name.size());
+    std::string result;
+    result.reserve(text.size());
+    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
+    const auto length = static_cast<int32_t>(text.size());
     int32_t position = 0;
     while (position < length) {
         const int32_t start = position;
         UChar32 c = 0;
         U8_NEXT(bytes, position, length, c);
-        if (c < 0 || !u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL)) {
-            shown.append(name.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(position - start)));
+        const std::optional<std::string_view> replaced = c < 0 ? std::nullopt : replacement(c);
+        if (replaced) {
+            result.append(*replaced);
+        } else {
+            result.append(text.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(position - start)));
         }
     }
-    return shown;
+    return result;
+}
+
+std::optional<std::string_view> withoutBidiControl(UChar32 c) {
+    return u_hasBinaryProperty(c, UCHAR_BIDI_CONTROL) ? std::optional<std::string_view>("") : std::nullopt;
+}
+
+} // namespace
+
+std::string displayedName(std::string_view name) {
+    return replacingCodePoints(name, withoutBidiControl);
+}
+
+std::string nameWithoutControlCharacters(std::string_view name) {
+    return replacingCodePoints(name, [](UChar32 c) -> std::optional<std::string_view> {
+        const std::int8_t category = u_charType(c);
+        if (category == U_CONTROL_CHAR || category == U_LINE_SEPARATOR || category == U_PARAGRAPH_SEPARATOR) {
+            return " ";
+        }
+        return withoutBidiControl(c);
+    });
 }
 
 std::string trimmingWhitespaceAndNewlines(std::string_view text) {

@@ -203,6 +203,35 @@ TEST_F(ZelmarDockTileServiceTest, AWorkerThatCannotRunIsARefusedLaunchWithItsRea
                                         "Rejected an invalid Dock tile termination subscription"}));
 }
 
+// A worker that spins once its handshake arrived is ended by its CPU limit: by SIGXCPU, or, when it
+// ignores that signal, by the kernel's kill a second later.
+TEST_F(ZelmarDockTileServiceTest, AWorkerThatSpinsIsEndedAtItsCpuBound) {
+    const struct {
+        const char* name;
+        const char* setUp;
+        int signal;
+    } cases[] = {{"spinning", "", SIGXCPU}, {"ignoring the signal", "trap '' XCPU\n", SIGKILL}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path worker = folder_ / "spinning-worker";
+        std::ofstream(worker) << "#!/bin/sh\nulimit -c 0\n" << c.setUp << "head -c 1 >/dev/null\nwhile :; do :; done\n";
+        fs::permissions(worker, fs::perms::owner_all);
+        service_ =
+            ZelmarDockTileService::create({.workerExecutable = worker.string(), .sandbox = &library_, .cpuBound = 1});
+        Replies replies;
+        LogCapture log;
+
+        service_->launch("/Applications/Tiles.app", "token", outputWrite_.get(), diagnostics_.get(), replies.launch());
+        service_->waitForExit(replies.exit());
+
+        EXPECT_EQ(replies.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{c.signal, true}}));
+        const std::vector<std::string> messages = log.messages("DockTile");
+        EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                                [](const std::string& m) { return m.ends_with("at its CPU bound of 1 s"); }),
+                  c.signal == SIGXCPU ? 1 : 0);
+    }
+}
+
 // A process the worker left (which the real worker cannot start) holds the worker's log open; the
 // exit is told all the same, once what the worker wrote is read.
 TEST_F(ZelmarDockTileServiceTest, AnExitIsToldWhileAProcessTheWorkerLeftHoldsItsLog) {

@@ -4,6 +4,9 @@
 #include "support/qt/qt_application.h"
 
 #include <QCheckBox>
+#include <QCoreApplication>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "support/editor/palette_template_values.h"
 
@@ -123,6 +126,36 @@ TEST(PaletteTemplateSelectionList, ShowsLoadingEmptyAndDisabledStatesAndWritesCl
     list.setDisabledReason(QStringLiteral("The templates are being imported"));
     list.checkBoxes()[0]->click();
     EXPECT_EQ(selectedNames(list.selection()), std::vector<std::string>{"Template 3"}) << "disabled boxes stay";
+}
+
+TEST(PaletteTemplateSelectionList, MakesTheRowsOfALongListInBatchesAsTheUserScrolls) {
+    (void)test_support::qtApplication();
+    constexpr std::size_t count = 5000;
+    PaletteTemplateSelectionList list(QStringLiteral("No Templates"));
+    list.resize(300, list.height());
+    PaletteTemplateSelection selection = PaletteTemplateSelection::fromTemplates(templates(count));
+    list.setSelection(selection);
+    EXPECT_EQ(list.checkBoxes().size(), PaletteTemplateSelectionList::kRowsPerBatch)
+        << "only the first rows are made when the list opens";
+    EXPECT_EQ(list.checkBoxes()[0]->text(), QStringLiteral("Template 1"));
+
+    // Unchecking every row with Option shows on the rows made later too.
+    list.onSelectionChanged = [&list](PaletteTemplateSelection changed) { list.setSelection(changed); };
+    list.optionKeyIsDown = [] { return true; };
+    list.checkBoxes()[0]->click();
+    list.show();
+    QCoreApplication::sendPostedEvents();
+    QScrollBar* bar = list.findChild<QScrollArea*>()->verticalScrollBar();
+    ASSERT_GT(bar->maximum(), 0);
+    bar->setValue(bar->maximum());
+    EXPECT_EQ(list.checkBoxes().size(), 2 * PaletteTemplateSelectionList::kRowsPerBatch)
+        << "scrolling to the end makes the next batch";
+    while (list.addMoreRows()) {
+    }
+    ASSERT_EQ(list.checkBoxes().size(), count);
+    EXPECT_EQ(list.checkBoxes()[count - 1]->text(), QStringLiteral("Template 5000"));
+    EXPECT_FALSE(list.checkBoxes()[count - 1]->isChecked());
+    EXPECT_TRUE(list.selection().selectedTemplates().empty());
 }
 
 } // namespace

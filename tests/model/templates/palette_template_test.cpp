@@ -103,6 +103,25 @@ TEST(PaletteTemplate, NamesCountUserPerceivedCharacters) {
     EXPECT_EQ(read, graphemePrefix(name, 80));
 }
 
+TEST(PaletteTemplate, NamesKeepNoControlCharactersAndNoTextDirectionOverrides) {
+    const struct {
+        std::string stored;
+        std::string read;
+    } cases[] = {
+        {"invoice\u202Efdp.exe", "invoicefdp.exe"},
+        {std::string("Work\0Home", 9), "Work Home"},
+        {"Line\nbreak\r\tand tab", "Line break  and tab"},
+        {"\u2028Separated\u2029", "Separated"},
+        {"\x01\x7F", ""},
+        {std::string(100'000, 'a'), std::string(80, 'a')},
+    };
+    for (const auto& c : cases) {
+        PlistValue stored = storedTemplate(named("Work"));
+        stored.set("name", PlistValue(c.stored));
+        EXPECT_EQ(decodePlist<PaletteTemplate>(stored).name, c.read) << c.read;
+    }
+}
+
 TEST(PaletteTemplate, OrdersByNameThenByIdentifierText) {
     const ScopedLocale locale("en_US");
     const Uuid lowID = uuidFromString("00000000-0000-0000-0000-0000000000A0");

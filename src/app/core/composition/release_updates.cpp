@@ -32,9 +32,11 @@ platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleI
         // A build without its feed or key offers nothing rather than anything unsigned.
         return {};
     }
-    return [url = *feed, publicKey = *publicKey, alerts](platform::UpdaterDelegate& delegate) {
+    using Notice = platform::linux_host::FileFeedUpdater::Notice;
+    return [url = *feed, publicKey = *publicKey, alerts, build = bundle.build,
+            shortVersion = bundle.shortVersion](platform::UpdaterDelegate& delegate) {
         return std::make_unique<platform::linux_host::FileFeedUpdater>(
-            delegate, url, publicKey,
+            delegate, url, publicKey, build,
             [alerts](const platform::linux_host::FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
                 if (alerts) {
                     platform::Alert alert;
@@ -47,6 +49,24 @@ platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleI
                     (void)alerts->runModal(alert);
                 }
                 decided();
+            },
+            [alerts, shortVersion](const Notice& notice) {
+                if (!alerts) {
+                    return;
+                }
+                platform::Alert alert;
+                if (notice.kind == Notice::Kind::upToDate) {
+                    alert.style = platform::AlertStyle::informational;
+                    alert.messageText = localizedString("You\u2019re up to date!");
+                    alert.informativeText =
+                        localizedString("Zelmar Vek %@ is currently the newest version available.", {shortVersion});
+                } else {
+                    alert.style = platform::AlertStyle::warning;
+                    alert.messageText = localizedString("Update Error!");
+                    alert.informativeText =
+                        localizedString("The update information could not be used. %@", {notice.reason});
+                }
+                (void)alerts->runModal(alert);
             },
             [](const std::string& report) { Loggers::app.error("%{public}s", report); });
     };

@@ -55,6 +55,13 @@ PaletteTemplateSelectionList::PaletteTemplateSelectionList(QString emptyMessage,
     rowsLayout_->setContentsMargins(8, 0, 8, 0);
     rowsLayout_->setSpacing(0);
     layout->addWidget(scroll_);
+    // Near the end of the rows made so far, make the next batch.
+    connect(scroll_->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        const int margin = static_cast<int>(PaletteTemplateSelection::kRowsCap);
+        if (value >= scroll_->verticalScrollBar()->maximum() - margin) {
+            addMoreRows();
+        }
+    });
     overlay_->setAlignment(Qt::AlignCenter);
     overlay_->setStyleSheet(QStringLiteral("color: gray;"));
     overlay_->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -110,47 +117,77 @@ void PaletteTemplateSelectionList::rebuild() {
     boxes_.clear();
     boxRowIDs_.clear();
     headings_.clear();
-    for (const PaletteTemplateSelection::Section& section : selection_.sections) {
-        if (section.title) {
-            auto* heading = new QLabel(QString::fromStdString(*section.title), content_);
-            heading->setFixedHeight(static_cast<int>(PaletteTemplateSelection::kHeadingHeight));
-            heading->setStyleSheet(QStringLiteral("color: gray; font-weight: 600;"));
-            ui::setControlHelp(*heading, heading->text());
-            rowsLayout_->addWidget(heading);
-            headings_.push_back(heading);
-        }
-        for (const PaletteTemplateSelection::Row& row : section.rows) {
-            auto* box = new QCheckBox(QString::fromStdString(row.paletteTemplate.name), content_);
-            box->setFixedHeight(static_cast<int>(PaletteTemplateSelection::kRowHeight));
-            ui::setControlHelp(*box, box->text());
-            ui::setDisabledReason(*box, disabledReason_);
-            const Uuid rowID = row.id;
-            connect(box, &QCheckBox::clicked, this, [this, rowID](bool checked) {
-                PaletteTemplateSelection changed = selection_;
-                changed.setRowSelected(rowID, checked, optionKeyIsDown && optionKeyIsDown());
-                if (onSelectionChanged) {
-                    onSelectionChanged(std::move(changed));
-                }
-                // The caller's selection decides what the boxes show, also when it kept the old one.
-                showChecks();
-            });
-            rowsLayout_->addWidget(box);
-            boxes_.push_back(box);
-            boxRowIDs_.push_back(rowID);
-        }
-    }
+    nextSection_ = 0;
+    nextRow_ = 0;
     rowsLayout_->addStretch(1);
+    addMoreRows();
     setFixedHeight(static_cast<int>(std::ceil(selection_.listHeight())) + 2);
     scroll_->setVerticalScrollBarPolicy(selection_.scrolls() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
     scroll_->verticalScrollBar()->setEnabled(selection_.scrolls());
-    showChecks();
     updateOverlay();
 }
 
+bool PaletteTemplateSelectionList::addMoreRows() {
+    std::size_t made = 0;
+    while (nextSection_ < selection_.sections.size() && made < kRowsPerBatch) {
+        const PaletteTemplateSelection::Section& section = selection_.sections[nextSection_];
+        if (nextRow_ == 0) {
+            addHeading(section);
+        }
+        for (; nextRow_ < section.rows.size() && made < kRowsPerBatch; ++nextRow_, ++made) {
+            addRow(section.rows[nextRow_]);
+        }
+        if (nextRow_ == section.rows.size()) {
+            ++nextSection_;
+            nextRow_ = 0;
+        }
+    }
+    showChecks();
+    return made > 0;
+}
+
+void PaletteTemplateSelectionList::addHeading(const PaletteTemplateSelection::Section& section) {
+    if (!section.title) {
+        return;
+    }
+    auto* heading = new QLabel(QString::fromStdString(*section.title), content_);
+    heading->setFixedHeight(static_cast<int>(PaletteTemplateSelection::kHeadingHeight));
+    heading->setStyleSheet(QStringLiteral("color: gray; font-weight: 600;"));
+    ui::setControlHelp(*heading, heading->text());
+    // Before the stretch that keeps the rows at the top.
+    rowsLayout_->insertWidget(rowsLayout_->count() - 1, heading);
+    headings_.push_back(heading);
+}
+
+void PaletteTemplateSelectionList::addRow(const PaletteTemplateSelection::Row& row) {
+    auto* box = new QCheckBox(QString::fromStdString(row.paletteTemplate.name), content_);
+    box->setFixedHeight(static_cast<int>(PaletteTemplateSelection::kRowHeight));
+    ui::setControlHelp(*box, box->text());
+    ui::setDisabledReason(*box, disabledReason_);
+    const Uuid rowID = row.id;
+    connect(box, &QCheckBox::clicked, this, [this, rowID](bool checked) {
+        PaletteTemplateSelection changed = selection_;
+        changed.setRowSelected(rowID, checked, optionKeyIsDown && optionKeyIsDown());
+        if (onSelectionChanged) {
+            onSelectionChanged(std::move(changed));
+        }
+        // The caller's selection decides what the boxes show, also when it kept the old one.
+        showChecks();
+    });
+    rowsLayout_->insertWidget(rowsLayout_->count() - 1, box);
+    boxes_.push_back(box);
+    boxRowIDs_.push_back(rowID);
+}
+
 void PaletteTemplateSelectionList::showChecks() {
-    const std::vector<PaletteTemplateSelection::Row> rows = selection_.allRows();
-    for (std::size_t index = 0; index < boxes_.size() && index < rows.size(); ++index) {
-        boxes_[index]->setChecked(rows[index].isSelected);
+    std::size_t index = 0;
+    for (const PaletteTemplateSelection::Section& section : selection_.sections) {
+        for (const PaletteTemplateSelection::Row& row : section.rows) {
+            if (index == boxes_.size()) {
+                return;
+            }
+            boxes_[index++]->setChecked(row.isSelected);
+        }
     }
 }
 

@@ -7,6 +7,8 @@
 #include "items/customization/templates/palette_template_zip.h"
 
 #include <cerrno>
+#include <filesystem>
+#include <optional>
 #include <sys/stat.h>
 #include <utility>
 
@@ -14,9 +16,27 @@ namespace zelmar {
 
 namespace PaletteTemplateFile {
 
-namespace {
-
 constexpr std::uint64_t kArchiveLimit = PaletteTemplateZIP::Limits{}.archiveBytes;
+
+Error notARegularFile(const std::string& path, std::optional<std::uint32_t> mode) {
+    const char* what = "not a regular file";
+    if (mode && S_ISDIR(*mode)) {
+        what = "a folder";
+    } else if (mode && S_ISFIFO(*mode)) {
+        what = "a named pipe";
+    } else if (mode && (S_ISCHR(*mode) || S_ISBLK(*mode))) {
+        what = "a device";
+    } else if (mode && S_ISSOCK(*mode)) {
+        what = "a socket";
+    }
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string subject = name.empty() ? "The document" : "\u201C" + name + "\u201D";
+    return Error::cocoa(
+        CocoaError::fileReadCorruptFile,
+        subject + " can\u2019t be imported because it is " + what + ". Choose a palette templates file.", path);
+}
+
+namespace {
 
 bool isTemplateFileURL(const Url& url) {
     return url.isFileURL() && lowercased(url.pathExtension()) == kFileExtension;
@@ -89,7 +109,7 @@ Expected<PaletteTemplateArchive, Error> Loader::Reader::readGranted(const Url& u
     }
     // A FIFO or a device would block the read or never end; only regular files hold templates.
     if (!S_ISREG(status->mode)) {
-        return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile));
+        return unexpected(notARegularFile(path, status->mode));
     }
     if (status->size < 0 || static_cast<std::uint64_t>(status->size) > kArchiveLimit) {
         return unexpected(PaletteTemplateDocumentError::archiveTooLarge().toError());
@@ -101,8 +121,12 @@ Expected<PaletteTemplateArchive, Error> Loader::Reader::readGranted(const Url& u
             return unexpected(PaletteTemplateDocumentError::archiveTooLarge().toError());
         }
         // Something other than a regular file was put in place since `stat`.
-        if (data.error().is(ErrorDomain::posix, EISDIR) || data.error().is(ErrorDomain::posix, EINVAL)) {
-            return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile));
+        if (data.error().is(ErrorDomain::posix, EISDIR)) {
+            return unexpected(notARegularFile(path, S_IFDIR));
+        }
+        if (data.error().is(ErrorDomain::posix, EINVAL) ||
+            data.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile)) {
+            return unexpected(notARegularFile(path, std::nullopt));
         }
         return unexpected(data.error());
     }
@@ -118,7 +142,7 @@ std::vector<std::string> PaletteTemplateDocument::readableContentTypes() {
 Expected<PaletteTemplateDocument, Error> PaletteTemplateDocument::read(const std::optional<Bytes>& regularFileContents,
                                                                        const platform::ImageCodec& codec) {
     if (!regularFileContents) {
-        return unexpected(Error::cocoa(CocoaError::fileReadCorruptFile));
+        return unexpected(PaletteTemplateFile::notARegularFile({}, std::nullopt));
     }
     auto archive = PaletteTemplateFile::decode(*regularFileContents, codec);
     if (!archive) {

@@ -44,6 +44,10 @@ inline constexpr std::string_view kFileExtension = "zelmarvekpalettes";
 
 Expected<Bytes, Error> encodedData(const PaletteTemplateArchive& archive, const platform::ImageCodec& codec);
 Expected<PaletteTemplateArchive, Error> decode(std::span<const std::uint8_t> data, const platform::ImageCodec& codec);
+// The refusal of what is no regular file (`mode`, the file's type bits, when known): the Cocoa
+// corrupt-file error with a sentence that names the file and what it is ("a folder", "a named pipe",
+// "a device", "a socket").
+Error notARegularFile(const std::string& path, std::optional<std::uint32_t> mode);
 
 // Reads template files for the import window on `context`; the caller resumes on its own
 // executor. A load shares what it reads with (access, files, codec, context) with the loader, so

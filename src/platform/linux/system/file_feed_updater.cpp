@@ -5,9 +5,16 @@
 namespace zelmar::platform::linux_host {
 
 FileFeedUpdater::FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
-                                 Present present, Report report)
-    : delegate_(delegate), feedURL_(std::move(feedURL)), publicKey_(std::move(publicKey)), present_(std::move(present)),
+                                 std::string runningVersion, Present present, Inform inform, Report report)
+    : delegate_(delegate), feedURL_(std::move(feedURL)), publicKey_(std::move(publicKey)),
+      runningVersion_(std::move(runningVersion)), present_(std::move(present)), inform_(std::move(inform)),
       report_(std::move(report)) {}
+
+void FileFeedUpdater::answer(bool userInitiated, Notice notice) {
+    if (userInitiated && inform_) {
+        inform_(notice);
+    }
+}
 
 void FileFeedUpdater::publish(std::vector<std::shared_ptr<Observer>>& observers, bool value) {
     std::erase_if(observers, [](const std::shared_ptr<Observer>& observer) { return observer.use_count() == 1; });
@@ -60,10 +67,13 @@ void FileFeedUpdater::check(bool userInitiated) {
     const Expected<UpdateFeed, Error> feed = readUpdateFeed(feedURL_, publicKey_);
     if (!feed) {
         report_(feed.error().localizedDescription());
+        answer(userInitiated, {Notice::Kind::feedUnusable, feed.error().localizedDescription()});
         return;
     }
+    std::string leftOut;
     for (const std::string& skipped : feed->skipped) {
         report_("Update left out: " + skipped);
+        leftOut += (leftOut.empty() ? "" : "\n") + skipped;
     }
     std::vector<AppcastItem> items;
     for (const UpdateFeedItem& offered : feed->offered) {
@@ -72,7 +82,13 @@ void FileFeedUpdater::check(bool userInitiated) {
     const AppcastItem best = delegate_.bestValidUpdate(items);
     const auto chosen = std::find_if(feed->offered.begin(), feed->offered.end(),
                                      [&](const UpdateFeedItem& offered) { return offered.item == best; });
-    if (best.isEmpty || chosen == feed->offered.end()) {
+    if (best.isEmpty || chosen == feed->offered.end() ||
+        compareVersions(runningVersion_, best.versionString) != VersionOrder::ascending) {
+        if (feed->offered.empty() && !leftOut.empty()) {
+            answer(userInitiated, {Notice::Kind::feedUnusable, leftOut});
+        } else {
+            answer(userInitiated, {Notice::Kind::upToDate, {}});
+        }
         return;
     }
     sessionOpen_ = true;

@@ -2,9 +2,12 @@
 
 // FileFeedUpdater: the update framework of a release build, over a local feed (update_feed.h).
 // It checks when asked and, while automatic checks are on, once when started (a scheduled check);
-// the items it offers are the verified ones, of which its delegate picks the best. An offered update
-// is shown through `present`, which answers when the user has decided; installing is not offered:
-// the user is pointed at the archive. Until started it cannot check.
+// the items it offers are the verified ones, of which its delegate picks the best. The best is shown
+// only when its version is newer than the running one, so an older signed archive is never offered
+// again. An offered update is shown through `present`, which answers when the user has decided;
+// installing is not offered: the user is pointed at the archive. A check the user asked for that
+// shows nothing answers through `inform`: up to date, or why the feed could not be used (it could
+// not be read, or it offered nothing and left items out). Until started it cannot check.
 // Main thread only; the delegate must outlive it.
 
 #include "platform/linux/system/update_feed.h"
@@ -25,10 +28,20 @@ public:
     };
     // Shows the update; calls `decided` once the user has chosen (Later or Skip).
     using Present = std::function<void(const Presentation&, std::function<void()> decided)>;
+    // What a check the user asked for found when it shows no update.
+    struct Notice {
+        enum class Kind { upToDate, feedUnusable };
+        Kind kind = Kind::upToDate;
+        // Why the feed could not be used; empty when up to date.
+        std::string reason;
+        bool operator==(const Notice&) const = default;
+    };
+    using Inform = std::function<void(const Notice&)>;
     using Report = std::function<void(const std::string&)>;
 
+    // `runningVersion` is the machine version of the running build, compared by `compareVersions`.
     FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
-                    Present present, Report report);
+                    std::string runningVersion, Present present, Inform inform, Report report);
 
     void startUpdater() override;
     Token observeCanCheckForUpdates(Observer observer) override;
@@ -43,11 +56,14 @@ public:
 private:
     void check(bool userInitiated);
     void publish(std::vector<std::shared_ptr<Observer>>& observers, bool value);
+    void answer(bool userInitiated, Notice notice);
 
     UpdaterDelegate& delegate_;
     std::string feedURL_;
     std::vector<std::uint8_t> publicKey_;
+    std::string runningVersion_;
     Present present_;
+    Inform inform_;
     Report report_;
     bool started_ = false;
     bool automatic_ = false;

@@ -1,5 +1,7 @@
 #include "platform/linux/system/xdg_login_items.h"
 
+#include "foundation/atomic_file.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -166,22 +168,16 @@ Expected<void, Error> XdgLoginItems::registerMainApp() {
     if (error) {
         return unexpected(systemError(error, "could not make the folder", folder));
     }
-    const std::filesystem::path temporary = folder / ("." + path.filename().string() + ".tmp");
-    {
-        std::ofstream file(temporary, std::ios::trunc);
-        file << entryText();
-        file.close();
-        if (!file) {
-            const int code = errno != 0 ? errno : EIO;
-            std::filesystem::remove(temporary, error);
-            return unexpected(systemError(std::error_code(code, std::generic_category()), "could not write", path));
-        }
-    }
-    std::filesystem::rename(temporary, path, error);
-    if (error) {
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return unexpected(systemError(error, "could not write", path));
+    // The temporary file gets a fresh name of its own, created exclusively: nothing another program
+    // put in the folder (a link, a FIFO) is opened or written through.
+    const std::string text = entryText();
+    AtomicWriteOptions options;
+    options.links = AtomicWriteOptions::Links::replace;
+    if (auto written = writeFileAtomically(
+            path, std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), options);
+        !written) {
+        return unexpected(systemError(std::error_code(static_cast<int>(written.error().code), std::generic_category()),
+                                      "could not write", path));
     }
     return {};
 }

@@ -22,13 +22,31 @@
 namespace zelmar::app {
 namespace {
 
-// A release bundle in `folder` whose Info.plist names `feedURL` and the test vector's key.
+// The alerts the framework's windows show, by their message and text.
+class RecordingAlerts final : public platform::Alerts {
+public:
+    platform::ModalResponse runModal(const platform::Alert& alert) override {
+        shown.push_back(alert.messageText + " | " + alert.informativeText);
+        return platform::kAlertFirstButtonReturn;
+    }
+    void beginSheet(const platform::Alert& alert, platform::WindowNumber,
+                    std::function<void(platform::ModalResponse)> completion) override {
+        shown.push_back(alert.messageText + " | " + alert.informativeText);
+        completion(platform::kAlertFirstButtonReturn);
+    }
+    std::vector<std::string> shown;
+};
+
+// A release bundle in `folder` of build `build` whose Info.plist names `feedURL` and the test
+// vector's key.
 platform::BundleInfo releaseBundle(const std::filesystem::path& folder, const std::string& feedURL,
-                                   const std::string& key) {
+                                   const std::string& key, const std::string& build = "1") {
     const std::filesystem::path path = folder / "ZelmarVek.app";
     std::filesystem::create_directories(path / "Contents");
     PlistDictionary info;
     info.set("CFBundleIdentifier", PlistValue("co.orvento.ZelmarVek"));
+    info.set("CFBundleVersion", PlistValue(build));
+    info.set("CFBundleShortVersionString", PlistValue("2.5"));
     info.set(std::string(kUpdateFeedURLKey), PlistValue(feedURL));
     info.set(std::string(kUpdatePublicKeyKey), PlistValue(key));
     EXPECT_TRUE(writePlistFile(path / "Contents" / "Info.plist", PlistValue(info), PlistFormat::xml).has_value());
@@ -57,8 +75,8 @@ std::string releaseFeed(const std::filesystem::path& folder) {
 
 class ReleaseUpdatesTest : public ::testing::Test {
 protected:
-    platform::BundleInfo bundle(const std::string& feedURL, const std::string& key) {
-        return releaseBundle(folder.path(), feedURL, key);
+    platform::BundleInfo bundle(const std::string& feedURL, const std::string& key, const std::string& build = "1") {
+        return releaseBundle(folder.path(), feedURL, key, build);
     }
     std::string feed() { return releaseFeed(folder.path()); }
 
@@ -81,6 +99,50 @@ TEST_F(ReleaseUpdatesTest, AScheduledCheckOfTheLocalFeedOffersTheSignedItemBadge
     EXPECT_EQ(requirements, (std::vector<bool>{true, false})) << "kept while shown, given back after";
     EXPECT_FALSE(updater->isUpdateAvailable());
     EXPECT_TRUE(updater->canCheckForUpdates());
+}
+
+// Only a version newer than the running build is offered, so an old signed archive cannot be replayed;
+// a check the user asked for that offers nothing says so in the framework's window, and a scheduled
+// one stays silent.
+TEST_F(ReleaseUpdatesTest, OnlyANewerVersionIsOfferedAndAUserCheckThatFindsNoneSaysWhy) {
+    const std::string good = feed();
+    const std::string missing = "file://" + (folder / "missing.plist").string();
+    const struct {
+        const char* name;
+        std::string feedURL;
+        std::string build;
+        std::string answer;
+    } cases[] = {
+        {"an older build", good, "100",
+         "Zelmar Vek 2.0 is available | Its signed archive is at " + (folder / "good.zip").string() +
+             ". Quit Zelmar Vek and replace the application with it."},
+        {"the same build", good, "200",
+         "You\u2019re up to date! | Zelmar Vek 2.5 is currently the newest version available."},
+        {"a newer build", good, "250",
+         "You\u2019re up to date! | Zelmar Vek 2.5 is currently the newest version available."},
+        {"a feed that cannot be read", missing, "100", "Update Error! | The update information could not be used. "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto alerts = std::make_shared<RecordingAlerts>();
+        badges.clear();
+        const std::shared_ptr<settings::ZelmarVekUpdater> updater = settings::ZelmarVekUpdater::create(
+            "co.orvento.ZelmarVek", defaults, [&](std::optional<std::string> badge) { badges.push_back(badge); },
+            releaseUpdaterFactory(bundle(c.feedURL, base64Encode(test_support::kEd25519PublicKey), c.build), alerts));
+        updater->setAutomaticallyChecksForUpdates(true);
+        updater->start();
+        const std::size_t scheduled = alerts->shown.size();
+        updater->checkForUpdates();
+
+        ASSERT_EQ(alerts->shown.size(), scheduled + 1);
+        EXPECT_TRUE(alerts->shown.back().starts_with(c.answer)) << alerts->shown.back();
+        if (c.answer.starts_with("Zelmar Vek 2.0")) {
+            EXPECT_EQ(badges.front(), "1") << "the scheduled check found it as well";
+        } else {
+            EXPECT_EQ(scheduled, 0u) << "a scheduled check that offers nothing shows nothing";
+            EXPECT_TRUE(badges.empty());
+        }
+    }
 }
 
 TEST_F(ReleaseUpdatesTest, ABundleWithoutAUsableFeedOrKeyGetsNoFramework) {

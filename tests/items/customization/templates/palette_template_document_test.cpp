@@ -146,7 +146,9 @@ TEST(PaletteTemplateDocument, FailedWriteLeavesTheOldFile) {
 TEST(PaletteTemplateDocument, NoRegularFileContentsIsACorruptFile) {
     auto document = PaletteTemplateDocument::read(std::nullopt, codec());
     ASSERT_FALSE(document);
-    EXPECT_EQ(document.error(), Error::cocoa(CocoaError::fileReadCorruptFile));
+    EXPECT_TRUE(document.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile));
+    EXPECT_EQ(document.error().localizedDescription(),
+              "The document can\u2019t be imported because it is not a regular file. Choose a palette templates file.");
 }
 
 TEST(PaletteTemplateDocument, ReadsAndWritesTheTemplateFileTypeOnly) {
@@ -221,11 +223,17 @@ TEST_F(PaletteTemplateLoadTest, AnythingButARegularFileIsRefusedBeforeItIsOpened
     ASSERT_EQ(::mkfifo((folder / "Pipe.zelmarvekpalettes").c_str(), 0600), 0);
     std::filesystem::create_directory(folder / "Folder.zelmarvekpalettes");
     std::filesystem::create_symlink("/dev/null", folder / "Null.zelmarvekpalettes");
-    for (const char* name : {"Null.zelmarvekpalettes", "Folder.zelmarvekpalettes", "Pipe.zelmarvekpalettes"}) {
+    for (const auto& [name, what] :
+         {std::pair{"Null.zelmarvekpalettes", "a device"}, std::pair{"Folder.zelmarvekpalettes", "a folder"},
+          std::pair{"Pipe.zelmarvekpalettes", "a named pipe"}}) {
         logs.clear();
         auto loaded = load(fileURL(name));
         ASSERT_FALSE(loaded) << name;
-        EXPECT_EQ(loaded.error(), Error::cocoa(CocoaError::fileReadCorruptFile)) << name;
+        EXPECT_TRUE(loaded.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile)) << name;
+        // The user is told what was chosen, not a bare error number.
+        EXPECT_EQ(loaded.error().localizedDescription(), std::string("\u201C") + name +
+                                                             "\u201D can\u2019t be imported because it is " + what +
+                                                             ". Choose a palette templates file.");
         EXPECT_EQ(logs.messages(),
                   std::vector<std::string>{"Could not read palette templates at " + fileURL(name).path() + ": " +
                                            loaded.error().debugDescription()})
@@ -246,7 +254,8 @@ TEST_F(PaletteTemplateLoadTest, AFifoSwappedInAfterTheCheckIsRefusedWithoutBlock
     });
     auto loaded = load(fileURL("Work.zelmarvekpalettes"));
     ASSERT_FALSE(loaded);
-    EXPECT_EQ(loaded.error(), Error::cocoa(CocoaError::fileReadCorruptFile));
+    EXPECT_TRUE(loaded.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile));
+    EXPECT_NE(loaded.error().localizedDescription().find("can\u2019t be imported"), std::string::npos);
     EXPECT_EQ(stops, starts);
 }
 

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 
 namespace zelmar::platform::linux_host {
 namespace {
@@ -55,11 +56,12 @@ TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided
     std::function<void()> decide;
     std::vector<std::string> reports;
     FileFeedUpdater updater(
-        delegate, url, kEd25519PublicKey,
+        delegate, url, kEd25519PublicKey, "199",
         [&](const FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
             EXPECT_EQ(shown.archive, folder / "good.zip");
             decide = std::move(decided);
         },
+        [](const FileFeedUpdater::Notice& notice) { ADD_FAILURE() << "nothing to tell: " << notice.reason; },
         [&](const std::string& report) { reports.push_back(report); });
     std::vector<std::optional<bool>> canCheck;
     const UpdaterController::Token token =
@@ -80,6 +82,55 @@ TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided
     updater.checkForUpdates();
     EXPECT_EQ(delegate.heard.back(), "show 200 asked");
     EXPECT_TRUE(reports.empty());
+}
+
+// An older or equal signed version is never offered again; what a check the user asked for found
+// instead is told, and a scheduled check tells nothing.
+TEST_F(FileFeedUpdaterTest, OnlyANewerVersionIsOfferedAndACheckTheUserAskedForTellsWhatItFoundInstead) {
+    const std::string good = writeFeed();
+    std::ofstream(folder / "bad.plist") << "not a feed";
+    const std::string bad = "file://" + (folder / "bad.plist").string();
+    using Kind = FileFeedUpdater::Notice::Kind;
+    const struct {
+        const char* name;
+        std::string url;
+        std::string running;
+        bool presented;
+        std::optional<Kind> told;
+    } cases[] = {
+        {"an older build", good, "199", true, std::nullopt},
+        {"the same build", good, "200", false, Kind::upToDate},
+        {"a newer build", good, "1000", false, Kind::upToDate},
+        {"an unreadable feed", bad, "1", false, Kind::feedUnusable},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const bool asked : {false, true}) {
+            RecordingDelegate delegate;
+            bool presented = false;
+            std::vector<FileFeedUpdater::Notice> told;
+            FileFeedUpdater updater(
+                delegate, c.url, kEd25519PublicKey, c.running,
+                [&](const FileFeedUpdater::Presentation&, std::function<void()> decided) {
+                    presented = true;
+                    decided();
+                },
+                [&](const FileFeedUpdater::Notice& notice) { told.push_back(notice); }, [](const std::string&) {});
+            updater.setAutomaticallyChecksForUpdates(!asked);
+            updater.startUpdater();
+            if (asked) {
+                updater.checkForUpdates();
+            }
+            EXPECT_EQ(presented, c.presented) << asked;
+            if (asked && c.told) {
+                ASSERT_EQ(told.size(), 1u);
+                EXPECT_EQ(told[0].kind, *c.told);
+                EXPECT_EQ(told[0].reason.empty(), *c.told == Kind::upToDate) << told[0].reason;
+            } else {
+                EXPECT_TRUE(told.empty()) << asked;
+            }
+        }
+    }
 }
 
 } // namespace

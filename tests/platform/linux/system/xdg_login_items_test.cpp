@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelmar::platform::linux_host {
@@ -105,6 +107,34 @@ TEST_F(XdgLoginItemsTest, WhatIsNotOursIsNeverOverwrittenOrRemoved) {
         EXPECT_EQ(items.status(), LoginItemStatus::notRegistered) << c.name;
     }
     EXPECT_EQ(read(config.path() / "elsewhere.desktop"), foreign) << "the link's target is untouched";
+}
+
+TEST_F(XdgLoginItemsTest, WhatOthersLeaveBesideTheEntryNeverRedirectsOrBlocksTheWrite) {
+    // Any name a writer could guess beside the entry: the temporary file must be a fresh one.
+    const std::filesystem::path guessed = entry.parent_path() / ".co.orvento.ZelmarVek.dev.desktop.tmp";
+    const std::filesystem::path victim = config.path() / "victim.txt";
+
+    write(victim, "precious");
+    std::filesystem::create_directories(guessed.parent_path());
+    std::filesystem::create_symlink(victim, guessed);
+    ASSERT_TRUE(items.registerMainApp().has_value());
+    EXPECT_EQ(read(victim), "precious") << "a link at a guessable name is not written through";
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(entry)));
+    EXPECT_EQ(items.status(), LoginItemStatus::enabled);
+    ASSERT_TRUE(items.unregisterMainApp().has_value()) << "the switch can turn the entry off again";
+    EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(entry)));
+
+    std::filesystem::remove(guessed);
+    ASSERT_EQ(::mkfifo(guessed.c_str(), 0600), 0);
+    // A reader keeps an open of the FIFO from blocking, so a write that used it would end instead of
+    // hanging the test, and leave the FIFO as the entry.
+    const int reader = ::open(guessed.c_str(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(reader, 0);
+    ASSERT_TRUE(items.registerMainApp().has_value());
+    ::close(reader);
+    EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(entry)));
+    EXPECT_EQ(items.status(), LoginItemStatus::enabled);
+    EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(guessed))) << "left as it was";
 }
 
 TEST_F(XdgLoginItemsTest, AnAutostartFolderThatCannotBeWrittenFailsWithTheReason) {
