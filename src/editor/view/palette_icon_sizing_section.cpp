@@ -1,5 +1,7 @@
 #include "editor/view/palette_icon_sizing_section.h"
 
+#include "editor/sections/appearance/item_size_override_notice.h"
+#include "editor/view/icon_spacing_row.h"
 #include "editor/widgets/appearance/adjustable_appearance_row.h"
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help/help_button.h"
@@ -30,16 +32,13 @@ ClosedRange rangeOf(const ClampedReal& range) {
     return {range.lower, range.upper};
 }
 
-// Negative spacing goes down to minus the padding (and never below -64).
-ClosedRange spacingRange(double padding) {
-    return {std::max(-64.0, -std::max(padding, 0.0)), 64};
-}
-
 } // namespace
 
 PaletteIconSizingSection::PaletteIconSizingSection(std::shared_ptr<PaletteModel> palette,
                                                    PalettesEditorServices services, QWidget* parent)
-    : QWidget(parent), palette_(std::move(palette)), services_(std::move(services)) {
+    : QWidget(parent), palette_(std::move(palette)), services_(std::move(services)),
+      spacingUsesNegativeValues_(palette_->configuration().appearance.iconSpacing < 0),
+      shownSpacing_(palette_->configuration().appearance.iconSpacing) {
     ZELMAR_ASSERT_MAIN();
     setObjectName("PaletteIconSizingSection");
     auto* layout = new QVBoxLayout(this);
@@ -64,25 +63,34 @@ PaletteIconSizingSection::PaletteIconSizingSection(std::shared_ptr<PaletteModel>
         layout->addWidget(row);
         return row;
     };
-    iconSize_ = makeRow("Icon size", "IconSize", rangeOf(PaletteAppearance::iconSizeRange), "pt", "icon-size");
+    iconSize_ = makeRow(tr("Icon Size"), "IconSize", rangeOf(PaletteAppearance::iconSizeRange), tr("pt"), "icon-size");
     iconSize_->onValueChanged = [this](double value) { setIconSize(value); };
-    iconPadding_ =
-        makeRow("Icon padding", "IconPadding", rangeOf(PaletteAppearance::iconPaddingRange), "pt", "icon-padding");
+    sizeNotice_ = new ItemSizeOverrideNotice;
+    installHelpContextMenu(*sizeNotice_, helpFor("icon-size"));
+    iconSize_->setAccessory(sizeNotice_);
+    iconPadding_ = makeRow(tr("Icon Padding"), "IconPadding", rangeOf(PaletteAppearance::iconPaddingRange), tr("pt"),
+                           "icon-padding");
     iconPadding_->onValueChanged = [this](double value) {
         setAppearanceValue([](PaletteAppearance& appearance, double v) { appearance.setIconPadding(v); }, value);
     };
-    iconSpacing_ = makeRow("Icon spacing", "IconSpacing", spacingRange(8), "pt", "icon-spacing");
-    iconSpacing_->onValueChanged = [this](double value) {
+    iconSpacing_ = new IconSpacingRow(helpFor("icon-spacing"), rawValue(services_.tamberlinVersion) < 26);
+    layout->addWidget(iconSpacing_);
+    iconSpacing_->onEditingChanged = [this](bool isEditing) { sizingEditingChanged(isEditing); };
+    iconSpacing_->onSignChosen = [this](bool negative) {
+        spacingUsesNegativeValues_ = negative;
+        refresh();
+    };
+    iconSpacing_->onSpacingChanged = [this](double value) {
         setAppearanceValue([](PaletteAppearance& appearance, double v) { appearance.setIconSpacing(v); }, value);
     };
-    margin_ = makeRow("Margin", "Margin", rangeOf(PaletteAppearance::marginRange), "pt", "margin");
+    margin_ = makeRow(tr("Margin"), "Margin", rangeOf(PaletteAppearance::marginRange), tr("pt"), "margin");
     margin_->onValueChanged = [this](double value) {
         setAppearanceValue(
             [](PaletteAppearance& appearance, double v) { appearance.margin = PaletteAppearance::marginRange(v); },
             value, true);
     };
-    endPadding_ = makeRow("Padding on ends", "EndPadding", rangeOf(PaletteAppearance::endPaddingPercentRange), "%",
-                          "padding-on-ends");
+    endPadding_ = makeRow(tr("Padding on Ends"), "EndPadding", rangeOf(PaletteAppearance::endPaddingPercentRange),
+                          QStringLiteral("%"), "padding-on-ends");
     endPadding_->onValueChanged = [this](double value) {
         setAppearanceValue(
             [](PaletteAppearance& appearance, double v) {
@@ -124,11 +132,16 @@ void PaletteIconSizingSection::refresh() {
     const PaletteAppearance shown = shownAppearance();
     iconSize_->setValue(shown.iconSize);
     iconPadding_->setValue(shown.iconPadding);
-    iconSpacing_->setRange(spacingRange(shown.iconPadding));
-    iconSpacing_->setValue(shown.iconSpacing);
+    // The sign chosen for a spacing of 0 follows every other spacing shown, not the first.
+    if (shown.iconSpacing != shownSpacing_ && shown.iconSpacing != 0) {
+        spacingUsesNegativeValues_ = shown.iconSpacing < 0;
+    }
+    shownSpacing_ = shown.iconSpacing;
+    iconSpacing_->show(shown.iconSpacing, shown.iconPadding, spacingUsesNegativeValues_);
     margin_->setValue(shown.margin);
     endPadding_->setValue(shown.endPaddingPercent);
     tracking_->setCheckedQuietly(shown.paddingAndSpacingTrackIconSize);
+    sizeNotice_->show(palette_->layoutMetrics());
     // A session that ended or that another display replaced is no longer this section's.
     const std::optional<Uuid> session = currentSessionID();
     if (session != lastSessionID_ && session != ownedSessionID_) {

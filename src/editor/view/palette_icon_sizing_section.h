@@ -4,6 +4,10 @@
 // padding, icon spacing (negative down to minus the padding), margin, padding on ends and whether
 // padding and spacing track the icon size.
 //
+// The spacing row keeps the sign the user chose while the spacing is 0 (`spacingUsesNegativeValues`,
+// set from every other spacing shown); the icon size row carries the notice shown while the
+// palette draws its items smaller than set.
+//
 // Sizing is live through the palette window coordinator: pressing a row's slider or stepper begins
 // the coordinator's icon-sizing session for the palette on this display (`setIconSizeSliderActive`,
 // true), every value dragged goes into the session so the palette resizes on screen at once, and
@@ -36,6 +40,8 @@ struct PaletteAppearance;
 namespace zelmar::editor {
 
 class AdjustableAppearanceRow;
+class IconSpacingRow;
+class ItemSizeOverrideNotice;
 class SwitchToggle;
 
 class PaletteIconSizingSection final : public QWidget {
@@ -45,7 +51,10 @@ public:
     ~PaletteIconSizingSection() override;
 
     AdjustableAppearanceRow* iconSizeRow() const { return iconSize_; }
-    AdjustableAppearanceRow* iconSpacingRow() const { return iconSpacing_; }
+    AdjustableAppearanceRow* iconPaddingRow() const { return iconPadding_; }
+    IconSpacingRow* iconSpacingRow() const { return iconSpacing_; }
+    ItemSizeOverrideNotice* itemSizeNotice() const { return sizeNotice_; }
+    bool spacingUsesNegativeValues() const { return spacingUsesNegativeValues_; }
     const std::optional<Uuid>& ownedSizingSessionID() const { return ownedSessionID_; }
 
     // The shown appearance: the live session's while one runs, else the configuration's.
@@ -62,10 +71,13 @@ private:
     PalettesEditorServices services_;
     AdjustableAppearanceRow* iconSize_;
     AdjustableAppearanceRow* iconPadding_;
-    AdjustableAppearanceRow* iconSpacing_;
+    IconSpacingRow* iconSpacing_;
     AdjustableAppearanceRow* margin_;
     AdjustableAppearanceRow* endPadding_;
     SwitchToggle* tracking_;
+    ItemSizeOverrideNotice* sizeNotice_;
+    bool spacingUsesNegativeValues_;
+    double shownSpacing_;
     std::optional<Uuid> ownedSessionID_;
     std::optional<Uuid> lastSessionID_;
     ObservationHandle observation_;

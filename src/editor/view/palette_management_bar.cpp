@@ -1,5 +1,6 @@
 #include "editor/view/palette_management_bar.h"
 
+#include "editor/view/palette_preset_popover.h"
 #include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/symbol_icon.h"
@@ -9,7 +10,6 @@
 #include "foundation/async/executors/main_thread.h"
 
 #include <QHBoxLayout>
-#include <QMenu>
 #include <QToolButton>
 
 namespace zelmar::editor {
@@ -29,20 +29,14 @@ QToolButton* makeIconButton(const QString& title, const QString& symbol, const Q
 } // namespace
 
 PaletteManagementBar::PaletteManagementBar(std::function<void(std::string_view anchor)> openHelp, QWidget* parent)
-    : QWidget(parent), picker_(new MenuPicker("Palette")), stepGroup_(new QWidget),
+    : QWidget(parent), openHelp_(std::move(openHelp)), picker_(new MenuPicker("Palette")), stepGroup_(new QWidget),
       previous_(makeIconButton("Previous Palette", "chevron.left", "Previous Palette")),
       next_(makeIconButton("Next Palette", "chevron.right", "Next Palette")),
       delete_(makeIconButton("Delete Palette", "minus", "Delete Palette")),
       new_(makeIconButton("New Palette", "plus", "Create a new palette")) {
     ZELMAR_ASSERT_MAIN();
     setObjectName("PaletteManagementBar");
-    const auto helpFor = [openHelp](std::string_view anchor) -> std::function<void()> {
-        return [openHelp, anchor] {
-            if (openHelp) {
-                openHelp(anchor);
-            }
-        };
-    };
+    const auto helpFor = [this](std::string_view anchor) { return helpAction(openHelp_, anchor); };
     picker_->setObjectName("PalettePicker");
     installHelpContextMenu(*picker_, helpFor("palettes-management-bar"));
     installHelpContextMenu(*stepGroup_, helpFor("management-bar-buttons"));
@@ -132,38 +126,38 @@ void PaletteManagementBar::show(const State& state) {
     shown_ = state;
 }
 
-void PaletteManagementBar::presentCreateMenu(const std::vector<PalettePreset>& presets,
-                                             const std::vector<PaletteTemplate>& templates,
-                                             std::function<void()> didClose) {
-    delete createMenu_;
-    createMenu_ = new QMenu(this);
-    createMenu_->setObjectName("NewPaletteMenu");
-    createMenu_->addSection("Presets");
-    for (const PalettePreset& preset : presets) {
-        QAction* action = createMenu_->addAction(QString::fromUtf8(preset.name.data(), qsizetype(preset.name.size())));
-        QObject::connect(action, &QAction::triggered, this, [this, preset] {
+void PaletteManagementBar::presentCreatePopover(std::vector<PalettePreset> presets,
+                                                std::vector<PaletteTemplate> templates,
+                                                std::function<void()> didClose) {
+    closeCreatePopover();
+    auto* popover = new PalettePresetPopover(
+        std::move(presets),
+        [this](const PalettePreset& preset) {
             if (onCreateFromPreset) {
                 onCreateFromPreset(preset);
             }
-        });
-    }
-    if (!templates.empty()) {
-        createMenu_->addSection("Templates");
-        for (const PaletteTemplate& paletteTemplate : templates) {
-            QAction* action = createMenu_->addAction(QString::fromStdString(paletteTemplate.name));
-            QObject::connect(action, &QAction::triggered, this, [this, paletteTemplate] {
-                if (onCreateFromTemplate) {
-                    onCreateFromTemplate(paletteTemplate);
-                }
-            });
-        }
-    }
-    QObject::connect(createMenu_, &QMenu::aboutToHide, this, [didClose = std::move(didClose)] {
+        },
+        std::move(templates),
+        [this](const PaletteTemplate& paletteTemplate) {
+            if (onCreateFromTemplate) {
+                onCreateFromTemplate(paletteTemplate);
+            }
+        },
+        helpAction(openHelp_, "add-palette"), this);
+    popover->onClosed = [popover, didClose = std::move(didClose)] {
+        popover->deleteLater();
         if (didClose) {
             didClose();
         }
-    });
-    createMenu_->popup(new_->mapToGlobal(QPoint(0, new_->height())));
+    };
+    createPopover_ = popover;
+    popover->present(*new_);
+}
+
+void PaletteManagementBar::closeCreatePopover() {
+    if (createPopover_) {
+        createPopover_->close();
+    }
 }
 
 } // namespace zelmar::editor

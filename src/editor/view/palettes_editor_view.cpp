@@ -8,6 +8,7 @@
 #include "editor/templates/palettes_editor_templates.h"
 #include "editor/view/other_display_palettes_sheet.h"
 #include "editor/view/palette_management_bar.h"
+#include "editor/view/palette_preset_popover.h"
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help/help_button.h"
 #include "editor/widgets/help/window_help_button.h"
@@ -25,7 +26,6 @@
 #include <QEvent>
 #include <QFrame>
 #include <QLabel>
-#include <QMenu>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QScrollArea>
@@ -122,6 +122,8 @@ PalettesEditorView::PalettesEditorView(PalettesEditorViewRequest request, Palett
 PalettesEditorView::~PalettesEditorView() {
     observation_ = {};
     requestObservation_ = {};
+    presetPopoverTemplates_ = {};
+    bar_->closeCreatePopover();
     if (deletionDialog_) {
         delete deletionDialog_.data();
     }
@@ -438,14 +440,26 @@ void PalettesEditorView::setPresentingPalettePresetPopover(bool presenting) {
     }
     isPresentingPresetPopover_ = presenting;
     if (!presenting) {
-        if (bar_->createMenu()) {
-            bar_->createMenu()->close();
-        }
+        presetPopoverTemplates_ = {};
+        bar_->closeCreatePopover();
         return;
     }
-    bar_->presentCreateMenu(PalettePreset::all(),
-                            services_.store ? services_.store->paletteTemplates() : std::vector<PaletteTemplate>{},
-                            [this] { isPresentingPresetPopover_ = false; });
+    bar_->presentCreatePopover(PalettePreset::all(),
+                               services_.store ? services_.store->paletteTemplates() : std::vector<PaletteTemplate>{},
+                               [this] {
+                                   isPresentingPresetPopover_ = false;
+                                   presetPopoverTemplates_ = {};
+                               });
+    // A template saved or removed while the popover is open shows there at once.
+    if (services_.store && isPresentingPresetPopover_) {
+        presetPopoverTemplates_ = observe(
+            *services_.mainExecutor, [this] { (void)services_.store->paletteTemplates(); },
+            [this] {
+                if (PalettePresetPopover* popover = bar_->createPopover()) {
+                    popover->setTemplates(services_.store->paletteTemplates());
+                }
+            });
+    }
 }
 
 std::optional<Uuid> PalettesEditorView::createPaletteFromPreset(const PalettePreset& preset) {

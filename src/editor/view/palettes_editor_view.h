@@ -139,6 +139,7 @@ private:
     std::optional<PalettesEditorScrollMeasurement> lastMeasurement_;
     ObservationHandle observation_;
     ObservationHandle requestObservation_;
+    ObservationHandle presetPopoverTemplates_;
 };
 
 } // namespace zelmar::editor

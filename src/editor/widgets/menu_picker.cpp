@@ -1,5 +1,7 @@
 #include "editor/widgets/menu_picker.h"
 
+#include <QAbstractItemView>
+#include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
 
@@ -8,6 +10,10 @@ namespace {
 
 constexpr int kKindRole = Qt::UserRole + 1;
 enum class EntryKind { choice, heading, divider };
+
+bool isReturn(const QKeyEvent& event) {
+    return event.key() == Qt::Key_Return || event.key() == Qt::Key_Enter;
+}
 
 } // namespace
 
@@ -19,6 +25,34 @@ MenuPicker::MenuPicker(const QString& title, QWidget* parent) : QComboBox(parent
             onChoice(itemData(index));
         }
     });
+    view()->installEventFilter(this);
+}
+
+bool MenuPicker::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == view() && event->type() == QEvent::ShortcutOverride && view()->isVisible() &&
+        isReturn(*static_cast<QKeyEvent*>(event))) {
+        menuTookReturn_ = true;
+    }
+    return QComboBox::eventFilter(watched, event);
+}
+
+void MenuPicker::keyPressEvent(QKeyEvent* event) {
+    if (menuTookReturn_ && isReturn(*event)) {
+        menuTookReturn_ = false;
+        event->accept();
+        return;
+    }
+    QComboBox::keyPressEvent(event);
+}
+
+void MenuPicker::keyReleaseEvent(QKeyEvent* event) {
+    menuTookReturn_ = false;
+    QComboBox::keyReleaseEvent(event);
+}
+
+void MenuPicker::showPopup() {
+    menuTookReturn_ = false;
+    QComboBox::showPopup();
 }
 
 void MenuPicker::clearChoices() {

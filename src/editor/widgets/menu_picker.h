@@ -31,6 +31,18 @@ public:
     QStringList listedTitles() const;
     // Picks the choice with this value as the user would.
     bool choose(const QVariant& value);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void showPopup() override;
+
+private:
+    // The open menu takes Return at its shortcut stage and closes; Qt then hands the same press to
+    // the picker, which would pass it on to the window's default action. The menu's Return is kept
+    // to the menu.
+    bool menuTookReturn_ = false;
 };
 
 } // namespace zelmar::editor

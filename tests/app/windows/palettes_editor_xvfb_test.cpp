@@ -10,6 +10,7 @@
 #include "editor/view/palette_icon_sizing_section.h"
 #include "editor/view/palette_management_bar.h"
 #include "editor/view/palette_name_editor.h"
+#include "editor/view/palette_preset_popover.h"
 #include "editor/widgets/appearance/adjustable_appearance_row.h"
 #include "editor/widgets/appearance/appearance_slider.h"
 #include "editor/widgets/menu_picker.h"
@@ -20,6 +21,7 @@
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -134,6 +136,50 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
     ASSERT_TRUE(palette);
     EXPECT_EQ(palette->name, "Tools");
     EXPECT_EQ(palette->resolvedForDisplay(seededRecord.id).appearance.iconSize, sizeAfter);
+}
+
+TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKeyboardAndShowsIt) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    ZelmarStore& store = program->delegate()->controller()->store();
+    ASSERT_TRUE(
+        store.savePaletteTemplate("Saved Tools", PaletteConfiguration::makeNew("Saved Tools", seededRecord.id), {}));
+    editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
+    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
+    auto* bar = inEditor<editor::PaletteManagementBar>();
+    ASSERT_NE(bar, nullptr);
+
+    // "+" with the pointer: the popover hangs from it, with the template before the presets.
+    clickWidget(*bar->newButton());
+    editor::PalettePresetPopover* popover = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        popover = bar->createPopover();
+        return popover && popover->isVisible();
+    })) << "\"+\" presents no popover";
+    EXPECT_EQ(popover->picker()->listedTitles().mid(0, 3), (QStringList{"Saved Tools", "Built In", "Empty"}));
+    EXPECT_EQ(popover->picker()->currentText(), "Empty");
+    const QRect button(bar->newButton()->mapToGlobal(QPoint(0, 0)), bar->newButton()->size());
+    EXPECT_LE(std::abs(popover->geometry().top() - button.bottom()), 2) << "the popover does not hang from \"+\"";
+    test_support::grabSettledScreen("palettes_editor_preset_popover.png");
+
+    // The keyboard picks "App Switcher" in the menu and Return adds it.
+    ASSERT_NO_FATAL_FAILURE(chooseFromPicker(*popover->picker(), "App Switcher"));
+    ASSERT_TRUE(runUntil([&] { return popover->picker()->hasFocus() || popover->isActiveWindow(); }));
+    pointer->pressChord({"Return"});
+    ASSERT_TRUE(runUntil([&] { return !bar->createPopover(); })) << "the popover stays open";
+    ASSERT_TRUE(runUntil([&] { return bar->picker()->currentText() == "App Switcher"; }))
+        << "the editor shows " << bar->picker()->currentText().toStdString();
+    ASSERT_EQ(store.palettes().size(), 2U);
+    const PaletteConfiguration added = store.palettes().back();
+    EXPECT_EQ(added.name, "App Switcher");
+    EXPECT_TRUE(added.targetDisplayRecordIDs().contains(seededRecord.id));
+
+    // Quit; the settings file holds the new palette.
+    test_support::quitProgram(program);
+    const auto stored = test_support::readProgramSettingsFile(folder.path(), kProgramBundle);
+    ASSERT_TRUE(stored.has_value()) << stored.error().debugDescription();
+    const std::optional<PaletteConfiguration> kept = (*stored)->palette(added.id);
+    ASSERT_TRUE(kept);
+    EXPECT_EQ(kept->name, "App Switcher");
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QPointer>
 #include <QScrollArea>
 #include <QToolBar>
 
@@ -91,17 +92,24 @@ protected:
         const int target = picker.findText(title);
         ASSERT_GE(target, 0) << title.toStdString() << " is not among "
                              << picker.listedTitles().join(", ").toStdString();
+        const QPointer<editor::MenuPicker> alive(&picker);
         clickWidget(picker);
-        ASSERT_TRUE(runUntil([&] { return picker.view()->isVisible(); })) << "the picker's menu does not open";
-        for (int step = 0; step < 40 && picker.view()->currentIndex().row() != target; ++step) {
-            const int before = picker.view()->currentIndex().row();
+        ASSERT_TRUE(runUntil([&] { return !alive || picker.view()->isVisible(); }))
+            << "the picker's menu does not open";
+        ASSERT_TRUE(alive) << "the picker went away when its menu opened";
+        const QPointer<QAbstractItemView> menu(picker.view());
+        for (int step = 0; step < 40 && menu && menu->currentIndex().row() != target; ++step) {
+            const int before = menu->currentIndex().row();
             pointer->pressChord({before < target ? "Down" : "Up"});
-            ASSERT_TRUE(runUntil([&] { return picker.view()->currentIndex().row() != before; }))
+            ASSERT_TRUE(runUntil([&] { return !menu || menu->currentIndex().row() != before; }))
                 << "the menu does not follow the arrow keys";
         }
-        ASSERT_EQ(picker.view()->currentIndex().row(), target) << "the menu never reaches " << title.toStdString();
+        ASSERT_TRUE(menu && alive) << "the picker's menu went away";
+        ASSERT_EQ(menu->currentIndex().row(), target) << "the menu never reaches " << title.toStdString();
         pointer->pressChord({"Return"});
-        ASSERT_TRUE(runUntil([&] { return !picker.view()->isVisible(); })) << "the menu stays open";
+        ASSERT_TRUE(runUntil([&] { return !menu || !menu->isVisible(); })) << "the menu stays open";
+        // The menu's Return picks and goes no further: the window behind the menu stays.
+        ASSERT_TRUE(menu && alive) << "the Return that picked in the menu also closed its window";
     }
 };
 

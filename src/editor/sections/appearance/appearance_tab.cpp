@@ -15,7 +15,6 @@
 #include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
 #include "editor/widgets/switch_toggle.h"
-#include "editor/widgets/symbol_icon.h"
 
 #include "central/zelmar_model.h"
 #include "palette_model/palette_model.h"
@@ -282,20 +281,8 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     indicators->addRow(magnification_);
 
     FormSection* sizing = form->addSection();
-    sizing->addRow(new PaletteIconSizingSection(palette_, services_));
-    sizeNoticeRow_ = new QWidget;
-    auto* noticeLine = new QHBoxLayout(sizeNoticeRow_);
-    noticeLine->setContentsMargins(0, 0, 0, 0);
-    sizeNoticeIcon_ = new QLabel;
-    sizeNoticeIcon_->setPixmap(
-        symbolIcon("info.circle", 13, QWidget::palette().color(QPalette::PlaceholderText)).pixmap(13, 13));
-    sizeNotice_ = new QLabel;
-    sizeNotice_->setObjectName("itemSizeOverrideNotice");
-    sizeNotice_->setWordWrap(true);
-    sizeNotice_->setForegroundRole(QPalette::PlaceholderText);
-    noticeLine->addWidget(sizeNoticeIcon_, 0, Qt::AlignTop);
-    noticeLine->addWidget(sizeNotice_, 1);
-    sizing->addFooter(sizeNoticeRow_);
+    sizing_ = new PaletteIconSizingSection(palette_, services_);
+    sizing->addRow(sizing_);
 
     presetActions_ = new AppearancePresetActions;
     presetActions_->onSaveAs = [this] {
@@ -448,15 +435,6 @@ void AppearanceTab::refresh() {
     animate_->setCheckedQuietly(appearance.animateOpeningApplications);
     magnification_->setSwitchOn(appearance.magnificationEnabled);
     magnification_->setValue(magnificationPercent(appearance.magnificationAmount));
-
-    const PaletteMetrics metrics = palette_->layoutMetrics();
-    const std::optional<std::int64_t> shownSize = temporaryItemSize(metrics.iconSize, metrics.runtimeScale());
-    sizeNoticeRow_->setVisible(shownSize.has_value());
-    sizeNotice_->setVisible(shownSize.has_value());
-    sizeNotice_->setText(shownSize ? tr("Items are temporarily shown at %1 points instead of the configured value due "
-                                        "to space constraints.")
-                                         .arg(static_cast<qlonglong>(*shownSize))
-                                   : QString());
 }
 
 } // namespace zelmar::editor

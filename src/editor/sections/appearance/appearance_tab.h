@@ -47,6 +47,7 @@ class AppearancePresetActions;
 class ColorWell;
 class LiquidGlassOverrideRow;
 class MenuPicker;
+class PaletteIconSizingSection;
 class NameLineLimitControls;
 class NameStyleControls;
 class SwitchToggle;
@@ -81,8 +82,7 @@ public:
     SwitchToggle* runningIndicatorsToggle() const { return indicators_; }
     SwitchToggle* animateOpeningToggle() const { return animate_; }
     AdjustableAppearanceRow* magnificationRow() const { return magnification_; }
-    QLabel* itemSizeNotice() const { return sizeNotice_; }
-    QLabel* itemSizeNoticeIcon() const { return sizeNoticeIcon_; }
+    PaletteIconSizingSection* iconSizingSection() const { return sizing_; }
     AppearancePresetActions* presetActions() const { return presetActions_; }
 
 private:
@@ -113,9 +113,7 @@ private:
     SwitchToggle* indicators_ = nullptr;
     SwitchToggle* animate_ = nullptr;
     AdjustableAppearanceRow* magnification_ = nullptr;
-    QWidget* sizeNoticeRow_ = nullptr;
-    QLabel* sizeNoticeIcon_ = nullptr;
-    QLabel* sizeNotice_ = nullptr;
+    PaletteIconSizingSection* sizing_ = nullptr;
     AppearancePresetActions* presetActions_ = nullptr;
     std::optional<AppearancePresetSheetRequest> sheetRequest_;
     QPointer<AppearancePresetSheet> sheet_;

@@ -45,6 +45,7 @@ public:
     std::function<void(bool isEditing)> onEditingChanged;
 
     void setRange(ClosedRange range);
+    ClosedRange range() const { return range_; }
     // The field's and the stepper's (hidden) title and the unit, for rows whose value changes kind.
     void setTitleAndUnit(const QString& title, const QString& unit);
     // The stepper's step and its own range (the field's range by default); rows whose stepper is

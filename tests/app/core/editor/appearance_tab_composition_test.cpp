@@ -4,12 +4,15 @@
 
 #include "support/app/editor_tab_fixture.h"
 
+#include "app/core/identity/application_description.h"
 #include "central/zelmar_model.h"
 #include "editor/sections/appearance/accent_color_picker.h"
 #include "editor/sections/appearance/appearance_preset_actions.h"
 #include "editor/sections/appearance/appearance_tab.h"
+#include "editor/sections/appearance/item_size_override_notice.h"
 #include "editor/sections/appearance/liquid_glass_override_row.h"
 #include "editor/sections/appearance/name_style_controls.h"
+#include "editor/view/palette_icon_sizing_section.h"
 #include "editor/widgets/appearance/adjustable_appearance_row.h"
 #include "editor/widgets/appearance/appearance_slider.h"
 #include "editor/widgets/appearance/appearance_value_field.h"
@@ -20,8 +23,10 @@
 #include "editor/windows/headless_editor_window.h"
 #include "palette_model/palette_model.h"
 #include "platform/qt/qt_color.h"
+#include "platform/sim/windows/world_windows.h"
 #include "ui/views/disabled_reasons.h"
 
+#include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QLabel>
@@ -554,10 +559,23 @@ TEST_F(AppearanceTabCompositionTest, IndicatorsAreThePalettesAndMagnificationSto
     EXPECT_DOUBLE_EQ(storedAppearance().magnificationAmount, 1) << "turning it off keeps the amount";
 }
 
-TEST_F(AppearanceTabCompositionTest, TheSizeNoticeShowsOnlyWhileItemsAreDrawnSmallerThanSet) {
+TEST_F(AppearanceTabCompositionTest, TheSizeNoticeUnderTheIconSizeRowShowsOnlyWhileItemsAreDrawnSmallerThanSet) {
     editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) { a.iconSize = 64; });
     ASSERT_NE(tab, nullptr);
-    EXPECT_TRUE(tab->itemSizeNotice()->isHidden()) << "the palette fits at its size";
+    editor::PaletteIconSizingSection* sizing = tab->iconSizingSection();
+    ASSERT_NE(sizing, nullptr);
+    editor::ItemSizeOverrideNotice* notice = sizing->itemSizeNotice();
+    ASSERT_NE(notice, nullptr);
+    EXPECT_EQ(notice->parentWidget(), sizing->iconSizeRow()) << "the notice is not the icon size row's accessory";
+    EXPECT_EQ(sizing->iconSizeRow()->label()->text(), "Icon Size");
+    EXPECT_TRUE(notice->isHidden()) << "the palette fits at its size";
+    ASSERT_FALSE(notice->actions().isEmpty());
+    notice->actions().front()->trigger();
+    settle();
+    const std::vector<platform::sim::SimWindow> windows = world->windows().list();
+    EXPECT_TRUE(std::any_of(windows.begin(), windows.end(), [](const platform::sim::SimWindow& shown) {
+        return shown.title == helpPageURL("icon-size");
+    })) << "the notice's help opens no icon size help page";
 
     // Too many large items for the display: the palette draws them smaller.
     PaletteConfiguration crowded = model()->configuration();
@@ -571,9 +589,9 @@ TEST_F(AppearanceTabCompositionTest, TheSizeNoticeShowsOnlyWhileItemsAreDrawnSma
     settle();
     const PaletteMetrics metrics = model()->layoutMetrics();
     ASSERT_LT(metrics.runtimeScale(), 0.999);
-    EXPECT_FALSE(tab->itemSizeNotice()->isHidden());
-    EXPECT_FALSE(tab->itemSizeNoticeIcon()->pixmap().isNull()) << "the information symbol";
-    EXPECT_EQ(tab->itemSizeNotice()->text(),
+    EXPECT_FALSE(notice->isHidden());
+    EXPECT_FALSE(notice->icon()->pixmap().isNull()) << "the information symbol";
+    EXPECT_EQ(notice->text()->text(),
               QString("Items are temporarily shown at %1 points instead of the configured value due to space "
                       "constraints.")
                   .arg(std::round(256 * metrics.runtimeScale())));

@@ -6,14 +6,18 @@
 #include "support/qt/qt_application.h"
 
 #include "central/zelmar_model.h"
+#include "editor/view/icon_spacing_row.h"
 #include "editor/view/other_display_palettes_sheet.h"
 #include "editor/view/palette_icon_sizing_section.h"
 #include "editor/view/palette_management_bar.h"
 #include "editor/view/palette_name_editor.h"
+#include "editor/view/palette_preset_popover.h"
 #include "editor/view/palettes_editor_view.h"
 #include "editor/widgets/appearance/adjustable_appearance_row.h"
 #include "editor/widgets/appearance/appearance_slider.h"
 #include "editor/widgets/appearance/appearance_value_field.h"
+#include "editor/widgets/choice_buttons.h"
+#include "editor/widgets/menu_picker.h"
 #include "editor/windows/headless_editor_window.h"
 #include "palette_model/palette_model.h"
 
@@ -22,11 +26,13 @@
 #include "foundation/text/text.h"
 
 #include <QCoreApplication>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
 #include <QPushButton>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
@@ -200,41 +206,116 @@ TEST_F(PalettesEditorCompositionTest, ARefusedAddKeepsTheSheetAndAVanishedRowCle
     EXPECT_EQ(view->otherDisplayPalettesSheet(), nullptr);
 }
 
+TEST_F(PalettesEditorCompositionTest, ThePlusButtonsPopoverAddsTheChosenTemplateOrPresetHereAndShowsIt) {
+    ZelmarStore& store = controller().store();
+    const PaletteConfiguration first = PaletteConfiguration::makeNew("First", record);
+    store.setPalettes({first});
+    executor.runUntilIdle();
+    const std::optional<PaletteTemplate> saved =
+        store.savePaletteTemplate("Saved Tools", PaletteConfiguration::makeNew("Saved Tools", record), {});
+    const std::optional<PaletteTemplate> doomed =
+        store.savePaletteTemplate("Doomed", PaletteConfiguration::makeNew("Doomed", record), {});
+    ASSERT_TRUE(saved && doomed);
+    executor.runUntilIdle();
+    editor::PalettesEditorView* view = openEditor(first.id);
+    ASSERT_NE(view, nullptr);
+    editor::PaletteManagementBar* bar = view->managementBar();
+    const auto present = [&] {
+        bar->newButton()->click();
+        executor.runUntilIdle();
+        return bar->createPopover();
+    };
+    const auto choose = [](editor::PalettePresetPopover& popover, const QString& title) {
+        return popover.picker()->choose(popover.picker()->itemData(popover.picker()->findText(title)));
+    };
+    const auto pressReturn = [this](editor::PalettePresetPopover& popover) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(popover.picker(), &press);
+        executor.runUntilIdle();
+        QCoreApplication::processEvents();
+    };
+    const auto shownName = [&] {
+        const std::shared_ptr<PaletteModel> shown = view->selectedPalette();
+        return shown ? shown->configuration().name : std::string();
+    };
+
+    // The store's templates, sorted, then the presets; a template removed meanwhile adds nothing.
+    QPointer<editor::PalettePresetPopover> popover = present();
+    ASSERT_TRUE(popover);
+    EXPECT_TRUE(view->isPresentingPalettePresetPopover());
+    EXPECT_EQ(popover->picker()->listedTitles().mid(0, 3), (QStringList{"Doomed", "Saved Tools", "Built In"}));
+    ASSERT_TRUE(choose(*popover, "Doomed"));
+    store.removePaletteTemplates({doomed->id});
+    executor.runUntilIdle();
+    EXPECT_EQ(ui::disabledControlReason(*popover->addPaletteButton()), "Choose an available palette template");
+    pressReturn(*popover);
+    EXPECT_EQ(store.palettes().size(), 1U) << "a removed template was added";
+
+    // A template: a palette of this display under the template's name, shown at once.
+    ASSERT_TRUE(choose(*popover, "Saved Tools"));
+    pressReturn(*popover);
+    EXPECT_FALSE(popover && popover->isVisible()) << "the popover stays open";
+    EXPECT_FALSE(view->isPresentingPalettePresetPopover());
+    ASSERT_EQ(store.palettes().size(), 2U);
+    EXPECT_EQ(shownName(), "Saved Tools");
+    EXPECT_TRUE(store.palettes().back().targetDisplayRecordIDs().contains(record));
+
+    // The preset the popover starts on, twice: the second is numbered.
+    for (const char* name : {"Palette", "Palette 2"}) {
+        popover = present();
+        ASSERT_TRUE(popover);
+        EXPECT_EQ(popover->picker()->currentText(), "Empty");
+        pressReturn(*popover);
+        EXPECT_EQ(shownName(), name);
+    }
+
+    // Escape adds nothing.
+    const std::size_t count = store.palettes().size();
+    popover = present();
+    ASSERT_TRUE(popover);
+    QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+    QCoreApplication::sendEvent(popover->picker(), &escape);
+    executor.runUntilIdle();
+    EXPECT_FALSE(view->isPresentingPalettePresetPopover());
+    EXPECT_EQ(store.palettes().size(), count);
+}
+
 TEST_F(PalettesEditorCompositionTest, EveryNumericFieldClampsNumbersAndIgnoresWhatIsNoFiniteNumber) {
     const PaletteConfiguration palette = PaletteConfiguration::makeNew("Sized", record);
     controller().store().setPalettes({palette});
     executor.runUntilIdle();
     editor::PaletteIconSizingSection* section = openIconSizing(palette.id);
     ASSERT_NE(section, nullptr);
-    std::vector<editor::AdjustableAppearanceRow*> rows;
+    // The five rows' fields: the four adjustable rows' and the spacing row's.
+    std::vector<editor::AppearanceValueField*> fields;
     for (QWidget* child : section->findChildren<QWidget*>()) {
-        if (auto* row = dynamic_cast<editor::AdjustableAppearanceRow*>(child)) {
-            rows.push_back(row);
+        if (auto* field = dynamic_cast<editor::AppearanceValueField*>(child)) {
+            fields.push_back(field);
         }
     }
-    ASSERT_EQ(rows.size(), 5U);
-    const auto type = [this](editor::AdjustableAppearanceRow& row, const QString& text) {
-        QLineEdit& field = *row.valueField()->field();
+    ASSERT_EQ(fields.size(), 5U);
+    const auto type = [this](editor::AppearanceValueField& valueField, const QString& text) {
+        QLineEdit& field = *valueField.field();
         field.setText(text);
         field.setModified(true);
         Q_EMIT field.editingFinished();
         executor.runUntilIdle();
     };
-    for (editor::AdjustableAppearanceRow* row : rows) {
-        const std::string title = row->label()->text().toStdString();
+    for (editor::AppearanceValueField* valueField : fields) {
+        const std::string title = valueField->field()->accessibleName().toStdString();
         for (const QString& text : {QStringLiteral("twelve"), QStringLiteral("nan"), QStringLiteral("-inf"),
                                     QStringLiteral("inf"), QStringLiteral(""), QStringLiteral("1e999")}) {
             const PaletteAppearance before = section->shownAppearance();
-            const QString shown = row->valueField()->field()->text();
-            type(*row, text);
+            const QString shown = valueField->field()->text();
+            type(*valueField, text);
             EXPECT_EQ(section->shownAppearance(), before) << title << " took " << text.toStdString();
-            EXPECT_EQ(row->valueField()->field()->text(), shown) << title;
+            EXPECT_EQ(valueField->field()->text(), shown) << title;
         }
-        const editor::ClosedRange range = row->slider()->bounds();
-        type(*row, QStringLiteral("-100000"));
-        EXPECT_EQ(row->valueField()->field()->text().toDouble(), range.lower) << title;
-        type(*row, QStringLiteral("100000"));
-        EXPECT_EQ(row->valueField()->field()->text().toDouble(), row->slider()->bounds().upper) << title;
+        const editor::ClosedRange range = valueField->range();
+        type(*valueField, QStringLiteral("-100000"));
+        EXPECT_EQ(valueField->field()->text().toDouble(), range.lower) << title;
+        type(*valueField, QStringLiteral("100000"));
+        EXPECT_EQ(valueField->field()->text().toDouble(), valueField->range().upper) << title;
         const PaletteAppearance stored = controller().store().palette(palette.id)->appearance;
         for (const double value :
              {stored.iconSize, stored.iconPadding, stored.iconSpacing, stored.margin, stored.endPaddingPercent}) {
@@ -243,6 +324,82 @@ TEST_F(PalettesEditorCompositionTest, EveryNumericFieldClampsNumbersAndIgnoresWh
     }
     const PaletteAppearance stored = controller().store().palette(palette.id)->appearance;
     EXPECT_GE(stored.iconSpacing, -stored.iconPadding) << "spacing went below minus the padding";
+}
+
+TEST_F(PalettesEditorCompositionTest, TheSpacingRowSplitsSignAndMagnitudeAndKeepsTheChosenSignAtZero) {
+    const QString noRoom = "Increase icon padding to allow negative spacing";
+    const QString oneValue = "Only one value is available with the current settings";
+    enum class Act { negative, positive, slider, type };
+    struct Step {
+        Act act;
+        double amount = 0;
+        double stored = 0;
+        bool showsNegative = false;
+    };
+    struct Case {
+        const char* name;
+        double padding;
+        double spacing;
+        std::vector<Step> steps;
+    };
+    const Case cases[] = {
+        {"signs swap the value", 4, 10, {{Act::negative, 0, -4, true}, {Act::positive, 0, 4, false}}},
+        {"negative to positive", 8, -3, {{Act::positive, 0, 3, false}}},
+        {"dragged to zero keeps the sign", 8, -3, {{Act::slider, 0, 0, true}, {Act::slider, 2.6, -3, true}}},
+        {"negative at zero changes only the ranges", 8, 0, {{Act::negative, 0, 0, true}, {Act::slider, 2.6, -3, true}}},
+        {"typed within the negative range", 8, -2, {{Act::type, -20, -8, true}, {Act::type, 5, 0, true}}},
+        {"no room without padding", 0, 0, {{Act::negative, 0, 0, true}, {Act::type, 5, 0, true}}},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Spaced", record);
+        palette.appearance.paddingAndSpacingTrackIconSize = false;
+        palette.appearance.setIconPadding(test.padding);
+        palette.appearance.setIconSpacing(test.spacing);
+        controller().store().setPalettes({palette});
+        executor.runUntilIdle();
+        editor::PaletteIconSizingSection* section = openIconSizing(palette.id);
+        ASSERT_NE(section, nullptr);
+        editor::IconSpacingRow& row = *section->iconSpacingRow();
+        EXPECT_EQ(row.label()->text(), "Icon Spacing");
+        for (const Step& step : test.steps) {
+            switch (step.act) {
+            case Act::negative:
+            case Act::positive:
+                ASSERT_TRUE(row.signPicker()->choose(step.act == Act::negative));
+                break;
+            case Act::slider:
+                row.slider()->setValue(static_cast<int>(std::lround(step.amount * 100)));
+                break;
+            case Act::type: {
+                QLineEdit& field = *row.valueField()->field();
+                field.setText(QString::number(step.amount));
+                field.setModified(true);
+                Q_EMIT field.editingFinished();
+                break;
+            }
+            }
+            executor.runUntilIdle();
+            const double stored =
+                controller().store().palette(palette.id)->resolvedForDisplay(record).appearance.iconSpacing;
+            EXPECT_EQ(stored, step.stored);
+            EXPECT_FALSE(stored == 0 && std::signbit(stored)) << "stored -0";
+            EXPECT_EQ(row.signPicker()->currentValue(), QVariant(step.showsNegative));
+            EXPECT_EQ(section->spacingUsesNegativeValues(), step.showsNegative);
+        }
+        const double padding = test.padding;
+        const bool negative = test.steps.back().showsNegative;
+        EXPECT_EQ(row.valueField()->range(),
+                  negative ? (editor::ClosedRange{-padding, 0}) : (editor::ClosedRange{0, 64}));
+        EXPECT_EQ(row.slider()->bounds(), padding == 0 && negative ? (editor::ClosedRange{0, 1})
+                                                                   : (editor::ClosedRange{0, negative ? padding : 64}));
+        EXPECT_EQ(ui::disabledControlReason(*row.slider()),
+                  padding == 0 && negative ? std::optional(noRoom) : std::nullopt);
+        EXPECT_EQ(ui::disabledControlReason(*row.valueField()->stepper()),
+                  padding == 0 && negative ? std::optional(oneValue) : std::nullopt);
+        components().editorWindows->closeAllEditors();
+        executor.runUntilIdle();
+    }
 }
 
 TEST_F(PalettesEditorCompositionTest, ADisplayDetachedWhileADialogIsShownClosesItsEditorAndLosesNothing) {
