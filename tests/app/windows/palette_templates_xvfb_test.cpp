@@ -90,6 +90,8 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
         return panel != nullptr;
     })) << "no save panel";
     const std::filesystem::path exported = folder.path() / "Team.zelmarvekpalettes";
+    EXPECT_EQ(panel->directory().absolutePath().toStdString(), program->appHost()->world().homeDirectory().string())
+        << "the save panel opens outside the simulated user's home";
     // The panel suggests the template's name; the user saves it in the test's folder.
     panel->setDirectory(QString::fromStdString(folder.path().string()));
     auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
