@@ -2,6 +2,7 @@
 
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QWheelEvent>
 
 namespace zelmar::editor {
 namespace {
@@ -88,6 +89,10 @@ bool MenuPicker::choose(const QVariant& value) {
         }
     }
     return false;
+}
+
+void MenuPicker::wheelEvent(QWheelEvent* event) {
+    event->ignore();
 }
 
 } // namespace zelmar::editor

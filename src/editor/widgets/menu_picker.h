@@ -31,6 +31,10 @@ public:
     QStringList listedTitles() const;
     // Picks the choice with this value as the user would.
     bool choose(const QVariant& value);
+
+protected:
+    // The wheel scrolls the form the picker sits in; it never changes the choice.
+    void wheelEvent(QWheelEvent* event) override;
 };
 
 } // namespace zelmar::editor
