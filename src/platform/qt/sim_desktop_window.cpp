@@ -2,6 +2,7 @@
 
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_modifier_flags.h"
+#include "platform/qt/windows/x11_window_pixels.h"
 
 #include <QFont>
 #include <QImageReader>
@@ -9,7 +10,12 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 namespace zelmar::platform::qt {
@@ -27,14 +33,37 @@ QColor withAlpha(QColor color, int alpha, bool opaque) {
 
 } // namespace
 
-SimDesktopWindow::SimDesktopWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
+SimDesktopWindow::SimDesktopWindow(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
     setWindowTitle("ZelmarVek Simulated Desktop");
     setAttribute(Qt::WA_OpaquePaintEvent);
     background_ = X11WindowBackground::forWindow(*this);
+    keepBelowEveryWindow();
     if (background_) {
         // With updates off Qt never sizes the window's backing store, so it allocates no buffer.
         setUpdatesEnabled(false);
     }
+}
+
+void SimDesktopWindow::keepBelowEveryWindow() {
+    // A window manager stacks a desktop-type window beneath all others and never raises it, not even
+    // when it is clicked. The type is set before the window is first mapped, when the manager reads it.
+    xcb_connection_t* connection = qtX11Connection();
+    if (connection == nullptr) {
+        return;
+    }
+    const auto atom = [connection](std::string_view name) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(connection,
+                                  xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+                                  nullptr),
+            &std::free);
+        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()),
+                        atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &desktop);
+    xcb_flush(connection);
 }
 
 void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {

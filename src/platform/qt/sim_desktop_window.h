@@ -51,6 +51,9 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A desktop-type window, kept below: under a window manager it stays beneath every window of
+    // the program, palettes, editor and minimized windows alike.
+    void keepBelowEveryWindow();
     QRectF local(const Rect& rect) const;
     void paintScene(QPainter& painter);
     void showChange();
