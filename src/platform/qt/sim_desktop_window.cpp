@@ -13,6 +13,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <array>
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <string_view>
@@ -29,6 +31,15 @@ bool isDark(const sim::DesktopScene& scene) {
 QColor withAlpha(QColor color, int alpha, bool opaque) {
     color.setAlpha(opaque ? 255 : alpha);
     return color;
+}
+
+xcb_atom_t x11Atom(xcb_connection_t& connection, std::string_view name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(&connection,
+                              xcb_intern_atom(&connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
 } // namespace
@@ -52,17 +63,35 @@ void SimDesktopWindow::keepBelowEveryWindow() {
     if (connection == nullptr) {
         return;
     }
-    const auto atom = [connection](std::string_view name) {
-        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-            xcb_intern_atom_reply(connection,
-                                  xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
-                                  nullptr),
-            &std::free);
-        return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-    };
-    const xcb_atom_t desktop = atom("_NET_WM_WINDOW_TYPE_DESKTOP");
+    const xcb_atom_t desktop = x11Atom(*connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()),
-                        atom("_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &desktop);
+                        x11Atom(*connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &desktop);
+    xcb_flush(connection);
+}
+
+void SimDesktopWindow::reserveMenuBar() {
+    // The menu bar is part of this window's picture; a window manager learns of it as a strut along
+    // the screen's top edge and keeps the windows it places, such as the settings window, below it.
+    xcb_connection_t* connection = qtX11Connection();
+    if (connection == nullptr || !display_) {
+        return;
+    }
+    const double scale = devicePixelRatioF();
+    const QRect window = geometry();
+    const QRectF bar = local(display_->menuBar);
+    const auto left = static_cast<std::uint32_t>(std::max(0.0, (window.left() + bar.left()) * scale));
+    const auto right = static_cast<std::uint32_t>(std::max(0.0, (window.left() + bar.right()) * scale - 1));
+    const auto bottom = static_cast<std::uint32_t>(std::max(0.0, std::ceil((window.top() + bar.bottom()) * scale)));
+    const std::array<std::uint32_t, 12> strut{0, 0, bottom, 0, 0, 0, 0, 0, left, right, 0, 0};
+    if (strut == reservedStrut_) {
+        return;
+    }
+    reservedStrut_ = strut;
+    const auto id = static_cast<xcb_window_t>(winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, x11Atom(*connection, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(strut.size()), strut.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, x11Atom(*connection, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
+                        32, 4, strut.data());
     xcb_flush(connection);
 }
 
@@ -86,6 +115,7 @@ void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
             display_ = candidate;
         }
     }
+    reserveMenuBar();
     forgetPicturesNotIn(scene_);
     const sim::DesktopPicture picture = display_ ? display_->picture : sim::DesktopPicture{};
     if (!(picture == shownPicture_)) {

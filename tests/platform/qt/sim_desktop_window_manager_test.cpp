@@ -3,6 +3,7 @@
 // kept above and an ordinary window, also after a click on it. Skipped where no window manager runs.
 
 #include "platform/qt/sim_desktop.h"
+#include "platform/sim/desktop_scene.h"
 
 #include "support/qt/qt_application.h"
 #include "support/qt/x_test_pointer.h"
@@ -16,6 +17,8 @@
 #include <xcb/xcb.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
@@ -123,6 +126,38 @@ TEST_F(SimDesktopWindowManagerTest, TheDesktopStaysBelowAWindowKeptAboveAndAnOrd
         return !active.empty() && active.front() == desktopWindow;
     })) << "the click did not reach the desktop";
     EXPECT_EQ(stacking().front(), desktopWindow) << "a click raised the desktop over a window";
+}
+
+// The menu bar belongs to the desktop's picture: the window manager keeps its work area below it,
+// and places a window that names no position of its own, title bar and all, beneath it.
+TEST_F(SimDesktopWindowManagerTest, TheWindowManagerPlacesWindowsBelowTheMenuBar) {
+    SimDesktop desktop(*world);
+    desktop.show();
+    ASSERT_NE(desktop.window(1), nullptr);
+    const sim::DesktopDisplay& display = sim::desktopScene(*world).displays.front();
+    const auto barBottom = static_cast<std::uint32_t>(std::lround(display.frame.maxY() - display.menuBar.minY()));
+    ASSERT_GT(barBottom, 0u);
+    const auto workAreaTop = [] {
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(
+                connection(),
+                xcb_get_property(connection(), 0, rootWindow(), atomNamed("_NET_WORKAREA"), XCB_ATOM_CARDINAL, 0, 4),
+                nullptr),
+            &std::free);
+        if (!reply || reply->format != 32 || xcb_get_property_value_length(reply.get()) < 16) {
+            return std::uint32_t{0};
+        }
+        return static_cast<const std::uint32_t*>(xcb_get_property_value(reply.get()))[1];
+    };
+    EXPECT_TRUE(runUntil([&] { return workAreaTop() == barBottom; }))
+        << "the work area starts at " << workAreaTop() << ", the menu bar ends at " << barBottom;
+
+    QWidget settings;
+    settings.resize(450, 420);
+    settings.show();
+    ASSERT_TRUE(runUntil([&] { return settings.frameGeometry().top() < settings.geometry().top(); }))
+        << "the window manager gives the window no title bar";
+    EXPECT_GE(settings.frameGeometry().top(), static_cast<int>(barBottom)) << "the window opens over the menu bar";
 }
 
 } // namespace
