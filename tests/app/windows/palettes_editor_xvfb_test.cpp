@@ -17,11 +17,13 @@
 #include "palette/model/palette_model.h"
 #include "platform/sim/desktop_scene.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolBar>
+#include <QToolButton>
 
 #include <gtest/gtest.h>
 
