@@ -34,6 +34,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 namespace zelmar::editor {
 namespace {
@@ -333,6 +335,7 @@ void PalettesEditorView::presentDeletionDialog() {
                                    QString::fromStdString(confirmation.message), QMessageBox::NoButton, window());
     dialog->setObjectName("PaletteDeletionDialog");
     dialog->setWindowModality(Qt::WindowModal);
+    std::vector<std::pair<QAbstractButton*, PaletteDeletionChoice>> choices;
     for (const PaletteDeletionConfirmation::Button& button : confirmation.buttons) {
         QPushButton* pushButton =
             dialog->addButton(QString::fromStdString(button.title),
@@ -345,21 +348,22 @@ void PalettesEditorView::presentDeletionDialog() {
         if (button.choice == PaletteDeletionChoice::cancel) {
             dialog->setEscapeButton(pushButton);
         }
-        const PaletteDeletionChoice choice = button.choice;
-        QObject::connect(pushButton, &QPushButton::clicked, this, [this, choice] {
-            const std::optional<PaletteDeletionRequest> request = deletionRequest_;
-            setPaletteDeletionRequest(std::nullopt);
-            if (request && choice != PaletteDeletionChoice::cancel) {
-                performPaletteDeletion(*request, choice == PaletteDeletionChoice::fromThisDisplay);
-            }
-        });
+        choices.emplace_back(pushButton, button.choice);
     }
-    // Closing the dialog any other way clears the request as well.
-    QObject::connect(dialog, &QDialog::finished, this, [this, dialog] {
-        if (deletionDialog_ == dialog) {
-            deletionRequest_.reset();
-            deletionDialog_ = nullptr;
-            dialog->deleteLater();
+    // The dialog ends before a button's own clicked handlers run, so the choice is read from the
+    // button that ended it; closing it any other way cancels. Either way the request is over.
+    QObject::connect(dialog, &QDialog::finished, this, [this, dialog, choices = std::move(choices)] {
+        if (deletionDialog_ != dialog) {
+            return;
+        }
+        const std::optional<PaletteDeletionRequest> request = std::exchange(deletionRequest_, std::nullopt);
+        deletionDialog_ = nullptr;
+        dialog->deleteLater();
+        const auto clicked = std::ranges::find_if(
+            choices, [dialog](const auto& entry) { return entry.first == dialog->clickedButton(); });
+        const PaletteDeletionChoice choice = clicked == choices.end() ? PaletteDeletionChoice::cancel : clicked->second;
+        if (request && choice != PaletteDeletionChoice::cancel) {
+            performPaletteDeletion(*request, choice == PaletteDeletionChoice::fromThisDisplay);
         }
     });
     deletionDialog_ = dialog;

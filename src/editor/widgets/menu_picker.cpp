@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QWheelEvent>
 
 namespace zelmar::editor {
 namespace {
@@ -122,6 +123,10 @@ bool MenuPicker::choose(const QVariant& value) {
         }
     }
     return false;
+}
+
+void MenuPicker::wheelEvent(QWheelEvent* event) {
+    event->ignore();
 }
 
 } // namespace zelmar::editor

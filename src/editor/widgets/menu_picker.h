@@ -37,6 +37,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
     void showPopup() override;
+    // The wheel scrolls the form the picker sits in; it never changes the choice.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     // The open menu takes Return at its shortcut stage and closes; Qt then hands the same press to

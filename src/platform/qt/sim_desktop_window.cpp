@@ -2,6 +2,7 @@
 
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_modifier_flags.h"
+#include "platform/qt/windows/x11_window_pixels.h"
 
 #include <QFont>
 #include <QImageReader>
@@ -9,7 +10,14 @@
 #include <QPainter>
 #include <QPainterPath>
 
+#include <xcb/xcb.h>
+
 #include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <string_view>
 #include <utility>
 
 namespace zelmar::platform::qt {
@@ -25,16 +33,66 @@ QColor withAlpha(QColor color, int alpha, bool opaque) {
     return color;
 }
 
+xcb_atom_t x11Atom(xcb_connection_t& connection, std::string_view name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(&connection,
+                              xcb_intern_atom(&connection, 0, static_cast<std::uint16_t>(name.size()), name.data()),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
 } // namespace
 
-SimDesktopWindow::SimDesktopWindow(QWidget* parent) : QWidget(parent, Qt::FramelessWindowHint) {
+SimDesktopWindow::SimDesktopWindow(QWidget* parent)
+    : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
     setWindowTitle("ZelmarVek Simulated Desktop");
     setAttribute(Qt::WA_OpaquePaintEvent);
     background_ = X11WindowBackground::forWindow(*this);
+    keepBelowEveryWindow();
     if (background_) {
         // With updates off Qt never sizes the window's backing store, so it allocates no buffer.
         setUpdatesEnabled(false);
     }
+}
+
+void SimDesktopWindow::keepBelowEveryWindow() {
+    // A window manager stacks a desktop-type window beneath all others and never raises it, not even
+    // when it is clicked. The type is set before the window is first mapped, when the manager reads it.
+    xcb_connection_t* connection = qtX11Connection();
+    if (connection == nullptr) {
+        return;
+    }
+    const xcb_atom_t desktop = x11Atom(*connection, "_NET_WM_WINDOW_TYPE_DESKTOP");
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()),
+                        x11Atom(*connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &desktop);
+    xcb_flush(connection);
+}
+
+void SimDesktopWindow::reserveMenuBar() {
+    // The menu bar is part of this window's picture; a window manager learns of it as a strut along
+    // the screen's top edge and keeps the windows it places, such as the settings window, below it.
+    xcb_connection_t* connection = qtX11Connection();
+    if (connection == nullptr || !display_) {
+        return;
+    }
+    const double scale = devicePixelRatioF();
+    const QRect window = geometry();
+    const QRectF bar = local(display_->menuBar);
+    const auto left = static_cast<std::uint32_t>(std::max(0.0, (window.left() + bar.left()) * scale));
+    const auto right = static_cast<std::uint32_t>(std::max(0.0, (window.left() + bar.right()) * scale - 1));
+    const auto bottom = static_cast<std::uint32_t>(std::max(0.0, std::ceil((window.top() + bar.bottom()) * scale)));
+    const std::array<std::uint32_t, 12> strut{0, 0, bottom, 0, 0, 0, 0, 0, left, right, 0, 0};
+    if (strut == reservedStrut_) {
+        return;
+    }
+    reservedStrut_ = strut;
+    const auto id = static_cast<xcb_window_t>(winId());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, x11Atom(*connection, "_NET_WM_STRUT_PARTIAL"),
+                        XCB_ATOM_CARDINAL, 32, static_cast<std::uint32_t>(strut.size()), strut.data());
+    xcb_change_property(connection, XCB_PROP_MODE_REPLACE, id, x11Atom(*connection, "_NET_WM_STRUT"), XCB_ATOM_CARDINAL,
+                        32, 4, strut.data());
+    xcb_flush(connection);
 }
 
 void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
@@ -57,6 +115,7 @@ void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
             display_ = candidate;
         }
     }
+    reserveMenuBar();
     forgetPicturesNotIn(scene_);
     const sim::DesktopPicture picture = display_ ? display_->picture : sim::DesktopPicture{};
     if (!(picture == shownPicture_)) {

@@ -19,6 +19,7 @@
 #include <QImage>
 #include <QWidget>
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -51,6 +52,10 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
+    // A desktop-type window, kept below: under a window manager it stays beneath every window of
+    // the program, palettes, editor and minimized windows alike.
+    void keepBelowEveryWindow();
+    void reserveMenuBar();
     QRectF local(const Rect& rect) const;
     void paintScene(QPainter& painter);
     void showChange();
@@ -70,6 +75,7 @@ private:
     sim::DesktopScene scene_;
     std::uint64_t changesShown_ = 0;
     std::optional<sim::DesktopDisplay> display_;
+    std::array<std::uint32_t, 12> reservedStrut_{};
     struct TileIcon {
         QSize pixels;
         QImage image;

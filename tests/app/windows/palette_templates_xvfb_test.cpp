@@ -11,6 +11,7 @@
 #include "editor/sections/general/palette_template_controls.h"
 #include "editor/templates/import/palette_template_selection_list.h"
 #include "editor/templates/manage_palette_templates_sheet.h"
+#include "editor/templates/palette_template_error_sheet.h"
 #include "editor/templates/palette_template_name_sheet.h"
 #include "editor/templates/palettes_editor_templates.h"
 #include "editor/view/palettes_editor_view.h"
@@ -35,61 +36,70 @@ protected:
         auto* view = inEditor<editor::PalettesEditorView>();
         return view ? view->templateFlows() : nullptr;
     }
+
+    // Saves the seeded palette as the template "Team", selects it in the templates sheet and
+    // presses Export, up to the save panel it opens.
+    void openTheSavePanelOfANewTemplate(editor::ManagePaletteTemplatesSheet*& sheet, QFileDialog*& panel) {
+        ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+        components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id,
+                                                seededRecord.id);
+        components().editorWindows->tabSelection(seededRecord.id)->setTab(editor::PalettesEditorTab::general);
+        editor::PaletteTemplateActionButton* save = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            save = inEditor<editor::PaletteTemplateActionButton>();
+            return save && save->isVisible();
+        })) << "no template button";
+
+        // Save the palette as "Team", with the button scrolled into the window as the user would.
+        for (QWidget* holder = save->parentWidget(); holder; holder = holder->parentWidget()) {
+            if (auto* scroll = qobject_cast<QScrollArea*>(holder)) {
+                scroll->ensureWidgetVisible(save);
+            }
+        }
+        ASSERT_TRUE(runUntil([&] {
+            return editorWidget()->rect().contains(save->mapTo(editorWidget(), save->rect().center()));
+        })) << "the template button lies outside the editor window";
+        clickWidget(*save);
+        ASSERT_TRUE(runUntil([&] { return flows()->nameSheet() && flows()->nameSheet()->isVisible(); }));
+        ASSERT_TRUE(runUntil([&] { return flows()->nameSheet()->nameField().hasFocus(); }))
+            << "the field takes no focus";
+        pointer->pressChord({"Control_L", "a"});
+        pointer->type("Team");
+        pointer->pressChord({"Return"});
+        ASSERT_TRUE(runUntil([&] { return components().store->paletteTemplates().size() == 1; }))
+            << "the template was not saved";
+
+        // Export it from the templates sheet, through the save panel.
+        auto* manage = inEditor<editor::PaletteTemplatesButton>();
+        ASSERT_TRUE(manage);
+        ASSERT_TRUE(runUntil([&] { return manage->text() == QStringLiteral("Manage Templates…"); }));
+        clickWidget(*manage);
+        ASSERT_TRUE(runUntil([&] {
+            sheet = flows()->managementSheet();
+            return sheet && sheet->isVisible() && sheet->list().count() == 1;
+        }));
+        const QRect row = sheet->list().visualItemRect(sheet->list().item(0));
+        clickAt(sheet->list().viewport()->mapToGlobal(row.center()));
+        ASSERT_TRUE(runUntil([&] { return sheet->exportButton().isEnabled(); })) << "the row was not selected";
+        clickWidget(sheet->exportButton());
+        ASSERT_TRUE(runUntil([&] {
+            for (QWidget* widget : QApplication::topLevelWidgets()) {
+                if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+                    panel = dialog;
+                }
+            }
+            return panel != nullptr;
+        })) << "no save panel";
+    }
 };
 
 TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSavePanelAndKept) {
-    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
-    components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id,
-                                            seededRecord.id);
-    components().editorWindows->tabSelection(seededRecord.id)->setTab(editor::PalettesEditorTab::general);
-    editor::PaletteTemplateActionButton* save = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        save = inEditor<editor::PaletteTemplateActionButton>();
-        return save && save->isVisible();
-    })) << "no template button";
-
-    // Save the palette as "Team", with the button scrolled into the window as the user would.
-    for (QWidget* holder = save->parentWidget(); holder; holder = holder->parentWidget()) {
-        if (auto* scroll = qobject_cast<QScrollArea*>(holder)) {
-            scroll->ensureWidgetVisible(save);
-        }
-    }
-    ASSERT_TRUE(runUntil([&] {
-        return editorWidget()->rect().contains(save->mapTo(editorWidget(), save->rect().center()));
-    })) << "the template button lies outside the editor window";
-    clickWidget(*save);
-    ASSERT_TRUE(runUntil([&] { return flows()->nameSheet() && flows()->nameSheet()->isVisible(); }));
-    ASSERT_TRUE(runUntil([&] { return flows()->nameSheet()->nameField().hasFocus(); })) << "the field takes no focus";
-    pointer->pressChord({"Control_L", "a"});
-    pointer->type("Team");
-    pointer->pressChord({"Return"});
-    ASSERT_TRUE(runUntil([&] { return components().store->paletteTemplates().size() == 1; }))
-        << "the template was not saved";
-
-    // Export it from the templates sheet, through the save panel.
-    auto* manage = inEditor<editor::PaletteTemplatesButton>();
-    ASSERT_TRUE(manage);
-    ASSERT_TRUE(runUntil([&] { return manage->text() == QStringLiteral("Manage Templates…"); }));
-    clickWidget(*manage);
     editor::ManagePaletteTemplatesSheet* sheet = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        sheet = flows()->managementSheet();
-        return sheet && sheet->isVisible() && sheet->list().count() == 1;
-    }));
-    const QRect row = sheet->list().visualItemRect(sheet->list().item(0));
-    clickAt(sheet->list().viewport()->mapToGlobal(row.center()));
-    ASSERT_TRUE(runUntil([&] { return sheet->exportButton().isEnabled(); })) << "the row was not selected";
-    clickWidget(sheet->exportButton());
     QFileDialog* panel = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
-                panel = dialog;
-            }
-        }
-        return panel != nullptr;
-    })) << "no save panel";
+    ASSERT_NO_FATAL_FAILURE(openTheSavePanelOfANewTemplate(sheet, panel));
     const std::filesystem::path exported = folder.path() / "Team.zelmarvekpalettes";
+    EXPECT_EQ(panel->directory().absolutePath().toStdString(), program->appHost()->world().homeDirectory().string())
+        << "the save panel opens outside the simulated user's home";
     // The panel suggests the template's name; the user saves it in the test's folder.
     panel->setDirectory(QString::fromStdString(folder.path().string()));
     auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
@@ -116,9 +126,6 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
 
     // A new start with the exported file as its argument: the import window lists the template,
     // "Import" adds it, and after quitting the settings file holds it beside the saved one, whole.
-    // The quit leaves Qt's loops ending at once until the application's loop has run again.
-    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
-    QCoreApplication::exec();
     program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
     ASSERT_TRUE(program->start({Url::fileURL(exported.string())}).has_value());
     editor::PaletteTemplateImportView* import = nullptr;
@@ -158,6 +165,39 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
     };
     EXPECT_EQ(itemsOf(*imported), itemsOf(saved)) << "the imported template lost items";
     EXPECT_EQ(itemsOf(saved).size(), seededPalette.items.size());
+}
+
+// An export that cannot be written shows the error sheet as the save panel closes; it takes the
+// keyboard, and Return closes it.
+TEST_F(PaletteTemplatesXvfbTest, ReturnClosesTheErrorSheetOfAFailedExport) {
+    editor::ManagePaletteTemplatesSheet* sheet = nullptr;
+    QFileDialog* panel = nullptr;
+    ASSERT_NO_FATAL_FAILURE(openTheSavePanelOfANewTemplate(sheet, panel));
+    // The chosen folder is gone by the time the panel closes, so the file cannot be written.
+    const std::filesystem::path gone = folder.path() / "Gone";
+    std::filesystem::create_directory(gone);
+    panel->setDirectory(QString::fromStdString(gone.string()));
+    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
+    ASSERT_TRUE(name);
+    ASSERT_TRUE(runUntil([&] { return name->hasFocus(); })) << "the panel's name field takes no focus";
+    std::filesystem::remove(gone);
+    pointer->pressChord({"Return"});
+    const auto shownErrorSheet = [] {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = dynamic_cast<editor::PaletteTemplateErrorSheet*>(widget); shown && shown->isVisible()) {
+                return shown;
+            }
+        }
+        return static_cast<editor::PaletteTemplateErrorSheet*>(nullptr);
+    };
+    editor::PaletteTemplateErrorSheet* error = nullptr;
+    ASSERT_TRUE(runProgramUntil(
+        clock, [&] { return (error = shownErrorSheet()) != nullptr; }, 20ms, 500))
+        << "no error sheet";
+    ASSERT_TRUE(runUntil([&] { return error->isActiveWindow(); })) << "the error sheet does not take the keyboard";
+    pointer->pressChord({"Return"});
+    ASSERT_TRUE(runUntil([&] { return !shownErrorSheet(); })) << "Return leaves the error sheet open";
+    EXPECT_FALSE(sheet->isExporting());
 }
 
 } // namespace

@@ -11,13 +11,16 @@
 #include "editor/view/palette_management_bar.h"
 #include "editor/view/palette_name_editor.h"
 #include "editor/view/palette_preset_popover.h"
+#include "editor/view/palettes_editor_view.h"
 #include "editor/widgets/appearance/adjustable_appearance_row.h"
 #include "editor/widgets/appearance/appearance_slider.h"
 #include "editor/widgets/menu_picker.h"
 #include "palette_model/palette_model.h"
 #include "platform/sim/desktop_scene.h"
 
+#include <QAbstractButton>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolBar>
@@ -180,6 +183,70 @@ TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKe
     const std::optional<PaletteConfiguration> kept = (*stored)->palette(added.id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->name, "App Switcher");
+}
+
+// The deletion dialog, through its buttons as the user presses them: Return takes a palette of two
+// displays off this one, a click of the X pointer on "Delete" deletes the other palette, and the
+// settings file keeps exactly that.
+TEST_F(PalettesEditorXvfbTest, TheDeletionDialogDeletesByReturnAndByThePointerAndTheSettingsFileKeepsIt) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    DisplayRecord elsewhere = seededRecord;
+    elsewhere.id = Uuid::random();
+    elsewhere.displayID = "elsewhere";
+    elsewhere.name = "Elsewhere";
+    PaletteConfiguration tools = PaletteConfiguration::makeNew("Tools", seededRecord.id);
+    tools.displayMode = PaletteDisplayMode::multipleDisplays;
+    tools.multipleDisplayRecordIDs = {seededRecord.id, elsewhere.id};
+    components().store->addPalette(tools, elsewhere, {});
+    editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, tools.id, seededRecord.id);
+    editor::PalettesEditorView* view = nullptr;
+    editor::PaletteManagementBar* bar = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        view = inEditor<editor::PalettesEditorView>();
+        bar = inEditor<editor::PaletteManagementBar>();
+        return view && bar && bar->deleteButton()->isVisible() && bar->picker()->currentText() == "Tools";
+    })) << "the editor does not show the new palette";
+    const auto shownDialog = [&] {
+        QMessageBox* dialog = nullptr;
+        EXPECT_TRUE(runUntil([&] {
+            dialog = view->deletionDialog();
+            return dialog && dialog->isVisible() && dialog->isActiveWindow();
+        })) << "no deletion dialog takes the keyboard";
+        return dialog;
+    };
+
+    // Return: "Delete from This Display".
+    clickWidget(*bar->deleteButton());
+    QMessageBox* dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    pointer->pressChord({"Return"});
+    ASSERT_TRUE(runUntil([&] {
+        const std::optional<PaletteConfiguration> stored = components().store->palette(tools.id);
+        return stored && stored->targetDisplayRecordIDs() == std::set<Uuid>{elsewhere.id};
+    })) << "Return did not take the palette off this display";
+    ASSERT_TRUE(runUntil([&] { return bar->picker()->currentText() == "Applications"; }))
+        << "the bar shows " << bar->picker()->currentText().toStdString();
+
+    // The pointer on "Delete".
+    clickWidget(*bar->deleteButton());
+    dialog = shownDialog();
+    ASSERT_TRUE(dialog);
+    QAbstractButton* remove = nullptr;
+    for (QAbstractButton* button : dialog->buttons()) {
+        remove = button->text() == "Delete" ? button : remove;
+    }
+    ASSERT_TRUE(remove) << "the dialog has no Delete button";
+    clickWidget(*remove);
+    ASSERT_TRUE(runUntil([&] { return !components().store->palette(seededPalette.id); }))
+        << "the click on Delete deleted nothing";
+
+    test_support::quitProgram(program);
+    const auto stored = test_support::readProgramSettingsFile(folder.path(), kProgramBundle);
+    ASSERT_TRUE(stored.has_value()) << stored.error().debugDescription();
+    EXPECT_FALSE((*stored)->palette(seededPalette.id)) << "the deleted palette is back";
+    const std::optional<PaletteConfiguration> kept = (*stored)->palette(tools.id);
+    ASSERT_TRUE(kept) << "the palette of the other display is gone";
+    EXPECT_EQ(kept->targetDisplayRecordIDs(), std::set<Uuid>{elsewhere.id});
 }
 
 } // namespace

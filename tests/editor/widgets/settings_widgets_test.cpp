@@ -1,3 +1,4 @@
+#include "editor/widgets/appearance/appearance_slider.h"
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help/external_url.h"
@@ -14,7 +15,10 @@
 
 #include <QAction>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QVBoxLayout>
+#include <QWheelEvent>
 
 #include <gtest/gtest.h>
 
@@ -131,6 +135,53 @@ TEST_F(SettingsWidgetsTest, AGroupedFormIsAsWideAsTheEditorAndAsTallAsItsRows) {
     test_support::settle();
     EXPECT_EQ(form.width(), kGroupedFormWidth);
     EXPECT_GT(form.sizeHint().height(), oneRow);
+}
+
+// A wheel turned over a pop-up or a slider in a scrolled form is the form's: the control's value
+// stays.
+TEST_F(SettingsWidgetsTest, TheWheelOverAPickerOrASliderScrollsTheFormInstead) {
+    QScrollArea area;
+    area.resize(300, 120);
+    auto* form = new QWidget;
+    auto* rows = new QVBoxLayout(form);
+    auto* picker = new MenuPicker(QStringLiteral("Dock conflict:"));
+    for (const char* title : {"Ignore", "Auto-Hide", "Move"}) {
+        picker->addChoice(QString::fromUtf8(title), QString::fromUtf8(title));
+    }
+    picker->setCurrentValue(QStringLiteral("Ignore"));
+    std::vector<QVariant> chosen;
+    picker->onChoice = [&](const QVariant& value) { chosen.push_back(value); };
+    auto* slider = new AppearanceSlider;
+    slider->setBounds({16, 128});
+    slider->setShownValue(48);
+    int moved = 0;
+    slider->onValueChanged = [&](double) { ++moved; };
+    rows->addWidget(picker);
+    rows->addWidget(slider);
+    rows->addSpacing(800);
+    area.setWidget(form);
+    area.show();
+    test_support::settle();
+
+    // A control that leaves the wheel to its parents lets the X server's wheel reach the form's
+    // viewport, which scrolls it.
+    const auto turnWheel = [](QWidget& over) {
+        const QPointF at = QPointF(over.rect().center());
+        QWheelEvent wheel(at, over.mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(&over, &wheel);
+        return wheel.isAccepted();
+    };
+    for (QWidget* control : std::initializer_list<QWidget*>{picker, slider}) {
+        SCOPED_TRACE(control == picker ? "the picker" : "the slider");
+        EXPECT_FALSE(turnWheel(*control)) << "the control keeps the wheel from the form";
+    }
+    EXPECT_TRUE(turnWheel(*area.viewport()));
+    EXPECT_GT(area.verticalScrollBar()->value(), 0) << "the form does not scroll";
+    EXPECT_EQ(picker->currentValue(), QStringLiteral("Ignore"));
+    EXPECT_TRUE(chosen.empty()) << "the wheel chose " << chosen.front().toString().toStdString();
+    EXPECT_EQ(slider->shownValue(), 48);
+    EXPECT_EQ(moved, 0) << "the wheel moved the slider";
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QSignalBlocker>
 #include <QStyle>
 #include <QStyleOptionSlider>
+#include <QWheelEvent>
 
 #include <cmath>
 
@@ -118,6 +119,10 @@ void AppearanceSlider::endEditing() {
     if (onEditingChanged) {
         onEditingChanged(false);
     }
+}
+
+void AppearanceSlider::wheelEvent(QWheelEvent* event) {
+    event->ignore();
 }
 
 } // namespace zelmar::editor

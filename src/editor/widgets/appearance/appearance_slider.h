@@ -39,6 +39,8 @@ protected:
     void mouseReleaseEvent(QMouseEvent* event) override;
     void hideEvent(QHideEvent* event) override;
     void changeEvent(QEvent* event) override;
+    // The wheel scrolls the form the slider sits in; it never moves the value.
+    void wheelEvent(QWheelEvent* event) override;
 
 private:
     void endEditing();

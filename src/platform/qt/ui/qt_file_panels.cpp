@@ -19,15 +19,20 @@ QString settingsKey(const std::string& identifier) {
     return "FilePanels/" + QString::fromStdString(identifier) + "/directory";
 }
 
+// The folder the options name, else the one the panel was last left in (while it still is one), else
+// the user's home: never the process's working folder, which is no place of the user's.
 QString startDirectory(const QtFilePanels::SettingsFactory& settings, const std::optional<Url>& directoryURL,
-                       const std::string& identifier) {
+                       const std::string& identifier, const std::filesystem::path& home) {
     if (directoryURL && directoryURL->isFileURL()) {
         return QString::fromStdString(directoryURL->path());
     }
     if (!identifier.empty()) {
-        return settings()->value(settingsKey(identifier)).toString();
+        const QString remembered = settings()->value(settingsKey(identifier)).toString();
+        if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
+            return remembered;
+        }
     }
-    return {};
+    return QString::fromStdString(home.string());
 }
 
 // Qt's own dialog chooses one folder at a time; its views take more once told so.
@@ -90,7 +95,8 @@ QStringList nameFiltersForContentTypes(const std::vector<std::string>& types) {
     return {"Allowed files (" + patterns.join(' ') + ")"};
 }
 
-QtFilePanels::QtFilePanels(SettingsFactory settings) : settings_(std::move(settings)) {
+QtFilePanels::QtFilePanels(std::filesystem::path home, SettingsFactory settings)
+    : home_(std::move(home)), settings_(std::move(settings)) {
     if (!settings_) {
         settings_ = [] { return std::make_unique<QSettings>(); };
     }
@@ -128,7 +134,7 @@ Expected<std::shared_ptr<FilePanel>, Error> QtFilePanels::beginOpenPanel(OpenPan
     if (const QStringList filters = nameFiltersForContentTypes(options.allowedContentTypes); !filters.isEmpty()) {
         dialog->setNameFilters(filters);
     }
-    if (const QString directory = startDirectory(settings_, options.directoryURL, options.identifier);
+    if (const QString directory = startDirectory(settings_, options.directoryURL, options.identifier, home_);
         !directory.isEmpty()) {
         dialog->setDirectory(directory);
     }
@@ -164,7 +170,7 @@ Expected<std::shared_ptr<FilePanel>, Error> QtFilePanels::beginSavePanel(SavePan
     if (!options.canCreateDirectories) {
         dialog->setOption(QFileDialog::ReadOnly);
     }
-    if (const QString directory = startDirectory(settings_, options.directoryURL, options.identifier);
+    if (const QString directory = startDirectory(settings_, options.directoryURL, options.identifier, home_);
         !directory.isEmpty()) {
         dialog->setDirectory(directory);
     }

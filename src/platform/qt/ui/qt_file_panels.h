@@ -18,6 +18,7 @@
 #include <QPointer>
 #include <QSettings>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -43,7 +44,8 @@ public:
     // Where panels remember their folders; by default the application's QSettings.
     using SettingsFactory = std::function<std::unique_ptr<QSettings>()>;
 
-    explicit QtFilePanels(SettingsFactory settings = {});
+    // `home`: where a panel opens when its options name no folder and it remembers none.
+    explicit QtFilePanels(std::filesystem::path home, SettingsFactory settings = {});
 
     Expected<std::shared_ptr<FilePanel>, Error> beginOpenPanel(OpenPanelOptions options,
                                                                FilePanelCompletion completion) override;
@@ -51,6 +53,7 @@ public:
                                                                FilePanelCompletion completion) override;
 
 private:
+    std::filesystem::path home_;
     SettingsFactory settings_;
 };
 

@@ -18,6 +18,7 @@ class QtFilePanelsTest : public ::testing::Test {
 protected:
     QtFilePanelsTest() {
         std::filesystem::create_directories(folder / "Icons");
+        std::filesystem::create_directories(folder / "Home");
         std::filesystem::create_directories(folder / "Alpha.app");
         std::filesystem::create_directories(folder / "Beta.app");
         std::ofstream(folder / "Icons" / "star.png") << "png";
@@ -27,10 +28,10 @@ protected:
 
     QApplication& application = test_support::qtApplication();
     test_support::TemporaryFolder folder;
-    QtFilePanels panels{[this] {
-        return std::make_unique<QSettings>(QString::fromStdString((folder / "panels.ini").string()),
-                                           QSettings::IniFormat);
-    }};
+    QtFilePanels panels{folder / "Home", [this] {
+                            return std::make_unique<QSettings>(QString::fromStdString((folder / "panels.ini").string()),
+                                                               QSettings::IniFormat);
+                        }};
     std::vector<FilePanelResult> results;
     FilePanelCompletion record = [this](FilePanelResult result) { results.push_back(std::move(result)); };
 };
@@ -97,6 +98,30 @@ TEST_F(QtFilePanelsTest, ApplicationsAreSeveralFoldersAndThePanelRemembersWhereI
     EXPECT_EQ(reopened->directory().absolutePath().toStdString(), (folder / "Icons").string());
     (*again)->cancel();
     test_support::settle();
+}
+
+// With no folder named and none remembered (or the remembered one gone), a panel opens in the
+// home it was given, never in the working folder.
+TEST_F(QtFilePanelsTest, APanelWithNoFolderOfItsOwnOpensInTheHome) {
+    const std::filesystem::path home = folder / "Home";
+    const auto shownFolder = [&](Expected<std::shared_ptr<FilePanel>, Error> panel) {
+        EXPECT_TRUE(panel.has_value());
+        const std::string shown = opened(*panel).dialog()->directory().absolutePath().toStdString();
+        (*panel)->cancel();
+        test_support::settle();
+        return shown;
+    };
+    EXPECT_EQ(shownFolder(panels.beginOpenPanel(OpenPanelOptions{}, record)), home.string());
+    EXPECT_EQ(shownFolder(panels.beginSavePanel(SavePanelOptions{}, record)), home.string());
+
+    OpenPanelOptions remembering;
+    remembering.identifier = "Zelmar.Templates.Import";
+    remembering.directoryURL = Url::fileURL((folder / "Icons").string(), DirectoryHint::isDirectory);
+    shownFolder(panels.beginOpenPanel(remembering, record));
+    remembering.directoryURL.reset();
+    EXPECT_EQ(shownFolder(panels.beginOpenPanel(remembering, record)), (folder / "Icons").string());
+    std::filesystem::remove_all(folder / "Icons");
+    EXPECT_EQ(shownFolder(panels.beginOpenPanel(remembering, record)), home.string());
 }
 
 TEST_F(QtFilePanelsTest, TheSavePanelProposesTheNameAndItsExtension) {
