@@ -134,7 +134,7 @@ TEST_F(SimDesktopWindowManagerXvfbTest, TheWindowManagerPlacesWindowsBelowTheMen
     SimDesktop desktop(*world);
     desktop.show();
     ASSERT_NE(desktop.window(1), nullptr);
-    const sim::DesktopDisplay& display = sim::desktopScene(*world).displays.front();
+    const sim::DesktopDisplay display = sim::desktopScene(*world).displays.front();
     const auto barBottom = static_cast<std::uint32_t>(std::lround(display.frame.maxY() - display.menuBar.minY()));
     ASSERT_GT(barBottom, 0u);
     const auto workAreaTop = [] {

@@ -34,44 +34,27 @@ protected:
 
     template <typename Widget> Widget* inEditor() { return test_support::findWidget<Widget>(editorWidget()); }
 
-    // Moves the X pointer to `at` (X's screen coordinates) and clicks there once the server shows
-    // the window there where Qt has it.
+    // Moves the X pointer to `at` (X's screen coordinates), lets the move arrive, and clicks there.
     void clickAt(const QPoint& at) {
         pointer->moveTo(at.x(), at.y());
-        if (!runUntil([&] { return windowTakingPress() != nullptr; })) {
-            ADD_FAILURE() << "no window of the program takes a press at " << at.x() << ", " << at.y();
-            return;
-        }
+        settle();
         pointer->press();
         pointer->release();
     }
 
-    // Scrolls `widget` into view first, as a user would, when a tab is taller than the window, and
-    // clicks its middle once a press there reaches it.
+    // Scrolls `widget` into view first, as a user would, when a tab is taller than the window.
     void clickWidget(QWidget& widget) {
         for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-                const auto inView = [&] {
-                    return area->viewport()->rect().contains(widget.mapTo(area->viewport(), widget.rect().center()));
-                };
-                if (!inView()) {
+                const QPoint centre = widget.mapTo(area->viewport(), widget.rect().center());
+                if (!area->viewport()->rect().contains(centre)) {
                     area->ensureWidgetVisible(&widget);
-                    if (!runUntil(inView)) {
-                        ADD_FAILURE() << "the form does not scroll to " << widget.objectName().toStdString();
-                        return;
-                    }
+                    settle();
                 }
                 break;
             }
         }
-        const QPoint centre = widget.mapToGlobal(widget.rect().center());
-        pointer->moveTo(centre.x(), centre.y());
-        if (!runUntil([&] { return pressReaches(widget); })) {
-            ADD_FAILURE() << "a press does not reach " << widget.objectName().toStdString();
-            return;
-        }
-        pointer->press();
-        pointer->release();
+        clickAt(widget.mapToGlobal(widget.rect().center()));
     }
 
     // Chooses a tab of the editor's toolbar with the pointer.

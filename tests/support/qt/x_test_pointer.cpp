@@ -98,64 +98,6 @@ void XTestPointer::pressChord(std::initializer_list<const char*> keysyms) {
     XFlush(connection_->display);
 }
 
-XTestPointer::Position XTestPointer::position() const {
-    Display* display = connection_->display;
-    Window root = 0;
-    Window child = 0;
-    int rootX = 0;
-    int rootY = 0;
-    int x = 0;
-    int y = 0;
-    unsigned int mask = 0;
-    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
-    return {rootX, rootY, child};
-}
-
-namespace {
-
-// Set while a query may name a window that is gone: Xlib's own handler would end the process.
-int ignoreError(Display*, XErrorEvent*) {
-    return 0;
-}
-
-} // namespace
-
-std::optional<XTestPointer::Frame> XTestPointer::frameOf(unsigned long window) const {
-    Display* display = connection_->display;
-    XSync(display, False);
-    int (*const previous)(Display*, XErrorEvent*) = XSetErrorHandler(ignoreError);
-    std::optional<Frame> frame;
-    XWindowAttributes attributes{};
-    Window child = 0;
-    int x = 0;
-    int y = 0;
-    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
-        XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) != 0) {
-        // The top-level window is the ancestor whose parent is the root.
-        Window current = window;
-        while (true) {
-            Window root = 0;
-            Window parent = 0;
-            Window* children = nullptr;
-            unsigned int count = 0;
-            if (XQueryTree(display, current, &root, &parent, &children, &count) == 0) {
-                break;
-            }
-            if (children) {
-                XFree(children);
-            }
-            if (parent == root || parent == 0) {
-                frame = Frame{x, y, attributes.width, attributes.height, current};
-                break;
-            }
-            current = parent;
-        }
-    }
-    XSync(display, False);
-    XSetErrorHandler(previous);
-    return frame;
-}
-
 } // namespace zelmar::test_support
 
 #else
@@ -179,12 +121,6 @@ void XTestPointer::press(unsigned) {}
 void XTestPointer::release(unsigned) {}
 void XTestPointer::type(const char*) {}
 void XTestPointer::pressChord(std::initializer_list<const char*>) {}
-XTestPointer::Position XTestPointer::position() const {
-    return {};
-}
-std::optional<XTestPointer::Frame> XTestPointer::frameOf(unsigned long) const {
-    return std::nullopt;
-}
 
 } // namespace zelmar::test_support
 

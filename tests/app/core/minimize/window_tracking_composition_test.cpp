@@ -210,10 +210,14 @@ TEST_F(WindowTrackingCompositionTest, TheProgramsOwnMinimizedWindowsAreShownAgai
 
 TEST_F(WindowTrackingCompositionTest, AnApplicationWithoutANameIsNamedByItsBundleIdentifierOrAsAnApplication) {
     grantAccessibility();
+    world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
     world->apps().process(browser())->localizedName.reset();
     const platform::Pid program = world->apps().launchProgram({"", "/usr/bin/wine", {}});
     launch();
+    controller().store().setFirstLaunchIsPending(false);
+    application().becomeActive();
     executor.runUntilIdle();
+    showMinimizedWindows(true);
     const std::vector<platform::WindowNumber> browsers = openMinimizedBrowserWindows(1);
     const std::vector<platform::WindowNumber> programs = test_support::openMinimizedWindows(*world, program, 1);
     finishEffects();
@@ -225,7 +229,8 @@ TEST_F(WindowTrackingCompositionTest, AnApplicationWithoutANameIsNamedByItsBundl
         }
         return std::nullopt;
     };
-    test_support::runUntil(executor, [&] { return nameOf(browsers[0]) && nameOf(programs[0]); });
+    test_support::runUntil(
+        executor, [&] { return nameOf(browsers[0]) && nameOf(programs[0]); }, [&] { clock.advance(10ms); });
     EXPECT_EQ(nameOf(browsers[0]), "com.example.Browser");
     EXPECT_EQ(nameOf(programs[0]), "Application");
 }
