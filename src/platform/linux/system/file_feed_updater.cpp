@@ -43,10 +43,6 @@ void FileFeedUpdater::setAutomaticallyChecksForUpdates(bool checks) {
     }
     automatic_ = checks;
     publish(automaticObservers_, automatic_);
-    // Turning the checks on starts their cycle with a check, as a start with them on does.
-    if (automatic_) {
-        check(false);
-    }
 }
 
 void FileFeedUpdater::startUpdater() {

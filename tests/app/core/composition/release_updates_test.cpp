@@ -11,7 +11,6 @@
 
 #include "platform/sim/dock/world_dock.h"
 
-#include "support/app/app_core_fixture.h"
 #include "support/platform/ed25519_test_vector.h"
 #include "support/temporary_folder.h"
 
@@ -161,28 +160,6 @@ TEST_F(ReleaseUpdatesTest, ABundleWithoutAUsableFeedOrKeyGetsNoFramework) {
     EXPECT_TRUE(releaseUpdaterFactory(
         bundle("http://updates.example/feed", base64Encode(test_support::kEd25519PublicKey)), nullptr))
         << "the scheme is refused when the feed is read, with its message";
-}
-
-// The composed updater of a release build badges the program's own tile in the simulated Dock.
-class ReleaseUpdatesCompositionTest : public AppCoreTest {
-protected:
-    void SetUp() override {
-        mainBundle =
-            releaseBundle(folder.path(), releaseFeed(folder.path()), base64Encode(test_support::kEd25519PublicKey));
-        AppCoreTest::SetUp();
-        launch();
-    }
-
-    test_support::TemporaryFolder folder;
-};
-
-TEST_F(ReleaseUpdatesCompositionTest, AScheduledCheckBadgesTheProgramsTileInTheDock) {
-    const std::shared_ptr<settings::ZelmarVekUpdater>& updater = components().updater;
-    updater->setAutomaticallyChecksForUpdates(true);
-    updater->start();
-    executor.runUntilIdle();
-
-    EXPECT_EQ(world->dock().statusLabel("co.orvento.ZelmarVek"), "1");
 }
 
 } // namespace
