@@ -86,8 +86,8 @@ CentralModelSubgraph CentralModelSubgraph::compose(const AppComponents::Inputs& 
     graph.zelmarModel->paletteCreation().dockImportForNewPalette = [preferences = host.preferences] {
         return ZelmarVekDockImport::readFromDock(*preferences);
     };
-    graph.model = std::make_unique<CentralModelLink>(
-        *c.store, *c.displayDirectory, *c.dockBadgeMonitor, *graph.palettePresentation, main, graph.zelmarModel.get());
+    graph.model = std::make_unique<CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor,
+                                                     *graph.palettePresentation, main, graph.zelmarModel.get());
     return graph;
 }
 
