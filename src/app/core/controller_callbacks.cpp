@@ -1,6 +1,6 @@
 #include "app/core/controller_callbacks.h"
 
-#include "app/core/application_lists.h"
+#include "app/core/application_lists/application_lists.h"
 #include "app/core/composition/palette_template_import_composition.h"
 #include "app/core/composition/settings_rows_composition.h"
 #include "app/core/customization/item_customization_popovers.h"

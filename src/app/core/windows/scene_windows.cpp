@@ -1,6 +1,6 @@
 #include "app/core/windows/scene_windows.h"
 
-#include "app/core/application_lists.h"
+#include "app/core/application_lists/application_lists.h"
 #include "app/core/identity/application_description.h"
 
 #include "dock/policy/space_reservation_policy.h"

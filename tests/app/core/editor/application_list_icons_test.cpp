@@ -6,7 +6,7 @@
 
 #include "support/app/application_list_fixture.h"
 
-#include "app/core/application_list_icons.h"
+#include "app/core/application_lists/application_list_icons.h"
 #include "platform/sim/apps/sim_application.h"
 #include "platform/sim/apps/sim_workspace.h"
 #include "platform/sim/apps/world_apps.h"

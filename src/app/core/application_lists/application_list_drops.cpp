@@ -1,4 +1,4 @@
-#include "app/core/application_list_drops.h"
+#include "app/core/application_lists/application_list_drops.h"
 
 #include "app/core/app_controller.h"
 #include "app/core/palette_views.h"

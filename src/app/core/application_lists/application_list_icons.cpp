@@ -1,4 +1,4 @@
-#include "app/core/application_list_icons.h"
+#include "app/core/application_lists/application_list_icons.h"
 
 namespace zelmar::app {
 

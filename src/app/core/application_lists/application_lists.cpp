@@ -1,8 +1,8 @@
-#include "app/core/application_lists.h"
+#include "app/core/application_lists/application_lists.h"
 
 #include "app/core/app_controller.h"
-#include "app/core/application_list_drops.h"
-#include "app/core/application_list_icons.h"
+#include "app/core/application_lists/application_list_drops.h"
+#include "app/core/application_lists/application_list_icons.h"
 
 namespace zelmar::app {
 
