@@ -471,22 +471,13 @@ std::optional<Uuid> PalettesEditorView::createPaletteFromPreset(const PalettePre
     if (!model) {
         return std::nullopt;
     }
-    const std::string name = uniquePaletteName(preset.defaultPaletteName, namesInUse());
-    std::optional<PaletteConfiguration> created;
-    if (preset.id == PalettePreset::ID::dockCopyFromMacOS || preset.id == PalettePreset::ID::dockReplaceMacOSDock) {
-        if (const std::optional<ZelmarVekDockImport> import = model->paletteCreation().dockImportForNewPalette()) {
-            const double tileSize = model->estimatedDockIconSize(import->tileSize.value_or(64));
-            created = model->makePaletteFromDockImport(name, request_.displayRecordID, *import, tileSize,
-                                                       preset.id == PalettePreset::ID::dockReplaceMacOSDock);
-        }
-    }
-    if (!created) {
-        created = model->makePaletteFromPreset(name, request_.displayRecordID, preset, {preset.preferredLocation});
-    }
+    // The Dock presets import the Dock's items first, as a palette made anywhere else does.
+    const PaletteConfiguration created = model->makeNewPalette(
+        uniquePaletteName(preset.defaultPaletteName, namesInUse()), request_.displayRecordID, preset);
     // The new palette is on screen at once, and the editor shows it.
     model->synchronizePaletteModels(true, false);
-    request_.paletteSelection->setPaletteID(created->id);
-    return created->id;
+    request_.paletteSelection->setPaletteID(created.id);
+    return created.id;
 }
 
 std::optional<Uuid> PalettesEditorView::createPaletteFromTemplate(const PaletteTemplate& paletteTemplate) {
