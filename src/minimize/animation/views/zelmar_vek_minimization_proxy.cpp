@@ -37,21 +37,20 @@ public:
 
     void paintTo(QPainter& painter) const {
         const Rect& viewport = proxy_.viewportBounds_;
-        const std::optional<Rect>& display = proxy_.clippingDisplayFrame_;
-        if (!display) {
+        const std::optional<std::vector<Rect>>& area = proxy_.clipping_->visibleArea();
+        if (!area) {
             paintImage(painter);
             return;
         }
         QRegion visible;
-        for (const Rect& rect : ProxyGeometry::visibleArea(
-                 *display, proxy_.options_.sourceFrame, proxy_.options_.sourceDisplayFrame, proxy_.coordinateOrigin_)) {
+        for (const Rect& rect : *area) {
             visible += widgetRect(rect, viewport);
         }
         painter.save();
         painter.setClipRegion(visible);
         paintImage(painter);
         painter.restore();
-        const double lift = liftOpacity();
+        const double lift = proxy_.clipping_->liftOpacity();
         if (lift > 0) {
             painter.save();
             painter.setClipRegion(QRegion(rect()).subtracted(visible));
@@ -68,18 +67,6 @@ protected:
     }
 
 private:
-    double liftOpacity() const {
-        const std::optional<Rect>& display = proxy_.clippingDisplayFrame_;
-        if (!display || !ProxyGeometry::isRemote(*display, proxy_.options_.sourceDisplayFrame) ||
-            proxy_.clippingFinished_) {
-            return 0;
-        }
-        if (!proxy_.flightStart_) {
-            return 1;
-        }
-        return ProxyGeometry::travelOpacity(*proxy_.flightStart_, proxy_.flightDuration_, proxy_.now());
-    }
-
     void paintImage(QPainter& painter) const {
         const Rect& viewport = proxy_.viewportBounds_;
         const QImage& image = proxy_.options_.image;
@@ -128,6 +115,8 @@ void ZelmarVekMinimizationProxy::setUp() {
                                                      options_.direction, options_.paletteEdge);
     coordinateOrigin_ = bounds.origin;
     viewportBounds_ = Rect(0, 0, bounds.width(), bounds.height());
+    // The clipping is the proxy's own, so it never outlives the clock it reads through it.
+    clipping_.emplace(options_.sourceFrame, options_.sourceDisplayFrame, coordinateOrigin_, [this] { return now(); });
     const std::weak_ptr<ZelmarVekMinimizationProxy> weak = weak_from_this();
     if (options_.style.animation == MinimizedWindowAnimation::genie) {
         const ZelmarVekMinimizationGenieAnimation::MakeDisplayLink makeDisplayLink =
@@ -158,7 +147,7 @@ void ZelmarVekMinimizationProxy::setUp() {
         std::move(renderer), [weak] { return weak.lock() ? weak.lock()->now() : 0.0; },
         [weak] {
             if (const auto self = weak.lock()) {
-                self->clippingFinished_ = true;
+                self->clipping_->finish();
                 self->repaint_.reset();
                 if (self->view_) {
                     self->view_->update();
@@ -180,7 +169,7 @@ void ZelmarVekMinimizationProxy::setUp() {
             self->tellFirstFrameShown();
         }
     });
-    clippingDisplayFrame_ = options_.clipDisplayFrame;
+    clipping_->setDisplayFrame(options_.clipDisplayFrame);
     if (aboveWindow) {
         panel_->order(platform::WindowOrdering::above, *options_.orderAbove);
     } else {
@@ -199,10 +188,7 @@ Task<void> ZelmarVekMinimizationProxy::animateIn(std::shared_ptr<ZelmarVekMinimi
     if (!self->flightDestinationFrame_) {
         self->flightDestinationFrame_ = self->destinationFrame_;
     }
-    if (!self->flightStart_) {
-        self->flightStart_ = self->now();
-        self->flightDuration_ = std::max(duration, 0.0);
-    }
+    self->clipping_->start(duration);
     if (self->scale_) {
         // The scale renderer's frames are computed when painted: the panel repaints every frame.
         const std::weak_ptr<ZelmarVekMinimizationProxy> weak = self;
@@ -236,7 +222,7 @@ void ZelmarVekMinimizationProxy::update(Rect destinationFrame, std::optional<Rec
         viewportBounds_ = Rect(needed.minX() - coordinateOrigin_.x, needed.minY() - coordinateOrigin_.y, needed.width(),
                                needed.height());
     }
-    clippingDisplayFrame_ = displayFrame;
+    clipping_->setDisplayFrame(displayFrame);
     session_->update(viewportOf(destinationFrame), viewportBounds_);
     if (view_) {
         view_->update();

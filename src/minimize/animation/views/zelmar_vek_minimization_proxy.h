@@ -18,6 +18,7 @@
 
 #include "minimize/animation/zelmar_vek_minimization_animation_session.h"
 #include "minimize/animation/zelmar_vek_minimization_animation_style.h"
+#include "minimize/animation/zelmar_vek_minimization_clipping.h"
 #include "minimize/animation/zelmar_vek_minimization_genie_animation.h"
 #include "minimize/animation/zelmar_vek_minimization_scale_animation.h"
 
@@ -89,11 +90,8 @@ private:
     Point coordinateOrigin_;
     Rect destinationFrame_;
     std::optional<Rect> flightDestinationFrame_;
-    std::optional<Rect> clippingDisplayFrame_;
     Rect viewportBounds_;
-    std::optional<double> flightStart_;
-    double flightDuration_ = 0;
-    bool clippingFinished_ = false;
+    std::optional<ZelmarVekMinimizationClipping> clipping_;
     bool isClosed_ = false;
     std::shared_ptr<ZelmarVekMinimizationGenieAnimation> genie_;
     std::shared_ptr<ZelmarVekMinimizationScaleAnimation> scale_;
