@@ -1,7 +1,9 @@
 #include "support/app/program_fixture.h"
 
 #include "app/core/windows/scene_windows.h"
-#include "settings/window/settings_tabs_view.h"
+#include "settings/window/advanced_settings_tab.h"
+#include "settings/window/apps_settings_tab.h"
+#include "settings/window/general_settings_tab.h"
 
 #include "platform/sim/system/preferences/world_prefs.h"
 

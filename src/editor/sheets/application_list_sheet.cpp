@@ -15,17 +15,6 @@ constexpr int kListHeight = 180;
 
 } // namespace
 
-ApplicationListSheetTexts notificationBadgeExclusionsTexts() {
-    return {QObject::tr("Hide Notification Badges"),
-            QObject::tr("Notification badges for apps in this list are hidden in this palette.")};
-}
-
-ApplicationListSheetTexts commandMPassthroughTexts() {
-    return {QObject::tr("Command-M Passthrough"),
-            QObject::tr("Apps in this list receive Command-M and Command-Option-M directly. Built-in entries cannot be "
-                        "removed.")};
-}
-
 ApplicationListSheet::ApplicationListSheet(ApplicationListSheetTexts texts, BundleIdentifierListBinding binding,
                                            BundleIdentifierSet builtIns, ApplicationListServices services,
                                            std::function<void()> openHelp, QWidget* parent)

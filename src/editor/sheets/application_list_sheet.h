@@ -4,7 +4,7 @@
 // an explanation, the list (180 pt tall) and "Done", the default button, which only closes the
 // sheet: every edit is already written through the list's binding, so nothing is held back or
 // reverted. The sheet does not keep the application from quitting. 420 pt wide, as tall as its
-// content. Both the notification badge exclusions and the Command-M passthrough list use it.
+// content. `NotificationBadgeExclusionsSheet` and `CommandMPassthroughSheet` are its two kinds.
 // Main thread only.
 
 #include "editor/lists/application_bundle_identifier_list_editor.h"
@@ -22,7 +22,7 @@ struct ApplicationListSheetTexts {
     QString explanation;
 };
 
-class ApplicationListSheet final : public QDialog {
+class ApplicationListSheet : public QDialog {
 public:
     ApplicationListSheet(ApplicationListSheetTexts texts, BundleIdentifierListBinding binding,
                          BundleIdentifierSet builtIns, ApplicationListServices services, std::function<void()> openHelp,
@@ -35,10 +35,5 @@ private:
     ApplicationBundleIdentifierListEditor* list_;
     QPushButton* done_;
 };
-
-// The texts of the palette's notification badge exclusions sheet, and of the Command-M passthrough
-// sheet (whose list shows the built-in passthrough applications first).
-ApplicationListSheetTexts notificationBadgeExclusionsTexts();
-ApplicationListSheetTexts commandMPassthroughTexts();
 
 } // namespace zelmar::editor

@@ -389,10 +389,11 @@ void ManagePaletteTemplatesSheet::presentImport(Url url) {
     sheet->setWindowModality(Qt::WindowModal);
     const QPointer<ManagePaletteTemplatesSheet> self(this);
     const QPointer<QDialog> presented(sheet);
+    importRequest_ = PaletteTemplateImportRequest{Uuid::random(), std::move(url)};
     importModel_ = PaletteTemplateImportModel::create(
-        main_, std::move(url), [services = services_](Url document) { return services.read(std::move(document)); },
-        [self, services = services_](PaletteTemplateArchive archive) {
-            return importArchive(self, services, std::move(archive));
+        main_, importRequest_->url, [services = services_](Url document) { return services.read(std::move(document)); },
+        [self, request = importRequest_->id, services = services_](PaletteTemplateArchive archive) {
+            return importArchive(self, request, services, std::move(archive));
         },
         [presented] {
             if (presented) {
@@ -404,6 +405,7 @@ void ManagePaletteTemplatesSheet::presentImport(Url url) {
     layout->setSizeConstraint(QLayout::SetFixedSize);
     layout->addWidget(new PaletteTemplateImportView(importModel_, sheet));
     connect(sheet, &QDialog::finished, this, [this] {
+        importRequest_.reset();
         if (importModel_) {
             importModel_->stop();
             importModel_.reset();
@@ -413,13 +415,14 @@ void ManagePaletteTemplatesSheet::presentImport(Url url) {
 }
 
 Task<Expected<void, Error>> ManagePaletteTemplatesSheet::importArchive(QPointer<ManagePaletteTemplatesSheet> sheet,
-                                                                       PaletteTemplateServices services,
+                                                                       Uuid request, PaletteTemplateServices services,
                                                                        PaletteTemplateArchive archive) {
     Expected<std::vector<PaletteTemplate>, Error> imported = co_await services.import(std::move(archive));
     if (!imported) {
         co_return unexpected(std::move(imported).error());
     }
-    if (sheet) {
+    // An import whose view has closed meanwhile changes nothing the user now looks at.
+    if (sheet && sheet->importRequest_ && sheet->importRequest_->id == request) {
         std::set<Uuid> added;
         for (const PaletteTemplate& paletteTemplate : *imported) {
             added.insert(paletteTemplate.id);

@@ -19,6 +19,7 @@
 //   save panel already open stays and its save still writes the whole file (atomically).
 // Window-modal over the editor window. Main thread only.
 
+#include "editor/templates/import/palette_template_import_request.h"
 #include "editor/templates/palette_template_exporter.h"
 #include "editor/templates/palette_template_services.h"
 
@@ -94,6 +95,8 @@ public:
     PaletteTemplateNameSheet* nameSheet() const;
     PaletteTemplateConfirmationSheet* deletionSheet() const;
     QDialog* importSheet() const { return importSheet_; }
+    // The document whose import view is shown; none while no import view is.
+    const std::optional<PaletteTemplateImportRequest>& importRequest() const { return importRequest_; }
     PaletteTemplateErrorSheet* errorSheet() const;
 
 protected:
@@ -109,7 +112,7 @@ private:
     void presentImport(Url url);
     void presentNameSheet(PaletteTemplateNameSheet* sheet);
     void showFailure(const std::string& message);
-    static Task<Expected<void, Error>> importArchive(QPointer<ManagePaletteTemplatesSheet> sheet,
+    static Task<Expected<void, Error>> importArchive(QPointer<ManagePaletteTemplatesSheet> sheet, Uuid request,
                                                      PaletteTemplateServices services, PaletteTemplateArchive archive);
 
     PaletteConfiguration configuration_;
@@ -123,6 +126,7 @@ private:
     bool updatingList_ = false;
     std::shared_ptr<PaletteTemplateExporter> exporter_;
     std::shared_ptr<platform::FilePanel> openPanel_;
+    std::optional<PaletteTemplateImportRequest> importRequest_;
     std::shared_ptr<PaletteTemplateImportModel> importModel_;
     QListWidget* list_;
     QLabel* empty_;

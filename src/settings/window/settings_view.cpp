@@ -1,7 +1,9 @@
 #include "settings/window/settings_view.h"
 
 #include "settings/permissions/permissions_view.h"
-#include "settings/window/settings_tabs_view.h"
+#include "settings/window/advanced_settings_tab.h"
+#include "settings/window/apps_settings_tab.h"
+#include "settings/window/general_settings_tab.h"
 
 #include "editor/widgets/help/help_button.h"
 

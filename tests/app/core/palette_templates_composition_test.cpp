@@ -112,6 +112,8 @@ TEST_F(PaletteTemplatesCompositionTest, APaletteSavedExportedAndImportedAgainLos
     world->ui().choose({Url::fileURL(exported().string())});
     settle();
     ASSERT_NE(sheet->importSheet(), nullptr);
+    ASSERT_TRUE(sheet->importRequest());
+    EXPECT_EQ(sheet->importRequest()->url, Url::fileURL(exported().string()));
     auto* importing = test_support::findWidget<editor::PaletteTemplateImportView>(sheet->importSheet());
     ASSERT_NE(importing, nullptr);
     settleUntil([importing] { return !importing->model().isLoading(); });
@@ -128,6 +130,7 @@ TEST_F(PaletteTemplatesCompositionTest, APaletteSavedExportedAndImportedAgainLos
     EXPECT_EQ(sheet->selection(), (std::set<Uuid>{imported.id})) << "exactly what the import added";
     EXPECT_TRUE(!sheet->importSheet() || !sheet->importSheet()->isVisible())
         << "a successful import closes the import view";
+    EXPECT_FALSE(sheet->importRequest());
 }
 
 // Templates stored directly, the General tab open, and the templates sheet shown for the palette.

@@ -10,7 +10,9 @@
 #include "editor/widgets/switch_toggle.h"
 #include "platform/sim/desktop_scene.h"
 #include "platform/sim/system/preferences/world_prefs.h"
-#include "settings/window/settings_tabs_view.h"
+#include "settings/window/advanced_settings_tab.h"
+#include "settings/window/apps_settings_tab.h"
+#include "settings/window/general_settings_tab.h"
 #include "ui/views/disabled_reasons.h"
 
 #include <QAction>

@@ -1,4 +1,4 @@
-#include "editor/sheets/application_list_sheet.h"
+#include "editor/sheets/command_m_passthrough_sheet.h"
 
 #include "model/palettes/global_settings.h"
 
@@ -26,9 +26,8 @@ protected:
                                                 stored = std::move(list);
                                                 ++writes;
                                             }};
-        return std::make_unique<ApplicationListSheet>(commandMPassthroughTexts(), std::move(binding),
-                                                      GlobalSettings::builtInCommandMPassthroughApps(),
-                                                      ApplicationListServices{}, std::function<void()>{}, nullptr);
+        return std::make_unique<CommandMPassthroughSheet>(std::move(binding), ApplicationListServices{},
+                                                          std::function<void()>{}, nullptr);
     }
 
     std::vector<std::string> stored;

@@ -1,7 +1,9 @@
 #include "settings/window/settings_view.h"
 
 #include "settings/updates/update_channel_picker_view.h"
-#include "settings/window/settings_tabs_view.h"
+#include "settings/window/advanced_settings_tab.h"
+#include "settings/window/apps_settings_tab.h"
+#include "settings/window/general_settings_tab.h"
 
 #include "editor/lists/application_bundle_identifier_list_editor.h"
 #include "editor/sheets/application_list_sheet.h"

@@ -3,7 +3,7 @@
 #include "editor/lists/application_bundle_identifier_list_editor.h"
 #include "editor/sections/form_toggles.h"
 #include "editor/sections/palette_edits.h"
-#include "editor/sheets/application_list_sheet.h"
+#include "editor/sections/picker_rows.h"
 #include "editor/widgets/choice_buttons.h"
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help/help_button.h"
@@ -67,17 +67,12 @@ constexpr RunningApplicationClickAction kClickActionOrder[] = {RunningApplicatio
                                                                RunningApplicationClickAction::revealInFinder,
                                                                RunningApplicationClickAction::quit};
 
-struct ClickRow {
-    const char* title;
-    std::string_view helpAnchor;
-    RunningApplicationClickAction PaletteSettings::*field;
-};
-
-constexpr ClickRow kClickRows[] = {
-    {"App click", "app-click", &PaletteSettings::runningApplicationClickAction},
-    {"App Shift-click", "app-shift-click", &PaletteSettings::runningApplicationShiftClickAction},
-    {"App Command-click", "app-command-click", &PaletteSettings::runningApplicationCommandClickAction},
-};
+constexpr PickerRows<RunningApplicationClickAction, 3> kClickRows{{
+    {"App click", "app-click", "app-click", &PaletteSettings::runningApplicationClickAction},
+    {"App Shift-click", "app-shift-click", "app-shift-click", &PaletteSettings::runningApplicationShiftClickAction},
+    {"App Command-click", "app-command-click", "app-command-click",
+     &PaletteSettings::runningApplicationCommandClickAction},
+}};
 
 // A horizontal row: a leading label, a spacer, then the controls.
 QWidget* makeRow(QLabel* label, std::initializer_list<QWidget*> controls) {
@@ -228,21 +223,14 @@ AppsTab::AppsTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServices s
 
     // Click actions.
     FormSection* clicks = form->addSection();
-    for (std::size_t index = 0; index < std::size(kClickRows); ++index) {
-        const ClickRow& row = kClickRows[index];
-        auto* picker = new MenuPicker(tr(row.title));
-        picker->setObjectName(
-            QString::fromLatin1(row.helpAnchor.data(), static_cast<qsizetype>(row.helpAnchor.size())));
-        for (const RunningApplicationClickAction action : kClickActionOrder) {
-            picker->addChoice(clickActionTitle(action), tagOf(action));
-        }
-        picker->onChoice = [this, field = row.field](const QVariant& tag) {
-            edit([&](PaletteConfiguration& c) { c.*field = valueOf<RunningApplicationClickAction>(tag); });
-        };
-        LabeledRow* labeled = clicks->addLabeledRow(tr(row.title), picker);
-        installHelpContextMenu(*labeled, helpFor(row.helpAnchor));
-        clicks_[index] = picker;
-    }
+    clicks_ = addPickerRows(
+        *clicks, kClickRows,
+        [](MenuPicker& picker) {
+            for (const RunningApplicationClickAction action : kClickActionOrder) {
+                picker.addChoice(clickActionTitle(action), tagOf(action));
+            }
+        },
+        palette_, services_.openHelp);
 
     // The Option modifier.
     FormSection* option = form->addSection();
@@ -395,9 +383,9 @@ void AppsTab::refresh() {
     }
     showChecked(*collapseGaps_, configuration.collapsesGapsAroundCustomOrderedApplications);
 
-    for (std::size_t index = 0; index < clicks_.size(); ++index) {
-        clicks_[index]->setCurrentValue(tagOf(configuration.*kClickRows[index].field));
-        ui::setDisabledReason(*clicks_[index], gated);
+    refreshPickerRows(clicks_, kClickRows, configuration);
+    for (MenuPicker* click : clicks_) {
+        ui::setDisabledReason(*click, gated);
     }
     optionModifier_->setCurrentValue(tagOf(configuration.runningApplicationOptionModifierAction));
 
@@ -428,16 +416,8 @@ void AppsTab::setNotificationBadgeExclusionsSheetRequest(
     if (!sheetRequest_) {
         return;
     }
-    const std::shared_ptr<PaletteModel> palette = sheetRequest_->palette;
-    BundleIdentifierListBinding binding{
-        [palette] { return palette->configuration().hideNotificationBadgesForBundleIdentifiers; },
-        [palette](std::vector<std::string> identifiers) {
-            editPaletteConfiguration(*palette, [&](PaletteConfiguration& c) {
-                c.hideNotificationBadgesForBundleIdentifiers = std::move(identifiers);
-            });
-        }};
-    sheet_ = new ApplicationListSheet(notificationBadgeExclusionsTexts(), std::move(binding), {},
-                                      services_.applications, helpFor("notification-badges-exclude"), window());
+    sheet_ = new NotificationBadgeExclusionsSheet(*sheetRequest_, services_.applications,
+                                                  helpFor("notification-badges-exclude"), window());
     connect(sheet_, &QDialog::finished, this, [this] {
         sheetRequest_.reset();
         if (sheet_) {

@@ -21,7 +21,7 @@
 //   set and clears it when it closes.
 // Main thread only; the palette model outlives the tab.
 
-#include "editor/sheets/application_list_sheet.h"
+#include "editor/sheets/notification_badge_exclusions_sheet.h"
 #include "editor/view/palettes_editor_services.h"
 
 #include "foundation/observation/observation_handle.h"
@@ -51,12 +51,6 @@ class RadioGroup;
 class SegmentedControl;
 class SwitchToggle;
 
-struct NotificationBadgeExclusionsSheetRequest {
-    Uuid id;
-    std::shared_ptr<PaletteModel> palette;
-    bool operator==(const NotificationBadgeExclusionsSheetRequest&) const = default;
-};
-
 // The gate's reason, on every control that needs running applications included.
 QString includeRunningAppsReason();
 
@@ -69,7 +63,7 @@ public:
         return sheetRequest_;
     }
     void setNotificationBadgeExclusionsSheetRequest(std::optional<NotificationBadgeExclusionsSheetRequest> request);
-    ApplicationListSheet* notificationBadgeExclusionsSheet() const { return sheet_; }
+    NotificationBadgeExclusionsSheet* notificationBadgeExclusionsSheet() const { return sheet_; }
 
     MenuPicker* displayScopePicker() const { return scope_; }
     SwitchToggle* includeToggle() const { return include_; }
@@ -120,7 +114,7 @@ private:
     ApplicationBundleIdentifierListEditor* filterList_ = nullptr;
     std::optional<bool> filterListExcludes_;
     std::optional<NotificationBadgeExclusionsSheetRequest> sheetRequest_;
-    QPointer<ApplicationListSheet> sheet_;
+    QPointer<NotificationBadgeExclusionsSheet> sheet_;
     ObservationHandle observation_;
 };
 

@@ -1,6 +1,7 @@
 #include "editor/sections/folders/folders_tab.h"
 
 #include "editor/sections/palette_edits.h"
+#include "editor/sections/picker_rows.h"
 #include "editor/widgets/grouped_form.h"
 #include "editor/widgets/help/help_button.h"
 #include "editor/widgets/menu_picker.h"
@@ -19,27 +20,22 @@
 namespace zelmar::editor {
 namespace {
 
-struct FolderClickRow {
-    FolderClickField field;
-    const char* title;
-    std::string_view helpAnchor;
-    FolderClickAction defaultAction;
-};
+// In the order of `FolderClickField`.
+constexpr PickerRows<FolderClickAction, kFolderClickFields.size()> kFolderClickRows{{
+    {"Folder click", "folder-click", "folder-click", &PaletteSettings::folderClickAction},
+    {"Folder Option-click", "folder-option-click", "folder-option-click", &PaletteSettings::folderOptionClickAction},
+    {"Folder Command-click", "folder-command-click", "folder-command-click",
+     &PaletteSettings::folderCommandClickAction},
+    {"Folder Command-Option-click", "folder-command-option-click", "folder-command-option-click",
+     &PaletteSettings::folderCommandOptionClickAction},
+    {"Folder Control-click (right-click)", "folder-control-click", "folder-control-click",
+     &PaletteSettings::folderRightClickAction},
+    {"Folder Shift-click", "folder-shift-click", "folder-shift-click", &PaletteSettings::folderShiftClickAction},
+}};
 
-constexpr FolderClickRow kFolderClickRows[] = {
-    {FolderClickField::click, "Folder click", "folder-click", FolderClickAction::showContents},
-    {FolderClickField::optionClick, "Folder Option-click", "folder-option-click", FolderClickAction::doNothing},
-    {FolderClickField::commandClick, "Folder Command-click", "folder-command-click", FolderClickAction::revealInFinder},
-    {FolderClickField::commandOptionClick, "Folder Command-Option-click", "folder-command-option-click",
-     FolderClickAction::openInFinder},
-    {FolderClickField::controlClick, "Folder Control-click (right-click)", "folder-control-click",
-     FolderClickAction::contextMenu},
-    {FolderClickField::shiftClick, "Folder Shift-click", "folder-shift-click", FolderClickAction::doNothing},
-};
-
-const FolderClickRow& rowOf(FolderClickField field) {
-    return kFolderClickRows[static_cast<std::size_t>(field)];
-}
+constexpr std::array<FolderClickAction, kFolderClickFields.size()> kFolderClickDefaults{
+    FolderClickAction::showContents, FolderClickAction::doNothing,   FolderClickAction::revealInFinder,
+    FolderClickAction::openInFinder, FolderClickAction::contextMenu, FolderClickAction::doNothing};
 
 QString clickActionTitle(FolderClickAction action) {
     switch (action) {
@@ -60,25 +56,11 @@ QString clickActionTitle(FolderClickAction action) {
 } // namespace
 
 FolderClickAction& folderClickAction(PaletteConfiguration& configuration, FolderClickField field) {
-    switch (field) {
-    case FolderClickField::click:
-        return configuration.folderClickAction;
-    case FolderClickField::optionClick:
-        return configuration.folderOptionClickAction;
-    case FolderClickField::commandClick:
-        return configuration.folderCommandClickAction;
-    case FolderClickField::commandOptionClick:
-        return configuration.folderCommandOptionClickAction;
-    case FolderClickField::controlClick:
-        return configuration.folderRightClickAction;
-    case FolderClickField::shiftClick:
-        return configuration.folderShiftClickAction;
-    }
-    return configuration.folderClickAction;
+    return configuration.*kFolderClickRows[static_cast<std::size_t>(field)].field;
 }
 
 FolderClickAction defaultFolderClickAction(FolderClickField field) {
-    return rowOf(field).defaultAction;
+    return kFolderClickDefaults[static_cast<std::size_t>(field)];
 }
 
 void resetFolderClickActions(PaletteModel& palette) {
@@ -122,24 +104,17 @@ FoldersTab::FoldersTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
     contents->addRow(styleColumn);
 
     FormSection* clicks = form->addSection();
-    for (const FolderClickRow& row : kFolderClickRows) {
-        auto* picker = new MenuPicker(tr(row.title));
-        picker->setObjectName(QString::fromUtf8(row.helpAnchor.data(), static_cast<qsizetype>(row.helpAnchor.size())));
-        for (const FolderClickAction action : {FolderClickAction::openInFinder, FolderClickAction::revealInFinder,
-                                               FolderClickAction::showContents, FolderClickAction::contextMenu}) {
-            picker->addChoice(clickActionTitle(action), tagOf(action));
-        }
-        picker->addDivider();
-        picker->addChoice(clickActionTitle(FolderClickAction::doNothing), tagOf(FolderClickAction::doNothing));
-        picker->onChoice = [this, field = row.field](const QVariant& tag) {
-            editPaletteConfiguration(*palette_, [&](PaletteConfiguration& c) {
-                folderClickAction(c, field) = valueOf<FolderClickAction>(tag);
-            });
-        };
-        LabeledRow* labeled = clicks->addLabeledRow(tr(row.title), picker);
-        installHelpContextMenu(*labeled, helpAction(services_.openHelp, row.helpAnchor));
-        clicks_[static_cast<std::size_t>(row.field)] = picker;
-    }
+    clicks_ = addPickerRows(
+        *clicks, kFolderClickRows,
+        [](MenuPicker& picker) {
+            for (const FolderClickAction action : {FolderClickAction::openInFinder, FolderClickAction::revealInFinder,
+                                                   FolderClickAction::showContents, FolderClickAction::contextMenu}) {
+                picker.addChoice(clickActionTitle(action), tagOf(action));
+            }
+            picker.addDivider();
+            picker.addChoice(clickActionTitle(FolderClickAction::doNothing), tagOf(FolderClickAction::doNothing));
+        },
+        palette_, services_.openHelp);
     reset_ = new QPushButton(tr("Reset to Defaults"));
     reset_->setObjectName("resetFolderClickActionsButton");
     connect(reset_, &QPushButton::clicked, this, [this] { resetFolderClickActions(*palette_); });
@@ -156,9 +131,7 @@ FoldersTab::~FoldersTab() = default;
 void FoldersTab::refresh() {
     PaletteConfiguration configuration = palette_->configuration();
     style_->setCurrentValue(tagOf(configuration.folderContentsStyle));
-    for (const FolderClickField field : kFolderClickFields) {
-        clickPicker(field)->setCurrentValue(tagOf(folderClickAction(configuration, field)));
-    }
+    refreshPickerRows(clicks_, kFolderClickRows, configuration);
 }
 
 } // namespace zelmar::editor
