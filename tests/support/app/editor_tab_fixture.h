@@ -8,11 +8,17 @@
 #include "support/qt/find_widget.h"
 #include "support/qt/qt_application.h"
 
+#include "app/core/identity/application_description.h"
 #include "central/zelmar_model.h"
 #include "editor/windows/headless_editor_window.h"
 #include "palette_model/palette_model.h"
+#include "platform/sim/windows/world_windows.h"
 
+#include <QAction>
 #include <QCoreApplication>
+
+#include <algorithm>
+#include <string_view>
 
 namespace zelmar::app {
 
@@ -57,6 +63,28 @@ protected:
     void settle() {
         executor.runUntilIdle();
         QCoreApplication::processEvents();
+    }
+
+    // Runs the "Help" item of the context menu `widget` shows (its own, or its row's) and answers
+    // whether the help page at `anchor` opened.
+    bool opensHelp(QWidget* widget, std::string_view anchor) {
+        const auto helpWindows = [this, url = helpPageURL(anchor)] {
+            const std::vector<platform::sim::SimWindow> windows = world->windows().list();
+            return std::count_if(windows.begin(), windows.end(),
+                                 [&](const platform::sim::SimWindow& shown) { return shown.title == url; });
+        };
+        const auto before = helpWindows();
+        for (QWidget* holder = widget; holder; holder = holder->parentWidget()) {
+            const QList<QAction*> actions = holder->actions();
+            const auto help = std::find_if(actions.begin(), actions.end(),
+                                           [](const QAction* action) { return action->text() == "Help"; });
+            if (help != actions.end()) {
+                (*help)->trigger();
+                settle();
+                return helpWindows() > before;
+            }
+        }
+        return false;
     }
 
     Uuid record;

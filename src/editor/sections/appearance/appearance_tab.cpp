@@ -43,6 +43,17 @@ constexpr double kDockTileSizeFallback = 64;
 // Beyond this margin the palette does not touch its screen edge.
 constexpr double kScreenEdgeMargin = 2;
 
+// Anchors of help pages that more than one control of a row opens.
+constexpr std::string_view kMaterialHelp = "material";
+constexpr std::string_view kCornerRadiusHelp = "corner-radius";
+constexpr std::string_view kShowNamesHelp = "show-names";
+constexpr std::string_view kNameStyleHelp = "name-style";
+
+constexpr ToggleRow<PaletteAppearance> kToolTipsRow{"Show tooltips", "showToolTipsToggle", "tooltips",
+                                                    &PaletteAppearance::showToolTips};
+constexpr ToggleRow<PaletteAppearance> kOverlapRow{"Allow names to overlap", "allowNamesToOverlapToggle",
+                                                   "name-allow-overlap", &PaletteAppearance::allowNamesToOverlap};
+
 // Picker values: the selection's kind, and for a saved preset its identifier.
 QVariant tagOf(const AppearancePresetSelection& selection) {
     return selection.kind() == AppearancePresetSelection::Kind::savedAppearancePreset
@@ -81,6 +92,9 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(form);
     const auto helpFor = [this](std::string_view anchor) { return helpAction(services_.openHelp, anchor); };
+    const AppearanceEdit edit = [this](const std::function<void(PaletteAppearance&)>& change) {
+        editAppearance(change);
+    };
 
     preset_ = new MenuPicker(tr("Appearance Preset"));
     preset_->setObjectName("appearancePresetPicker");
@@ -91,7 +105,6 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
         refresh();
     };
     LabeledRow* presetRow = form->addSection()->addLabeledRow(tr("Appearance Preset"), preset_);
-    installHelpContextMenu(*presetRow, helpFor("appearance-preset"));
 
     FormSection* material = form->addSection();
     material_ = new MenuPicker(tr("Material"));
@@ -107,10 +120,8 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     material_->onChoice = [this](const QVariant& tag) {
         editAppearance([&](PaletteAppearance& a) { a.material = static_cast<PaletteMaterial>(tag.toInt()); });
     };
-    installHelpContextMenu(*material_, helpFor("material"));
     tint_ = new ColorWell(tr("Glass tint"));
     tint_->setObjectName("glassTintWell");
-    installHelpContextMenu(*tint_, helpFor("material-glass-tinted"));
     tint_->onColorPicked = [this](const QColor& color) {
         CodableColor archived = CodableColor::archive(platform::qt::colorFromQColor(color));
         // An archive that could not be made would only lose the tint kept now.
@@ -125,7 +136,6 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     materialLine->addWidget(tint_);
     materialLine->addWidget(material_);
     LabeledRow* materialRow = material->addLabeledRow(tr("Material"), materialControls);
-    installHelpContextMenu(*materialRow->label(), helpFor("material"));
 
     liquidGlass_ = new LiquidGlassOverrideRow;
     liquidGlass_->onAmountChanged = [this](double amount) {
@@ -135,7 +145,6 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
         editAppearance([&](PaletteAppearance& a) { a.liquidGlassOverrideEnabled = on; });
     };
     liquidGlassRow_ = material->addLabeledRow(tr("Liquid Glass override"), liquidGlass_);
-    installHelpContextMenu(*liquidGlassRow_, helpFor("liquid-glass-override"));
 
     cornerStyle_ = new MenuPicker(tr("Corner Style"));
     cornerStyle_->setObjectName("cornerStylePicker");
@@ -146,7 +155,6 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
         editAppearance([&](PaletteAppearance& a) { a.cornerStyle = static_cast<PaletteCornerStyle>(tag.toInt()); });
     };
     LabeledRow* styleRow = material->addLabeledRow(tr("Corner Style"), cornerStyle_);
-    installHelpContextMenu(*styleRow, helpFor("corner-style"));
 
     AdjustableAppearanceRowOptions radius;
     radius.title = tr("Corner Radius");
@@ -154,7 +162,7 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     radius.range = {0, 64};
     radius.unit = tr("pt");
     radius.sliderWidth = 105;
-    radius.openHelp = helpFor("corner-radius");
+    radius.openHelp = helpFor(kCornerRadiusHelp);
     radius_ = new AdjustableAppearanceRow(radius);
     radiusMode_ = new MenuPicker(tr("Corner radius mode"));
     radiusMode_->setObjectName("cornerRadiusModePicker");
@@ -164,7 +172,6 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
         editAppearance(
             [&](PaletteAppearance& a) { a.cornerRadiusMode = static_cast<PaletteCornerRadiusMode>(tag.toInt()); });
     };
-    installHelpContextMenu(*radiusMode_, helpFor("corner-radius"));
     radius_->setAccessory(radiusMode_);
     radius_->onValueChanged = [this](double value) {
         editAppearance([&](PaletteAppearance& a) {
@@ -188,7 +195,6 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
         editAppearance([&](PaletteAppearance& a) { a.roundCornersOnScreenEdges = on; });
     });
     roundCorners_->setObjectName("roundCornersOnScreenEdgesToggle");
-    installHelpContextMenu(*roundCorners_, helpFor("round-corners-on-screen-edges"));
     roundCornersNote_ = new QLabel(
         tr("Corners are always rounded while the palette's margin is larger than %1 points, because the palette is "
            "not touching its screen edge.")
@@ -206,45 +212,26 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     accent_->onChoice = [this](AccentColorChoice choice) {
         editAppearance([&](PaletteAppearance& a) { a.accentColor = choice; });
     };
-    installHelpContextMenu(*accent_, helpFor("accent-color"));
     material->addRow(accent_);
 
     FormSection* names = form->addSection();
-    toolTips_ = makeToggle(tr("Show tooltips"),
-                           [this](bool on) { editAppearance([&](PaletteAppearance& a) { a.showToolTips = on; }); });
-    toolTips_->setObjectName("showToolTipsToggle");
-    installHelpContextMenu(*toolTips_, helpFor("tooltips"));
+    toolTips_ = makeToggle(kToolTipsRow, edit, services_.openHelp);
     names->addRow(toolTips_);
     names_ = new SwitchToggle(tr("Show names"));
     names_->setObjectName("showNamesToggle");
     connect(names_, &SwitchToggle::clicked, this,
             [this](bool on) { editAppearance([&](PaletteAppearance& a) { a.showNames = on; }); });
-    installHelpContextMenu(*names_, helpFor("show-names"));
-    const AppearanceEdit edit = [this](const std::function<void(PaletteAppearance&)>& change) {
-        editAppearance(change);
-    };
     lineLimit_ = new NameLineLimitControls(edit, tr("Turn on \u201CShow names\u201D to change this setting"));
-    installHelpContextMenu(*lineLimit_, helpFor("name-line-limit"));
     auto* namesControls = new QWidget;
     auto* namesLine = new QHBoxLayout(namesControls);
     namesLine->setContentsMargins(0, 0, 0, 0);
     namesLine->addWidget(lineLimit_);
     namesLine->addWidget(names_);
     LabeledRow* namesRow = names->addLabeledRow(tr("Show names"), namesControls);
-    installHelpContextMenu(*namesRow->label(), helpFor("show-names"));
     nameStyle_ = new NameStyleControls(edit);
     LabeledRow* nameStyleRow = names->addLabeledRow(tr("Name style"), nameStyle_);
-    installHelpContextMenu(*nameStyleRow->label(), helpFor("name-style"));
-    installHelpContextMenu(*nameStyle_->customColorWell(), helpFor("name-style-custom"));
-    installHelpContextMenu(*nameStyle_->colorModePicker(), helpFor("name-style"));
-    installHelpContextMenu(*nameStyle_->textSizeField(), helpFor("name-size"));
-    installHelpContextMenu(*nameStyle_->weightPicker(), helpFor("name-weight"));
     nameStyleRow_ = nameStyleRow;
-    overlap_ = makeToggle(tr("Allow names to overlap"), [this](bool on) {
-        editAppearance([&](PaletteAppearance& a) { a.allowNamesToOverlap = on; });
-    });
-    overlap_->setObjectName("allowNamesToOverlapToggle");
-    installHelpContextMenu(*overlap_, helpFor("name-allow-overlap"));
+    overlap_ = makeToggle(kOverlapRow, edit, services_.openHelp);
     names->addRow(overlap_);
 
     FormSection* indicators = form->addSection();
@@ -255,13 +242,11 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
         editPaletteConfiguration(*palette_, [&](PaletteConfiguration& c) { c.showsRunningApplicationIndicators = on; });
     });
     LabeledRow* indicatorsRow = indicators->addLabeledRow(tr("Show indicators for open apps"), indicators_);
-    installHelpContextMenu(*indicatorsRow, helpFor("running-apps-indicators"));
     animate_ = new SwitchToggle(tr("Animate opening apps"));
     animate_->setObjectName("animateOpeningAppsToggle");
     connect(animate_, &SwitchToggle::clicked, this,
             [this](bool on) { editAppearance([&](PaletteAppearance& a) { a.animateOpeningApplications = on; }); });
     LabeledRow* animateRow = indicators->addLabeledRow(tr("Animate opening apps"), animate_);
-    installHelpContextMenu(*animateRow, helpFor("animate-opening-apps"));
     AdjustableAppearanceRowOptions magnification;
     magnification.title = tr("Magnification");
     magnification.accessibilityIdentifier = "magnification";
@@ -294,9 +279,35 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
             (void)services_.store->removeAppearancePreset(presetID);
         }
     };
-    installHelpContextMenu(*presetActions_->saveAsButton(), helpFor("save-appearance-preset"));
-    installHelpContextMenu(*presetActions_->deleteButton(), helpFor("delete-appearance-preset"));
     form->addSection()->addRow(presetActions_);
+
+    // Help on the hand-built rows and their controls; the toggle rows carry their own.
+    const std::pair<QWidget*, std::string_view> help[] = {
+        {presetRow, "appearance-preset"},
+        {material_, kMaterialHelp},
+        {tint_, "material-glass-tinted"},
+        {materialRow->label(), kMaterialHelp},
+        {liquidGlassRow_, "liquid-glass-override"},
+        {styleRow, "corner-style"},
+        {radiusMode_, kCornerRadiusHelp},
+        {roundCorners_, "round-corners-on-screen-edges"},
+        {accent_, "accent-color"},
+        {names_, kShowNamesHelp},
+        {lineLimit_, "name-line-limit"},
+        {namesRow->label(), kShowNamesHelp},
+        {nameStyleRow->label(), kNameStyleHelp},
+        {nameStyle_->customColorWell(), "name-style-custom"},
+        {nameStyle_->colorModePicker(), kNameStyleHelp},
+        {nameStyle_->textSizeField(), "name-size"},
+        {nameStyle_->weightPicker(), "name-weight"},
+        {indicatorsRow, "running-apps-indicators"},
+        {animateRow, "animate-opening-apps"},
+        {presetActions_->saveAsButton(), "save-appearance-preset"},
+        {presetActions_->deleteButton(), "delete-appearance-preset"},
+    };
+    for (const auto& [widget, anchor] : help) {
+        installHelpContextMenu(*widget, helpFor(anchor));
+    }
 
     observation_ = observe(
         *services_.mainExecutor,
@@ -311,12 +322,7 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
     refresh();
 }
 
-AppearanceTab::~AppearanceTab() {
-    if (sheet_) {
-        sheet_->disconnect(this);
-        delete sheet_;
-    }
-}
+AppearanceTab::~AppearanceTab() = default;
 
 AppearancePresetChoices AppearanceTab::presetChoices() const {
     const std::shared_ptr<ZelmarModel> model = services_.model.lock();
@@ -343,25 +349,9 @@ void AppearanceTab::choosePreset(const AppearancePresetSelection& selection) {
 }
 
 void AppearanceTab::setAppearancePresetSheetRequest(std::optional<AppearancePresetSheetRequest> request) {
-    sheetRequest_ = std::move(request);
-    if (sheet_) {
-        sheet_->disconnect(this);
-        sheet_->close();
-        sheet_->deleteLater();
-        sheet_ = nullptr;
-    }
-    if (!sheetRequest_ || !services_.store) {
-        return;
-    }
-    sheet_ = new AppearancePresetSheet(*sheetRequest_, *services_.store, window());
-    connect(sheet_, &QDialog::finished, this, [this] {
-        sheetRequest_.reset();
-        if (sheet_) {
-            sheet_->deleteLater();
-            sheet_ = nullptr;
-        }
+    sheet_.set(std::move(request), [this](const AppearancePresetSheetRequest& shown) -> AppearancePresetSheet* {
+        return services_.store ? new AppearancePresetSheet(shown, *services_.store, window()) : nullptr;
     });
-    sheet_->open();
 }
 
 void AppearanceTab::editAppearance(const std::function<void(PaletteAppearance&)>& change) {

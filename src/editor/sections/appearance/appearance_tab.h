@@ -20,6 +20,7 @@
 // Main thread only; the palette model outlives the tab.
 
 #include "editor/sections/appearance/appearance_preset_sheet.h"
+#include "editor/sheets/requested_sheet.h"
 #include "editor/view/palettes_editor_services.h"
 
 #include "foundation/observation/observation_handle.h"
@@ -57,9 +58,9 @@ public:
     AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServices services, QWidget* parent = nullptr);
     ~AppearanceTab() override;
 
-    const std::optional<AppearancePresetSheetRequest>& appearancePresetSheetRequest() const { return sheetRequest_; }
+    const std::optional<AppearancePresetSheetRequest>& appearancePresetSheetRequest() const { return sheet_.request(); }
     void setAppearancePresetSheetRequest(std::optional<AppearancePresetSheetRequest> request);
-    AppearancePresetSheet* presetSheet() const { return sheet_; }
+    AppearancePresetSheet* presetSheet() const { return sheet_.sheet(); }
     AppearancePresetChoices presetChoices() const;
 
     MenuPicker* presetPicker() const { return preset_; }
@@ -115,8 +116,7 @@ private:
     AdjustableAppearanceRow* magnification_ = nullptr;
     PaletteIconSizingSection* sizing_ = nullptr;
     AppearancePresetActions* presetActions_ = nullptr;
-    std::optional<AppearancePresetSheetRequest> sheetRequest_;
-    QPointer<AppearancePresetSheet> sheet_;
+    RequestedSheet<AppearancePresetSheetRequest, AppearancePresetSheet> sheet_;
     ObservationHandle observation_;
 };
 

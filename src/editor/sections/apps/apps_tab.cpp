@@ -67,6 +67,15 @@ constexpr RunningApplicationClickAction kClickActionOrder[] = {RunningApplicatio
                                                                RunningApplicationClickAction::revealInFinder,
                                                                RunningApplicationClickAction::quit};
 
+constexpr ToggleRow<PaletteSettings> kHandoffRow{"Show Handoff", "showHandoffToggle", "show-handoff",
+                                                 &PaletteSettings::showsHandoffActivities};
+constexpr ToggleRow<PaletteSettings> kBackgroundRow{
+    "Show apps running in background", "showAppsRunningInBackgroundToggle", "show-apps-running-in-background",
+    &PaletteSettings::showAppsRunningInBackground};
+constexpr ToggleRow<PaletteSettings> kCollapseGapsRow{"Collapse gaps around custom-ordered apps", "collapseGapsToggle",
+                                                      "collapse-gaps",
+                                                      &PaletteSettings::collapsesGapsAroundCustomOrderedApplications};
+
 constexpr PickerRows<RunningApplicationClickAction, 3> kClickRows{{
     {"App click", "app-click", "app-click", &PaletteSettings::runningApplicationClickAction},
     {"App Shift-click", "app-shift-click", "app-shift-click", &PaletteSettings::runningApplicationShiftClickAction},
@@ -153,17 +162,10 @@ AppsTab::AppsTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServices s
     });
     running->addRow(makeRow(badgesLabel, {excludeBadges_, badges_}));
 
-    handoff_ = makeToggle(tr("Show Handoff"),
-                          [this](bool on) { edit([&](PaletteConfiguration& c) { c.showsHandoffActivities = on; }); });
-    handoff_->setObjectName("showHandoffToggle");
-    installHelpContextMenu(*handoff_, helpFor("show-handoff"));
+    handoff_ = makeToggle(kHandoffRow, settingsEdit(), services_.openHelp);
     running->addRow(handoff_);
 
-    background_ = makeToggle(tr("Show apps running in background"), [this](bool on) {
-        edit([&](PaletteConfiguration& c) { c.showAppsRunningInBackground = on; });
-    });
-    background_->setObjectName("showAppsRunningInBackgroundToggle");
-    installHelpContextMenu(*background_, helpFor("show-apps-running-in-background"));
+    background_ = makeToggle(kBackgroundRow, settingsEdit(), services_.openHelp);
     running->addRow(background_);
 
     keepInPalette_ = makeToggle(tr("Show the \u201CKeep in Palette\u201D context menu item"), [this](bool on) {
@@ -214,11 +216,7 @@ AppsTab::AppsTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServices s
     QWidget* sortRow = makeRow(sortLabel_, {startPosition_, sortOrder_, reverse_});
     installHelpContextMenu(*sortRow, helpFor("sort-apps"));
     order->addRow(sortRow);
-    collapseGaps_ = makeToggle(tr("Collapse gaps around custom-ordered apps"), [this](bool on) {
-        edit([&](PaletteConfiguration& c) { c.collapsesGapsAroundCustomOrderedApplications = on; });
-    });
-    collapseGaps_->setObjectName("collapseGapsToggle");
-    installHelpContextMenu(*collapseGaps_, helpFor("collapse-gaps"));
+    collapseGaps_ = makeToggle(kCollapseGapsRow, settingsEdit(), services_.openHelp);
     order->addRow(collapseGaps_);
 
     // Click actions.
@@ -304,12 +302,7 @@ AppsTab::AppsTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServices s
     refresh();
 }
 
-AppsTab::~AppsTab() {
-    if (sheet_) {
-        sheet_->disconnect(this);
-        delete sheet_;
-    }
-}
+AppsTab::~AppsTab() = default;
 
 std::function<void()> AppsTab::helpFor(std::string_view anchor) const {
     return helpAction(services_.openHelp, anchor);
@@ -317,6 +310,12 @@ std::function<void()> AppsTab::helpFor(std::string_view anchor) const {
 
 void AppsTab::edit(const std::function<void(PaletteConfiguration&)>& change) {
     editPaletteConfiguration(*palette_, change);
+}
+
+std::function<void(const std::function<void(PaletteSettings&)>&)> AppsTab::settingsEdit() {
+    return [this](const std::function<void(PaletteSettings&)>& change) {
+        edit([&](PaletteConfiguration& c) { change(c); });
+    };
 }
 
 void AppsTab::showFilterList(bool excluding) {
@@ -399,33 +398,17 @@ void AppsTab::refresh() {
     filterList_->setDisabledReason(gated);
     filterList_->refresh();
 
-    if (sheet_) {
-        sheet_->listEditor()->refresh();
+    if (NotificationBadgeExclusionsSheet* sheet = sheet_.sheet()) {
+        sheet->listEditor()->refresh();
     }
 }
 
 void AppsTab::setNotificationBadgeExclusionsSheetRequest(
     std::optional<NotificationBadgeExclusionsSheetRequest> request) {
-    sheetRequest_ = std::move(request);
-    if (sheet_) {
-        sheet_->disconnect(this);
-        sheet_->close();
-        sheet_->deleteLater();
-        sheet_ = nullptr;
-    }
-    if (!sheetRequest_) {
-        return;
-    }
-    sheet_ = new NotificationBadgeExclusionsSheet(*sheetRequest_, services_.applications,
-                                                  helpFor("notification-badges-exclude"), window());
-    connect(sheet_, &QDialog::finished, this, [this] {
-        sheetRequest_.reset();
-        if (sheet_) {
-            sheet_->deleteLater();
-            sheet_ = nullptr;
-        }
+    sheet_.set(std::move(request), [this](const NotificationBadgeExclusionsSheetRequest& shown) {
+        return new NotificationBadgeExclusionsSheet(shown, services_.applications,
+                                                    helpFor("notification-badges-exclude"), window());
     });
-    sheet_->open();
 }
 
 } // namespace zelmar::editor

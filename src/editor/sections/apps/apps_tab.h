@@ -22,6 +22,7 @@
 // Main thread only; the palette model outlives the tab.
 
 #include "editor/sheets/notification_badge_exclusions_sheet.h"
+#include "editor/sheets/requested_sheet.h"
 #include "editor/view/palettes_editor_services.h"
 
 #include "foundation/observation/observation_handle.h"
@@ -42,6 +43,7 @@ class QPushButton;
 namespace zelmar {
 class PaletteModel;
 struct PaletteConfiguration;
+struct PaletteSettings;
 } // namespace zelmar
 
 namespace zelmar::editor {
@@ -60,10 +62,10 @@ public:
     ~AppsTab() override;
 
     const std::optional<NotificationBadgeExclusionsSheetRequest>& notificationBadgeExclusionsSheetRequest() const {
-        return sheetRequest_;
+        return sheet_.request();
     }
     void setNotificationBadgeExclusionsSheetRequest(std::optional<NotificationBadgeExclusionsSheetRequest> request);
-    NotificationBadgeExclusionsSheet* notificationBadgeExclusionsSheet() const { return sheet_; }
+    NotificationBadgeExclusionsSheet* notificationBadgeExclusionsSheet() const { return sheet_.sheet(); }
 
     MenuPicker* displayScopePicker() const { return scope_; }
     SwitchToggle* includeToggle() const { return include_; }
@@ -86,6 +88,8 @@ public:
 private:
     void refresh();
     void edit(const std::function<void(PaletteConfiguration&)>& change);
+    // The same, for a toggle row's setting.
+    std::function<void(const std::function<void(PaletteSettings&)>&)> settingsEdit();
     void showFilterList(bool excluding);
     std::function<void()> helpFor(std::string_view anchor) const;
 
@@ -113,8 +117,7 @@ private:
     QWidget* filterBox_ = nullptr;
     ApplicationBundleIdentifierListEditor* filterList_ = nullptr;
     std::optional<bool> filterListExcludes_;
-    std::optional<NotificationBadgeExclusionsSheetRequest> sheetRequest_;
-    QPointer<NotificationBadgeExclusionsSheet> sheet_;
+    RequestedSheet<NotificationBadgeExclusionsSheetRequest, NotificationBadgeExclusionsSheet> sheet_;
     ObservationHandle observation_;
 };
 
