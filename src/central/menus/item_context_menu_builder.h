@@ -64,7 +64,7 @@ private:
                                  std::function<void()> handler) const;
     platform::Menu& addSubmenu(platform::Menu& menu, std::string title) const;
 
-    // Entries of items (item_context_menu_entries.cpp).
+    // Entries of items.
     void appendResolvedItemAction(ResolvedItemContextMenuCommand command, platform::Menu& menu,
                                   const MenuContext& context) const;
     void appendShortcutAction(ShortcutContextMenuCommand command, platform::Menu& menu,
@@ -77,7 +77,7 @@ private:
     void appendNotificationBadgeVisibility(platform::Menu& menu, const MenuContext& context) const;
     void appendRemoveItems(platform::Menu& menu, const MenuContext& context) const;
 
-    // Submenus and application entries (item_context_menu_submenus.cpp).
+    // Submenus and application entries.
     void addFolderContentsStyleSubmenu(platform::Menu& menu, const Uuid& itemID, const Uuid& paletteID) const;
     void addFolderIconStyleSubmenu(platform::Menu& menu, const ResolvedItem& item, const Uuid& paletteID) const;
     void addRunningApplicationActionEntry(RunningApplicationClickAction action,
@@ -91,7 +91,7 @@ private:
     void addApplicationFileCommandEntry(ApplicationFileCommand command, platform::Menu& menu,
                                         const std::optional<PalettePresentationItem>& cell) const;
 
-    // Palette settings (item_context_menu_palette_settings.cpp).
+    // Palette settings.
     void addPaletteVisibilitySubmenu(platform::Menu& menu, const std::shared_ptr<PaletteModel>& palette) const;
     void addPaletteLayerSubmenu(platform::Menu& menu, const std::shared_ptr<PaletteModel>& palette) const;
     void addPaletteAnchorSubmenu(platform::Menu& menu, const std::shared_ptr<PaletteModel>& palette) const;
