@@ -27,13 +27,22 @@ The goals are set at 60 moves per second. Faster sweeps leave less time between 
 frame finds more of what the last one used still in the processor's caches: on a machine shared
 with other work, comparing rates shows how much of a frame's cost that return to memory is.
 
+With --peer plank, each run of the program is followed by a run of Plank on a screen of its own,
+set up alike (the same compositing manager, 20 launchers (or --items) at the bottom edge, Plank's
+default settings but for its zoom, on as the program's magnification, its own session bus), swept and left idle the same way; Plank's CPU
+time, context switches, wake-ups, threads and resident memory are those of its own process, and
+the ratios of the medians are printed last. Plank paints no count of its frames, so none is given.
+
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10]
                             [--moves-per-second 60] [--idle-seconds 60] [--items 20]
                             [--screen 1440x900x24] [--program-env NAME=VALUE ...] [--smaps FOLDER]
+                            [--peer plank]
 """
 
 import argparse
 import collections
+import contextlib
+import glob
 import os
 import shutil
 import signal
@@ -196,92 +205,163 @@ class Program:
             raise RuntimeError(f"the program quit with {code}")
 
 
-def run_once(arguments, app, bundle, driver):
-    with tempfile.TemporaryDirectory(prefix="zelmar-sweep-bench-") as root:
-        runtime = os.path.join(root, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        xvfb, display = start_x_server(arguments.screen)
-        compositor = None
-        program = None
-        try:
-            environment = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime,
-                               XDG_CONFIG_HOME=os.path.join(root, "config"),
-                               XDG_CACHE_HOME=os.path.join(root, "cache"))
-            environment.pop("ZELMAR_READY_FILE", None)
-            if shutil.which("xcompmgr"):
-                compositor = subprocess.Popen(["xcompmgr"], env=environment, stdout=subprocess.DEVNULL,
-                                              stderr=subprocess.DEVNULL)
-                wait_until(lambda: b'"xcompmgr"' in subprocess.run(["xwininfo", "-root", "-children"],
-                                                                   env=environment, capture_output=True).stdout,
-                           10, "the compositing manager's start")
-            subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
+@contextlib.contextmanager
+def virtual_screen(arguments, root):
+    """The environment of a client of a new virtual screen with the compositing manager."""
+    runtime = os.path.join(root, "runtime")
+    os.makedirs(runtime, mode=0o700)
+    xvfb, display = start_x_server(arguments.screen)
+    compositor = None
+    try:
+        environment = dict(os.environ, DISPLAY=display, XDG_RUNTIME_DIR=runtime,
+                           XDG_CONFIG_HOME=os.path.join(root, "config"),
+                           XDG_CACHE_HOME=os.path.join(root, "cache"))
+        environment.pop("ZELMAR_READY_FILE", None)
+        if shutil.which("xcompmgr"):
+            compositor = subprocess.Popen(["xcompmgr"], env=environment, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL)
+            wait_until(lambda: b'"xcompmgr"' in subprocess.run(["xwininfo", "-root", "-children"],
+                                                               env=environment, capture_output=True).stdout,
+                       10, "the compositing manager's start")
+        yield environment
+    finally:
+        if compositor:
+            compositor.terminate()
+            compositor.wait()
+        xvfb.terminate()
+        xvfb.wait()
 
-            program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env))
+
+def measure(arguments, pid, environment, driver, frames=None):
+    """Sweeps and idles the process `pid`: the sweep, idle and memory figures. `frames` counts the
+    palette frames painted so far, where the process can say."""
+    settled_mb = resident_megabytes(pid)
+    if arguments.smaps and frames:
+        keep_smaps(pid, arguments.smaps, "settled")
+    painted = frames() if frames else 0
+    ticks = cpu_ticks(pid)
+    watch = ThreadWatch(pid)
+    started = time.monotonic()
+    subprocess.run([driver, "sweep", str(arguments.sweep_seconds), str(arguments.moves_per_second)],
+                   env=environment, check=True)
+    elapsed = time.monotonic() - started
+    swept_ticks = cpu_ticks(pid) - ticks
+    swept_by_thread, _, _, swept_ticks_by_thread = watch.stop()
+    swept_frames = frames() - painted if frames else 0
+    cpu_ms = swept_ticks * 1000 / TICKS_PER_SECOND
+    sweep = {
+        "cpu ms per s": cpu_ms / elapsed,
+        "cpu ms per frame": cpu_ms / swept_frames if swept_frames else float("nan"),
+        "frames": swept_frames,
+        "context switches per s": sum(swept_by_thread.values()) / elapsed,
+        "by thread": {name: count / elapsed for name, count in swept_by_thread.items()},
+        "cpu by thread": {name: used * 1000 / TICKS_PER_SECOND / elapsed
+                          for name, used in swept_ticks_by_thread.items()},
+    }
+
+    # The pointer leaves; the palette settles back. Both figures are read before the frame
+    # count is asked for again: answering it runs code that nothing gives back until the
+    # palettes next paint.
+    time.sleep(2)
+    after_sweep_mb = resident_megabytes(pid)
+    time.sleep(8)
+    later_mb = resident_megabytes(pid)
+    painted = frames() if frames else 0
+    ticks = cpu_ticks(pid)
+    watch = ThreadWatch(pid)
+    time.sleep(arguments.idle_seconds)
+    wakeups, threads_started, threads_ended, _ = watch.stop()
+    idle_ticks = cpu_ticks(pid) - ticks
+    names = collections.Counter(name for name, _, _ in thread_switches(pid).values())
+    memory = {"resident MB": resident_megabytes(pid), "settled MB": settled_mb,
+              "2 s after MB": after_sweep_mb, "10 s after MB": later_mb, "threads": sum(names.values()),
+              "by name": dict(names)}
+    if arguments.smaps and frames:
+        keep_smaps(pid, arguments.smaps, "end")
+    idle = {
+        "frames": frames() - painted if frames else 0,
+        "cpu ticks": idle_ticks,
+        "wake-ups": sum(wakeups.values()),
+        "by thread": dict(wakeups),
+        "threads started": threads_started,
+        "threads ended": threads_ended,
+    }
+    return sweep, idle, memory
+
+
+def run_once(arguments, app, bundle, driver):
+    with tempfile.TemporaryDirectory(prefix="zelmar-sweep-bench-") as root, \
+            virtual_screen(arguments, root) as environment:
+        subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
+        program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env))
+        try:
             # The program is at rest once it has given back what only its start needed: measured
             # earlier, the figure holds code and heap it is about to let go of.
             wait_until(lambda: {"settled", "palette", "rest"} <= set(program.lines()), 60,
                        "the program's start")
-
-            settled_mb = resident_megabytes(program.pid)
-            if arguments.smaps:
-                keep_smaps(program.pid, arguments.smaps, "settled")
-            frames = program.frames()
-            ticks = cpu_ticks(program.pid)
-            watch = ThreadWatch(program.pid)
-            started = time.monotonic()
-            subprocess.run([driver, "sweep", str(arguments.sweep_seconds), str(arguments.moves_per_second)],
-                           env=environment, check=True)
-            elapsed = time.monotonic() - started
-            swept_ticks = cpu_ticks(program.pid) - ticks
-            swept_by_thread, _, _, swept_ticks_by_thread = watch.stop()
-            swept_frames = program.frames() - frames
-            cpu_ms = swept_ticks * 1000 / TICKS_PER_SECOND
-            sweep = {
-                "cpu ms per s": cpu_ms / elapsed,
-                "cpu ms per frame": cpu_ms / swept_frames if swept_frames else float("nan"),
-                "frames": swept_frames,
-                "context switches per s": sum(swept_by_thread.values()) / elapsed,
-                "by thread": {name: count / elapsed for name, count in swept_by_thread.items()},
-                "cpu by thread": {name: used * 1000 / TICKS_PER_SECOND / elapsed
-                                  for name, used in swept_ticks_by_thread.items()},
-            }
-
-            # The pointer leaves; the palette settles back. Both figures are read before the frame
-            # count is asked for again: answering it runs code that nothing gives back until the
-            # palettes next paint.
-            time.sleep(2)
-            after_sweep_mb = resident_megabytes(program.pid)
-            time.sleep(8)
-            later_mb = resident_megabytes(program.pid)
-            frames = program.frames()
-            ticks = cpu_ticks(program.pid)
-            watch = ThreadWatch(program.pid)
-            time.sleep(arguments.idle_seconds)
-            wakeups, threads_started, threads_ended, _ = watch.stop()
-            idle_ticks = cpu_ticks(program.pid) - ticks
-            names = collections.Counter(name for name, _, _ in thread_switches(program.pid).values())
-            memory = {"resident MB": resident_megabytes(program.pid), "settled MB": settled_mb,
-                      "2 s after MB": after_sweep_mb, "10 s after MB": later_mb, "threads": sum(names.values()),
-                      "by name": dict(names)}
-            if arguments.smaps:
-                keep_smaps(program.pid, arguments.smaps, "end")
-            idle = {
-                "frames": program.frames() - frames,
-                "cpu ticks": idle_ticks,
-                "wake-ups": sum(wakeups.values()),
-                "by thread": dict(wakeups),
-                "threads started": threads_started,
-                "threads ended": threads_ended,
-            }
-            return sweep, idle, memory
+            return measure(arguments, program.pid, environment, driver, program.frames)
         finally:
-            if program:
-                program.quit()
-            if compositor:
-                compositor.terminate()
-                compositor.wait()
-            xvfb.terminate()
-            xvfb.wait()
+            program.quit()
+
+
+def child_named(parent, name):
+    """The pid of a descendant process of `parent` called `name`, or None."""
+    for stat in glob.glob("/proc/[0-9]*/stat"):
+        try:
+            with open(stat) as file:
+                text = file.read()
+        except (FileNotFoundError, ProcessLookupError):
+            continue
+        comm = text[text.index("(") + 1:text.rindex(")")]
+        fields = text.rsplit(")", 1)[1].split()
+        pid = int(stat.split("/")[2])
+        if comm == name:
+            ancestor = int(fields[1])
+            while ancestor > 1 and ancestor != parent:
+                try:
+                    with open(f"/proc/{ancestor}/stat") as file:
+                        ancestor = int(file.read().rsplit(")", 1)[1].split()[1])
+                except FileNotFoundError:
+                    break
+            if ancestor == parent:
+                return pid
+    return None
+
+
+def run_plank_once(arguments, driver):
+    with tempfile.TemporaryDirectory(prefix="zelmar-sweep-bench-plank-") as root, \
+            virtual_screen(arguments, root) as environment:
+        launchers = os.path.join(root, "config", "plank", "dock1", "launchers")
+        os.makedirs(launchers)
+        applications = sorted(glob.glob("/usr/share/applications/*.desktop"))[:arguments.items]
+        for number, application in enumerate(applications, 1):
+            with open(os.path.join(launchers, f"item{number}.dockitem"), "w") as item:
+                item.write(f"[PlankDockItemPreferences]\nLauncher=file://{application}\n")
+        # Plank's settings as a key file of its own: its defaults, with the zoom on, as the
+        # program's palettes magnify.
+        keyfile = os.path.join(root, "config", "glib-2.0", "settings", "keyfile")
+        os.makedirs(os.path.dirname(keyfile))
+        with open(keyfile, "w") as settings:
+            settings.write("[net/launchpad/plank/docks/dock1]\nzoom-enabled=true\n")
+        environment = dict(environment, GSETTINGS_BACKEND="keyfile")
+        session = subprocess.Popen(["dbus-run-session", "--", "plank"], env=environment,
+                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            wait_until(lambda: child_named(session.pid, "plank") is not None, 30, "Plank's start")
+            pid = child_named(session.pid, "plank")
+            # Its dock window is mapped and wide enough for the launchers: it has loaded them.
+            def dock_shown():
+                tree = subprocess.run(["xwininfo", "-root", "-tree"], env=environment, capture_output=True,
+                                      text=True).stdout
+                return any('"plank"' in line and int(line.split(")")[-1].split("x")[0].split()[-1]) > 40 * len(applications)
+                           for line in tree.splitlines() if '"plank":' in line)
+            wait_until(dock_shown, 30, "Plank's dock")
+            # What its start still does settles within a few seconds; nothing reports it.
+            time.sleep(5)
+            return measure(arguments, pid, environment, driver)
+        finally:
+            os.killpg(session.pid, signal.SIGTERM)
+            session.wait(timeout=30)
 
 
 def median(runs, key):
@@ -300,6 +380,7 @@ def main():
     parser.add_argument("--screen", default="1440x900x24")
     parser.add_argument("--program-env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for the program only, such as a heap profiler's LD_PRELOAD")
+    parser.add_argument("--peer", choices=["plank"], help="run Plank after each run of the program, alike")
     parser.add_argument("--smaps", metavar="FOLDER",
                         help="keep the program's smaps and smaps_rollup of each run once settled and at its end in FOLDER")
     arguments = parser.parse_args()
@@ -310,10 +391,35 @@ def main():
     if arguments.smaps:
         os.makedirs(arguments.smaps, exist_ok=True)
 
-    results = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
+    results = []
+    peers = []
+    for _ in range(arguments.runs):
+        results.append(run_once(arguments, app, bundle, driver))
+        if arguments.peer:
+            peers.append(run_plank_once(arguments, driver))
+    print(f"load average {os.getloadavg()[0]:.1f}")
+    report("ZelmarVek", arguments, results)
+    if peers:
+        report("Plank", arguments, peers)
+        ours = [result[0] for result in results]
+        theirs = [result[0] for result in peers]
+        print(f"ratios of the medians, ZelmarVek / Plank: sweep CPU "
+              f"{median(ours, 'cpu ms per s') / median(theirs, 'cpu ms per s'):.2f}, context switches "
+              f"{median(ours, 'context switches per s') / max(median(theirs, 'context switches per s'), 1e-9):.2f}, "
+              f"resident once settled "
+              f"{median([r[2] for r in results], 'settled MB') / median([r[2] for r in peers], 'settled MB'):.2f}, "
+              f"10 s after the sweep "
+              f"{median([r[2] for r in results], '10 s after MB') / median([r[2] for r in peers], '10 s after MB'):.2f}")
+    return 0
+
+
+def report(label, arguments, results):
     sweeps = [result[0] for result in results]
     idles = [result[1] for result in results]
     memories = [result[2] for result in results]
+    cpu = [sweep["cpu ms per s"] for sweep in sweeps]
+    print(f"{label}: sweep CPU ms per s over {len(cpu)} runs: min {min(cpu):.0f}, median {statistics.median(cpu):.0f}, "
+          f"max {max(cpu):.0f}")
     print(f"sweep at {arguments.moves_per_second:g} moves/s for {arguments.sweep_seconds:g} s, "
           f"median of {arguments.runs}: "
           f"CPU {median(sweeps, 'cpu ms per s'):.0f} ms per s, {median(sweeps, 'cpu ms per frame'):.2f} ms per "
@@ -338,7 +444,6 @@ def main():
     for number, memory in enumerate(memories, 1):
         threads = ", ".join(f"{name} {count}" if count > 1 else name for name, count in sorted(memory["by name"].items()))
         print(f"  run {number}: threads: {threads}")
-    return 0
 
 
 if __name__ == "__main__":
