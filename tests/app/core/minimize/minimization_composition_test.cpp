@@ -1,5 +1,7 @@
 #include "support/app/minimization_fixture.h"
 
+#include "model/palettes/global_settings.h"
+#include "palette_model/palette_presentation.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/system/permissions/world_permissions.h"
@@ -15,6 +17,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstddef>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -40,6 +44,18 @@ protected:
     void minimizeWithItsButton(platform::WindowNumber window) {
         world->input().click(minimizeButton(window));
         runUntil([&] { return minimized(window) && artwork().has_value(); });
+    }
+
+    // Drives the program for `span` of the clock.
+    void runFor(Duration span) {
+        const Instant from = clock.now();
+        runUntil([&] { return clock.now() - from >= span; });
+    }
+
+    std::size_t captures() const { return world->calls().count("ScreenCapture.captureImage"); }
+
+    const std::set<Uuid>& fullScreenDisplays() {
+        return components().palettePresentation->fullScreenDisplayRecordIDs();
     }
 };
 
@@ -74,11 +90,6 @@ TEST_F(MinimizationCompositionTest, AnApplicationComingToTheFrontHasItsWindowsTh
     const platform::WindowNumber window = launchIntercepting(true);
     minimizeWithItsButton(window);
     ASSERT_EQ(cells().size(), 1U);
-    const auto captures = [&] { return world->calls().count("ScreenCapture.captureImage"); };
-    const auto runFor = [&](Duration span) {
-        const Instant from = clock.now();
-        runUntil([&] { return clock.now() - from >= span; });
-    };
     // Another application comes to the front; the new cell's first pictures come and go.
     platform::sim::LaunchOptions inFront;
     inFront.activate = true;
@@ -94,6 +105,36 @@ TEST_F(MinimizationCompositionTest, AnApplicationComingToTheFrontHasItsWindowsTh
     const Instant activated = clock.now();
     runUntil([&] { return captures() > before || clock.now() - activated > 1s; });
     EXPECT_GT(captures(), before) << "its windows may have been drawn into meanwhile";
+}
+
+TEST_F(MinimizationCompositionTest, ThumbnailsAreNotRefreshedWhileADisplayShowsFullScreenContent) {
+    const platform::WindowNumber window = launchIntercepting();
+    GlobalSettings global = controller().store().global();
+    global.minimizedWindowPollingIntervalSeconds = 1;
+    controller().store().setGlobal(global);
+    minimizeWithItsButton(window);
+    ASSERT_EQ(cells().size(), 1U);
+    runFor(2s);
+    std::size_t before = captures();
+    runFor(3s);
+    ASSERT_GT(captures(), before) << "the thumbnail is taken again with every polling interval";
+
+    // A full-screen Space on the display: nothing is pictured behind it.
+    ASSERT_TRUE(world->windows().setFullScreenSpace(1, true));
+    runUntil([&] { return !fullScreenDisplays().empty(); });
+    ASSERT_FALSE(fullScreenDisplays().empty());
+    // A refresh that had begun may still end.
+    runFor(1s);
+    before = captures();
+    runFor(5s);
+    EXPECT_EQ(captures(), before);
+
+    ASSERT_TRUE(world->windows().setFullScreenSpace(1, false));
+    runUntil([&] { return fullScreenDisplays().empty(); });
+    ASSERT_TRUE(fullScreenDisplays().empty());
+    before = captures();
+    runFor(3s);
+    EXPECT_GT(captures(), before) << "refreshes resume once the full-screen content ends";
 }
 
 TEST_F(MinimizationCompositionTest, AMinimizeButtonClickGoesIntoThePaletteAndTheCellRestoresTheWindow) {

@@ -93,6 +93,14 @@ protected:
 
     const Uuid paletteID = Uuid::random();
 
+    // The user goes to another application and comes back; only an activation that follows a
+    // resignation is one.
+    void comeBackToTheProgram() {
+        application().resignActive();
+        application().becomeActive();
+        executor.runUntilIdle();
+    }
+
     void grantAccessibility() { world->permissions().setGranted(platform::sim::Permission::accessibility, true); }
     void denyAccessibility() { world->permissions().setGranted(platform::sim::Permission::accessibility, false); }
 };
@@ -270,6 +278,33 @@ TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnlyWhileTrustedAnd
     runUntilPublished();
     EXPECT_TRUE(components().windowTracking->isTracking());
     EXPECT_TRUE(published());
+
+    // Trust is taken away in System Settings; coming back to the program reads it. Without trust
+    // no monitor runs, palettes or not, and no window is left followed.
+    denyAccessibility();
+    comeBackToTheProgram();
+    EXPECT_FALSE(components().windowTracking->isTracking());
+    EXPECT_TRUE(components().windowTracking->snapshots().empty());
+
+    grantAccessibility();
+    comeBackToTheProgram();
+    runUntilPublished();
+    EXPECT_TRUE(components().windowTracking->isTracking());
+    EXPECT_TRUE(published());
+
+    // Trust goes while the program stays behind: the monitor meets the loss at its next read, a
+    // window the browser opens, and minimizing is suspended.
+    denyAccessibility();
+    platform::sim::SimWindowOptions opened;
+    opened.frame = Rect(200, 120, 640, 400);
+    opened.style = platform::sim::SimWindowStyle::standard();
+    ASSERT_NE(world->windows().open(browser(), opened), 0U);
+    test_support::runUntil(
+        executor, [&] { return !components().windowTracking->isTracking(); }, [&] { clock.advance(10ms); });
+    EXPECT_FALSE(components().windowTracking->isTracking());
+    EXPECT_TRUE(components().windowTracking->snapshots().empty());
+    ASSERT_TRUE(controller().minimizationCoordinator()->state());
+    EXPECT_EQ(controller().minimizationCoordinator()->state()->reason(), "permissionsUnavailable");
 
     application().terminate();
     executor.runUntilIdle();
