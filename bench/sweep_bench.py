@@ -171,10 +171,11 @@ class ThreadWatch:
 
 
 class Program:
-    def __init__(self, app, root, environment, extra):
+    def __init__(self, app, root, environment, extra, desktop=True):
         self.ready = os.path.join(root, "ready")
-        environment = dict(environment, ZELMAR_READY_FILE=self.ready, ZELMAR_SIM_DESKTOP="1",
-                           QT_QPA_PLATFORM="xcb", **extra)
+        environment = dict(environment, ZELMAR_READY_FILE=self.ready, QT_QPA_PLATFORM="xcb", **extra)
+        if desktop:
+            environment["ZELMAR_SIM_DESKTOP"] = "1"
         self.process = subprocess.Popen([app], env=environment, stdout=subprocess.DEVNULL,
                                         stderr=subprocess.DEVNULL)
         self.pid = self.process.pid
@@ -328,22 +329,26 @@ def child_named(parent, name):
     return None
 
 
+def plank_environment(root, environment, items):
+    """Plank's settings in root for a client of the screen: `items` launchers, its defaults but
+    for its zoom, on as the program's palettes magnify."""
+    launchers = os.path.join(root, "config", "plank", "dock1", "launchers")
+    os.makedirs(launchers)
+    applications = sorted(glob.glob("/usr/share/applications/*.desktop"))[:items]
+    for number, application in enumerate(applications, 1):
+        with open(os.path.join(launchers, f"item{number}.dockitem"), "w") as item:
+            item.write(f"[PlankDockItemPreferences]\nLauncher=file://{application}\n")
+    keyfile = os.path.join(root, "config", "glib-2.0", "settings", "keyfile")
+    os.makedirs(os.path.dirname(keyfile))
+    with open(keyfile, "w") as settings:
+        settings.write("[net/launchpad/plank/docks/dock1]\nzoom-enabled=true\n")
+    return dict(environment, GSETTINGS_BACKEND="keyfile")
+
+
 def run_plank_once(arguments, driver):
     with tempfile.TemporaryDirectory(prefix="zelmar-sweep-bench-plank-") as root, \
             virtual_screen(arguments, root) as environment:
-        launchers = os.path.join(root, "config", "plank", "dock1", "launchers")
-        os.makedirs(launchers)
-        applications = sorted(glob.glob("/usr/share/applications/*.desktop"))[:arguments.items]
-        for number, application in enumerate(applications, 1):
-            with open(os.path.join(launchers, f"item{number}.dockitem"), "w") as item:
-                item.write(f"[PlankDockItemPreferences]\nLauncher=file://{application}\n")
-        # Plank's settings as a key file of its own: its defaults, with the zoom on, as the
-        # program's palettes magnify.
-        keyfile = os.path.join(root, "config", "glib-2.0", "settings", "keyfile")
-        os.makedirs(os.path.dirname(keyfile))
-        with open(keyfile, "w") as settings:
-            settings.write("[net/launchpad/plank/docks/dock1]\nzoom-enabled=true\n")
-        environment = dict(environment, GSETTINGS_BACKEND="keyfile")
+        environment = plank_environment(root, environment, arguments.items)
         session = subprocess.Popen(["dbus-run-session", "--", "plank"], env=environment,
                                    stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
         try:
@@ -353,7 +358,7 @@ def run_plank_once(arguments, driver):
             def dock_shown():
                 tree = subprocess.run(["xwininfo", "-root", "-tree"], env=environment, capture_output=True,
                                       text=True).stdout
-                return any('"plank"' in line and int(line.split(")")[-1].split("x")[0].split()[-1]) > 40 * len(applications)
+                return any('"plank"' in line and int(line.split(")")[-1].split("x")[0].split()[-1]) > 40 * arguments.items
                            for line in tree.splitlines() if '"plank":' in line)
             wait_until(dock_shown, 30, "Plank's dock")
             # What its start still does settles within a few seconds; nothing reports it.

@@ -6,7 +6,10 @@
 //   sweep_driver sweep SECONDS MOVES_PER_SECOND
 //       moves the X server's pointer back and forth along the bottom of the first screen, where the
 //       bottom palette stands, at MOVES_PER_SECOND evenly spaced moves, for SECONDS; then the
-//       pointer leaves for the middle of the screen, away from every palette.
+//       pointer leaves for the middle of the screen, away from every palette;
+//   sweep_driver first-window CLASS
+//       prints "watching" once it follows the screen's top-level windows, then "mapped" and ends
+//       when the first window of that class (larger than 20 x 20) is mapped (bench/first_window_bench.py).
 
 #include "support/app/program_settings_file.h"
 #include "support/qt/x_test_pointer.h"
@@ -20,6 +23,10 @@
 #include <cstdlib>
 #include <string>
 #include <thread>
+
+// Last: Xlib's macros clash with Qt's names.
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
 
 namespace {
 
@@ -86,17 +93,57 @@ int sweep(double seconds, double movesPerSecond) {
     return 0;
 }
 
+int firstWindow(const std::string& windowClass) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "sweep_driver: no X server\n");
+        return 1;
+    }
+    XSelectInput(display, DefaultRootWindow(display), SubstructureNotifyMask);
+    XSync(display, False);
+    std::printf("watching\n");
+    std::fflush(stdout);
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type != MapNotify) {
+            continue;
+        }
+        XWindowAttributes attributes{};
+        XClassHint hint{};
+        if (!XGetWindowAttributes(display, event.xmap.window, &attributes) || attributes.width <= 20 ||
+            attributes.height <= 20 || !XGetClassHint(display, event.xmap.window, &hint)) {
+            continue;
+        }
+        const bool matches =
+            (hint.res_name && windowClass == hint.res_name) || (hint.res_class && windowClass == hint.res_class);
+        XFree(hint.res_name);
+        XFree(hint.res_class);
+        if (matches) {
+            std::printf("mapped\n");
+            std::fflush(stdout);
+            XCloseDisplay(display);
+            return 0;
+        }
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
-    QGuiApplication application(argc, argv);
     const std::vector<std::string> arguments(argv + 1, argv + argc);
+    // The watcher must not map a window of its own nor wait for Qt's start.
+    if (arguments.size() == 2 && arguments[0] == "first-window") {
+        return firstWindow(arguments[1]);
+    }
+    QGuiApplication application(argc, argv);
     if (arguments.size() == 4 && arguments[0] == "settings") {
         return writeSettings(arguments[1], arguments[2], std::stoi(arguments[3]));
     }
     if (arguments.size() == 3 && arguments[0] == "sweep") {
         return sweep(std::stod(arguments[1]), std::stod(arguments[2]));
     }
-    std::fprintf(stderr, "usage: sweep_driver settings BUNDLE FOLDER ITEMS | sweep SECONDS MOVES_PER_SECOND\n");
+    std::fprintf(stderr, "usage: sweep_driver settings BUNDLE FOLDER ITEMS | sweep SECONDS MOVES_PER_SECOND | "
+                         "first-window CLASS\n");
     return 2;
 }

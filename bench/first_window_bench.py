@@ -1,0 +1,117 @@
+#!/usr/bin/env python3
+"""Start to first window on a virtual screen, the program and Plank side by side.
+
+Each start gets a virtual screen of its own (Xvfb with the compositing manager, as the sweep
+benchmark sets it up) and fresh folders. The program starts without the simulated desktop, with the sweep benchmark's settings
+(three palettes of 20 application items, first launch completed: a later start with stored
+settings); Plank with 20 launchers and its zoom on. A watcher on the screen (sweep_driver
+first-window) follows the top-level windows before either starts, and the start is timed until the
+first window of the program's class, or of Plank's, larger than 20 x 20 is mapped. For the program,
+the time until it reports its first palette painted ("palette" in its ready file) is given too.
+Starts alternate (the program, Plank, then the other way round), so that the load's drift falls
+on both alike; min, median and max, and the load average at the start and at the end.
+
+Usage: bench/first_window_bench.py [--build build/default] [--runs 10] [--screen 1440x900x24]
+"""
+
+import argparse
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import sweep_bench  # noqa: E402
+
+
+def watch(driver, environment, window_class):
+    watcher = subprocess.Popen([driver, "first-window", window_class], env=environment, stdout=subprocess.PIPE,
+                               text=True)
+    if watcher.stdout.readline().strip() != "watching":
+        raise RuntimeError("the window watcher did not start")
+    return watcher
+
+
+def mapped_after(watcher, started):
+    if watcher.stdout.readline().strip() != "mapped":
+        raise RuntimeError("the window watcher ended without a window")
+    return time.monotonic() - started
+
+
+def start_program(arguments, app, bundle, driver):
+    with tempfile.TemporaryDirectory(prefix="zelmar-first-window-") as root, \
+            sweep_bench.virtual_screen(arguments, root) as environment:
+        subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
+        watcher = watch(driver, environment, "ZelmarVek")
+        started = time.monotonic()
+        # Without the simulated desktop, whose window would be the program's first.
+        program = sweep_bench.Program(app, root, environment, {}, desktop=False)
+        try:
+            mapped = mapped_after(watcher, started)
+            sweep_bench.wait_until(lambda: "palette" in program.lines(), 60, "the first palette")
+            painted = time.monotonic() - started
+        finally:
+            watcher.kill()
+            watcher.wait()
+            program.quit()
+        return mapped * 1000, painted * 1000
+
+
+def start_plank(arguments, driver):
+    with tempfile.TemporaryDirectory(prefix="zelmar-first-window-plank-") as root, \
+            sweep_bench.virtual_screen(arguments, root) as environment:
+        environment = sweep_bench.plank_environment(root, environment, arguments.items)
+        watcher = watch(driver, environment, "plank")
+        started = time.monotonic()
+        session = subprocess.Popen(["dbus-run-session", "--", "plank"], env=environment, stdout=subprocess.DEVNULL,
+                                   stderr=subprocess.DEVNULL, start_new_session=True)
+        try:
+            return mapped_after(watcher, started) * 1000
+        finally:
+            watcher.kill()
+            watcher.wait()
+            os.killpg(session.pid, signal.SIGTERM)
+            session.wait(timeout=30)
+
+
+def spread(times):
+    return f"min {min(times):.0f}, median {statistics.median(times):.0f}, max {max(times):.0f} ms"
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    parser.add_argument("--build", default=os.path.join(root, "build", "default"))
+    parser.add_argument("--runs", type=int, default=10)
+    parser.add_argument("--items", type=int, default=20)
+    parser.add_argument("--screen", default="1440x900x24")
+    arguments = parser.parse_args()
+    bundle = os.path.join(arguments.build, "ZelmarVek.app")
+    app = os.path.join(bundle, "Contents", "MacOS", "ZelmarVek")
+    driver = os.path.join(arguments.build, "bench", "sweep_driver")
+
+    print(f"load average at the start: {os.getloadavg()[0]:.1f}")
+    windows, palettes, planks = [], [], []
+    for run in range(arguments.runs):
+        order = ["program", "plank"] if run % 2 == 0 else ["plank", "program"]
+        for which in order:
+            if which == "program":
+                mapped, painted = start_program(arguments, app, bundle, driver)
+                windows.append(mapped)
+                palettes.append(painted)
+            else:
+                planks.append(start_plank(arguments, driver))
+    print(f"ZelmarVek, start to first window mapped: {spread(windows)}; to its first palette painted: "
+          f"{spread(palettes)}")
+    print(f"Plank, start to first window mapped: {spread(planks)}")
+    print(f"ratio of the medians, ZelmarVek / Plank, first window: "
+          f"{statistics.median(windows) / statistics.median(planks):.2f}")
+    print(f"load average at the end: {os.getloadavg()[0]:.1f}")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
