@@ -4,6 +4,7 @@
 #include "app/core/composition/palette_template_import_composition.h"
 #include "app/core/composition/settings_rows_composition.h"
 #include "app/core/customization/item_customization_popovers.h"
+#include "app/core/editor/editor_palette_window_access.h"
 #include "app/core/identity/application_description.h"
 
 #include "editor/view/palettes_editor_view.h"
@@ -68,12 +69,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
     services.mainExecutor = &controller.mainExecutor();
     services.clock = &controller.clock();
     services.windows = c.editorWindows;
-    services.setIconSizeSliderActive = [coordinator = std::weak_ptr<PaletteWindowCoordinator>(c.coordinator)](
-                                           const PaletteInstanceID& instance, bool isActive) {
-        if (const std::shared_ptr<PaletteWindowCoordinator> alive = coordinator.lock()) {
-            alive->setIconSizeSliderActive(instance, isActive);
-        }
-    };
+    services.paletteWindows = std::make_shared<EditorPaletteWindowAccess>(c.coordinator);
     services.attachedDisplayRecordIDs = [weak = controller.weak_from_this()] { return attachedDisplayRecordIDs(weak); };
     services.openHelp = [workspace = controller.host().workspace,
                          executor = &controller.mainExecutor()](std::string_view anchor) {
@@ -89,12 +85,6 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         return appearance ? appearance->colors() : SystemColors{};
     };
     services.tamberlinVersion = currentTamberlinVersion(*host.systemInfo);
-    services.persistResolvedPlacement =
-        [coordinator = std::weak_ptr<PaletteWindowCoordinator>(c.coordinator)](const PaletteModel& palette) {
-            if (const std::shared_ptr<PaletteWindowCoordinator> alive = coordinator.lock()) {
-                alive->persistResolvedPlacement(palette);
-            }
-        };
     services.forgetDisplayRecord = [weak = controller.weak_from_this()](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> alive = weak.lock();
         return alive && alive->components().displayDirectory->forgetRecord(displayRecordID);

@@ -204,9 +204,8 @@ void PaletteIconSizingSection::sizingEditingChanged(bool isEditing) {
         return;
     }
     const std::shared_ptr<ZelmarModel> model = services_.model.lock();
-    if (model && model->paletteModel(palette_->id(), palette_->displayRecordID()) &&
-        services_.setIconSizeSliderActive) {
-        services_.setIconSizeSliderActive({palette_->id(), palette_->displayRecordID()}, isEditing);
+    if (model && model->paletteModel(palette_->id(), palette_->displayRecordID()) && services_.paletteWindows) {
+        services_.paletteWindows->setIconSizeSliderActive({palette_->id(), palette_->displayRecordID()}, isEditing);
     }
     ownedSessionID_ = isEditing && palette_->ownsIconSizingInteraction() ? currentSessionID() : std::nullopt;
     lastSessionID_ = currentSessionID();

@@ -7,6 +7,7 @@
 // own template flows for its tabs. Main thread only.
 
 #include "editor/lists/application_list_services.h"
+#include "editor/view/palette_window_access.h"
 
 #include "model/placement/palette_instance_id.h"
 #include "model/placement/tamberlin_version.h"
@@ -51,13 +52,10 @@ struct PalettesEditorServices {
     Executor* mainExecutor = nullptr;
     Clock* clock = nullptr;
     std::weak_ptr<PalettesEditorWindowsController> windows;
-    // The palette window coordinator's slider interaction: true begins a live icon-sizing session,
-    // false ends it and keeps its result (the resized placement included).
-    std::function<void(const PaletteInstanceID&, bool isActive)> setIconSizeSliderActive;
+    // The palette windows, for the icon size slider's live sizing and a palette's placement.
+    std::shared_ptr<PaletteWindowAccess> paletteWindows;
     // The record ids of the displays attached now (an observed read).
     std::function<std::set<Uuid>()> attachedDisplayRecordIDs;
-    // Stores where a palette is shown now, before a change that may move it.
-    std::function<void(const PaletteModel&)> persistResolvedPlacement;
     // Forgets a stored, disconnected display with what only it showed; false when refused.
     std::function<bool(const Uuid& displayRecordID)> forgetDisplayRecord;
     // Opens the help page at an anchor; failures are the opener's to log.

@@ -280,8 +280,8 @@ QCheckBox* PaletteDisplaysSection::variationCheckBox(PaletteDisplayAttribute att
 }
 
 void PaletteDisplaysSection::persistPlacement() {
-    if (services_.persistResolvedPlacement) {
-        services_.persistResolvedPlacement(*palette_);
+    if (services_.paletteWindows) {
+        services_.paletteWindows->persistResolvedPlacement(*palette_);
     }
 }
 

@@ -26,6 +26,8 @@
 #include "platform/sim/windows/world_windows.h"
 #include "ui/views/disabled_reasons.h"
 
+#include "support/qt/widget_pointer.h"
+
 #include <QAction>
 #include <QCheckBox>
 #include <QCoreApplication>
@@ -557,6 +559,26 @@ TEST_F(AppearanceTabCompositionTest, IndicatorsAreThePalettesAndMagnificationSto
     settle();
     EXPECT_FALSE(storedAppearance().magnificationEnabled);
     EXPECT_DOUBLE_EQ(storedAppearance().magnificationAmount, 1) << "turning it off keeps the amount";
+}
+
+TEST_F(AppearanceTabCompositionTest, TheIconSizeSliderSizesThePaletteLiveThroughItsWindowsAndKeepsTheResult) {
+    editor::AppearanceTab* tab = openAppearanceTab([](PaletteAppearance& a) { a.iconSize = 48; });
+    ASSERT_NE(tab, nullptr);
+    editor::AppearanceSlider* slider = tab->iconSizingSection()->iconSizeRow()->slider();
+    ASSERT_NE(slider, nullptr);
+    slider->resize(200, 20);
+    const std::shared_ptr<PaletteModel> palette = model();
+    ASSERT_NE(palette, nullptr);
+    ASSERT_FALSE(palette->hasIconSizingSession());
+
+    test_support::press(*slider, QPoint(150, 10));
+    settle();
+    EXPECT_TRUE(palette->hasIconSizingSession()) << "the press began no sizing session of the palette's window";
+    test_support::moveHeld(*slider, QPoint(180, 10));
+    test_support::release(*slider, QPoint(180, 10));
+    settle();
+    EXPECT_FALSE(palette->hasIconSizingSession()) << "the release ended no session";
+    EXPECT_GT(storedOnDisplay().appearance.iconSize, 48) << "the session's result was not kept";
 }
 
 TEST_F(AppearanceTabCompositionTest, TheSizeNoticeUnderTheIconSizeRowShowsOnlyWhileItemsAreDrawnSmallerThanSet) {
