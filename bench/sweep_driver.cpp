@@ -1,18 +1,28 @@
 // The sweep benchmark's hands on the virtual screen (see bench/sweep_bench.py):
-//   sweep_driver settings BUNDLE FOLDER ITEMS
+//   sweep_driver settings BUNDLE FOLDER ITEMS [minimized]
 //       writes the settings of a user with three palettes of ITEMS application items each, at the
 //       bottom, left and right edges of the first screen, first launch completed, for a program
-//       started with its folders in FOLDER;
+//       started with its folders in FOLDER; with "minimized", the bottom palette also lists the
+//       minimized windows and flies them in and out with the genie (bench/turns_bench.py);
 //   sweep_driver sweep SECONDS MOVES_PER_SECOND
 //       moves the X server's pointer back and forth along the bottom of the first screen, where the
 //       bottom palette stands, at MOVES_PER_SECOND evenly spaced moves, for SECONDS; then the
 //       pointer leaves for the middle of the screen, away from every palette;
+//   sweep_driver click X Y [X2 Y2]
+//       moves the pointer to X, Y of the screen and clicks there, then moves it on to X2, Y2;
+//   sweep_driver move X Y
+//       moves the pointer to X, Y of the screen;
+//   sweep_driver minimize X Y WIDTH HEIGHT
+//       clicks the minimize button of the simulated window with that frame (bottom-left origin, as
+//       the simulated Mac's scenario gives it) on the first screen;
 //   sweep_driver first-window CLASS
 //       prints "watching" once it follows the screen's top-level windows, then "mapped" and ends
 //       when the first window of that class (larger than 20 x 20) is mapped (bench/first_window_bench.py).
 
 #include "support/app/program_settings_file.h"
 #include "support/qt/x_test_pointer.h"
+
+#include "platform/sim/windows/window_chrome.h"
 
 #include <QGuiApplication>
 #include <QRect>
@@ -21,8 +31,10 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <thread>
+#include <utility>
 
 // Last: Xlib's macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -32,7 +44,8 @@ namespace {
 
 using namespace zelmar;
 
-int writeSettings(const std::filesystem::path& bundle, const std::filesystem::path& folder, int items) {
+int writeSettings(const std::filesystem::path& bundle, const std::filesystem::path& folder, int items,
+                  bool listsMinimizedWindows) {
     const std::optional<DisplayRecord> record = test_support::recordOfFirstScreen();
     if (!record) {
         std::fprintf(stderr, "sweep_driver: no screen to place the palettes on\n");
@@ -45,6 +58,11 @@ int writeSettings(const std::filesystem::path& bundle, const std::filesystem::pa
             PaletteConfiguration::makeNew("Palette " + std::to_string(palettes.size() + 1), record->id);
         palette.edge = edge;
         palette.appearance.magnificationEnabled = true;
+        if (listsMinimizedWindows && edge == PaletteEdge::bottom) {
+            palette.showsMinimizedWindows = true;
+            palette.animatesMinimizedWindows = true;
+            palette.minimizedWindowAnimation = MinimizedWindowAnimation::genie;
+        }
         for (int index = 0; index < items; ++index) {
             PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
             item.path = test_support::simulatedApplicationPath(folder, names[index % std::size(names)]);
@@ -61,10 +79,17 @@ int writeSettings(const std::filesystem::path& bundle, const std::filesystem::pa
     return 0;
 }
 
-int sweep(double seconds, double movesPerSecond) {
-    const std::unique_ptr<test_support::XTestPointer> pointer = test_support::XTestPointer::open();
+std::unique_ptr<test_support::XTestPointer> openPointer() {
+    std::unique_ptr<test_support::XTestPointer> pointer = test_support::XTestPointer::open();
     if (!pointer) {
         std::fprintf(stderr, "sweep_driver: no X server with the test extension\n");
+    }
+    return pointer;
+}
+
+int sweep(double seconds, double movesPerSecond) {
+    const std::unique_ptr<test_support::XTestPointer> pointer = openPointer();
+    if (!pointer) {
         return 1;
     }
     const QRect screen = QGuiApplication::primaryScreen()->geometry();
@@ -91,6 +116,37 @@ int sweep(double seconds, double movesPerSecond) {
     // As a user's pointer leaves once done: what the palette holds only while magnified can go.
     pointer->moveTo(screen.center().x(), screen.center().y());
     return 0;
+}
+
+int click(int x, int y, std::optional<std::pair<int, int>> then) {
+    const std::unique_ptr<test_support::XTestPointer> pointer = openPointer();
+    if (!pointer) {
+        return 1;
+    }
+    pointer->moveTo(x, y);
+    pointer->press();
+    pointer->release();
+    if (then) {
+        pointer->moveTo(then->first, then->second);
+    }
+    return 0;
+}
+
+int move(int x, int y) {
+    const std::unique_ptr<test_support::XTestPointer> pointer = openPointer();
+    if (!pointer) {
+        return 1;
+    }
+    pointer->moveTo(x, y);
+    return 0;
+}
+
+int clickMinimizeButton(const Rect& frame) {
+    const double height = QGuiApplication::primaryScreen()->geometry().height();
+    // The window server counts from the top.
+    const Rect flipped(frame.minX(), height - frame.maxY(), frame.width(), frame.height());
+    const Rect button = platform::sim::windowButtonFrame(flipped, platform::sim::WindowButton::minimize);
+    return click(static_cast<int>(button.midX()), static_cast<int>(button.midY()), std::nullopt);
 }
 
 int firstWindow(const std::string& windowClass) {
@@ -137,13 +193,29 @@ int main(int argc, char** argv) {
         return firstWindow(arguments[1]);
     }
     QGuiApplication application(argc, argv);
-    if (arguments.size() == 4 && arguments[0] == "settings") {
-        return writeSettings(arguments[1], arguments[2], std::stoi(arguments[3]));
+    if ((arguments.size() == 4 || (arguments.size() == 5 && arguments[4] == "minimized")) &&
+        arguments[0] == "settings") {
+        return writeSettings(arguments[1], arguments[2], std::stoi(arguments[3]), arguments.size() == 5);
+    }
+    if (arguments.size() == 3 && arguments[0] == "move") {
+        return move(std::stoi(arguments[1]), std::stoi(arguments[2]));
+    }
+    if (arguments.size() == 5 && arguments[0] == "minimize") {
+        return clickMinimizeButton(
+            Rect(std::stod(arguments[1]), std::stod(arguments[2]), std::stod(arguments[3]), std::stod(arguments[4])));
+    }
+    if ((arguments.size() == 3 || arguments.size() == 5) && arguments[0] == "click") {
+        std::optional<std::pair<int, int>> then;
+        if (arguments.size() == 5) {
+            then = std::pair(std::stoi(arguments[3]), std::stoi(arguments[4]));
+        }
+        return click(std::stoi(arguments[1]), std::stoi(arguments[2]), then);
     }
     if (arguments.size() == 3 && arguments[0] == "sweep") {
         return sweep(std::stod(arguments[1]), std::stod(arguments[2]));
     }
-    std::fprintf(stderr, "usage: sweep_driver settings BUNDLE FOLDER ITEMS | sweep SECONDS MOVES_PER_SECOND | "
+    std::fprintf(stderr, "usage: sweep_driver settings BUNDLE FOLDER ITEMS [minimized] | sweep SECONDS "
+                         "MOVES_PER_SECOND | click X Y [X2 Y2] | move X Y | minimize X Y WIDTH HEIGHT | "
                          "first-window CLASS\n");
     return 2;
 }

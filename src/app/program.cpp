@@ -28,6 +28,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -376,6 +377,14 @@ void Program::reportStartProgress() {
     if (readyFile_.empty()) {
         return;
     }
+    // Benchmarks that look for stalls ask for the longest turn of the event loop with each frame
+    // count; watching the loop's waits costs a clock read per wait, so only then.
+    if (environmentValue("ZELMAR_TURN_MONITOR") == "1") {
+        turnMonitor_ = TurnMonitor::create(clock_);
+        if (!turnMonitor_) {
+            Loggers::app.error("The event loop's turns cannot be watched: its dispatcher does not run on GLib");
+        }
+    }
     // The timers belong to the Quit action, so none fires after the program is gone.
     QTimer::singleShot(0, &quitAction_, [this] { reportReached("ready"); });
     settledConnection_ = delegate_->controller()->components().displaysSettled.connect([this] {
@@ -406,7 +415,16 @@ void Program::reportFramesPainted() {
     if (readyFile_.empty()) {
         return;
     }
-    reportReached("frames " + std::to_string(palettesPaintCount()));
+    // Both in one write: a reader that sees the frame count sees the turn it follows.
+    std::vector<std::string> lines;
+    if (turnMonitor_) {
+        lines.push_back(
+            "turn " +
+            std::to_string(
+                std::chrono::duration_cast<std::chrono::microseconds>(turnMonitor_->takeLongestTurn()).count()));
+    }
+    lines.push_back("frames " + std::to_string(palettesPaintCount()));
+    reportReached(std::move(lines));
 }
 
 template <typename Visit> void Program::forEachPaletteWindowWidget(Visit visit) const {
@@ -464,7 +482,11 @@ bool Program::isAPaletteWindowOnScreen() const {
 }
 
 void Program::reportReached(std::string line) {
-    reached_.push_back(std::move(line));
+    reportReached(std::vector<std::string>{std::move(line)});
+}
+
+void Program::reportReached(std::vector<std::string> lines) {
+    std::move(lines.begin(), lines.end(), std::back_inserter(reached_));
     std::string text;
     for (const std::string& reached : reached_) {
         text += reached + "\n";

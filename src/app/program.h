@@ -13,7 +13,9 @@
 //   settled for the first time and what they show is painted, and with "palette" once the first
 //   palette window is on screen and painted; so scripts, tests and benchmarks can wait for
 //   start-up without guessing a delay. On SIGUSR1 it adds "frames N": the palette frames painted
-//   since the start, summed over the palette windows that exist.
+//   since the start, summed over the palette windows that exist. When ZELMAR_TURN_MONITOR is "1"
+//   as well, a line "turn N" comes just before it, in the same write: the longest turn of the
+//   main thread's event loop since the last such line, in microseconds (see TurnMonitor).
 // - One program runs per settings folder: `start` first locks "instance.lock" there for the
 //   program's life. A start that finds it held logs so and answers `alreadyRunning` without touching
 //   anything; the caller then ends with success.
@@ -29,6 +31,7 @@
 #include "app/instance_lock.h"
 #include "app/program_signals.h"
 #include "app/quit_watchdog.h"
+#include "app/turn_monitor.h"
 
 #include "platform/qt/sim_desktop.h"
 
@@ -115,8 +118,9 @@ private:
     void releasePaletteFrameBuffers();
     void reportStartProgress();
     bool isAPaletteWindowOnScreen() const;
-    // Adds `line` to the ready file.
+    // Adds `line`, or `lines` at once, to the ready file.
     void reportReached(std::string line);
+    void reportReached(std::vector<std::string> lines);
     void reportFramesPainted();
 
     MainExecutor& mainExecutor_;
@@ -141,6 +145,8 @@ private:
     std::string readyFile_;
     // The lines of the ready file, in the order they were reached.
     std::vector<std::string> reached_;
+    // Watches the event loop's turns when a benchmark asks for them.
+    std::unique_ptr<TurnMonitor> turnMonitor_;
     ObservationHandle terminatingTracking_;
     Connection settledConnection_;
     Connection startupConnection_;

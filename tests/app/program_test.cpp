@@ -40,6 +40,15 @@
 namespace zelmar::app {
 namespace {
 
+std::vector<std::string> linesOf(const std::filesystem::path& file) {
+    std::ifstream stream(file);
+    std::vector<std::string> lines;
+    for (std::string line; std::getline(stream, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 bool contains(const std::vector<std::string>& messages, std::string_view text) {
     return std::any_of(messages.begin(), messages.end(),
                        [&](const std::string& message) { return message.find(text) != std::string::npos; });
@@ -369,15 +378,7 @@ TEST_F(ProgramTest, TheItemStoreAddsAndResolvesAFileOffTheMainThread) {
 
 TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledThePaletteIsOnScreenAndStartupIsGivenBack) {
     ASSERT_TRUE(program.start().has_value());
-    const std::filesystem::path ready = folder / "ready";
-    const auto readyLines = [&] {
-        std::ifstream stream(ready);
-        std::vector<std::string> lines;
-        for (std::string line; std::getline(stream, line);) {
-            lines.push_back(line);
-        }
-        return lines;
-    };
+    const auto readyLines = [&] { return linesOf(folder / "ready"); };
     EXPECT_TRUE(runEventsUntil([&] { return readyLines() == std::vector<std::string>{"ready"}; }))
         << "once the event loop runs";
     // A first start: the first-launch palette stands once its display has been stored, within the
@@ -407,6 +408,39 @@ TEST_F(ProgramTest, TheReadyFileSaysWhenTheDisplaysHaveSettledThePaletteIsOnScre
     const std::string frames = readyLines().back();
     ASSERT_EQ(frames.rfind("frames ", 0), 0u) << frames;
     EXPECT_GE(std::stoi(frames.substr(7)), 1) << frames;
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// A benchmark that looks for stalls asks for the longest turn of the event loop with the frame
+// count: it comes just before it, in microseconds, and covers the turns since the last ask.
+TEST_F(ProgramTest, WhenABenchmarkAsksTheFrameCountComesWithTheLongestTurnOfTheEventLoop) {
+    ::setenv("ZELMAR_TURN_MONITOR", "1", 1);
+    ASSERT_TRUE(program.start().has_value());
+    ::unsetenv("ZELMAR_TURN_MONITOR");
+    const auto readyLines = [&] { return linesOf(folder / "ready"); };
+    const auto ask = [&] {
+        const std::size_t before = readyLines().size();
+        EXPECT_EQ(::raise(SIGUSR1), 0);
+        EXPECT_TRUE(runEventsUntil([&] { return readyLines().size() >= before + 2; }));
+        const std::vector<std::string> lines = readyLines();
+        EXPECT_EQ(lines.back().rfind("frames ", 0), 0u) << lines.back();
+        const std::string turn = lines[lines.size() - 2];
+        EXPECT_EQ(turn.rfind("turn ", 0), 0u) << turn;
+        return std::chrono::microseconds(std::stoll(turn.substr(5)));
+    };
+    ASSERT_TRUE(runEventsUntil([&] { return !readyLines().empty(); }));
+    ask();
+
+    // A job of the program's main executor that holds the loop for 40 ms of the program's clock.
+    bool held = false;
+    QTimer::singleShot(0, [&] {
+        clock.advance(std::chrono::milliseconds(40));
+        held = true;
+    });
+    ASSERT_TRUE(runEventsUntil([&] { return held; }));
+    EXPECT_GE(ask(), std::chrono::milliseconds(40));
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
