@@ -8,6 +8,8 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/text/localized_strings.h"
 
+#include "platform/qt/qt_screens.h"
+
 #include "settings/about/about_view.h"
 
 #include <QApplication>
@@ -17,6 +19,7 @@
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 namespace zelmar::app {
@@ -98,8 +101,25 @@ void SceneWindows::openAbout() {
 void SceneWindows::openSettings(AppDelegate& delegate) {
     if (!settings_ || delegate_ != &delegate) {
         makeSettingsWindow(delegate);
+        placeSettingsWindow(delegate);
     }
     settings_->show();
+}
+
+void SceneWindows::placeSettingsWindow(AppDelegate& delegate) {
+    // Centred across the main screen's usable area and a little above its middle, as the
+    // platform centres a window: never over the menu bar, whose menus the user opens it from.
+    const std::shared_ptr<platform::Screens>& screens = delegate.host().screens;
+    const std::optional<platform::ScreenInfo> main = screens ? screens->primary() : std::nullopt;
+    if (!main) {
+        return;
+    }
+    settings_->adjustSize();
+    const QRect usable = platform::qt::qtRectFromAppKit(main->visibleFrame);
+    const QSize size = settings_->size();
+    // Positions a top-level window's frame, title bar included, where a window manager draws one.
+    settings_->move(usable.left() + std::max(0, (usable.width() - size.width()) / 2),
+                    usable.top() + std::max(0, (usable.height() - size.height()) / 3));
 }
 
 settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate) {

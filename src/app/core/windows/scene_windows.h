@@ -48,6 +48,7 @@ public:
 
 private:
     void makeSettingsWindow(AppDelegate& delegate);
+    void placeSettingsWindow(AppDelegate& delegate);
     static settings::SettingsServices settingsServices(AppDelegate& delegate);
 
     ProductIdentity product_;
