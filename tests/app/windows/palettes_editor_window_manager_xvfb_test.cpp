@@ -82,6 +82,8 @@ TEST_F(PalettesEditorWindowManagerXvfbTest, TheSettingsWindowOpensBelowTheMenuBa
     ASSERT_TRUE(runUntil([&] {
         return scenes.settingsWindow() && scenes.settingsWindow()->isVisible() && isFramed(*scenes.settingsWindow());
     })) << "no framed settings window";
+    // Its tabs lay out after it shows, and the window takes their size.
+    ASSERT_TRUE(runUntilHeld([] { return true; }, [&] { return scenes.settingsWindow()->frameGeometry(); }));
     const QRect bar = platform::qt::qtRectFromAppKit(display.menuBar);
     EXPECT_GT(scenes.settingsWindow()->frameGeometry().top(), bar.bottom())
         << "the settings window covers the menu bar";
