@@ -16,6 +16,7 @@
 #include <QDesktopServices>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -117,9 +118,18 @@ void SceneWindows::placeSettingsWindow(AppDelegate& delegate) {
     settings_->adjustSize();
     const QRect usable = platform::qt::qtRectFromAppKit(main->visibleFrame);
     const QSize size = settings_->size();
-    // Positions a top-level window's frame, title bar included, where a window manager draws one.
-    settings_->move(usable.left() + std::max(0, (usable.width() - size.width()) / 2),
-                    usable.top() + std::max(0, (usable.height() - size.height()) / 3));
+    const QPoint placed(usable.left() + std::max(0, (usable.width() - size.width()) / 2),
+                        usable.top() + std::max(0, (usable.height() - size.height()) / 3));
+    // Qt places a window's frame there, but learns of a window manager's title bar only once the
+    // manager frames the shown window: the frame is placed again then.
+    settings_->move(placed);
+    settingsDecoration_ = std::make_unique<platform::qt::WindowDecoration>(*settings_, [this, placed] {
+        if (settingsDecoration_->top() > 0) {
+            settings_->move(placed);
+            // Not from inside its own call.
+            QTimer::singleShot(0, settings_.get(), [this] { settingsDecoration_.reset(); });
+        }
+    });
 }
 
 settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate) {
@@ -176,6 +186,7 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
 
 void SceneWindows::makeSettingsWindow(AppDelegate& delegate) {
     delegate_ = &delegate;
+    settingsDecoration_.reset();
     settings_ = std::make_unique<QWidget>();
     settings_->setObjectName(kSettingsIdentifier);
     settings_->setWindowTitle(QString::fromStdString(localizedString("%@ Settings", {product_.displayName})));
