@@ -77,6 +77,9 @@ public:
     }
     // The frame is being set by the window itself, not by the user.
     bool isSettingGeometry = false;
+    // Whether the window stands where it put itself, also after a window manager framed it: a move
+    // or resize there is its own.
+    std::function<bool()> showsOwnFrame;
     // The client size the window last gave itself: a resize to it is the window's own, even when
     // the windowing system reports it after `setFrame` returned.
     QSize ownSize;
@@ -89,7 +92,7 @@ protected:
         event->accept();
     }
     void moveEvent(QMoveEvent* event) override {
-        if (!isSettingGeometry && isVisible() && events_.willMove) {
+        if (!isSettingGeometry && isVisible() && !(showsOwnFrame && showsOwnFrame()) && events_.willMove) {
             events_.willMove();
         }
         QWidget::moveEvent(event);
@@ -97,7 +100,7 @@ protected:
     void resizeEvent(QResizeEvent* event) override {
         // The size the window gave itself, as its size limits let it be.
         const QSize own = ownSize.expandedTo(minimumSize()).boundedTo(maximumSize());
-        if (!isSettingGeometry && isVisible() && event->size() != own) {
+        if (!isSettingGeometry && isVisible() && event->size() != own && !(showsOwnFrame && showsOwnFrame())) {
             beginLiveResize();
             liveResizeQuiet_.start();
         }
@@ -213,6 +216,7 @@ QtEditorWindow::QtEditorWindow(EditorWindowRequest request, platform::qt::QtWind
     widget_ = widget.get();
     if (stack) {
         panel_ = std::make_unique<platform::qt::Panel>(*stack, std::move(widget), platform::qt::PanelStyle::titled);
+        widget_->showsOwnFrame = [panel = panel_.get()] { return panel->showsPlacedFrame(); };
     } else {
         widget_->setWindowFlags(Qt::Window);
         ownedWidget_ = std::move(widget);
@@ -236,7 +240,7 @@ bool QtEditorWindow::isInLiveResize() const {
 
 void QtEditorWindow::setFrame(const Rect& frame) {
     widget_->isSettingGeometry = true;
-    widget_->ownSize = platform::qt::qtRectFromAppKit(frame).size();
+    widget_->ownSize = platform::qt::qtRectFromAppKit(frame).size() - QSize(0, decorationHeight());
     if (panel_) {
         panel_->setFrame(frame);
     } else {
@@ -246,7 +250,11 @@ void QtEditorWindow::setFrame(const Rect& frame) {
 }
 
 double QtEditorWindow::chromeHeight() const {
-    return widget_->chromeHeight();
+    return widget_->chromeHeight() + decorationHeight();
+}
+
+int QtEditorWindow::decorationHeight() const {
+    return panel_ ? panel_->decorationHeight() : 0;
 }
 
 double QtEditorWindow::contentWidth() const {
@@ -260,7 +268,8 @@ void QtEditorWindow::setContentSize(Size size) {
 }
 
 void QtEditorWindow::setContentSizeLimits(Size minimum, Size maximum) {
-    const int chrome = static_cast<int>(std::lround(chromeHeight()));
+    // The limits are the Qt window's, which the decoration lies outside of.
+    const int chrome = static_cast<int>(std::lround(widget_->chromeHeight()));
     widget_->setMinimumSize(static_cast<int>(std::lround(minimum.width)),
                             static_cast<int>(std::lround(minimum.height)) + chrome);
     widget_->setMaximumSize(static_cast<int>(std::lround(maximum.width)),

@@ -3,11 +3,14 @@
 // QtEditorWindow: an editor window on Qt: a titled, resizable window holding the toolbar row (the
 // tab toolbar and, at its right end, the title-bar accessories the help button stands in) above
 // the content. It stands in the window registry through a titled panel when a window stack is
-// given. Its frame is the Qt window's client area in AppKit space; the chrome is the toolbar row.
+// given. Its frame is the Qt window's client area in AppKit space, with the title bar and bottom
+// edge a window manager draws when it stands in a panel (see Panel); the chrome is the toolbar row
+// and that decoration.
 //
 // - The user cannot change its width: the content size limits fix it.
 // - Qt reports no live-resize bracket and no resize before it happens: the content size limits hold
-//   the user's resizing, and a move the window did not make itself reports `willMove`. The bracket
+//   the user's resizing, and a move the window did not make itself (nor the panel, to fit a window
+//   manager's decoration) reports `willMove`. The bracket
 //   is synthesized: the first resize the window did not make itself starts a live resize; the
 //   release of a press on the frame (or any release of the pointer in the window) ends it, and so
 //   does a 250 ms pause of the resizes while no press on the frame is held (window managers that
@@ -63,6 +66,9 @@ public:
     QWidget& widget() const;
 
 private:
+    // What a window manager's decoration adds to the frame's height.
+    int decorationHeight() const;
+
     EditorWindowWidget* widget_;
     std::unique_ptr<platform::qt::Panel> panel_;
     std::unique_ptr<QWidget> ownedWidget_;

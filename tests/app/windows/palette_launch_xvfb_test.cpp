@@ -183,10 +183,9 @@ TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFoll
     const std::shared_ptr<PaletteModel> model = window->model();
     // The first-launch palette opens in edit mode, where items can be customized.
     ASSERT_TRUE(runUntil([&] { return model->isEditing() && !root->isAnimating() && cellFrames(*root).size() == 4; }));
-    const Rect notes = cellFrames(*root)[0];
-    movePointerTo(Point(notes.midX(), notes.midY()));
-    ASSERT_TRUE(runUntil(
-        [&] { return !root->isAnimating() && cellFrames(*root)[0].contains(Point(notes.midX(), notes.midY())); }));
+    // A press beside the item would open the palette's own menu: the pointer rests where the server
+    // and the program both have Notes.
+    ASSERT_NO_FATAL_FAILURE(restPointerOnCell(0));
 
     const std::optional<QStringList> titles = chooseFromContextMenu("Customize Item…");
     ASSERT_TRUE(titles) << "no menu opens";

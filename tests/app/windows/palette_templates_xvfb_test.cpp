@@ -12,6 +12,7 @@
 #include "editor/templates/import/palette_template_selection_list.h"
 #include "editor/templates/manage_palette_templates_sheet.h"
 #include "editor/templates/palette_template_error_sheet.h"
+#include "editor/templates/palette_template_export_view.h"
 #include "editor/templates/palette_template_name_sheet.h"
 #include "editor/templates/palettes_editor_templates.h"
 #include "editor/view/palettes_editor_view.h"
@@ -20,9 +21,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QScrollArea>
 
 #include <gtest/gtest.h>
@@ -37,28 +40,80 @@ protected:
         return view ? view->templateFlows() : nullptr;
     }
 
-    // Saves the seeded palette as the template "Team", selects it in the templates sheet and
-    // presses Export, up to the save panel it opens.
-    void openTheSavePanelOfANewTemplate(editor::ManagePaletteTemplatesSheet*& sheet, QFileDialog*& panel) {
+    // Opens the seeded palette's editor on its General tab, chosen with the pointer, and finds the
+    // template button there, scrolled into the window as the user would.
+    void showTheTemplateButton(editor::PaletteTemplateActionButton*& button) {
         ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
         components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id,
                                                 seededRecord.id);
-        components().editorWindows->tabSelection(seededRecord.id)->setTab(editor::PalettesEditorTab::general);
-        editor::PaletteTemplateActionButton* save = nullptr;
+        ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
+        ASSERT_NO_FATAL_FAILURE(chooseTab("general"));
         ASSERT_TRUE(runUntil([&] {
-            save = inEditor<editor::PaletteTemplateActionButton>();
-            return save && save->isVisible();
+            button = inEditor<editor::PaletteTemplateActionButton>();
+            return button && button->isVisible();
         })) << "no template button";
-
-        // Save the palette as "Team", with the button scrolled into the window as the user would.
-        for (QWidget* holder = save->parentWidget(); holder; holder = holder->parentWidget()) {
+        for (QWidget* holder = button->parentWidget(); holder; holder = holder->parentWidget()) {
             if (auto* scroll = qobject_cast<QScrollArea*>(holder)) {
-                scroll->ensureWidgetVisible(save);
+                scroll->ensureWidgetVisible(button);
             }
         }
         ASSERT_TRUE(runUntil([&] {
-            return editorWidget()->rect().contains(save->mapTo(editorWidget(), save->rect().center()));
+            return editorWidget()->rect().contains(button->mapTo(editorWidget(), button->rect().center()));
         })) << "the template button lies outside the editor window";
+    }
+
+    // The save panel shown now; none while there is none.
+    static QFileDialog* shownSavePanel() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
+                return dialog;
+            }
+        }
+        return nullptr;
+    }
+
+    static editor::PaletteTemplateErrorSheet* shownErrorSheet() {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* shown = dynamic_cast<editor::PaletteTemplateErrorSheet*>(widget); shown && shown->isVisible()) {
+                return shown;
+            }
+        }
+        return nullptr;
+    }
+
+    // Saves into a folder that is gone by the time `panel` closes with Return, so the document
+    // cannot be written; the error sheet that shows takes the keyboard and Return closes it.
+    void failTheSaveAndCloseTheErrorSheetWithReturn(QFileDialog& panel, bool byThePointer = false) {
+        const std::filesystem::path gone = folder.path() / "Gone";
+        std::filesystem::create_directory(gone);
+        panel.setDirectory(QString::fromStdString(gone.string()));
+        auto* name = panel.findChild<QLineEdit*>("fileNameEdit");
+        ASSERT_TRUE(name);
+        ASSERT_TRUE(runUntil([&] { return name->hasFocus(); })) << "the panel's name field takes no focus";
+        std::filesystem::remove(gone);
+        if (byThePointer) {
+            auto* buttons = panel.findChild<QDialogButtonBox*>();
+            ASSERT_TRUE(buttons);
+            QPushButton* save = buttons->button(QDialogButtonBox::Save);
+            ASSERT_TRUE(save);
+            clickWidget(*save);
+        } else {
+            pointer->pressChord({"Return"});
+        }
+        editor::PaletteTemplateErrorSheet* error = nullptr;
+        ASSERT_TRUE(runProgramUntil(
+            clock, [&] { return (error = shownErrorSheet()) != nullptr; }, 20ms, 500))
+            << "no error sheet";
+        ASSERT_TRUE(runUntil([&] { return error->isActiveWindow(); })) << "the error sheet does not take the keyboard";
+        pointer->pressChord({"Return"});
+        ASSERT_TRUE(runUntil([&] { return !shownErrorSheet(); })) << "Return leaves the error sheet open";
+    }
+
+    // Saves the seeded palette as the template "Team", selects it in the templates sheet and
+    // presses Export, up to the save panel it opens.
+    void openTheSavePanelOfANewTemplate(editor::ManagePaletteTemplatesSheet*& sheet, QFileDialog*& panel) {
+        editor::PaletteTemplateActionButton* save = nullptr;
+        ASSERT_NO_FATAL_FAILURE(showTheTemplateButton(save));
         clickWidget(*save);
         ASSERT_TRUE(runUntil([&] { return flows()->nameSheet() && flows()->nameSheet()->isVisible(); }));
         ASSERT_TRUE(runUntil([&] { return flows()->nameSheet()->nameField().hasFocus(); }))
@@ -82,14 +137,7 @@ protected:
         clickAt(sheet->list().viewport()->mapToGlobal(row.center()));
         ASSERT_TRUE(runUntil([&] { return sheet->exportButton().isEnabled(); })) << "the row was not selected";
         clickWidget(sheet->exportButton());
-        ASSERT_TRUE(runUntil([&] {
-            for (QWidget* widget : QApplication::topLevelWidgets()) {
-                if (auto* dialog = qobject_cast<QFileDialog*>(widget); dialog && dialog->isVisible()) {
-                    panel = dialog;
-                }
-            }
-            return panel != nullptr;
-        })) << "no save panel";
+        ASSERT_TRUE(runUntil([&] { return (panel = shownSavePanel()) != nullptr; })) << "no save panel";
     }
 };
 
@@ -167,37 +215,50 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
     EXPECT_EQ(itemsOf(saved).size(), seededPalette.items.size());
 }
 
-// An export that cannot be written shows the error sheet as the save panel closes; it takes the
-// keyboard, and Return closes it.
+// An export that cannot be written shows the error sheet as the save panel closes, from the
+// templates sheet and from the General tab's button with Option (one palette) and with
+// Option-Shift (the export view): it takes the keyboard, and Return closes it.
 TEST_F(PaletteTemplatesXvfbTest, ReturnClosesTheErrorSheetOfAFailedExport) {
     editor::ManagePaletteTemplatesSheet* sheet = nullptr;
     QFileDialog* panel = nullptr;
     ASSERT_NO_FATAL_FAILURE(openTheSavePanelOfANewTemplate(sheet, panel));
-    // The chosen folder is gone by the time the panel closes, so the file cannot be written.
-    const std::filesystem::path gone = folder.path() / "Gone";
-    std::filesystem::create_directory(gone);
-    panel->setDirectory(QString::fromStdString(gone.string()));
-    auto* name = panel->findChild<QLineEdit*>("fileNameEdit");
-    ASSERT_TRUE(name);
-    ASSERT_TRUE(runUntil([&] { return name->hasFocus(); })) << "the panel's name field takes no focus";
-    std::filesystem::remove(gone);
-    pointer->pressChord({"Return"});
-    const auto shownErrorSheet = [] {
-        for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (auto* shown = dynamic_cast<editor::PaletteTemplateErrorSheet*>(widget); shown && shown->isVisible()) {
-                return shown;
-            }
-        }
-        return static_cast<editor::PaletteTemplateErrorSheet*>(nullptr);
-    };
-    editor::PaletteTemplateErrorSheet* error = nullptr;
-    ASSERT_TRUE(runProgramUntil(
-        clock, [&] { return (error = shownErrorSheet()) != nullptr; }, 20ms, 500))
-        << "no error sheet";
-    ASSERT_TRUE(runUntil([&] { return error->isActiveWindow(); })) << "the error sheet does not take the keyboard";
-    pointer->pressChord({"Return"});
-    ASSERT_TRUE(runUntil([&] { return !shownErrorSheet(); })) << "Return leaves the error sheet open";
+    ASSERT_NO_FATAL_FAILURE(failTheSaveAndCloseTheErrorSheetWithReturn(*panel));
     EXPECT_FALSE(sheet->isExporting());
+    sheet->reject();
+    ASSERT_TRUE(runUntil([&] { return !flows()->managementSheet(); })) << "the templates sheet stays open";
+
+    auto* button = inEditor<editor::PaletteTemplateActionButton>();
+    ASSERT_TRUE(button);
+    // Option held over the click exports the palette alone.
+    // A click on the tab makes the editor the key window, where the keys go.
+    ASSERT_NO_FATAL_FAILURE(chooseTab("general"));
+    ASSERT_TRUE(runUntil([&] { return editorWidget()->isActiveWindow(); })) << "the editor is not the key window";
+    pointer->pressKey("Alt_L");
+    ASSERT_TRUE(runUntil([&] { return button->text() == QStringLiteral("Export As Template\u2026"); }))
+        << "Option does not turn the button into " << button->text().toStdString();
+    clickWidget(*button);
+    pointer->releaseKey("Alt_L");
+    ASSERT_TRUE(runUntil([&] { return (panel = shownSavePanel()) != nullptr; })) << "no save panel";
+    ASSERT_NO_FATAL_FAILURE(failTheSaveAndCloseTheErrorSheetWithReturn(*panel));
+    ASSERT_TRUE(runUntil([&] { return !flows()->isExportInProgress(); })) << "the export does not end";
+
+    // Option-Shift opens the export view over every palette; its Export… goes through the panel.
+    pointer->pressKey("Alt_L");
+    pointer->pressKey("Shift_L");
+    ASSERT_TRUE(runUntil([&] { return button->text() == QStringLiteral("Export All As Templates\u2026"); }))
+        << "Option-Shift does not turn the button into " << button->text().toStdString();
+    clickWidget(*button);
+    pointer->releaseKey("Shift_L");
+    pointer->releaseKey("Alt_L");
+    editor::PaletteTemplateExportView* view = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        view = flows()->exportView();
+        return view && view->isVisible() && view->exportButton().isEnabled();
+    })) << "no export view";
+    clickWidget(view->exportButton());
+    ASSERT_TRUE(runUntil([&] { return (panel = shownSavePanel()) != nullptr; })) << "no save panel";
+    ASSERT_NO_FATAL_FAILURE(failTheSaveAndCloseTheErrorSheetWithReturn(*panel, true));
+    EXPECT_TRUE(flows()->exportView()) << "the failure closed the export view";
 }
 
 } // namespace

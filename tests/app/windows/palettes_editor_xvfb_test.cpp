@@ -115,7 +115,7 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
     const double sizeBefore = model->configuration().appearance.iconSize;
     const QPoint start = handleCentre(*slider);
     pointer->moveTo(start.x(), start.y());
-    settle();
+    ASSERT_TRUE(runUntil([&] { return pressReaches(*slider); })) << "a press does not reach the slider";
     pointer->press();
     ASSERT_TRUE(runUntil([&] { return slider->isEditing(); })) << "the press does not reach the slider";
     bool resizedDuringTheDrag = false;

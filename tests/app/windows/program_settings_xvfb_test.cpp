@@ -86,6 +86,10 @@ TEST_F(ProgramSettingsXvfbTest, TheMenuBarMenuOpensSettingsWhereHidingTheDockTak
     const SceneWindows& scenes = *program->sceneWindows();
     ASSERT_TRUE(runUntil([&] { return scenes.settingsView() && scenes.settingsWindow()->isVisible(); }))
         << "no settings window";
+    // It opens below the menu bar, whose menus stay in view.
+    EXPECT_GT(scenes.settingsWindow()->frameGeometry().top(),
+              platform::qt::qtRectFromAppKit(scene.displays.front().menuBar).bottom())
+        << "the settings window covers the menu bar";
     settings::GeneralSettingsTab& general = scenes.settingsView()->general();
     ASSERT_TRUE(runUntil([&] { return general.hideDockSwitch()->isVisible(); }));
     EXPECT_EQ(ui::disabledControlReason(*general.loginSwitch()),

@@ -62,7 +62,10 @@ TEST_F(SimulatedWindowsXvfbTest, TheMinimizeButtonTheDocksTileAndSuperMActOnAWin
     // Command-M reaches the application in front, once a click on its window brought it there.
     const Rect body = shown->frame.insetBy(40, 60);
     clickAt(Point(body.midX(), body.midY()));
-    runUntil([] { return true; });
+    ASSERT_TRUE(runUntil([&] {
+        const std::shared_ptr<platform::RunningApplication> front = world().apps().frontmost();
+        return front && front->processIdentifier == shown->owner;
+    })) << "a click on the window does not bring its application to the front";
     pointer->pressChord({"Super_L", "m"});
     ASSERT_TRUE(runUntil([&] { return isMinimized(shown->number); })) << "Super+M did not minimize the window";
 }

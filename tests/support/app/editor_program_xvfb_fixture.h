@@ -34,27 +34,55 @@ protected:
 
     template <typename Widget> Widget* inEditor() { return test_support::findWidget<Widget>(editorWidget()); }
 
-    // Moves the X pointer to `at` (X's screen coordinates), lets the move arrive, and clicks there.
+    // Moves the X pointer to `at` (X's screen coordinates) and clicks there once the server shows
+    // the window there where Qt has it.
     void clickAt(const QPoint& at) {
         pointer->moveTo(at.x(), at.y());
-        settle();
+        if (!runUntil([&] { return windowTakingPress() != nullptr; })) {
+            ADD_FAILURE() << "no window of the program takes a press at " << at.x() << ", " << at.y();
+            return;
+        }
         pointer->press();
         pointer->release();
     }
 
-    // Scrolls `widget` into view first, as a user would, when a tab is taller than the window.
+    // Scrolls `widget` into view first, as a user would, when a tab is taller than the window, and
+    // clicks its middle once a press there reaches it.
     void clickWidget(QWidget& widget) {
         for (QWidget* parent = widget.parentWidget(); parent; parent = parent->parentWidget()) {
             if (auto* area = qobject_cast<QScrollArea*>(parent)) {
-                const QPoint centre = widget.mapTo(area->viewport(), widget.rect().center());
-                if (!area->viewport()->rect().contains(centre)) {
+                const auto inView = [&] {
+                    return area->viewport()->rect().contains(widget.mapTo(area->viewport(), widget.rect().center()));
+                };
+                if (!inView()) {
                     area->ensureWidgetVisible(&widget);
-                    settle();
+                    if (!runUntil(inView)) {
+                        ADD_FAILURE() << "the form does not scroll to " << widget.objectName().toStdString();
+                        return;
+                    }
                 }
                 break;
             }
         }
-        clickAt(widget.mapToGlobal(widget.rect().center()));
+        // The form lays out and the window refits on the program's clock after a change: the
+        // widget must hold still where a press reaches it, or the press lands on what moved there.
+        const auto place = [&] { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); };
+        pointer->moveTo(place().center().x(), place().center().y());
+        if (!runUntilHeld(
+                [&] {
+                    if (!pressReaches(widget)) {
+                        pointer->moveTo(place().center().x(), place().center().y());
+                        return false;
+                    }
+                    return true;
+                },
+                place)) {
+            ADD_FAILURE() << "a press does not reach " << widget.metaObject()->className() << " "
+                          << widget.objectName().toStdString();
+            return;
+        }
+        pointer->press();
+        pointer->release();
     }
 
     // Chooses a tab of the editor's toolbar with the pointer.

@@ -41,6 +41,7 @@
 #include <QPixmap>
 #include <QScreen>
 #include <QTimer>
+#include <QWindow>
 
 #include <filesystem>
 #include <functional>
@@ -227,6 +228,57 @@ protected:
         pointer->moveTo(at.x(), at.y());
     }
 
+    // The Qt window a press of the X pointer reaches now, once the server shows it where Qt has it:
+    // a window still being mapped, placed or moved would take the press at another point than Qt and
+    // the program mean. None while they disagree, or when no window of this program is there.
+    QWindow* windowTakingPress() const {
+        const test_support::XTestPointer::Position at = pointer->position();
+        for (QWindow* candidate : QGuiApplication::topLevelWindows()) {
+            if (!candidate->handle() || !candidate->isVisible()) {
+                continue;
+            }
+            const std::optional<test_support::XTestPointer::Frame> frame = pointer->frameOf(candidate->winId());
+            if (frame && frame->topLevel == at.topLevel) {
+                const QRect shown(frame->x, frame->y, frame->width, frame->height);
+                return shown == candidate->geometry() ? candidate : nullptr;
+            }
+        }
+        return nullptr;
+    }
+
+    // Whether a press of the X pointer now reaches `widget` (see windowTakingPress).
+    bool pressReaches(const QWidget& widget) const {
+        const test_support::XTestPointer::Position at = pointer->position();
+        return widget.isVisible() && windowTakingPress() == widget.window()->windowHandle() &&
+               widget.rect().contains(widget.mapFromGlobal(QPoint(at.x, at.y)));
+    }
+
+    // Whether a press of the X pointer now reaches `area` (screen coordinates, y up) of the shown
+    // palette at rest: its views do not animate and its window is where the program put it.
+    bool pressReachesPalette(const Rect& area) const {
+        const test_support::XTestPointer::Position at = pointer->position();
+        const QWindow* target = windowTakingPress();
+        return target && target == root->window()->windowHandle() && !root->isAnimating() &&
+               target->geometry() == platform::qt::qtRectFromAppKit(window->panel().window().frame()) &&
+               platform::qt::qtRectFromAppKit(area).contains(QPoint(at.x, at.y));
+    }
+
+    // Moves the X pointer onto the middle of the cell of item `index` of the shown palette, and again
+    // while the cell moves, until a press there reaches the cell.
+    void restPointerOnCell(std::size_t index) {
+        ASSERT_TRUE(runUntil([&] {
+            const std::vector<Rect> cells = cellFrames(*root);
+            if (index >= cells.size()) {
+                return false;
+            }
+            if (!pressReachesPalette(cells[index])) {
+                movePointerTo(Point(cells[index].midX(), cells[index].midY()));
+            }
+            return pressReachesPalette(cells[index]);
+        })) << "a press does not reach item "
+            << index;
+    }
+
     // Waits for the first palette window to show; sets `window` and `root`.
     void showPalette() {
         ASSERT_TRUE(runUntil([this] { return firstWindow() != nullptr; })) << "no palette window";
@@ -248,17 +300,33 @@ protected:
             << count << " icons";
     }
 
-    // Runs until `ready` holds and the palette's icons and window frame have not changed for five
-    // turns.
+    // Runs until `ready` holds, the server shows the palette's window where the program put it, and
+    // its icons and window frame have not changed for five turns.
     template <typename Ready> bool runUntilStill(Ready ready) {
-        std::optional<std::pair<std::vector<Rect>, Rect>> lastSeen;
+        return runUntilHeld([&] { return ready() && isShownWhereThePaletteIs(); },
+                            [&] { return std::pair(iconFrames(*root), window->panel().window().frame()); });
+    }
+
+    // Runs until `ready` holds and what `seen` returns has not changed for five turns: the program's
+    // clock moves on every turn, so nothing it animates is still under way.
+    template <typename Ready, typename Seen> bool runUntilHeld(Ready ready, Seen seen) {
+        std::optional<decltype(seen())> lastSeen;
         int stillTurns = 0;
         return runUntil([&] {
-            const std::pair now(iconFrames(*root), window->panel().window().frame());
+            auto now = seen();
             stillTurns = lastSeen == now ? stillTurns + 1 : 0;
-            lastSeen = now;
+            lastSeen = std::move(now);
             return ready() && stillTurns >= 5;
         });
+    }
+
+    // Whether the server shows the palette's window at the frame the program gave it.
+    bool isShownWhereThePaletteIs() const {
+        QWindow* shown = root->window()->windowHandle();
+        const std::optional<test_support::XTestPointer::Frame> frame =
+            shown && shown->handle() ? pointer->frameOf(shown->winId()) : std::nullopt;
+        return frame && QRect(frame->x, frame->y, frame->width, frame->height) ==
+                            platform::qt::qtRectFromAppKit(window->panel().window().frame());
     }
 
     // Moves the X pointer onto the icon of item `index`, then follows that icon while the palette

@@ -36,7 +36,10 @@ protected:
     // Window-server space is X's screen space on the primary display at the origin.
     void clickAt(Point windowServer) {
         pointer->moveTo(static_cast<int>(windowServer.x), static_cast<int>(windowServer.y));
-        runUntil([] { return true; });
+        if (!runUntil([&] { return windowTakingPress() != nullptr; })) {
+            ADD_FAILURE() << "no window of the program takes a press at " << windowServer.x << ", " << windowServer.y;
+            return;
+        }
         pointer->press();
         pointer->release();
     }

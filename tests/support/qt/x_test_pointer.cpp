@@ -2,6 +2,7 @@
 
 #ifdef ZELMAR_HAS_XTEST
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/XTest.h>
 #include <X11/keysym.h>
@@ -98,6 +99,95 @@ void XTestPointer::pressChord(std::initializer_list<const char*> keysyms) {
     XFlush(connection_->display);
 }
 
+void XTestPointer::pressKey(const char* keysym) {
+    if (const KeyCode code = XKeysymToKeycode(connection_->display, XStringToKeysym(keysym)); code != 0) {
+        XTestFakeKeyEvent(connection_->display, code, True, CurrentTime);
+        XFlush(connection_->display);
+    }
+}
+
+void XTestPointer::releaseKey(const char* keysym) {
+    if (const KeyCode code = XKeysymToKeycode(connection_->display, XStringToKeysym(keysym)); code != 0) {
+        XTestFakeKeyEvent(connection_->display, code, False, CurrentTime);
+        XFlush(connection_->display);
+    }
+}
+
+XTestPointer::Position XTestPointer::position() const {
+    Display* display = connection_->display;
+    Window root = 0;
+    Window child = 0;
+    int rootX = 0;
+    int rootY = 0;
+    int x = 0;
+    int y = 0;
+    unsigned int mask = 0;
+    XQueryPointer(display, DefaultRootWindow(display), &root, &child, &rootX, &rootY, &x, &y, &mask);
+    return {rootX, rootY, child};
+}
+
+namespace {
+
+// Set while a query may name a window that is gone: Xlib's own handler would end the process.
+int ignoreError(Display*, XErrorEvent*) {
+    return 0;
+}
+
+} // namespace
+
+std::optional<XTestPointer::Frame> XTestPointer::frameOf(unsigned long window) const {
+    Display* display = connection_->display;
+    XSync(display, False);
+    int (*const previous)(Display*, XErrorEvent*) = XSetErrorHandler(ignoreError);
+    std::optional<Frame> frame;
+    XWindowAttributes attributes{};
+    Window child = 0;
+    int x = 0;
+    int y = 0;
+    if (XGetWindowAttributes(display, window, &attributes) != 0 &&
+        XTranslateCoordinates(display, window, attributes.root, 0, 0, &x, &y, &child) != 0) {
+        // The top-level window is the ancestor whose parent is the root.
+        Window current = window;
+        while (true) {
+            Window root = 0;
+            Window parent = 0;
+            Window* children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree(display, current, &root, &parent, &children, &count) == 0) {
+                break;
+            }
+            if (children) {
+                XFree(children);
+            }
+            if (parent == root || parent == 0) {
+                frame = Frame{x, y, attributes.width, attributes.height, current};
+                break;
+            }
+            current = parent;
+        }
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return frame;
+}
+
+bool XTestPointer::windowManagerRuns() const {
+    Display* display = connection_->display;
+    const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
+    Atom type = 0;
+    int format = 0;
+    unsigned long count = 0;
+    unsigned long remaining = 0;
+    unsigned char* data = nullptr;
+    const bool named = XGetWindowProperty(display, DefaultRootWindow(display), check, 0, 1, False, XA_WINDOW, &type,
+                                          &format, &count, &remaining, &data) == Success &&
+                       type == XA_WINDOW && count == 1;
+    if (data) {
+        XFree(data);
+    }
+    return named;
+}
+
 } // namespace zelmar::test_support
 
 #else
@@ -121,6 +211,17 @@ void XTestPointer::press(unsigned) {}
 void XTestPointer::release(unsigned) {}
 void XTestPointer::type(const char*) {}
 void XTestPointer::pressChord(std::initializer_list<const char*>) {}
+void XTestPointer::pressKey(const char*) {}
+void XTestPointer::releaseKey(const char*) {}
+XTestPointer::Position XTestPointer::position() const {
+    return {};
+}
+std::optional<XTestPointer::Frame> XTestPointer::frameOf(unsigned long) const {
+    return std::nullopt;
+}
+bool XTestPointer::windowManagerRuns() const {
+    return false;
+}
 
 } // namespace zelmar::test_support
 

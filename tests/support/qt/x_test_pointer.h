@@ -4,9 +4,12 @@
 // mouse would, and its keyboard typing as the user would: the events reach windows in the server's
 // stacking, input shapes and keyboard focus, and Qt reads them from the server like any other. For whole-screen tests
 // under a virtual X server. Points are in X's screen coordinates (top left origin, y down). Main thread only.
+// It also tells what the server has: where the pointer is, which window a press there reaches, and
+// where a window is, so that a test presses only once the server and the program agree.
 
 #include <initializer_list>
 #include <memory>
+#include <optional>
 
 namespace zelmar::test_support {
 
@@ -30,6 +33,30 @@ public:
     // Presses the keys named by their X keysyms ("Control_L", "Super_L", "q") in order, then
     // releases them in reverse: a chord such as Ctrl+Q.
     void pressChord(std::initializer_list<const char*> keysyms);
+    // Presses or releases the key named by its X keysym alone: a modifier held over a click.
+    void pressKey(const char* keysym);
+    void releaseKey(const char* keysym);
+
+    // Where the pointer is now, and the top-level window a press there reaches (0 when only the
+    // root window is there): the server's stacking and input shapes decide, as for a real press.
+    struct Position {
+        int x = 0;
+        int y = 0;
+        unsigned long topLevel = 0;
+    };
+    Position position() const;
+    // Where the server shows `window` now and the top-level window that holds it (itself without a
+    // window manager), as Position names it; none for a window the server does not know.
+    struct Frame {
+        int x = 0;
+        int y = 0;
+        int width = 0;
+        int height = 0;
+        unsigned long topLevel = 0;
+    };
+    std::optional<Frame> frameOf(unsigned long window) const;
+    // Whether a window manager runs on the server (it names its check window on the root).
+    bool windowManagerRuns() const;
 
 private:
     struct Connection;

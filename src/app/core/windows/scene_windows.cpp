@@ -8,15 +8,19 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/text/localized_strings.h"
 
+#include "platform/qt/qt_screens.h"
+
 #include "settings/about/about_view.h"
 
 #include <QApplication>
 #include <QDesktopServices>
 #include <QIcon>
 #include <QScreen>
+#include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
 
+#include <algorithm>
 #include <set>
 
 namespace zelmar::app {
@@ -98,8 +102,34 @@ void SceneWindows::openAbout() {
 void SceneWindows::openSettings(AppDelegate& delegate) {
     if (!settings_ || delegate_ != &delegate) {
         makeSettingsWindow(delegate);
+        placeSettingsWindow(delegate);
     }
     settings_->show();
+}
+
+void SceneWindows::placeSettingsWindow(AppDelegate& delegate) {
+    // Centred across the main screen's usable area and a little above its middle, as the
+    // platform centres a window: never over the menu bar, whose menus the user opens it from.
+    const std::shared_ptr<platform::Screens>& screens = delegate.host().screens;
+    const std::optional<platform::ScreenInfo> main = screens ? screens->primary() : std::nullopt;
+    if (!main) {
+        return;
+    }
+    settings_->adjustSize();
+    const QRect usable = platform::qt::qtRectFromAppKit(main->visibleFrame);
+    const QSize size = settings_->size();
+    const QPoint placed(usable.left() + std::max(0, (usable.width() - size.width()) / 2),
+                        usable.top() + std::max(0, (usable.height() - size.height()) / 3));
+    // Qt places a window's frame there, but learns of a window manager's title bar only once the
+    // manager frames the shown window: the frame is placed again then.
+    settings_->move(placed);
+    settingsDecoration_ = std::make_unique<platform::qt::WindowDecoration>(*settings_, [this, placed] {
+        if (settingsDecoration_->top() > 0) {
+            settings_->move(placed);
+            // Not from inside its own call.
+            QTimer::singleShot(0, settings_.get(), [this] { settingsDecoration_.reset(); });
+        }
+    });
 }
 
 settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate) {
@@ -156,6 +186,7 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
 
 void SceneWindows::makeSettingsWindow(AppDelegate& delegate) {
     delegate_ = &delegate;
+    settingsDecoration_.reset();
     settings_ = std::make_unique<QWidget>();
     settings_->setObjectName(kSettingsIdentifier);
     settings_->setWindowTitle(QString::fromStdString(localizedString("%@ Settings", {product_.displayName})));

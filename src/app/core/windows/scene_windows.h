@@ -17,6 +17,7 @@
 #include "app/core/app_delegate.h"
 #include "app/core/identity/product_identity.h"
 
+#include "platform/qt/windows/window_decoration.h"
 #include "settings/window/settings_view.h"
 
 #include <QWidget>
@@ -48,12 +49,16 @@ public:
 
 private:
     void makeSettingsWindow(AppDelegate& delegate);
+    void placeSettingsWindow(AppDelegate& delegate);
     static settings::SettingsServices settingsServices(AppDelegate& delegate);
 
     ProductIdentity product_;
     platform::BundleInfo bundle_;
     std::unique_ptr<QWidget> about_;
     std::unique_ptr<QWidget> settings_;
+    // Until a window manager first framed the settings window: its frame is placed again then, once
+    // Qt knows the title bar it must make room for.
+    std::unique_ptr<platform::qt::WindowDecoration> settingsDecoration_;
     settings::SettingsView* settingsView_ = nullptr;
     AppDelegate* delegate_ = nullptr;
     Connection didBecomeActive_;

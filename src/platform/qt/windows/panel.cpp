@@ -39,10 +39,14 @@ Panel::Panel(QtWindowStack& stack, std::unique_ptr<QWidget> widget, PanelStyle s
         widget_->setAttribute(Qt::WA_ShowWithoutActivating);
     }
     applyFlags();
+    if (style == PanelStyle::titled) {
+        decoration_ = std::make_unique<WindowDecoration>(*widget_, [this] { adoptDecoration(); });
+    }
     state_.title = widget_->windowTitle().toStdString();
     if (widget_->isVisible()) {
         state_.isVisible = true;
         state_.frame = appKitRectFromQt(widget_->geometry());
+        placedFrame_ = state_.frame;
     }
     number_ = stack_.registry().registerWindow(state_);
     stack_.add(number_, *widget_);
@@ -81,7 +85,12 @@ void Panel::setFrame(Rect frame) {
     const double dx = frame.origin.x - state_.frame.origin.x;
     const double dy = frame.origin.y - state_.frame.origin.y;
     state_.frame = frame;
-    widget_->setGeometry(qtRectFromAppKit(frame));
+    placedFrame_ = frame;
+    if (decoration_) {
+        decorationTop_ = decoration_->top();
+        decorationBottom_ = decoration_->bottom();
+    }
+    widget_->setGeometry(windowGeometry(frame));
     publish();
     for (Panel* child : children_) {
         Rect moved = child->frame();
@@ -89,6 +98,31 @@ void Panel::setFrame(Rect frame) {
         moved.origin.y += dy;
         child->setFrame(moved);
     }
+}
+
+bool Panel::showsPlacedFrame() const {
+    return frameOf(widget_->geometry()) == placedFrame_;
+}
+
+QRect Panel::windowGeometry(Rect frame) const {
+    return qtRectFromAppKit(frame).adjusted(0, decorationTop_, 0, -decorationBottom_);
+}
+
+Rect Panel::frameOf(const QRect& geometry) const {
+    return appKitRectFromQt(geometry.adjusted(0, -decorationTop_, 0, decorationBottom_));
+}
+
+void Panel::adoptDecoration() {
+    const int top = decoration_->top();
+    const int bottom = decoration_->bottom();
+    if (top == decorationTop_ && bottom == decorationBottom_) {
+        return;
+    }
+    // The frame stays where it is; the window within it makes room for the new decoration.
+    decorationTop_ = top;
+    decorationBottom_ = bottom;
+    placedFrame_ = state_.frame;
+    widget_->setGeometry(windowGeometry(state_.frame));
 }
 
 void Panel::setAlphaValue(double alpha) {
@@ -239,11 +273,11 @@ bool Panel::eventFilter(QObject* watched, QEvent* event) {
         switch (event->type()) {
         case QEvent::Move:
         case QEvent::Resize:
-            seen.frame = appKitRectFromQt(widget_->geometry());
+            seen.frame = frameOf(widget_->geometry());
             break;
         case QEvent::Show:
             seen.isVisible = true;
-            seen.frame = appKitRectFromQt(widget_->geometry());
+            seen.frame = frameOf(widget_->geometry());
             break;
         case QEvent::Hide:
             seen.isVisible = false;

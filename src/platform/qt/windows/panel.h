@@ -13,6 +13,11 @@
 //   others.
 // - Moves, resizes, shows and hides of the Qt window (the user's, or its own code's) are mirrored
 //   into the registry too.
+// - A titled panel's frame spans the title bar and bottom edge a window manager draws, as the
+//   platform's frames span the title bar: the Qt window takes what lies between. When the window
+//   manager frames the window after it was placed, the panel moves its Qt window so that the
+//   decorated frame stands where the program put it; `showsPlacedFrame` tells such a move (and the
+//   panel's own) from the user's. A window manager's side borders lie outside the frame.
 // - State (level, frame in AppKit space, alpha, ignoresMouseEvents, collection behaviour,
 //   visibility) is set here and written through to the registry at once; the Qt window follows:
 //   geometry, opacity, input transparency, and its stacking through the QtWindowStack. A panel of
@@ -31,6 +36,7 @@
 // window from then on.
 
 #include "platform/qt/windows/qt_window_stack.h"
+#include "platform/qt/windows/window_decoration.h"
 #include "platform/windows/input_event.h"
 #include "platform/windows/own_window.h"
 #include "platform/windows/window_registry.h"
@@ -65,6 +71,10 @@ public:
     void setLevel(std::int32_t level) override;
     Rect frame() const { return state_.frame; }
     void setFrame(Rect frame) override;
+    // Whether the window stands at the frame the panel last gave it, decoration included.
+    bool showsPlacedFrame() const;
+    // What the decoration adds to the Qt window's height inside the frame.
+    int decorationHeight() const { return decorationTop_ + decorationBottom_; }
     double alphaValue() const { return state_.alpha; }
     void setAlphaValue(double alpha) override;
     bool ignoresMouseEvents() const { return state_.ignoresMouseEvents; }
@@ -110,6 +120,11 @@ private:
     void show();
     // Shows or hides the Qt window of an ordered-in panel by its alpha.
     void applyTransparency();
+    // The Qt window's geometry for `frame` with the decoration last applied, and back.
+    QRect windowGeometry(Rect frame) const;
+    Rect frameOf(const QRect& geometry) const;
+    // Moves the Qt window within the frame again once the window manager framed it anew.
+    void adoptDecoration();
 
     QtWindowStack& stack_;
     std::weak_ptr<bool> stackAlive_;
@@ -126,6 +141,11 @@ private:
     std::function<void(const InputEvent&)> eventHandler_;
     // The Qt window is hidden for transparency: its hide and show are not the panel's ordering.
     bool isHiddenForTransparency_ = false;
+    // A titled panel's decoration, and the heights of it its geometry allows for.
+    std::unique_ptr<WindowDecoration> decoration_;
+    int decorationTop_ = 0;
+    int decorationBottom_ = 0;
+    Rect placedFrame_;
 };
 
 } // namespace zelmar::platform::qt

@@ -1,0 +1,111 @@
+// The program on a real X server under a window manager (openbox; see tests/CMakeLists.txt), which
+// frames the editor and settings windows with a title bar once they map: the editor still opens
+// beside its palette with its decorated frame inside the screen's usable area, below the menu bar,
+// and the window manager's framing counts as neither a move nor a resize by the user; the settings
+// window opens below the menu bar too. Skipped where no window manager runs.
+
+#include "support/app/editor_program_xvfb_fixture.h"
+
+#include "app/core/windows/scene_windows.h"
+#include "platform/sim/desktop_scene.h"
+
+#include <QMenu>
+
+#include <algorithm>
+
+#include <gtest/gtest.h>
+
+namespace zelmar::app {
+namespace {
+
+class PalettesEditorWindowManagerXvfbTest : public EditorProgramXvfbTest {
+protected:
+    void SetUp() override {
+        EditorProgramXvfbTest::SetUp();
+        if (!IsSkipped() && !pointer->windowManagerRuns()) {
+            GTEST_SKIP() << "no window manager runs on this X server";
+        }
+    }
+
+    // The screen's usable area in X's screen coordinates: below the menu bar, above the Dock.
+    QRect usableArea() const {
+        const std::vector<platform::ScreenInfo> screens = program->appHost()->host().screens->screens();
+        return screens.empty() ? QRect() : platform::qt::qtRectFromAppKit(screens.front().visibleFrame);
+    }
+
+    // Whether the window manager drew a title bar above `window`.
+    static bool isFramed(const QWidget& window) { return window.frameGeometry().top() < window.geometry().top(); }
+};
+
+TEST_F(PalettesEditorWindowManagerXvfbTest, TheEditorOpensBesideItsPaletteWithItsTitleBarBelowTheMenuBar) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    editor::PalettesEditorWindowsController& editors = *components().editorWindows;
+    editors.showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
+    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible() && isFramed(*editorWidget()); }))
+        << "the window manager does not frame the editor";
+    editor::EditorWindowPort& port = *editors.window(seededRecord.id);
+    const QRect usable = usableArea();
+    ASSERT_FALSE(usable.isEmpty());
+    // Framing resizes the window within its frame; a resize the user made would open a live resize,
+    // which lasts at least a quarter of a second: every turn looks.
+    bool resizedByTheUser = false;
+    const auto placed = [&] {
+        resizedByTheUser = resizedByTheUser || port.isInLiveResize();
+        return usable.contains(editorWidget()->frameGeometry());
+    };
+    EXPECT_TRUE(runUntil(placed)) << "the editor's frame " << editorWidget()->frameGeometry().top() << "–"
+                                  << editorWidget()->frameGeometry().bottom() << " leaves the usable area "
+                                  << usable.top() << "–" << usable.bottom();
+    EXPECT_FALSE(resizedByTheUser) << "the window manager's framing counts as the user's resize";
+    // The program knows the frame the window manager shows, title bar and all.
+    const QRect decorated = editorWidget()->frameGeometry();
+    const QRect known = platform::qt::qtRectFromAppKit(port.frame());
+    EXPECT_EQ(known.top(), decorated.top());
+    EXPECT_EQ(known.bottom(), decorated.bottom());
+    const std::vector<Rect> palettes = components().coordinator->paletteExclusionFrames(seededRecord.id);
+    ASSERT_FALSE(palettes.empty());
+    for (const Rect& palette : palettes) {
+        EXPECT_FALSE(platform::qt::qtRectFromAppKit(palette).intersects(decorated)) << "the editor covers its palette";
+    }
+    test_support::grabSettledScreen("palettes_editor_under_a_window_manager.png");
+}
+
+TEST_F(PalettesEditorWindowManagerXvfbTest, TheSettingsWindowOpensBelowTheMenuBarAndItsMenus) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    const platform::sim::DesktopDisplay display =
+        platform::sim::desktopScene(program->appHost()->world()).displays.front();
+    ASSERT_FALSE(display.statusItems.empty()) << "no menu-bar item";
+    const Rect item = display.statusItems.front().frame;
+    movePointerTo(Point(item.midX(), item.midY()));
+    ASSERT_TRUE(chooseFromContextMenu(QString::fromUtf8("Settings\u2026"), 1)) << "the menu-bar item shows no menu";
+    const SceneWindows& scenes = *program->sceneWindows();
+    ASSERT_TRUE(runUntil([&] {
+        return scenes.settingsWindow() && scenes.settingsWindow()->isVisible() && isFramed(*scenes.settingsWindow());
+    })) << "no framed settings window";
+    // Its tabs lay out after it shows, and the window takes their size.
+    ASSERT_TRUE(runUntilHeld([] { return true; }, [&] { return scenes.settingsWindow()->frameGeometry(); }));
+    const QRect bar = platform::qt::qtRectFromAppKit(display.menuBar);
+    EXPECT_GT(scenes.settingsWindow()->frameGeometry().top(), bar.bottom())
+        << "the settings window covers the menu bar";
+
+    // The menu-bar item's menu opens over the settings window, which stays where it was.
+    const QRect settingsFrame = scenes.settingsWindow()->frameGeometry();
+    movePointerTo(Point(item.midX(), item.midY()));
+    bool menuOnTop = false;
+    ASSERT_TRUE(withContextMenu(
+        [&](QMenu& menu) {
+            // The server says which window a press in the menu's middle would reach.
+            const QPoint inside = menu.mapToGlobal(menu.rect().center());
+            pointer->moveTo(inside.x(), inside.y());
+            const std::optional<test_support::XTestPointer::Frame> shown = pointer->frameOf(menu.winId());
+            menuOnTop = shown && pointer->position().topLevel == shown->topLevel;
+            menu.close();
+        },
+        1))
+        << "the menu-bar item shows no menu";
+    EXPECT_TRUE(menuOnTop) << "the menu lies under another window";
+    EXPECT_EQ(scenes.settingsWindow()->frameGeometry(), settingsFrame);
+}
+
+} // namespace
+} // namespace zelmar::app
