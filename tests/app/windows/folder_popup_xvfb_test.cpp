@@ -87,8 +87,7 @@ TEST_F(FolderPopupXvfbTest, AClickOnAFolderOpensItsPopupAndTypingFiltersItsRows)
     movePointerTo(Point(popupFrame.midX(), popupFrame.midY()));
     ASSERT_TRUE(runUntil([&] { return isMagnified(*root, *window, false) && shownFolderLevel() == level; }))
         << "the palette does not come to rest under the open popup";
-    (void)runProgramUntil(
-        clock, [] { return false; }, 20ms, 10);
+    ASSERT_TRUE(runUntil([&] { return !root->isAnimating(); })) << "the palette's cells do not come to rest";
     const Rect restingFolder = iconFrames(*root).at(count - 1);
     const Rect restingPopup = platform::qt::appKitRectFromQt(level->window()->geometry());
     EXPECT_NEAR(restingPopup.midX() + level->presentation()->arrowOffset(), restingFolder.midX(), 2)
