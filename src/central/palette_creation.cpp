@@ -164,11 +164,28 @@ void PaletteCreation::place(PaletteConfiguration& configuration, const Uuid& dis
         ResolutionKey(snapshot.frame.size.width, snapshot.frame.size.height, snapshot.scale), chosen.placement);
 }
 
+PaletteConfiguration PaletteCreation::presetConfiguration(std::string_view name, const Uuid& displayRecordID,
+                                                          const PalettePreset& preset) const {
+    PaletteConfiguration configuration = PaletteConfiguration::makeNew(name, displayRecordID);
+    preset.configurationChanges(configuration);
+    locateOnThisHost(configuration.items.edit());
+    return configuration;
+}
+
+void PaletteCreation::locateOnThisHost(std::vector<PaletteItem>& items) const {
+    for (PaletteItem& item : items) {
+        if (item.isFileSystemItem() && !item.path.empty()) {
+            if (std::string located = systemPath(item.path); !located.empty()) {
+                item.path = std::move(located);
+            }
+        }
+    }
+}
+
 PaletteConfiguration PaletteCreation::makePaletteFromPreset(std::string_view name, const Uuid& displayRecordID,
                                                             const PalettePreset& preset,
                                                             const std::vector<PreferredPaletteLocation>& candidates) {
-    PaletteConfiguration configuration = PaletteConfiguration::makeNew(name, displayRecordID);
-    preset.configurationChanges(configuration);
+    PaletteConfiguration configuration = presetConfiguration(name, displayRecordID, preset);
     applyMinimizedWindowDefaults(configuration, preset.id, displayRecordID);
     const double tileSize = estimatedDockIconSize(64);
     const PaletteAppearance base = configuration.appearance;
@@ -185,9 +202,11 @@ PaletteConfiguration PaletteCreation::makeNewPalette(std::string_view name, cons
                                                      const PalettePreset& preset) {
     const bool replacesMacOSDock = preset.id == PalettePreset::ID::dockReplaceMacOSDock;
     if (preset.id == PalettePreset::ID::dockCopyFromMacOS || replacesMacOSDock) {
-        const std::optional<ZelmarVekDockImport> dockImport =
+        std::optional<ZelmarVekDockImport> dockImport =
             dockImportForNewPalette ? dockImportForNewPalette() : std::nullopt;
         if (dockImport) {
+            locateOnThisHost(dockImport->applications);
+            locateOnThisHost(dockImport->otherItems);
             const double tileSize = estimatedDockIconSize(dockImport->tileSize.value_or(64));
             return makePaletteFromDockImport(name, displayRecordID, *dockImport, tileSize, replacesMacOSDock);
         }
@@ -235,9 +254,7 @@ PaletteConfiguration PaletteCreation::makePaletteFromDockImport(std::string_view
                                                                 double dockTileSize, bool replacesMacOSDock) {
     const PalettePreset& preset =
         replacesMacOSDock ? PalettePreset::dockReplaceMacOSDock() : PalettePreset::dockCopyFromMacOS();
-    PaletteConfiguration configuration = PaletteConfiguration::makeNew(name, displayRecordID);
-    preset.configurationChanges(configuration);
-    configuration = dockImport.mergeItems(std::move(configuration));
+    PaletteConfiguration configuration = dockImport.mergeItems(presetConfiguration(name, displayRecordID, preset));
     applyMinimizedWindowDefaults(configuration, preset.id, displayRecordID);
     const PaletteAppearance base = configuration.appearance;
     const EdgeAppearanceProvider appearance = [&](PaletteEdge) { return preset.appearance(base, dockTileSize); };

@@ -66,6 +66,9 @@ public:
     // right; the menu bar does not count), or `fallback` when there is none or it maps to no size.
     double estimatedDockIconSize(double fallback) const;
 
+    // Where a literal macOS path of a new palette's item (the Dock preset's Finder, the items the
+    // Dock's preferences name) lives on this host; installed by the application core.
+    std::function<std::string(const std::string&)> systemPath = [](const std::string& path) { return path; };
     // The minimized-window animation a new Dock palette takes; installed by the application core.
     std::function<std::optional<MinimizedWindowAnimation>()> minimizedWindowAnimationForNewPalette;
     std::function<PaletteConfiguration(PaletteConfiguration)> prepareMinimizedWindowsForNewPalette =
@@ -78,6 +81,10 @@ public:
     };
 
 private:
+    // A fresh configuration of `name` on the display with `preset`'s changes, its items on this host.
+    PaletteConfiguration presetConfiguration(std::string_view name, const Uuid& displayRecordID,
+                                             const PalettePreset& preset) const;
+    void locateOnThisHost(std::vector<PaletteItem>& items) const;
     void applyMinimizedWindowDefaults(PaletteConfiguration& configuration, PalettePreset::ID preset,
                                       const Uuid& displayRecordID) const;
     void place(PaletteConfiguration& configuration, const Uuid& displayRecordID,

@@ -470,7 +470,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                 }
             },
             bundle.identifierOrDevelopment() == platform::kReleaseBundleIdentifier
-                ? releaseUpdaterFactory(bundle, host.alerts)
+                ? releaseUpdaterFactory(bundle, host.alerts, *inputs.clock, main)
                 : platform::UpdaterControllerFactory{});
     }
     return components;

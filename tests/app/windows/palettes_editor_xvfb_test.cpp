@@ -19,6 +19,7 @@
 #include "platform/sim/desktop_scene.h"
 
 #include <QAbstractButton>
+#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QStyle>
@@ -175,6 +176,27 @@ TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKe
     const PaletteConfiguration added = store.palettes().back();
     EXPECT_EQ(added.name, "App Switcher");
     EXPECT_TRUE(added.targetDisplayRecordIDs().contains(seededRecord.id));
+
+    // The Dock's copy, added with the pointer: once the editor lists it, it is the palette shown.
+    clickWidget(*bar->newButton());
+    ASSERT_TRUE(runUntil([&] {
+        popover = bar->createPopover();
+        return popover && popover->isVisible();
+    })) << "\"+\" presents no popover";
+    ASSERT_NO_FATAL_FAILURE(chooseFromPicker(*popover->picker(), "Dock (Copy macOS)"));
+    clickWidget(*popover->addPaletteButton());
+    ASSERT_TRUE(runUntil([&] { return !bar->createPopover() && bar->picker()->count() == 3; }))
+        << "the editor does not list the Dock's copy";
+    ASSERT_EQ(store.palettes().size(), 3U);
+    const PaletteConfiguration dock = store.palettes().back();
+    EXPECT_EQ(dock.name, "Dock");
+    // Also once the new palette is on screen with its icons.
+    const PaletteWindowCoordinator& coordinator = *components().coordinator;
+    ASSERT_TRUE(runUntil([&] {
+        return coordinator.presentedPaletteFrames().contains(PaletteInstanceID{dock.id, seededRecord.id}) &&
+               !coordinator.hasPendingInitialIconPreparation();
+    })) << "the Dock's copy is not shown";
+    EXPECT_EQ(bar->picker()->currentText(), "Dock");
 
     // Quit; the settings file holds the new palette.
     test_support::quitProgram(program);

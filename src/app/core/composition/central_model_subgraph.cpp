@@ -83,6 +83,9 @@ CentralModelSubgraph CentralModelSubgraph::compose(const AppComponents::Inputs& 
                               makeFolderContentsLoader(host, *inputs.clock, queues.fileWork, main)};
     graph.zelmarModel = ZelmarModel::create(std::move(central));
     graph.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
+    graph.zelmarModel->paletteCreation().systemPath = [system = host.systemInfo](const std::string& path) {
+        return system->systemPath(path).string();
+    };
     graph.zelmarModel->paletteCreation().dockImportForNewPalette = [preferences = host.preferences] {
         return ZelmarVekDockImport::readFromDock(*preferences);
     };

@@ -22,7 +22,8 @@ std::optional<std::string> infoText(const PlistValue& info, std::string_view key
 } // namespace
 
 platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleInfo& bundle,
-                                                         std::shared_ptr<platform::Alerts> alerts) {
+                                                         std::shared_ptr<platform::Alerts> alerts, Clock& clock,
+                                                         Executor& executor) {
     const Expected<PlistValue, Error> info = readPlistFile(bundle.bundlePath / "Contents" / "Info.plist");
     const std::optional<std::string> feed = info ? infoText(*info, kUpdateFeedURLKey) : std::nullopt;
     const std::optional<std::string> key = info ? infoText(*info, kUpdatePublicKeyKey) : std::nullopt;
@@ -33,10 +34,11 @@ platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleI
         return {};
     }
     using Notice = platform::linux_host::FileFeedUpdater::Notice;
-    return [url = *feed, publicKey = *publicKey, alerts, build = bundle.build,
-            shortVersion = bundle.shortVersion](platform::UpdaterDelegate& delegate) {
+    return [url = *feed, publicKey = *publicKey, alerts, build = bundle.build, shortVersion = bundle.shortVersion,
+            &clock, &executor](platform::UpdaterDelegate& delegate) {
         return std::make_unique<platform::linux_host::FileFeedUpdater>(
             delegate, url, publicKey, build,
+            platform::linux_host::FileFeedUpdater::CheckCycle{clock, executor, kScheduledUpdateCheckInterval},
             [alerts](const platform::linux_host::FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
                 if (alerts) {
                     platform::Alert alert;

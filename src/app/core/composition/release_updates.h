@@ -4,11 +4,13 @@
 // Info.plist ("ZelmarUpdateFeedURL", a file: URL, and "ZelmarUpdatePublicEDKey", Base64 of a raw
 // Ed25519 public key). A bundle that names either badly gets no framework: nothing is offered.
 // An offered update is shown in an alert that says where its signed archive is; the program never
-// installs by itself.
+// installs by itself. While automatic checks are on, the framework checks once a day on `clock`.
 
 #include "platform/system/system_info.h"
 #include "platform/system/updater.h"
 #include "platform/ui/alerts.h"
+
+#include "foundation/async/clocks/clock.h"
 
 #include <memory>
 #include <string_view>
@@ -18,7 +20,11 @@ namespace zelmar::app {
 inline constexpr std::string_view kUpdateFeedURLKey = "ZelmarUpdateFeedURL";
 inline constexpr std::string_view kUpdatePublicKeyKey = "ZelmarUpdatePublicEDKey";
 
+inline constexpr Duration kScheduledUpdateCheckInterval = std::chrono::hours(24);
+
+// `clock` and `executor` outlive the framework.
 platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleInfo& bundle,
-                                                         std::shared_ptr<platform::Alerts> alerts);
+                                                         std::shared_ptr<platform::Alerts> alerts, Clock& clock,
+                                                         Executor& executor);
 
 } // namespace zelmar::app

@@ -5,10 +5,11 @@
 namespace zelmar::platform::linux_host {
 
 FileFeedUpdater::FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
-                                 std::string runningVersion, Present present, Inform inform, Report report)
+                                 std::string runningVersion, CheckCycle cycle, Present present, Inform inform,
+                                 Report report)
     : delegate_(delegate), feedURL_(std::move(feedURL)), publicKey_(std::move(publicKey)),
       runningVersion_(std::move(runningVersion)), present_(std::move(present)), inform_(std::move(inform)),
-      report_(std::move(report)) {}
+      report_(std::move(report)), cycle_(cycle) {}
 
 void FileFeedUpdater::answer(bool userInitiated, Notice notice) {
     if (userInitiated && inform_) {
@@ -43,6 +44,8 @@ void FileFeedUpdater::setAutomaticallyChecksForUpdates(bool checks) {
     }
     automatic_ = checks;
     publish(automaticObservers_, automatic_);
+    // Turning the checks on starts their cycle with a check, as a start with them on does.
+    scheduleCheck(Duration::zero());
 }
 
 void FileFeedUpdater::startUpdater() {
@@ -51,13 +54,26 @@ void FileFeedUpdater::startUpdater() {
     }
     started_ = true;
     publish(canCheckObservers_, true);
-    if (automatic_) {
-        check(false);
-    }
+    scheduleCheck(Duration::zero());
 }
 
 void FileFeedUpdater::resetUpdateCycle() {
     ++resets_;
+    scheduleCheck(cycle_.interval);
+}
+
+void FileFeedUpdater::scheduleCheck(Duration delay) {
+    nextCheck_.cancel();
+    if (!started_ || !automatic_) {
+        return;
+    }
+    nextCheck_ = cycle_.clock.schedule(cycle_.clock.now() + delay, cycle_.executor,
+                                       [weak = std::weak_ptr<FileFeedUpdater*>(self_)] {
+                                           if (const std::shared_ptr<FileFeedUpdater*> self = weak.lock()) {
+                                               (*self)->scheduleCheck((*self)->cycle_.interval);
+                                               (*self)->check(false);
+                                           }
+                                       });
 }
 
 void FileFeedUpdater::check(bool userInitiated) {

@@ -1,17 +1,19 @@
 #pragma once
 
 // FileFeedUpdater: the update framework of a release build, over a local feed (update_feed.h).
-// It checks when asked and, while automatic checks are on, once when started (a scheduled check);
-// the items it offers are the verified ones, of which its delegate picks the best. The best is shown
-// only when its version is newer than the running one, so an older signed archive is never offered
-// again. An offered update is shown through `present`, which answers when the user has decided;
-// installing is not offered: the user is pointed at the archive. A check the user asked for that
-// shows nothing answers through `inform`: up to date, or why the feed could not be used (it could
-// not be read, or it offered nothing and left items out). Until started it cannot check.
-// Main thread only; the delegate must outlive it.
+// It checks when asked and, while automatic checks are on, on its cycle: once when started or when
+// the checks are turned on, then every `interval` of the cycle's clock (scheduled checks); the items it offers are the
+// verified ones, of which its delegate picks the best. The best is shown only when its version is newer than the
+// running one, so an older signed archive is never offered again. An offered update is shown through `present`, which
+// answers when the user has decided; installing is not offered: the user is pointed at the archive. A check the user
+// asked for that shows nothing answers through `inform`: up to date, or why the feed could not be used (it could not be
+// read, or it offered nothing and left items out). Until started it cannot check. Main thread only; the delegate must
+// outlive it.
 
 #include "platform/linux/system/update_feed.h"
 #include "platform/system/updater.h"
+
+#include "foundation/async/clocks/clock.h"
 
 #include <functional>
 #include <string>
@@ -38,10 +40,16 @@ public:
     };
     using Inform = std::function<void(const Notice&)>;
     using Report = std::function<void(const std::string&)>;
+    // When scheduled checks run: jobs on `executor` at deadlines of `clock`, both outliving the updater.
+    struct CheckCycle {
+        Clock& clock;
+        Executor& executor;
+        Duration interval;
+    };
 
     // `runningVersion` is the machine version of the running build, compared by `compareVersions`.
     FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
-                    std::string runningVersion, Present present, Inform inform, Report report);
+                    std::string runningVersion, CheckCycle cycle, Present present, Inform inform, Report report);
 
     void startUpdater() override;
     Token observeCanCheckForUpdates(Observer observer) override;
@@ -55,6 +63,9 @@ public:
 
 private:
     void check(bool userInitiated);
+    // The next scheduled check after `delay`, replacing the one pending; none unless started with
+    // automatic checks on.
+    void scheduleCheck(Duration delay);
     void publish(std::vector<std::shared_ptr<Observer>>& observers, bool value);
     void answer(bool userInitiated, Notice notice);
 
@@ -65,6 +76,10 @@ private:
     Present present_;
     Inform inform_;
     Report report_;
+    CheckCycle cycle_;
+    Timer nextCheck_;
+    // Held by the scheduled job only weakly: a job already posted when the updater goes finds it gone.
+    std::shared_ptr<FileFeedUpdater*> self_ = std::make_shared<FileFeedUpdater*>(this);
     bool started_ = false;
     bool automatic_ = false;
     bool sessionOpen_ = false;

@@ -6,11 +6,14 @@
 
 #include "store/defaults/defaults_backend.h"
 
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/base64.h"
 #include "foundation/plist/property_list.h"
 
 #include "platform/sim/dock/world_dock.h"
 
+#include "support/app/app_core_fixture.h"
 #include "support/platform/ed25519_test_vector.h"
 #include "support/temporary_folder.h"
 
@@ -78,21 +81,28 @@ protected:
         return releaseBundle(folder.path(), feedURL, key, build);
     }
     std::string feed() { return releaseFeed(folder.path()); }
+    platform::UpdaterControllerFactory factory(const platform::BundleInfo& release,
+                                               std::shared_ptr<platform::Alerts> alerts) {
+        return releaseUpdaterFactory(release, std::move(alerts), clock, executor);
+    }
 
     test_support::TemporaryFolder folder;
     std::shared_ptr<TransientDefaultsBackend> defaults = std::make_shared<TransientDefaultsBackend>();
     std::vector<std::optional<std::string>> badges;
     std::vector<bool> requirements;
+    ManualExecutor executor;
+    ManualClock clock;
 };
 
 TEST_F(ReleaseUpdatesTest, AScheduledCheckOfTheLocalFeedOffersTheSignedItemBadgesTheTileAndKeepsTheDockIcon) {
     const platform::BundleInfo release = bundle(feed(), base64Encode(test_support::kEd25519PublicKey));
     const std::shared_ptr<settings::ZelmarVekUpdater> updater = settings::ZelmarVekUpdater::create(
         "co.orvento.ZelmarVek", defaults, [&](std::optional<std::string> badge) { badges.push_back(badge); },
-        releaseUpdaterFactory(release, nullptr));
+        factory(release, nullptr));
     updater->onDockIconRequirementChanged = [&](bool required) { requirements.push_back(required); };
     updater->setAutomaticallyChecksForUpdates(true);
     updater->start();
+    executor.runUntilIdle();
 
     EXPECT_EQ(badges.front(), "1") << "a scheduled check badges the tile";
     EXPECT_EQ(requirements, (std::vector<bool>{true, false})) << "kept while shown, given back after";
@@ -127,9 +137,10 @@ TEST_F(ReleaseUpdatesTest, OnlyANewerVersionIsOfferedAndAUserCheckThatFindsNoneS
         badges.clear();
         const std::shared_ptr<settings::ZelmarVekUpdater> updater = settings::ZelmarVekUpdater::create(
             "co.orvento.ZelmarVek", defaults, [&](std::optional<std::string> badge) { badges.push_back(badge); },
-            releaseUpdaterFactory(bundle(c.feedURL, base64Encode(test_support::kEd25519PublicKey), c.build), alerts));
+            factory(bundle(c.feedURL, base64Encode(test_support::kEd25519PublicKey), c.build), alerts));
         updater->setAutomaticallyChecksForUpdates(true);
         updater->start();
+        executor.runUntilIdle();
         const std::size_t scheduled = alerts->shown.size();
         updater->checkForUpdates();
 
@@ -155,11 +166,63 @@ TEST_F(ReleaseUpdatesTest, ABundleWithoutAUsableFeedOrKeyGetsNoFramework) {
         {"file:///updates/feed.plist", base64Encode(std::vector<std::uint8_t>(16, 1))},
     };
     for (const auto& c : cases) {
-        EXPECT_FALSE(releaseUpdaterFactory(bundle(c.feedURL, c.key), nullptr)) << c.feedURL << " " << c.key;
+        EXPECT_FALSE(factory(bundle(c.feedURL, c.key), nullptr)) << c.feedURL << " " << c.key;
     }
-    EXPECT_TRUE(releaseUpdaterFactory(
-        bundle("http://updates.example/feed", base64Encode(test_support::kEd25519PublicKey)), nullptr))
+    EXPECT_TRUE(factory(bundle("http://updates.example/feed", base64Encode(test_support::kEd25519PublicKey)), nullptr))
         << "the scheme is refused when the feed is read, with its message";
+}
+
+// A release build as the program composes it: the updater starts once launched, with automatic
+// checks off; the user turns them on later, and the framework's scheduled checks badge the
+// program's own tile in the Dock while the update is shown, once at once and then once a day.
+class ReleaseUpdatesCompositionTest : public AppCoreTest {
+protected:
+    void SetUp() override {
+        mainBundle =
+            releaseBundle(folder.path(), releaseFeed(folder.path()), base64Encode(test_support::kEd25519PublicKey));
+        AppCoreTest::SetUp();
+        launch();
+    }
+
+    // The badges of the program's tile and the update alerts, in the order the Dock and the alerts
+    // received them.
+    std::vector<std::string> badgesAndAlerts() const {
+        std::vector<std::string> seen;
+        for (const platform::sim::Call& call : world->calls().all()) {
+            if (call.name() == "Dock.setOwnTileBadgeLabel" || call.name() == "Alerts.runModal") {
+                seen.push_back(call.operation + " " + call.arguments.front());
+            }
+        }
+        return seen;
+    }
+    void pass(Duration by) {
+        clock.advance(by, executor);
+        executor.runUntilIdle();
+    }
+
+    test_support::TemporaryFolder folder;
+};
+
+TEST_F(ReleaseUpdatesCompositionTest, ChecksTurnedOnAfterTheStartBadgeTheProgramsTileWhileTheUpdateIsShown) {
+    settings::ZelmarVekUpdater& updater = *components().updater;
+    ASSERT_TRUE(updater.hasStarted()) << "the program starts its updater once launched";
+    pass(kScheduledUpdateCheckInterval * 2);
+    EXPECT_TRUE(badgesAndAlerts().empty()) << "automatic checks are off";
+
+    // What the settings window's switch does.
+    updater.setAutomaticallyChecksForUpdates(true);
+    executor.runUntilIdle();
+    // Badged while shown; cleared when the user attends, decides and the session ends.
+    const std::vector<std::string> once = {"setOwnTileBadgeLabel 1", "runModal Zelmar Vek 2.0 is available",
+                                           "setOwnTileBadgeLabel ", "setOwnTileBadgeLabel ", "setOwnTileBadgeLabel "};
+    EXPECT_EQ(badgesAndAlerts(), once);
+    EXPECT_EQ(world->dock().statusLabel(world->mainBundle().identifierOrDevelopment()), "")
+        << "the badge goes once the user has decided";
+
+    pass(kScheduledUpdateCheckInterval);
+    std::vector<std::string> twice = once;
+    twice.insert(twice.end(), once.begin(), once.end());
+    EXPECT_EQ(badgesAndAlerts(), twice) << "the next scheduled check";
 }
 
 } // namespace

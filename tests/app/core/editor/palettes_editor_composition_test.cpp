@@ -37,6 +37,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <map>
+#include <utility>
 
 namespace zelmar::app {
 namespace {
@@ -259,6 +261,57 @@ TEST_F(PalettesEditorCompositionTest, ThePlusButtonsPopoverAddsTheChosenTemplate
     ASSERT_EQ(store.palettes().size(), 2U);
     EXPECT_EQ(shownName(), "Saved Tools");
     EXPECT_TRUE(store.palettes().back().targetDisplayRecordIDs().contains(record));
+
+    // The applications of a palette of the Dock presets: for each (by bundle identifier, a pinned
+    // one whose bundle is not read by its file name) whether its tile is the running application's,
+    // and what resolving its pinned item found, none when it is not pinned.
+    using Tile = std::pair<bool, std::optional<ResolvedItem::Status>>;
+    const auto applications = [&] {
+        std::map<std::string, Tile> found;
+        for (const PalettePresentationItem& cell : view->selectedPalette()->presentationItems()) {
+            const ResolvedItem* resolved = cell.resolvedItem();
+            std::optional<std::string> key = cell.applicationBundleIdentifier();
+            if (resolved && resolved->item->kind == PaletteItemKind::app) {
+                key = resolved->applicationBundleIdentifier ? *resolved->applicationBundleIdentifier
+                                                            : resolved->url.lastPathComponent();
+            }
+            if (key) {
+                const Tile tile(cell.isRunningApplication(), resolved ? std::optional(resolved->status) : std::nullopt);
+                EXPECT_TRUE(found.emplace(*key, tile).second) << *key << " has two tiles";
+            }
+        }
+        return found;
+    };
+    const Tile running{true, std::nullopt};
+    const Tile pinnedRunning{true, ResolvedItem::Status::resolved};
+    const Tile pinned{false, ResolvedItem::Status::resolved};
+
+    // The Dock's copy: its items are the simulated Mac's applications, and it is the palette shown.
+    popover = present();
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(choose(*popover, "Dock (Copy macOS)"));
+    pressReturn(*popover);
+    ASSERT_EQ(store.palettes().size(), 3U);
+    EXPECT_EQ(store.palettes().back().name, "Dock");
+    ASSERT_EQ(shownName(), "Dock");
+    EXPECT_EQ(applications(), (std::map<std::string, Tile>{{"com.apple.finder", pinnedRunning},
+                                                           {"com.example.Browser", pinnedRunning},
+                                                           {"com.example.Mail", pinnedRunning},
+                                                           {"Music.app", pinned},
+                                                           {"Notes.app", pinned},
+                                                           {"Photos.app", pinned},
+                                                           {"com.example.Terminal", running}}));
+
+    // The Dock preset: its pinned Finder is the simulated Finder, one tile with the running one.
+    popover = present();
+    ASSERT_TRUE(popover);
+    ASSERT_TRUE(choose(*popover, "Dock"));
+    pressReturn(*popover);
+    ASSERT_EQ(shownName(), "Dock 2");
+    EXPECT_EQ(applications(), (std::map<std::string, Tile>{{"com.apple.finder", pinnedRunning},
+                                                           {"com.example.Browser", running},
+                                                           {"com.example.Mail", running},
+                                                           {"com.example.Terminal", running}}));
 
     // The preset the popover starts on, twice: the second is numbered.
     for (const char* name : {"Palette", "Palette 2"}) {

@@ -1,5 +1,7 @@
 #include "platform/linux/system/file_feed_updater.h"
 
+#include "foundation/async/clocks/manual_clock.h"
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/base64.h"
 #include "foundation/plist/property_list.h"
 
@@ -30,8 +32,12 @@ protected:
                         .has_value());
         return "file://" + (folder / "feed.plist").string();
     }
+    FileFeedUpdater::CheckCycle cycle() { return {clock, executor, kInterval}; }
 
+    static constexpr Duration kInterval = std::chrono::hours(24);
     test_support::TemporaryFolder folder;
+    ManualExecutor executor;
+    ManualClock clock;
 };
 
 // A delegate that offers the newest item it is given and records what it hears.
@@ -56,7 +62,7 @@ TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided
     std::function<void()> decide;
     std::vector<std::string> reports;
     FileFeedUpdater updater(
-        delegate, url, kEd25519PublicKey, "199",
+        delegate, url, kEd25519PublicKey, "199", cycle(),
         [&](const FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
             EXPECT_EQ(shown.archive, folder / "good.zip");
             decide = std::move(decided);
@@ -71,6 +77,7 @@ TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided
 
     updater.setAutomaticallyChecksForUpdates(true);
     updater.startUpdater();
+    executor.runUntilIdle();
     EXPECT_EQ(delegate.heard, std::vector<std::string>{"show 200 scheduled"});
     updater.checkForUpdates();
     EXPECT_EQ(delegate.heard.size(), 1u) << "one session at a time";
@@ -110,7 +117,7 @@ TEST_F(FileFeedUpdaterTest, OnlyANewerVersionIsOfferedAndACheckTheUserAskedForTe
             bool presented = false;
             std::vector<FileFeedUpdater::Notice> told;
             FileFeedUpdater updater(
-                delegate, c.url, kEd25519PublicKey, c.running,
+                delegate, c.url, kEd25519PublicKey, c.running, cycle(),
                 [&](const FileFeedUpdater::Presentation&, std::function<void()> decided) {
                     presented = true;
                     decided();
@@ -118,6 +125,7 @@ TEST_F(FileFeedUpdaterTest, OnlyANewerVersionIsOfferedAndACheckTheUserAskedForTe
                 [&](const FileFeedUpdater::Notice& notice) { told.push_back(notice); }, [](const std::string&) {});
             updater.setAutomaticallyChecksForUpdates(!asked);
             updater.startUpdater();
+            executor.runUntilIdle();
             if (asked) {
                 updater.checkForUpdates();
             }
@@ -131,6 +139,54 @@ TEST_F(FileFeedUpdaterTest, OnlyANewerVersionIsOfferedAndACheckTheUserAskedForTe
             }
         }
     }
+}
+
+// While automatic checks are on, a check runs when the cycle starts (at the start, or when they are
+// turned on later) and then once per interval; turning them off or a reset of the cycle puts the
+// next one off, and a check due when the updater is gone runs nothing.
+TEST_F(FileFeedUpdaterTest, ScheduledChecksRunOnTheCycleWhileAutomaticChecksAreOn) {
+    const std::string url = writeFeed();
+    RecordingDelegate delegate;
+    auto updater = std::make_unique<FileFeedUpdater>(
+        delegate, url, kEd25519PublicKey, "199", cycle(),
+        [](const FileFeedUpdater::Presentation&, std::function<void()> decided) { decided(); },
+        [](const FileFeedUpdater::Notice&) {}, [](const std::string&) {});
+    const auto scheduledShows = [&] {
+        return std::count(delegate.heard.begin(), delegate.heard.end(), "show 200 scheduled");
+    };
+    const auto pass = [&](Duration by) {
+        clock.advance(by, executor);
+        executor.runUntilIdle();
+    };
+
+    updater->startUpdater();
+    pass(kInterval * 2);
+    EXPECT_EQ(scheduledShows(), 0) << "started with automatic checks off";
+
+    updater->setAutomaticallyChecksForUpdates(true);
+    EXPECT_EQ(scheduledShows(), 0) << "the check is queued, never run inline";
+    executor.runUntilIdle();
+    EXPECT_EQ(scheduledShows(), 1) << "turning the checks on starts the cycle with a check";
+    pass(kInterval - std::chrono::minutes(1));
+    EXPECT_EQ(scheduledShows(), 1);
+    pass(std::chrono::minutes(1));
+    EXPECT_EQ(scheduledShows(), 2) << "one check per interval";
+
+    pass(kInterval / 2);
+    updater->resetUpdateCycle();
+    pass(kInterval / 2);
+    EXPECT_EQ(scheduledShows(), 2) << "a reset starts the interval again";
+    pass(kInterval / 2);
+    EXPECT_EQ(scheduledShows(), 3);
+
+    updater->setAutomaticallyChecksForUpdates(false);
+    pass(kInterval * 2);
+    EXPECT_EQ(scheduledShows(), 3) << "turned off";
+
+    updater->setAutomaticallyChecksForUpdates(true);
+    updater.reset();
+    executor.runUntilIdle();
+    EXPECT_EQ(scheduledShows(), 3) << "a check due after the updater went";
 }
 
 } // namespace
