@@ -470,7 +470,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
                 }
             },
             bundle.identifierOrDevelopment() == platform::kReleaseBundleIdentifier
-                ? releaseUpdaterFactory(bundle, host.alerts, *inputs.clock, main)
+                ? releaseUpdaterFactory(bundle, host.alerts, *inputs.clock, main, c.userDefaults)
                 : platform::UpdaterControllerFactory{});
     }
     return components;

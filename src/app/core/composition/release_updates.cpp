@@ -19,11 +19,27 @@ std::optional<std::string> infoText(const PlistValue& info, std::string_view key
     return text && !text->empty() ? std::optional(*text) : std::nullopt;
 }
 
+// The framework's automatic-check setting in the program's user defaults.
+class DefaultsUpdaterSettings final : public platform::linux_host::FileFeedUpdater::SettingStore {
+public:
+    explicit DefaultsUpdaterSettings(std::shared_ptr<DefaultsBackend> defaults) : defaults_(std::move(defaults)) {}
+
+    std::optional<bool> automaticChecks() const override {
+        const std::optional<PlistValue> stored = defaults_->object(kAutomaticUpdateChecksKey);
+        return stored ? stored->asBool() : std::nullopt;
+    }
+    void setAutomaticChecks(bool on) override { defaults_->set(kAutomaticUpdateChecksKey, PlistValue(on)); }
+
+private:
+    std::shared_ptr<DefaultsBackend> defaults_;
+};
+
 } // namespace
 
 platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleInfo& bundle,
                                                          std::shared_ptr<platform::Alerts> alerts, Clock& clock,
-                                                         Executor& executor) {
+                                                         Executor& executor,
+                                                         std::shared_ptr<DefaultsBackend> defaults) {
     const Expected<PlistValue, Error> info = readPlistFile(bundle.bundlePath / "Contents" / "Info.plist");
     const std::optional<std::string> feed = info ? infoText(*info, kUpdateFeedURLKey) : std::nullopt;
     const std::optional<std::string> key = info ? infoText(*info, kUpdatePublicKeyKey) : std::nullopt;
@@ -35,7 +51,7 @@ platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleI
     }
     using Notice = platform::linux_host::FileFeedUpdater::Notice;
     return [url = *feed, publicKey = *publicKey, alerts, build = bundle.build, shortVersion = bundle.shortVersion,
-            &clock, &executor](platform::UpdaterDelegate& delegate) {
+            &clock, &executor, defaults](platform::UpdaterDelegate& delegate) {
         return std::make_unique<platform::linux_host::FileFeedUpdater>(
             delegate, url, publicKey, build,
             platform::linux_host::FileFeedUpdater::CheckCycle{clock, executor, kScheduledUpdateCheckInterval},
@@ -70,7 +86,8 @@ platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleI
                 }
                 (void)alerts->runModal(alert);
             },
-            [](const std::string& report) { Loggers::app.error("%{public}s", report); });
+            [](const std::string& report) { Loggers::app.error("%{public}s", report); },
+            defaults ? std::make_shared<DefaultsUpdaterSettings>(defaults) : nullptr);
     };
 }
 

@@ -6,10 +6,11 @@ namespace zelmar::platform::linux_host {
 
 FileFeedUpdater::FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
                                  std::string runningVersion, CheckCycle cycle, Present present, Inform inform,
-                                 Report report)
+                                 Report report, std::shared_ptr<SettingStore> settings)
     : delegate_(delegate), feedURL_(std::move(feedURL)), publicKey_(std::move(publicKey)),
       runningVersion_(std::move(runningVersion)), present_(std::move(present)), inform_(std::move(inform)),
-      report_(std::move(report)), cycle_(cycle) {}
+      report_(std::move(report)), cycle_(cycle), settings_(std::move(settings)),
+      automatic_(settings_ && settings_->automaticChecks().value_or(false)) {}
 
 void FileFeedUpdater::answer(bool userInitiated, Notice notice) {
     if (userInitiated && inform_) {
@@ -43,6 +44,9 @@ void FileFeedUpdater::setAutomaticallyChecksForUpdates(bool checks) {
         return;
     }
     automatic_ = checks;
+    if (settings_) {
+        settings_->setAutomaticChecks(checks);
+    }
     publish(automaticObservers_, automatic_);
     // Turning the checks on starts their cycle with a check, as a start with them on does.
     scheduleCheck(Duration::zero());

@@ -7,7 +7,8 @@
 // running one, so an older signed archive is never offered again. An offered update is shown through `present`, which
 // answers when the user has decided; installing is not offered: the user is pointed at the archive. A check the user
 // asked for that shows nothing answers through `inform`: up to date, or why the feed could not be used (it could not be
-// read, or it offered nothing and left items out). Until started it cannot check. Main thread only; the delegate must
+// read, or it offered nothing and left items out). Until started it cannot check. The automatic-check setting is kept
+// from one run to the next in its setting store, as the user chose it. Main thread only; the delegate must
 // outlive it.
 
 #include "platform/linux/system/update_feed.h"
@@ -16,6 +17,8 @@
 #include "foundation/async/clocks/clock.h"
 
 #include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -47,9 +50,20 @@ public:
         Duration interval;
     };
 
+    // Where the automatic-check setting is kept between runs.
+    class SettingStore {
+    public:
+        virtual ~SettingStore() = default;
+        // None until the setting was first changed.
+        virtual std::optional<bool> automaticChecks() const = 0;
+        virtual void setAutomaticChecks(bool on) = 0;
+    };
+
     // `runningVersion` is the machine version of the running build, compared by `compareVersions`.
+    // Without a setting store the automatic checks start off in every run.
     FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
-                    std::string runningVersion, CheckCycle cycle, Present present, Inform inform, Report report);
+                    std::string runningVersion, CheckCycle cycle, Present present, Inform inform, Report report,
+                    std::shared_ptr<SettingStore> settings = nullptr);
 
     void startUpdater() override;
     Token observeCanCheckForUpdates(Observer observer) override;
@@ -77,6 +91,7 @@ private:
     Inform inform_;
     Report report_;
     CheckCycle cycle_;
+    std::shared_ptr<SettingStore> settings_;
     Timer nextCheck_;
     // Held by the scheduled job only weakly: a job already posted when the updater goes finds it gone.
     std::shared_ptr<FileFeedUpdater*> self_ = std::make_shared<FileFeedUpdater*>(this);

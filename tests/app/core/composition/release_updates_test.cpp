@@ -181,8 +181,11 @@ protected:
         mainBundle =
             releaseBundle(folder.path(), releaseFeed(folder.path()), base64Encode(test_support::kEd25519PublicKey));
         AppCoreTest::SetUp();
+        beforeLaunch();
         launch();
     }
+    virtual void beforeLaunch() {}
+    UserDefaultsBackend userDefaults() { return UserDefaultsBackend(host.preferences->domain(appDomain())); }
 
     // The badges of the program's tile and the update alerts, in the order the Dock and the alerts
     // received them.
@@ -223,6 +226,26 @@ TEST_F(ReleaseUpdatesCompositionTest, ChecksTurnedOnAfterTheStartBadgeTheProgram
     std::vector<std::string> twice = once;
     twice.insert(twice.end(), once.begin(), once.end());
     EXPECT_EQ(badgesAndAlerts(), twice) << "the next scheduled check";
+    const std::optional<PlistValue> kept = userDefaults().object(kAutomaticUpdateChecksKey);
+    EXPECT_EQ(kept ? kept->asBool() : std::nullopt, std::optional(true)) << "the user's choice is not kept";
+}
+
+// A later start of a release build whose user turned automatic checks on before: they are on from
+// the start, and the first scheduled check runs at once.
+class ReleaseUpdatesLaterStartTest : public ReleaseUpdatesCompositionTest {
+protected:
+    void beforeLaunch() override { userDefaults().set(kAutomaticUpdateChecksKey, PlistValue(true)); }
+};
+
+TEST_F(ReleaseUpdatesLaterStartTest, AutomaticChecksTurnedOnInAnEarlierRunAreOnAndCheckAtTheStart) {
+    settings::ZelmarVekUpdater& updater = *components().updater;
+    executor.runUntilIdle();
+    EXPECT_TRUE(updater.automaticallyChecksForUpdates()) << "the switch would show them off";
+    EXPECT_FALSE(badgesAndAlerts().empty()) << "no check at the start";
+    updater.setAutomaticallyChecksForUpdates(false);
+    executor.runUntilIdle();
+    const std::optional<PlistValue> kept = userDefaults().object(kAutomaticUpdateChecksKey);
+    EXPECT_EQ(kept ? kept->asBool() : std::nullopt, std::optional(false));
 }
 
 } // namespace

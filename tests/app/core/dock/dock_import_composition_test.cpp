@@ -42,11 +42,13 @@ TEST_F(DockImportCompositionTest, ACopyOfTheMacOSDockHoldsTheDocksApplicationsAn
         components().zelmarModel->makeNewPalette("Dock", display.id(), PalettePreset::dockCopyFromMacOS());
     const std::optional<PaletteConfiguration> stored = controller().store().palette(created.id);
     ASSERT_TRUE(stored);
+    // The Dock names the system's own paths; the copy holds them where this host has them.
+    const auto here = [this](std::string_view macPath) { return host.systemInfo->systemPath(macPath).string(); };
     EXPECT_EQ(pathsOrKinds(stored->items),
-              (std::vector<std::string>{"/System/Library/CoreServices/Finder.app", "/Applications/Browser.app",
-                                        "/Applications/Mail.app", "/Applications/Notes.app", "/Applications/Music.app",
-                                        "/Applications/Photos.app", "divider", "/Users/alex/Downloads", "smallSpacer",
-                                        "trash"}));
+              (std::vector<std::string>{
+                  here("/System/Library/CoreServices/Finder.app"), here("/Applications/Browser.app"),
+                  here("/Applications/Mail.app"), here("/Applications/Notes.app"), here("/Applications/Music.app"),
+                  here("/Applications/Photos.app"), "divider", here("/Users/alex/Downloads"), "smallSpacer", "trash"}));
     EXPECT_EQ(stored->items[7].kind, PaletteItemKind::folder);
     EXPECT_EQ(stored->edge, PaletteEdge::left);
     EXPECT_EQ(stored->appearance.iconSize, PaletteAppearance::dockPreset(40).iconSize);
