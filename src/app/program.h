@@ -118,6 +118,9 @@ private:
     // Adds `line` to the ready file.
     void reportReached(std::string line);
     void reportFramesPainted();
+    // Adds "minimized N" whenever the number of windows minimized into palettes changes.
+    void reportMinimizedWindows();
+    std::size_t minimizedWindowCellCount() const;
 
     MainExecutor& mainExecutor_;
     Clock& clock_;
@@ -142,6 +145,8 @@ private:
     // The lines of the ready file, in the order they were reached.
     std::vector<std::string> reached_;
     ObservationHandle terminatingTracking_;
+    ObservationHandle minimizedWindowsTracking_;
+    std::size_t reportedMinimizedWindows_ = 0;
     Connection settledConnection_;
     Connection startupConnection_;
     // Start-up's pages given back, kStartupPagesKeptFor after the displays settled.
