@@ -146,6 +146,7 @@ Program::~Program() {
     deferredCodePageRelease_.cancel();
     desktopCodePageRelease_.cancel();
     terminatingTracking_ = {};
+    minimizedWindowsTracking_ = {};
     paletteWatcher_.reset();
     desktopConnection_.disconnect();
     desktop_.reset();
