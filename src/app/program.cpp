@@ -4,6 +4,8 @@
 #include "app/core/palette_views.h"
 #include "app/core/shell/crash_report_setup.h"
 
+#include "central/zelmar_model.h"
+#include "model/palettes/cells/palette_presentation_item.h"
 #include "palette/root_view/palette_root_view.h"
 #include "palette/window/views/palette_hosting_widget.h"
 #include "platform/linux/linux_file_system.h"
@@ -31,6 +33,7 @@
 #include <iterator>
 #include <string_view>
 #include <utility>
+#include <variant>
 
 namespace zelmar::app {
 
@@ -144,6 +147,7 @@ Program::~Program() {
     deferredCodePageRelease_.cancel();
     desktopCodePageRelease_.cancel();
     terminatingTracking_ = {};
+    minimizedWindowsTracking_ = {};
     paletteWatcher_.reset();
     desktopConnection_.disconnect();
     desktop_.reset();
@@ -397,6 +401,7 @@ void Program::reportStartProgress() {
         // After the events the settled displays queued, their paints among them.
         QTimer::singleShot(0, &quitAction_, [this] { reportReached("settled"); });
     });
+    reportMinimizedWindows();
     paletteWatcher_ = std::make_unique<ExposeWatcher>([this] {
         if (paletteOnScreen_ || !isAPaletteWindowOnScreen()) {
             return;
@@ -425,6 +430,35 @@ void Program::reportFramesPainted() {
     }
     lines.push_back("frames " + std::to_string(palettesPaintCount()));
     reportReached(std::move(lines));
+}
+
+void Program::reportMinimizedWindows() {
+    std::size_t count = 0;
+    minimizedWindowsTracking_ =
+        withObservationTracking([&] { count = minimizedWindowCellCount(); },
+                                [this] {
+                                    // Once the change is done: several cells change in one turn.
+                                    QTimer::singleShot(0, &quitAction_, [this] { reportMinimizedWindows(); });
+                                });
+    if (count != reportedMinimizedWindows_) {
+        reportedMinimizedWindows_ = count;
+        reportReached("minimized " + std::to_string(count));
+    }
+}
+
+std::size_t Program::minimizedWindowCellCount() const {
+    const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
+    if (!controller || !controller->components().zelmarModel) {
+        return 0;
+    }
+    std::size_t count = 0;
+    for (const auto& model : controller->components().zelmarModel->paletteModels()) {
+        for (const PalettePresentationItem& cell : model->displayedPresentationItems()) {
+            const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value());
+            count += window != nullptr && window->descriptor.isMinimized;
+        }
+    }
+    return count;
 }
 
 template <typename Visit> void Program::forEachPaletteWindowWidget(Visit visit) const {

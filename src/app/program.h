@@ -122,6 +122,9 @@ private:
     void reportReached(std::string line);
     void reportReached(std::vector<std::string> lines);
     void reportFramesPainted();
+    // Adds "minimized N" whenever the number of windows minimized into palettes changes.
+    void reportMinimizedWindows();
+    std::size_t minimizedWindowCellCount() const;
 
     MainExecutor& mainExecutor_;
     Clock& clock_;
@@ -148,6 +151,8 @@ private:
     // Watches the event loop's turns when a benchmark asks for them.
     std::unique_ptr<TurnMonitor> turnMonitor_;
     ObservationHandle terminatingTracking_;
+    ObservationHandle minimizedWindowsTracking_;
+    std::size_t reportedMinimizedWindows_ = 0;
     Connection settledConnection_;
     Connection startupConnection_;
     // Start-up's pages given back, kStartupPagesKeptFor after the displays settled.

@@ -4,6 +4,7 @@
 // dbus-daemon behind) on the first connection; the program must start no process that is not one
 // of its own programs. Skipped without an X server; ctest runs it under xvfb-run.
 
+#include "support/app/program_process.h"
 #include "support/file_text.h"
 #include "support/temporary_folder.h"
 
@@ -199,29 +200,9 @@ private:
 
 // Waits for `file` to hold `line`, or for `program` to end first.
 bool waitForLine(const std::filesystem::path& file, const std::string& line, const TracedProgram& program) {
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ::inotify_add_watch(watch, file.parent_path().c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE);
-    const auto holds = [&] {
-        std::ifstream stream(file);
-        for (std::string read; std::getline(stream, read);) {
-            if (read == line) {
-                return true;
-            }
-        }
-        return false;
-    };
-    bool found = holds();
-    while (!found && program.pid() != 0 && ::kill(program.pid(), 0) == 0) {
-        pollfd events{watch, POLLIN, 0};
-        if (::poll(&events, 1, 60'000) <= 0) {
-            break;
-        }
-        std::array<char, 4096> buffer{};
-        [[maybe_unused]] auto drained = ::read(watch, buffer.data(), buffer.size());
-        found = holds();
-    }
-    ::close(watch);
-    return found;
+    return test_support::waitForChange(
+        file.parent_path(), [&] { return test_support::fileHoldsLine(file, line); }, -1,
+        [&] { return program.pid() == 0 || ::kill(program.pid(), 0) != 0; });
 }
 
 TEST(ProgramChildrenXvfbTest, WithoutASessionBusTheProgramStartsNoProcessButItsOwn) {

@@ -2,6 +2,7 @@
 // cleanly. ZelmarVek is started for real (offscreen), told to stop with a signal, and must exit
 // with status 0; under the sanitizer build that also means nothing leaked.
 
+#include "support/app/program_process.h"
 #include "support/file_text.h"
 #include "support/temporary_folder.h"
 
@@ -28,86 +29,19 @@
 #include <tuple>
 #include <unistd.h>
 
-extern char** environ;
-
 namespace zelmar::app {
 namespace {
 
+using test_support::Child;
+using test_support::exitedWithSuccess;
 using test_support::fileText;
+using test_support::kBundle;
+using test_support::kWaitMilliseconds;
+using test_support::spawn;
 using test_support::TemporaryFolder;
-
-const std::filesystem::path kBundle = ZELMAR_BUNDLE_DIR;
+using test_support::waitForExit;
+using test_support::ZelmarVek;
 const std::filesystem::path kService = kBundle / "Contents/XPCServices/ZelmarDockTileService.xpc";
-
-constexpr int kWaitMilliseconds = 60'000;
-
-// A started program: its pid and a descriptor that becomes readable when it exits.
-struct Child {
-    pid_t pid = -1;
-    int exitDescriptor = -1;
-};
-
-Child spawn(const std::filesystem::path& program, const std::vector<std::string>& extraEnvironment,
-            const std::filesystem::path& errorLog) {
-    std::vector<std::string> environment(extraEnvironment);
-    // The programs run as the user runs them, not as a test host.
-    const std::string testHostMarker = std::string(platform::kTestHostEnvironmentVariable) + "=";
-    for (char** entry = environ; *entry != nullptr; ++entry) {
-        if (!std::string_view(*entry).starts_with(testHostMarker)) {
-            environment.emplace_back(*entry);
-        }
-    }
-    std::vector<char*> envp;
-    for (std::string& entry : environment) {
-        envp.push_back(entry.data());
-    }
-    envp.push_back(nullptr);
-    std::string path = program.string();
-    std::array<char*, 2> argv = {path.data(), nullptr};
-
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errorLog.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    Child child;
-    const int status = ::posix_spawn(&child.pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
-    posix_spawn_file_actions_destroy(&actions);
-    EXPECT_EQ(status, 0) << "could not start " << path;
-    if (status == 0) {
-        child.exitDescriptor = static_cast<int>(::syscall(SYS_pidfd_open, child.pid, 0));
-    }
-    return child;
-}
-
-// Waits, at most kWaitMilliseconds, for the child to exit; answers its wait status, or -1.
-int waitForExit(Child& child) {
-    pollfd exited{child.exitDescriptor, POLLIN, 0};
-    if (::poll(&exited, 1, kWaitMilliseconds) != 1) {
-        ::kill(child.pid, SIGKILL);
-    }
-    int status = -1;
-    ::waitpid(child.pid, &status, 0);
-    ::close(child.exitDescriptor);
-    return status;
-}
-
-// Waits for `file` to appear in its folder, or for the child to exit first.
-bool waitForFile(const std::filesystem::path& file, const Child& child) {
-    const int watch = ::inotify_init1(IN_CLOEXEC);
-    ::inotify_add_watch(watch, file.parent_path().c_str(), IN_MOVED_TO | IN_CREATE | IN_CLOSE_WRITE);
-    bool found = std::filesystem::exists(file);
-    while (!found) {
-        std::array<pollfd, 2> events{pollfd{watch, POLLIN, 0}, pollfd{child.exitDescriptor, POLLIN, 0}};
-        if (::poll(events.data(), events.size(), kWaitMilliseconds) <= 0 || (events[1].revents & POLLIN) != 0) {
-            break;
-        }
-        std::array<char, 4096> buffer{};
-        [[maybe_unused]] auto drained = ::read(watch, buffer.data(), buffer.size());
-        found = std::filesystem::exists(file);
-    }
-    ::close(watch);
-    return found;
-}
 
 TEST(ProgramShells, TheBundleTreeHoldsAllThreePrograms) {
     for (const std::filesystem::path& program :
@@ -140,31 +74,6 @@ TEST(ProgramShells, TheDockTileProgramsStartedWithoutTheirClientRefuseAndSayWhy)
         const std::string text((std::istreambuf_iterator<char>(log)), std::istreambuf_iterator<char>());
         EXPECT_NE(text.find(c.reason), std::string::npos) << c.name << ": " << text;
     }
-}
-
-// One ZelmarVek started offscreen with its folders in `folder`: the settings in `config`, the cache
-// in `cache`, its ready file and standard error named after `name`.
-struct ZelmarVek {
-    Child child;
-    std::filesystem::path ready;
-    std::filesystem::path errorLog;
-
-    static ZelmarVek start(const TemporaryFolder& folder, const std::string& name, const std::string& config = "config",
-                           const std::string& cache = "cache") {
-        ZelmarVek program{{}, folder / (name + ".ready"), folder / (name + ".stderr.txt")};
-        program.child =
-            spawn(kBundle / "Contents/MacOS/ZelmarVek",
-                  {"QT_QPA_PLATFORM=offscreen", "ZELMAR_READY_FILE=" + program.ready.string(),
-                   "XDG_CONFIG_HOME=" + (folder / config).string(), "XDG_CACHE_HOME=" + (folder / cache).string()},
-                  program.errorLog);
-        return program;
-    }
-    bool waitUntilReady() const { return waitForFile(ready, child); }
-    std::string log() const { return fileText(errorLog); }
-};
-
-bool exitedWithSuccess(int status) {
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
 // What /proc says of a process's handling of one signal.

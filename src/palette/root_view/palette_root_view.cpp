@@ -84,6 +84,7 @@ PaletteRootView::PaletteRootView(PaletteRootViewServices services, PaletteRootVi
             return strip_->defersMoveWindowRestoration(stripPoint(local));
         };
         inputs_.presentation->cancelItemPress = [this] { strip_->cancelPendingPress(); };
+        inputs_.presentation->layoutContentNow = [this] { reportLayoutNow(); };
     }
     ui::notifyDrawnElementsChanged(*this);
 }
@@ -92,7 +93,17 @@ PaletteRootView::~PaletteRootView() {
     if (inputs_.presentation) {
         inputs_.presentation->itemViewDefersMoveWindowRestoration = nullptr;
         inputs_.presentation->cancelItemPress = nullptr;
+        inputs_.presentation->layoutContentNow = nullptr;
     }
+}
+
+void PaletteRootView::reportLayoutNow() {
+    refreshNow();
+    // Reported as a drawn frame is, but not drawn: the next paint still compares with what the
+    // window shows.
+    PreparedFrame* const drawn = painted_;
+    finishFrame(prepareFrame());
+    painted_ = drawn;
 }
 
 ui::EnvironmentValues PaletteRootView::environmentValues() const {
@@ -217,7 +228,10 @@ void PaletteRootView::updateTargetWindowGeometry() {
     const PaletteItemStripView::ObservedState& state = strip_->state();
     const std::optional<ItemTransitionPresentation>& transition = inputs_.model->itemTransitions().presentation();
     if (!state.configuration.showsMinimizedWindows || (transition && transition->hasStarted)) {
-        targetWindowGeometry_.reset();
+        if (targetWindowGeometry_) {
+            targetWindowGeometry_.reset();
+            reportTargetGeometry();
+        }
         return;
     }
     // The palette at its target values, magnified where the pointer is now when it will be.
@@ -241,7 +255,24 @@ void PaletteRootView::updateTargetWindowGeometry() {
         artwork.emplace(items_[i].id, frames[i]);
     }
     geometry.artworkFrames = visibleItemFrames(artwork, identities, target);
-    targetWindowGeometry_ = std::move(geometry);
+    if (targetWindowGeometry_ != geometry) {
+        targetWindowGeometry_ = std::move(geometry);
+        reportTargetGeometry();
+    }
+}
+
+void PaletteRootView::reportTargetGeometry() {
+    // In a turn of its own, outside the refresh that found it, and whether or not a paint follows:
+    // a palette hidden at its edge paints nothing, yet windows minimized into it fly to its cells.
+    if (!services_.items.mainExecutor || std::exchange(targetGeometryReportPosted_, true)) {
+        return;
+    }
+    services_.items.mainExecutor->post([view = QPointer<PaletteRootView>(this)] {
+        if (view) {
+            view->targetGeometryReportPosted_ = false;
+            view->reportLayoutNow();
+        }
+    });
 }
 
 void PaletteRootView::presentAlert(PaletteAlerts::Presentation presentation) {

@@ -103,6 +103,8 @@ public:
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }
     // Where a displayed cell was drawn last, on screen (AppKit space); none before a frame on screen.
     std::optional<Rect> cellFrameInScreen(const PalettePresentationItemID& id) const;
+    // Reports the geometry of the frame it would draw now to the window, without drawing it.
+    void reportLayoutNow();
 
     std::vector<ui::DrawnAccessibleElement> accessibleElements() const override;
     // Badges take no actions.
@@ -155,6 +157,7 @@ private:
     void announceBadgeChanges();
     Rect envelopeFrame() const;
     void updateTargetWindowGeometry();
+    void reportTargetGeometry();
     PaletteRenderedLayoutContext layoutContext() const;
     // Lays out `frame` from the presented values; `sampled` holds them when they were sampled.
     const PaletteAnimationValues& drawnFrame(Frame& frame, std::optional<PaletteAnimationValues>& sampled);
@@ -195,6 +198,7 @@ private:
     bool magnificationAllowed_ = false;
     std::optional<ui::Animation> magnificationAnimation_;
     bool hadGap_ = false;
+    bool targetGeometryReportPosted_ = false;
     std::optional<std::uint64_t> animatedRevision_;
     // Advances with every refresh and every change of the presented values: what a frame lays out
     // and reports from, besides the pointer and the magnification progress.

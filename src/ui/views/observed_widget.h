@@ -92,6 +92,9 @@ protected:
 
     // Asks for refresh and a repaint as a change of an observed value does, under `transaction`.
     void invalidate(const Transaction& transaction = Transaction::current());
+    // Runs the refreshes that are due now, not in their posted event: for a widget that hands on
+    // what it would draw without waiting for a paint (a hidden window never paints).
+    void refreshNow() { runPendingRefreshes(); }
     // The next repaint covers the whole widget.
     void repaintWhole();
     // What differs between the last paint and the one about to run, in widget coordinates; run

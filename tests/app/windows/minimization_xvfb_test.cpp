@@ -20,6 +20,22 @@ namespace {
 
 class MinimizationXvfbTest : public SimulatedWindowsProgramXvfbTest {
 protected:
+    // The palette lists and animates minimized windows, with both permissions, and gestures are
+    // intercepted.
+    void showMinimizedWindows(PaletteVisibility visibility) {
+        ASSERT_NO_FATAL_FAILURE(showPalette());
+        world().permissions().setGranted(platform::sim::Permission::accessibility, true);
+        world().permissions().setGranted(platform::sim::Permission::screenRecording, true);
+        PaletteConfiguration palette = window->model()->configuration();
+        palette.showsMinimizedWindows = true;
+        palette.animatesMinimizedWindows = true;
+        palette.minimizedWindowAnimation = MinimizedWindowAnimation::genie;
+        palette.visibility = visibility;
+        components().store->updatePalette(palette);
+        ASSERT_TRUE(runUntil([&] { return engine().interceptsEvents(); })) << "minimize gestures are not intercepted";
+        settle();
+    }
+
     ZelmarVekMinimizedWindows& engine() {
         return program->delegate()->controller()->minimizationCoordinator()->service();
     }
@@ -58,18 +74,9 @@ protected:
 };
 
 TEST_F(MinimizationXvfbTest, TheMinimizeButtonFliesTheWindowIntoItsCellAndTheCellBringsItBack) {
-    ASSERT_NO_FATAL_FAILURE(showPalette());
-    world().permissions().setGranted(platform::sim::Permission::accessibility, true);
-    world().permissions().setGranted(platform::sim::Permission::screenRecording, true);
-    PaletteConfiguration palette = window->model()->configuration();
-    palette.showsMinimizedWindows = true;
-    palette.animatesMinimizedWindows = true;
-    palette.minimizedWindowAnimation = MinimizedWindowAnimation::genie;
-    components().store->updatePalette(palette);
+    ASSERT_NO_FATAL_FAILURE(showMinimizedWindows(PaletteVisibility::show));
     const std::optional<platform::sim::SimWindow> shown = frontWindow();
     ASSERT_TRUE(shown) << "no simulated application window at start";
-    ASSERT_TRUE(runUntil([&] { return engine().interceptsEvents(); })) << "minimize gestures are not intercepted";
-    settle();
 
     const Rect button = platform::sim::windowButtonFrame(shown->frame, platform::sim::WindowButton::minimize);
     clickAt(Point(button.midX(), button.midY()));
@@ -110,6 +117,30 @@ TEST_F(MinimizationXvfbTest, TheMinimizeButtonFliesTheWindowIntoItsCellAndTheCel
     EXPECT_EQ(world().windows().window(shown->number)->frame, shown->frame);
     EXPECT_TRUE(runUntil([&] { return !cellOf(shown->number); })) << "the cell stays";
     test_support::grabSettledScreen("minimization_restored.png");
+}
+
+// An auto-hidden palette takes the window at once: the image flies towards the screen's edge, where
+// the hidden palette's cell is, and the palette stays hidden.
+TEST_F(MinimizationXvfbTest, AWindowFliesIntoAnAutoHiddenPaletteAtOnce) {
+    ASSERT_NO_FATAL_FAILURE(showMinimizedWindows(PaletteVisibility::autoHide));
+    const std::optional<platform::sim::SimWindow> shown = frontWindow();
+    ASSERT_TRUE(shown) << "no simulated application window at start";
+    const Rect button = platform::sim::windowButtonFrame(shown->frame, platform::sim::WindowButton::minimize);
+    pointer->moveTo(static_cast<int>(button.midX()), static_cast<int>(button.midY()));
+    ASSERT_TRUE(runUntil([&] { return window->isConcealed() && !window->autoHideTransition(); }))
+        << "the palette does not hide";
+
+    const Instant clicked = clock.now();
+    clickAt(Point(button.midX(), button.midY()));
+    ASSERT_TRUE(runUntil([&] { return engine().flightCount() == 1 || isMinimized(shown->number); }, 5ms));
+    EXPECT_EQ(engine().flightCount(), 1U) << "no flight into the hidden palette";
+    EXPECT_LT(clock.now() - clicked, std::chrono::milliseconds(500)) << "the flight waited for the palette";
+    test_support::grabSettledScreen("minimization_into_hidden_palette.png");
+
+    ASSERT_TRUE(runUntil([&] { return isMinimized(shown->number) && engine().flightCount() == 0; }))
+        << "the window did not end minimized";
+    EXPECT_TRUE(cellOf(shown->number)) << "the hidden palette lists the window";
+    EXPECT_TRUE(window->isConcealed()) << "the palette stays hidden";
 }
 
 } // namespace

@@ -47,6 +47,7 @@ protected:
         palette.showsMinimizedWindows = true;
         palette.animatesMinimizedWindows = true;
         palette.minimizedWindowAnimation = animation;
+        palette.visibility = visibility;
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
     }
@@ -114,13 +115,18 @@ protected:
     bool minimized(platform::WindowNumber number) { return world->windows().window(number)->minimized; }
 
     // Whether the palette's model exists (once its display's record is confirmed) and its window
-    // shows.
+    // shows, or, auto-hidden, is placed at its edge.
     bool paletteIsShown() {
         if (components().zelmarModel->paletteModels().empty() || !components().coordinator) {
             return false;
         }
         const auto& windows = components().coordinator->controllers();
-        return !windows.empty() && windows.begin()->second->panel().window().isVisible();
+        if (windows.empty()) {
+            return false;
+        }
+        const PaletteWindowController& window = *windows.begin()->second;
+        return window.panel().window().isVisible() ||
+               (visibility == PaletteVisibility::autoHide && window.currentSolution());
     }
 
     // Launches, with the program's windows in a Qt window stack when `withWindows`, and returns the
@@ -159,6 +165,7 @@ protected:
     std::unique_ptr<platform::qt::QtWindowStack> stack;
     // The palette's own animation style; none: the program's.
     std::optional<MinimizedWindowAnimation> animation;
+    PaletteVisibility visibility = PaletteVisibility::show;
 };
 
 } // namespace zelmar::app

@@ -1,5 +1,6 @@
 #include "items/customization/templates/palette_template_archive_format.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/base64.h"
 #include "foundation/coding/keyed_decoder.h"
 #include "foundation/coding/keyed_encoder.h"
@@ -92,17 +93,6 @@ struct Header {
     static Header decode(KeyedDecoder& decoder) { return {decoder.decode<std::int64_t>("version")}; }
 };
 
-struct Manifest {
-    std::int64_t version = 0;
-    std::vector<PaletteTemplate> templates;
-    std::vector<AssetRecord> iconAssets;
-
-    static Manifest decode(KeyedDecoder& decoder) {
-        return {decoder.decode<std::int64_t>("version"), decoder.decode<std::vector<PaletteTemplate>>("templates"),
-                decoder.decode<std::vector<AssetRecord>>("iconAssets")};
-    }
-};
-
 // Runs a coding step, turning the coders' exceptions into errors.
 template <typename Step> auto coding(Step step) -> Expected<decltype(step()), Error> {
     try {
@@ -150,36 +140,50 @@ std::string textOr(const PlistDictionary& object, std::string_view key) {
     return value != nullptr && value->isString() ? *value->asString() : "unknown";
 }
 
-// Calls `visit` with every Shortcut and volume object of every template item, in order.
-Expected<void, Error> rewriteCachedArtwork(PlistDictionary& tree, const ArtworkVisit& visit) {
-    PlistValue* templates = tree.find("templates");
-    if (templates == nullptr || !templates->isArray()) {
+// Calls `visit` with every Shortcut and volume object of the template's items, in order.
+Expected<void, Error> rewriteTemplateArtwork(PlistValue& templateValue, const ArtworkVisit& visit) {
+    PlistDictionary* paletteTemplate = templateValue.asDictionary();
+    PlistValue* settings = paletteTemplate != nullptr ? paletteTemplate->find("settings") : nullptr;
+    PlistValue* items = settings != nullptr && settings->isDictionary() ? settings->find("items") : nullptr;
+    if (paletteTemplate == nullptr || paletteTemplate->empty() || items == nullptr || !items->isArray()) {
         return unexpected(invalidArchive());
     }
-    for (PlistValue& templateValue : *templates->asArray()) {
-        PlistDictionary* paletteTemplate = templateValue.asDictionary();
-        PlistValue* settings = paletteTemplate != nullptr ? paletteTemplate->find("settings") : nullptr;
-        PlistValue* items = settings != nullptr && settings->isDictionary() ? settings->find("items") : nullptr;
-        if (paletteTemplate == nullptr || paletteTemplate->empty() || items == nullptr || !items->isArray()) {
+    for (PlistValue& itemValue : *items->asArray()) {
+        PlistDictionary* item = itemValue.asDictionary();
+        if (item == nullptr) {
             return unexpected(invalidArchive());
         }
-        for (PlistValue& itemValue : *items->asArray()) {
-            PlistDictionary* item = itemValue.asDictionary();
-            if (item == nullptr) {
-                return unexpected(invalidArchive());
+        for (const std::string key : {"volume", "shortcut"}) {
+            PlistValue* object = item->find(key);
+            if (object == nullptr || !object->isDictionary()) {
+                continue;
             }
-            for (const std::string key : {"volume", "shortcut"}) {
-                PlistValue* object = item->find(key);
-                if (object == nullptr || !object->isDictionary()) {
-                    continue;
-                }
-                const std::string description = "template " + textOr(*paletteTemplate, "name") + " (" +
-                                                textOr(*paletteTemplate, "id") + "), " + key + " item " +
-                                                textOr(*item, "id");
-                if (auto visited = visit(description, *object->asDictionary()); !visited) {
-                    return visited;
-                }
+            const std::string description = "template " + textOr(*paletteTemplate, "name") + " (" +
+                                            textOr(*paletteTemplate, "id") + "), " + key + " item " +
+                                            textOr(*item, "id");
+            if (auto visited = visit(description, *object->asDictionary()); !visited) {
+                return visited;
             }
+        }
+    }
+    return {};
+}
+
+// The manifest's list of templates; none when it has none.
+PlistArray* templatesOf(PlistDictionary& tree) {
+    PlistValue* templates = tree.find("templates");
+    return templates != nullptr ? templates->asArray() : nullptr;
+}
+
+// The same for every template of the manifest.
+Expected<void, Error> rewriteCachedArtwork(PlistDictionary& tree, const ArtworkVisit& visit) {
+    PlistArray* templates = templatesOf(tree);
+    if (templates == nullptr) {
+        return unexpected(invalidArchive());
+    }
+    for (PlistValue& templateValue : *templates) {
+        if (auto visited = rewriteTemplateArtwork(templateValue, visit); !visited) {
+            return visited;
         }
     }
     return {};
@@ -455,76 +459,179 @@ Expected<std::map<Uuid, AssetRecord>, Error> readRecords(const PlistValue& value
 
 } // namespace
 
-Expected<PaletteTemplateArchive, Error> decode(std::span<const std::uint8_t> data, const platform::ImageCodec& codec) {
-    auto entries = readEntries(data);
-    if (!entries) {
-        return unexpected(entries.error());
-    }
-    Reader reader{codec, std::move(*entries), {}, {}};
-    const Bytes* manifest = reader.entry(std::string(kManifestEntryName));
-    if (manifest == nullptr) {
-        return unexpected(invalidArchive());
-    }
-    auto tree = parseJson(std::string_view(reinterpret_cast<const char*>(manifest->data()), manifest->size()));
-    if (!tree) {
-        return unexpected(tree.error());
-    }
-    auto header = coding([&] { return decodePlist<Header>(*tree); });
-    if (!header) {
-        return unexpected(header.error());
-    }
-    if (header->version != kFormatVersion) {
-        return unexpected(PaletteTemplateDocumentError::unsupportedVersion(header->version).toError());
-    }
-    const PlistValue* assets = tree->isDictionary() ? tree->find("iconAssets") : nullptr;
-    if (assets == nullptr) {
-        return unexpected(invalidArchive());
-    }
+struct ArchiveDecoding::State {
+    enum class Phase { container, manifest, templates, assets, done };
+
+    State(std::span<const std::uint8_t> bytes, const platform::ImageCodec& imageCodec)
+        : data(bytes), codec(imageCodec) {}
+
+    std::span<const std::uint8_t> data;
+    const platform::ImageCodec& codec;
+    Phase phase = Phase::container;
+    std::optional<Reader> reader;
+    PlistValue tree;
     std::vector<Uuid> order;
-    auto records = readRecords(*assets, order);
-    if (!records) {
-        return unexpected(records.error());
+    std::vector<PaletteTemplate> templates;
+    std::size_t nextTemplate = 0;
+    std::optional<Expected<PaletteTemplateArchive, Error>> result;
+
+    Expected<void, Error> readContainer() {
+        auto entries = readEntries(data);
+        if (!entries) {
+            return unexpected(entries.error());
+        }
+        reader.emplace(Reader{codec, std::move(*entries), {}, {}});
+        return {};
     }
-    reader.records = std::move(*records);
-    auto rewritten =
-        rewriteCachedArtwork(*tree->asDictionary(), [&](const std::string& description, PlistDictionary& object) {
-            return reader.importArtwork(description, object);
-        });
-    if (!rewritten) {
-        return unexpected(rewritten.error());
+
+    Expected<void, Error> readManifest() {
+        const Bytes* manifest = reader->entry(std::string(kManifestEntryName));
+        if (manifest == nullptr) {
+            return unexpected(invalidArchive());
+        }
+        auto parsed = parseJson(std::string_view(reinterpret_cast<const char*>(manifest->data()), manifest->size()));
+        if (!parsed) {
+            return unexpected(parsed.error());
+        }
+        tree = std::move(*parsed);
+        auto header = coding([&] { return decodePlist<Header>(tree); });
+        if (!header) {
+            return unexpected(header.error());
+        }
+        if (header->version != kFormatVersion) {
+            return unexpected(PaletteTemplateDocumentError::unsupportedVersion(header->version).toError());
+        }
+        const PlistValue* assets = tree.isDictionary() ? tree.find("iconAssets") : nullptr;
+        PlistArray* list = tree.isDictionary() ? templatesOf(*tree.asDictionary()) : nullptr;
+        if (assets == nullptr || list == nullptr) {
+            return unexpected(invalidArchive());
+        }
+        auto records = readRecords(*assets, order);
+        if (!records) {
+            return unexpected(records.error());
+        }
+        reader->records = std::move(*records);
+        templates.reserve(list->size());
+        return {};
     }
-    auto decoded = coding([&] { return decodePlist<Manifest>(*tree); });
-    if (!decoded) {
-        return unexpected(decoded.error());
+
+    // The next templates, each with its cached artwork taken back from its entries.
+    Expected<void, Error> readTemplates() {
+        static const CodingPath kTemplatesPath{CodingKey("templates")};
+        PlistArray& list = *templatesOf(*tree.asDictionary());
+        const std::size_t end = std::min(list.size(), nextTemplate + kTemplatesPerStep);
+        for (; nextTemplate < end; ++nextTemplate) {
+            PlistValue& value = list[nextTemplate];
+            auto rewritten =
+                rewriteTemplateArtwork(value, [&](const std::string& description, PlistDictionary& object) {
+                    return reader->importArtwork(description, object);
+                });
+            if (!rewritten) {
+                return rewritten;
+            }
+            auto decoded = coding(
+                [&] { return decodeValue<PaletteTemplate>(value, CodingLocation(kTemplatesPath, nextTemplate)); });
+            if (!decoded) {
+                return unexpected(decoded.error());
+            }
+            templates.push_back(std::move(*decoded));
+        }
+        return {};
     }
-    std::set<Uuid> templateIDs;
-    for (const auto& paletteTemplate : decoded->templates) {
-        for (const auto& reference : paletteTemplate.customIconAssetReferences()) {
-            templateIDs.insert(reference.id);
+
+    Expected<PaletteTemplateArchive, Error> readAssets() {
+        std::set<Uuid> templateIDs;
+        for (const auto& paletteTemplate : templates) {
+            for (const auto& reference : paletteTemplate.customIconAssetReferences()) {
+                templateIDs.insert(reference.id);
+            }
+        }
+        std::set<Uuid> used = reader->artworkIDs;
+        used.insert(templateIDs.begin(), templateIDs.end());
+        // Every asset serves exactly one purpose.
+        if (used.size() != reader->artworkIDs.size() + templateIDs.size() ||
+            used != std::set<Uuid>(order.begin(), order.end())) {
+            return unexpected(invalidArchive());
+        }
+        std::vector<CustomIconArchiveAsset> iconAssets;
+        for (const Uuid& id : order) {
+            if (!templateIDs.contains(id)) {
+                continue;
+            }
+            auto asset = reader->asset(reader->records.at(id));
+            if (!asset) {
+                return unexpected(asset.error());
+            }
+            iconAssets.push_back(std::move(*asset));
+        }
+        if (auto valid = PaletteTemplateArchive::validate(templates, iconAssets, codec); !valid) {
+            return unexpected(valid.error());
+        }
+        return PaletteTemplateArchive{kFormatVersion, std::move(templates), std::move(iconAssets)};
+    }
+
+    void fail(Error error) {
+        result.emplace(unexpected(std::move(error)));
+        phase = Phase::done;
+    }
+
+    void step() {
+        switch (phase) {
+        case Phase::container:
+            if (auto read = readContainer(); !read) {
+                return fail(read.error());
+            }
+            phase = Phase::manifest;
+            return;
+        case Phase::manifest:
+            if (auto read = readManifest(); !read) {
+                return fail(read.error());
+            }
+            phase = Phase::templates;
+            return;
+        case Phase::templates:
+            if (auto read = readTemplates(); !read) {
+                return fail(read.error());
+            }
+            if (nextTemplate == templatesOf(*tree.asDictionary())->size()) {
+                phase = Phase::assets;
+            }
+            return;
+        case Phase::assets:
+            result.emplace(readAssets());
+            phase = Phase::done;
+            return;
+        case Phase::done:
+            return;
         }
     }
-    std::set<Uuid> used = reader.artworkIDs;
-    used.insert(templateIDs.begin(), templateIDs.end());
-    // Every asset serves exactly one purpose.
-    if (used.size() != reader.artworkIDs.size() + templateIDs.size() ||
-        used != std::set<Uuid>(order.begin(), order.end())) {
-        return unexpected(invalidArchive());
+};
+
+ArchiveDecoding::ArchiveDecoding(std::span<const std::uint8_t> data, const platform::ImageCodec& codec)
+    : state_(std::make_unique<State>(data, codec)) {}
+
+ArchiveDecoding::~ArchiveDecoding() = default;
+
+bool ArchiveDecoding::step() {
+    state_->step();
+    return state_->phase != State::Phase::done;
+}
+
+Expected<PaletteTemplateArchive, Error> ArchiveDecoding::takeResult() {
+    if (!state_->result) {
+        return unexpected(Error::cancelled());
     }
-    std::vector<CustomIconArchiveAsset> iconAssets;
-    for (const Uuid& id : order) {
-        if (!templateIDs.contains(id)) {
-            continue;
+    return std::move(*state_->result);
+}
+
+Expected<PaletteTemplateArchive, Error> decode(std::span<const std::uint8_t> data, const platform::ImageCodec& codec) {
+    ArchiveDecoding decoding(data, codec);
+    while (decoding.step()) {
+        if (currentTaskIsCancelled()) {
+            return unexpected(Error::cancelled());
         }
-        auto asset = reader.asset(reader.records.at(id));
-        if (!asset) {
-            return unexpected(asset.error());
-        }
-        iconAssets.push_back(std::move(*asset));
     }
-    if (auto valid = PaletteTemplateArchive::validate(decoded->templates, iconAssets, codec); !valid) {
-        return unexpected(valid.error());
-    }
-    return PaletteTemplateArchive{kFormatVersion, std::move(decoded->templates), std::move(iconAssets)};
+    return decoding.takeResult();
 }
 
 } // namespace zelmar::PaletteTemplateZIP

@@ -1,5 +1,6 @@
 #include "items/customization/templates/palette_template_document.h"
 
+#include "foundation/async/cancellation.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
 #include "items/customization/templates/palette_template_archive_format.h"
@@ -57,10 +58,38 @@ Expected<Bytes, Error> encodedData(const PaletteTemplateArchive& archive, const 
     return encoded;
 }
 
+namespace {
+
+void logDecodingFailure(const Error& error) {
+    Loggers::storage.error("Could not decode palette template archive: %{public}@", error);
+}
+
+// The security-scoped access of one load, given back however the load ends: also when the queue
+// it runs on drops its next step at the end of the run.
+class AccessClaim {
+public:
+    AccessClaim(const SecurityScopedResourceAccess& access, Url url)
+        : access_(access), url_(std::move(url)), granted_(access_.start(url_)) {}
+    ~AccessClaim() {
+        if (granted_) {
+            access_.stop(url_);
+        }
+    }
+    AccessClaim(const AccessClaim&) = delete;
+    AccessClaim& operator=(const AccessClaim&) = delete;
+
+private:
+    const SecurityScopedResourceAccess& access_;
+    Url url_;
+    bool granted_;
+};
+
+} // namespace
+
 Expected<PaletteTemplateArchive, Error> decode(std::span<const std::uint8_t> data, const platform::ImageCodec& codec) {
     auto decoded = PaletteTemplateZIP::decode(data, codec);
     if (!decoded) {
-        Loggers::storage.error("Could not decode palette template archive: %{public}@", decoded.error());
+        logDecodingFailure(decoded.error());
     }
     return decoded;
 }
@@ -71,7 +100,7 @@ struct Loader::Reader {
     std::shared_ptr<const platform::ImageCodec> codec;
     std::shared_ptr<Executor> context;
 
-    Expected<PaletteTemplateArchive, Error> readGranted(const Url& url) const;
+    Expected<Bytes, Error> readGranted(const Url& url) const;
 };
 
 Loader::Loader(SecurityScopedResourceAccess access, std::shared_ptr<const platform::FileSystem> fileSystem,
@@ -89,19 +118,37 @@ Task<Expected<PaletteTemplateArchive, Error>> Loader::loadWith(std::shared_ptr<c
         co_return unexpected(PaletteTemplateDocumentError::invalidFileType().toError());
     }
     co_await resumeOn(*reader->context);
-    const bool granted = reader->access.start(url);
-    auto loaded = reader->readGranted(url);
-    if (!loaded) {
+    const AccessClaim claim(reader->access, url);
+    auto data = reader->readGranted(url);
+    Expected<PaletteTemplateArchive, Error> loaded = unexpected(Error::cancelled());
+    if (!data) {
+        loaded = unexpected(std::move(data).error());
+    } else {
+        // A step a turn: the queue serves other work in between, and a load cancelled meanwhile
+        // (its window closed, the program quitting) stops at the next step; a queue that stops
+        // drops the rest.
+        PaletteTemplateZIP::ArchiveDecoding decoding(*data, *reader->codec);
+        bool cancelled = false;
+        while (!cancelled && decoding.step()) {
+            co_await resumeOn(*reader->context);
+            cancelled = currentTaskIsCancelled();
+        }
+        if (!cancelled) {
+            loaded = decoding.takeResult();
+        }
+    }
+    // Nobody waits for the templates of a cancelled load; that is no failure of the file.
+    if (!loaded && !isCancellation(loaded.error())) {
+        if (data) {
+            logDecodingFailure(loaded.error());
+        }
         Loggers::storage.error("Could not read palette templates at %{public}s: %{public}@", url.path(),
                                loaded.error());
-    }
-    if (granted) {
-        reader->access.stop(url);
     }
     co_return loaded;
 }
 
-Expected<PaletteTemplateArchive, Error> Loader::Reader::readGranted(const Url& url) const {
+Expected<Bytes, Error> Loader::Reader::readGranted(const Url& url) const {
     const std::string path = url.path();
     auto status = fileSystem->stat(path, platform::StatLinks::follow);
     if (!status) {
@@ -130,7 +177,7 @@ Expected<PaletteTemplateArchive, Error> Loader::Reader::readGranted(const Url& u
         }
         return unexpected(data.error());
     }
-    return decode(*data, *codec);
+    return data;
 }
 
 } // namespace PaletteTemplateFile

@@ -497,8 +497,15 @@ void PaletteWindowCoordinator::flushItemTransitionBatch() {
 }
 
 void PaletteWindowCoordinator::layoutWindowsNow() {
-    // The refresh moves every window synchronously, so their geometry is current when it returns.
+    // The refresh moves every window synchronously; their contents then report their cells, which
+    // a hidden palette, painting nothing, would otherwise never do.
     refreshLayout(true);
+    for (const auto& [instance, controller] : controllers_) {
+        const std::shared_ptr<PaletteWindowFramePresentation>& presentation = controller->panel().framePresentation();
+        if (presentation && presentation->layoutContentNow) {
+            presentation->layoutContentNow();
+        }
+    }
 }
 
 bool PaletteWindowCoordinator::restoreLayoutIsPending(const ZelmarVekMinimizedWindowID& window) const {

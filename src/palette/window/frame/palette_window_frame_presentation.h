@@ -124,6 +124,10 @@ public:
     // view's pending press when the window takes a plain click itself.
     std::function<bool(Point windowPoint)> itemViewDefersMoveWindowRestoration;
     std::function<void()> cancelItemPress;
+    // Reports at once the geometry the content would draw now, without drawing it (set by the
+    // content): a window that does not paint, a palette hidden at its edge, still tells where its
+    // cells are.
+    std::function<void()> layoutContentNow;
 
     std::function<void(const PalettePresentedWindowGeometry&)> onGeometryReported;
     std::function<void()> onGeometryChanged;

@@ -4,6 +4,8 @@
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
+#include "foundation/async/executors/main_thread.h"
+
 #include <algorithm>
 #include <chrono>
 
@@ -24,6 +26,7 @@ Duration seconds(double value) {
 WorldAccessibility::WorldAccessibility(World& world) : world_(world) {
     connections_ += world_.windows().windowsChanged().connect([this] { compare(); });
     connections_ += world_.apps().changed().connect([this] { compare(); });
+    publishedApplications_ = applicationsNow();
 }
 
 WorldAccessibility::~WorldAccessibility() = default;
@@ -319,17 +322,39 @@ WorldAccessibility::Observed WorldAccessibility::observe(Pid pid) const {
         }
         seen.windows.emplace(window.number, Seen{window.frame, window.title, window.minimized});
     }
-    const auto application = world_.apps().process(pid);
-    seen.hidden = world_.windows().isApplicationHidden(pid) || (application && application->isHidden);
-    const auto front = world_.apps().frontmost();
-    seen.frontmost = front && front->processIdentifier == pid;
+    const ApplicationsSeen applications = applicationsSeen();
+    seen.hidden = applications.hidden.contains(pid);
+    seen.frontmost = applications.frontmost == pid;
     return seen;
+}
+
+WorldAccessibility::ApplicationsSeen WorldAccessibility::applicationsNow() const {
+    ApplicationsSeen now;
+    if (const auto front = world_.apps().frontmost()) {
+        now.frontmost = front->processIdentifier;
+    }
+    for (const auto& application : world_.apps().running()) {
+        if (world_.windows().isApplicationHidden(application->processIdentifier) || application->isHidden) {
+            now.hidden.insert(application->processIdentifier);
+        }
+    }
+    return now;
+}
+
+WorldAccessibility::ApplicationsSeen WorldAccessibility::applicationsSeen() const {
+    if (onMainThread()) {
+        return applicationsNow();
+    }
+    const std::lock_guard lock(mutex_);
+    return publishedApplications_;
 }
 
 void WorldAccessibility::compare() {
     std::vector<Pid> pids;
+    ApplicationsSeen applications = applicationsNow();
     {
         const std::lock_guard lock(mutex_);
+        publishedApplications_ = std::move(applications);
         for (const auto& [pid, seen] : observed_) {
             pids.push_back(pid);
         }

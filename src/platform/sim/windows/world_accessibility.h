@@ -162,6 +162,14 @@ private:
         bool hidden = false;
         bool frontmost = false;
     };
+    // Which application is frontmost and which are hidden: main-thread state, which other threads
+    // (a tracking thread making an observer) read as the main thread last published it.
+    struct ApplicationsSeen {
+        Pid frontmost = 0;
+        std::set<Pid> hidden;
+    };
+    ApplicationsSeen applicationsNow() const;
+    ApplicationsSeen applicationsSeen() const;
     Observed observe(Pid pid) const;
     void compare();
 
@@ -182,6 +190,7 @@ private:
     std::vector<std::shared_ptr<SimAXObserver>> observers_;
     std::map<Pid, std::set<std::string, std::less<>>> unsupported_;
     std::map<Pid, Observed> observed_;
+    ApplicationsSeen publishedApplications_;
     ScopedConnections connections_;
 };
 

@@ -50,6 +50,34 @@ TEST_F(MinimizationFlightTest, AMinimizeButtonClickFliesTheWindowsImageIntoANewC
     }
 }
 
+// An auto-hidden palette takes the window as a shown one does: the image flies at once, with no
+// wait for a cell that a hidden palette would never lay out, to where the cell sits beyond the
+// screen's edge, and the palette stays hidden.
+TEST_F(MinimizationFlightTest, AWindowFliesIntoAnAutoHiddenPaletteBeyondTheScreensEdge) {
+    visibility = PaletteVisibility::autoHide;
+    const platform::WindowNumber window = launchIntercepting(true);
+    ZelmarVekMinimizedWindows& engine = coordinator().service();
+    PaletteWindowController& palette = *components().coordinator->controllers().begin()->second;
+    world->input().move(Point(900, 600));
+    runUntil([&] { return palette.isConcealed() && !palette.autoHideTransition(); });
+    ASSERT_TRUE(palette.isConcealed()) << "the palette did not hide";
+
+    const Instant clicked = clock.now();
+    world->input().click(minimizeButton(window));
+    runUntil([&] { return engine.flightCount() == 1 || minimized(window); });
+    ASSERT_EQ(engine.flightCount(), 1U) << "no flight into the hidden palette";
+    EXPECT_LT(clock.now() - clicked, std::chrono::milliseconds(500)) << "the flight waited for the palette's geometry";
+
+    runUntil([&] { return minimized(window) && engine.flightCount() == 0; });
+    EXPECT_TRUE(minimized(window));
+    EXPECT_EQ(engine.flightCount(), 0U) << "the image did not land";
+    EXPECT_EQ(cells().size(), 1U) << "the hidden palette lists the window";
+    EXPECT_TRUE(palette.isConcealed()) << "the palette stays hidden";
+    for (const std::string& line : log.messages("windows")) {
+        EXPECT_EQ(line.find("using native minimization"), std::string::npos) << line;
+    }
+}
+
 // How long a palette's style flies a window in and out; none: it does not fly.
 struct FlightTimeCase {
     const char* name;

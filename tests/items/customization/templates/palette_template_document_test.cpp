@@ -3,6 +3,7 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/logging/log_sink.h"
+#include "items/customization/templates/palette_template_archive_format.h"
 #include "items/customization/templates/palette_template_document_error.h"
 #include "items/customization/templates/palette_template_zip.h"
 #include "platform/linux/linux_file_system.h"
@@ -182,6 +183,41 @@ TEST_F(PaletteTemplateLoadTest, TheLoaderMayGoAwayWhileALoadWaitsOnThePool) {
     ASSERT_TRUE(loaded) << loaded.error().debugDescription();
     EXPECT_EQ(*loaded, archive);
     EXPECT_EQ(stops, starts);
+}
+
+// A document of many templates is decoded a bounded step per turn of the file queue; a load
+// cancelled in between (its window closed as the program quits) runs one step more at most,
+// delivers nothing and gives its access back.
+TEST_F(PaletteTemplateLoadTest, ALoadCancelledWhileDecodingStopsAtTheNextStep) {
+    PaletteTemplateArchive archive = pngArchive();
+    PaletteTemplate plain = archive.templates.front();
+    plain.itemCustomizations = {};
+    for (int index = 0; index < 1'000; ++index) {
+        plain.id = Uuid::random();
+        plain.name = "Template " + std::to_string(index);
+        archive.templates.push_back(plain);
+    }
+    const std::string path = fileURL("Many.zelmarvekpalettes").path();
+    ASSERT_TRUE(PaletteTemplateDocument{archive}.write(*files, path, codec()));
+    const std::size_t steps = 3 + archive.templates.size() / PaletteTemplateZIP::ArchiveDecoding::kTemplatesPerStep;
+
+    auto out = std::make_shared<std::optional<Expected<PaletteTemplateArchive, Error>>>();
+    const TaskHandle<void> loading = spawn(main, keep(loader.load(fileURL("Many.zelmarvekpalettes")), out));
+    main.runUntilIdle();
+    // The file, the container, the manifest and the first templates.
+    for (int turn = 0; turn < 4; ++turn) {
+        ASSERT_TRUE(queue->runOne());
+    }
+    ASSERT_EQ(queue->pendingCount(), 1u) << "the decoding waits for its next turn";
+
+    loading.cancel();
+    EXPECT_EQ(queue->runUntilIdle(), 1u) << "the decoding stopped at its next step, not after " << steps;
+    main.runUntilIdle();
+    ASSERT_TRUE(out->has_value());
+    ASSERT_FALSE(**out) << "templates were delivered after the cancellation";
+    EXPECT_TRUE(isCancellation((*out)->error()));
+    EXPECT_EQ(stops, starts);
+    EXPECT_TRUE(logs.messages().empty()) << "a cancelled load is no failure of the file";
 }
 
 TEST_F(PaletteTemplateLoadTest, UnsupportedURLsAreRefusedWithoutTouchingTheFile) {

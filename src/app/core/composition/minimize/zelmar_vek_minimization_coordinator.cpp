@@ -126,9 +126,16 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
             self->publication_.publish();
         }
     };
+    // The new cells get frames at once, so that the batch finds its destinations without waiting
+    // for the palettes to paint: a hidden palette never does.
     engine.reserve = [weak](const std::vector<ZelmarVekMinimizedWindowDescriptor>&) {
-        if (const auto self = weak.lock()) {
-            self->publication_.publish();
+        const auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->publication_.publish();
+        if (const std::shared_ptr<PaletteWindowCoordinator> windows = self->c_.windows.lock()) {
+            windows->layoutWindowsNow();
         }
     };
     engine.destination = [weak](const ZelmarVekMinimizedWindowID& window,
