@@ -1,5 +1,6 @@
 #include "platform/qt/sim_desktop_window.h"
 
+#include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/qt_image.h"
 #include "platform/qt/qt_modifier_flags.h"
 #include "platform/qt/windows/x11_window_pixels.h"
@@ -47,6 +48,8 @@ xcb_atom_t x11Atom(xcb_connection_t& connection, std::string_view name) {
 SimDesktopWindow::SimDesktopWindow(QWidget* parent)
     : QWidget(parent, Qt::FramelessWindowHint | Qt::WindowStaysOnBottomHint) {
     setWindowTitle("ZelmarVek Simulated Desktop");
+    // Its presses are those of the simulated applications whose windows it shows.
+    showOtherApplicationsIn(*this);
     setAttribute(Qt::WA_OpaquePaintEvent);
     background_ = X11WindowBackground::forWindow(*this);
     keepBelowEveryWindow();

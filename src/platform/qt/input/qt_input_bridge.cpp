@@ -78,6 +78,13 @@ bool isMarkedWindow(QWindow& window) {
     return marked;
 }
 
+constexpr const char* kShowsOtherApplications = "zelmarShowsOtherApplications";
+
+bool showsOtherApplications(QObject* watched) {
+    const QWidget* widget = QWidget::find(static_cast<QWindow*>(watched)->winId());
+    return widget != nullptr && widget->property(kShowsOtherApplications).toBool();
+}
+
 // A move without a button over a window marked for the bridge alone.
 bool isLeftToBridge(QObject* watched, const QMouseEvent& mouse) {
     if (mouse.type() != QEvent::MouseMove || mouse.buttons() != Qt::NoButton) {
@@ -105,6 +112,10 @@ bool isBridgedEventType(QEvent::Type type) {
 }
 
 } // namespace
+
+void showOtherApplicationsIn(QWidget& window) {
+    window.setProperty(kShowsOtherApplications, true);
+}
 
 void leaveButtonlessMovesToBridge(QWidget& window) {
     ButtonlessMoveMarks& marks = buttonlessMoveMarks();
@@ -192,7 +203,11 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonRelease) {
             input.release(macButton(mouse.button()));
         } else if (event->type() != QEvent::MouseMove) {
-            input.press(macButton(mouse.button()));
+            if (showsOtherApplications(watched)) {
+                input.press(macButton(mouse.button()));
+            } else {
+                input.pressInOwnWindow(macButton(mouse.button()));
+            }
         } else if (isLeftToBridge(watched, mouse)) {
             return true;
         }

@@ -37,6 +37,12 @@ std::optional<std::uint16_t> macKeyCodeFromQt(int key);
 // pick a receiver that drops them.
 void leaveButtonlessMovesToBridge(QWidget& window);
 
+// Marks a top-level widget that shows the simulated applications' windows (the simulated desktop):
+// a press there is theirs, and activates the application whose window it lands on. A press on any
+// other window of ours is ours, and activates no application whose window lies beneath it, even
+// where the window server does not list our window (Qt's own menus and popovers).
+void showOtherApplicationsIn(QWidget& window);
+
 class QtInputBridge final : public QObject {
 public:
     explicit QtInputBridge(sim::World& world);

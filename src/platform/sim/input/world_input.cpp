@@ -57,6 +57,14 @@ void WorldInput::move(Point location) {
 }
 
 void WorldInput::press(int button) {
+    press(button, false);
+}
+
+void WorldInput::pressInOwnWindow(int button) {
+    press(button, true);
+}
+
+void WorldInput::press(int button, bool inOwnWindow) {
     // A Control-click is the secondary click.
     controlClick_ = button == MouseButton::left && flags_.contains(ModifierFlags::control);
     const int effective = controlClick_ ? MouseButton::right : button;
@@ -82,7 +90,7 @@ void WorldInput::press(int button) {
             if (!window->nonActivating) {
                 windows.setOwnApplicationActive(true);
             }
-        } else {
+        } else if (!inOwnWindow) {
             keyWindow_ = 0;
             windows.setOwnApplicationActive(false);
             world_.apps().bringToFront(window->owner);

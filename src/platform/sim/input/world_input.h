@@ -53,6 +53,9 @@ public:
 
     void move(Point location);
     void press(int button = MouseButton::left);
+    // A press that the window system delivered to a window of ours that the world does not list (a
+    // menu or popover of Qt's own): it activates no other application beneath that window.
+    void pressInOwnWindow(int button = MouseButton::left);
     void release(int button = MouseButton::left);
     void click(Point location, int button = MouseButton::left);
     // Presses at the first point, drags through the others and releases at the last.
@@ -77,6 +80,7 @@ public:
     WorldTaps& taps() { return taps_; }
 
 private:
+    void press(int button, bool inOwnWindow);
     InputEvent makeEvent(EventType type) const;
     // Stamps the window under the pointer (the grabbed one while a button is held) and answers
     // its owner; 0 when there is none.

@@ -3,7 +3,9 @@
 #include "platform/qt/input/qt_input_bridge.h"
 
 #include "platform/qt/qt_screens.h"
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/input/world_input.h"
+#include "platform/sim/windows/world_windows.h"
 
 #include "support/qt/qt_application.h"
 #include "support/sim/sim_world_fixture.h"
@@ -125,6 +127,37 @@ TEST_F(QtInputBridgeTest, WindowMarkedAfterItsFirstMovesIsLeftToTheBridgeFromThe
     move(QPointF(35, 40));
     EXPECT_EQ(child.moves, 1);
     EXPECT_EQ(world->input().location(), appKitPointFromQt(window.windowHandle()->mapToGlobal(QPointF(35, 40))));
+}
+
+// A press on a window of ours that the window server does not list (a Qt menu or popover) over
+// another application's window is ours: that application does not come forward. The simulated
+// desktop's window shows the other applications' windows, so a press there is theirs.
+TEST_F(QtInputBridgeTest, APressOnAnUnlistedWindowOfOursActivatesNoApplicationBeneathIt) {
+    test_support::qtApplication();
+    QtInputBridge bridge(*world);
+    const Pid browser = world->apps().process("com.example.Browser")->processIdentifier;
+    const Pid terminal = world->apps().process("com.example.Terminal")->processIdentifier;
+    world->apps().bringToFront(terminal);
+    sim::SimWindowOptions options;
+    options.frame = Rect(100, 100, 400, 300);
+    world->windows().open(browser, options);
+    for (const bool desktop : {false, true}) {
+        QWidget window;
+        window.setGeometry(150, 150, 100, 80);
+        if (desktop) {
+            showOtherApplicationsIn(window);
+        }
+        window.show();
+        const QPoint inside(20, 20);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(inside), QPointF(window.windowHandle()->mapToGlobal(inside)),
+                              Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(window.windowHandle(), &event);
+        }
+        EXPECT_EQ(world->apps().frontmost()->processIdentifier, desktop ? browser : terminal)
+            << (desktop ? "a press on the desktop's picture of a window is that window's" : "a press on our window");
+    }
 }
 
 } // namespace
