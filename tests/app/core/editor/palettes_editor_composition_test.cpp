@@ -2,6 +2,7 @@
 // the editor view bound to the program's central model and store.
 
 #include "support/app/app_core_fixture.h"
+#include "support/foundation/run_for.h"
 #include "support/qt/find_widget.h"
 #include "support/qt/qt_application.h"
 
@@ -263,8 +264,8 @@ TEST_F(PalettesEditorCompositionTest, ThePlusButtonsPopoverAddsTheChosenTemplate
     EXPECT_TRUE(store.palettes().back().targetDisplayRecordIDs().contains(record));
 
     // The applications of a palette of the Dock presets: for each (by bundle identifier, a pinned
-    // one whose bundle is not read by its file name) whether its tile is the running application's,
-    // and what resolving its pinned item found, none when it is not pinned.
+    // one whose bundle is not read yet by its file name) whether its tile is the running
+    // application's, and what resolving its pinned item found, none when it is not pinned.
     using Tile = std::pair<bool, std::optional<ResolvedItem::Status>>;
     const auto applications = [&] {
         std::map<std::string, Tile> found;
@@ -294,12 +295,21 @@ TEST_F(PalettesEditorCompositionTest, ThePlusButtonsPopoverAddsTheChosenTemplate
     ASSERT_EQ(store.palettes().size(), 3U);
     EXPECT_EQ(store.palettes().back().name, "Dock");
     ASSERT_EQ(shownName(), "Dock");
+    // The bundles of the pinned applications that do not run are read on the file queue.
+    test_support::runUntil(
+        executor,
+        [&] {
+            const std::map<std::string, Tile> found = applications();
+            return std::none_of(found.begin(), found.end(),
+                                [](const auto& tile) { return tile.first.ends_with(".app"); });
+        },
+        [] { QCoreApplication::processEvents(); });
     EXPECT_EQ(applications(), (std::map<std::string, Tile>{{"com.apple.finder", pinnedRunning},
                                                            {"com.example.Browser", pinnedRunning},
                                                            {"com.example.Mail", pinnedRunning},
-                                                           {"Music.app", pinned},
-                                                           {"Notes.app", pinned},
-                                                           {"Photos.app", pinned},
+                                                           {"com.example.Music", pinned},
+                                                           {"com.example.Notes", pinned},
+                                                           {"com.example.Photos", pinned},
                                                            {"com.example.Terminal", running}}));
 
     // The Dock preset: its pinned Finder is the simulated Finder, one tile with the running one.
