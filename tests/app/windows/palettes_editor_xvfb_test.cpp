@@ -19,9 +19,9 @@
 #include "platform/sim/desktop_scene.h"
 
 #include <QAbstractButton>
-#include <QPushButton>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolBar>
