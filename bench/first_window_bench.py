@@ -16,7 +16,6 @@ Usage: bench/first_window_bench.py [--build build/default] [--runs 10] [--screen
 
 import argparse
 import os
-import signal
 import statistics
 import subprocess
 import sys
@@ -66,15 +65,12 @@ def start_plank(arguments, driver):
         environment = sweep_bench.plank_environment(root, environment, arguments.items)
         watcher = watch(driver, environment, "plank")
         started = time.monotonic()
-        session = subprocess.Popen(["dbus-run-session", "--", "plank"], env=environment, stdout=subprocess.DEVNULL,
-                                   stderr=subprocess.DEVNULL, start_new_session=True)
-        try:
-            return mapped_after(watcher, started) * 1000
-        finally:
-            watcher.kill()
-            watcher.wait()
-            os.killpg(session.pid, signal.SIGTERM)
-            session.wait(timeout=30)
+        with sweep_bench.plank_session(environment):
+            try:
+                return mapped_after(watcher, started) * 1000
+            finally:
+                watcher.kill()
+                watcher.wait()
 
 
 def spread(times):

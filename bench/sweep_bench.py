@@ -345,13 +345,23 @@ def plank_environment(root, environment, items):
     return dict(environment, GSETTINGS_BACKEND="keyfile")
 
 
+@contextlib.contextmanager
+def plank_session(environment):
+    """Plank started with a session bus of its own; the session's process, ended with Plank."""
+    session = subprocess.Popen(["dbus-run-session", "--", "plank"], env=environment, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL, start_new_session=True)
+    try:
+        yield session
+    finally:
+        os.killpg(session.pid, signal.SIGTERM)
+        session.wait(timeout=30)
+
+
 def run_plank_once(arguments, driver):
     with tempfile.TemporaryDirectory(prefix="zelmar-sweep-bench-plank-") as root, \
             virtual_screen(arguments, root) as environment:
         environment = plank_environment(root, environment, arguments.items)
-        session = subprocess.Popen(["dbus-run-session", "--", "plank"], env=environment,
-                                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        try:
+        with plank_session(environment) as session:
             wait_until(lambda: child_named(session.pid, "plank") is not None, 30, "Plank's start")
             pid = child_named(session.pid, "plank")
             # Its dock window is mapped and wide enough for the launchers: it has loaded them.
@@ -364,9 +374,6 @@ def run_plank_once(arguments, driver):
             # What its start still does settles within a few seconds; nothing reports it.
             time.sleep(5)
             return measure(arguments, pid, environment, driver)
-        finally:
-            os.killpg(session.pid, signal.SIGTERM)
-            session.wait(timeout=30)
 
 
 def median(runs, key):
