@@ -66,8 +66,9 @@ PaletteModel::PaletteModel(PaletteConfiguration configuration, PaletteModelServi
       displayName_(std::move(services.displayName)), nameLineBreaker_(std::move(services.nameLineBreaker)),
       configuration_(std::move(configuration)),
       transitions_(configuration_.get().id, displayRecordID_, [this] { dropPreviewCaches(); }),
-      edits_(*this, store_, ownership_), sizing_(*this, store_, std::move(services.iconSizingState), displayRecordID_),
-      decoration_(*this, store_), queries_(*this), visibility_(*this, store_) {}
+      edits_(*this, *this, store_, ownership_, displayName_, sources_),
+      sizing_(*this, store_, std::move(services.iconSizingState), displayRecordID_), decoration_(*this, store_),
+      queries_(*this, store_, displayName_), visibility_(*this, store_, *presentation_) {}
 
 PaletteModel::~PaletteModel() = default;
 

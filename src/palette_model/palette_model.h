@@ -80,7 +80,9 @@ struct PaletteModelServices {
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
 };
 
-class PaletteModel : public std::enable_shared_from_this<PaletteModel>, private PositionPreviewContext {
+class PaletteModel : public std::enable_shared_from_this<PaletteModel>,
+                     private PositionPreviewContext,
+                     private PinnedItemEditCommit {
 public:
     using Cell = PalettePresentationItem;
     using CellID = PalettePresentationItemID;
@@ -406,10 +408,6 @@ public:
     }
 
 private:
-    friend class PaletteApplicationEdits;
-    friend class PaletteCellQueries;
-    friend class PaletteVisibilityRules;
-
     PaletteModel(PaletteConfiguration configuration, PaletteModelServices services);
 
     // PositionPreviewContext.
@@ -430,7 +428,7 @@ private:
     // Stores an edit of the pinned items (with the injected cells it comes with, and the resolved
     // states of new items) with recomputation deferred, then recomputes once and flushes the store.
     void commitPinnedItemEdit(PaletteConfiguration configuration, const std::vector<ResolvedItem>& newResolvedItems,
-                              std::optional<SectionItems> sectionItems);
+                              std::optional<SectionItems> sectionItems) override;
     void dropPreviewCaches();
     struct DeferredPresentationWork {
         bool layout = false;

@@ -25,9 +25,12 @@ bool hasUnsettledIdentity(const Cell& cell) {
 
 } // namespace
 
-PaletteApplicationEdits::PaletteApplicationEdits(PaletteModel& model, ZelmarStore& store,
-                                                 std::shared_ptr<ApplicationOwnershipAccess> ownership)
-    : model_(model), store_(store), ownership_(std::move(ownership)) {}
+PaletteApplicationEdits::PaletteApplicationEdits(PaletteModel& model, PinnedItemEditCommit& commit, ZelmarStore& store,
+                                                 std::shared_ptr<ApplicationOwnershipAccess> ownership,
+                                                 const PathDisplayName& displayName,
+                                                 const PaletteContentSources& sources)
+    : model_(model), commit_(commit), store_(store), ownership_(std::move(ownership)), displayName_(displayName),
+      sources_(sources) {}
 
 const Cell* PaletteApplicationEdits::cellShowingItem(const Cells& cells, const Uuid& itemID) {
     const auto found = std::ranges::find_if(cells, [&](const Cell& cell) {
@@ -55,16 +58,16 @@ bool PaletteApplicationEdits::keepRunningApplication(const RunningApplicationDes
     Cells candidates;
     std::ranges::copy_if(model_.runningApplicationSectionItems(), std::back_inserter(candidates),
                          [&](const Cell& cell) { return model_.isPlacementCandidate(cell); });
-    auto kept = keepingRunningApplication({model_.configuration(), model_.contentLayout(), placement, candidates,
-                                           model_.isEditing(), model_.displayName_},
-                                          application, item, url);
+    auto kept = keepingRunningApplication(
+        {model_.configuration(), model_.contentLayout(), placement, candidates, model_.isEditing(), displayName_},
+        application, item, url);
     if (!kept) {
         return false;
     }
     model_.suppressItemTransitions({item.id});
     model_.setSuppressesNextPresentationAnimation(true);
     ownership_->assignApplicationToItem(application, item.id);
-    model_.commitPinnedItemEdit(std::move(kept->configuration), {kept->resolvedItem}, std::nullopt);
+    commit_.commitPinnedItemEdit(std::move(kept->configuration), {kept->resolvedItem}, std::nullopt);
     return true;
 }
 
@@ -88,7 +91,7 @@ void PaletteApplicationEdits::setFixedApplicationPosition(std::optional<std::int
 void PaletteApplicationEdits::setApplicationPosition(std::optional<std::int64_t> position,
                                                      const std::string& claimKey) {
     PaletteConfiguration changed = configurationSettingApplicationPosition(
-        model_.configuration(), position, claimKey, model_.contentLayout(), model_.isEditing(), model_.displayName_);
+        model_.configuration(), position, claimKey, model_.contentLayout(), model_.isEditing(), displayName_);
     if (changed != model_.configuration()) {
         model_.setConfiguration(std::move(changed));
     }
@@ -98,7 +101,6 @@ std::optional<PaletteConfiguration>
 PaletteApplicationEdits::configurationConvertingApplicationItem(const Uuid& itemID,
                                                                 std::optional<std::int64_t> fixedPosition) {
     const Cells ordered = model_.orderedPresentationItems();
-    const PaletteContentSources& sources = model_.sources_;
     const ApplicationItemConversionInputs inputs{
         model_.displayedPresentationItems(),
         ordered,
@@ -110,8 +112,8 @@ PaletteApplicationEdits::configurationConvertingApplicationItem(const Uuid& item
                                                    model_.resolvedItemsForPaletteItems(model_.configuration().items));
         },
         [this](const std::vector<PaletteItem>& items) { return model_.resolvedItemsForPaletteItems(items); },
-        sources,
-        model_.displayName_};
+        sources_,
+        displayName_};
     return zelmar::configurationConvertingApplicationItem(inputs, itemID, fixedPosition);
 }
 
@@ -166,12 +168,12 @@ std::optional<DividerPlacement> PaletteApplicationEdits::computeDividerPlacement
         model_.displayedDividersMatchLayout(),
         model_.configuration(),
         model_.contentLayout().placementExcludedItemIDs,
-        model_.sources_.additionalSectionItems,
+        sources_.additionalSectionItems,
         [this](const PaletteConfiguration& configuration, const SectionItems& sectionItems,
                const std::vector<DividerApplicationConversion>& conversions) {
             return model_.layoutPresentationItems(configuration, sectionItems, conversions);
         },
-        model_.displayName_};
+        displayName_};
     return dividerPlacement(inputs, dividerID, insertionIndex, itemStore);
 }
 
@@ -199,8 +201,8 @@ bool PaletteApplicationEdits::moveDivider(const Uuid& dividerID, std::int64_t in
             ownership_->assignApplicationToItem(*running->application, conversion.resolvedItem.item->id);
         }
     }
-    model_.commitPinnedItemEdit(std::move(placement->configuration), newResolvedItems,
-                                std::move(placement->additionalSectionItems));
+    commit_.commitPinnedItemEdit(std::move(placement->configuration), newResolvedItems,
+                                 std::move(placement->additionalSectionItems));
     return true;
 }
 

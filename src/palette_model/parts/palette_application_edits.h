@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "layout/content/palette_content_placement.h"
+#include "layout/content/palette_content_sources.h"
 #include "palette_model/application_ownership_access.h"
 #include "palette_model/item_store_access.h"
 #include "palette_model/palette_model_values.h"
@@ -25,13 +27,27 @@ namespace zelmar {
 class PaletteModel;
 class ZelmarStore;
 
+// What the edits write through besides the model's own setters: an edit of the pinned items (with
+// the injected cells it comes with, and the resolved states of new items) that recomputes once and
+// flushes the store.
+class PinnedItemEditCommit {
+public:
+    virtual void commitPinnedItemEdit(PaletteConfiguration configuration,
+                                      const std::vector<ResolvedItem>& newResolvedItems,
+                                      std::optional<SectionItems> sectionItems) = 0;
+
+protected:
+    ~PinnedItemEditCommit() = default;
+};
+
 class PaletteApplicationEdits {
 public:
     using Cell = PalettePresentationItem;
     using Cells = std::vector<PalettePresentationItem>;
 
-    PaletteApplicationEdits(PaletteModel& model, ZelmarStore& store,
-                            std::shared_ptr<ApplicationOwnershipAccess> ownership);
+    PaletteApplicationEdits(PaletteModel& model, PinnedItemEditCommit& commit, ZelmarStore& store,
+                            std::shared_ptr<ApplicationOwnershipAccess> ownership, const PathDisplayName& displayName,
+                            const PaletteContentSources& sources);
 
     PaletteApplicationEdits(const PaletteApplicationEdits&) = delete;
     PaletteApplicationEdits& operator=(const PaletteApplicationEdits&) = delete;
@@ -56,8 +72,11 @@ public:
 
 private:
     PaletteModel& model_;
+    PinnedItemEditCommit& commit_;
     ZelmarStore& store_;
     std::shared_ptr<ApplicationOwnershipAccess> ownership_;
+    const PathDisplayName& displayName_;
+    const PaletteContentSources& sources_;
 };
 
 } // namespace zelmar

@@ -10,7 +10,9 @@ namespace zelmar {
 
 using CellID = PalettePresentationItemID;
 
-PaletteCellQueries::PaletteCellQueries(const PaletteModel& model) : model_(model) {}
+PaletteCellQueries::PaletteCellQueries(const PaletteModel& model, const ZelmarStore& store,
+                                       const PathDisplayName& displayName)
+    : model_(model), store_(store), displayName_(displayName) {}
 
 bool PaletteCellQueries::isPlacementCandidate(const Cell& cell) const {
     if (model_.contentLayout().placementExcludedItemIDs.contains(cell.id) || cell.isHandoff()) {
@@ -78,7 +80,7 @@ PaletteCellQueries::placedCellIDs(const std::vector<PaletteItem>& insertedItems)
         known.insert(cell.id);
     }
     PresentationItemIDs placed;
-    for (const Cell& cell : placement.placedItems(extended, insertedItems, model_.displayName_)) {
+    for (const Cell& cell : placement.placedItems(extended, insertedItems, displayName_)) {
         placed.insert(cell.id);
     }
     return {std::move(known), std::move(placed)};
@@ -142,8 +144,7 @@ PaletteCellQueries::Cells PaletteCellQueries::applicationItemsWithPendingCustomi
 }
 
 bool PaletteCellQueries::needsMinimizedWindowPolling() const {
-    return model_.configuration().showsMinimizedWindows &&
-           model_.store_.global().minimizedWindowPollingIntervalSeconds > 0 &&
+    return model_.configuration().showsMinimizedWindows && store_.global().minimizedWindowPollingIntervalSeconds > 0 &&
            std::ranges::any_of(model_.presentationItems(), [](const Cell& cell) { return cell.isMinimizedWindow(); });
 }
 

@@ -15,18 +15,20 @@
 #include <utility>
 #include <vector>
 
+#include "layout/content/palette_content_placement.h"
 #include "palette_model/palette_model_values.h"
 
 namespace zelmar {
 
 class PaletteModel;
+class ZelmarStore;
 
 class PaletteCellQueries {
 public:
     using Cell = PalettePresentationItem;
     using Cells = std::vector<PalettePresentationItem>;
 
-    explicit PaletteCellQueries(const PaletteModel& model);
+    PaletteCellQueries(const PaletteModel& model, const ZelmarStore& store, const PathDisplayName& displayName);
 
     PaletteCellQueries(const PaletteCellQueries&) = delete;
     PaletteCellQueries& operator=(const PaletteCellQueries&) = delete;
@@ -49,6 +51,8 @@ private:
     placedCellIDs(const std::vector<PaletteItem>& insertedItems) const;
 
     const PaletteModel& model_;
+    const ZelmarStore& store_;
+    const PathDisplayName& displayName_;
 };
 
 } // namespace zelmar

@@ -5,18 +5,19 @@
 
 namespace zelmar {
 
-PaletteVisibilityRules::PaletteVisibilityRules(const PaletteModel& model, ZelmarStore& store)
-    : model_(model), store_(store) {}
+PaletteVisibilityRules::PaletteVisibilityRules(const PaletteModel& model, ZelmarStore& store,
+                                               const PalettePresentation& presentation)
+    : model_(model), store_(store), presentation_(presentation) {}
 
 std::optional<GlobalSettings::FullScreenBehavior> PaletteVisibilityRules::fullScreenBehavior() const {
-    if (!model_.presentation_->fullScreenDisplayRecordIDs().contains(model_.displayRecordID())) {
+    if (!presentation_.fullScreenDisplayRecordIDs().contains(model_.displayRecordID())) {
         return std::nullopt;
     }
     return store_.global().fullScreenBehavior;
 }
 
 PaletteVisibility PaletteVisibilityRules::effectiveVisibility() const {
-    if (model_.presentation_->mode() == PalettePresentationMode::autoHidden ||
+    if (presentation_.mode() == PalettePresentationMode::autoHidden ||
         fullScreenBehavior() == GlobalSettings::FullScreenBehavior::autoHide) {
         return PaletteVisibility::autoHide;
     }

@@ -19,10 +19,11 @@ namespace zelmar {
 
 class PaletteModel;
 class ZelmarStore;
+class PalettePresentation;
 
 class PaletteVisibilityRules {
 public:
-    PaletteVisibilityRules(const PaletteModel& model, ZelmarStore& store);
+    PaletteVisibilityRules(const PaletteModel& model, ZelmarStore& store, const PalettePresentation& presentation);
 
     PaletteVisibilityRules(const PaletteVisibilityRules&) = delete;
     PaletteVisibilityRules& operator=(const PaletteVisibilityRules&) = delete;
@@ -34,6 +35,7 @@ public:
 private:
     const PaletteModel& model_;
     ZelmarStore& store_;
+    const PalettePresentation& presentation_;
 };
 
 } // namespace zelmar

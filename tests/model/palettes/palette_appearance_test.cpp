@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -224,7 +225,12 @@ INSTANTIATE_TEST_SUITE_P(Cases, DockPreset,
                          testing::Values(DockCase{64, 64, 10, -6, 10}, DockCase{40, 40, 7, -5, 0},
                                          DockCase{128, 128, 11, -5, 10}, DockCase{300, 256, 11, -5, 10},
                                          DockCase{10, 16, 7, -5, 0},
-                                         DockCase{std::numeric_limits<double>::quiet_NaN(), 64, 11, -5, 10}));
+                                         DockCase{std::numeric_limits<double>::quiet_NaN(), 64, 11, -5, 10}),
+                         [](const testing::TestParamInfo<DockCase>& info) {
+                             const double size = info.param.dockSize;
+                             return std::isnan(size) ? std::string("NoDockSize")
+                                                     : "DockSize" + std::to_string(static_cast<int>(size));
+                         });
 
 TEST(AppearanceRules, DockMetricsMatchOnlyTheDockLook) {
     PaletteAppearance dock = PaletteAppearance::dockPreset(64);

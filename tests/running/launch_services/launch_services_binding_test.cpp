@@ -3,6 +3,7 @@
 #include "support/running/launch_services_registry_fixture.h"
 
 #include <cerrno>
+#include <string>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -146,7 +147,8 @@ INSTANTIATE_TEST_SUITE_P(
                              "Private LaunchServices metadata key is unavailable: _kLSApplicationIsHiddenKey",
                              "_kLSApplicationInStoppedStateKey"},
         MissingRequiredPiece{"_kLSPIDKey", "Private LaunchServices metadata key is unavailable: _kLSPIDKey",
-                             "_kLSApplicationForegroundTypeKey"}));
+                             "_kLSApplicationForegroundTypeKey"}),
+    [](const ::testing::TestParamInfo<MissingRequiredPiece>& info) { return std::string(info.param.symbol); });
 
 TEST_F(LaunchServicesBindingTest, AKeyVariableHoldingNullCountsAsMissing) {
     world->faults().on("PrivateApplicationServices.nullKey", "_kLSAuditTokenKey");

@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace zelmar::ui {
 namespace {
@@ -233,7 +234,11 @@ TEST_P(ComposedPlateTest, APlateSettlesThePixelsAFrameLeftUnclearedForIt) {
 
 INSTANTIATE_TEST_SUITE_P(AxesAndDensities, ComposedPlateTest,
                          ::testing::Values(std::pair(PlateAxis::horizontal, 1.0), std::pair(PlateAxis::vertical, 1.0),
-                                           std::pair(PlateAxis::horizontal, 2.0), std::pair(PlateAxis::vertical, 2.0)));
+                                           std::pair(PlateAxis::horizontal, 2.0), std::pair(PlateAxis::vertical, 2.0)),
+                         [](const ::testing::TestParamInfo<std::pair<PlateAxis, double>>& info) {
+                             return std::string(info.param.first == PlateAxis::horizontal ? "Horizontal" : "Vertical") +
+                                    "AtDensity" + std::to_string(static_cast<int>(info.param.second));
+                         });
 
 } // namespace
 } // namespace zelmar::ui

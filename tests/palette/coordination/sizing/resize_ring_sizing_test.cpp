@@ -39,7 +39,10 @@ INSTANTIATE_TEST_SUITE_P(Sizes, ResizeRingSnapping,
                              SnapCase{14, kOptionShift, 16}, SnapCase{300, kNone, 256}, SnapCase{-20, kNone, 16},
                              SnapCase{70.5, kNone, 71}, SnapCase{70.5, kShift, 71}, SnapCase{250, kOption, 256},
                              SnapCase{std::numeric_limits<double>::quiet_NaN(), kNone, 64},
-                             SnapCase{std::numeric_limits<double>::infinity(), kOption, 256}));
+                             SnapCase{std::numeric_limits<double>::infinity(), kOption, 256}),
+                         [](const ::testing::TestParamInfo<SnapCase>& info) {
+                             return "Row" + std::to_string(info.index);
+                         });
 
 struct AppearanceCase {
     std::string name;
