@@ -11,7 +11,7 @@ namespace zelmar {
 
 class MinimizationOperations {
 public:
-    // Tells the palettes (through the owner's change hook) when the published descriptors changed.
+    // Raises the engine's `changed` when the published descriptors changed.
     virtual void publishDescriptors() = 0;
     // Ends the window's flight and its operation; its flight image goes.
     virtual void endOperation(const ZelmarVekMinimizedWindowID& window) = 0;

@@ -5,31 +5,21 @@
 namespace zelmar {
 
 std::vector<ZelmarVekMinimizedWindowGeometry::Display> MinimizationPlanning::attachedDisplays() const {
-    return environment_.attachedDisplays ? environment_.attachedDisplays()
-                                         : std::vector<ZelmarVekMinimizedWindowGeometry::Display>{};
-}
-
-std::uint32_t MinimizationPlanning::mainDisplayID() const {
-    return environment_.mainDisplayID ? environment_.mainDisplayID() : 0;
+    return ports_.attachedDisplays();
 }
 
 std::uint32_t MinimizationPlanning::displayOf(const std::optional<Rect>& frame) const {
-    return ZelmarVekMinimizedWindowGeometry::displayID(frame, attachedDisplays(), mainDisplayID());
+    return ZelmarVekMinimizedWindowGeometry::displayID(frame, ports_.attachedDisplays(), ports_.mainDisplayID());
 }
 
 std::optional<Rect> MinimizationPlanning::screenFrame(const std::optional<Rect>& frame) const {
-    if (!environment_.attachedDisplays) {
-        return std::nullopt;
-    }
-    return ZelmarVekMinimizedWindowGeometry::windowScreenFrame(frame, environment_.attachedDisplays(), mainDisplayID());
+    return ZelmarVekMinimizedWindowGeometry::windowScreenFrame(frame, ports_.attachedDisplays(),
+                                                               ports_.mainDisplayID());
 }
 
 double MinimizationPlanning::mainDisplayHeight() const {
-    if (!environment_.attachedDisplays) {
-        return 0;
-    }
-    const std::uint32_t mainID = mainDisplayID();
-    for (const ZelmarVekMinimizedWindowGeometry::Display& display : environment_.attachedDisplays()) {
+    const std::uint32_t mainID = ports_.mainDisplayID();
+    for (const ZelmarVekMinimizedWindowGeometry::Display& display : ports_.attachedDisplays()) {
         if (display.id == mainID) {
             return display.frame.height();
         }
@@ -38,17 +28,15 @@ double MinimizationPlanning::mainDisplayHeight() const {
 }
 
 bool MinimizationPlanning::isAttached(const Rect& displayFrame) const {
-    return environment_.attachedDisplays &&
-           ZelmarVekMinimizedWindowGeometry::isAttached(displayFrame, environment_.attachedDisplays());
+    return ZelmarVekMinimizedWindowGeometry::isAttached(displayFrame, ports_.attachedDisplays());
 }
 
 ZelmarVekMinimizationAnimationStyle MinimizationPlanning::styleOf(const PaletteInstanceID& palette) const {
-    return hooks_.animationStyle ? hooks_.animationStyle(palette)
-                                 : ZelmarVekMinimizationAnimationStyle::of(std::nullopt);
+    return ports_.animationStyle(palette);
 }
 
 bool MinimizationPlanning::reducesMotion() const {
-    return environment_.reduceMotion && environment_.reduceMotion();
+    return ports_.reduceMotion();
 }
 
 bool MinimizationPlanning::animates(double duration) const {

@@ -1,14 +1,14 @@
 #pragma once
 
 // MinimizationPlanning: the engine's answers about where windows and palettes stand, computed from
-// the environment and the palettes' hooks as they are now: the attached displays, a window's
+// the engine's ports as they answer now: the attached displays, a window's
 // display and screen frame, a palette's animation style and whether a flight of some length may
-// run. It holds no state of its own. Main thread only; the environment and the hooks outlive it.
+// run. It holds no state of its own. Main thread only; the environment and the ports outlive it.
 
 #include "minimize/animation/zelmar_vek_minimization_animation_style.h"
 #include "minimize/engine/minimization_environment.h"
+#include "minimize/engine/minimization_ports.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
-#include "minimize/engine/zelmar_vek_minimized_windows_hooks.h"
 
 #include "model/placement/palette_instance_id.h"
 
@@ -22,11 +22,9 @@ namespace zelmar {
 
 class MinimizationPlanning {
 public:
-    MinimizationPlanning(const ZelmarVekMinimizationEnvironment& environment,
-                         const ZelmarVekMinimizedWindowsHooks& hooks)
-        : environment_(environment), hooks_(hooks) {}
+    MinimizationPlanning(const ZelmarVekMinimizationEnvironment& environment, const MinimizationPorts& ports)
+        : environment_(environment), ports_(ports) {}
 
-    // None when the environment tells no displays.
     std::vector<ZelmarVekMinimizedWindowGeometry::Display> attachedDisplays() const;
     std::uint32_t displayOf(const std::optional<Rect>& frame) const;
     // The window's frame on screen; none without displays or a usable frame.
@@ -42,10 +40,8 @@ public:
     double uptimeSeconds() const;
 
 private:
-    std::uint32_t mainDisplayID() const;
-
     const ZelmarVekMinimizationEnvironment& environment_;
-    const ZelmarVekMinimizedWindowsHooks& hooks_;
+    const MinimizationPorts& ports_;
 };
 
 } // namespace zelmar

@@ -33,9 +33,7 @@ ZelmarVekMinimizationFlights::flight(const ZelmarVekMinimizedWindowID& window) c
 void ZelmarVekMinimizationFlights::hideArtwork(const ZelmarVekMinimizedWindowID& window,
                                                const PaletteInstanceID& palette) {
     hiddenArtwork_[window] = palette;
-    if (hooks_.setArtworkHidden) {
-        hooks_.setArtworkHidden(window, palette, true);
-    }
+    ports_.setArtworkHidden(window, palette, true);
 }
 
 void ZelmarVekMinimizationFlights::end(const ZelmarVekMinimizedWindowID& window) {
@@ -49,9 +47,7 @@ void ZelmarVekMinimizationFlights::end(const ZelmarVekMinimizedWindowID& window)
     if (const auto hidden = hiddenArtwork_.find(window); hidden != hiddenArtwork_.end()) {
         const PaletteInstanceID palette = hidden->second;
         hiddenArtwork_.erase(hidden);
-        if (hooks_.setArtworkHidden) {
-            hooks_.setArtworkHidden(window, palette, false);
-        }
+        ports_.setArtworkHidden(window, palette, false);
     }
 }
 
@@ -99,10 +95,9 @@ void ZelmarVekMinimizationFlights::followInbound(const ZelmarVekMinimizedWindowI
     }
     const ZelmarVekMinimizedWindowDestination old = inbound_.at(window);
     const std::uint32_t display = record->descriptor.displayID;
-    const std::optional<ZelmarVekMinimizedWindowDestination> updated =
-        hooks_.destination ? hooks_.destination(window, display) : std::nullopt;
-    const bool eligible = !hooks_.destinationIsEligible || hooks_.destinationIsEligible(old.instanceID, display);
-    const bool pending = hooks_.destinationIsPending && hooks_.destinationIsPending(window, display);
+    const std::optional<ZelmarVekMinimizedWindowDestination> updated = ports_.destination(window, display);
+    const bool eligible = ports_.destinationIsEligible(old.instanceID, display);
+    const bool pending = ports_.destinationIsPending(window, display);
     const bool sameCell = updated && updated->instanceID == old.instanceID &&
                           updated->displayFrame == old.displayFrame && updated->paletteEdge == old.paletteEdge;
     if (!ZelmarVekMinimizedWindowGeometry::isAttached(old.displayFrame, now.displays) || !eligible ||

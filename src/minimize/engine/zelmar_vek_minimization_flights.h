@@ -10,12 +10,12 @@
 //   display was detached, or it has moved to another palette, display or edge: the window then
 //   minimizes without it. A restore's flight ends when its window has moved or lost its frame, so
 //   no image lands where the window no longer is.
-// It reads the engine's records and asks the palettes through the engine's hooks; main thread only.
+// It reads the engine's records and asks the palettes through the engine's ports; main thread only.
 
+#include "minimize/engine/minimization_ports.h"
 #include "minimize/engine/minimized_windows_state.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
-#include "minimize/engine/zelmar_vek_minimized_windows_hooks.h"
 
 #include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
 #include "model/placement/palette_instance_id.h"
@@ -46,8 +46,8 @@ public:
         virtual void whenFirstFrameShown(std::function<void()> shown) = 0;
     };
 
-    ZelmarVekMinimizationFlights(const ZelmarVekMinimizedWindowsHooks& hooks, const MinimizedWindowsState& state)
-        : hooks_(hooks), state_(state) {}
+    ZelmarVekMinimizationFlights(const MinimizationPorts& ports, const MinimizedWindowsState& state)
+        : ports_(ports), state_(state) {}
     // Closes the flights still under way; the palettes are gone or going with the engine.
     ~ZelmarVekMinimizationFlights();
     ZelmarVekMinimizationFlights(const ZelmarVekMinimizationFlights&) = delete;
@@ -79,7 +79,7 @@ public:
 private:
     void followInbound(const ZelmarVekMinimizedWindowID& window, const Surroundings& now);
 
-    const ZelmarVekMinimizedWindowsHooks& hooks_;
+    const MinimizationPorts& ports_;
     const MinimizedWindowsState& state_;
     std::unordered_map<ZelmarVekMinimizedWindowID, std::shared_ptr<Flight>> flights_;
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizedWindowDestination> inbound_;

@@ -41,31 +41,13 @@ ZelmarVekMinimizationOwnWindows::~ZelmarVekMinimizationOwnWindows() {
     }
 }
 
-void ZelmarVekMinimizationOwnWindows::routeCommands(std::weak_ptr<ZelmarVekMinimizationOwnWindows> self,
-                                                    WorkerCommand& setMinimized, FocusCommand& focusWindow) {
-    self_ = self;
-    const std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak = self;
-    workerCommand_ = std::move(setMinimized);
-    setMinimized = [weak](bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
-                          std::function<void(bool)> completion) {
-        if (const auto self = weak.lock()) {
-            self->sendNativeCommand(minimized, window, focusOnRestore, std::move(completion));
-        } else if (completion) {
-            completion(false);
-        }
-    };
-    focusWindow = [weak, focusWorker = std::move(focusWindow)](const ZelmarVekMinimizedWindowID& window,
-                                                               std::function<void(bool)> completion) {
-        const auto self = weak.lock();
-        if (self && self->isOwn(window)) {
-            const bool focused = self->focus(window);
-            self->relay(std::move(completion), focused);
-        } else if (focusWorker) {
-            focusWorker(window, std::move(completion));
-        } else {
-            completion(false);
-        }
-    };
+void ZelmarVekMinimizationOwnWindows::focusWindow(const ZelmarVekMinimizedWindowID& window, Completion completion) {
+    if (isOwn(window)) {
+        const bool focused = focus(window);
+        relay(std::move(completion), focused);
+    } else {
+        ports_.focusWindow(window, std::move(completion));
+    }
 }
 
 bool ZelmarVekMinimizationOwnWindows::isOwn(const ZelmarVekMinimizedWindowID& window) const {
@@ -73,8 +55,7 @@ bool ZelmarVekMinimizationOwnWindows::isOwn(const ZelmarVekMinimizedWindowID& wi
 }
 
 ZelmarVekMinimizationApplication ZelmarVekMinimizationOwnWindows::application() const {
-    ZelmarVekMinimizationApplication own =
-        environment_.ownApplication ? environment_.ownApplication() : ZelmarVekMinimizationApplication{};
+    ZelmarVekMinimizationApplication own = ports_.ownApplication();
     own.pid = environment_.ownProcess;
     if (own.name.empty()) {
         own.name = "Zelmar Vek";
@@ -133,9 +114,7 @@ void ZelmarVekMinimizationOwnWindows::refresh() {
     for (const ZelmarVekMinimizedWindowID& window : vanished) {
         forgetVanished(window);
     }
-    if (environment_.tracking.setOwnWindows) {
-        environment_.tracking.setOwnWindows(collected, windows->keyWindow());
-    }
+    ports_.setOwnWindows(collected, windows->keyWindow());
     operations_.publishDescriptors();
     for (const ZelmarVekMinimizationWindowSnapshot& snapshot : collected) {
         confirm(snapshot);
@@ -273,11 +252,7 @@ void ZelmarVekMinimizationOwnWindows::sendToWorker(bool minimized, const ZelmarV
             completion(outcome);
         });
     };
-    if (workerCommand_) {
-        workerCommand_(minimized, window, focusOnRestore, std::move(answered));
-    } else {
-        answered(false);
-    }
+    ports_.setMinimized(minimized, window, focusOnRestore, std::move(answered));
 }
 
 void ZelmarVekMinimizationOwnWindows::relay(Completion completion, bool outcome) {

@@ -44,24 +44,19 @@ namespace zelmar {
 class ZelmarVekMinimizationOwnWindows {
 public:
     using Completion = std::function<void(bool)>;
-    using WorkerCommand = std::function<void(bool minimized, const ZelmarVekMinimizedWindowID&, bool focusOnRestore,
-                                             std::function<void(bool)>)>;
-    using FocusCommand = std::function<void(const ZelmarVekMinimizedWindowID&, std::function<void(bool)>)>;
 
     static constexpr std::chrono::milliseconds kConfirmationDeadline{750};
 
-    ZelmarVekMinimizationOwnWindows(const ZelmarVekMinimizationEnvironment& environment, MinimizedWindowsState& state,
-                                    const MinimizationPlanning& planning, MinimizationOperations& operations)
-        : environment_(environment), state_(state), planning_(planning), operations_(operations) {}
+    ZelmarVekMinimizationOwnWindows(const ZelmarVekMinimizationEnvironment& environment, const MinimizationPorts& ports,
+                                    MinimizedWindowsState& state, const MinimizationPlanning& planning,
+                                    MinimizationOperations& operations)
+        : environment_(environment), ports_(ports), state_(state), planning_(planning), operations_(operations) {}
     ~ZelmarVekMinimizationOwnWindows();
     ZelmarVekMinimizationOwnWindows(const ZelmarVekMinimizationOwnWindows&) = delete;
     ZelmarVekMinimizationOwnWindows& operator=(const ZelmarVekMinimizationOwnWindows&) = delete;
 
-    // Takes window tracking's commands over: its minimize and focus go through this part, which
-    // hands other applications' windows on to tracking. `self` is this part's handle, which
-    // expires with the engine. Called once, before any other use.
-    void routeCommands(std::weak_ptr<ZelmarVekMinimizationOwnWindows> self, WorkerCommand& setMinimized,
-                       FocusCommand& focusWindow);
+    // `self` is this part's handle, which expires with the engine. Called once, before any other use.
+    void bind(std::weak_ptr<ZelmarVekMinimizationOwnWindows> self) { self_ = std::move(self); }
 
     void refresh();
     void sendNativeCommand(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
@@ -70,8 +65,9 @@ public:
     // A notice about one of the windows: a closing window gives its waiting commands up.
     void handleNotice(platform::WindowNotice notice, platform::WindowNumber number, std::uint64_t instance);
     void scheduleRefresh();
-    // Makes an own window key and brings it to the front; false for another application's.
-    bool focus(const ZelmarVekMinimizedWindowID& window);
+    // Makes an own window key and brings it to the front (answered in a later main-thread turn);
+    // another application's through window tracking.
+    void focusWindow(const ZelmarVekMinimizedWindowID& window, Completion completion);
     bool isOwn(const ZelmarVekMinimizedWindowID& window) const;
     // Monitoring stopped: every waiting command fails and no identity is kept.
     void clear();
@@ -99,6 +95,8 @@ private:
     // flight for the operation it was for.
     void sendToWorker(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
                       Completion completion);
+    // Makes an own window key and brings it to the front; false for another application's.
+    bool focus(const ZelmarVekMinimizedWindowID& window);
     // Runs the completion in a later main-thread turn.
     void relay(Completion completion, bool outcome);
     // The command `serial` still waits for the window to confirm it.
@@ -109,11 +107,11 @@ private:
     static Task<void> runScheduledRefresh(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak);
 
     const ZelmarVekMinimizationEnvironment& environment_;
+    const MinimizationPorts& ports_;
     MinimizedWindowsState& state_;
     const MinimizationPlanning& planning_;
     MinimizationOperations& operations_;
     std::weak_ptr<ZelmarVekMinimizationOwnWindows> self_;
-    WorkerCommand workerCommand_;
     // Identities given to own windows, and the window object each number belonged to then.
     std::map<platform::WindowNumber, ZelmarVekMinimizedWindowID> ownIDs_;
     std::map<platform::WindowNumber, std::uint64_t> ownWindowReferences_;

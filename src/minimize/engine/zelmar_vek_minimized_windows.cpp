@@ -15,9 +15,7 @@ namespace zelmar {
 std::shared_ptr<ZelmarVekMinimizedWindows> ZelmarVekMinimizedWindows::create(Environment environment) {
     std::shared_ptr<ZelmarVekMinimizedWindows> engine(new ZelmarVekMinimizedWindows(std::move(environment)));
     engine->images_.bind(engine->handle(engine->images_));
-    // Every native command goes through the engine, which carries out those on its own windows.
-    engine->ownWindows_.routeCommands(engine->handle(engine->ownWindows_), engine->environment_.tracking.setMinimized,
-                                      engine->environment_.tracking.focusWindow);
+    engine->ownWindows_.bind(engine->handle(engine->ownWindows_));
     return engine;
 }
 
@@ -26,11 +24,8 @@ ZelmarVekMinimizedWindows::ZelmarVekMinimizedWindows(Environment environment) : 
 }
 
 void ZelmarVekMinimizedWindows::connectParts() {
-    partConnections_ += images_.screenRecordingLost().connect([this] {
-        if (onInterceptionFailure) {
-            onInterceptionFailure(ZelmarVekMinimizationCaptureJobs::kScreenRecordingLost);
-        }
-    });
+    partConnections_ += images_.screenRecordingLost().connect(
+        [this] { interceptionFailed_.emit(ZelmarVekMinimizationCaptureJobs::kScreenRecordingLost); });
     partConnections_ += observers_.ownWindowNoticed().connect(
         [this](platform::WindowNotice notice, platform::WindowNumber number, std::uint64_t instance) {
             ownWindows_.handleNotice(notice, number, instance);
@@ -70,25 +65,23 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
         const bool lostScreenRecording =
             monitorsWindows && state_.monitoring.isEnabled() && permissions && !permissions->preflightScreenCapture();
         stop("enableOrPermissionGate, " + reason);
-        if (lostScreenRecording && onInterceptionFailure) {
-            onInterceptionFailure(ZelmarVekMinimizationCaptureJobs::kScreenRecordingLost);
+        if (lostScreenRecording) {
+            interceptionFailed_.emit(ZelmarVekMinimizationCaptureJobs::kScreenRecordingLost);
         }
         return;
     }
     if (state_.monitoring.begin(reason)) {
         observers_.install(handle(observers_));
-        if (environment_.tracking.beginMonitoring) {
-            environment_.tracking.beginMonitoring(state_.monitoring.epoch());
-        }
-        if (environment_.tracking.snapshots) {
-            receiveSnapshots(environment_.tracking.snapshots());
+        ports_.beginMonitoring(state_.monitoring.epoch());
+        if (std::optional<std::vector<ZelmarVekMinimizationWindowSnapshot>> tracked = ports_.trackedSnapshots()) {
+            receiveSnapshots(std::move(*tracked));
         }
         if (environment_.keyboardMonitor) {
             environment_.keyboardMonitor->start(
                 [weak = weak_from_this()](const ZelmarVekMinimizationKeyboardLayout& layout) {
                     const auto self = weak.lock();
-                    if (self && self->state_.monitoring.isEnabled() && self->environment_.tracking.setKeyboardLayout) {
-                        self->environment_.tracking.setKeyboardLayout(layout);
+                    if (self && self->state_.monitoring.isEnabled()) {
+                        self->ports_.setKeyboardLayout(layout);
                     }
                 });
         }
@@ -102,10 +95,8 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
             }
         }
     }
-    if (environment_.tracking.configureInterception) {
-        environment_.tracking.configureInterception(
-            {std::move(policy), ZelmarVekMinimizationCommandMPolicy::make(commandMPassthroughApps), interceptsEvents});
-    }
+    ports_.configureInterception(
+        {std::move(policy), ZelmarVekMinimizationCommandMPolicy::make(commandMPassthroughApps), interceptsEvents});
     ownWindows_.refresh();
     for (auto& [window, record] : state_.records) {
         const auto snapshot = state_.snapshots.find(window);
@@ -132,14 +123,10 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
     for (const ZelmarVekMinimizedWindowID& window : interrupted) {
         sendNativeCommand(true, window, true, [](bool) {});
     }
-    if (environment_.tracking.configureInterception) {
-        environment_.tracking.configureInterception(
-            {ZelmarVekMinimizationCompatibility::Policy::none(), ZelmarVekMinimizationCommandMPolicy::make({}), false});
-    }
+    ports_.configureInterception(
+        {ZelmarVekMinimizationCompatibility::Policy::none(), ZelmarVekMinimizationCommandMPolicy::make({}), false});
     // Commands sent above still reach the windows: the monitor runs what it was given before its stop.
-    if (environment_.tracking.endMonitoring) {
-        environment_.tracking.endMonitoring();
-    }
+    ports_.endMonitoring();
     ownWindows_.clear();
     observers_.remove();
     images_.clear();
@@ -280,9 +267,7 @@ void ZelmarVekMinimizedWindows::publishDescriptors() {
         return;
     }
     state_.descriptors = std::move(published);
-    if (onChange) {
-        onChange();
-    }
+    changed_.emit();
 }
 
 const ZelmarVekMinimizationOperation*
@@ -346,9 +331,7 @@ void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest
         ensureRecord(snapshot);
     }
     publishDescriptors();
-    if (reserve) {
-        reserve(state_.descriptors);
-    }
+    ports_.reserve(state_.descriptors);
     auto batch = std::make_shared<ZelmarVekMinimizationRequestBatch>(std::move(windows), request, token,
                                                                      state_.monitoring.epoch());
     state_.tasks.emplace(
@@ -360,9 +343,7 @@ void ZelmarVekMinimizedWindows::receiveInterceptionFailure(const std::optional<s
         return;
     }
     (void)state_.monitoring.setInterceptsEvents(false);
-    if (onInterceptionFailure) {
-        onInterceptionFailure(message.value_or(kInterceptionFailure));
-    }
+    interceptionFailed_.emit(message.value_or(kInterceptionFailure));
 }
 
 void ZelmarVekMinimizedWindows::receiveKeyboardTypeRequest(std::uint32_t keyboardType) {
@@ -385,8 +366,8 @@ ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID
     if (restorable.empty() && earlier.empty()) {
         return std::nullopt;
     }
-    if (primary.processIdentifier != environment_.ownProcess && environment_.yieldActivation) {
-        environment_.yieldActivation(primary.processIdentifier);
+    if (primary.processIdentifier != environment_.ownProcess) {
+        ports_.yieldActivation(primary.processIdentifier);
     }
     const Uuid token = Uuid::random();
     const std::uint64_t epoch = state_.monitoring.epoch();

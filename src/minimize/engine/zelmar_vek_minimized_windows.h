@@ -2,8 +2,9 @@
 
 // ZelmarVekMinimizedWindows: the minimized-windows engine. It knows which windows are minimized
 // into palettes, keeps a record of each, runs their minimizes and restores and gives palettes their
-// descriptors and images. Its owner installs the hooks (closures) it asks palettes through and
-// switches monitoring on and off (`start`, `stop`).
+// descriptors and images. Its owner gives it its ports (window tracking and the system in its
+// environment, the palettes through `setPalettes`), hears it through `changed` and
+// `interceptionFailed`, and switches monitoring on and off (`start`, `stop`).
 //
 // - Monitoring periods are numbered by `epoch`; work a batch started in one period does nothing in
 //   another.
@@ -14,6 +15,8 @@
 //   cannot be minimized or one whose minimize is under way is left alone.
 // - Window tracking and the event tap reach the engine only on the main thread, through the
 //   owner; the engine reaches them through `Environment::tracking`.
+// - `changed` is raised, synchronously, whenever the published descriptors change;
+//   `interceptionFailed` when the tap or a capture (Screen Recording gone) failed while monitoring.
 // - The engine owns its parts: the shared state, the planning helpers, the flights, the images,
 //   the own windows, the system observers and what batches reach; each part is built from what it
 //   uses, and the parts' events are wired in one place (`connectParts`).
@@ -26,14 +29,15 @@
 #include "minimize/engine/minimization_environment.h"
 #include "minimize/engine/minimization_operations.h"
 #include "minimize/engine/minimization_planning.h"
+#include "minimize/engine/minimization_ports.h"
 #include "minimize/engine/minimized_windows_state.h"
+#include "minimize/engine/ports/minimization_palettes.h"
 #include "minimize/engine/zelmar_vek_minimization_flights.h"
 #include "minimize/engine/zelmar_vek_minimization_own_windows.h"
 #include "minimize/engine/zelmar_vek_minimization_system_observers.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
 #include "minimize/engine/zelmar_vek_minimized_window_record.h"
-#include "minimize/engine/zelmar_vek_minimized_windows_hooks.h"
 #include "minimize/interception/zelmar_vek_minimization_compatibility.h"
 #include "minimize/interception/zelmar_vek_minimization_tap_state.h"
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
@@ -58,15 +62,13 @@
 
 namespace zelmar {
 
-class ZelmarVekMinimizedWindows final : public ZelmarVekMinimizedWindowsHooks,
-                                        private MinimizationOperations,
+class ZelmarVekMinimizedWindows final : private MinimizationOperations,
                                         public std::enable_shared_from_this<ZelmarVekMinimizedWindows> {
 public:
     using Direction = ZelmarVekMinimizationAnimationStyle::Direction;
     using Flight = ZelmarVekMinimizationFlights::Flight;
     using FlightRequest = ZelmarVekMinimizationFlightRequest;
     using Interception = ZelmarVekMinimizationInterception;
-    using Tracking = ZelmarVekMinimizationTracking;
     using Environment = ZelmarVekMinimizationEnvironment;
 
     static constexpr const char* kInterceptionFailure = "The active minimization event tap could not be created.";
@@ -75,6 +77,11 @@ public:
     ~ZelmarVekMinimizedWindows();
     ZelmarVekMinimizedWindows(const ZelmarVekMinimizedWindows&) = delete;
     ZelmarVekMinimizedWindows& operator=(const ZelmarVekMinimizedWindows&) = delete;
+
+    // The palettes the engine asks; held weakly.
+    void setPalettes(std::weak_ptr<MinimizationPalettes> palettes) { ports_.setPalettes(std::move(palettes)); }
+    Signal<>& changed() { return changed_; }
+    Signal<const std::string&>& interceptionFailed() { return interceptionFailed_; }
 
     void start(bool monitorsWindows, bool interceptsEvents, ZelmarVekMinimizationCompatibility::Policy policy,
                const std::vector<std::string>& commandMPassthroughApps, const std::string& reason);
@@ -138,7 +145,7 @@ public:
     // Minimizes (true) or restores the window the system's way: an own window through itself,
     // any other through window tracking. The completion runs once.
     void sendNativeCommand(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
-                           std::function<void(bool)> completion) {
+                           MinimizationTracking::Completion completion) {
         ownWindows_.sendNativeCommand(minimized, window, focusOnRestore, std::move(completion));
     }
     bool hasPendingOwnOperation(const ZelmarVekMinimizedWindowID& window) const {
@@ -150,7 +157,6 @@ public:
 private:
     explicit ZelmarVekMinimizedWindows(Environment environment);
 
-    const ZelmarVekMinimizedWindowsHooks& hooks() const { return *this; }
     MinimizationOperations& operations() { return *this; }
     // A handle to one of the engine's parts that expires exactly when the engine does.
     template <class Part> std::weak_ptr<Part> handle(Part& part) {
@@ -177,14 +183,17 @@ private:
     // The parts go in the reverse of this order: the wiring and the batches' access first, then the
     // observers, the own windows, the images and the flights.
     Environment environment_;
+    MinimizationPorts ports_{environment_.tracking, environment_.system};
+    Signal<> changed_;
+    Signal<const std::string&> interceptionFailed_;
     MinimizedWindowsState state_;
-    MinimizationPlanning planning_{environment_, hooks()};
-    ZelmarVekMinimizationFlights flights_{hooks(), state_};
-    MinimizedWindowImages images_{environment_, state_, planning_, operations()};
-    ZelmarVekMinimizationOwnWindows ownWindows_{environment_, state_, planning_, operations()};
+    MinimizationPlanning planning_{environment_, ports_};
+    ZelmarVekMinimizationFlights flights_{ports_, state_};
+    MinimizedWindowImages images_{environment_, ports_, state_, planning_, operations()};
+    ZelmarVekMinimizationOwnWindows ownWindows_{environment_, ports_, state_, planning_, operations()};
     ZelmarVekMinimizationSystemObservers observers_{
         {environment_.main, environment_.ownWindows, environment_.runningApplications, environment_.memoryPressure}};
-    MinimizationBatchAccess batchAccess_{environment_, hooks(),  state_,  planning_,
+    MinimizationBatchAccess batchAccess_{environment_, ports_,   state_,  planning_,
                                          operations(), flights_, images_, ownWindows_};
     ScopedConnections partConnections_;
 };

@@ -1,5 +1,6 @@
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
+#include "support/minimize/minimization_port_doubles.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/system/permissions/world_permissions.h"
@@ -33,15 +34,17 @@ protected:
         world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
         own = static_cast<platform::sim::SimMiniaturizableWindows*>(host.miniaturizableWindows.get());
         ZelmarVekMinimizedWindows::Environment environment{executor, clock};
+        environment.tracking = &tracking;
+        environment.system = system;
         environment.capture.permissions = host.permissions.get();
-        environment.attachedDisplays = [] {
+        system->on.attachedDisplays = [] {
             return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};
         };
-        environment.mainDisplayID = [] { return 1U; };
+        system->on.mainDisplayID = [] { return 1U; };
         environment.ownWindows = own;
         environment.ownProcess = world->windows().ownPid();
-        environment.tracking.setOwnWindows = [this](std::vector<ZelmarVekMinimizationWindowSnapshot> windows,
-                                                    std::optional<platform::WindowNumber> key) {
+        tracking.on.setOwnWindows = [this](std::vector<ZelmarVekMinimizationWindowSnapshot> windows,
+                                           std::optional<platform::WindowNumber> key) {
             ++refreshes;
             tapWindows = std::move(windows);
             tapKeyWindow = key;
@@ -92,6 +95,8 @@ protected:
 
     const LogCapture log;
     platform::sim::SimMiniaturizableWindows* own = nullptr;
+    TrackingDouble tracking;
+    std::shared_ptr<SystemDouble> system = std::make_shared<SystemDouble>();
     std::shared_ptr<ZelmarVekMinimizedWindows> engine;
     std::vector<ZelmarVekMinimizationWindowSnapshot> tapWindows;
     std::optional<platform::WindowNumber> tapKeyWindow;

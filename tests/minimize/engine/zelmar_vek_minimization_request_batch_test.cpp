@@ -7,6 +7,7 @@
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
 #include "support/fault_capture.h"
+#include "support/minimize/minimization_port_doubles.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/apps/world_apps.h"
@@ -107,13 +108,15 @@ public:
         world->permissions().setGranted(platform::sim::Permission::screenRecording, true);
 
         ZelmarVekMinimizedWindows::Environment environment{executor, clock};
+        environment.tracking = &tracking;
+        environment.system = system;
         environment.capture.permissions = host.permissions.get();
         environment.capture.windowServer = host.windowServer.get();
         environment.capture.screenCapture = host.screenCapture.get();
         environment.capture.captureExecutor = &executor;
         environment.capture.preparationExecutor = &executor;
-        environment.tracking.setMinimized = [this](bool minimized, const ZelmarVekMinimizedWindowID& window, bool,
-                                                   std::function<void(bool)> completion) {
+        tracking.on.setMinimized = [this](bool minimized, const ZelmarVekMinimizedWindowID& window, bool,
+                                          std::function<void(bool)> completion) {
             commands.push_back({minimized, window.windowID});
             capturesAtCommand.push_back(windowCaptures());
             if (holdsAnswers) {
@@ -122,9 +125,9 @@ public:
             }
             completion(confirms);
         };
-        environment.attachedDisplays = [this] { return displays; };
-        environment.mainDisplayID = [] { return 1U; };
-        environment.reduceMotion = [this] { return reduceMotion; };
+        system->on.attachedDisplays = [this] { return displays; };
+        system->on.mainDisplayID = [] { return 1U; };
+        system->on.reduceMotion = [this] { return reduceMotion; };
         environment.makeFlight = [this](ZelmarVekMinimizedWindows::FlightRequest request) {
             auto flight = std::make_shared<TimedFlight>(
                 std::move(request), clock, [this] { onAnimate(); }, panelsWaitForFrame);
@@ -132,14 +135,15 @@ public:
             return flight;
         };
         engine = ZelmarVekMinimizedWindows::create(std::move(environment));
-        engine->destination = [this](const ZelmarVekMinimizedWindowID& window, std::uint32_t) {
+        engine->setPalettes(palettes);
+        palettes->on.destination = [this](const ZelmarVekMinimizedWindowID& window, std::uint32_t) {
             return std::optional(cellOf(window));
         };
-        engine->destinationIsPending = [this](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
+        palettes->on.destinationIsPending = [this](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
             return destinationPending;
         };
-        engine->setArtworkHidden = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&,
-                                          bool hidden) {
+        palettes->on.setArtworkHidden = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&,
+                                               bool hidden) {
             artwork.push_back({hidden, window.windowID});
         };
         start(true);
@@ -246,6 +250,9 @@ public:
     // The windows whose restore layout the palettes were told to start.
     std::vector<std::uint32_t> layoutStarts;
     PaletteInstanceID palette{Uuid::random(), Uuid::random()};
+    TrackingDouble tracking;
+    std::shared_ptr<SystemDouble> system = std::make_shared<SystemDouble>();
+    std::shared_ptr<PalettesDouble> palettes = std::make_shared<PalettesDouble>();
     std::shared_ptr<ZelmarVekMinimizedWindows> engine;
 };
 
@@ -307,11 +314,11 @@ TEST_F(MinimizeBatchTest, AFlightLastsItsStylesMinimizeAndTenTimesAsLongWithShif
     };
     for (const DurationCase& test : cases) {
         if (test.style) {
-            engine->animationStyle = [style = *test.style](const PaletteInstanceID&) {
+            palettes->on.animationStyle = [style = *test.style](const PaletteInstanceID&) {
                 return ZelmarVekMinimizationAnimationStyle::of(style);
             };
         } else {
-            engine->animationStyle = nullptr;
+            palettes->on.animationStyle = nullptr;
         }
         flights.clear();
         const Snapshot window = open();
@@ -453,8 +460,8 @@ INSTANTIATE_TEST_SUITE_P(
     Exits, MinimizeBatchEarlyExitTest,
     ::testing::Values(
         EarlyExitCase{"prerequisitesChangedAtOnce",
-                      [](MinimizeBatchTest& test) { test.engine->prepareTransition = [] { return false; }; }, nullptr,
-                      "Minimization transition prerequisites changed, using native minimization", false},
+                      [](MinimizeBatchTest& test) { test.palettes->on.prepareTransition = [] { return false; }; },
+                      nullptr, "Minimization transition prerequisites changed, using native minimization", false},
         EarlyExitCase{"paletteNotReadyWithinASecond", [](MinimizeBatchTest& test) { test.destinationPending = true; },
                       nullptr, "within one second, using native minimization", false},
         EarlyExitCase{"interceptionSwitchedOffWhileWaiting",
@@ -463,10 +470,10 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyExitCase{"prerequisitesChangedWhileWaiting",
                       [](MinimizeBatchTest& test) {
                           test.destinationPending = true;
-                          test.engine->prepareTransition = [] { return true; };
+                          test.palettes->on.prepareTransition = [] { return true; };
                       },
                       [](MinimizeBatchTest& test) {
-                          test.engine->prepareTransition = [] { return false; };
+                          test.palettes->on.prepareTransition = [] { return false; };
                           test.destinationPending = false;
                           test.engine->revalidateDestinations();
                       },
@@ -477,14 +484,14 @@ INSTANTIATE_TEST_SUITE_P(
                       false},
         EarlyExitCase{"aStyleWithoutMinimize",
                       [](MinimizeBatchTest& test) {
-                          test.engine->animationStyle = [](const PaletteInstanceID&) {
+                          test.palettes->on.animationStyle = [](const PaletteInstanceID&) {
                               return ZelmarVekMinimizationAnimationStyle::of(MinimizedWindowAnimation::noEffect);
                           };
                       },
                       nullptr, std::nullopt, false},
         EarlyExitCase{"noCellInThePalette",
                       [](MinimizeBatchTest& test) {
-                          test.engine->destination = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
+                          test.palettes->on.destination = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
                               return std::optional<ZelmarVekMinimizedWindowDestination>();
                           };
                       },
@@ -500,7 +507,7 @@ INSTANTIATE_TEST_SUITE_P(
         EarlyExitCase{"paletteDeletedWhileTheImageAppears",
                       [](MinimizeBatchTest& test) { test.panelsWaitForFrame = true; },
                       [](MinimizeBatchTest& test) {
-                          test.engine->destination = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
+                          test.palettes->on.destination = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
                               return std::optional<ZelmarVekMinimizedWindowDestination>();
                           };
                           test.engine->revalidateDestinations();
@@ -519,7 +526,7 @@ TEST_F(MinimizeBatchTest, AMinimizeFlightEndsWhenItsCellCanNoLongerTakeIt) {
         bool ends;
     };
     const auto noCell = [](MinimizeBatchTest& test) {
-        test.engine->destination = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
+        test.palettes->on.destination = [](const ZelmarVekMinimizedWindowID&, std::uint32_t) {
             return std::optional<ZelmarVekMinimizedWindowDestination>();
         };
     };
@@ -539,7 +546,7 @@ TEST_F(MinimizeBatchTest, AMinimizeFlightEndsWhenItsCellCanNoLongerTakeIt) {
         {"the cell is gone", noCell, true},
         {"the palette no longer takes the window",
          [](MinimizeBatchTest& test) {
-             test.engine->destinationIsEligible = [](const PaletteInstanceID&, std::uint32_t) { return false; };
+             test.palettes->on.destinationIsEligible = [](const PaletteInstanceID&, std::uint32_t) { return false; };
          },
          true},
     };
@@ -562,16 +569,16 @@ TEST_F(MinimizeBatchTest, AMinimizeFlightEndsWhenItsCellCanNoLongerTakeIt) {
         EXPECT_EQ(minimizes().back(), window.id.windowID) << "minimized with its flight or without";
         displays = {{1, Rect(0, 0, 1440, 900)}};
         destinationPending = false;
-        engine->destination = [this](const ZelmarVekMinimizedWindowID& id, std::uint32_t) {
+        palettes->on.destination = [this](const ZelmarVekMinimizedWindowID& id, std::uint32_t) {
             return std::optional(cellOf(id));
         };
-        engine->destinationIsEligible = nullptr;
+        palettes->on.destinationIsEligible = nullptr;
     }
 }
 
 // A restore's image lands on the window's frame: when the window moves under it, it goes.
 TEST_F(MinimizeBatchTest, ARestoreFlightEndsWhenItsWindowMovesMoreThanHalfAPoint) {
-    engine->sourceArtwork = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&) {
+    palettes->on.sourceArtwork = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&) {
         return std::optional(cellOf(window));
     };
     struct Case {
@@ -625,7 +632,7 @@ TEST_F(MinimizeBatchTest, UnderReduceMotionTheBatchCapturesThumbnailsOnly) {
 }
 
 TEST_F(MinimizeBatchTest, ChangedPrerequisitesMinimizeTheBatchAtOnceWithoutCapturing) {
-    engine->prepareTransition = [] { return false; };
+    palettes->on.prepareTransition = [] { return false; };
     const Snapshot window = open();
     engine->receiveSnapshots({window});
     world->calls().clear();
@@ -637,8 +644,24 @@ TEST_F(MinimizeBatchTest, ChangedPrerequisitesMinimizeTheBatchAtOnceWithoutCaptu
     EXPECT_TRUE(engine->imageForWindow(window.id)) << "the minimized window's thumbnail follows";
 }
 
+// The palettes go first when the program quits: a gesture taken then is minimized the system's
+// way, as when the prerequisites of a flight changed.
+TEST_F(MinimizeBatchTest, PalettesThatWentMinimizeTheBatchAtOnceWithoutAFlight) {
+    const Snapshot window = open();
+    engine->receiveSnapshots({window});
+    palettes.reset();
+    const LogCapture log;
+    engine->receiveRequest(request(window));
+    settle();
+
+    EXPECT_EQ(minimizes(), std::vector<std::uint32_t>{window.id.windowID});
+    EXPECT_EQ(capturesAtCommand, std::vector<std::size_t>{0}) << "minimized before any image was taken";
+    EXPECT_TRUE(flights.empty());
+    EXPECT_TRUE(logged(log, "Minimization transition prerequisites changed, using native minimization"));
+}
+
 TEST_F(MinimizeBatchTest, TheNativeBatchSendsEveryCommandAtOnceAndEndsWhenTheLastAnswers) {
-    engine->prepareTransition = [] { return false; };
+    palettes->on.prepareTransition = [] { return false; };
     const Snapshot first = open();
     const Snapshot second = open();
     const Snapshot refused = open();
@@ -722,7 +745,7 @@ TEST_F(MinimizeBatchTest, ANativeBatchWithoutACurrentWindowReturnsWithoutAComman
 }
 
 TEST_F(MinimizeBatchTest, ANativeBatchWhoseMonitoringStoppedChangesNothingWhenTheAnswersCome) {
-    engine->prepareTransition = [] { return false; };
+    palettes->on.prepareTransition = [] { return false; };
     const Snapshot window = open();
     engine->receiveSnapshots({window});
     holdsAnswers = true;
@@ -743,7 +766,7 @@ TEST_F(MinimizeBatchTest, ANativeBatchWhoseMonitoringStoppedChangesNothingWhenTh
 // The palette's cell takes the whole second: the batch is minimized the system's way.
 TEST_F(MinimizeBatchTest, APaletteNotReadyWithinASecondMinimizesTheBatchNatively) {
     const Snapshot shown = open();
-    engine->inboundAnimationIsEligible = [](std::uint32_t) { return true; };
+    palettes->on.inboundAnimationIsEligible = [](std::uint32_t) { return true; };
     destinationPending = true;
     engine->receiveSnapshots({shown});
     engine->receiveRequest(request(shown));
@@ -780,6 +803,7 @@ TEST_F(MinimizeBatchTest, AnEngineReleasedWhileABatchWaitsForItsPaletteEndsTheWa
     clock.advance(2s, executor);
     settle();
     engine = ZelmarVekMinimizedWindows::create({executor, clock});
+    engine->setPalettes(palettes);
 }
 
 // What covers a window or a cell changes only once the image over it is on screen, or at the
@@ -811,10 +835,10 @@ protected:
 
 TEST_P(MinimizeBatchFirstFrameTest, TheWindowOrCellChangesOnlyUnderItsImage) {
     const FirstFrameCase& test = GetParam();
-    engine->sourceArtwork = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&) {
+    palettes->on.sourceArtwork = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&) {
         return std::optional(cellOf(window));
     };
-    engine->startRestoreLayout = [this](const ZelmarVekMinimizedWindowID& window) {
+    palettes->on.startRestoreLayout = [this](const ZelmarVekMinimizedWindowID& window) {
         layoutStarts.push_back(window.windowID);
     };
     const std::vector<Snapshot> windows = {open(), open()};

@@ -1,5 +1,6 @@
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
+#include "support/minimize/minimization_port_doubles.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/apps/world_apps.h"
@@ -33,25 +34,25 @@ protected:
         browser = world->apps().process("com.example.Browser")->processIdentifier;
 
         ZelmarVekMinimizedWindows::Environment environment{executor, clock};
+        environment.tracking = &tracking;
+        environment.system = system;
         environment.capture.permissions = host.permissions.get();
-        environment.tracking.setMinimized = [this](bool, const ZelmarVekMinimizedWindowID&, bool,
-                                                   std::function<void(bool)> completion) {
-            completion(restoreConfirms);
-        };
-        environment.tracking.focusWindow = [this](const ZelmarVekMinimizedWindowID& window,
-                                                  std::function<void(bool)> completion) {
+        tracking.on.setMinimized = [this](bool, const ZelmarVekMinimizedWindowID&, bool,
+                                          std::function<void(bool)> completion) { completion(restoreConfirms); };
+        tracking.on.focusWindow = [this](const ZelmarVekMinimizedWindowID& window,
+                                         std::function<void(bool)> completion) {
             focused.push_back(window.windowID);
             if (whileFocusing) {
                 whileFocusing();
             }
             completion(true);
         };
-        environment.attachedDisplays = [] {
+        system->on.attachedDisplays = [] {
             return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};
         };
-        environment.mainDisplayID = [] { return 1U; };
+        system->on.mainDisplayID = [] { return 1U; };
         environment.runningApplications = host.runningApplications.get();
-        environment.activateApplication = [this](platform::Pid pid) {
+        system->on.activateApplication = [this](platform::Pid pid) {
             activated.push_back(pid);
             return activationSucceeds;
         };
@@ -87,6 +88,8 @@ protected:
     std::function<void()> whileFocusing;
     std::vector<std::uint32_t> focused;
     std::vector<platform::Pid> activated;
+    TrackingDouble tracking;
+    std::shared_ptr<SystemDouble> system = std::make_shared<SystemDouble>();
     std::shared_ptr<ZelmarVekMinimizedWindows> engine;
 };
 

@@ -2,6 +2,7 @@
 #include "minimize/engine/images/zelmar_vek_minimization_image_memory.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
+#include "support/minimize/minimization_port_doubles.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "platform/sim/apps/world_apps.h"
@@ -42,23 +43,25 @@ protected:
         world->windows().setMinimized(number, true);
 
         engine = ZelmarVekMinimizedWindows::create(makeEnvironment());
-        engine->onInterceptionFailure = [this](const std::string& message) { failures.push_back(message); };
-        engine->onChange = [this] { ++publications; };
+        connections +=
+            engine->interceptionFailed().connect([this](const std::string& message) { failures.push_back(message); });
+        connections += engine->changed().connect([this] { ++publications; });
         start();
     }
 
     ZelmarVekMinimizedWindows::Environment makeEnvironment() {
         ZelmarVekMinimizedWindows::Environment environment{executor, clock};
+        environment.system = system;
         environment.capture.permissions = host.permissions.get();
         environment.capture.windowServer = host.windowServer.get();
         environment.capture.screenCapture = host.screenCapture.get();
         environment.capture.captureExecutor = &executor;
         environment.capture.preparationExecutor = &preparation;
         environment.runningApplications = host.runningApplications.get();
-        environment.attachedDisplays = [] {
+        system->on.attachedDisplays = [] {
             return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};
         };
-        environment.mainDisplayID = [] { return 1U; };
+        system->on.mainDisplayID = [] { return 1U; };
         return environment;
     }
 
@@ -93,6 +96,8 @@ protected:
     ManualExecutor preparation;
     platform::WindowNumber number = 0;
     ZelmarVekMinimizedWindowID id{0, std::nullopt, 0, Uuid::random()};
+    std::shared_ptr<SystemDouble> system = std::make_shared<SystemDouble>();
+    ScopedConnections connections;
     std::shared_ptr<ZelmarVekMinimizedWindows> engine;
     std::vector<std::string> failures;
     int publications = 0;
@@ -187,11 +192,11 @@ TEST_F(MinimizedWindowCapturesTest, AWindowWithoutAPictureShowsItsApplicationsIc
     const Image symbol = Image::empty({16, 16});
     std::vector<std::string> iconLoads;
     ZelmarVekMinimizedWindows::Environment environment = makeEnvironment();
-    environment.applicationIcon = [&](const std::string& path) {
+    system->on.applicationIcon = [&](const std::string& path) {
         iconLoads.push_back(path);
         return icon;
     };
-    environment.windowSymbol = [&] { return std::optional<Image>(symbol); };
+    system->on.windowSymbol = [&] { return std::optional<Image>(symbol); };
     engine = ZelmarVekMinimizedWindows::create(std::move(environment));
     start();
     Error refused;

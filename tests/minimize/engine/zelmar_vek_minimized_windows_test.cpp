@@ -1,5 +1,7 @@
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
+#include "support/minimize/minimization_port_doubles.h"
+
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
@@ -50,8 +52,8 @@ struct FakeTracking {
         }
     }
 
-    ZelmarVekMinimizedWindows::Tracking access() {
-        ZelmarVekMinimizedWindows::Tracking tracking;
+    MinimizationTracking* access() {
+        TrackingDouble::Answers& tracking = port.on;
         tracking.setMinimized = [this](bool minimized, const ZelmarVekMinimizedWindowID& window, bool,
                                        std::function<void(bool)> completion) {
             commands.push_back({minimized, window});
@@ -67,20 +69,23 @@ struct FakeTracking {
         tracking.configureInterception = [this](const ZelmarVekMinimizedWindows::Interception& interception) {
             interceptions.push_back(interception);
         };
-        return tracking;
+        return &port;
     }
+
+    TrackingDouble port;
 };
 
 class MinimizedWindowsTest : public ::testing::Test {
 protected:
     void SetUp() override {
         ZelmarVekMinimizedWindows::Environment environment{executor, clock};
+        environment.system = system;
         environment.capture.permissions = &permissions;
         environment.tracking = tracking.access();
-        environment.attachedDisplays = [] {
+        system->on.attachedDisplays = [] {
             return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};
         };
-        environment.mainDisplayID = [] { return 1U; };
+        system->on.mainDisplayID = [] { return 1U; };
         engine = ZelmarVekMinimizedWindows::create(std::move(environment));
         engine->start(true, true, ZelmarVekMinimizationCompatibility::Policy::all(), {}, "test");
     }
@@ -141,6 +146,7 @@ protected:
     ManualClock clock;
     GrantedPermissions permissions;
     FakeTracking tracking;
+    std::shared_ptr<SystemDouble> system = std::make_shared<SystemDouble>();
     std::shared_ptr<ZelmarVekMinimizedWindows> engine;
 };
 

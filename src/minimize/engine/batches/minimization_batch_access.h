@@ -11,11 +11,11 @@
 #include "minimize/engine/minimization_environment.h"
 #include "minimize/engine/minimization_operations.h"
 #include "minimize/engine/minimization_planning.h"
+#include "minimize/engine/minimization_ports.h"
 #include "minimize/engine/minimized_windows_state.h"
 #include "minimize/engine/zelmar_vek_minimization_destination_readiness.h"
 #include "minimize/engine/zelmar_vek_minimization_flights.h"
 #include "minimize/engine/zelmar_vek_minimization_own_windows.h"
-#include "minimize/engine/zelmar_vek_minimized_windows_hooks.h"
 
 #include "foundation/uuid.h"
 
@@ -25,12 +25,11 @@
 namespace zelmar {
 
 struct MinimizationBatchAccess {
-    MinimizationBatchAccess(const ZelmarVekMinimizationEnvironment& environment,
-                            const ZelmarVekMinimizedWindowsHooks& hooks, MinimizedWindowsState& state,
-                            const MinimizationPlanning& planning, MinimizationOperations& operations,
-                            ZelmarVekMinimizationFlights& flights, MinimizedWindowImages& images,
-                            ZelmarVekMinimizationOwnWindows& ownWindows)
-        : environment(environment), hooks(hooks), state(state), planning(planning), operations(operations),
+    MinimizationBatchAccess(const ZelmarVekMinimizationEnvironment& environment, const MinimizationPorts& ports,
+                            MinimizedWindowsState& state, const MinimizationPlanning& planning,
+                            MinimizationOperations& operations, ZelmarVekMinimizationFlights& flights,
+                            MinimizedWindowImages& images, ZelmarVekMinimizationOwnWindows& ownWindows)
+        : environment(environment), ports(ports), state(state), planning(planning), operations(operations),
           flights(flights), images(images), ownWindows(ownWindows),
           destinationReadiness(ZelmarVekMinimizationDestinationReadiness::create(environment.main, environment.clock)),
           restoreLayoutReadiness(
@@ -48,7 +47,7 @@ struct MinimizationBatchAccess {
     }
 
     const ZelmarVekMinimizationEnvironment& environment;
-    const ZelmarVekMinimizedWindowsHooks& hooks;
+    const MinimizationPorts& ports;
     MinimizedWindowsState& state;
     const MinimizationPlanning& planning;
     MinimizationOperations& operations;

@@ -93,7 +93,7 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
     bool prepared = true;
     if (const auto self = weak.lock(); !self) {
         co_return;
-    } else if (self->hooks.prepareTransition && !self->hooks.prepareTransition()) {
+    } else if (!self->ports.prepareTransition()) {
         Loggers::windows.error("Minimization transition prerequisites changed, using native minimization");
         prepared = false;
     } else {
@@ -108,9 +108,7 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
     Executor* main = nullptr;
     if (const auto self = weak.lock(); self && batch->isCurrent(*self)) {
         self->operations.publishDescriptors();
-        if (self->hooks.reserve) {
-            self->hooks.reserve(self->state.descriptors);
-        }
+        self->ports.reserve(self->state.descriptors);
         main = &self->environment.main;
     } else {
         co_return;
@@ -130,8 +128,7 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
     prepared = readiness == Readiness::Result::ready;
     FirstFrames::Flights built;
     Clock* clock = nullptr;
-    if (const auto self = weak.lock();
-        self && prepared && (!self->hooks.prepareTransition || self->hooks.prepareTransition())) {
+    if (const auto self = weak.lock(); self && prepared && self->ports.prepareTransition()) {
         batch->planFlights(*self);
         built = batch->builtFlights(*self);
         clock = &self->environment.clock;
@@ -174,10 +171,7 @@ bool ZelmarVekMinimizationRequestBatch::flies(const MinimizationBatchAccess& eng
     if (!engine.state.monitoring.interceptsEvents() || engine.planning.reducesMotion()) {
         return false;
     }
-    if (engine.hooks.inboundAnimationIsEligible) {
-        return engine.hooks.inboundAnimationIsEligible(engine.planning.displayOf(snapshot.frame));
-    }
-    return static_cast<bool>(engine.hooks.destination);
+    return engine.ports.inboundAnimationIsEligible(engine.planning.displayOf(snapshot.frame));
 }
 
 std::vector<TaskHandle<void>> ZelmarVekMinimizationRequestBatch::startCaptures(MinimizationBatchAccess& engine) const {
@@ -193,14 +187,13 @@ std::vector<TaskHandle<void>> ZelmarVekMinimizationRequestBatch::startCaptures(M
 }
 
 bool ZelmarVekMinimizationRequestBatch::destinationIsPending(const MinimizationBatchAccess& engine) const {
-    if (!engine.state.monitoring.interceptsEvents() || engine.planning.reducesMotion() ||
-        !engine.hooks.destinationIsPending) {
+    if (!engine.state.monitoring.interceptsEvents() || engine.planning.reducesMotion()) {
         return false;
     }
     return std::any_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& snapshot) {
         const ZelmarVekMinimizedWindowRecord* record = engine.state.record(snapshot.id);
         return Completion::isCurrent(engine, snapshot, token_, epoch_) && record && record->images.animationImage() &&
-               engine.hooks.destinationIsPending(snapshot.id, record->descriptor.displayID);
+               engine.ports.destinationIsPending(snapshot.id, record->descriptor.displayID);
     });
 }
 
@@ -259,7 +252,7 @@ ZelmarVekMinimizationRequestBatch::planFlight(MinimizationBatchAccess& engine, c
     }
     const std::optional<Rect> source = engine.planning.screenFrame(snapshot.frame);
     const std::optional<ZelmarVekMinimizedWindowDestination> destination =
-        source && engine.hooks.destination ? engine.hooks.destination(id, record->descriptor.displayID) : std::nullopt;
+        source ? engine.ports.destination(id, record->descriptor.displayID) : std::nullopt;
     if (!destination) {
         return std::nullopt;
     }

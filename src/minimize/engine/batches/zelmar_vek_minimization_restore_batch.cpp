@@ -78,11 +78,10 @@ bool ZelmarVekMinimizationRestoreBatch::hasAnimationImage(const MinimizationBatc
 }
 
 bool ZelmarVekMinimizationRestoreBatch::layoutIsPending(const MinimizationBatchAccess& engine) const {
-    return engine.hooks.restoreLayoutIsPending &&
-           std::any_of(windows_.begin(), windows_.end(), [&](const ZelmarVekMinimizedWindowID& window) {
-               return isCurrent(engine, window) && hasAnimationImage(engine, window) &&
-                      engine.hooks.restoreLayoutIsPending(window);
-           });
+    return std::any_of(windows_.begin(), windows_.end(), [&](const ZelmarVekMinimizedWindowID& window) {
+        return isCurrent(engine, window) && hasAnimationImage(engine, window) &&
+               engine.ports.restoreLayoutIsPending(window);
+    });
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
@@ -91,10 +90,8 @@ Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinim
     Executor* main = nullptr;
     if (const auto self = batch->current(weak)) {
         main = &self->environment.main;
-        batch->tracking_ = self->environment.tracking;
         batch->style_ = self->planning.styleOf(batch->palette_);
-        flies = self->planning.animates(batch->style_.restoreDuration) &&
-                (!self->hooks.prepareTransition || self->hooks.prepareTransition());
+        flies = self->planning.animates(batch->style_.restoreDuration) && self->ports.prepareTransition();
     }
     if (flies) {
         co_await prepareImages(batch, weak, *main);
@@ -113,7 +110,7 @@ Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinim
         co_return;
     }
     self->state.tasks.erase(batch->token_);
-    if (self->latestRestoreRequest != batch->token_ || !batch->tracking_.focusWindow || currentTaskIsCancelled()) {
+    if (self->latestRestoreRequest != batch->token_ || currentTaskIsCancelled()) {
         co_return;
     }
     co_await batch->focusPrimary(weak);
@@ -190,7 +187,7 @@ Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<Zelma
             "Palette layout did not settle before restoring a batch of %{public}ld windows, using native restoration",
             static_cast<long>(batch->windows_.size()));
     } else if (result == Readiness::Result::ready && self && self->planning.animates(batch->style_.restoreDuration) &&
-               (!self->hooks.prepareTransition || self->hooks.prepareTransition())) {
+               self->ports.prepareTransition()) {
         departures = batch->buildFlights(*self);
         departs = true;
         main = &self->environment.main;
@@ -218,13 +215,11 @@ std::vector<ZelmarVekMinimizationRestoreBatch::Departure>
 ZelmarVekMinimizationRestoreBatch::buildFlights(MinimizationBatchAccess& engine) const {
     std::vector<Departure> departures;
     for (const ZelmarVekMinimizedWindowID& window : windows_) {
-        if (!isCurrent(engine, window) ||
-            (engine.hooks.restoreLayoutIsPending && engine.hooks.restoreLayoutIsPending(window)) ||
+        if (!isCurrent(engine, window) || engine.ports.restoreLayoutIsPending(window) ||
             !hasAnimationImage(engine, window)) {
             continue;
         }
-        const std::optional<ZelmarVekMinimizedWindowDestination> source =
-            engine.hooks.sourceArtwork ? engine.hooks.sourceArtwork(window, palette_) : std::nullopt;
+        const std::optional<ZelmarVekMinimizedWindowDestination> source = engine.ports.sourceArtwork(window, palette_);
         const auto snapshot = engine.state.snapshots.find(window);
         const std::optional<Rect> target = snapshot == engine.state.snapshots.end()
                                                ? std::nullopt
@@ -259,10 +254,8 @@ void ZelmarVekMinimizationRestoreBatch::startLayout(MinimizationBatchAccess& eng
         flying.push_back(window);
     }
     engine.operations.publishDescriptors();
-    if (engine.hooks.startRestoreLayout) {
-        for (const ZelmarVekMinimizedWindowID& window : flying) {
-            engine.hooks.startRestoreLayout(window);
-        }
+    for (const ZelmarVekMinimizedWindowID& window : flying) {
+        engine.ports.startRestoreLayout(window);
     }
 }
 
@@ -336,20 +329,24 @@ Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<Minimiz
             co_return;
         }
     }
-    const auto focus = [this](Continuation<bool> continuation) {
-        tracking_.focusWindow(primary_, [continuation](bool done) { continuation.resume(done); });
+    const auto focus = [this, &weak](Continuation<bool> continuation) {
+        if (const auto self = current(weak)) {
+            self->ownWindows.focusWindow(primary_, [continuation](bool done) { continuation.resume(done); });
+        } else {
+            continuation.resume(false);
+        }
     };
     const bool focused = co_await withCheckedContinuation<bool>(focus);
     const auto again = current(weak);
     if (!focused || !again || again->latestRestoreRequest != token_ || currentTaskIsCancelled() ||
-        !primaryIsRestored(*again) || !again->environment.activateApplication) {
+        !primaryIsRestored(*again)) {
         co_return;
     }
     const platform::RunningApplicationRef owner = applications ? launchOwning(*applications, primary_) : nullptr;
     if (applications && !owner) {
         co_return;
     }
-    if (!again->environment.activateApplication(primary_.processIdentifier)) {
+    if (again->ports.activateApplication(primary_.processIdentifier) == std::optional(false)) {
         Loggers::windows.error("Activating restored window owner PID %{public}d failed", primary_.processIdentifier);
     }
 }

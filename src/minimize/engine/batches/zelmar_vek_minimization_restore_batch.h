@@ -83,7 +83,6 @@ private:
     Uuid token_;
     std::uint64_t epoch_ = 0;
     std::vector<TaskHandle<void>> earlier_;
-    ZelmarVekMinimizationTracking tracking_;
     ZelmarVekMinimizationAnimationStyle style_;
 };
 

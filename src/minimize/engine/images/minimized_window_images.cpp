@@ -18,10 +18,9 @@ using Purpose = ZelmarVekMinimizationImages::Purpose;
 } // namespace
 
 MinimizedWindowImages::MinimizedWindowImages(const ZelmarVekMinimizationEnvironment& environment,
-                                             MinimizedWindowsState& state, const MinimizationPlanning& planning,
-                                             MinimizationOperations& operations)
-    : environment_(environment), state_(state), planning_(planning), operations_(operations),
-      fallbackIcons_(environment.applicationIcon, environment.windowSymbol) {}
+                                             const MinimizationPorts& ports, MinimizedWindowsState& state,
+                                             const MinimizationPlanning& planning, MinimizationOperations& operations)
+    : environment_(environment), state_(state), planning_(planning), operations_(operations), fallbackIcons_(ports) {}
 
 void MinimizedWindowImages::bind(std::weak_ptr<MinimizedWindowImages> self) {
     self_ = self;

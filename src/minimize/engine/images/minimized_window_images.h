@@ -42,8 +42,9 @@ namespace zelmar {
 
 class MinimizedWindowImages {
 public:
-    MinimizedWindowImages(const ZelmarVekMinimizationEnvironment& environment, MinimizedWindowsState& state,
-                          const MinimizationPlanning& planning, MinimizationOperations& operations);
+    MinimizedWindowImages(const ZelmarVekMinimizationEnvironment& environment, const MinimizationPorts& ports,
+                          MinimizedWindowsState& state, const MinimizationPlanning& planning,
+                          MinimizationOperations& operations);
     MinimizedWindowImages(const MinimizedWindowImages&) = delete;
     MinimizedWindowImages& operator=(const MinimizedWindowImages&) = delete;
 

@@ -4,16 +4,17 @@ namespace zelmar {
 
 std::optional<Image> ZelmarVekMinimizedWindowFallbackIcons::image(const std::optional<Url>& bundle) const {
     if (!bundle) {
-        return windowSymbol_ ? windowSymbol_() : std::nullopt;
+        return ports_.windowSymbol();
     }
     const std::string path = bundle->path();
     if (const auto known = icons_.find(path); known != icons_.end()) {
         return known->second;
     }
-    if (!applicationIcon_) {
+    std::optional<Image> icon = ports_.applicationIcon(path);
+    if (!icon) {
         return std::nullopt;
     }
-    return icons_.emplace(path, applicationIcon_(path)).first->second;
+    return icons_.emplace(path, std::move(*icon)).first->second;
 }
 
 } // namespace zelmar

@@ -2,7 +2,10 @@
 
 // ZelmarVekMinimizedWindowFallbackIcons: what a minimized window without a picture of its own
 // shows: its application's icon, loaded once per bundle (palettes ask at every icon pass) until
-// `clear`, or, for a window of no known bundle, the system's window symbol. Main thread only.
+// `clear`, or, for a window of no known bundle, the system's window symbol, both as the engine's
+// ports answer them. Main thread only; the ports outlive it.
+
+#include "minimize/engine/minimization_ports.h"
 
 #include "foundation/image/image.h"
 #include "foundation/url.h"
@@ -17,17 +20,13 @@ namespace zelmar {
 
 class ZelmarVekMinimizedWindowFallbackIcons {
 public:
-    // Either may be absent: then there is nothing to show.
-    ZelmarVekMinimizedWindowFallbackIcons(std::function<Image(const std::string& path)> applicationIcon,
-                                          std::function<std::optional<Image>()> windowSymbol)
-        : applicationIcon_(std::move(applicationIcon)), windowSymbol_(std::move(windowSymbol)) {}
+    explicit ZelmarVekMinimizedWindowFallbackIcons(const MinimizationPorts& ports) : ports_(ports) {}
 
     std::optional<Image> image(const std::optional<Url>& bundle) const;
     void clear() { icons_.clear(); }
 
 private:
-    std::function<Image(const std::string& path)> applicationIcon_;
-    std::function<std::optional<Image>()> windowSymbol_;
+    const MinimizationPorts& ports_;
     mutable std::map<std::string, Image> icons_;
 };
 

@@ -69,8 +69,7 @@ TEST_F(MinimizationDestinationTest, TheDestinationIsTheFirstAnimatingPaletteOfTh
         }
         controller().store().setPalettes(palettes);
         executor.runUntilIdle();
-        ZelmarVekMinimizedWindows& engine = coordinator().service();
-        ASSERT_TRUE(engine.inboundAnimationIsEligible && engine.destinationIsEligible);
+        MinimizationPalettes& engine = coordinator().palettes();
         EXPECT_EQ(engine.inboundAnimationIsEligible(mainDisplay), c.chosen.has_value());
         std::vector<std::string> eligible;
         for (const auto& model : components().zelmarModel->paletteModels()) {

@@ -1,10 +1,11 @@
 #include "app/core/composition/minimize/minimization_composition.h"
 
+#include "app/core/composition/minimize/minimization_system_adapter.h"
+
 #include "minimize/animation/views/zelmar_vek_minimization_proxy.h"
 
 #include "app/core/palette_views.h"
 #include "platform/qt/qt_image.h"
-#include "ui/symbols/symbol_catalog.h"
 
 #include <QApplication>
 
@@ -33,32 +34,6 @@ private:
     std::shared_ptr<ZelmarVekMinimizationProxy> proxy_;
 };
 
-// The attached displays in window-server space (y down from the top of the main display).
-std::vector<ZelmarVekMinimizedWindowGeometry::Display> windowServerDisplays(const DisplayDirectory& directory) {
-    std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays;
-    double mainHeight = 0;
-    for (const DisplayDirectory::AttachedDisplay& display : directory.attachedDisplays()) {
-        if (display.snapshot.frame.origin == Point(0, 0)) {
-            mainHeight = display.snapshot.frame.height();
-        }
-    }
-    for (const DisplayDirectory::AttachedDisplay& display : directory.attachedDisplays()) {
-        const Rect& frame = display.snapshot.frame;
-        displays.push_back({display.snapshot.directDisplayID,
-                            Rect(frame.minX(), mainHeight - frame.maxY(), frame.width(), frame.height())});
-    }
-    return displays;
-}
-
-std::uint32_t mainDisplayID(const DisplayDirectory& directory) {
-    for (const DisplayDirectory::AttachedDisplay& display : directory.attachedDisplays()) {
-        if (display.snapshot.frame.origin == Point(0, 0)) {
-            return display.snapshot.directDisplayID;
-        }
-    }
-    return directory.attachedDisplays().empty() ? 0 : directory.attachedDisplays().front().snapshot.directDisplayID;
-}
-
 } // namespace
 
 MinimizationComposition composeMinimization(AppComponents& components, const platform::Host& host, MainExecutor& main,
@@ -70,52 +45,12 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
     environment.capture.screenCapture = host.screenCapture.get();
     environment.capture.captureExecutor = &main;
     environment.capture.preparationExecutor = c.queues->minimizedWindowImagesExecutor;
-    environment.tracking = c.windowTracking->engineAccess();
+    environment.tracking = c.windowTracking.get();
+    environment.system = std::make_shared<MinimizationSystemAdapter>(host, *c.displayDirectory);
     environment.ownWindows = host.miniaturizableWindows.get();
     environment.runningApplications = host.runningApplications.get();
     environment.memoryPressure = host.memoryPressure.get();
     environment.ownProcess = host.windowRegistry ? host.windowRegistry->ownPid() : 0;
-    environment.ownApplication = [applications = host.runningApplications] {
-        ZelmarVekMinimizationApplication own;
-        const platform::RunningApplicationRef record =
-            applications ? applications->currentApplication() : platform::RunningApplicationRef();
-        if (record) {
-            own.launchDate = record->launchDate;
-            own.name = record->localizedName.value_or("");
-            own.bundleURL =
-                record->bundlePath ? std::optional(Url::fileURL(record->bundlePath->string())) : std::nullopt;
-            own.bundleIdentifier = record->bundleIdentifier;
-        }
-        return own;
-    };
-    DisplayDirectory* displays = c.displayDirectory.get();
-    environment.attachedDisplays = [displays] { return windowServerDisplays(*displays); };
-    environment.mainDisplayID = [displays] { return mainDisplayID(*displays); };
-    environment.applicationIcon = [workspace = host.workspace](const std::string& path) {
-        return workspace ? workspace->iconForFile(path) : Image::empty({1, 1});
-    };
-    environment.windowSymbol = [] {
-        // Drawn once: palettes ask for it at every icon pass of a window without a picture.
-        static const std::optional<Image> symbol = platform::qt::imageFromQImage(ui::SymbolCatalog().image(
-            QStringLiteral("macwindow"), {.pointSize = 128, .primary = QColor(0x8e, 0x8e, 0x93)}, 2));
-        return symbol;
-    };
-    environment.reduceMotion = [appearance = host.systemAppearance] {
-        return appearance && appearance->reduceMotion();
-    };
-    environment.activateApplication = [applications = host.runningApplications](platform::Pid pid) {
-        const platform::RunningApplicationRef record = applications ? applications->runningApplication(pid) : nullptr;
-        return record && applications->activate(record, platform::ActivationOptions::none);
-    };
-    environment.yieldActivation = [applications = host.runningApplications,
-                                   application = host.application](platform::Pid pid) {
-        if (!applications || !application) {
-            return;
-        }
-        if (const platform::RunningApplicationRef record = applications->runningApplication(pid)) {
-            application->yieldActivation(record);
-        }
-    };
     if (host.distributedNotifications && host.keyboardLayouts) {
         environment.keyboardMonitor = ZelmarVekMinimizationKeyboardMonitor::create(
             *host.distributedNotifications, [&main](std::function<void()> job) { main.post(std::move(job)); },

@@ -290,47 +290,44 @@ void WindowTracking::applyInterception() {
     tap_->setInterceptionEnabled(interception_.intercepts);
 }
 
-ZelmarVekMinimizedWindows::Tracking WindowTracking::engineAccess() {
-    ZelmarVekMinimizedWindows::Tracking tracking;
-    tracking.setMinimized = [this](bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
-                                   std::function<void(bool)> completion) {
-        if (!monitor_) {
-            // A gesture the tap took just before its monitoring period ended still minimizes the
-            // window the system's way.
-            completion(minimized && isTrusted() && minimizeDirectly(*host_.accessibility, window));
-            return;
-        }
-        monitor_->setMinimized(minimized, window, focusOnRestore, std::move(completion));
-    };
-    tracking.focusWindow = [this](const ZelmarVekMinimizedWindowID& window, std::function<void(bool)> completion) {
-        if (!monitor_) {
-            completion(false);
-            return;
-        }
-        monitor_->focusWindow(window, std::move(completion));
-    };
-    tracking.configureInterception = [this](const ZelmarVekMinimizedWindows::Interception& interception) {
-        interception_ = interception;
-        applyInterception();
-    };
-    tracking.snapshots = [this] { return snapshots_; };
-    tracking.beginMonitoring = [this](std::uint64_t epoch) { beginMonitoring(epoch); };
-    tracking.endMonitoring = [this] { endMonitoring(); };
-    tracking.setOwnWindows = [this](std::vector<ZelmarVekMinimizationWindowSnapshot> windows,
-                                    std::optional<platform::WindowNumber> keyWindow) {
-        ownWindows_ = std::move(windows);
-        ownKeyWindow_ = keyWindow;
-        if (tap_) {
-            tap_->setOwnWindows(ownWindows_, ownKeyWindow_);
-        }
-    };
-    tracking.setKeyboardLayout = [this](const ZelmarVekMinimizationKeyboardLayout& layout) {
-        keyboardLayout_ = layout;
-        if (tap_) {
-            tap_->setKeyboardLayout(layout);
-        }
-    };
-    return tracking;
+void WindowTracking::setMinimized(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
+                                  Completion completion) {
+    if (!monitor_) {
+        // A gesture the tap took just before its monitoring period ended still minimizes the
+        // window the system's way.
+        completion(minimized && isTrusted() && minimizeDirectly(*host_.accessibility, window));
+        return;
+    }
+    monitor_->setMinimized(minimized, window, focusOnRestore, std::move(completion));
+}
+
+void WindowTracking::focusWindow(const ZelmarVekMinimizedWindowID& window, Completion completion) {
+    if (!monitor_) {
+        completion(false);
+        return;
+    }
+    monitor_->focusWindow(window, std::move(completion));
+}
+
+void WindowTracking::configureInterception(const ZelmarVekMinimizationInterception& interception) {
+    interception_ = interception;
+    applyInterception();
+}
+
+void WindowTracking::setOwnWindows(std::vector<ZelmarVekMinimizationWindowSnapshot> windows,
+                                   std::optional<platform::WindowNumber> keyWindow) {
+    ownWindows_ = std::move(windows);
+    ownKeyWindow_ = keyWindow;
+    if (tap_) {
+        tap_->setOwnWindows(ownWindows_, ownKeyWindow_);
+    }
+}
+
+void WindowTracking::setKeyboardLayout(const ZelmarVekMinimizationKeyboardLayout& layout) {
+    keyboardLayout_ = layout;
+    if (tap_) {
+        tap_->setKeyboardLayout(layout);
+    }
 }
 
 void WindowTracking::runningApplicationsChanged() {

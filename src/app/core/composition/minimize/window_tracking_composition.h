@@ -23,6 +23,7 @@
 
 #include "dock/permission/zelmar_vek_accessibility_permission_coordinator.h"
 
+#include "minimize/engine/ports/minimization_tracking.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 #include "minimize/interception/zelmar_vek_minimization_event_tap.h"
 #include "minimize/tracking/zelmar_vek_application_window_restoration.h"
@@ -45,7 +46,7 @@
 
 namespace zelmar::app {
 
-class WindowTracking {
+class WindowTracking final : public MinimizationTracking {
 public:
     WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk,
                    std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions);
@@ -57,12 +58,20 @@ public:
     void stop();
 
     bool isTracking() const { return monitor_ != nullptr; }
-    // The windows the monitor last published, in publication order.
-    const std::vector<ZelmarVekMinimizationWindowSnapshot>& snapshots() const { return snapshots_; }
     ZelmarVekApplicationWindowRestoration& restoration() { return restoration_; }
 
-    // What the engine asks of tracking; the closures hold this object, which outlives the engine.
-    ZelmarVekMinimizedWindows::Tracking engineAccess();
+    // What the engine asks of tracking; this object outlives the engine.
+    void setMinimized(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
+                      Completion completion) override;
+    void focusWindow(const ZelmarVekMinimizedWindowID& window, Completion completion) override;
+    void configureInterception(const ZelmarVekMinimizationInterception& interception) override;
+    void setKeyboardLayout(const ZelmarVekMinimizationKeyboardLayout& layout) override;
+    void beginMonitoring(std::uint64_t epoch) override;
+    void endMonitoring() override;
+    // The windows the monitor last published, in publication order.
+    std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots() const override { return snapshots_; }
+    void setOwnWindows(std::vector<ZelmarVekMinimizationWindowSnapshot> windows,
+                       std::optional<platform::WindowNumber> keyWindow) override;
     // Each signal names the epoch of the monitoring period whose monitor sent it.
     Signal<std::uint64_t>& snapshotsChanged() { return snapshotsChanged_; }
     Signal<std::uint64_t, const ZelmarVekMinimizationRequest&>& minimizeRequested() { return minimizeRequested_; }
@@ -78,8 +87,6 @@ private:
     };
 
     void runningApplicationsChanged();
-    void beginMonitoring(std::uint64_t epoch);
-    void endMonitoring();
     void startMonitorIfTrusted();
     void stopMonitor();
     // Runs `job` on the main thread unless the monitor numbered `serial` has gone by then.

@@ -51,6 +51,7 @@ void ZelmarVekMinimizationCoordinator::start() {
         return;
     }
     isActive_ = true;
+    palettes_->setActive(true);
     const std::weak_ptr<ZelmarVekMinimizationCoordinator> weak = weak_from_this();
     if (c_.workspace) {
         environment_ = c_.workspace->sessionNotices().connect([weak](platform::WorkspaceSessionNotice notice) {
@@ -104,13 +105,13 @@ void ZelmarVekMinimizationCoordinator::start() {
 void ZelmarVekMinimizationCoordinator::readInputs() const {
     (void)c_.store.palettes();
     (void)c_.store.global();
-    (void)destinations_.paletteModels();
+    (void)palettes_->paletteModels();
     (void)c_.displays.attachedDisplays();
     // The monitor's own list, not the system's notice of a launch or quit: the notice comes before
     // the monitor has refreshed, and an update then would still see the utility as it was.
     (void)c_.runningApplications.unfilteredApplicationObjects();
     // Thumbnail refreshes pause while a display shows full-screen content.
-    (void)destinations_.showsFullScreenContent();
+    (void)palettes_->showsFullScreenContent();
     // A permission read at any time (a settings pane, a failure, a transition) moves the decision,
     // the Dock's takeover and the status text with it. Accessibility counts only with Screen Recording.
     if (c_.permissions.hasScreenRecording()) {
@@ -121,57 +122,14 @@ void ZelmarVekMinimizationCoordinator::readInputs() const {
 void ZelmarVekMinimizationCoordinator::installHooks() {
     const std::weak_ptr<ZelmarVekMinimizationCoordinator> weak = weak_from_this();
     ZelmarVekMinimizedWindows& engine = *c_.service;
-    engine.onChange = [weak] {
+    engine.setPalettes(palettes_);
+    engineEvents_.clear();
+    engineEvents_ += engine.changed().connect([weak] {
         if (const auto self = weak.lock()) {
-            self->publication_.publish();
+            self->palettes_->publish();
         }
-    };
-    // The new cells get frames at once, so that the batch finds its destinations without waiting
-    // for the palettes to paint: a hidden palette never does.
-    engine.reserve = [weak](const std::vector<ZelmarVekMinimizedWindowDescriptor>&) {
-        const auto self = weak.lock();
-        if (!self) {
-            return;
-        }
-        self->publication_.publish();
-        if (const std::shared_ptr<PaletteWindowCoordinator> windows = self->c_.windows.lock()) {
-            windows->layoutWindowsNow();
-        }
-    };
-    engine.destination = [weak](const ZelmarVekMinimizedWindowID& window,
-                                std::uint32_t display) -> std::optional<ZelmarVekMinimizedWindowDestination> {
-        const auto self = weak.lock();
-        const std::shared_ptr<PaletteModel> model = self ? self->destinations_.destination(display) : nullptr;
-        return model ? self->destinations_.artworkDestination(window, MinimizedWindowDestinations::instanceOf(*model),
-                                                              true)
-                     : std::nullopt;
-    };
-    engine.inboundAnimationIsEligible = [weak](std::uint32_t display) {
-        const auto self = weak.lock();
-        return self && self->isActive_ && self->destinations_.destination(display) != nullptr;
-    };
-    engine.destinationIsPending = [weak](const ZelmarVekMinimizedWindowID& window, std::uint32_t display) {
-        const auto self = weak.lock();
-        return self && self->isActive_ && self->destinations_.destination(display) &&
-               !self->c_.service->destination(window, display);
-    };
-    engine.destinationIsEligible = [weak](const PaletteInstanceID& instance, std::uint32_t display) {
-        const auto self = weak.lock();
-        const std::shared_ptr<PaletteModel> model =
-            self && self->isActive_ ? self->destinations_.destination(display) : nullptr;
-        return model && MinimizedWindowDestinations::instanceOf(*model) == instance;
-    };
-    engine.sourceArtwork = [weak](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID& instance) {
-        const auto self = weak.lock();
-        return self ? self->destinations_.artworkDestination(window, instance, false) : std::nullopt;
-    };
-    engine.setArtworkHidden = [weak](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID& instance,
-                                     bool hidden) {
-        if (const auto self = weak.lock()) {
-            self->publication_.setArtworkHidden(window, instance, hidden);
-        }
-    };
-    engine.onInterceptionFailure = [weak](const std::string& message) {
+    });
+    engineEvents_ += engine.interceptionFailed().connect([weak](const std::string& message) {
         const auto self = weak.lock();
         if (!self) {
             return;
@@ -183,33 +141,10 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
             self->interceptionFailure_.reset();
         }
         self->scheduleUpdate();
-    };
-    engine.prepareTransition = [weak] {
-        const auto self = weak.lock();
-        if (!self || !self->isActive_) {
-            return false;
-        }
-        self->c_.permissions.refreshPermissions();
-        return self->hasPermissions() && self->c_.dock.validateMinimization();
-    };
-    engine.animationStyle = [weak](const PaletteInstanceID& instance) {
-        const auto self = weak.lock();
-        const std::shared_ptr<PaletteModel> model = self ? self->destinations_.paletteModel(instance) : nullptr;
-        return model ? self->destinations_.animationStyle(*model)
-                     : ZelmarVekMinimizationAnimationStyle::of(std::nullopt);
-    };
+    });
     c_.dock.minimizationReadinessDidChange = [weak] {
         if (const auto self = weak.lock()) {
             self->scheduleUpdate();
-        }
-    };
-    engine.restoreLayoutIsPending = [windows = c_.windows](const ZelmarVekMinimizedWindowID& window) {
-        const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock();
-        return coordinator && coordinator->restoreLayoutIsPending(window);
-    };
-    engine.startRestoreLayout = [windows = c_.windows](const ZelmarVekMinimizedWindowID& window) {
-        if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock()) {
-            coordinator->startRestoreLayout(window);
         }
     };
     if (const std::shared_ptr<PaletteWindowCoordinator> windows = c_.windows.lock()) {
@@ -261,6 +196,7 @@ void ZelmarVekMinimizationCoordinator::stop() {
         return;
     }
     isActive_ = false;
+    palettes_->setActive(false);
     inputs_ = {};
     environment_.disconnect();
     if (const std::optional<State>& last = diagnostics_.state()) {
@@ -278,7 +214,7 @@ void ZelmarVekMinimizationCoordinator::stop() {
     }
     c_.service->stop("coordinatorStopped");
     c_.runningApplications.setMonitoringNeeded(RunningApplicationMonitoringUser::minimization, false);
-    publication_.clear();
+    palettes_->clear();
     // The central model and the palette windows' coordinator go first when the program quits.
     if (const std::shared_ptr<ZelmarModel> central = c_.model.lock()) {
         central->restoreMinimizedWindows = {};
@@ -306,10 +242,6 @@ void ZelmarVekMinimizationCoordinator::refreshExternalState() {
         c_.windowShadePreferences->refresh();
     }
     updatePolicy();
-}
-
-bool ZelmarVekMinimizationCoordinator::hasPermissions() const {
-    return c_.permissions.hasScreenRecording() && c_.permissions.hasAccessibility();
 }
 
 bool ZelmarVekMinimizationCoordinator::hasDemand(const std::vector<Uuid>& attached) const {
@@ -394,7 +326,7 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
     } else {
         c_.permissions.setStatusMessage(ZelmarVekMinimizationCompatibility::statusMessage(utilities, utilityPolicy));
     }
-    publication_.publish();
+    palettes_->publish();
 }
 
 } // namespace zelmar::app

@@ -3,21 +3,19 @@
 // ZelmarVekMinimizationCoordinator: decides, from the palettes that show minimized windows, the
 // attached displays, both permissions, the Dock's minimize-effect takeover and the running window
 // utilities, whether the minimized-windows engine monitors windows and intercepts gestures; and it
-// hooks the engine to the palettes, whose answers (MinimizedWindowDestinations) and cells
-// (MinimizedWindowPublication) are parts of their own.
+// joins the engine to the palettes (PaletteMinimizationAdapter, the engine's palettes port).
 //
 // - Every change of an input runs one whole policy update; a decision that differs from the last
 //   is logged once ("Minimization policy changed, previousReason=…"; MinimizationDiagnostics).
 // - `stop` clears the palettes' minimized windows and the hooks it set on the model, the windows,
-//   the icon cache and the Dock settings; the engine keeps its own hooks, which hold the
-//   coordinator weakly.
+//   the icon cache and the Dock settings; the engine keeps its palettes port, held weakly, and the
+//   coordinator keeps listening to the engine's signals until it goes.
 // - While active, the system's sleep, wake and session notices are logged with the current
 //   decision ("Minimization environment changed, event=…"); nothing else follows them.
 // Main thread only; every collaborator outlives it.
 
 #include "app/core/composition/minimize/minimization_diagnostics.h"
-#include "app/core/composition/minimize/minimized_window_destinations.h"
-#include "app/core/composition/minimize/minimized_window_publication.h"
+#include "app/core/composition/minimize/palette_minimization_adapter.h"
 
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 #include "minimize/interception/zelmar_vek_window_shade_preferences.h"
@@ -77,22 +75,26 @@ public:
     const std::optional<State>& state() const { return diagnostics_.state(); }
     const std::optional<std::string>& interceptionFailure() const { return interceptionFailure_; }
     ZelmarVekMinimizedWindows& service() const { return *c_.service; }
+    // The palettes as the engine asks them.
+    MinimizationPalettes& palettes() const { return *palettes_; }
 
 private:
     explicit ZelmarVekMinimizationCoordinator(Collaborators collaborators)
-        : c_(std::move(collaborators)), destinations_({c_.displays, c_.model, c_.windows, c_.dock, *c_.service}),
-          publication_(destinations_, *c_.service, c_.store) {}
+        : c_(std::move(collaborators)),
+          palettes_(std::make_shared<PaletteMinimizationAdapter>(PaletteMinimizationAdapter::Collaborators{
+              c_.displays, c_.store, c_.model, c_.windows, c_.dock, c_.permissions, *c_.service})) {}
 
     void scheduleUpdate();
     // Reads every observable input of the policy, so that tracking follows them.
     void readInputs() const;
     void installHooks();
     bool hasDemand(const std::vector<Uuid>& attached) const;
-    bool hasPermissions() const;
+    bool hasPermissions() const { return palettes_->hasPermissions(); }
 
     Collaborators c_;
-    MinimizedWindowDestinations destinations_;
-    MinimizedWindowPublication publication_;
+    // Held here and weakly by the engine.
+    std::shared_ptr<PaletteMinimizationAdapter> palettes_;
+    ScopedConnections engineEvents_;
     bool isActive_ = false;
     MinimizationDiagnostics diagnostics_;
     std::optional<std::string> interceptionFailure_;
