@@ -15,10 +15,10 @@
 //   decision ("Minimization environment changed, event=…"); nothing else follows them.
 // Main thread only; every collaborator outlives it.
 
-#include "app/core/composition/minimize/minimization_diagnostics.h"
 #include "app/core/composition/minimize/minimized_window_destinations.h"
 #include "app/core/composition/minimize/minimized_window_publication.h"
 
+#include "minimize/coordination/minimization_diagnostics.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 #include "minimize/interception/zelmar_vek_window_shade_preferences.h"
 
