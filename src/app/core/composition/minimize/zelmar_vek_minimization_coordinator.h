@@ -2,7 +2,8 @@
 
 // ZelmarVekMinimizationCoordinator: decides, from the palettes that show minimized windows, the
 // attached displays, both permissions, the Dock's minimize-effect takeover and the running window
-// utilities, whether the minimized-windows engine monitors windows and intercepts gestures; and it
+// utilities, whether the minimized-windows engine monitors windows and intercepts gestures (the
+// pure decisions are MinimizationPolicy's; it reads the inputs and applies the effects); and it
 // hooks the engine to the palettes, whose answers (MinimizedWindowDestinations) and cells
 // (MinimizedWindowPublication) are parts of their own.
 //
@@ -15,10 +16,11 @@
 //   decision ("Minimization environment changed, event=…"); nothing else follows them.
 // Main thread only; every collaborator outlives it.
 
-#include "app/core/composition/minimize/minimization_diagnostics.h"
 #include "app/core/composition/minimize/minimized_window_destinations.h"
 #include "app/core/composition/minimize/minimized_window_publication.h"
 
+#include "minimize/coordination/minimization_diagnostics.h"
+#include "minimize/coordination/minimization_policy.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 #include "minimize/interception/zelmar_vek_window_shade_preferences.h"
 
@@ -63,8 +65,7 @@ public:
         platform::Workspace* workspace = nullptr;
     };
 
-    static constexpr const char* kSuspendedMessage =
-        "Window minimization is suspended until Screen Recording and Accessibility access are restored.";
+    static constexpr const char* kSuspendedMessage = MinimizationPolicy::kSuspendedMessage;
 
     static std::shared_ptr<ZelmarVekMinimizationCoordinator> create(Collaborators collaborators);
 
@@ -87,7 +88,6 @@ private:
     // Reads every observable input of the policy, so that tracking follows them.
     void readInputs() const;
     void installHooks();
-    bool hasDemand(const std::vector<Uuid>& attached) const;
     bool hasPermissions() const;
 
     Collaborators c_;
