@@ -1,7 +1,5 @@
 #include "minimize/engine/zelmar_vek_minimization_flights.h"
 
-#include "minimize/engine/zelmar_vek_minimized_windows.h"
-
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -35,8 +33,8 @@ ZelmarVekMinimizationFlights::flight(const ZelmarVekMinimizedWindowID& window) c
 void ZelmarVekMinimizationFlights::hideArtwork(const ZelmarVekMinimizedWindowID& window,
                                                const PaletteInstanceID& palette) {
     hiddenArtwork_[window] = palette;
-    if (engine_.setArtworkHidden) {
-        engine_.setArtworkHidden(window, palette, true);
+    if (hooks_.setArtworkHidden) {
+        hooks_.setArtworkHidden(window, palette, true);
     }
 }
 
@@ -51,8 +49,8 @@ void ZelmarVekMinimizationFlights::end(const ZelmarVekMinimizedWindowID& window)
     if (const auto hidden = hiddenArtwork_.find(window); hidden != hiddenArtwork_.end()) {
         const PaletteInstanceID palette = hidden->second;
         hiddenArtwork_.erase(hidden);
-        if (engine_.setArtworkHidden) {
-            engine_.setArtworkHidden(window, palette, false);
+        if (hooks_.setArtworkHidden) {
+            hooks_.setArtworkHidden(window, palette, false);
         }
     }
 }
@@ -89,8 +87,12 @@ void ZelmarVekMinimizationFlights::followDestinations(const Surroundings& now) {
     }
 }
 
+Task<void> ZelmarVekMinimizationFlights::fly(std::shared_ptr<Flight> flight, double duration) {
+    co_await flight->animate(duration);
+}
+
 void ZelmarVekMinimizationFlights::followInbound(const ZelmarVekMinimizedWindowID& window, const Surroundings& now) {
-    const ZelmarVekMinimizedWindowRecord* record = engine_.record(window);
+    const ZelmarVekMinimizedWindowRecord* record = state_.record(window);
     if (!record) {
         end(window);
         return;
@@ -98,9 +100,9 @@ void ZelmarVekMinimizationFlights::followInbound(const ZelmarVekMinimizedWindowI
     const ZelmarVekMinimizedWindowDestination old = inbound_.at(window);
     const std::uint32_t display = record->descriptor.displayID;
     const std::optional<ZelmarVekMinimizedWindowDestination> updated =
-        engine_.destination ? engine_.destination(window, display) : std::nullopt;
-    const bool eligible = !engine_.destinationIsEligible || engine_.destinationIsEligible(old.instanceID, display);
-    const bool pending = engine_.destinationIsPending && engine_.destinationIsPending(window, display);
+        hooks_.destination ? hooks_.destination(window, display) : std::nullopt;
+    const bool eligible = !hooks_.destinationIsEligible || hooks_.destinationIsEligible(old.instanceID, display);
+    const bool pending = hooks_.destinationIsPending && hooks_.destinationIsPending(window, display);
     const bool sameCell = updated && updated->instanceID == old.instanceID &&
                           updated->displayFrame == old.displayFrame && updated->paletteEdge == old.paletteEdge;
     if (!ZelmarVekMinimizedWindowGeometry::isAttached(old.displayFrame, now.displays) || !eligible ||

@@ -10,10 +10,12 @@
 //   display was detached, or it has moved to another palette, display or edge: the window then
 //   minimizes without it. A restore's flight ends when its window has moved or lost its frame, so
 //   no image lands where the window no longer is.
-// It belongs to one engine and asks the palettes through the engine's hooks; main thread only.
+// It reads the engine's records and asks the palettes through the engine's hooks; main thread only.
 
+#include "minimize/engine/minimized_windows_state.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
+#include "minimize/engine/zelmar_vek_minimized_windows_hooks.h"
 
 #include "model/palettes/cells/zelmar_vek_minimized_window_descriptor.h"
 #include "model/placement/palette_instance_id.h"
@@ -30,8 +32,6 @@
 
 namespace zelmar {
 
-class ZelmarVekMinimizedWindows;
-
 class ZelmarVekMinimizationFlights {
 public:
     // One flying window image.
@@ -46,7 +46,8 @@ public:
         virtual void whenFirstFrameShown(std::function<void()> shown) = 0;
     };
 
-    explicit ZelmarVekMinimizationFlights(ZelmarVekMinimizedWindows& engine) : engine_(engine) {}
+    ZelmarVekMinimizationFlights(const ZelmarVekMinimizedWindowsHooks& hooks, const MinimizedWindowsState& state)
+        : hooks_(hooks), state_(state) {}
     // Closes the flights still under way; the palettes are gone or going with the engine.
     ~ZelmarVekMinimizationFlights();
     ZelmarVekMinimizationFlights(const ZelmarVekMinimizationFlights&) = delete;
@@ -72,11 +73,14 @@ public:
     void end(const ZelmarVekMinimizedWindowID& window);
     void endAll();
     void followDestinations(const Surroundings& now);
+    // Runs the flight for `duration`; the flight stays alive until it has landed.
+    static Task<void> fly(std::shared_ptr<Flight> flight, double duration);
 
 private:
     void followInbound(const ZelmarVekMinimizedWindowID& window, const Surroundings& now);
 
-    ZelmarVekMinimizedWindows& engine_;
+    const ZelmarVekMinimizedWindowsHooks& hooks_;
+    const MinimizedWindowsState& state_;
     std::unordered_map<ZelmarVekMinimizedWindowID, std::shared_ptr<Flight>> flights_;
     std::unordered_map<ZelmarVekMinimizedWindowID, ZelmarVekMinimizedWindowDestination> inbound_;
     std::unordered_map<ZelmarVekMinimizedWindowID, Rect> outbound_;

@@ -1,5 +1,4 @@
 #include "minimize/engine/zelmar_vek_minimization_own_windows.h"
-#include "minimize/engine/zelmar_vek_minimized_windows.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
@@ -42,13 +41,15 @@ ZelmarVekMinimizationOwnWindows::~ZelmarVekMinimizationOwnWindows() {
     }
 }
 
-void ZelmarVekMinimizationOwnWindows::routeCommands(WorkerCommand& setMinimized, FocusCommand& focusWindow) {
-    const std::weak_ptr<ZelmarVekMinimizedWindows> weak = engine_.weak_from_this();
+void ZelmarVekMinimizationOwnWindows::routeCommands(std::weak_ptr<ZelmarVekMinimizationOwnWindows> self,
+                                                    WorkerCommand& setMinimized, FocusCommand& focusWindow) {
+    self_ = self;
+    const std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak = self;
     workerCommand_ = std::move(setMinimized);
     setMinimized = [weak](bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
                           std::function<void(bool)> completion) {
         if (const auto self = weak.lock()) {
-            self->ownWindows_.sendNativeCommand(minimized, window, focusOnRestore, std::move(completion));
+            self->sendNativeCommand(minimized, window, focusOnRestore, std::move(completion));
         } else if (completion) {
             completion(false);
         }
@@ -56,9 +57,9 @@ void ZelmarVekMinimizationOwnWindows::routeCommands(WorkerCommand& setMinimized,
     focusWindow = [weak, focusWorker = std::move(focusWindow)](const ZelmarVekMinimizedWindowID& window,
                                                                std::function<void(bool)> completion) {
         const auto self = weak.lock();
-        if (self && self->ownWindows_.isOwn(window)) {
-            const bool focused = self->ownWindows_.focus(window);
-            self->ownWindows_.relay(std::move(completion), focused);
+        if (self && self->isOwn(window)) {
+            const bool focused = self->focus(window);
+            self->relay(std::move(completion), focused);
         } else if (focusWorker) {
             focusWorker(window, std::move(completion));
         } else {
@@ -68,41 +69,26 @@ void ZelmarVekMinimizationOwnWindows::routeCommands(WorkerCommand& setMinimized,
 }
 
 bool ZelmarVekMinimizationOwnWindows::isOwn(const ZelmarVekMinimizedWindowID& window) const {
-    return window.processIdentifier == engine_.environment_.ownProcess;
+    return window.processIdentifier == environment_.ownProcess;
 }
 
 ZelmarVekMinimizationApplication ZelmarVekMinimizationOwnWindows::application() const {
-    const auto& environment = engine_.environment_;
     ZelmarVekMinimizationApplication own =
-        environment.ownApplication ? environment.ownApplication() : ZelmarVekMinimizationApplication{};
-    own.pid = environment.ownProcess;
+        environment_.ownApplication ? environment_.ownApplication() : ZelmarVekMinimizationApplication{};
+    own.pid = environment_.ownProcess;
     if (own.name.empty()) {
         own.name = "Zelmar Vek";
     }
     return own;
 }
 
-double ZelmarVekMinimizationOwnWindows::mainDisplayHeight() const {
-    const auto& environment = engine_.environment_;
-    if (!environment.attachedDisplays) {
-        return 0;
-    }
-    const std::uint32_t mainID = environment.mainDisplayID ? environment.mainDisplayID() : 0;
-    for (const ZelmarVekMinimizedWindowGeometry::Display& display : environment.attachedDisplays()) {
-        if (display.id == mainID) {
-            return display.frame.height();
-        }
-    }
-    return 0;
-}
-
 void ZelmarVekMinimizationOwnWindows::refresh() {
-    platform::MiniaturizableWindows* windows = engine_.environment_.ownWindows;
-    if (!engine_.monitoring_.isEnabled() || !windows) {
+    platform::MiniaturizableWindows* windows = environment_.ownWindows;
+    if (!state_.monitoring.isEnabled() || !windows) {
         return;
     }
     const ZelmarVekMinimizationApplication own = application();
-    const double mainHeight = mainDisplayHeight();
+    const double mainHeight = planning_.mainDisplayHeight();
     std::vector<ZelmarVekMinimizationWindowSnapshot> collected;
     for (const platform::MiniaturizableWindow& window : windows->windows()) {
         if (!takesPart(window)) {
@@ -132,14 +118,14 @@ void ZelmarVekMinimizationOwnWindows::refresh() {
         snapshot.canMinimize = window.miniaturizeButton && !window.isMiniaturized &&
                                window.miniaturizeButton->isEnabled && !window.hasAttachedSheet;
         collected.push_back(snapshot);
-        engine_.applySnapshot(snapshot);
+        operations_.applySnapshot(snapshot);
     }
     std::unordered_set<ZelmarVekMinimizedWindowID> present;
     for (const ZelmarVekMinimizationWindowSnapshot& snapshot : collected) {
         present.insert(snapshot.id);
     }
     std::vector<ZelmarVekMinimizedWindowID> vanished;
-    for (const auto& [window, snapshot] : engine_.snapshots_) {
+    for (const auto& [window, snapshot] : state_.snapshots) {
         if (isOwn(window) && !present.contains(window)) {
             vanished.push_back(window);
         }
@@ -147,10 +133,10 @@ void ZelmarVekMinimizationOwnWindows::refresh() {
     for (const ZelmarVekMinimizedWindowID& window : vanished) {
         forgetVanished(window);
     }
-    if (engine_.environment_.tracking.setOwnWindows) {
-        engine_.environment_.tracking.setOwnWindows(collected, windows->keyWindow());
+    if (environment_.tracking.setOwnWindows) {
+        environment_.tracking.setOwnWindows(collected, windows->keyWindow());
     }
-    engine_.publishDescriptors();
+    operations_.publishDescriptors();
     for (const ZelmarVekMinimizationWindowSnapshot& snapshot : collected) {
         confirm(snapshot);
     }
@@ -166,9 +152,9 @@ void ZelmarVekMinimizationOwnWindows::forgetVanished(const ZelmarVekMinimizedWin
     if (std::optional<PendingOperation> pending = removePendingOperation(window); pending && pending->completion) {
         relay(std::exchange(pending->completion, nullptr), false);
     }
-    engine_.endOperation(window);
-    engine_.snapshots_.erase(window);
-    engine_.forgetWindow(window);
+    operations_.endOperation(window);
+    state_.snapshots.erase(window);
+    operations_.forgetWindow(window);
 }
 
 void ZelmarVekMinimizationOwnWindows::sendNativeCommand(bool minimized, const ZelmarVekMinimizedWindowID& window,
@@ -177,8 +163,8 @@ void ZelmarVekMinimizationOwnWindows::sendNativeCommand(bool minimized, const Ze
         completion = [](bool) {};
     }
     cancelPendingOperation(window);
-    const auto operation = engine_.operations_.find(window);
-    if (operation != engine_.operations_.end()) {
+    const auto operation = state_.operations.find(window);
+    if (operation != state_.operations.end()) {
         operation->second.nativeCommandInFlight = true;
         if (!minimized && operation->second.phase == Phase::restoring) {
             operation->second.phase = Phase::restoringNative;
@@ -188,12 +174,12 @@ void ZelmarVekMinimizationOwnWindows::sendNativeCommand(bool minimized, const Ze
         sendToWorker(minimized, window, focusOnRestore, std::move(completion));
         return;
     }
-    platform::MiniaturizableWindows* windows = engine_.environment_.ownWindows;
+    platform::MiniaturizableWindows* windows = environment_.ownWindows;
     const auto number = static_cast<platform::WindowNumber>(window.windowID);
     const auto known = ownIDs_.find(number);
     const auto reference = ownWindowReferences_.find(number);
     if (!windows || known == ownIDs_.end() || known->second != window || reference == ownWindowReferences_.end()) {
-        if (operation != engine_.operations_.end()) {
+        if (operation != state_.operations.end()) {
             operation->second.nativeCommandInFlight = false;
         }
         relay(std::move(completion), false);
@@ -201,15 +187,14 @@ void ZelmarVekMinimizationOwnWindows::sendNativeCommand(bool minimized, const Ze
     }
     PendingOperation pending;
     pending.instance = reference->second;
-    if (operation != engine_.operations_.end()) {
+    if (operation != state_.operations.end()) {
         pending.transactionToken = operation->second.token;
     }
     pending.minimized = minimized;
     pending.focusOnRestore = focusOnRestore;
     pending.completion = std::move(completion);
     pending.serial = ++serials_;
-    pending.deadline =
-        spawn(engine_.environment_.main, awaitConfirmation(engine_.weak_from_this(), window, pending.serial));
+    pending.deadline = spawn(environment_.main, awaitConfirmation(self_, window, pending.serial));
     pending_[window] = std::move(pending);
     const bool sent = minimized ? windows->miniaturize(number) : windows->deminiaturize(number);
     if (!sent) {
@@ -236,8 +221,8 @@ ZelmarVekMinimizationOwnWindows::removePendingOperation(const ZelmarVekMinimized
     if (pending.deadline) {
         pending.deadline->cancel();
     }
-    const auto operation = engine_.operations_.find(window);
-    if (operation != engine_.operations_.end() && std::optional(operation->second.token) == pending.transactionToken) {
+    const auto operation = state_.operations.find(window);
+    if (operation != state_.operations.end() && std::optional(operation->second.token) == pending.transactionToken) {
         operation->second.nativeCommandInFlight = false;
     }
     return pending;
@@ -264,8 +249,8 @@ void ZelmarVekMinimizationOwnWindows::confirm(const ZelmarVekMinimizationWindowS
         return;
     }
     Completion completion = std::exchange(pending->completion, nullptr);
-    if (!pending->minimized && pending->focusOnRestore && engine_.environment_.ownWindows) {
-        engine_.environment_.ownWindows->makeKeyAndOrderFront(number);
+    if (!pending->minimized && pending->focusOnRestore && environment_.ownWindows) {
+        environment_.ownWindows->makeKeyAndOrderFront(number);
     }
     relay(std::move(completion), true);
 }
@@ -275,15 +260,15 @@ void ZelmarVekMinimizationOwnWindows::confirm(const ZelmarVekMinimizationWindowS
 void ZelmarVekMinimizationOwnWindows::sendToWorker(bool minimized, const ZelmarVekMinimizedWindowID& window,
                                                    bool focusOnRestore, Completion completion) {
     std::optional<Uuid> token;
-    if (const auto operation = engine_.operations_.find(window); operation != engine_.operations_.end()) {
+    if (const auto operation = state_.operations.find(window); operation != state_.operations.end()) {
         token = operation->second.token;
     }
-    Executor* main = &engine_.environment_.main;
-    const std::weak_ptr<ZelmarVekMinimizedWindows> weak = engine_.weak_from_this();
+    Executor* main = &environment_.main;
+    const std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak = self_;
     auto answered = [main, weak, window, token, completion = std::move(completion)](bool outcome) {
         main->post([weak, window, token, completion, outcome] {
-            if (const auto self = weak.lock(); self && token && self->owns(window, *token)) {
-                self->operations_.at(window).nativeCommandInFlight = false;
+            if (const auto self = weak.lock(); self && token && self->state_.owns(window, *token)) {
+                self->state_.operations.at(window).nativeCommandInFlight = false;
             }
             completion(outcome);
         });
@@ -296,20 +281,20 @@ void ZelmarVekMinimizationOwnWindows::sendToWorker(bool minimized, const ZelmarV
 }
 
 void ZelmarVekMinimizationOwnWindows::relay(Completion completion, bool outcome) {
-    engine_.environment_.main.post([completion = std::move(completion), outcome] { completion(outcome); });
+    environment_.main.post([completion = std::move(completion), outcome] { completion(outcome); });
 }
 
-bool ZelmarVekMinimizationOwnWindows::stillWaits(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak,
+bool ZelmarVekMinimizationOwnWindows::stillWaits(const std::weak_ptr<ZelmarVekMinimizationOwnWindows>& weak,
                                                  const ZelmarVekMinimizedWindowID& window, std::uint64_t serial) {
     const auto self = weak.lock();
     if (!self) {
         return false;
     }
-    const auto found = self->ownWindows_.pending_.find(window);
-    return found != self->ownWindows_.pending_.end() && found->second.serial == serial;
+    const auto found = self->pending_.find(window);
+    return found != self->pending_.end() && found->second.serial == serial;
 }
 
-Task<void> ZelmarVekMinimizationOwnWindows::awaitConfirmation(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+Task<void> ZelmarVekMinimizationOwnWindows::awaitConfirmation(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak,
                                                               ZelmarVekMinimizedWindowID window, std::uint64_t serial) {
     Clock* clock = nullptr;
     if (const auto self = weak.lock()) {
@@ -329,13 +314,13 @@ Task<void> ZelmarVekMinimizationOwnWindows::awaitConfirmation(std::weak_ptr<Zelm
         co_return;
     }
     // The window may have changed without a notice: one last look.
-    weak.lock()->ownWindows_.refresh();
+    weak.lock()->refresh();
     if (!stillWaits(weak, window, serial)) {
         co_return;
     }
     Loggers::windows.error("Native minimized state confirmation timed out for owned window %{public}u",
                            window.windowID);
-    weak.lock()->ownWindows_.cancelPendingOperation(window);
+    weak.lock()->cancelPendingOperation(window);
 }
 
 void ZelmarVekMinimizationOwnWindows::handleNotice(platform::WindowNotice notice, platform::WindowNumber number,
@@ -355,19 +340,19 @@ void ZelmarVekMinimizationOwnWindows::handleNotice(platform::WindowNotice notice
 }
 
 void ZelmarVekMinimizationOwnWindows::scheduleRefresh() {
-    if (!engine_.monitoring_.isEnabled() || refreshScheduled_) {
+    if (!state_.monitoring.isEnabled() || refreshScheduled_) {
         return;
     }
     refreshScheduled_ = true;
     // Spawned work runs in a later turn, after every notice of this one.
-    spawn(engine_.environment_.main, runScheduledRefresh(engine_.weak_from_this()));
+    spawn(environment_.main, runScheduledRefresh(self_));
 }
 
-Task<void> ZelmarVekMinimizationOwnWindows::runScheduledRefresh(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+Task<void> ZelmarVekMinimizationOwnWindows::runScheduledRefresh(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak) {
     if (const auto self = weak.lock()) {
-        self->ownWindows_.refreshScheduled_ = false;
-        self->ownWindows_.refresh();
-        self->revalidateDestinations();
+        self->refreshScheduled_ = false;
+        self->refresh();
+        self->operations_.revalidateDestinations();
     }
     co_return;
 }
@@ -375,10 +360,10 @@ Task<void> ZelmarVekMinimizationOwnWindows::runScheduledRefresh(std::weak_ptr<Ze
 bool ZelmarVekMinimizationOwnWindows::focus(const ZelmarVekMinimizedWindowID& window) {
     const auto number = static_cast<platform::WindowNumber>(window.windowID);
     const auto known = ownIDs_.find(number);
-    if (!isOwn(window) || !engine_.environment_.ownWindows || known == ownIDs_.end() || known->second != window) {
+    if (!isOwn(window) || !environment_.ownWindows || known == ownIDs_.end() || known->second != window) {
         return false;
     }
-    engine_.environment_.ownWindows->makeKeyAndOrderFront(number);
+    environment_.ownWindows->makeKeyAndOrderFront(number);
     return true;
 }
 

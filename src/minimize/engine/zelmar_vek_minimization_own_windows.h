@@ -14,9 +14,14 @@
 //   waiting command up. Every completion runs once, in a later main-thread turn; until it runs,
 //   the window's operation says a native command is on its way (and a restore has turned native).
 // - `scheduleRefresh` coalesces the refreshes notices ask for into one, after the current turn.
-// Main thread only; it belongs to one engine and reads and changes its snapshots, operations and
-// records.
+// - Work it spawns or posts holds this part weakly (a handle that expires with the engine).
+// Main thread only; it reads and changes the engine's snapshots and operations and hands its
+// windows' snapshots to the engine.
 
+#include "minimize/engine/minimization_environment.h"
+#include "minimize/engine/minimization_operations.h"
+#include "minimize/engine/minimization_planning.h"
+#include "minimize/engine/minimized_windows_state.h"
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
 
 #include "platform/windows/miniaturizable_windows.h"
@@ -36,8 +41,6 @@
 
 namespace zelmar {
 
-class ZelmarVekMinimizedWindows;
-
 class ZelmarVekMinimizationOwnWindows {
 public:
     using Completion = std::function<void(bool)>;
@@ -47,14 +50,18 @@ public:
 
     static constexpr std::chrono::milliseconds kConfirmationDeadline{750};
 
-    explicit ZelmarVekMinimizationOwnWindows(ZelmarVekMinimizedWindows& engine) : engine_(engine) {}
+    ZelmarVekMinimizationOwnWindows(const ZelmarVekMinimizationEnvironment& environment, MinimizedWindowsState& state,
+                                    const MinimizationPlanning& planning, MinimizationOperations& operations)
+        : environment_(environment), state_(state), planning_(planning), operations_(operations) {}
     ~ZelmarVekMinimizationOwnWindows();
     ZelmarVekMinimizationOwnWindows(const ZelmarVekMinimizationOwnWindows&) = delete;
     ZelmarVekMinimizationOwnWindows& operator=(const ZelmarVekMinimizationOwnWindows&) = delete;
 
     // Takes window tracking's commands over: its minimize and focus go through this part, which
-    // hands other applications' windows on to tracking.
-    void routeCommands(WorkerCommand& setMinimized, FocusCommand& focusWindow);
+    // hands other applications' windows on to tracking. `self` is this part's handle, which
+    // expires with the engine. Called once, before any other use.
+    void routeCommands(std::weak_ptr<ZelmarVekMinimizationOwnWindows> self, WorkerCommand& setMinimized,
+                       FocusCommand& focusWindow);
 
     void refresh();
     void sendNativeCommand(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
@@ -88,8 +95,6 @@ private:
     void confirm(const ZelmarVekMinimizationWindowSnapshot& snapshot);
     void forgetVanished(const ZelmarVekMinimizedWindowID& window);
     ZelmarVekMinimizationApplication application() const;
-    // The main display's height, which turns AppKit frames into window-server ones.
-    double mainDisplayHeight() const;
     // Hands another application's window to window tracking; the answer ends the command's
     // flight for the operation it was for.
     void sendToWorker(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
@@ -97,13 +102,17 @@ private:
     // Runs the completion in a later main-thread turn.
     void relay(Completion completion, bool outcome);
     // The command `serial` still waits for the window to confirm it.
-    static bool stillWaits(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak,
+    static bool stillWaits(const std::weak_ptr<ZelmarVekMinimizationOwnWindows>& weak,
                            const ZelmarVekMinimizedWindowID& window, std::uint64_t serial);
-    static Task<void> awaitConfirmation(std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+    static Task<void> awaitConfirmation(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak,
                                         ZelmarVekMinimizedWindowID window, std::uint64_t serial);
-    static Task<void> runScheduledRefresh(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+    static Task<void> runScheduledRefresh(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak);
 
-    ZelmarVekMinimizedWindows& engine_;
+    const ZelmarVekMinimizationEnvironment& environment_;
+    MinimizedWindowsState& state_;
+    const MinimizationPlanning& planning_;
+    MinimizationOperations& operations_;
+    std::weak_ptr<ZelmarVekMinimizationOwnWindows> self_;
     WorkerCommand workerCommand_;
     // Identities given to own windows, and the window object each number belonged to then.
     std::map<platform::WindowNumber, ZelmarVekMinimizedWindowID> ownIDs_;

@@ -4,41 +4,55 @@
 // the notices of the program's own windows and of the screens, application activations and
 // memory pressure. Installed once when monitoring is switched on and removed when it stops.
 //
-// - A window notice gives a closing window's waiting commands up and asks for one coalesced
-//   refresh of the own windows.
-// - An activation reads the keyboard layout again, refreshes the own windows and marks the
-//   thumbnails palettes show of the application now frontmost as stale, since it may have drawn
-//   into its windows meanwhile.
-// - A warning or critical memory pressure drops every flight image and publishes.
-// Each handler runs in a later main-thread turn and does nothing once the engine is gone.
-// Main thread only; it belongs to one engine.
+// - A window notice is raised as `ownWindowNoticed`.
+// - An activation is raised as `applicationActivated`, with the process now frontmost (0 when
+//   none is known).
+// - A warning or critical memory pressure is raised as `memoryPressureRaised`.
+// Each signal is raised in a later main-thread turn than the system's report, and not at all once
+// the engine is gone; the engine connects the parts that act on them. Main thread only.
 
 #include "platform/apps/running_applications.h"
 #include "platform/system/system_info.h"
 #include "platform/windows/miniaturizable_windows.h"
 
+#include "foundation/async/executors/executor.h"
 #include "foundation/observation/signal.h"
+
+#include <cstdint>
+#include <memory>
 
 namespace zelmar {
 
-class ZelmarVekMinimizedWindows;
-
 class ZelmarVekMinimizationSystemObservers {
 public:
-    explicit ZelmarVekMinimizationSystemObservers(ZelmarVekMinimizedWindows& engine) : engine_(engine) {}
+    // Each facility may be absent; the executor outlives this object.
+    struct Facilities {
+        Executor& main;
+        platform::MiniaturizableWindows* ownWindows = nullptr;
+        platform::RunningApplications* runningApplications = nullptr;
+        platform::MemoryPressure* memoryPressure = nullptr;
+    };
+
+    explicit ZelmarVekMinimizationSystemObservers(Facilities facilities) : facilities_(facilities) {}
     ZelmarVekMinimizationSystemObservers(const ZelmarVekMinimizationSystemObservers&) = delete;
     ZelmarVekMinimizationSystemObservers& operator=(const ZelmarVekMinimizationSystemObservers&) = delete;
 
-    // Nothing when already installed.
-    void install();
+    // `self` is this part's handle, which expires with the engine. Nothing when already installed.
+    void install(std::weak_ptr<ZelmarVekMinimizationSystemObservers> self);
     void remove();
     bool isInstalled() const { return installed_; }
 
-    void handleApplicationActivation();
-    void handleMemoryPressure();
+    Signal<platform::WindowNotice, platform::WindowNumber, std::uint64_t>& ownWindowNoticed() {
+        return ownWindowNoticed_;
+    }
+    Signal<platform::Pid>& applicationActivated() { return applicationActivated_; }
+    Signal<>& memoryPressureRaised() { return memoryPressureRaised_; }
 
 private:
-    ZelmarVekMinimizedWindows& engine_;
+    Facilities facilities_;
+    Signal<platform::WindowNotice, platform::WindowNumber, std::uint64_t> ownWindowNoticed_;
+    Signal<platform::Pid> applicationActivated_;
+    Signal<> memoryPressureRaised_;
     ScopedConnections connections_;
     bool installed_ = false;
 };

@@ -1,4 +1,5 @@
 #include "minimize/engine/batches/zelmar_vek_minimization_first_frames.h"
+#include "minimize/engine/zelmar_vek_minimized_windows.h"
 
 #include "support/fault_capture.h"
 

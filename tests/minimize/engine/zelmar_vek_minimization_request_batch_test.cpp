@@ -664,7 +664,7 @@ TEST_F(MinimizeBatchTest, TheNativeBatchSendsEveryCommandAtOnceAndEndsWhenTheLas
     EXPECT_TRUE(logged(log, "Native fallback failed for window " + std::to_string(refused.id.windowID)));
 }
 
-Task<void> minimizeNativelyAndNote(std::weak_ptr<ZelmarVekMinimizedWindows> engine, std::vector<Snapshot> snapshots,
+Task<void> minimizeNativelyAndNote(std::weak_ptr<MinimizationBatchAccess> engine, std::vector<Snapshot> snapshots,
                                    Uuid token, std::uint64_t epoch, std::shared_ptr<bool> returned) {
     co_await ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std::move(engine), std::move(snapshots),
                                                                                token, epoch);
@@ -692,7 +692,8 @@ TEST_F(MinimizeBatchTest, ANativeBatchCommandsOnlyItsOwnWindowsAndReturnsWhenThe
     holdsAnswers = true;
     const auto returned = std::make_shared<bool>(false);
     const TaskHandle<void> batch =
-        spawn(executor, minimizeNativelyAndNote(engine, {first, other, second}, token, engine->epoch(), returned));
+        spawn(executor,
+              minimizeNativelyAndNote(engine->batchAccess(), {first, other, second}, token, engine->epoch(), returned));
     settle();
     EXPECT_EQ(minimizes(), (std::vector<std::uint32_t>{first.id.windowID, second.id.windowID}))
         << "the window under another token is left to its own batch";
@@ -713,8 +714,8 @@ TEST_F(MinimizeBatchTest, ANativeBatchWithoutACurrentWindowReturnsWithoutAComman
     engine->receiveSnapshots({window});
     const auto returned = std::make_shared<bool>(false);
     // No operation carries the token.
-    const TaskHandle<void> batch =
-        spawn(executor, minimizeNativelyAndNote(engine, {window}, Uuid::random(), engine->epoch(), returned));
+    const TaskHandle<void> batch = spawn(
+        executor, minimizeNativelyAndNote(engine->batchAccess(), {window}, Uuid::random(), engine->epoch(), returned));
     settle();
     EXPECT_TRUE(*returned);
     EXPECT_TRUE(commands.empty());

@@ -59,7 +59,7 @@ Task<Result> awaitFrames(std::shared_ptr<Waiting> waiting, ZelmarVekMinimization
         }
         waiting->continuation = std::move(continuation);
         waiting->deadline = spawn(*main, expire(waiting, clock));
-        for (const std::shared_ptr<ZelmarVekMinimizedWindows::Flight>& flight : flights) {
+        for (const std::shared_ptr<ZelmarVekMinimizationFlights::Flight>& flight : flights) {
             flight->whenFirstFrameShown([waiting] {
                 if (--waiting->remaining == 0) {
                     waiting->finish(Result::shown);

@@ -11,7 +11,7 @@
 //   Without flights it is `shown` at once.
 // Main thread only; the executor and clock outlive the wait.
 
-#include "minimize/engine/zelmar_vek_minimized_windows.h"
+#include "minimize/engine/zelmar_vek_minimization_flights.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
@@ -26,7 +26,7 @@ namespace zelmar {
 class ZelmarVekMinimizationFirstFrames {
 public:
     enum class Result { shown, timedOut, cancelled };
-    using Flights = std::vector<std::shared_ptr<ZelmarVekMinimizedWindows::Flight>>;
+    using Flights = std::vector<std::shared_ptr<ZelmarVekMinimizationFlights::Flight>>;
 
     // A few frames at 60 Hz: time enough for a busy window system to expose a new panel, too
     // short for the gesture to feel held up when it never does.

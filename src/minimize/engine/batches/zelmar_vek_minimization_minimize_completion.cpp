@@ -23,14 +23,13 @@ struct ZelmarVekMinimizationMinimizeCompletion::Countdown {
 
 bool ZelmarVekMinimizationMinimizeCompletion::isCurrent(const Engine& engine, const Snapshot& snapshot,
                                                         const Uuid& token, std::uint64_t epoch) {
-    return engine.monitoring_.isCurrent(epoch) && engine.owns(snapshot.id, token) &&
-           engine.snapshots_.contains(snapshot.id) && !currentTaskIsCancelled();
+    return engine.state.monitoring.isCurrent(epoch) && engine.state.owns(snapshot.id, token) &&
+           engine.state.snapshots.contains(snapshot.id) && !currentTaskIsCancelled();
 }
 
 bool ZelmarVekMinimizationMinimizeCompletion::destinationDisplayIsAttached(
     const Engine& engine, const ZelmarVekMinimizedWindowDestination& where) {
-    return engine.environment_.attachedDisplays &&
-           ZelmarVekMinimizedWindowGeometry::isAttached(where.displayFrame, engine.environment_.attachedDisplays());
+    return engine.planning.isAttached(where.displayFrame);
 }
 
 Task<bool> ZelmarVekMinimizationMinimizeCompletion::setMinimized(std::weak_ptr<Engine> weak, bool minimized,
@@ -42,8 +41,8 @@ Task<bool> ZelmarVekMinimizationMinimizeCompletion::setMinimized(std::weak_ptr<E
             continuation.resume(false);
             return;
         }
-        self->sendNativeCommand(minimized, window, focusOnRestore,
-                                [continuation](bool confirmed) { continuation.resume(confirmed); });
+        self->ownWindows.sendNativeCommand(minimized, window, focusOnRestore,
+                                           [continuation](bool confirmed) { continuation.resume(confirmed); });
     };
     co_return co_await withCheckedContinuation<bool>(send);
 }
@@ -55,17 +54,17 @@ Task<void> ZelmarVekMinimizationMinimizeCompletion::finishMinimize(
         co_return;
     }
     const bool confirmed = co_await setMinimized(weak, true, snapshot.id, true);
-    std::shared_ptr<Engine::Flight> flight;
+    std::shared_ptr<ZelmarVekMinimizationFlights::Flight> flight;
     if (const auto self = weak.lock(); self && isCurrent(*self, snapshot, token, epoch)) {
         if (confirmed) {
-            self->snapshots_.at(snapshot.id).isMinimized = true;
-            if (const auto record = self->records_.find(snapshot.id); record != self->records_.end()) {
+            self->state.snapshots.at(snapshot.id).isMinimized = true;
+            if (const auto record = self->state.records.find(snapshot.id); record != self->state.records.end()) {
                 record->second.descriptor.isMinimized = true;
             }
-            self->publishDescriptors();
-            if (self->monitoring_.interceptsEvents() && destination &&
+            self->operations.publishDescriptors();
+            if (self->state.monitoring.interceptsEvents() && destination &&
                 destinationDisplayIsAttached(*self, *destination)) {
-                flight = self->flights_.flight(snapshot.id);
+                flight = self->flights.flight(snapshot.id);
             }
         } else {
             Loggers::windows.error("Minimizing window %{public}u failed to confirm native state", snapshot.id.windowID);
@@ -74,20 +73,20 @@ Task<void> ZelmarVekMinimizationMinimizeCompletion::finishMinimize(
         co_return;
     }
     if (flight) {
-        co_await Engine::fly(std::move(flight), remaining);
+        co_await ZelmarVekMinimizationFlights::fly(std::move(flight), remaining);
     }
     const auto self = weak.lock();
     if (!self || !isCurrent(*self, snapshot, token, epoch)) {
         co_return;
     }
-    self->endOperation(snapshot.id);
-    const auto latest = self->snapshots_.find(snapshot.id);
-    if (latest != self->snapshots_.end() && latest->second.isMinimized) {
-        self->scheduleThumbnailCapture(latest->second);
+    self->operations.endOperation(snapshot.id);
+    const auto latest = self->state.snapshots.find(snapshot.id);
+    if (latest != self->state.snapshots.end() && latest->second.isMinimized) {
+        self->images.scheduleThumbnailCapture(latest->second);
     } else {
-        self->forgetWindow(snapshot.id);
+        self->operations.forgetWindow(snapshot.id);
     }
-    self->publishDescriptors();
+    self->operations.publishDescriptors();
 }
 
 Task<void> ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std::weak_ptr<Engine> weak,
@@ -114,7 +113,7 @@ Task<void> ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std
                 countdown->countDown();
             };
             if (const auto self = weak.lock()) {
-                self->sendNativeCommand(true, snapshot.id, true, std::move(answered));
+                self->ownWindows.sendNativeCommand(true, snapshot.id, true, std::move(answered));
             } else {
                 answered(false);
             }
@@ -131,18 +130,18 @@ void ZelmarVekMinimizationMinimizeCompletion::completeNativeFallback(const std::
         return;
     }
     if (confirmed) {
-        self->snapshots_.at(snapshot.id).isMinimized = true;
-        if (const auto record = self->records_.find(snapshot.id); record != self->records_.end()) {
+        self->state.snapshots.at(snapshot.id).isMinimized = true;
+        if (const auto record = self->state.records.find(snapshot.id); record != self->state.records.end()) {
             record->second.descriptor.isMinimized = true;
         }
-        self->endOperation(snapshot.id);
-        self->scheduleThumbnailCapture(self->snapshots_.at(snapshot.id));
+        self->operations.endOperation(snapshot.id);
+        self->images.scheduleThumbnailCapture(self->state.snapshots.at(snapshot.id));
     } else {
         Loggers::windows.error("Native fallback failed for window %{public}u", snapshot.id.windowID);
-        self->forgetWindow(snapshot.id);
-        self->endOperation(snapshot.id);
+        self->operations.forgetWindow(snapshot.id);
+        self->operations.endOperation(snapshot.id);
     }
-    self->publishDescriptors();
+    self->operations.publishDescriptors();
 }
 
 } // namespace zelmar

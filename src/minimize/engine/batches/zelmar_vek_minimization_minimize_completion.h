@@ -13,8 +13,8 @@
 //   operation was replaced, in another monitoring period or in a cancelled task, changes nothing.
 // Main thread only.
 
+#include "minimize/engine/batches/minimization_batch_access.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
-#include "minimize/engine/zelmar_vek_minimized_windows.h"
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
 
 #include "foundation/async/task.h"
@@ -30,7 +30,7 @@ namespace zelmar {
 
 class ZelmarVekMinimizationMinimizeCompletion {
 public:
-    using Engine = ZelmarVekMinimizedWindows;
+    using Engine = MinimizationBatchAccess;
     using Snapshot = ZelmarVekMinimizationWindowSnapshot;
 
     // Monitoring runs in `epoch`, the window's operation carries `token`, the engine still tracks

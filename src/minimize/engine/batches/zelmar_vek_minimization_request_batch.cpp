@@ -20,10 +20,6 @@ using Completion = ZelmarVekMinimizationMinimizeCompletion;
 using Readiness = ZelmarVekMinimizationDestinationReadiness;
 using FirstFrames = ZelmarVekMinimizationFirstFrames;
 
-bool reducesMotion(const ZelmarVekMinimizedWindows::Environment& environment) {
-    return environment.reduceMotion && environment.reduceMotion();
-}
-
 Task<void> awaitEach(std::vector<TaskHandle<void>> tasks) {
     for (TaskHandle<void>& task : tasks) {
         try {
@@ -71,33 +67,33 @@ ZelmarVekMinimizationRequestBatch::ZelmarVekMinimizationRequestBatch(std::vector
     : snapshots_(std::move(snapshots)), request_(std::move(request)), token_(token), epoch_(epoch) {}
 
 Task<void> ZelmarVekMinimizationRequestBatch::run(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                                                  std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+                                                  std::weak_ptr<MinimizationBatchAccess> weak) {
     if (weak.expired()) {
         co_return;
     }
     co_await minimizeBatch(batch, weak);
     if (const auto self = weak.lock()) {
-        self->tasks_.erase(batch->token_);
+        self->state.tasks.erase(batch->token_);
     }
 }
 
-bool ZelmarVekMinimizationRequestBatch::isCurrent(const ZelmarVekMinimizedWindows& engine) const {
-    return engine.monitoring_.epoch() == epoch_ && !currentTaskIsCancelled();
+bool ZelmarVekMinimizationRequestBatch::isCurrent(const MinimizationBatchAccess& engine) const {
+    return engine.state.monitoring.epoch() == epoch_ && !currentTaskIsCancelled();
 }
 
 Task<void>
-ZelmarVekMinimizationRequestBatch::minimizeNatively(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const {
+ZelmarVekMinimizationRequestBatch::minimizeNatively(const std::weak_ptr<MinimizationBatchAccess>& weak) const {
     return Completion::minimizeWithoutAnimation(weak, snapshots_, token_, epoch_);
 }
 
 Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                                                            std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+                                                            std::weak_ptr<MinimizationBatchAccess> weak) {
     // The engine is never held across a wait: it owns the batch's task.
     std::vector<TaskHandle<void>> captures;
     bool prepared = true;
     if (const auto self = weak.lock(); !self) {
         co_return;
-    } else if (self->prepareTransition && !self->prepareTransition()) {
+    } else if (self->hooks.prepareTransition && !self->hooks.prepareTransition()) {
         Loggers::windows.error("Minimization transition prerequisites changed, using native minimization");
         prepared = false;
     } else {
@@ -111,11 +107,11 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
 
     Executor* main = nullptr;
     if (const auto self = weak.lock(); self && batch->isCurrent(*self)) {
-        self->publishDescriptors();
-        if (self->reserve) {
-            self->reserve(self->descriptors_);
+        self->operations.publishDescriptors();
+        if (self->hooks.reserve) {
+            self->hooks.reserve(self->state.descriptors);
         }
-        main = &self->environment_.main;
+        main = &self->environment.main;
     } else {
         co_return;
     }
@@ -134,10 +130,11 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
     prepared = readiness == Readiness::Result::ready;
     FirstFrames::Flights built;
     Clock* clock = nullptr;
-    if (const auto self = weak.lock(); self && prepared && (!self->prepareTransition || self->prepareTransition())) {
+    if (const auto self = weak.lock();
+        self && prepared && (!self->hooks.prepareTransition || self->hooks.prepareTransition())) {
         batch->planFlights(*self);
         built = batch->builtFlights(*self);
-        clock = &self->environment_.clock;
+        clock = &self->environment.clock;
     } else {
         prepared = false;
     }
@@ -169,47 +166,47 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
     }
     co_await awaitEach(std::move(minimizes));
     if (const auto self = weak.lock()) {
-        self->trimImageMemory(false);
+        self->images.trim(false);
     }
 }
 
-bool ZelmarVekMinimizationRequestBatch::flies(const ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const {
-    if (!engine.monitoring_.interceptsEvents() || reducesMotion(engine.environment_)) {
+bool ZelmarVekMinimizationRequestBatch::flies(const MinimizationBatchAccess& engine, const Snapshot& snapshot) const {
+    if (!engine.state.monitoring.interceptsEvents() || engine.planning.reducesMotion()) {
         return false;
     }
-    if (engine.inboundAnimationIsEligible) {
-        return engine.inboundAnimationIsEligible(engine.displayOf(snapshot.frame));
+    if (engine.hooks.inboundAnimationIsEligible) {
+        return engine.hooks.inboundAnimationIsEligible(engine.planning.displayOf(snapshot.frame));
     }
-    return static_cast<bool>(engine.destination);
+    return static_cast<bool>(engine.hooks.destination);
 }
 
-std::vector<TaskHandle<void>>
-ZelmarVekMinimizationRequestBatch::startCaptures(ZelmarVekMinimizedWindows& engine) const {
+std::vector<TaskHandle<void>> ZelmarVekMinimizationRequestBatch::startCaptures(MinimizationBatchAccess& engine) const {
     using Purpose = ZelmarVekMinimizationImages::Purpose;
     std::vector<TaskHandle<void>> captures;
     for (const Snapshot& snapshot : snapshots_) {
         const Purpose purpose = flies(engine, snapshot) ? Purpose::animation : Purpose::thumbnail;
-        if (std::optional<TaskHandle<void>> capture = engine.startThumbnailCapture(snapshot, purpose, false)) {
+        if (std::optional<TaskHandle<void>> capture = engine.images.startThumbnailCapture(snapshot, purpose, false)) {
             captures.push_back(std::move(*capture));
         }
     }
     return captures;
 }
 
-bool ZelmarVekMinimizationRequestBatch::destinationIsPending(const ZelmarVekMinimizedWindows& engine) const {
-    if (!engine.monitoring_.interceptsEvents() || reducesMotion(engine.environment_) || !engine.destinationIsPending) {
+bool ZelmarVekMinimizationRequestBatch::destinationIsPending(const MinimizationBatchAccess& engine) const {
+    if (!engine.state.monitoring.interceptsEvents() || engine.planning.reducesMotion() ||
+        !engine.hooks.destinationIsPending) {
         return false;
     }
     return std::any_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& snapshot) {
-        const ZelmarVekMinimizedWindowRecord* record = engine.record(snapshot.id);
+        const ZelmarVekMinimizedWindowRecord* record = engine.state.record(snapshot.id);
         return Completion::isCurrent(engine, snapshot, token_, epoch_) && record && record->images.animationImage() &&
-               engine.destinationIsPending(snapshot.id, record->descriptor.displayID);
+               engine.hooks.destinationIsPending(snapshot.id, record->descriptor.displayID);
     });
 }
 
 Task<Readiness::Result>
 ZelmarVekMinimizationRequestBatch::waitForDestinations(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                                                       std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+                                                       std::weak_ptr<MinimizationBatchAccess> weak) {
     if (currentTaskIsCancelled()) {
         co_return Readiness::Result::cancelled;
     }
@@ -220,15 +217,15 @@ ZelmarVekMinimizationRequestBatch::waitForDestinations(std::shared_ptr<ZelmarVek
             const auto engine = weak.lock();
             return engine && batch->destinationIsPending(*engine);
         };
-        waiting.emplace(self->destinationReadiness_->waitWhilePending(pending));
+        waiting.emplace(self->destinationReadiness->waitWhilePending(pending));
     } else {
         co_return Readiness::Result::ready;
     }
     co_return co_await std::move(*waiting);
 }
 
-void ZelmarVekMinimizationRequestBatch::planFlights(ZelmarVekMinimizedWindows& engine) {
-    const platform::WindowServer* server = engine.environment_.capture.windowServer;
+void ZelmarVekMinimizationRequestBatch::planFlights(MinimizationBatchAccess& engine) {
+    const platform::WindowServer* server = engine.environment.capture.windowServer;
     const std::unordered_map<platform::WindowNumber, int> positions =
         server ? ZelmarVekMinimizationWindowList::windowStackOrder(*server)
                : std::unordered_map<platform::WindowNumber, int>{};
@@ -239,11 +236,11 @@ void ZelmarVekMinimizationRequestBatch::planFlights(ZelmarVekMinimizedWindows& e
     }
 }
 
-std::vector<std::shared_ptr<ZelmarVekMinimizedWindows::Flight>>
-ZelmarVekMinimizationRequestBatch::builtFlights(const ZelmarVekMinimizedWindows& engine) const {
-    std::vector<std::shared_ptr<ZelmarVekMinimizedWindows::Flight>> built;
+std::vector<std::shared_ptr<ZelmarVekMinimizationFlights::Flight>>
+ZelmarVekMinimizationRequestBatch::builtFlights(const MinimizationBatchAccess& engine) const {
+    std::vector<std::shared_ptr<ZelmarVekMinimizationFlights::Flight>> built;
     for (const auto& [window, flight] : flights_) {
-        if (std::shared_ptr<ZelmarVekMinimizedWindows::Flight> made = engine.flights_.flight(window)) {
+        if (std::shared_ptr<ZelmarVekMinimizationFlights::Flight> made = engine.flights.flight(window)) {
             built.push_back(std::move(made));
         }
     }
@@ -251,28 +248,26 @@ ZelmarVekMinimizationRequestBatch::builtFlights(const ZelmarVekMinimizedWindows&
 }
 
 std::optional<ZelmarVekMinimizationRequestBatch::Flight>
-ZelmarVekMinimizationRequestBatch::planFlight(ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const {
+ZelmarVekMinimizationRequestBatch::planFlight(MinimizationBatchAccess& engine, const Snapshot& snapshot) const {
     const ZelmarVekMinimizedWindowID& id = snapshot.id;
-    const auto latest = engine.snapshots_.find(id);
-    const ZelmarVekMinimizedWindowRecord* record = engine.record(id);
-    if (!Completion::isCurrent(engine, snapshot, token_, epoch_) || latest == engine.snapshots_.end() ||
-        latest->second.isMinimized || !engine.monitoring_.interceptsEvents() || !record ||
+    const auto latest = engine.state.snapshots.find(id);
+    const ZelmarVekMinimizedWindowRecord* record = engine.state.record(id);
+    if (!Completion::isCurrent(engine, snapshot, token_, epoch_) || latest == engine.state.snapshots.end() ||
+        latest->second.isMinimized || !engine.state.monitoring.interceptsEvents() || !record ||
         !record->images.animationImage()) {
         return std::nullopt;
     }
-    const std::optional<Rect> source = engine.screenFrame(snapshot.frame);
+    const std::optional<Rect> source = engine.planning.screenFrame(snapshot.frame);
     const std::optional<ZelmarVekMinimizedWindowDestination> destination =
-        source && engine.destination ? engine.destination(id, record->descriptor.displayID) : std::nullopt;
+        source && engine.hooks.destination ? engine.hooks.destination(id, record->descriptor.displayID) : std::nullopt;
     if (!destination) {
         return std::nullopt;
     }
-    const ZelmarVekMinimizationAnimationStyle style = engine.styleOf(destination->instanceID);
-    if (!engine.animates(style.minimizeDuration)) {
+    const ZelmarVekMinimizationAnimationStyle style = engine.planning.styleOf(destination->instanceID);
+    if (!engine.planning.animates(style.minimizeDuration)) {
         return std::nullopt;
     }
-    const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays =
-        engine.environment_.attachedDisplays ? engine.environment_.attachedDisplays()
-                                             : std::vector<ZelmarVekMinimizedWindowGeometry::Display>{};
+    const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays = engine.planning.attachedDisplays();
     const auto display =
         std::find_if(displays.begin(), displays.end(), [&](const ZelmarVekMinimizedWindowGeometry::Display& candidate) {
             return candidate.id == record->descriptor.displayID;
@@ -280,8 +275,8 @@ ZelmarVekMinimizationRequestBatch::planFlight(ZelmarVekMinimizedWindows& engine,
     // The window the gesture's application had in front flies in front of everything; every other
     // one just above its own window.
     const bool inFront = request_.frontmostWindowID && *request_.frontmostWindowID == id;
-    std::shared_ptr<ZelmarVekMinimizedWindows::Flight> made = engine.environment_.makeFlight(
-        {style, ZelmarVekMinimizedWindows::Direction::minimize, *record->images.animationImage(), *source,
+    std::shared_ptr<ZelmarVekMinimizationFlights::Flight> made = engine.environment.makeFlight(
+        {style, ZelmarVekMinimizationAnimationStyle::Direction::minimize, *record->images.animationImage(), *source,
          destination->artworkFrame, destination->paletteEdge,
          display == displays.end() ? std::nullopt : ZelmarVekMinimizedWindowGeometry::screenFrame(*display, displays),
          destination->isHidden ? std::optional(destination->displayFrame) : std::nullopt,
@@ -289,8 +284,8 @@ ZelmarVekMinimizationRequestBatch::planFlight(ZelmarVekMinimizedWindows& engine,
     if (!made) {
         return std::nullopt;
     }
-    engine.flights_.add(id, std::move(made), destination);
-    engine.flights_.hideArtwork(id, destination->instanceID);
+    engine.flights.add(id, std::move(made), destination);
+    engine.flights.hideArtwork(id, destination->instanceID);
     const double slowMotion = request_.modifiers.contains(platform::ModifierFlags::shift) ? kSlowMotionFactor : 1;
     return Flight{*destination, style.minimizeDuration * slowMotion};
 }

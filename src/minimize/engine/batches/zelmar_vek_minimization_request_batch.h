@@ -19,8 +19,8 @@
 //   operation was replaced is left to its new owner.
 // Main thread only.
 
+#include "minimize/engine/batches/minimization_batch_access.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
-#include "minimize/engine/zelmar_vek_minimized_windows.h"
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
 
 #include "foundation/async/task.h"
@@ -57,7 +57,7 @@ public:
 
     // The batch's task: it minimizes the batch and then leaves the engine's tasks.
     static Task<void> run(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                          std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+                          std::weak_ptr<MinimizationBatchAccess> weak);
 
 private:
     struct Flight {
@@ -66,21 +66,21 @@ private:
     };
 
     static Task<void> minimizeBatch(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                                    std::weak_ptr<ZelmarVekMinimizedWindows> weak);
-    bool isCurrent(const ZelmarVekMinimizedWindows& engine) const;
-    bool flies(const ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const;
-    std::vector<TaskHandle<void>> startCaptures(ZelmarVekMinimizedWindows& engine) const;
+                                    std::weak_ptr<MinimizationBatchAccess> weak);
+    bool isCurrent(const MinimizationBatchAccess& engine) const;
+    bool flies(const MinimizationBatchAccess& engine, const Snapshot& snapshot) const;
+    std::vector<TaskHandle<void>> startCaptures(MinimizationBatchAccess& engine) const;
     // Some window that will fly still waits for its palette to lay out its cell.
-    bool destinationIsPending(const ZelmarVekMinimizedWindows& engine) const;
+    bool destinationIsPending(const MinimizationBatchAccess& engine) const;
     static Task<ZelmarVekMinimizationDestinationReadiness::Result>
     waitForDestinations(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                        std::weak_ptr<ZelmarVekMinimizedWindows> weak);
-    void planFlights(ZelmarVekMinimizedWindows& engine);
-    std::optional<Flight> planFlight(ZelmarVekMinimizedWindows& engine, const Snapshot& snapshot) const;
+                        std::weak_ptr<MinimizationBatchAccess> weak);
+    void planFlights(MinimizationBatchAccess& engine);
+    std::optional<Flight> planFlight(MinimizationBatchAccess& engine, const Snapshot& snapshot) const;
     // The flights the planning built, for the wait for their first frames.
-    std::vector<std::shared_ptr<ZelmarVekMinimizedWindows::Flight>>
-    builtFlights(const ZelmarVekMinimizedWindows& engine) const;
-    Task<void> minimizeNatively(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const;
+    std::vector<std::shared_ptr<ZelmarVekMinimizationFlights::Flight>>
+    builtFlights(const MinimizationBatchAccess& engine) const;
+    Task<void> minimizeNatively(const std::weak_ptr<MinimizationBatchAccess>& weak) const;
 
     std::vector<Snapshot> snapshots_;
     ZelmarVekMinimizationRequest request_;

@@ -24,7 +24,7 @@ ZelmarVekMinimizationRestoreBatch::ZelmarVekMinimizationRestoreBatch(std::vector
       epoch_(epoch), earlier_(std::move(earlier)) {}
 
 ZelmarVekMinimizationRestoreBatch::Plan
-ZelmarVekMinimizationRestoreBatch::plan(const ZelmarVekMinimizedWindows& engine,
+ZelmarVekMinimizationRestoreBatch::plan(const MinimizationBatchAccess& engine,
                                         const std::vector<ZelmarVekMinimizedWindowID>& windows) {
     std::vector<ZelmarVekMinimizedWindowID> unique;
     for (const ZelmarVekMinimizedWindowID& window : windows) {
@@ -35,26 +35,26 @@ ZelmarVekMinimizationRestoreBatch::plan(const ZelmarVekMinimizedWindows& engine,
     Plan plan;
     std::vector<Uuid> running;
     for (const ZelmarVekMinimizedWindowID& window : unique) {
-        if (engine.canRestore(window)) {
+        if (engine.state.canRestore(window)) {
             plan.restorable.push_back(window);
         }
-        const ZelmarVekMinimizationOperation* open = engine.operation(window);
+        const ZelmarVekMinimizationOperation* open = engine.state.operation(window);
         if (!open || open->phase == ZelmarVekMinimizationOperation::Phase::minimizing ||
             std::find(running.begin(), running.end(), open->token) != running.end()) {
             continue;
         }
         running.push_back(open->token);
-        if (const auto task = engine.tasks_.find(open->token); task != engine.tasks_.end()) {
+        if (const auto task = engine.state.tasks.find(open->token); task != engine.state.tasks.end()) {
             plan.earlier.push_back(task->second);
         }
     }
     return plan;
 }
 
-std::shared_ptr<ZelmarVekMinimizedWindows>
-ZelmarVekMinimizationRestoreBatch::current(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const {
+std::shared_ptr<MinimizationBatchAccess>
+ZelmarVekMinimizationRestoreBatch::current(const std::weak_ptr<MinimizationBatchAccess>& weak) const {
     auto self = weak.lock();
-    return self && self->monitoring_.isCurrent(epoch_) ? self : nullptr;
+    return self && self->state.monitoring.isCurrent(epoch_) ? self : nullptr;
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::waitFor(std::vector<TaskHandle<void>> tasks) {
@@ -66,35 +66,35 @@ Task<void> ZelmarVekMinimizationRestoreBatch::waitFor(std::vector<TaskHandle<voi
     }
 }
 
-bool ZelmarVekMinimizationRestoreBatch::isCurrent(const ZelmarVekMinimizedWindows& engine,
+bool ZelmarVekMinimizationRestoreBatch::isCurrent(const MinimizationBatchAccess& engine,
                                                   const ZelmarVekMinimizedWindowID& window) const {
-    return engine.monitoring_.isCurrent(epoch_) && engine.owns(window, token_);
+    return engine.state.monitoring.isCurrent(epoch_) && engine.state.owns(window, token_);
 }
 
-bool ZelmarVekMinimizationRestoreBatch::hasAnimationImage(const ZelmarVekMinimizedWindows& engine,
+bool ZelmarVekMinimizationRestoreBatch::hasAnimationImage(const MinimizationBatchAccess& engine,
                                                           const ZelmarVekMinimizedWindowID& window) const {
-    const auto record = engine.records_.find(window);
-    return record != engine.records_.end() && record->second.images.animationImage().has_value();
+    const auto record = engine.state.records.find(window);
+    return record != engine.state.records.end() && record->second.images.animationImage().has_value();
 }
 
-bool ZelmarVekMinimizationRestoreBatch::layoutIsPending(const ZelmarVekMinimizedWindows& engine) const {
-    return engine.restoreLayoutIsPending &&
+bool ZelmarVekMinimizationRestoreBatch::layoutIsPending(const MinimizationBatchAccess& engine) const {
+    return engine.hooks.restoreLayoutIsPending &&
            std::any_of(windows_.begin(), windows_.end(), [&](const ZelmarVekMinimizedWindowID& window) {
                return isCurrent(engine, window) && hasAnimationImage(engine, window) &&
-                      engine.restoreLayoutIsPending(window);
+                      engine.hooks.restoreLayoutIsPending(window);
            });
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                  std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+                                                  std::weak_ptr<MinimizationBatchAccess> weak) {
     bool flies = false;
     Executor* main = nullptr;
     if (const auto self = batch->current(weak)) {
-        main = &self->environment_.main;
-        batch->tracking_ = self->environment_.tracking;
-        batch->style_ = self->styleOf(batch->palette_);
-        flies =
-            self->animates(batch->style_.restoreDuration) && (!self->prepareTransition || self->prepareTransition());
+        main = &self->environment.main;
+        batch->tracking_ = self->environment.tracking;
+        batch->style_ = self->planning.styleOf(batch->palette_);
+        flies = self->planning.animates(batch->style_.restoreDuration) &&
+                (!self->hooks.prepareTransition || self->hooks.prepareTransition());
     }
     if (flies) {
         co_await prepareImages(batch, weak, *main);
@@ -112,15 +112,15 @@ Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinim
     if (!self) {
         co_return;
     }
-    self->tasks_.erase(batch->token_);
-    if (self->latestRestoreRequest_ != batch->token_ || !batch->tracking_.focusWindow || currentTaskIsCancelled()) {
+    self->state.tasks.erase(batch->token_);
+    if (self->latestRestoreRequest != batch->token_ || !batch->tracking_.focusWindow || currentTaskIsCancelled()) {
         co_return;
     }
     co_await batch->focusPrimary(weak);
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::prepareImages(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                            std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                            std::weak_ptr<MinimizationBatchAccess> weak,
                                                             Executor& main) {
     // All at once: the capture queue runs several, and nothing flies before the last is in.
     std::vector<TaskHandle<void>> captures;
@@ -131,29 +131,28 @@ Task<void> ZelmarVekMinimizationRestoreBatch::prepareImages(std::shared_ptr<Zelm
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::prepareImage(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                           std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                           std::weak_ptr<MinimizationBatchAccess> weak,
                                                            ZelmarVekMinimizedWindowID window) {
-    using Purpose = ZelmarVekMinimizationImages::Purpose;
     // The engine is not held while the capture runs: it owns the batch's task.
     std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capture;
     if (const auto engine = batch->current(weak); engine && batch->isCurrent(*engine, window)) {
-        const auto snapshot = engine->snapshots_.find(window);
-        if (batch->hasAnimationImage(*engine, window) || snapshot == engine->snapshots_.end()) {
+        const auto snapshot = engine->state.snapshots.find(window);
+        if (batch->hasAnimationImage(*engine, window) || snapshot == engine->state.snapshots.end()) {
             co_return;
         }
         // The window server's image first: the window is minimized.
-        capture.emplace(engine->captureJobs_->captureImages(snapshot->second, Purpose::animation, false));
+        capture.emplace(engine->images.captureFlightImage(snapshot->second));
     } else {
         co_return;
     }
     const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capture);
     if (const auto engine = batch->current(weak); engine && prepared && batch->isCurrent(*engine, window)) {
-        engine->applyCapturedImages(*prepared, window, true);
+        engine->images.applyCapturedImages(*prepared, window, true);
     }
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                           std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+                                                           std::weak_ptr<MinimizationBatchAccess> weak) {
     using Readiness = ZelmarVekMinimizationDestinationReadiness;
     std::shared_ptr<ZelmarVekMinimizationRestoreGate> gate;
     if (const auto self = batch->current(weak)) {
@@ -162,7 +161,7 @@ Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<Zelma
                 return batch->isCurrent(*self, window) && batch->hasAnimationImage(*self, window);
             });
         if (anyFlies) {
-            gate = self->restoreStartGate_;
+            gate = self->restoreStartGate;
         }
     }
     if (!gate) {
@@ -174,7 +173,7 @@ Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<Zelma
     }
     std::optional<Task<Readiness::Result>> waiting;
     if (const auto self = batch->current(weak); self && !currentTaskIsCancelled() && batch->layoutIsPending(*self)) {
-        waiting.emplace(self->restoreLayoutReadiness_->waitWhilePending([batch, weak] {
+        waiting.emplace(self->restoreLayoutReadiness->waitWhilePending([batch, weak] {
             const auto engine = batch->current(weak);
             return engine && batch->layoutIsPending(*engine);
         }));
@@ -190,12 +189,12 @@ Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<Zelma
         Loggers::windows.error(
             "Palette layout did not settle before restoring a batch of %{public}ld windows, using native restoration",
             static_cast<long>(batch->windows_.size()));
-    } else if (result == Readiness::Result::ready && self && self->animates(batch->style_.restoreDuration) &&
-               (!self->prepareTransition || self->prepareTransition())) {
+    } else if (result == Readiness::Result::ready && self && self->planning.animates(batch->style_.restoreDuration) &&
+               (!self->hooks.prepareTransition || self->hooks.prepareTransition())) {
         departures = batch->buildFlights(*self);
         departs = true;
-        main = &self->environment_.main;
-        clock = &self->environment_.clock;
+        main = &self->environment.main;
+        clock = &self->environment.clock;
     }
     if (!departures.empty()) {
         FirstFrames::Flights built;
@@ -216,68 +215,71 @@ Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<Zelma
 }
 
 std::vector<ZelmarVekMinimizationRestoreBatch::Departure>
-ZelmarVekMinimizationRestoreBatch::buildFlights(ZelmarVekMinimizedWindows& engine) const {
+ZelmarVekMinimizationRestoreBatch::buildFlights(MinimizationBatchAccess& engine) const {
     std::vector<Departure> departures;
     for (const ZelmarVekMinimizedWindowID& window : windows_) {
-        if (!isCurrent(engine, window) || (engine.restoreLayoutIsPending && engine.restoreLayoutIsPending(window)) ||
+        if (!isCurrent(engine, window) ||
+            (engine.hooks.restoreLayoutIsPending && engine.hooks.restoreLayoutIsPending(window)) ||
             !hasAnimationImage(engine, window)) {
             continue;
         }
         const std::optional<ZelmarVekMinimizedWindowDestination> source =
-            engine.sourceArtwork ? engine.sourceArtwork(window, palette_) : std::nullopt;
-        const auto snapshot = engine.snapshots_.find(window);
-        const std::optional<Rect> target =
-            snapshot == engine.snapshots_.end() ? std::nullopt : engine.screenFrame(snapshot->second.frame);
+            engine.hooks.sourceArtwork ? engine.hooks.sourceArtwork(window, palette_) : std::nullopt;
+        const auto snapshot = engine.state.snapshots.find(window);
+        const std::optional<Rect> target = snapshot == engine.state.snapshots.end()
+                                               ? std::nullopt
+                                               : engine.planning.screenFrame(snapshot->second.frame);
         if (!source || !target) {
             continue;
         }
-        std::shared_ptr<ZelmarVekMinimizedWindows::Flight> made = engine.environment_.makeFlight(
-            {style_, ZelmarVekMinimizedWindows::Direction::restore, *engine.records_.at(window).images.animationImage(),
-             source->artworkFrame, *target, source->paletteEdge, std::nullopt, std::nullopt, std::nullopt});
+        std::shared_ptr<ZelmarVekMinimizationFlights::Flight> made = engine.environment.makeFlight(
+            {style_, ZelmarVekMinimizationAnimationStyle::Direction::restore,
+             *engine.state.records.at(window).images.animationImage(), source->artworkFrame, *target,
+             source->paletteEdge, std::nullopt, std::nullopt, std::nullopt});
         if (!made) {
             continue;
         }
-        engine.flights_.add(window, made, std::nullopt, *target);
+        engine.flights.add(window, made, std::nullopt, *target);
         departures.push_back({window, source->instanceID, std::move(made)});
     }
     return departures;
 }
 
-void ZelmarVekMinimizationRestoreBatch::startLayout(ZelmarVekMinimizedWindows& engine,
+void ZelmarVekMinimizationRestoreBatch::startLayout(MinimizationBatchAccess& engine,
                                                     const std::vector<Departure>& departures) const {
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const Departure& departure : departures) {
         const ZelmarVekMinimizedWindowID& window = departure.window;
         // A window whose flight ended while it appeared restores without one.
-        if (!isCurrent(engine, window) || engine.flights_.flight(window) != departure.flight) {
+        if (!isCurrent(engine, window) || engine.flights.flight(window) != departure.flight) {
             continue;
         }
-        engine.flights_.hideArtwork(window, departure.palette);
-        engine.operations_[window].hasStartedRestoreAnimation = true;
+        engine.flights.hideArtwork(window, departure.palette);
+        engine.state.operations[window].hasStartedRestoreAnimation = true;
         flying.push_back(window);
     }
-    engine.publishDescriptors();
-    if (engine.startRestoreLayout) {
+    engine.operations.publishDescriptors();
+    if (engine.hooks.startRestoreLayout) {
         for (const ZelmarVekMinimizedWindowID& window : flying) {
-            engine.startRestoreLayout(window);
+            engine.hooks.startRestoreLayout(window);
         }
     }
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindow(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                            std::weak_ptr<ZelmarVekMinimizedWindows> weak,
+                                                            std::weak_ptr<MinimizationBatchAccess> weak,
                                                             ZelmarVekMinimizedWindowID window) {
-    std::shared_ptr<ZelmarVekMinimizedWindows::Flight> flight;
+    std::shared_ptr<ZelmarVekMinimizationFlights::Flight> flight;
     if (const auto self = batch->current(weak); self && batch->isCurrent(*self, window)) {
-        flight = self->flights_.flight(window);
+        flight = self->flights.flight(window);
     } else {
         co_return;
     }
     if (flight) {
-        co_await ZelmarVekMinimizedWindows::fly(std::move(flight), batch->style_.restoreDuration);
+        co_await ZelmarVekMinimizationFlights::fly(std::move(flight), batch->style_.restoreDuration);
     }
     if (const auto self = batch->current(weak); self && batch->isCurrent(*self, window)) {
-        self->revalidateDestinations();
+        self->operations.revalidateDestinations();
     } else {
         co_return;
     }
@@ -287,20 +289,20 @@ Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindow(std::shared_ptr<Zelm
         co_return;
     }
     if (confirmed) {
-        if (const auto snapshot = self->snapshots_.find(window); snapshot != self->snapshots_.end()) {
+        if (const auto snapshot = self->state.snapshots.find(window); snapshot != self->state.snapshots.end()) {
             snapshot->second.isMinimized = false;
         }
-        self->forgetWindow(window);
+        self->operations.forgetWindow(window);
     } else {
         Loggers::windows.error("Restoring window %{public}u failed to confirm native state", window.windowID);
     }
-    self->endOperation(window);
+    self->operations.endOperation(window);
     // A window the system still reports minimized keeps its place in the palette.
-    if (const auto snapshot = self->snapshots_.find(window);
-        snapshot == self->snapshots_.end() || !snapshot->second.isMinimized) {
-        self->forgetWindow(window);
+    if (const auto snapshot = self->state.snapshots.find(window);
+        snapshot == self->state.snapshots.end() || !snapshot->second.isMinimized) {
+        self->operations.forgetWindow(window);
     }
-    self->publishDescriptors();
+    self->operations.publishDescriptors();
 }
 
 namespace {
@@ -318,18 +320,18 @@ platform::RunningApplicationRef launchOwning(const platform::RunningApplications
 
 } // namespace
 
-bool ZelmarVekMinimizationRestoreBatch::primaryIsRestored(const ZelmarVekMinimizedWindows& engine) const {
-    const auto snapshot = engine.snapshots_.find(primary_);
-    return snapshot != engine.snapshots_.end() && !snapshot->second.isMinimized;
+bool ZelmarVekMinimizationRestoreBatch::primaryIsRestored(const MinimizationBatchAccess& engine) const {
+    const auto snapshot = engine.state.snapshots.find(primary_);
+    return snapshot != engine.state.snapshots.end() && !snapshot->second.isMinimized;
 }
 
-Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<ZelmarVekMinimizedWindows> weak) {
+Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<MinimizationBatchAccess> weak) {
     platform::RunningApplications* applications = nullptr;
     if (const auto self = current(weak); !self || !primaryIsRestored(*self)) {
         // Focusing a window the system still shows minimized would bring only its application forward.
         co_return;
-    } else if (primary_.processIdentifier != self->environment_.ownProcess) {
-        applications = self->environment_.runningApplications;
+    } else if (primary_.processIdentifier != self->environment.ownProcess) {
+        applications = self->environment.runningApplications;
         if (applications && !launchOwning(*applications, primary_)) {
             co_return;
         }
@@ -339,15 +341,15 @@ Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<ZelmarV
     };
     const bool focused = co_await withCheckedContinuation<bool>(focus);
     const auto again = current(weak);
-    if (!focused || !again || again->latestRestoreRequest_ != token_ || currentTaskIsCancelled() ||
-        !primaryIsRestored(*again) || !again->environment_.activateApplication) {
+    if (!focused || !again || again->latestRestoreRequest != token_ || currentTaskIsCancelled() ||
+        !primaryIsRestored(*again) || !again->environment.activateApplication) {
         co_return;
     }
     const platform::RunningApplicationRef owner = applications ? launchOwning(*applications, primary_) : nullptr;
     if (applications && !owner) {
         co_return;
     }
-    if (!again->environment_.activateApplication(primary_.processIdentifier)) {
+    if (!again->environment.activateApplication(primary_.processIdentifier)) {
         Loggers::windows.error("Activating restored window owner PID %{public}d failed", primary_.processIdentifier);
     }
 }

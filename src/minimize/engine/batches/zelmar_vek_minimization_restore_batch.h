@@ -16,7 +16,7 @@
 //   began in; a window whose operation was replaced is left to its new owner.
 // Main thread only.
 
-#include "minimize/engine/zelmar_vek_minimized_windows.h"
+#include "minimize/engine/batches/minimization_batch_access.h"
 
 #include "foundation/async/task.h"
 #include "foundation/uuid.h"
@@ -39,43 +39,43 @@ public:
         // The restores of the request's windows still running, each once: the batch waits for them.
         std::vector<TaskHandle<void>> earlier;
     };
-    static Plan plan(const ZelmarVekMinimizedWindows& engine, const std::vector<ZelmarVekMinimizedWindowID>& windows);
+    static Plan plan(const MinimizationBatchAccess& engine, const std::vector<ZelmarVekMinimizedWindowID>& windows);
 
     static Task<void> run(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                          std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+                          std::weak_ptr<MinimizationBatchAccess> weak);
     // Awaits each task in turn; a cancelled one counts as ended.
     static Task<void> waitFor(std::vector<TaskHandle<void>> tasks);
 
 private:
-    std::shared_ptr<ZelmarVekMinimizedWindows> current(const std::weak_ptr<ZelmarVekMinimizedWindows>& weak) const;
+    std::shared_ptr<MinimizationBatchAccess> current(const std::weak_ptr<MinimizationBatchAccess>& weak) const;
     // Whether the window is still the batch's to restore.
-    bool isCurrent(const ZelmarVekMinimizedWindows& engine, const ZelmarVekMinimizedWindowID& window) const;
-    bool hasAnimationImage(const ZelmarVekMinimizedWindows& engine, const ZelmarVekMinimizedWindowID& window) const;
+    bool isCurrent(const MinimizationBatchAccess& engine, const ZelmarVekMinimizedWindowID& window) const;
+    bool hasAnimationImage(const MinimizationBatchAccess& engine, const ZelmarVekMinimizedWindowID& window) const;
     // Some window that could fly still waits for the palettes' restore layout.
-    bool layoutIsPending(const ZelmarVekMinimizedWindows& engine) const;
+    bool layoutIsPending(const MinimizationBatchAccess& engine) const;
     // Captures the flight image of every window that has none, all at once.
     static Task<void> prepareImages(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                    std::weak_ptr<ZelmarVekMinimizedWindows> weak, Executor& main);
+                                    std::weak_ptr<MinimizationBatchAccess> weak, Executor& main);
     static Task<void> prepareImage(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                   std::weak_ptr<ZelmarVekMinimizedWindows> weak, ZelmarVekMinimizedWindowID window);
+                                   std::weak_ptr<MinimizationBatchAccess> weak, ZelmarVekMinimizedWindowID window);
     // Sets up the flights back onto the windows under the restore gate.
     static Task<void> startFlights(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                   std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+                                   std::weak_ptr<MinimizationBatchAccess> weak);
     // A flight from its cell, built before the cell may change.
     struct Departure {
         ZelmarVekMinimizedWindowID window;
         PaletteInstanceID palette;
-        std::shared_ptr<ZelmarVekMinimizedWindows::Flight> flight;
+        std::shared_ptr<ZelmarVekMinimizationFlights::Flight> flight;
     };
-    std::vector<Departure> buildFlights(ZelmarVekMinimizedWindows& engine) const;
+    std::vector<Departure> buildFlights(MinimizationBatchAccess& engine) const;
     // Once the images stand over their cells: hides the cells' artwork and lets the palettes take
     // the cells away.
-    void startLayout(ZelmarVekMinimizedWindows& engine, const std::vector<Departure>& departures) const;
+    void startLayout(MinimizationBatchAccess& engine, const std::vector<Departure>& departures) const;
     static Task<void> restoreWindow(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                    std::weak_ptr<ZelmarVekMinimizedWindows> weak, ZelmarVekMinimizedWindowID window);
+                                    std::weak_ptr<MinimizationBatchAccess> weak, ZelmarVekMinimizedWindowID window);
     // The system reports the primary window back from its minimized state.
-    bool primaryIsRestored(const ZelmarVekMinimizedWindows& engine) const;
-    Task<void> focusPrimary(std::weak_ptr<ZelmarVekMinimizedWindows> weak);
+    bool primaryIsRestored(const MinimizationBatchAccess& engine) const;
+    Task<void> focusPrimary(std::weak_ptr<MinimizationBatchAccess> weak);
 
     std::vector<ZelmarVekMinimizedWindowID> windows_;
     ZelmarVekMinimizedWindowID primary_;
@@ -83,7 +83,7 @@ private:
     Uuid token_;
     std::uint64_t epoch_ = 0;
     std::vector<TaskHandle<void>> earlier_;
-    ZelmarVekMinimizedWindows::Tracking tracking_;
+    ZelmarVekMinimizationTracking tracking_;
     ZelmarVekMinimizationAnimationStyle style_;
 };
 
