@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zelmar {
 
@@ -19,9 +20,11 @@ struct DeviceStrip {
 // Draws one strip line by line in device pixels: rows for top and bottom palettes, columns for side
 // ones. The projective map of a slice onto a strip whose cuts lie across the flight sends every
 // device line parallel to the cuts to one line of the slice and is affine along it, so each line
-// is a filtered, scaled copy of its slice line. This is the strip's own map, drawn through the
-// painter's scaling path; a per-pixel perspective fetch of the same map costs several times more.
-// False when the strip's outline is mirrored across the flight, which the scaling path cannot draw.
+// is a scaled copy of its slice line. A flight only ever shrinks the image, where a filter over
+// two neighbours smooths nothing, so each line is copied by nearest sample: the painter's plain
+// scaling blit, several times cheaper than its filtered path and within half a source pixel of
+// the exact map. False when the strip's outline is mirrored across the flight, which the scaling
+// path cannot draw.
 bool drawLineByLine(QPainter& painter, const QImage& image, const QRectF& slice, const QTransform& toDevice,
                     const DeviceStrip& strip, bool rows) {
     const auto along = [rows](QPointF point) { return rows ? point.y() : point.x(); };
@@ -75,7 +78,6 @@ int ZelmarVekMinimizationGeniePainter::paint(
     const auto flipped = [this](Point point) { return QPointF(point.x, viewportHeight_ - point.y); };
     int drawn = 0;
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     // Each strip's map goes on top of the painter's own transform (a view's viewport offset). Line
     // by line needs device lines that stay parallel to the cuts: a translation and an upright scale.
     const QTransform base = painter.transform();
@@ -104,10 +106,12 @@ int ZelmarVekMinimizationGeniePainter::paint(
             const QPointF bottomRight = base.map(to[1]);
             const QPointF topRight = base.map(to[2]);
             const QPointF topLeft = base.map(to[3]);
-            // Rows: the cuts are the bottom and top edges; columns: the left and right ones.
+            // Rows: the cuts are the bottom and top edges, left to right; columns: the left and
+            // right ones, top to bottom in the device's y-down space.
             const DeviceStrip device = rows ? DeviceStrip{bottomLeft, bottomRight, topLeft, topRight}
-                                            : DeviceStrip{bottomLeft, topLeft, bottomRight, topRight};
+                                            : DeviceStrip{topLeft, bottomLeft, topRight, bottomRight};
             painter.setTransform(QTransform());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             const bool done = drawLineByLine(painter, image_, slice, toDevice, device, rows);
             painter.setTransform(base);
             if (done) {
@@ -115,12 +119,39 @@ int ZelmarVekMinimizationGeniePainter::paint(
                 continue;
             }
         }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setTransform(toDevice);
         painter.drawImage(slice, image_, slice);
         ++drawn;
     }
     painter.restore();
     return drawn;
+}
+
+QRect ZelmarVekMinimizationGeniePainter::bounds(
+    const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips) const {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    double left = kInfinity;
+    double right = -kInfinity;
+    double top = kInfinity;
+    double bottom = -kInfinity;
+    for (const auto& strip : strips) {
+        for (const Point corner : {strip.bottomLeft, strip.bottomRight, strip.topLeft, strip.topRight}) {
+            // A corner off every number belongs to a strip that is never drawn.
+            if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) {
+                continue;
+            }
+            left = std::min(left, corner.x);
+            right = std::max(right, corner.x);
+            top = std::min(top, viewportHeight_ - corner.y);
+            bottom = std::max(bottom, viewportHeight_ - corner.y);
+        }
+    }
+    if (left > right) {
+        return {};
+    }
+    // A line copy lands on whole pixels and may round out by one past the outline.
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 } // namespace zelmar
