@@ -144,15 +144,20 @@ DescriptorPoller::~DescriptorPoller() {
     }
     const std::uint64_t one = 1;
     [[maybe_unused]] const ssize_t written = ::write(state_->wake, &one, sizeof one);
-    const std::lock_guard lock(threadMutex_);
-    if (!thread_.joinable()) {
+    std::thread thread;
+    {
+        // Taken out first: a handler that runs meanwhile may still ask for a watch.
+        const std::lock_guard lock(threadMutex_);
+        thread = std::move(thread_);
+    }
+    if (!thread.joinable()) {
         return;
     }
-    if (thread_.get_id() == std::this_thread::get_id()) {
+    if (thread.get_id() == std::this_thread::get_id()) {
         // Let go of from one of its own handlers: the thread sees the stop once that returns.
-        thread_.detach();
+        thread.detach();
     } else {
-        thread_.join();
+        thread.join();
     }
 }
 
@@ -170,6 +175,9 @@ Expected<DescriptorPoller::Watch, Error> DescriptorPoller::watch(const std::vect
     {
         const std::lock_guard lock(threadMutex_);
         if (!thread_.joinable()) {
+            if (const std::lock_guard stateLock(state_->mutex); state_->stopping) {
+                return unexpected(Error::posix(ECANCELED));
+            }
             thread_ = std::thread([state = state_] { state->run(); });
             // Named here rather than by the thread itself, so that it carries its name once it exists.
             pthread_setname_np(thread_.native_handle(), kThreadName);
