@@ -5,7 +5,8 @@
 // its projective transform, into an offscreen image of the display's scale (the first argument).
 // As the panel does, each frame clears and draws only what it and the frame before it cover; the
 // canvas is touched once before the flight, as a panel's buffer is by its first, whole picture.
-// It reports the process CPU time of one frame, median and worst ("median_cpu_ms", "worst_cpu_ms");
+// It reports the process CPU time of one frame, median and worst ("median_cpu_ms", "worst_cpu_ms"),
+// and of the whole flight's frames ("flight_cpu_ms");
 // a frame must fit well inside the 16 ms of a display frame. "worst_frame" names the frame that took
 // longest (0 is the whole window, before it bends).
 
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <numeric>
 #include <vector>
 
 namespace zelmar {
@@ -78,6 +80,8 @@ void GenieFlightFrames(benchmark::State& state) {
             byProgress[frame] = std::max(byProgress[frame], frames.back());
         }
     }
+    state.counters["flight_cpu_ms"] =
+        std::accumulate(frames.begin(), frames.end(), 0.0) / static_cast<double>(state.iterations());
     std::sort(frames.begin(), frames.end());
     state.counters["median_cpu_ms"] = frames[frames.size() / 2];
     state.counters["worst_cpu_ms"] = frames.back();
