@@ -12,6 +12,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 namespace zelmar {
 namespace {
@@ -82,16 +83,17 @@ QImage coordinates(int width, int height) {
 }
 
 // Every painted pixel shows the point of the image that its strip's projective map sends there,
-// for both axes of flight and at both display scales; checked against Qt's own mapping of the
-// device pixel back through the strip's map, one strip at a time.
+// for both axes of flight and at both display scales, early in the flight (where neighbouring lines
+// share one copy) and once bent; checked against Qt's own mapping of the device pixel back through
+// the strip's map, one strip at a time.
 TEST(GeniePainterTest, EveryPixelShowsWhatItsStripsProjectiveMapSendsThere) {
     constexpr int kWidth = 120;
     constexpr int kHeight = 100;
     for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left}) {
-        for (const int scale : {1, 2}) {
+        for (const auto& [scale, progress] : {std::pair(1, 0.45), std::pair(2, 0.45), std::pair(2, 0.05)}) {
             const Geometry geometry{Rect(40, 80, 120, 100), Rect(220, 10, 40, 40), edge};
             const int n = 16;
-            const auto strips = Geometry::strips(geometry.sections(n, 0.45), edge);
+            const auto strips = Geometry::strips(geometry.sections(n, progress), edge);
             QImage canvas(300 * scale, 200 * scale, QImage::Format_ARGB32_Premultiplied);
             canvas.fill(Qt::transparent);
             QPainter painter(&canvas);
@@ -137,8 +139,9 @@ TEST(GeniePainterTest, EveryPixelShowsWhatItsStripsProjectiveMapSendsThere) {
                     }
                 }
             }
-            EXPECT_GT(checked, 1000) << static_cast<int>(edge) << " at " << scale;
-            EXPECT_EQ(wrong, 0) << "of " << checked << ", edge " << static_cast<int>(edge) << " at " << scale;
+            EXPECT_GT(checked, 1000) << static_cast<int>(edge) << " at " << scale << ", progress " << progress;
+            EXPECT_EQ(wrong, 0) << "of " << checked << ", edge " << static_cast<int>(edge) << " at " << scale
+                                << ", progress " << progress;
         }
     }
 }
