@@ -1,8 +1,12 @@
 // A genie flight of a 1280 × 800 window image into a 48-point palette cell at the bottom of a
-// 1440 × 900 display: every frame of a 0.5 s flight at 60 frames per second, as the flight's panel
-// draws it: the cuts at the frame's progress, the strips between them, and each strip's slice of the
-// image bent onto it with its projective transform, into an offscreen image of the display's scale.
-// It reports the process CPU time of one frame, median and worst ("median_cpu_ms", "worst_cpu_ms");
+// 1440 × 900 display (and, second argument 1, into a cell of a palette at its left side): every
+// frame of a 0.5 s flight at 60 frames per second, as the flight's panel draws it: the cuts at the
+// frame's progress, the strips between them, and each strip's slice of the image bent onto it with
+// its projective transform, into an offscreen image of the display's scale (the first argument).
+// As the panel does, each frame clears and draws only what it and the frame before it cover; the
+// canvas is touched once before the flight, as a panel's buffer is by its first, whole picture.
+// It reports the process CPU time of one frame, median and worst ("median_cpu_ms", "worst_cpu_ms"),
+// and of the whole flight's frames ("flight_cpu_ms");
 // a frame must fit well inside the 16 ms of a display frame. "worst_frame" names the frame that took
 // longest (0 is the whole window, before it bends).
 
@@ -17,6 +21,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include <numeric>
 #include <vector>
 
 namespace zelmar {
@@ -43,27 +48,40 @@ QImage windowImage(int scale) {
 
 void GenieFlightFrames(benchmark::State& state) {
     const int scale = static_cast<int>(state.range(0));
-    const Geometry geometry{Rect(80, 60, 1280, 800), Rect(696, 8, 48, 48), PaletteEdge::bottom};
+    const bool side = state.range(1) != 0;
+    const Geometry geometry = side ? Geometry{Rect(120, 60, 1280, 800), Rect(8, 426, 48, 48), PaletteEdge::left}
+                                   : Geometry{Rect(80, 60, 1280, 800), Rect(696, 8, 48, 48), PaletteEdge::bottom};
     const int strips = Geometry::stripCount(geometry.windowFrame, geometry.paletteEdge);
     const ZelmarVekMinimizationGeniePainter painter(windowImage(scale), 900);
     QImage canvas(1440 * scale, 900 * scale, QImage::Format_ARGB32_Premultiplied);
+    canvas.fill(Qt::transparent);
     constexpr int kFrames = 30;
     std::vector<double> frames;
     std::vector<double> byProgress(kFrames + 1, 0);
     for (auto _ : state) {
+        QRect shown = canvas.rect();
         for (int frame = 0; frame <= kFrames; ++frame) {
             const double started = cpuMilliseconds();
-            canvas.fill(Qt::transparent);
-            QPainter target(&canvas);
-            target.scale(scale, scale);
             const double progress = static_cast<double>(frame) / kFrames;
             const auto outlines = Geometry::strips(geometry.sections(strips, progress), geometry.paletteEdge);
+            const QRect covered = painter.bounds(outlines);
+            const QRect dirty = covered.united(shown);
+            shown = covered;
+            QPainter target(&canvas);
+            target.scale(scale, scale);
+            // What a panel's backing store does for an update of a translucent window.
+            target.setClipRect(dirty);
+            target.setCompositionMode(QPainter::CompositionMode_Source);
+            target.fillRect(dirty, Qt::transparent);
+            target.setCompositionMode(QPainter::CompositionMode_SourceOver);
             benchmark::DoNotOptimize(painter.paint(target, outlines, geometry.paletteEdge));
             target.end();
             frames.push_back(cpuMilliseconds() - started);
             byProgress[frame] = std::max(byProgress[frame], frames.back());
         }
     }
+    state.counters["flight_cpu_ms"] =
+        std::accumulate(frames.begin(), frames.end(), 0.0) / static_cast<double>(state.iterations());
     std::sort(frames.begin(), frames.end());
     state.counters["median_cpu_ms"] = frames[frames.size() / 2];
     state.counters["worst_cpu_ms"] = frames.back();
@@ -75,6 +93,10 @@ void GenieFlightFrames(benchmark::State& state) {
 } // namespace
 } // namespace zelmar
 
-BENCHMARK(zelmar::GenieFlightFrames)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(zelmar::GenieFlightFrames)
+    ->ArgsProduct({{1, 2}, {0, 1}})
+    ->ArgNames({"scale", "side"})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 BENCHMARK_MAIN();

@@ -3,6 +3,7 @@
 #include "app/core/palette_views.h"
 #include "icons/cache/native/workspace_icons.h"
 #include "platform/input/input_dispatcher.h"
+#include "platform/linux/linux_file_events.h"
 #include "platform/linux/linux_file_system.h"
 #include "platform/qt/input/qt_cursors.h"
 #include "platform/qt/qt_application.h"
@@ -88,8 +89,12 @@ Expected<void, Error> AppHost::claimWorldFolder() {
 
 Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExecutor, Clock& clock,
                                                           std::optional<std::filesystem::path> resourcesFolder,
-                                                          Desktop desktop) {
+                                                          Desktop desktop,
+                                                          std::shared_ptr<DescriptorPoller> descriptorPoller) {
     std::unique_ptr<AppHost> app(new AppHost());
+    if (!descriptorPoller) {
+        descriptorPoller = std::make_shared<DescriptorPoller>();
+    }
     // Another program may run with other settings on the same cache folder: each takes a folder
     // no running program holds, and only then rebuilds it.
     if (Expected<void, Error> claimed = app->claimWorldFolder(); !claimed) {
@@ -134,13 +139,16 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     app->world_ = std::move(*world);
     // The call log is for tests and diagnosis; in a running program the latest calls are enough.
     app->world_->calls().keepLatest(kWorldCallsKept);
-    app->world_->prefs().store().watchStorage();
+    app->world_->prefs().store().watchStorage(descriptorPoller);
     // Real pointer moves feed the World: the passive taps of the pointer monitors get their copies
     // without holding up the move, as on the real window server.
     app->world_->input().taps().setWaitsForListeners(false);
     app->host_ = platform::sim::makeHost(*app->world_);
+    // The real disk's file events wait on the host's one poller thread.
+    app->host_.fileEvents = std::make_shared<platform::linux_host::LinuxFileEvents>(descriptorPoller);
     // Memory is the real machine's: its pressure is what the icon caches must yield to.
-    app->memoryPressure_ = std::make_shared<platform::linux_host::LinuxMemoryPressure>(mainExecutor);
+    app->memoryPressure_ = std::make_shared<platform::linux_host::LinuxMemoryPressure>(
+        mainExecutor, platform::linux_host::LinuxMemoryPressureOptions{}, descriptorPoller);
     app->host_.memoryPressure = app->memoryPressure_;
     // Text copied here is meant for the user's other applications.
     app->host_.pasteboard = std::make_shared<platform::qt::QtPasteboard>();

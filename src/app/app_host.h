@@ -36,6 +36,7 @@
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/concurrent_queue.h"
+#include "foundation/async/executors/descriptor_poller.h"
 #include "foundation/async/executors/serial_queue.h"
 #include "foundation/observation/signal.h"
 
@@ -52,10 +53,11 @@ public:
     enum class Desktop { real, simulated };
 
     // `resourcesFolder`: where the bundle's resources are; default: the main bundle's. `desktop`:
-    // whether the run shows the simulated desktop.
-    static Expected<std::unique_ptr<AppHost>, Error> create(MainExecutor& mainExecutor, Clock& clock,
-                                                            std::optional<std::filesystem::path> resourcesFolder = {},
-                                                            Desktop desktop = Desktop::real);
+    // whether the run shows the simulated desktop. `descriptorPoller`: the one thread that waits
+    // on the kernel's event queues for every watcher of the host; default: one of the host's own.
+    static Expected<std::unique_ptr<AppHost>, Error>
+    create(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {},
+           Desktop desktop = Desktop::real, std::shared_ptr<DescriptorPoller> descriptorPoller = nullptr);
     ~AppHost();
 
     const platform::Host& host() const { return host_; }

@@ -125,9 +125,10 @@ std::optional<std::string> environmentValue(const char* name) {
 } // namespace
 
 Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
-                 QuitWatchdog* quitWatchdog)
+                 QuitWatchdog* quitWatchdog, std::shared_ptr<DescriptorPoller> descriptorPoller)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
-      quitWatchdog_(quitWatchdog), quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
+      quitWatchdog_(quitWatchdog), descriptorPoller_(std::move(descriptorPoller)),
+      quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     // Command-Q: Qt's Meta key is the Command key here.
     quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
     quitAction_.setShortcutContext(Qt::ApplicationShortcut);
@@ -182,8 +183,9 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
         return Startup::alreadyRunning;
     }
     const bool showsDesktop = environmentValue("ZELMAR_SIM_DESKTOP") == "1";
-    Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(
-        mainExecutor_, clock_, resourcesFolder_, showsDesktop ? AppHost::Desktop::simulated : AppHost::Desktop::real);
+    Expected<std::unique_ptr<AppHost>, Error> host =
+        AppHost::create(mainExecutor_, clock_, resourcesFolder_,
+                        showsDesktop ? AppHost::Desktop::simulated : AppHost::Desktop::real, descriptorPoller_);
     if (!host) {
         Loggers::app.fault("Could not build the platform: %{public}@", host.error());
         return unexpected(std::move(host).error());

@@ -36,6 +36,7 @@
 #include "platform/qt/sim_desktop.h"
 
 #include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/descriptor_poller.h"
 #include "foundation/observation/observation_handle.h"
 
 #include <QAction>
@@ -51,9 +52,11 @@ namespace zelmar::app {
 class Program {
 public:
     // `resourcesFolder`: where the bundle's resources are; default: the main bundle's. The watchdog
-    // outlives the program.
+    // outlives the program. `descriptorPoller`: the thread that waits on the kernel's event queues
+    // (file events, the preferences folder, memory pressure), shared with the clock; default: the
+    // host makes its own.
     Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {},
-            QuitWatchdog* quitWatchdog = nullptr);
+            QuitWatchdog* quitWatchdog = nullptr, std::shared_ptr<DescriptorPoller> descriptorPoller = nullptr);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -130,6 +133,7 @@ private:
     Clock& clock_;
     std::optional<std::filesystem::path> resourcesFolder_;
     QuitWatchdog* quitWatchdog_;
+    std::shared_ptr<DescriptorPoller> descriptorPoller_;
     // Declared first among the owned parts: released only after they wrote what they had.
     std::optional<InstanceLock> instanceLock_;
     QAction quitAction_;

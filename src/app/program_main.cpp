@@ -11,6 +11,7 @@
 #include "platform/qt/qt_thread_pool.h"
 
 #include "foundation/async/clocks/system_clock.h"
+#include "foundation/async/executors/descriptor_poller.h"
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/async/executors/run_loop_thread.h"
 #include "foundation/logging/loggers.h"
@@ -41,7 +42,9 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
         zelmar::Loggers::app.info("No D-Bus session bus is running; going without one");
     }
     zelmar::platform::qt::QtMainExecutor mainExecutor;
-    zelmar::SystemClock clock;
+    // The clock's timers and every watcher of the kernel's event queues share one waiting thread.
+    const auto descriptorPoller = std::make_shared<zelmar::DescriptorPoller>();
+    zelmar::SystemClock clock(descriptorPoller);
 
     // Files named on the command line are documents opened with the application.
     std::vector<zelmar::Url> documents;
@@ -50,7 +53,7 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
     }
     int status = 0;
     {
-        zelmar::app::Program program(mainExecutor, clock, {}, &quitWatchdog);
+        zelmar::app::Program program(mainExecutor, clock, {}, &quitWatchdog, descriptorPoller);
         const auto started = program.start(std::move(documents));
         if (!started) {
             return 1;

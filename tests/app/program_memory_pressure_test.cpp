@@ -54,7 +54,7 @@ TEST(ProgramMemoryPressure, TheWatchEndsWithTheProgramWhileTheFacilityIsStillHel
     test_support::TemporaryFolder folder;
     const ProgramEnvironment environment{folder};
     LogCapture log;
-    ASSERT_EQ(threadsNamed("zelmar pressure"), 0);
+    ASSERT_EQ(threadsNamed(DescriptorPoller::kThreadName), 0);
     std::shared_ptr<platform::MemoryPressure> held;
     {
         platform::qt::QtMainExecutor executor;
@@ -67,11 +67,16 @@ TEST(ProgramMemoryPressure, TheWatchEndsWithTheProgramWhileTheFacilityIsStillHel
         if (!watch->isWatching()) {
             GTEST_SKIP() << "this kernel reports no memory pressure here";
         }
-        EXPECT_EQ(threadsNamed("zelmar pressure"), 1);
+        // The pressure triggers, the file events and the preferences folder's watch share the
+        // thread that waits for every kernel event queue of the host; none has a thread of its own.
+        EXPECT_EQ(threadsNamed(DescriptorPoller::kThreadName), 1);
+        EXPECT_EQ(threadsNamed("zelmar pressure") + threadsNamed("zelmar files") + threadsNamed("zelmar watch"), 0);
         QTimer::singleShot(0, [&program] { program.quitAction().trigger(); });
         EXPECT_EQ(QCoreApplication::exec(), 0);
     }
-    EXPECT_EQ(threadsNamed("zelmar pressure"), 0) << "the watch outlived the main executor it posts to";
+    EXPECT_FALSE(dynamic_cast<const platform::linux_host::LinuxMemoryPressure*>(held.get())->isWatching())
+        << "the watch outlived the main executor it posts to";
+    EXPECT_EQ(threadsNamed(DescriptorPoller::kThreadName), 0);
     held.reset();
 }
 

@@ -10,8 +10,10 @@
 #include "app/core/composition/icon_composer_composition.h"
 #include "app/core/composition/icon_subgraph.h"
 #include "app/core/composition/item_service_subgraph.h"
+#include "app/core/composition/minimize/accessibility_trust_adapter.h"
 #include "app/core/composition/minimize/dock_minimization_ownership_composition.h"
 #include "app/core/composition/minimize/dock_tap_diagnostics.h"
+#include "app/core/composition/minimize/own_qt_windows.h"
 #include "app/core/composition/palette_window_subgraph.h"
 #include "app/core/composition/running_application_subgraph.h"
 
@@ -371,8 +373,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
     c.zelmarModel = std::move(central.zelmarModel);
     c.model = std::move(central.model);
     logComposing("window tracking");
-    c.windowTracking = std::make_unique<WindowTracking>(host, main, *inputs.clock, queues.runningWork,
-                                                        c.accessibilityPermission->coordinator);
+    c.windowTracking = std::make_unique<WindowTracking>(
+        host, main, *inputs.clock, queues.runningWork,
+        std::make_shared<AccessibilityTrustAdapter>(c.accessibilityPermission->coordinator), restoreOwnQtWindows);
     c.zelmarModel->restoreApplicationWindowsNatively =
         [restoration = c.windowTracking->restoration()](const RunningApplicationDescriptor& descriptor,
                                                         std::optional<TaskHandle<void>> restoring) mutable {

@@ -22,11 +22,11 @@
 #include "app/central_item_store.h"
 #include "app/core/central_model_link.h"
 #include "app/core/composition/accessibility_permission_composition.h"
-#include "app/core/composition/minimize/window_tracking_composition.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
 #include "dock/permission/zelmar_vek_background_stop_coordinator.h"
+#include "minimize/coordination/window_tracking.h"
 
 #include "app/exclusion_identity_failures.h"
 #include "app/store_display_records.h"

@@ -1,12 +1,9 @@
 #include "platform/linux/folder_watch.h"
 
-#include "platform/linux/descriptor_wait.h"
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <pthread.h>
-#include <sys/eventfd.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <unistd.h>
 
@@ -29,26 +26,14 @@ Expected<std::unique_ptr<FolderWatch>, Error> FolderWatch::create(const std::fil
         ::close(inotifyDescriptor);
         return unexpected(Error::posix(failure, {}, folder.string()));
     }
-    const int stopDescriptor = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-    if (stopDescriptor < 0) {
-        const int failure = errno;
-        ::close(inotifyDescriptor);
-        return unexpected(Error::posix(failure, {}, folder.string()));
-    }
-    return std::unique_ptr<FolderWatch>(new FolderWatch(inotifyDescriptor, stopDescriptor));
+    return std::unique_ptr<FolderWatch>(new FolderWatch(inotifyDescriptor));
 }
 
-FolderWatch::FolderWatch(int inotifyDescriptor, int stopDescriptor)
-    : inotifyDescriptor_(inotifyDescriptor), stopDescriptor_(stopDescriptor) {}
+FolderWatch::FolderWatch(int inotifyDescriptor) : inotifyDescriptor_(inotifyDescriptor) {}
 
 FolderWatch::~FolderWatch() {
-    if (thread_.joinable()) {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(stopDescriptor_, &one, sizeof one);
-        thread_.join();
-    }
+    watch_.reset();
     onChange_.reset();
-    ::close(stopDescriptor_);
     ::close(inotifyDescriptor_);
 }
 
@@ -71,30 +56,33 @@ std::vector<std::string> FolderWatch::drain() {
     }
 }
 
-void FolderWatch::start(Executor& executor, std::function<void()> onChange) {
-    if (thread_.joinable()) {
-        return;
+bool FolderWatch::start(Executor& executor, std::function<void()> onChange, std::shared_ptr<DescriptorPoller> poller) {
+    if (watch_) {
+        return true;
     }
     onChange_ = std::make_shared<std::function<void()>>(std::move(onChange));
-    thread_ = std::thread([this, &executor] { run(executor); });
+    poller_ = poller ? std::move(poller) : std::make_shared<DescriptorPoller>();
+    Expected<DescriptorPoller::Watch, Error> watch =
+        poller_->watch(inotifyDescriptor_, EPOLLIN, [this, &executor](std::uint32_t) { changed(executor); });
+    if (!watch) {
+        return false;
+    }
+    watch_ = std::move(*watch);
+    return true;
 }
 
-void FolderWatch::run(Executor& executor) {
-    pthread_setname_np(pthread_self(), "zelmar watch");
-    const std::weak_ptr<std::function<void()>> target = onChange_;
-    while (waitUntilReadable(inotifyDescriptor_, stopDescriptor_)) {
-        if (drain().empty() || jobQueued_.exchange(true)) {
-            continue;
-        }
-        executor.post([this, target] {
-            const std::shared_ptr<std::function<void()>> onChange = target.lock();
-            if (!onChange) {
-                return;
-            }
-            jobQueued_ = false;
-            (*onChange)();
-        });
+void FolderWatch::changed(Executor& executor) {
+    if (drain().empty() || jobQueued_.exchange(true)) {
+        return;
     }
+    executor.post([this, target = std::weak_ptr<std::function<void()>>(onChange_)] {
+        const std::shared_ptr<std::function<void()>> onChange = target.lock();
+        if (!onChange) {
+            return;
+        }
+        jobQueued_ = false;
+        (*onChange)();
+    });
 }
 
 } // namespace zelmar::platform::linux_host

@@ -4,10 +4,12 @@
 //
 // - The kernel queues events while the changing call runs, so after a write returns, `drain` sees
 //   it at once: tests use `drain` without any thread or waiting.
-// - `start` runs a small thread that waits for events, drains them and posts `onChange` to the
-//   executor; events that arrive before that job runs share it. Destroying the watch (on the
-//   executor's thread) stops the thread, and a job already queued then does nothing.
+// - `start` waits for events on a descriptor poller's thread (the one given, else one of its own),
+//   drains them there and posts `onChange` to the executor; events that arrive before that job
+//   runs share it. Destroying the watch (on the executor's thread) ends the wait, and a job
+//   already queued then does nothing.
 
+#include "foundation/async/executors/descriptor_poller.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
@@ -17,7 +19,6 @@
 #include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace zelmar::platform::linux_host {
@@ -33,15 +34,16 @@ public:
     // Never waits.
     std::vector<std::string> drain();
 
-    void start(Executor& executor, std::function<void()> onChange);
+    // False when the poller takes no more descriptors.
+    bool start(Executor& executor, std::function<void()> onChange, std::shared_ptr<DescriptorPoller> poller = nullptr);
 
 private:
-    FolderWatch(int inotifyDescriptor, int stopDescriptor);
-    void run(Executor& executor);
+    explicit FolderWatch(int inotifyDescriptor);
+    void changed(Executor& executor);
 
     int inotifyDescriptor_;
-    int stopDescriptor_;
-    std::thread thread_;
+    std::shared_ptr<DescriptorPoller> poller_;
+    DescriptorPoller::Watch watch_;
     std::atomic<bool> jobQueued_{false};
     // Owned here, held weakly by queued jobs.
     std::shared_ptr<std::function<void()>> onChange_;

@@ -1,20 +1,16 @@
 #include "platform/linux/linux_file_events.h"
 
-#include "platform/linux/descriptor_wait.h"
-
 #include <algorithm>
 #include <array>
 #include <cerrno>
 #include <dirent.h>
 #include <map>
 #include <mutex>
-#include <pthread.h>
 #include <set>
 #include <string_view>
-#include <sys/eventfd.h>
+#include <sys/epoll.h>
 #include <sys/inotify.h>
 #include <sys/stat.h>
-#include <thread>
 #include <unistd.h>
 
 namespace zelmar::platform::linux_host {
@@ -95,32 +91,35 @@ std::vector<WatchedFolder> foldersBelow(const std::vector<WatchedFolder>& folder
     return found;
 }
 
-// One inotify descriptor and one thread for every stream made by one LinuxFileEvents. A path that
+// One inotify descriptor, read on the poller's thread, for every stream made by one LinuxFileEvents. A path that
 // several streams watch has one kernel watch, counted by its streams; each event goes to the streams
 // that watch its folder. Reading and posting happen under one lock, so once a flush returns, every
 // event queued before it is on its stream's executor, and once a stream has left the table nothing
 // more is posted for it.
 class LinuxFileEvents::Reactor {
 public:
-    static Expected<std::shared_ptr<Reactor>, Error> create() {
+    static Expected<std::shared_ptr<Reactor>, Error> create(std::shared_ptr<DescriptorPoller> poller) {
         const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (inotify < 0) {
             return unexpected(Error::posix(errno));
         }
-        const int stop = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
-        if (stop < 0) {
-            const int failure = errno;
-            ::close(inotify);
-            return unexpected(Error::posix(failure));
+        auto reactor = std::shared_ptr<Reactor>(new Reactor(inotify));
+        // The reactor ends the watch before it goes, so the handler's raw pointer never dangles.
+        Expected<DescriptorPoller::Watch, Error> watch =
+            poller->watch(inotify, EPOLLIN, [raw = reactor.get()](std::uint32_t) {
+                const std::lock_guard lock(raw->mutex_);
+                raw->drainAndPost();
+            });
+        if (!watch) {
+            return unexpected(std::move(watch).error());
         }
-        return std::shared_ptr<Reactor>(new Reactor(inotify, stop));
+        reactor->watch_ = std::move(*watch);
+        reactor->poller_ = std::move(poller);
+        return reactor;
     }
 
     ~Reactor() {
-        const std::uint64_t one = 1;
-        [[maybe_unused]] auto written = ::write(stop_, &one, sizeof one);
-        thread_.join();
-        ::close(stop_);
+        watch_.reset();
         ::close(inotify_);
     }
 
@@ -193,17 +192,7 @@ private:
         std::map<std::uint64_t, int> streams;
     };
 
-    Reactor(int inotify, int stop) : inotify_(inotify), stop_(stop) {
-        thread_ = std::thread([this] { run(); });
-    }
-
-    void run() {
-        pthread_setname_np(pthread_self(), "zelmar files");
-        while (waitUntilReadable(inotify_, stop_)) {
-            const std::lock_guard lock(mutex_);
-            drainAndPost();
-        }
-    }
+    explicit Reactor(int inotify) : inotify_(inotify) {}
 
     // True when the folder is new to the stream.
     bool attach(std::uint64_t id, StreamRoute& route, int watch, const std::string& path, int level) {
@@ -356,12 +345,13 @@ private:
     }
 
     int inotify_;
-    int stop_;
     std::mutex mutex_;
     std::map<int, Watch> watches_;
     std::map<std::uint64_t, StreamRoute> routes_;
     std::uint64_t lastStreamId_ = 0;
-    std::thread thread_;
+    // Held, so that streams kept after their LinuxFileEvents still hear of changes.
+    std::shared_ptr<DescriptorPoller> poller_;
+    DescriptorPoller::Watch watch_;
 };
 
 namespace {
@@ -424,7 +414,8 @@ std::uint32_t fileEventFlags(std::uint32_t mask, LinkKind link) {
     return flags;
 }
 
-LinuxFileEvents::LinuxFileEvents() = default;
+LinuxFileEvents::LinuxFileEvents(std::shared_ptr<DescriptorPoller> poller)
+    : poller_(poller ? std::move(poller) : std::make_shared<DescriptorPoller>()) {}
 
 LinuxFileEvents::~LinuxFileEvents() = default;
 
@@ -446,7 +437,7 @@ Expected<std::unique_ptr<FileEventStream>, Error> LinuxFileEvents::createStream(
     {
         const std::lock_guard lock(mutex_);
         if (!reactor_) {
-            Expected<std::shared_ptr<Reactor>, Error> made = Reactor::create();
+            Expected<std::shared_ptr<Reactor>, Error> made = Reactor::create(poller_);
             if (!made) {
                 return unexpected(made.error());
             }

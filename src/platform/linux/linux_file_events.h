@@ -9,8 +9,9 @@
 //   (UNMOUNT also unmount); Q_OVERFLOW → mustScanSubDirs | kernelDropped; ISDIR → isDir, else
 //   isFile, and isSymlink for a link. IGNORED alone says nothing.
 //
-// Every stream made by one LinuxFileEvents shares one inotify descriptor and one thread, made with
-// the first stream: watching many folders costs kernel watches, not threads. Each event goes to the
+// Every stream made by one LinuxFileEvents shares one inotify descriptor, made with the first
+// stream and read on a descriptor poller's thread (the one given, else one of its own): watching
+// many folders costs kernel watches, not threads. Each event goes to the
 // streams that watch its folder; an overflow goes to every stream.
 //
 // inotify has no recursion, so a recursive stream holds a kernel watch on every folder below its
@@ -20,6 +21,8 @@
 // the folder holding them.
 
 #include "platform/files/file_events.h"
+
+#include "foundation/async/executors/descriptor_poller.h"
 
 #include <memory>
 #include <mutex>
@@ -49,7 +52,7 @@ public:
     // The shared descriptor, its thread and the table that routes events to streams.
     class Reactor;
 
-    LinuxFileEvents();
+    explicit LinuxFileEvents(std::shared_ptr<DescriptorPoller> poller = nullptr);
     ~LinuxFileEvents() override;
 
     using FileEvents::createStream;
@@ -60,6 +63,7 @@ public:
     void flushAll();
 
 private:
+    std::shared_ptr<DescriptorPoller> poller_;
     std::mutex mutex_;
     std::shared_ptr<Reactor> reactor_;
 };

@@ -8,9 +8,8 @@
 #include <cstdint>
 #include <cstring>
 #include <fcntl.h>
-#include <poll.h>
-#include <pthread.h>
-#include <sys/eventfd.h>
+#include <sys/epoll.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 namespace zelmar::platform::linux_host {
@@ -60,7 +59,8 @@ std::optional<MemoryPressureLevels> MemoryPressureLevelTracker::become(MemoryPre
     return MemoryPressureLevels{level};
 }
 
-LinuxMemoryPressure::LinuxMemoryPressure(MainExecutor& mainExecutor, LinuxMemoryPressureOptions options)
+LinuxMemoryPressure::LinuxMemoryPressure(MainExecutor& mainExecutor, LinuxMemoryPressureOptions options,
+                                         std::shared_ptr<DescriptorPoller> poller)
     : mainExecutor_(mainExecutor), options_(std::move(options)) {
     Expected<int, int> warning = openTrigger(options_.file, options_.warningTrigger);
     Expected<int, int> critical = warning ? openTrigger(options_.file, options_.criticalTrigger) : warning;
@@ -75,67 +75,96 @@ LinuxMemoryPressure::LinuxMemoryPressure(MainExecutor& mainExecutor, LinuxMemory
     }
     warning_ = *warning;
     critical_ = *critical;
-    stopEvent_ = ::eventfd(0, EFD_CLOEXEC);
-    if (stopEvent_ < 0) {
-        Loggers::app.error("Memory pressure is not reported: no stop event for its thread: %{public}s",
+    quietTimer_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_CLOEXEC | TFD_NONBLOCK);
+    if (quietTimer_ < 0) {
+        Loggers::app.error("Memory pressure is not reported: no timer for its quiet stretch: %{public}s",
                            std::string(std::strerror(errno)));
         closeDescriptor(warning_);
         closeDescriptor(critical_);
         return;
     }
-    watcher_ = std::thread([this] { watch(); });
-    // Named here rather than by the thread itself, so that it carries its name once it exists.
-    pthread_setname_np(watcher_.native_handle(), "zelmar pressure");
+    poller_ = poller ? std::move(poller) : std::make_shared<DescriptorPoller>();
+    Expected<DescriptorPoller::Watch, Error> watch =
+        poller_->watch({{warning_, EPOLLPRI}, {critical_, EPOLLPRI}, {quietTimer_, EPOLLIN}},
+                       [this](const std::vector<std::uint32_t>& events) { heard(events); });
+    if (!watch) {
+        Loggers::app.error("Memory pressure is not reported: its triggers cannot be waited on: %{public}@",
+                           watch.error());
+        closeDescriptor(warning_);
+        closeDescriptor(critical_);
+        closeDescriptor(quietTimer_);
+        return;
+    }
+    const std::lock_guard lock(watchMutex_);
+    watch_ = std::move(*watch);
 }
 
 LinuxMemoryPressure::~LinuxMemoryPressure() {
     stop();
-    closeDescriptor(stopEvent_);
+    closeDescriptor(quietTimer_);
     closeDescriptor(warning_);
     closeDescriptor(critical_);
 }
 
+bool LinuxMemoryPressure::isWatching() const {
+    const std::lock_guard lock(watchMutex_);
+    return static_cast<bool>(watch_);
+}
+
+void LinuxMemoryPressure::endWatch() {
+    DescriptorPoller::Watch ending;
+    {
+        const std::lock_guard lock(watchMutex_);
+        ending = std::move(watch_);
+    }
+    // Outside the lock: on main this waits for a pass that runs, which may end the watch itself.
+    ending.reset();
+}
+
 void LinuxMemoryPressure::stop() {
     ZELMAR_ASSERT_MAIN();
-    if (watcher_.joinable()) {
-        const std::uint64_t one = 1;
-        static_cast<void>(::write(stopEvent_, &one, sizeof one));
-        watcher_.join();
-    }
-    // Only after the join: the thread reads `alive_` for every report it posts. Reports already
+    endWatch();
+    // A poller of its own ends its thread here.
+    poller_.reset();
+    // Only after the watch ends: a pass reads `alive_` for every report it posts. Reports already
     // posted run on this thread too, so they find it gone, not going.
     alive_.reset();
 }
 
-void LinuxMemoryPressure::watch() {
-    MemoryPressureLevelTracker tracker;
-    while (true) {
-        std::array<pollfd, 3> waits = {pollfd{warning_, POLLPRI, 0}, pollfd{critical_, POLLPRI, 0},
-                                       pollfd{stopEvent_, POLLIN, 0}};
-        const int timeout = tracker.isRaised() ? static_cast<int>(options_.quietStretch.count()) : -1;
-        const int ready = ::poll(waits.data(), waits.size(), timeout);
-        if (ready < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            break;
-        }
-        if ((waits[2].revents & POLLIN) != 0) {
-            break;
-        }
-        // POLLERR: the pressure file went away with its cgroup; no more events will come.
-        if (((waits[0].revents | waits[1].revents) & (POLLERR | POLLNVAL)) != 0) {
-            Loggers::app.error("Memory pressure is no longer reported: %{public}s closed its triggers",
-                               options_.file.string());
-            break;
-        }
-        const std::optional<MemoryPressureLevels> levels =
-            ready == 0 ? tracker.quiet()
-                       : tracker.events((waits[0].revents & POLLPRI) != 0, (waits[1].revents & POLLPRI) != 0);
-        if (levels) {
-            report(*levels);
-        }
+void LinuxMemoryPressure::heard(const std::vector<std::uint32_t>& events) {
+    // POLLERR: the pressure file went away with its cgroup; no more events will come.
+    if (((events[0] | events[1]) & EPOLLERR) != 0) {
+        Loggers::app.error("Memory pressure is no longer reported: %{public}s closed its triggers",
+                           options_.file.string());
+        endWatch();
+        return;
     }
+    const bool warning = (events[0] & EPOLLPRI) != 0;
+    const bool critical = (events[1] & EPOLLPRI) != 0;
+    std::optional<MemoryPressureLevels> levels;
+    if (warning || critical) {
+        levels = tracker_.events(warning, critical);
+    } else if ((events[2] & EPOLLIN) != 0) {
+        std::uint64_t expirations = 0;
+        [[maybe_unused]] const ssize_t read = ::read(quietTimer_, &expirations, sizeof expirations);
+        levels = tracker_.quiet();
+    }
+    // Every event starts the quiet stretch again, as long as the level stays raised.
+    armQuietStretch(tracker_.isRaised());
+    if (levels) {
+        report(*levels);
+    }
+}
+
+void LinuxMemoryPressure::armQuietStretch(bool raised) {
+    itimerspec arm{};
+    if (raised) {
+        const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(options_.quietStretch);
+        arm.it_value.tv_sec = static_cast<time_t>(seconds.count());
+        arm.it_value.tv_nsec = static_cast<long>(
+            std::chrono::duration_cast<std::chrono::nanoseconds>(options_.quietStretch - seconds).count());
+    }
+    ::timerfd_settime(quietTimer_, 0, &arm, nullptr);
 }
 
 void LinuxMemoryPressure::report(MemoryPressureLevels levels) {

@@ -2,16 +2,18 @@
 
 // LinuxMemoryPressure: the kernel's pressure stall information for memory (PSI) as MemoryPressure
 // reports. Two triggers on /proc/pressure/memory: warning when some tasks wait for memory 15% of a
-// two-second window, critical when all of them do. A thread of its own waits for their events
-// (POLLPRI) and reports each change of level to the main executor; while the level is raised, a
-// quiet stretch with no event reports normal again.
+// two-second window, critical when all of them do. A descriptor poller's thread (the one given,
+// else one of its own) waits for their events (POLLPRI) and reports each change of level to the
+// main executor; while the level is raised, a quiet stretch with no event (a timer descriptor in
+// the same wait) reports normal again.
 //
 // - The windows are two seconds long: the kernel takes only multiples of that from a process
 //   without privileges.
 // - Where the file is missing or takes no trigger (no PSI in the kernel, a sandbox), nothing is
 //   reported: one error line says why, and the program runs on without.
-// - The thread posts to the main executor and reads the facility's descriptors, so it must not
-//   outlive either: `stop()` ends it and waits for it, and the destructor stops it too. The owner
+// - The watch posts to the main executor and reads the facility's descriptors, so it must not
+//   outlive either: `stop()` ends it and waits for a pass that runs, and the destructor stops it
+//   too. The owner
 //   that knows when the main executor goes (the program's host) stops it then, whoever still
 //   holds the facility. Reports posted before a stop are dropped when they run.
 // - Main thread only, construction, stop and destruction included: a report's emission runs
@@ -19,14 +21,16 @@
 
 #include "platform/system/system_info.h"
 
+#include "foundation/async/executors/descriptor_poller.h"
 #include "foundation/async/executors/executor.h"
 
 #include <chrono>
 #include <filesystem>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
+#include <vector>
 
 namespace zelmar::platform::linux_host {
 
@@ -55,19 +59,25 @@ struct LinuxMemoryPressureOptions {
 
 class LinuxMemoryPressure final : public MemoryPressure {
 public:
-    explicit LinuxMemoryPressure(MainExecutor& mainExecutor, LinuxMemoryPressureOptions options = {});
+    explicit LinuxMemoryPressure(MainExecutor& mainExecutor, LinuxMemoryPressureOptions options = {},
+                                 std::shared_ptr<DescriptorPoller> poller = nullptr);
     ~LinuxMemoryPressure() override;
     LinuxMemoryPressure(const LinuxMemoryPressure&) = delete;
     LinuxMemoryPressure& operator=(const LinuxMemoryPressure&) = delete;
 
     Signal<MemoryPressureLevels>& reports() override { return reports_; }
     // Whether the triggers are set and watched.
-    bool isWatching() const { return watcher_.joinable(); }
-    // Ends the watch and waits for its thread; nothing is reported from then on. Idempotent.
+    bool isWatching() const;
+    // Ends the watch and waits for a pass of it that runs, and lets go of the poller; nothing is
+    // reported from then on. Idempotent.
     void stop();
 
 private:
-    void watch();
+    // One pass over what the wait found: the triggers' events, or the quiet stretch's end.
+    void heard(const std::vector<std::uint32_t>& events);
+    void armQuietStretch(bool raised);
+    // Ends the watch, from main or from a pass of its own.
+    void endWatch();
     void report(MemoryPressureLevels levels);
 
     MainExecutor& mainExecutor_;
@@ -76,8 +86,12 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     int warning_ = -1;
     int critical_ = -1;
-    int stopEvent_ = -1;
-    std::thread watcher_;
+    int quietTimer_ = -1;
+    // The poller's thread only.
+    MemoryPressureLevelTracker tracker_;
+    std::shared_ptr<DescriptorPoller> poller_;
+    mutable std::mutex watchMutex_;
+    DescriptorPoller::Watch watch_;
 };
 
 } // namespace zelmar::platform::linux_host

@@ -72,10 +72,10 @@ TEST(LinuxMemoryPressure, AStoppedWatchHasNoThreadLeftAndStopsOnce) {
     LogCapture log;
     LinuxMemoryPressure pressure(main, {.file = file});
     ASSERT_TRUE(pressure.isWatching()) << ::testing::PrintToString(log.messages("app"));
-    EXPECT_EQ(threadsNamed("zelmar pressure"), 1);
+    EXPECT_EQ(threadsNamed(DescriptorPoller::kThreadName), 1);
     pressure.stop();
     EXPECT_FALSE(pressure.isWatching());
-    EXPECT_EQ(threadsNamed("zelmar pressure"), 0);
+    EXPECT_EQ(threadsNamed(DescriptorPoller::kThreadName), 0);
     pressure.stop();
     main.runUntilIdle();
     EXPECT_TRUE(log.messages("app").empty());

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <pthread.h>
+#include <sys/epoll.h>
 #include <sys/eventfd.h>
 #include <sys/timerfd.h>
 #include <time.h>
@@ -34,9 +35,9 @@ void drain(int descriptor) {
 
 } // namespace
 
-SystemClock::SystemClock()
+SystemClock::SystemClock(std::shared_ptr<DescriptorPoller> poller)
     : wake_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)),
-      timer_(::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK)) {
+      timer_(::timerfd_create(CLOCK_BOOTTIME, TFD_CLOEXEC | TFD_NONBLOCK)), poller_(std::move(poller)) {
     if (wake_ < 0 || timer_ < 0) {
         // Without them no timer could ever fire; a process that cannot make two descriptors is done.
         std::abort();
@@ -52,6 +53,8 @@ SystemClock::~SystemClock() {
     if (thread_.joinable()) {
         thread_.join();
     }
+    // Outside the lock: a pass of the poller's that runs now takes it.
+    watch_.reset();
     detail::cancelAll(mutex_, timers_, continuousTimers_);
     ::close(timer_);
     ::close(wake_);
@@ -79,7 +82,25 @@ Timer SystemClock::add(detail::TimerQueue<TimePoint>& queue, TimePoint deadline,
     {
         std::lock_guard lock(mutex_);
         timer = queue.add(deadline, nextSequence_++, executor, std::move(job));
-        if (!thread_.joinable()) {
+        if (poller_ && !watch_ && !stopping_) {
+            Expected<DescriptorPoller::Watch, Error> watch = poller_->watch(timer_, EPOLLIN, [this](std::uint32_t) {
+                drain(timer_);
+                std::unique_lock passLock(mutex_);
+                if (!stopping_) {
+                    fireDue(passLock);
+                }
+            });
+            if (!watch) {
+                // As when the descriptors cannot be made.
+                std::abort();
+            }
+            watch_ = std::move(*watch);
+        }
+        if (poller_) {
+            if (const ContinuousInstant due = onContinuousTimeline(deadline); !armed_ || due < *armed_) {
+                armLocked(due);
+            }
+        } else if (!thread_.joinable()) {
             if (!stopping_) {
                 thread_ = std::thread([this] { runTimers(); });
             }
@@ -123,6 +144,18 @@ void SystemClock::runTimers() {
     pthread_setname_np(pthread_self(), "zelmar timers");
     std::unique_lock lock(mutex_);
     while (!stopping_) {
+        fireDue(lock);
+        lock.unlock();
+        std::array<pollfd, 2> events{pollfd{wake_, POLLIN, 0}, pollfd{timer_, POLLIN, 0}};
+        ::poll(events.data(), events.size(), -1);
+        drain(wake_);
+        drain(timer_);
+        lock.lock();
+    }
+}
+
+void SystemClock::fireDue(std::unique_lock<std::mutex>& lock) {
+    for (;;) {
         const Instant uptime = now();
         const ContinuousInstant continuous = continuousNow();
         const Duration toUptime = continuous.time_since_epoch() - uptime.time_since_epoch();
@@ -132,6 +165,9 @@ void SystemClock::runTimers() {
             lock.unlock();
             detail::fireInOrder(std::move(due), std::move(continuousDue));
             lock.lock();
+            if (stopping_) {
+                return;
+            }
             continue;
         }
         // The earliest deadline as a continuous instant: an uptime one is reached on that timeline
@@ -142,12 +178,7 @@ void SystemClock::runTimers() {
             next = next ? std::min(*next, onContinuous) : onContinuous;
         }
         armLocked(next);
-        lock.unlock();
-        std::array<pollfd, 2> events{pollfd{wake_, POLLIN, 0}, pollfd{timer_, POLLIN, 0}};
-        ::poll(events.data(), events.size(), -1);
-        drain(wake_);
-        drain(timer_);
-        lock.lock();
+        return;
     }
 }
 

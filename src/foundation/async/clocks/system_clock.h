@@ -6,11 +6,14 @@
 // continuous deadlines passed during a machine sleep fire at the wake; an uptime deadline, which
 // lies no later on that timeline, is checked again when its wait ends. Destroying the clock stops
 // the thread and drops the jobs still pending. A new timer only sets the descriptor sooner, when it
-// is due first: scheduling never wakes the thread. Thread-safe.
+// is due first: scheduling never wakes the thread. Given a descriptor poller, the clock waits on
+// the poller's thread instead of one of its own, the same way. Thread-safe.
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/clocks/timer_queue.h"
+#include "foundation/async/executors/descriptor_poller.h"
 
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <thread>
@@ -19,7 +22,7 @@ namespace zelmar {
 
 class SystemClock final : public Clock {
 public:
-    SystemClock();
+    explicit SystemClock(std::shared_ptr<DescriptorPoller> poller = nullptr);
     ~SystemClock() override;
     SystemClock(const SystemClock&) = delete;
     SystemClock& operator=(const SystemClock&) = delete;
@@ -38,6 +41,9 @@ private:
     // Sets the descriptor the thread waits on; none disarms it. Called with the lock held.
     void armLocked(std::optional<ContinuousInstant> deadline);
     void runTimers();
+    // Fires every due timer and sets the descriptor for the next one; the lock is held on entry
+    // and on return.
+    void fireDue(std::unique_lock<std::mutex>& lock);
     // Wakes the timer thread to look at its queues again.
     void notify();
 
@@ -52,6 +58,8 @@ private:
     // What the descriptor is set to, on the continuous timeline.
     std::optional<ContinuousInstant> armed_;
     std::thread thread_;
+    std::shared_ptr<DescriptorPoller> poller_;
+    DescriptorPoller::Watch watch_;
 };
 
 } // namespace zelmar

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace zelmar {
 
@@ -16,12 +17,29 @@ struct DeviceStrip {
     QPointF aStart, aEnd, bStart, bEnd;
 };
 
+// Device lines of a strip that one scaled copy draws: `count` lines from `line`, each from `first`
+// to `last` across the flight, showing the slice from `sourceLow` to `sourceHigh` along it.
+struct LineRun {
+    double line = 0;
+    int count = 0;
+    double first = 0;
+    double last = 0;
+    double sourceLow = 0;
+    double sourceHigh = 0;
+    // What the slice advances per line, from the run's first two lines.
+    double step = 0;
+};
+
 // Draws one strip line by line in device pixels: rows for top and bottom palettes, columns for side
 // ones. The projective map of a slice onto a strip whose cuts lie across the flight sends every
 // device line parallel to the cuts to one line of the slice and is affine along it, so each line
-// is a filtered, scaled copy of its slice line. This is the strip's own map, drawn through the
-// painter's scaling path; a per-pixel perspective fetch of the same map costs several times more.
-// False when the strip's outline is mirrored across the flight, which the scaling path cannot draw.
+// is a scaled copy of its slice line. A flight only ever shrinks the image, where a filter over
+// two neighbours smooths nothing, so each line is copied by nearest sample: the painter's plain
+// scaling blit, several times cheaper than its filtered path and within half a source pixel of
+// the exact map. Neighbouring lines whose ends and slice lines stay within a quarter of a source
+// pixel of one scaled copy are drawn as that one copy: most of a strip while the window has not yet
+// bent far, which matters most for columns, each a walk down the whole image. False when the
+// strip's outline is mirrored across the flight, which the scaling path cannot draw.
 bool drawLineByLine(QPainter& painter, const QImage& image, const QRectF& slice, const QTransform& toDevice,
                     const DeviceStrip& strip, bool rows) {
     const auto along = [rows](QPointF point) { return rows ? point.y() : point.x(); };
@@ -43,6 +61,17 @@ bool drawLineByLine(QPainter& painter, const QImage& image, const QRectF& slice,
     const double high = std::max(a, b);
     const double sliceLow = rows ? slice.top() : slice.left();
     const double sliceHigh = rows ? slice.bottom() : slice.right();
+    const double sliceAcross = rows ? slice.width() : slice.height();
+    constexpr double kTolerance = 0.25;
+    const auto draw = [&](const LineRun& run) {
+        const double length = std::max(run.sourceHigh - run.sourceLow, 1e-3);
+        const QRectF target = rows ? QRectF(run.first, run.line, run.last - run.first, run.count)
+                                   : QRectF(run.line, run.first, run.count, run.last - run.first);
+        const QRectF source = rows ? QRectF(slice.left(), run.sourceLow, slice.width(), length)
+                                   : QRectF(run.sourceLow, slice.top(), length, slice.height());
+        painter.drawImage(target, image, source);
+    };
+    LineRun run;
     // Every pixel whose centre lies in the strip, so that neighbouring strips neither overlap nor
     // leave a gap.
     for (double line = std::ceil(low - 0.5); line + 0.5 < high; ++line) {
@@ -54,11 +83,28 @@ bool drawLineByLine(QPainter& painter, const QImage& image, const QRectF& slice,
         const double to = along(fromDevice.map(at(line + 1, middle)));
         const double sourceLow = std::clamp(std::min(from, to), sliceLow, sliceHigh);
         // A line of the slice compressed to nothing still samples the slice where it lies.
-        const double sourceLength = std::max(std::clamp(std::max(from, to), sliceLow, sliceHigh) - sourceLow, 1e-3);
-        const QRectF target = rows ? QRectF(first, line, last - first, 1) : QRectF(line, first, 1, last - first);
-        const QRectF source = rows ? QRectF(slice.left(), sourceLow, slice.width(), sourceLength)
-                                   : QRectF(sourceLow, slice.top(), sourceLength, slice.height());
-        painter.drawImage(target, image, source);
+        const double sourceHigh = std::clamp(std::max(from, to), sliceLow, sliceHigh);
+        // How far across the device a quarter of a source pixel reaches.
+        const double reach = kTolerance * (last - first) / sliceAcross;
+        const bool joins =
+            run.count > 0 && to > from && run.sourceHigh > run.sourceLow && std::abs(first - run.first) <= reach &&
+            std::abs(last - run.last) <= reach &&
+            (run.count == 1 || std::abs(sourceLow - (run.sourceLow + run.count * run.step)) <= kTolerance);
+        if (joins) {
+            if (run.count == 1) {
+                run.step = sourceLow - run.sourceLow;
+            }
+            run.sourceHigh = sourceHigh;
+            ++run.count;
+            continue;
+        }
+        if (run.count > 0) {
+            draw(run);
+        }
+        run = LineRun{line, 1, first, last, sourceLow, sourceHigh, 0};
+    }
+    if (run.count > 0) {
+        draw(run);
     }
     return true;
 }
@@ -75,7 +121,6 @@ int ZelmarVekMinimizationGeniePainter::paint(
     const auto flipped = [this](Point point) { return QPointF(point.x, viewportHeight_ - point.y); };
     int drawn = 0;
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
     // Each strip's map goes on top of the painter's own transform (a view's viewport offset). Line
     // by line needs device lines that stay parallel to the cuts: a translation and an upright scale.
     const QTransform base = painter.transform();
@@ -104,10 +149,12 @@ int ZelmarVekMinimizationGeniePainter::paint(
             const QPointF bottomRight = base.map(to[1]);
             const QPointF topRight = base.map(to[2]);
             const QPointF topLeft = base.map(to[3]);
-            // Rows: the cuts are the bottom and top edges; columns: the left and right ones.
+            // Rows: the cuts are the bottom and top edges, left to right; columns: the left and
+            // right ones, top to bottom in the device's y-down space.
             const DeviceStrip device = rows ? DeviceStrip{bottomLeft, bottomRight, topLeft, topRight}
-                                            : DeviceStrip{bottomLeft, topLeft, bottomRight, topRight};
+                                            : DeviceStrip{topLeft, bottomLeft, topRight, bottomRight};
             painter.setTransform(QTransform());
+            painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             const bool done = drawLineByLine(painter, image_, slice, toDevice, device, rows);
             painter.setTransform(base);
             if (done) {
@@ -115,12 +162,39 @@ int ZelmarVekMinimizationGeniePainter::paint(
                 continue;
             }
         }
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
         painter.setTransform(toDevice);
         painter.drawImage(slice, image_, slice);
         ++drawn;
     }
     painter.restore();
     return drawn;
+}
+
+QRect ZelmarVekMinimizationGeniePainter::bounds(
+    const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips) const {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    double left = kInfinity;
+    double right = -kInfinity;
+    double top = kInfinity;
+    double bottom = -kInfinity;
+    for (const auto& strip : strips) {
+        for (const Point corner : {strip.bottomLeft, strip.bottomRight, strip.topLeft, strip.topRight}) {
+            // A corner off every number belongs to a strip that is never drawn.
+            if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) {
+                continue;
+            }
+            left = std::min(left, corner.x);
+            right = std::max(right, corner.x);
+            top = std::min(top, viewportHeight_ - corner.y);
+            bottom = std::max(bottom, viewportHeight_ - corner.y);
+        }
+    }
+    if (left > right) {
+        return {};
+    }
+    // A line copy lands on whole pixels and may round out by one past the outline.
+    return QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect().adjusted(-1, -1, 1, 1);
 }
 
 } // namespace zelmar

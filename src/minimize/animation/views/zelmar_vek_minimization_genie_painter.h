@@ -8,12 +8,15 @@
 // - Slices follow the flight's axis: rows for top and bottom palettes, columns for side ones;
 //   strip 0 holds the slice by the window's bottom (top and bottom palettes) or its left side.
 // - A strip whose outline has no projective map is not drawn; `paint` says how many were.
+// - `bounds` is the part of the painter's space (before its own transform) that `paint` may touch
+//   for these strips, so that a view repaints only what this frame and the one before covered.
 // Main thread only (it paints).
 
 #include "minimize/animation/zelmar_vek_minimization_genie_geometry.h"
 
 #include <QImage>
 #include <QPainter>
+#include <QRect>
 
 #include <vector>
 
@@ -28,6 +31,7 @@ public:
     // Draws the strips of one frame; the number drawn.
     int paint(QPainter& painter, const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips,
               PaletteEdge edge) const;
+    QRect bounds(const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips) const;
 
 private:
     QImage image_;

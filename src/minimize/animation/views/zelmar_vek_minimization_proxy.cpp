@@ -8,6 +8,7 @@
 #include <QWidget>
 
 #include <chrono>
+#include <cmath>
 #include <utility>
 
 namespace zelmar {
@@ -60,6 +61,23 @@ public:
         }
     }
 
+    // A new genie frame: only what it and the frame before it cover is cleared and drawn again,
+    // once the whole panel has been drawn since it last moved or changed otherwise.
+    void updateGenieFrame() {
+        const QRect covered = genieFrameBounds();
+        if (genieFrameShown_) {
+            update(covered.united(*genieFrameShown_));
+        } else {
+            update();
+        }
+        genieFrameShown_ = covered;
+    }
+
+    void updateAll() {
+        update();
+        genieFrameShown_.reset();
+    }
+
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter painter(this);
@@ -86,7 +104,20 @@ private:
         painter.restore();
     }
 
+    QRect genieFrameBounds() const {
+        const Rect& viewport = proxy_.viewportBounds_;
+        const auto& frame = proxy_.genie_->frame();
+        if (frame.showsImage) {
+            return widgetRect(frame.imageFrame, viewport);
+        }
+        return ZelmarVekMinimizationGeniePainter(proxy_.options_.image, viewport.maxY())
+            .bounds(frame.strips)
+            .translated(static_cast<int>(std::floor(-viewport.minX())), 0)
+            .adjusted(0, 0, 1, 0);
+    }
+
     ZelmarVekMinimizationProxy& proxy_;
+    std::optional<QRect> genieFrameShown_;
 };
 
 std::shared_ptr<ZelmarVekMinimizationProxy> ZelmarVekMinimizationProxy::create(Options options) {
@@ -133,7 +164,7 @@ void ZelmarVekMinimizationProxy::setUp() {
             options_.clock, options_.main);
         genie_->setOnFrame([weak] {
             if (const auto self = weak.lock(); self && self->view_) {
-                self->view_->update();
+                self->view_->updateGenieFrame();
             }
         });
     } else {
@@ -150,7 +181,7 @@ void ZelmarVekMinimizationProxy::setUp() {
                 self->clipping_->finish();
                 self->repaint_.reset();
                 if (self->view_) {
-                    self->view_->update();
+                    self->view_->updateAll();
                 }
             }
         });
@@ -197,7 +228,7 @@ Task<void> ZelmarVekMinimizationProxy::animateIn(std::shared_ptr<ZelmarVekMinimi
             if (!proxy || !proxy->view_) {
                 return false;
             }
-            proxy->view_->update();
+            proxy->view_->updateAll();
             return true;
         });
     }
@@ -225,7 +256,7 @@ void ZelmarVekMinimizationProxy::update(Rect destinationFrame, std::optional<Rec
     clipping_->setDisplayFrame(displayFrame);
     session_->update(viewportOf(destinationFrame), viewportBounds_);
     if (view_) {
-        view_->update();
+        view_->updateAll();
     }
 }
 

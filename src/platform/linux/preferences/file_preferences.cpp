@@ -447,7 +447,7 @@ void FilePreferences::refreshFromStorage() {
     }
 }
 
-bool FilePreferences::watchStorage() {
+bool FilePreferences::watchStorage(std::shared_ptr<DescriptorPoller> poller) {
     ZELMAR_ASSERT_MAIN();
     if (watch_) {
         return true;
@@ -459,7 +459,11 @@ bool FilePreferences::watchStorage() {
         return false;
     }
     watch_ = std::move(*watch);
-    watch_->start(mainExecutor_, [this] { refreshFromStorage(); });
+    if (!watch_->start(
+            mainExecutor_, [this] { refreshFromStorage(); }, std::move(poller))) {
+        watch_.reset();
+        return false;
+    }
     return true;
 }
 

@@ -58,9 +58,10 @@ public:
     // Reads the files of the domains in use again and reports what other writers changed. Main
     // thread.
     void refreshFromStorage();
-    // Starts watching the folder; changes are picked up on the main executor. False when the
-    // folder cannot be watched (the domains still work, without outside change notices).
-    bool watchStorage();
+    // Starts watching the folder, on the poller's thread when one is given; changes are picked up
+    // on the main executor. False when the folder cannot be watched (the domains still work,
+    // without outside change notices).
+    bool watchStorage(std::shared_ptr<DescriptorPoller> poller = nullptr);
 
     struct DomainState;
 

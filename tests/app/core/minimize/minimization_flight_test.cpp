@@ -134,9 +134,11 @@ TEST_P(MinimizationFlightTimeTest, APalettesStyleSetsHowLongTheWindowFliesInAndO
     world->input().click(minimizeButton(window));
     world->input().setModifiers({});
     // In: from the system's confirmation, which the cell shows at once, to the landing.
-    const Watched in =
-        watch([&] { return flying() && cells().size() == 1 && cells()[0].isMinimized; }, [&] { return !flying(); },
-              [&] { return minimized(window) && !flying() && cells().size() == 1; });
+    // Done once the engine has taken the system's word that the window is minimized (the world's
+    // answers come on another thread): a restore asked for before that is refused.
+    const Watched in = watch(
+        [&] { return flying() && cells().size() == 1 && cells()[0].isMinimized; }, [&] { return !flying(); },
+        [&] { return minimized(window) && !flying() && cells().size() == 1 && engine.canRestore(cells()[0].id); });
     ASSERT_TRUE(minimized(window));
     ASSERT_EQ(cells().size(), 1U);
     ASSERT_EQ(in.flew, test.in.has_value()) << "whether it flies in";

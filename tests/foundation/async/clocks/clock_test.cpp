@@ -129,8 +129,20 @@ TEST_F(ManualClockTest, DestroyingTheClockDropsPendingJobs) {
     EXPECT_FALSE(timer.isPending());
 }
 
-TEST(SystemClock, PostsDueJobToItsExecutor) {
-    SystemClock clock;
+// The clock waits on a thread of its own, or on a descriptor poller's shared thread.
+class SystemClockTest : public ::testing::TestWithParam<bool> {
+protected:
+    std::shared_ptr<DescriptorPoller> makePoller() const {
+        return GetParam() ? std::make_shared<DescriptorPoller>() : nullptr;
+    }
+};
+
+INSTANTIATE_TEST_SUITE_P(Waits, SystemClockTest, ::testing::Bool(), [](const ::testing::TestParamInfo<bool>& info) {
+    return info.param ? "onAPoller" : "onItsOwnThread";
+});
+
+TEST_P(SystemClockTest, PostsDueJobToItsExecutor) {
+    SystemClock clock(makePoller());
     SerialQueue queue("timers test");
     std::promise<bool> ran;
     auto timer = clock.schedule(clock.now() + 1ms, queue, [&] { ran.set_value(queue.isCurrent()); });
@@ -138,8 +150,8 @@ TEST(SystemClock, PostsDueJobToItsExecutor) {
     EXPECT_GE(clock.continuousNow().time_since_epoch(), clock.now().time_since_epoch());
 }
 
-TEST(SystemClock, PostsAJobDueOnTheContinuousTimeline) {
-    SystemClock clock;
+TEST_P(SystemClockTest, PostsAJobDueOnTheContinuousTimeline) {
+    SystemClock clock(makePoller());
     SerialQueue queue("timers test");
     std::promise<bool> ran;
     auto late = clock.schedule(clock.now() + 1h, queue, [] {});
@@ -150,8 +162,8 @@ TEST(SystemClock, PostsAJobDueOnTheContinuousTimeline) {
 
 // Scheduling does not wake the timer thread: a timer due before the one the thread already waits
 // for sets its wait sooner.
-TEST(SystemClock, ATimerDueSoonerThanTheAwaitedOneFiresOnEitherTimeline) {
-    SystemClock clock;
+TEST_P(SystemClockTest, ATimerDueSoonerThanTheAwaitedOneFiresOnEitherTimeline) {
+    SystemClock clock(makePoller());
     SerialQueue queue("timers test");
     auto late = clock.schedule(clock.continuousNow() + 1h, queue, [] {});
     std::promise<void> started;
@@ -167,7 +179,7 @@ TEST(SystemClock, ATimerDueSoonerThanTheAwaitedOneFiresOnEitherTimeline) {
     EXPECT_TRUE(late.isPending());
 }
 
-TEST(SystemClock, DroppedClockReleasesPendingJobs) {
+TEST_P(SystemClockTest, DroppedClockReleasesPendingJobs) {
     auto resource = std::make_shared<int>(0);
     std::weak_ptr<int> watch = resource;
     auto continuousResource = std::make_shared<int>(0);
@@ -175,7 +187,7 @@ TEST(SystemClock, DroppedClockReleasesPendingJobs) {
     Timer timer;
     Timer continuousTimer;
     {
-        SystemClock clock;
+        SystemClock clock(makePoller());
         timer = clock.schedule(clock.now() + 1h, executor, [resource = std::move(resource)] {});
         continuousTimer = clock.schedule(clock.continuousNow() + 1h, executor, [resource = continuousResource] {});
     }

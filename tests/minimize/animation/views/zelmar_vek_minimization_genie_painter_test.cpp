@@ -11,6 +11,8 @@
 #include <QTransform>
 
 #include <cmath>
+#include <string>
+#include <utility>
 
 namespace zelmar {
 namespace {
@@ -81,16 +83,17 @@ QImage coordinates(int width, int height) {
 }
 
 // Every painted pixel shows the point of the image that its strip's projective map sends there,
-// for both axes of flight and at both display scales; checked against Qt's own mapping of the
-// device pixel back through the strip's map, one strip at a time.
+// for both axes of flight and at both display scales, early in the flight (where neighbouring lines
+// share one copy) and once bent; checked against Qt's own mapping of the device pixel back through
+// the strip's map, one strip at a time.
 TEST(GeniePainterTest, EveryPixelShowsWhatItsStripsProjectiveMapSendsThere) {
     constexpr int kWidth = 120;
     constexpr int kHeight = 100;
     for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left}) {
-        for (const int scale : {1, 2}) {
+        for (const auto& [scale, progress] : {std::pair(1, 0.45), std::pair(2, 0.45), std::pair(2, 0.05)}) {
             const Geometry geometry{Rect(40, 80, 120, 100), Rect(220, 10, 40, 40), edge};
             const int n = 16;
-            const auto strips = Geometry::strips(geometry.sections(n, 0.45), edge);
+            const auto strips = Geometry::strips(geometry.sections(n, progress), edge);
             QImage canvas(300 * scale, 200 * scale, QImage::Format_ARGB32_Premultiplied);
             canvas.fill(Qt::transparent);
             QPainter painter(&canvas);
@@ -136,10 +139,49 @@ TEST(GeniePainterTest, EveryPixelShowsWhatItsStripsProjectiveMapSendsThere) {
                     }
                 }
             }
-            EXPECT_GT(checked, 1000) << static_cast<int>(edge) << " at " << scale;
-            EXPECT_EQ(wrong, 0) << "of " << checked << ", edge " << static_cast<int>(edge) << " at " << scale;
+            EXPECT_GT(checked, 1000) << static_cast<int>(edge) << " at " << scale << ", progress " << progress;
+            EXPECT_EQ(wrong, 0) << "of " << checked << ", edge " << static_cast<int>(edge) << " at " << scale
+                                << ", progress " << progress;
         }
     }
+}
+
+// A panel clears and draws again only what a frame and the one before it cover: every pixel a
+// frame paints lies inside its bounds, at both scales and along both axes, and the bounds follow
+// the strips, not the whole viewport.
+TEST(GeniePainterTest, AFramePaintsOnlyInsideItsBounds) {
+    for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left}) {
+        for (const int scale : {1, 2}) {
+            for (const double progress : {0.0, 0.05, 0.4, 0.8, 1.0}) {
+                const Geometry geometry{Rect(50.3, 50.6, 200, 100), Rect(300.4, 20.2, 40, 40), edge};
+                const int n = Geometry::stripCount(geometry.windowFrame, edge);
+                const auto strips = Geometry::strips(geometry.sections(n, progress), edge);
+                const ZelmarVekMinimizationGeniePainter genie(twoColours(200 * scale, 100 * scale), 300);
+                QImage canvas(400 * scale, 300 * scale, QImage::Format_ARGB32_Premultiplied);
+                canvas.fill(Qt::transparent);
+                QPainter painter(&canvas);
+                painter.scale(scale, scale);
+                genie.paint(painter, strips, edge);
+                painter.end();
+                const QRect bounds = genie.bounds(strips);
+                const QRect inDevice(bounds.topLeft() * scale, bounds.size() * scale);
+                int outside = 0;
+                for (int y = 0; y < canvas.height(); ++y) {
+                    for (int x = 0; x < canvas.width(); ++x) {
+                        outside += qAlpha(canvas.pixel(x, y)) > 0 && !inDevice.contains(x, y) ? 1 : 0;
+                    }
+                }
+                const std::string name = std::to_string(static_cast<int>(edge)) + " at " + std::to_string(scale) +
+                                         ", progress " + std::to_string(progress);
+                EXPECT_EQ(outside, 0) << name;
+                EXPECT_GT(paintedPixels(canvas), 0) << name;
+                // Two points to spare around what the strips cover, never the whole viewport.
+                const double area = static_cast<double>(bounds.width()) * bounds.height();
+                EXPECT_LT(area, 0.5 * 400 * 300) << name;
+            }
+        }
+    }
+    EXPECT_TRUE(ZelmarVekMinimizationGeniePainter(twoColours(4, 4), 10).bounds({}).isEmpty());
 }
 
 TEST(GeniePainterTest, ACollapsedStripIsLeftOut) {

@@ -1,36 +1,13 @@
 #include "app/core/composition/minimize/zelmar_vek_minimization_coordinator.h"
 
-#include "minimize/interception/zelmar_vek_minimization_compatibility.h"
+#include "minimize/coordination/minimization_policy.h"
 
 #include "foundation/observation/observe.h"
 
 #include <algorithm>
-#include <cctype>
 #include <utility>
 
 namespace zelmar::app {
-
-namespace {
-
-std::string lowercased(std::string value) {
-    std::transform(value.begin(), value.end(), value.begin(), [](unsigned char c) { return std::tolower(c); });
-    return value;
-}
-
-bool matchesDisplay(const PaletteConfiguration& palette, const Uuid& display) {
-    switch (palette.displayMode) {
-    case PaletteDisplayMode::everyDisplay:
-        return true;
-    case PaletteDisplayMode::thisDisplay:
-        return palette.singleDisplayRecordID == display;
-    case PaletteDisplayMode::multipleDisplays:
-        return palette.multipleDisplayRecordIDs.empty() ? palette.singleDisplayRecordID == display
-                                                        : palette.multipleDisplayRecordIDs.contains(display);
-    }
-    return false;
-}
-
-} // namespace
 
 std::shared_ptr<ZelmarVekMinimizationCoordinator>
 ZelmarVekMinimizationCoordinator::create(Collaborators collaborators) {
@@ -244,13 +221,6 @@ void ZelmarVekMinimizationCoordinator::refreshExternalState() {
     updatePolicy();
 }
 
-bool ZelmarVekMinimizationCoordinator::hasDemand(const std::vector<Uuid>& attached) const {
-    return std::any_of(c_.store.palettes().begin(), c_.store.palettes().end(), [&](const PaletteConfiguration& p) {
-        return p.showsMinimizedWindows &&
-               std::any_of(attached.begin(), attached.end(), [&](const Uuid& id) { return matchesDisplay(p, id); });
-    });
-}
-
 void ZelmarVekMinimizationCoordinator::updatePolicy() {
     if (!isActive_) {
         return;
@@ -261,18 +231,16 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
             attached.push_back(display.id());
         }
     }
-    const bool demand = hasDemand(attached);
+    const bool demand = MinimizationPolicy::hasDemand(c_.store.palettes(), attached);
     // The running window utilities are read from the monitor, which the palettes may not need.
     c_.runningApplications.setMonitoringNeeded(RunningApplicationMonitoringUser::minimization, demand);
     if (!demand) {
         interceptionFailure_.reset();
     }
-    const bool permissions = hasPermissions();
-    const bool requested = demand && permissions && !interceptionFailure_;
+    const MinimizationPolicy::Inputs inputs{attached.size(), demand, hasPermissions(), interceptionFailure_};
+    const bool requested = MinimizationPolicy::isRequested(inputs);
     if (!requested) {
-        c_.service->stop(demand && permissions ? "interceptionFailed"
-                         : demand              ? "permissionsUnavailable"
-                                               : "noAttachedPalette");
+        c_.service->stop(MinimizationPolicy::stopReason(inputs));
     }
     const bool dockIsReady = c_.dock.setMinimizationRequested(requested);
 
@@ -282,50 +250,26 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
             processes.push_back({application->bundleIdentifier, application->isTerminated});
         }
     }
-    const std::vector<ZelmarVekMinimizationCompatibility::Application> utilities =
-        ZelmarVekMinimizationCompatibility::runningApplications(processes);
-    // A process that quit but is still listed does not count.
-    const bool windowShadeRuns =
-        std::any_of(utilities.begin(), utilities.end(), [](const ZelmarVekMinimizationCompatibility::Application& a) {
-            return lowercased(a.bundleIdentifier) == lowercased(ZelmarVekWindowShadePreferences::kDomain);
-        });
+    const MinimizationPolicy::Utilities utilities = MinimizationPolicy::runningUtilities(processes);
     // Switched first: enabling reads the utility's settings at once and disabling forgets them, so
     // the decision never rests on the settings of a utility that started or quit since.
     if (c_.windowShadePreferences) {
-        c_.windowShadePreferences->setEnabled(demand && windowShadeRuns);
+        c_.windowShadePreferences->setEnabled(demand && utilities.windowShadeRuns);
     }
     const ZelmarVekMinimizationCompatibility::Policy utilityPolicy =
         c_.windowShadePreferences ? c_.windowShadePreferences->policy()
                                   : ZelmarVekMinimizationCompatibility::Policy::none();
     const ZelmarVekMinimizationCompatibility::Policy effective =
-        ZelmarVekMinimizationCompatibility::effectivePolicy(utilities, utilityPolicy);
+        MinimizationPolicy::effectiveCompatibility(utilities, utilityPolicy);
 
-    State state;
-    state.active = true;
-    state.attachedDisplays = static_cast<std::int64_t>(attached.size());
-    state.hasDemand = demand;
-    state.hasPermissions = permissions;
-    state.dockIsReady = dockIsReady;
-    state.interceptionFailed = interceptionFailure_.has_value();
-    state.monitorsWindows = dockIsReady && requested;
-    state.interceptsEvents = state.monitorsWindows && effective.allowsAnyMinimization();
+    const State state = MinimizationPolicy::state(inputs, dockIsReady, effective);
     diagnostics_.record(state);
     c_.service->start(state.monitorsWindows, state.interceptsEvents, effective,
                       c_.store.global().commandMPassthroughApps, state.summary());
 
     const std::optional<std::string>& dockError = c_.dock.minimizationSession().lastErrorDescription();
-    c_.permissions.setCanRetrySetup(demand && permissions && (interceptionFailure_ || dockError));
-    if (!demand) {
-        c_.permissions.setStatusMessage(std::nullopt);
-    } else if (!permissions) {
-        c_.permissions.setStatusMessage(std::string(kSuspendedMessage));
-    } else if (interceptionFailure_) {
-        c_.permissions.setStatusMessage(interceptionFailure_);
-    } else if (dockError) {
-        c_.permissions.setStatusMessage(dockError);
-    } else {
-        c_.permissions.setStatusMessage(ZelmarVekMinimizationCompatibility::statusMessage(utilities, utilityPolicy));
-    }
+    c_.permissions.setCanRetrySetup(MinimizationPolicy::canRetrySetup(inputs, dockError));
+    c_.permissions.setStatusMessage(MinimizationPolicy::statusMessage(inputs, dockError, utilities, utilityPolicy));
     palettes_->publish();
 }
 

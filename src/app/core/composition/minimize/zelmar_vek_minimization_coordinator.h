@@ -2,7 +2,8 @@
 
 // ZelmarVekMinimizationCoordinator: decides, from the palettes that show minimized windows, the
 // attached displays, both permissions, the Dock's minimize-effect takeover and the running window
-// utilities, whether the minimized-windows engine monitors windows and intercepts gestures; and it
+// utilities, whether the minimized-windows engine monitors windows and intercepts gestures (the
+// pure decisions are MinimizationPolicy's; it reads the inputs and applies the effects); and it
 // joins the engine to the palettes (PaletteMinimizationAdapter, the engine's palettes port).
 //
 // - Every change of an input runs one whole policy update; a decision that differs from the last
@@ -14,9 +15,10 @@
 //   decision ("Minimization environment changed, event=…"); nothing else follows them.
 // Main thread only; every collaborator outlives it.
 
-#include "app/core/composition/minimize/minimization_diagnostics.h"
 #include "app/core/composition/minimize/palette_minimization_adapter.h"
 
+#include "minimize/coordination/minimization_diagnostics.h"
+#include "minimize/coordination/minimization_policy.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 #include "minimize/interception/zelmar_vek_window_shade_preferences.h"
 
@@ -61,8 +63,7 @@ public:
         platform::Workspace* workspace = nullptr;
     };
 
-    static constexpr const char* kSuspendedMessage =
-        "Window minimization is suspended until Screen Recording and Accessibility access are restored.";
+    static constexpr const char* kSuspendedMessage = MinimizationPolicy::kSuspendedMessage;
 
     static std::shared_ptr<ZelmarVekMinimizationCoordinator> create(Collaborators collaborators);
 
@@ -88,7 +89,6 @@ private:
     // Reads every observable input of the policy, so that tracking follows them.
     void readInputs() const;
     void installHooks();
-    bool hasDemand(const std::vector<Uuid>& attached) const;
     bool hasPermissions() const { return palettes_->hasPermissions(); }
 
     Collaborators c_;

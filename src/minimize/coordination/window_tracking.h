@@ -7,13 +7,13 @@
 // It also owns the restoring of all windows of one application that "Unminimize All Windows" runs.
 //
 // - Outside a monitoring period no monitor runs: nothing watches other applications' windows while
-//   no palette shows them. Within one, trust follows the permission coordinator: a loss of access
+//   no palette shows them. Within one, trust follows the Accessibility trust: a loss of access
 //   stops the monitor, trust found again starts a new one.
 // - A capability failure of the monitor (no window identity, broken identities, lost access) is
 //   told like an interception failure, with the monitor's message; the engine's owner then decides
 //   whether monitoring goes on.
-// - Restoring all windows of an application asks the coordinator for access first; this program's
-//   own minimized windows (its Qt windows) are shown again directly, without asking.
+// - Restoring all windows of an application asks the trust for access first; this program's own
+//   minimized windows are shown again directly, without asking, by the restorer it is given.
 // - The monitor's input tap is the minimize event tap on its own thread. It intercepts nothing
 //   until `configureInterception` says so; its gestures, failures and keyboard-type requests are
 //   told on the main thread through the signals below, and only those of the current monitor,
@@ -21,8 +21,7 @@
 // - Main thread only. `stop` ends the monitor and waits for its thread, whose every call is bounded
 //   by its time-outs.
 
-#include "dock/permission/zelmar_vek_accessibility_permission_coordinator.h"
-
+#include "minimize/coordination/accessibility_trust.h"
 #include "minimize/engine/ports/minimization_tracking.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 #include "minimize/interception/zelmar_vek_minimization_event_tap.h"
@@ -35,6 +34,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/signal.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -44,12 +44,16 @@
 #include <string>
 #include <vector>
 
-namespace zelmar::app {
+namespace zelmar {
 
 class WindowTracking final : public MinimizationTracking {
 public:
+    // Shows this program's own minimized windows again, stopping when `cancelled` answers true;
+    // answers how many.
+    using RestoreOwnWindows = std::function<std::size_t(std::function<bool()> cancelled)>;
+
     WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk,
-                   std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions);
+                   std::shared_ptr<AccessibilityTrust> trust, RestoreOwnWindows restoreOwnWindows);
     ~WindowTracking();
     WindowTracking(const WindowTracking&) = delete;
     WindowTracking& operator=(const WindowTracking&) = delete;
@@ -99,7 +103,7 @@ private:
     const platform::Host& host_;
     MainExecutor& main_;
     Clock& clock_;
-    std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions_;
+    std::shared_ptr<AccessibilityTrust> trust_;
     ZelmarVekApplicationWindowRestoration restoration_;
     std::shared_ptr<Records> records_ = std::make_shared<Records>();
     std::shared_ptr<ZelmarVekMinimizationAccessibility> monitor_;
@@ -126,4 +130,4 @@ private:
     ScopedConnections connections_;
 };
 
-} // namespace zelmar::app
+} // namespace zelmar

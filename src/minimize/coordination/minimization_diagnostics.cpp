@@ -1,8 +1,8 @@
-#include "app/core/composition/minimize/minimization_diagnostics.h"
+#include "minimize/coordination/minimization_diagnostics.h"
 
 #include "foundation/logging/loggers.h"
 
-namespace zelmar::app {
+namespace zelmar {
 
 namespace {
 
@@ -72,4 +72,4 @@ void MinimizationDiagnostics::noteEnvironmentChange(platform::WorkspaceSessionNo
                             eventName(notice), state_ ? state_->summary() : std::string("uninitialized"));
 }
 
-} // namespace zelmar::app
+} // namespace zelmar

@@ -1,4 +1,4 @@
-#include "app/core/composition/minimize/window_tracking_composition.h"
+#include "minimize/coordination/window_tracking.h"
 
 #include "minimize/engine/zelmar_vek_minimization_window_list.h"
 #include "minimize/tracking/zelmar_vek_minimization_refresh_pass.h"
@@ -8,16 +8,12 @@
 
 #include "foundation/logging/loggers.h"
 
-#include <QApplication>
-#include <QPointer>
-#include <QWidget>
-
 #include <unistd.h>
 
 #include <utility>
 #include <variant>
 
-namespace zelmar::app {
+namespace zelmar {
 
 namespace {
 
@@ -33,46 +29,6 @@ std::function<std::optional<bool>(platform::WindowNumber)> spaceQuery(const plat
     return [server = host.windowServer](platform::WindowNumber window) {
         return platform::windowHasAssignedSpace(*server, window);
     };
-}
-
-// How a request of the coordinator ended, as the restoration reads it.
-Task<ZelmarVekApplicationWindowRestoration::Authorization>
-authorizeRestoring(std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions, std::string name) {
-    using Authorization = ZelmarVekApplicationWindowRestoration::Authorization;
-    ZelmarVekAccessibilityPermissionPurpose purpose =
-        ZelmarVekAccessibilityPermissionPurpose::unminimizeAllWindows(std::move(name));
-    const Expected<void, Error> authorized =
-        co_await ZelmarVekAccessibilityPermissionCoordinator::authorize(std::move(permissions), std::move(purpose));
-    if (authorized) {
-        co_return Authorization{};
-    }
-    if (isCancellation(authorized.error())) {
-        co_return Authorization{Authorization::Outcome::cancelled, {}};
-    }
-    co_return Authorization{Authorization::Outcome::failed, authorized.error().debugDescription()};
-}
-
-// This program's minimized windows, in the application's window order, deminiaturized one after
-// another until `cancelled` answers true; answers how many. Qt windows stand in no tab group, so
-// each is the selected window of its own.
-std::size_t restoreOwnQtWindows(const std::function<bool()>& cancelled) {
-    std::vector<QPointer<QWidget>> minimized;
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        if (widget->isWindow() && widget->isMinimized()) {
-            minimized.emplace_back(widget);
-        }
-    }
-    std::size_t restored = 0;
-    for (const QPointer<QWidget>& widget : minimized) {
-        if (cancelled()) {
-            break;
-        }
-        if (widget) {
-            widget->showNormal();
-            ++restored;
-        }
-    }
-    return restored;
 }
 
 // Minimizes the window through its application's window list, with nothing to confirm it; false
@@ -99,7 +55,7 @@ bool minimizeDirectly(platform::Accessibility& accessibility, const ZelmarVekMin
 
 ZelmarVekApplicationWindowRestoration::Environment
 restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor& walk,
-                       std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions) {
+                       std::shared_ptr<AccessibilityTrust> trust, WindowTracking::RestoreOwnWindows restoreOwnWindows) {
     ZelmarVekApplicationWindowRestoration::Environment environment;
     environment.runningApplications = host.runningApplications.get();
     environment.accessibility = host.accessibility.get();
@@ -109,11 +65,9 @@ restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor&
     const platform::RunningApplicationRef own =
         host.runningApplications ? host.runningApplications->currentApplication() : nullptr;
     environment.ownProcess = own ? own->processIdentifier : ownProcess(host);
-    environment.authorize = [permissions = std::move(permissions)](std::string name) {
-        return authorizeRestoring(permissions, std::move(name));
-    };
+    environment.authorize = [trust = std::move(trust)](std::string name) { return trust->authorize(std::move(name)); };
     environment.windowHasAssignedSpace = spaceQuery(host);
-    environment.restoreOwnWindows = restoreOwnQtWindows;
+    environment.restoreOwnWindows = std::move(restoreOwnWindows);
     if (host.application) {
         environment.yieldActivation = [application = host.application](const platform::RunningApplicationRef& to) {
             application->yieldActivation(to);
@@ -126,12 +80,12 @@ restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor&
 } // namespace
 
 WindowTracking::WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk,
-                               std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> permissions)
-    : host_(host), main_(main), clock_(clock), permissions_(std::move(permissions)),
-      restoration_(restorationEnvironment(host, main, walk, permissions_)) {}
+                               std::shared_ptr<AccessibilityTrust> trust, RestoreOwnWindows restoreOwnWindows)
+    : host_(host), main_(main), clock_(clock), trust_(std::move(trust)),
+      restoration_(restorationEnvironment(host, main, walk, trust_, std::move(restoreOwnWindows))) {}
 
 bool WindowTracking::isTrusted() const {
-    return host_.accessibility && permissions_->isTrusted();
+    return host_.accessibility && trust_->isTrusted();
 }
 
 WindowTracking::~WindowTracking() {
@@ -145,7 +99,7 @@ void WindowTracking::start() {
     started_ = true;
     connections_ +=
         host_.runningApplications->runningApplicationsChanged().connect([this] { runningApplicationsChanged(); });
-    connections_ += permissions_->trustChanged().connect([this](bool trusted) {
+    connections_ += trust_->trustChanged().connect([this](bool trusted) {
         if (trusted) {
             runningApplicationsChanged();
         } else {
@@ -369,4 +323,4 @@ void WindowTracking::runningApplicationsChanged() {
     }
 }
 
-} // namespace zelmar::app
+} // namespace zelmar

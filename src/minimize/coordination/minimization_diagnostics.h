@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-namespace zelmar::app {
+namespace zelmar {
 
 class MinimizationDiagnostics {
 public:
@@ -38,4 +38,4 @@ private:
     std::optional<State> state_;
 };
 
-} // namespace zelmar::app
+} // namespace zelmar
