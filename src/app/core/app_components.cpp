@@ -103,7 +103,7 @@ ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const Ap
     return router;
 }
 
-ZelmarStore::Configuration storeConfiguration(const AppComponents::Inputs& inputs, AppQueues& queues,
+ZelmarStore::Configuration storeConfiguration(const AppComponentInputs& inputs, AppQueues& queues,
                                               ApplicationExclusionIdentityResolver exclusionIdentityResolver) {
     ZelmarStore::Configuration configuration;
     configuration.backend = inputs.backend;
@@ -263,7 +263,7 @@ void AppQueues::stop() {
     customAppIdentifierCompletion.stop();
 }
 
-std::unique_ptr<AppComponents> AppComponents::compose(Inputs inputs) {
+std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
     std::unique_ptr<AppComponents> components(new AppComponents());
@@ -505,7 +505,7 @@ void AppComponents::releaseCentralModel() {
     }
     zelmarModel.reset();
 }
-void AppComponents::composeStore(const Inputs& inputs) {
+void AppComponents::composeStore(const AppComponentInputs& inputs) {
     const platform::Host& host = *inputs.host;
     exclusionIdentityFailures = liveExclusionIdentityFailures(host);
     ZelmarStore::Configuration configuration =
@@ -526,7 +526,7 @@ void AppComponents::composeStore(const Inputs& inputs) {
         *inputs.mainExecutor, [this] { exclusionIdentityFailures->noteExclusions(effectiveExclusions(*store)); },
         [] {});
 }
-void AppComponents::composeReservation(const Inputs& inputs) {
+void AppComponents::composeReservation(const AppComponentInputs& inputs) {
     const platform::Host& host = *inputs.host;
     logComposing("Dock reservation environment");
     reservationEnvironment = std::make_unique<ZelmarVekDockReservationEnvironment>(
@@ -538,7 +538,7 @@ void AppComponents::composeReservation(const Inputs& inputs) {
         *reservationEnvironment);
 }
 
-void AppComponents::composeSpaceReservation(const Inputs& inputs) {
+void AppComponents::composeSpaceReservation(const AppComponentInputs& inputs) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
     const DockNativeAccess native = liveNativeAccess(*host.dockPrivate, *host.screens);

@@ -44,7 +44,7 @@ std::int64_t paravelBehavior(const ParavelCoordination& paravel) {
 } // namespace
 
 std::shared_ptr<AppController> AppController::create(Inputs inputs) {
-    AppComponents::Inputs composition;
+    AppComponentInputs composition;
     static_cast<AppRuntime&>(composition) = inputs;
     if (inputs.previousController) {
         AppComponents& previous = *inputs.previousController->components_;

@@ -1,5 +1,7 @@
 #include "app/core/composition/central_model_subgraph.h"
 
+#include "app/core/app_components.h"
+
 #include "app/core/composition/composition_support.h"
 #include "app/core/folder_contents_loading_composition.h"
 #include "app/core/name_line_breaking.h"
@@ -29,7 +31,7 @@ runningApplicationProvenance(std::shared_ptr<const platform::FileSystem> files) 
 
 } // namespace
 
-CentralModelSubgraph CentralModelSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
+CentralModelSubgraph CentralModelSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues,
                                                    const AppComponents& c) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;

@@ -9,9 +9,18 @@
 
 #include <memory>
 
-#include "app/core/app_components.h"
+#include "app/central_item_store.h"
+#include "app/core/app_component_inputs.h"
+#include "app/core/central_model_link.h"
+#include "app/core/composition/accessibility_permission_composition.h"
+#include "central/zelmar_model.h"
+#include "items/customization/identity/application_customization_identity_service.h"
+#include "layout/geometry/metrics/name_line_breaker.h"
+#include "palette_model/palette_presentation.h"
 
 namespace zelmar::app {
+
+struct AppComponents;
 
 struct CentralModelSubgraph {
     std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
@@ -22,7 +31,7 @@ struct CentralModelSubgraph {
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<CentralModelLink> model;
 
-    static CentralModelSubgraph compose(const AppComponents::Inputs& inputs, AppQueues& queues, const AppComponents& c);
+    static CentralModelSubgraph compose(const AppComponentInputs& inputs, AppQueues& queues, const AppComponents& c);
 };
 
 } // namespace zelmar::app

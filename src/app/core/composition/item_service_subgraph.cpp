@@ -26,7 +26,7 @@ std::optional<FileMoveRecoveryStore> recoveryStoreFor(const platform::Host& host
 
 } // namespace
 
-ItemServiceSubgraph ItemServiceSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
+ItemServiceSubgraph ItemServiceSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues,
                                                  ZelmarStore& store) {
     ItemServiceSubgraph graph;
     const platform::Host& host = *inputs.host;

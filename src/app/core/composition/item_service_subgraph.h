@@ -9,7 +9,14 @@
 #include <memory>
 #include <optional>
 
-#include "app/core/app_components.h"
+#include "app/core/app_component_inputs.h"
+#include "items/customization/identity/application_custom_app_identifier_cache.h"
+#include "items/customization/identity/application_customization_identity_service.h"
+#include "items/file_operations/moves/file_move_conflict_presenter.h"
+#include "items/file_operations/recovery/file_move_recovery_store.h"
+#include "items/item_services.h"
+#include "items/resolution/item_store.h"
+#include "store/zelmar_store.h"
 
 namespace zelmar::app {
 
@@ -21,7 +28,7 @@ struct ItemServiceSubgraph {
     std::unique_ptr<ApplicationCustomizationIdentityService> itemIdentityService;
     std::unique_ptr<ItemStore> itemStore;
 
-    static ItemServiceSubgraph compose(const AppComponents::Inputs& inputs, AppQueues& queues, ZelmarStore& store);
+    static ItemServiceSubgraph compose(const AppComponentInputs& inputs, AppQueues& queues, ZelmarStore& store);
 
 private:
     // Part of the "item services" step: the item store comes with the file operations, the

@@ -1,12 +1,14 @@
 #include "app/core/composition/palette_window_subgraph.h"
 
+#include "app/core/app_components.h"
+
 #include "app/core/composition/composition_support.h"
 #include "app/core/item_icon_cache_preparation.h"
 #include "palette/root_view/markers/anchor_marker_geometry.h"
 
 namespace zelmar::app {
 
-PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponents::Inputs& inputs, AppComponents& c) {
+PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& inputs, AppComponents& c) {
     PaletteWindowSubgraph graph;
     const platform::Host& host = *inputs.host;
     PaletteWindowComposition::Inputs windowInputs;

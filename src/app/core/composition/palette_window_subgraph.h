@@ -9,9 +9,15 @@
 
 #include <memory>
 
-#include "app/core/app_components.h"
+#include "app/core/app_component_inputs.h"
+#include "app/windows/palette_window_composition.h"
+#include "foundation/observation/signal.h"
+#include "palette/coordination/coordinator/palette_window_coordinator.h"
+#include "palette/coordination/presentation/item_icon_preparing.h"
 
 namespace zelmar::app {
+
+struct AppComponents;
 
 struct PaletteWindowSubgraph {
     std::unique_ptr<PaletteWindowComposition> paletteWindows;
@@ -21,7 +27,7 @@ struct PaletteWindowSubgraph {
     Connection dragSessionEnds;
 
     // Reads what the components composed before it and makes their palette views when needed.
-    static PaletteWindowSubgraph compose(const AppComponents::Inputs& inputs, AppComponents& c);
+    static PaletteWindowSubgraph compose(const AppComponentInputs& inputs, AppComponents& c);
 };
 
 } // namespace zelmar::app

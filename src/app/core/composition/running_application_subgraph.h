@@ -9,7 +9,13 @@
 
 #include <memory>
 
-#include "app/core/app_components.h"
+#include "app/core/app_component_inputs.h"
+#include "dock/permission/zelmar_vek_accessibility_permission_coordinator.h"
+#include "items/customization/identity/application_custom_app_identifier_cache.h"
+#include "running/launch/application_launch_feedback.h"
+#include "running/monitor/running_application_monitor.h"
+#include "running/operations/running_application_operations.h"
+#include "running/windows/running_application_window_monitor.h"
 
 #include "dock/permission/zelmar_vek_background_stop_coordinator.h"
 
@@ -23,7 +29,7 @@ struct RunningApplicationSubgraph {
     std::shared_ptr<ZelmarVekBackgroundStopCoordinator> backgroundStopCoordinator;
 
     static RunningApplicationSubgraph
-    compose(const AppComponents::Inputs& inputs, AppQueues& queues,
+    compose(const AppComponentInputs& inputs, AppQueues& queues,
             const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers,
             const std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator>& permissions);
 };
