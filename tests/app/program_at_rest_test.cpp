@@ -32,7 +32,8 @@ protected:
             QCoreApplication::processEvents();
         }
         ui::Animator& animator = composition.paletteViews().animator();
-        if (!runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); })) {
+        if (!runEventsUntil(
+                [&] { return composition.icons.wallpaperSampler->holdsSamples() && !animator.isTicking(); })) {
             return nullptr;
         }
         for (QWidget* window : QApplication::topLevelWidgets()) {

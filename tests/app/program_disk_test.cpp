@@ -92,7 +92,7 @@ TEST_F(ProgramDiskTest, TheUsersFilesAndCustomIconsInTheHomeOutliveARestart) {
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Icons", Uuid::random());
         run.components().store->addPalette(palette, std::nullopt, {});
         const std::vector<PaletteItem> added =
-            run.components().itemStore->addItems({Url::fileURL((home / "Documents").string())}, palette.id, 0);
+            run.components().items.itemStore->addItems({Url::fileURL((home / "Documents").string())}, palette.id, 0);
         ASSERT_EQ(added.size(), 1u);
         target = ItemCustomizationTarget::paletteItem(palette.id, added[0].id);
         // A picture the user chose: an application's icon file on the simulated disk.
@@ -121,7 +121,7 @@ TEST_F(ProgramDiskTest, TheUsersFilesAndCustomIconsInTheHomeOutliveARestart) {
 
         // Through the icon cache the palettes draw with: a request starts the decode. The start's
         // first icon-theme notice forgets every icon a turn later, so ask again as a redraw would.
-        ItemIconCache& icons = *run.components().iconCache;
+        ItemIconCache& icons = *run.components().icons.iconCache;
         EXPECT_FALSE(icons.customIconImage(*icon, false, 64).has_value());
         std::optional<Image> image;
         ASSERT_TRUE(runEventsUntil([&] {
@@ -148,7 +148,7 @@ TEST_F(ProgramDiskTest, AFolderItemIsNeverRetargetedToAnotherFolderThatTookItsId
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Folders", Uuid::random());
         run.components().store->addPalette(palette, std::nullopt, {});
         const std::vector<PaletteItem> added =
-            run.components().itemStore->addItems({Url::fileURL(projects.string())}, palette.id, 0);
+            run.components().items.itemStore->addItems({Url::fileURL(projects.string())}, palette.id, 0);
         ASSERT_EQ(added.size(), 1u);
         ASSERT_TRUE(added[0].bookmark.has_value());
         paletteID = palette.id;
@@ -171,7 +171,7 @@ TEST_F(ProgramDiskTest, AFolderItemIsNeverRetargetedToAnotherFolderThatTookItsId
         auto results = std::make_shared<std::optional<ItemStore::Results>>();
         auto handle =
             spawn(run.executor,
-                  keepResolution(run.components().itemStore->resolveItems(
+                  keepResolution(run.components().items.itemStore->resolveItems(
                                      *paletteID, std::nullopt, {}, true, ItemResolutionDiagnostics::Trigger::requested),
                                  results));
         ASSERT_TRUE(runEventsUntil([&] { return results->has_value(); }));

@@ -207,7 +207,7 @@ TEST_F(ProgramTest, TheScreensSettleAtStartWithoutAScreenChangeAndTheFirstLaunch
         QCoreApplication::processEvents();
     }
     EXPECT_FALSE(attached.empty());
-    EXPECT_FALSE(composition.coordinator->isWaitingForDisplayConfiguration());
+    EXPECT_FALSE(composition.paletteWindows.coordinator->isWaitingForDisplayConfiguration());
 
     const ZelmarStore& store = *composition.store;
     ASSERT_TRUE(store.firstLaunchIsPending());
@@ -246,10 +246,10 @@ TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
 TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
     ASSERT_TRUE(program.start().has_value());
     AppComponents& composition = program.delegate()->controller()->components();
-    EXPECT_TRUE(composition.itemServices.fileOperations.recycleItems &&
-                composition.itemServices.fileOperations.resolveMoveConflict);
-    FileMoveConflictPresenter& presenter = *composition.conflictPresenter;
-    const std::filesystem::path records = composition.recoveryStore->root().path();
+    EXPECT_TRUE(composition.items.itemServices.fileOperations.recycleItems &&
+                composition.items.itemServices.fileOperations.resolveMoveConflict);
+    FileMoveConflictPresenter& presenter = *composition.items.conflictPresenter;
+    const std::filesystem::path records = composition.items.recoveryStore->root().path();
     platform::sim::WorldVolumes& volumes = program.appHost()->world().volumes();
     const auto leaveRecordAndMount = [&](const std::string& record, const std::string& volume) {
         std::filesystem::create_directories(records);
@@ -270,7 +270,7 @@ TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
 TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplicationsOnceStarted) {
     ASSERT_TRUE(program.start().has_value());
     AppComponents& composition = program.delegate()->controller()->components();
-    RunningApplicationMonitor& monitor = *composition.runningApplicationMonitor;
+    RunningApplicationMonitor& monitor = *composition.running.runningApplicationMonitor;
     EXPECT_FALSE(monitor.isMonitoring()) << "nothing needs running applications before a palette does";
     EXPECT_EQ(monitor.prefersPrivateLaunchServicesApplicationMonitoring(),
               composition.store->global().usePrivateLaunchServicesApplicationMonitoring)
@@ -358,15 +358,15 @@ TEST_F(ProgramTest, TheItemStoreAddsAndResolvesAFileOffTheMainThread) {
     composition.store->addPalette(palette, std::nullopt, {});
     const std::filesystem::path file = folder.path() / "Notes.txt";
     std::ofstream(file) << "notes";
-    const auto added = composition.itemStore->addItems({Url::fileURL(file.string())}, palette.id, 0);
+    const auto added = composition.items.itemStore->addItems({Url::fileURL(file.string())}, palette.id, 0);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_TRUE(added[0].bookmark.has_value());
 
     auto results = std::make_shared<std::optional<ItemStore::Results>>();
-    auto handle =
-        spawn(executor, keepResolution(composition.itemStore->resolveItems(palette.id, std::nullopt, {}, false,
+    auto handle = spawn(
+        executor, keepResolution(composition.items.itemStore->resolveItems(palette.id, std::nullopt, {}, false,
                                                                            ItemResolutionDiagnostics::Trigger::initial),
-                                       results));
+                                 results));
     ASSERT_TRUE(runEventsUntil([&] { return results->has_value(); }));
     ASSERT_EQ((*results)->size(), 1u);
     EXPECT_EQ((**results)[0].status, ResolvedItem::Status::resolved);

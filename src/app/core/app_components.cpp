@@ -91,11 +91,11 @@ TrashStateUpdates trashStateUpdates(const std::shared_ptr<TrashStateMonitor>& mo
 ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const AppComponents& c, AppQueues& queues,
                                             MainExecutor& main) {
     ItemInteractionRouter router;
-    router.shortcutService = c.itemServices.shortcutService;
-    router.access = c.itemServices.access;
-    router.fileOperations = c.itemServices.fileOperations;
+    router.shortcutService = c.items.itemServices.shortcutService;
+    router.access = c.items.itemServices.access;
+    router.fileOperations = c.items.itemServices.fileOperations;
     router.openURL = [workspace = host.workspace](const Url& url) { return workspace->open(url); };
-    router.bookmarks = c.itemServices.bookmarks;
+    router.bookmarks = c.items.itemServices.bookmarks;
     router.moveDirectoryPolicy = c.directMovePolicy;
     router.directMoves = DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork};
     router.queues = ItemActionQueues{&main, &queues.fileWork};
@@ -293,13 +293,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     c.displayRecords = std::make_unique<StoreDisplayRecords>(*c.store);
     c.displayDirectory = std::make_unique<DisplayDirectory>(*c.displayRecords);
     logComposing("item services");
-    ItemServiceSubgraph items = ItemServiceSubgraph::compose(inputs, queues, *c.store);
-    c.recoveryStore = std::move(items.recoveryStore);
-    c.conflictPresenter = std::move(items.conflictPresenter);
-    c.itemServices = std::move(items.itemServices);
-    c.customAppIdentifiers = std::move(items.customAppIdentifiers);
-    c.itemIdentityService = std::move(items.itemIdentityService);
-    c.itemStore = std::move(items.itemStore);
+    c.items = ItemServiceSubgraph::compose(inputs, queues, *c.store);
     logComposing("item customization controller");
     c.assetStore = CustomIconAssetStore::makeForApplication(host, queues.assetWork);
     c.iconComposerCustomIcons =
@@ -346,44 +340,22 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
                             : dockBadgeSystemAccess(host, main, *inputs.clock, queues);
     c.dockBadgeMonitor = ZelmarVekDockBadgeMonitor::create(
         *c.dockBadgeAccess, main, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(main, *inputs.clock));
-    RunningApplicationSubgraph running = RunningApplicationSubgraph::compose(inputs, queues, c.customAppIdentifiers,
-                                                                             c.accessibilityPermission->coordinator);
-    c.runningApplicationMonitor = std::move(running.runningApplicationMonitor);
-    c.runningApplicationOperations = std::move(running.runningApplicationOperations);
-    c.windowMonitor = std::move(running.windowMonitor);
-    c.launchFeedback = std::move(running.launchFeedback);
-    c.backgroundStopCoordinator = std::move(running.backgroundStopCoordinator);
+    c.running = RunningApplicationSubgraph::compose(inputs, queues, c.items.customAppIdentifiers,
+                                                    c.accessibilityPermission->coordinator);
     logComposing("Game Mode monitor");
     c.gameModeMonitor = GameModeMonitor::create(host.distributedNotifications, GameModeMonitor::kNotificationName);
-    IconSubgraph icons = IconSubgraph::compose(inputs, queues, *c.assetStore, c.iconComposerCustomIcons);
-    c.iconCache = std::move(icons.iconCache);
-    c.makeApplicationListIconCache = std::move(icons.makeApplicationListIconCache);
-    c.iconPresentation = std::move(icons.iconPresentation);
-    c.folderContentsIconCache = std::move(icons.folderContentsIconCache);
-    c.folderContentsIconPresentation = std::move(icons.folderContentsIconPresentation);
-    c.wallpaperSampler = std::move(icons.wallpaperSampler);
-    CentralModelSubgraph central = CentralModelSubgraph::compose(inputs, queues, c);
-    c.modelIdentityService = std::move(central.modelIdentityService);
-    c.palettePresentation = std::move(central.palettePresentation);
-    c.displayScopeSelection = std::move(central.displayScopeSelection);
-    c.nameLineBreaker = std::move(central.nameLineBreaker);
-    c.centralItemStore = std::move(central.centralItemStore);
-    c.zelmarModel = std::move(central.zelmarModel);
-    c.model = std::move(central.model);
+    c.icons = IconSubgraph::compose(inputs, queues, *c.assetStore, c.iconComposerCustomIcons);
+    c.central = CentralModelSubgraph::compose(inputs, queues, c);
     logComposing("window tracking");
     c.windowTracking = std::make_unique<WindowTracking>(host, main, *inputs.clock, queues.runningWork,
                                                         c.accessibilityPermission->coordinator);
-    c.zelmarModel->restoreApplicationWindowsNatively =
+    c.central.zelmarModel->restoreApplicationWindowsNatively =
         [restoration = c.windowTracking->restoration()](const RunningApplicationDescriptor& descriptor,
                                                         std::optional<TaskHandle<void>> restoring) mutable {
             return restoration.start(descriptor, std::move(restoring));
         };
     logComposing("palette window coordinator");
-    PaletteWindowSubgraph windows = PaletteWindowSubgraph::compose(inputs, c);
-    c.paletteWindows = std::move(windows.paletteWindows);
-    c.iconPreparation = std::move(windows.iconPreparation);
-    c.coordinator = std::move(windows.coordinator);
-    c.dragSessionEnds = std::move(windows.dragSessionEnds);
+    c.paletteWindows = PaletteWindowSubgraph::compose(inputs, c);
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
     // given back to the visible frame.
@@ -393,7 +365,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     logComposing("editor windows controller");
     {
         editor::PalettesEditorWindowsController::Environment editors;
-        editors.model = c.zelmarModel;
+        editors.model = c.central.zelmarModel;
         editors.displays = c.displayDirectory.get();
         editors.store = c.store.get();
         editors.mainExecutor = &main;
@@ -428,7 +400,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
                   globalPointerMonitorEnvironment(
                       host, host.eventTaps ? std::make_shared<EventTapPointerTaps>(host.eventTaps) : nullptr),
                   main, *inputs.clock);
-    c.paletteWindows->setGlobalPointerMonitor(c.globalPointerMonitor);
+    c.paletteWindows.windows->setGlobalPointerMonitor(c.globalPointerMonitor);
     c.globalPointerScreenChanges = host.screens->screenParametersChanged().connect(
         [monitor = std::weak_ptr<GlobalPointerMonitor>(c.globalPointerMonitor)] {
             if (const std::shared_ptr<GlobalPointerMonitor> alive = monitor.lock()) {
@@ -478,8 +450,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
 
 PaletteViews& AppComponents::paletteViews() {
     if (!paletteViews_) {
-        paletteViews_ = std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *iconCache, *wallpaperSampler,
-                                                       zelmarModel, centralItemStore);
+        paletteViews_ =
+            std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *icons.iconCache, *icons.wallpaperSampler,
+                                           central.zelmarModel, central.centralItemStore);
         if (liquidGlassSettings) {
             paletteViews_->liquidGlassTintAmount = [settings = liquidGlassSettings.get()] {
                 return settings->tintAmount();
@@ -492,18 +465,18 @@ PaletteViews& AppComponents::paletteViews() {
 void AppComponents::releaseCentralModel() {
     // First: the central model would start the running-application monitor again on the next
     // change it sees. The palette windows go with the coordinator, which holds the model.
-    if (model) {
-        model->detachModel();
+    if (central.model) {
+        central.model->detachModel();
     }
-    if (coordinator) {
-        coordinator->endIconSizeInteractions();
+    if (paletteWindows.coordinator) {
+        paletteWindows.coordinator->endIconSizeInteractions();
     }
-    dragSessionEnds.disconnect();
-    coordinator.reset();
-    if (zelmarModel) {
-        zelmarModel->stop();
+    paletteWindows.dragSessionEnds.disconnect();
+    paletteWindows.coordinator.reset();
+    if (central.zelmarModel) {
+        central.zelmarModel->stop();
     }
-    zelmarModel.reset();
+    central.zelmarModel.reset();
 }
 void AppComponents::composeStore(const AppComponentInputs& inputs) {
     const platform::Host& host = *inputs.host;
@@ -548,7 +521,7 @@ void AppComponents::composeSpaceReservation(const AppComponentInputs& inputs) {
         ZelmarVekDockMaskInputRouter::liveAccess(host.windowServer, host.eventTaps),
         ZelmarVekDockMaskInputRouter::liveTapAccess(host.eventTaps, iconSizingDockTapDiagnostics()),
         dockProcessIdentity, iconSizingDockTapDiagnostics());
-    paletteWindows->setDockMaskInputRouter(dockMaskInputRouter);
+    paletteWindows.windows->setDockMaskInputRouter(dockMaskInputRouter);
     privateCAFilter = std::make_unique<PrivateCAFilter>(*host.coreAnimationFilters);
     DockReservationLiveInputs live;
     live.mainExecutor = &main;

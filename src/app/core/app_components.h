@@ -22,7 +22,12 @@
 #include "app/central_item_store.h"
 #include "app/core/central_model_link.h"
 #include "app/core/composition/accessibility_permission_composition.h"
+#include "app/core/composition/central_model_subgraph.h"
+#include "app/core/composition/icon_subgraph.h"
+#include "app/core/composition/item_service_subgraph.h"
 #include "app/core/composition/minimize/window_tracking_composition.h"
+#include "app/core/composition/palette_window_subgraph.h"
+#include "app/core/composition/running_application_subgraph.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
@@ -109,14 +114,7 @@ struct AppComponents {
     ObservationHandle exclusionsObservation;
     std::unique_ptr<StoreDisplayRecords> displayRecords;
     std::unique_ptr<DisplayDirectory> displayDirectory;
-    std::optional<FileMoveRecoveryStore> recoveryStore;
-    std::shared_ptr<FileMoveConflictPresenter> conflictPresenter;
-    ItemServices itemServices;
-    // One cache serves every holder.
-    std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers;
-    std::unique_ptr<ApplicationCustomizationIdentityService> itemIdentityService;
-    // Adds, moves and resolves the items of palettes.
-    std::unique_ptr<ItemStore> itemStore;
+    ItemServiceSubgraph items;
     std::unique_ptr<CustomIconAssetStore> assetStore;
     std::shared_ptr<ItemCustomizationController> itemCustomizationController;
     // Palettes out to template documents and back, under the customization controller's gate.
@@ -132,51 +130,20 @@ struct AppComponents {
     std::shared_ptr<ZelmarVekDockBadgeMonitor> dockBadgeMonitor;
     // The one Accessibility permission coordinator and its window.
     std::unique_ptr<AccessibilityPermission> accessibilityPermission;
-    // Holds each palette's display scope request until Accessibility is granted for it.
-    std::unique_ptr<PermissionDisplayScopeSelection> displayScopeSelection;
-    std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
-    std::unique_ptr<RunningApplicationOperations> runningApplicationOperations;
-    std::shared_ptr<RunningApplicationWindowMonitor> windowMonitor;
-    // Which application bundles were just asked to open, so their cells animate until they run.
-    std::shared_ptr<ApplicationLaunchFeedback> launchFeedback;
-    std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
+    RunningApplicationSubgraph running;
     std::shared_ptr<GameModeMonitor> gameModeMonitor;
-    std::shared_ptr<ItemIconCache> iconCache;
-    // Each application list editor's own icon cache.
-    std::function<std::shared_ptr<ItemIconCache>()> makeApplicationListIconCache;
-    std::unique_ptr<IconCachePresentation> iconPresentation;
-    // The rows of the folder-contents popup get their icons here.
-    std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
-    std::unique_ptr<FolderContentsIconPresentation> folderContentsIconPresentation;
+    IconSubgraph icons;
     std::shared_ptr<IconComposerCustomIcons> iconComposerCustomIcons;
-    // The one sampler of the run: the name shade polls and measures it, palette views draw over it.
-    std::shared_ptr<WallpaperSampler> wallpaperSampler;
-    // Where item names wrap, for every palette's geometry; none without the Qt application.
-    std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     std::unique_ptr<PaletteViews> paletteViews_;
     // What the palette views are made over; they outlive the components.
     const platform::Host* host_ = nullptr;
     MainExecutor* mainExecutor_ = nullptr;
     Clock* clock_ = nullptr;
-    // The global presentation of the palettes, shared by the central model, the menu-bar item and
-    // the Shortcuts actions.
-    std::shared_ptr<PalettePresentation> palettePresentation;
-    // The central model; `model` is the controller's link to it. It reaches the item store through
-    // `centralItemStore`.
-    std::shared_ptr<CentralItemStore> centralItemStore;
-    std::shared_ptr<ZelmarModel> zelmarModel;
-    std::unique_ptr<CentralModelLink> model;
+    CentralModelSubgraph central;
     // The other applications' windows, followed through Accessibility; the restoring of all
     // windows of one application ("Unminimize All Windows").
     std::unique_ptr<WindowTracking> windowTracking;
-    // Where palette windows are made: Qt panels in the application, registry-only windows in tests;
-    // composed with the first window.
-    std::unique_ptr<PaletteWindowComposition> paletteWindows;
-    // The icon cache's side that palettes' first presentation waits on.
-    std::shared_ptr<ItemIconPreparing> iconPreparation;
-    std::shared_ptr<PaletteWindowCoordinator> coordinator;
-    // The end of every native drag session of our drag sources reaches the coordinator.
-    Connection dragSessionEnds;
+    PaletteWindowSubgraph paletteWindows;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows;
     std::shared_ptr<ZelmarVekDockSettingsController> dockSettings;
@@ -196,8 +163,6 @@ struct AppComponents {
     std::unique_ptr<PrivateCAFilter> privateCAFilter;
     std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
-    // One stop of a background application at a time, through the Dock's menu.
-    std::shared_ptr<ZelmarVekBackgroundStopCoordinator> backgroundStopCoordinator;
     std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     // Asks for Accessibility for showing minimized windows: returns once the process is trusted,
     // throws a cancellation when the user abandons the request. Through the Accessibility permission

@@ -57,8 +57,8 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
             composition.queues = previous.queues;
         }
         previous.releaseCentralModel();
-        composition.runningApplicationMonitor = previous.runningApplicationMonitor;
-        composition.customAppIdentifiers = previous.customAppIdentifiers;
+        composition.runningApplicationMonitor = previous.running.runningApplicationMonitor;
+        composition.customAppIdentifiers = previous.items.customAppIdentifiers;
     }
     std::shared_ptr<AppController> controller(
         new AppController(inputs, AppComponents::compose(std::move(composition))));
@@ -91,16 +91,16 @@ AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> comp
     invalidateIconAppearance_ =
         inputs.invalidateIconAppearance
             ? std::move(inputs.invalidateIconAppearance)
-            : [icons = components_->iconCache.get(), folders = components_->folderContentsIconCache.get()] {
+            : [icons = components_->icons.iconCache.get(), folders = components_->icons.folderContentsIconCache.get()] {
                   icons->invalidateAllIcons();
                   folders->invalidate();
               };
     appearanceRefresh_ = std::make_shared<AppearanceRefresh>(
-        host_, mainExecutor_, clock_, *components_->wallpaperSampler,
+        host_, mainExecutor_, clock_, *components_->icons.wallpaperSampler,
         AppearanceRefresh::Actions{[this] { invalidateIconAppearance_(); },
                                    [this] {
-                                       if (components_->coordinator) {
-                                           components_->coordinator->refreshLayout(true);
+                                       if (components_->paletteWindows.coordinator) {
+                                           components_->paletteWindows.coordinator->refreshLayout(true);
                                        }
                                    },
                                    [this] { components_->wallpaperPolled.emit(); }});
@@ -152,9 +152,9 @@ void AppController::start() {
     logStarting("icon-document support");
     c.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components_->iconCache->invalidateCustomIcons();
-            if (controller->components_->coordinator) {
-                controller->components_->coordinator->refreshLayout(true);
+            controller->components_->icons.iconCache->invalidateCustomIcons();
+            if (controller->components_->paletteWindows.coordinator) {
+                controller->components_->paletteWindows.coordinator->refreshLayout(true);
             }
         }
     };
@@ -173,7 +173,7 @@ void AppController::start() {
         holdPalettesBack();
     }
     logStarting("palette window coordinator");
-    c.coordinator->start();
+    c.paletteWindows.coordinator->start();
     logStarting("display change watcher");
     c.watcher->start();
     // The screens present now settle at once; nothing else would show the palettes on a host that
@@ -185,15 +185,15 @@ void AppController::start() {
     c.iconAppearanceThemeObserver->start([weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->invalidateIconAppearance_();
-            if (controller->components_->coordinator) {
-                controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->paletteWindows.coordinator) {
+                controller->components_->paletteWindows.coordinator->refreshLayout(true);
             }
         }
     });
     if (!testHost) {
         logStarting("file-move recovery review");
-        if (c.recoveryStore) {
-            c.conflictPresenter->startRecoveryReview(*c.recoveryStore);
+        if (c.items.recoveryStore) {
+            c.items.conflictPresenter->startRecoveryReview(*c.items.recoveryStore);
         }
         logStarting("palette accessibility monitor");
         paletteAccessibilityMonitor_ = ZelmarVekPaletteAccessibilityMonitor::create(
@@ -217,7 +217,7 @@ void AppController::start() {
         logStarting("window tracking");
         c.windowTracking->start();
         logStarting("Dock reservation coordinator");
-        c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred());
+        c.spaceReservation->start(c.paletteWindows.coordinator->isInitialPresentationDeferred());
     }
 }
 
@@ -253,15 +253,16 @@ void AppController::armPaletteAccessibilityObservation() {
 
 void AppController::installIconSourceObservers() {
     AppComponents& c = *components_;
-    c.model->onItemIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& paths) {
+    c.central.model->onItemIconSourcesChanged = [cache = c.icons.iconCache.get()](const std::set<std::string>& paths) {
         cache->itemIconSourcesChanged(paths);
     };
-    c.model->onApplicationIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& identifiers) {
-        cache->applicationIconSourcesChanged(identifiers);
-    };
-    c.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
+    c.central.model->onApplicationIconSourcesChanged =
+        [cache = c.icons.iconCache.get()](const std::set<std::string>& identifiers) {
+            cache->applicationIconSourcesChanged(identifiers);
+        };
+    c.icons.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components_->model->refreshItemsAtPath(path);
+            controller->components_->central.model->refreshItemsAtPath(path);
         }
     });
     volumeObservers_ +=
@@ -277,7 +278,7 @@ void AppController::installIconSourceObservers() {
             }
             controller->mainExecutor_.post([weak, change = std::move(*change)] {
                 if (const std::shared_ptr<AppController> alive = weak.lock()) {
-                    alive->components_->model->volumesDidChange(change);
+                    alive->components_->central.model->volumesDidChange(change);
                 }
             });
         });
@@ -289,8 +290,8 @@ void AppController::installShortcutsObservers() {
         metadataObservers_ += host_.application->didBecomeActive().connect([this, weak] {
             mainExecutor_.post([weak] {
                 if (const std::shared_ptr<AppController> controller = weak.lock()) {
-                    controller->components_->model->deliverApplicationsToPalettes();
-                    controller->components_->model->refreshShortcutsIfNeeded();
+                    controller->components_->central.model->deliverApplicationsToPalettes();
+                    controller->components_->central.model->refreshShortcutsIfNeeded();
                 }
             });
         });
@@ -303,20 +304,20 @@ void AppController::installShortcutsObservers() {
             }
             mainExecutor_.post([weak] {
                 if (const std::shared_ptr<AppController> controller = weak.lock()) {
-                    controller->components_->model->refreshShortcutsIfNeeded();
+                    controller->components_->central.model->refreshShortcutsIfNeeded();
                 }
             });
         });
     mainExecutor_.post([weak] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components_->model->refreshShortcutsIfNeeded();
+            controller->components_->central.model->refreshShortcutsIfNeeded();
         }
     });
 }
 
 void AppController::holdPalettesBack() {
-    components_->coordinator->setInitialPresentationDeferred(true);
-    components_->coordinator->beginWaitingForDisplayConfiguration();
+    components_->paletteWindows.coordinator->setInitialPresentationDeferred(true);
+    components_->paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
 }
 
 void AppController::setDockIconRequirement(DockIconRequirement requirement, bool isActive) {
@@ -387,11 +388,11 @@ void AppController::startMinimizedWindowsEnableCoordinator() {
 void AppController::handleAccessibilityGranted() {
     (void)components_->accessibilityPermission->coordinator->isTrusted();
     components_->minimizedWindowsEnableCoordinator->refreshPermissions();
-    if (components_->windowMonitor->isPolling()) {
-        components_->windowMonitor->requestRefresh();
+    if (components_->running.windowMonitor->isPolling()) {
+        components_->running.windowMonitor->requestRefresh();
     }
-    if (components_->model->badgeDemand().any()) {
-        components_->model->updateBadgeObservation();
+    if (components_->central.model->badgeDemand().any()) {
+        components_->central.model->updateBadgeObservation();
     }
 }
 
@@ -412,8 +413,8 @@ void AppController::handleOwnActivation() {
     if (minimization_.coordinator) {
         minimization_.coordinator->refreshExternalState();
     }
-    if (c.model->badgeDemand().any()) {
-        c.model->updateBadgeObservation();
+    if (c.central.model->badgeDemand().any()) {
+        c.central.model->updateBadgeObservation();
     }
     if (!c.paravelCoordination->isParavelRunning()) {
         Loggers::coordination.debug("Ignoring my own activation because Paravel is not running");
@@ -485,12 +486,12 @@ void AppController::stop() {
     logStopping("window tracking");
     c.windowTracking->stop();
     logStopping("badge monitor");
-    c.model->shutDownBadgeMonitor();
+    c.central.model->shutDownBadgeMonitor();
     logStopping("icon-document support");
     c.iconComposerCustomIcons->stop();
     logStopping("icon-size interactions");
-    if (c.coordinator) {
-        c.coordinator->endIconSizeInteractions();
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->endIconSizeInteractions();
     }
     logStopping("settings store");
     c.store->flushPendingWrites();
@@ -531,7 +532,7 @@ void AppController::finishTermination() {
     }
     // The program ends now: nothing needs the screens or the running applications any more.
     components_->watcher->stop();
-    components_->runningApplicationMonitor->stopMonitoring();
+    components_->running.runningApplicationMonitor->stopMonitoring();
 }
 
 } // namespace zelmar::app

@@ -64,12 +64,12 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
                                                 const editor::PalettesEditorViewRequest& request) {
     AppComponents& c = controller.components();
     editor::PalettesEditorServices services;
-    services.model = c.zelmarModel;
+    services.model = c.central.zelmarModel;
     services.store = &controller.store();
     services.mainExecutor = &controller.mainExecutor();
     services.clock = &controller.clock();
     services.windows = c.editorWindows;
-    services.paletteWindows = std::make_shared<EditorPaletteWindowAccess>(c.coordinator);
+    services.paletteWindows = std::make_shared<EditorPaletteWindowAccess>(c.paletteWindows.coordinator);
     services.attachedDisplayRecordIDs = [weak = controller.weak_from_this()] { return attachedDisplayRecordIDs(weak); };
     services.openHelp = [workspace = controller.host().workspace,
                          executor = &controller.mainExecutor()](std::string_view anchor) {
@@ -115,8 +115,8 @@ template <typename Body> std::function<void()> whileAliveDo(const std::weak_ptr<
 
 void onScreensUnsettled(AppController& controller) {
     AppComponents& c = controller.components();
-    if (c.coordinator) {
-        c.coordinator->beginWaitingForDisplayConfiguration();
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
     }
     c.spaceReservation->setNeedsUpdate(false, true);
 }
@@ -124,8 +124,8 @@ void onScreensUnsettled(AppController& controller) {
 void onScreensSettled(AppController& controller, const DisplaySettleResult& result) {
     AppComponents& c = controller.components();
     c.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
-    if (c.coordinator) {
-        c.coordinator->displayConfigurationDidSettle();
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->displayConfigurationDidSettle();
     }
     c.spaceReservation->setNeedsUpdate(false, true);
     const bool firstLaunchWasPending = controller.firstLaunchIsPending();
@@ -142,7 +142,7 @@ void onScreensSettled(AppController& controller, const DisplaySettleResult& resu
 }
 
 void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.coordinator->contextMenuReservationDockPosition =
+    c.paletteWindows.coordinator->contextMenuReservationDockPosition =
         [weak](platform::DisplayID display) -> std::optional<DockPosition> {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (!controller || !controller->components().reservationEnvironment->isActive()) {
@@ -160,15 +160,15 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
     };
     c.reservationEnvironment->onMaskFramesChange = [weak](const std::vector<Rect>& frames) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && controller->components().coordinator) {
-            controller->components().coordinator->setDockMaskFrames(frames);
+        if (controller && controller->components().paletteWindows.coordinator) {
+            controller->components().paletteWindows.coordinator->setDockMaskFrames(frames);
         }
     };
     c.reservationEnvironment->onChange = whileAliveDo(weak, [](AppController& controller) {
         controller.components().watcher->screensChanged();
         controller.components().reservationDockMonitor->notifyChange();
     });
-    c.zelmarModel->didEndIconSizing = whileAliveDo(
+    c.central.zelmarModel->didEndIconSizing = whileAliveDo(
         weak, [](AppController& controller) { controller.components().editorWindows->performDeferredWindowRefits(); });
 }
 
@@ -184,7 +184,7 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
             return displays;
         }
         std::set<Uuid> records;
-        for (const PaletteInstance& instance : controller->components().model->paletteInstances()) {
+        for (const PaletteInstance& instance : controller->components().central.model->paletteInstances()) {
             if (instance.configuration.id == paletteID) {
                 records.insert(instance.instanceID.displayRecordID);
             }
@@ -203,16 +203,17 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
         }
         return snapshots;
     });
-    reservation.screenshotDemand = whileAlive(
-        weak, false, [](AppController& controller) { return controller.components().model->screenshotDemand(); });
+    reservation.screenshotDemand = whileAlive(weak, false, [](AppController& controller) {
+        return controller.components().central.model->screenshotDemand();
+    });
     reservation.initialLayoutIsReady = whileAlive(weak, true, [](AppController& controller) {
-        const PaletteWindowCoordinator* coordinator = controller.components().coordinator.get();
+        const PaletteWindowCoordinator* coordinator = controller.components().paletteWindows.coordinator.get();
         return !coordinator ||
                (!coordinator->isWaitingForDisplayConfiguration() && !coordinator->hasPendingInitialIconPreparation());
     });
     reservation.liveSizingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
         std::set<PaletteInstanceID> instances;
-        for (const PaletteInstance& instance : controller.components().model->paletteInstances()) {
+        for (const PaletteInstance& instance : controller.components().central.model->paletteInstances()) {
             if (instance.isSizingLive) {
                 instances.insert(instance.instanceID);
             }
@@ -221,7 +222,7 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     });
     reservation.editingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
         std::set<PaletteInstanceID> instances;
-        for (const PaletteInstance& instance : controller.components().model->paletteInstances()) {
+        for (const PaletteInstance& instance : controller.components().central.model->paletteInstances()) {
             if (instance.isEditing) {
                 instances.insert(instance.instanceID);
             }
@@ -238,32 +239,32 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
         }
     });
     reservation.onInitialPreparationCompleted = whileAliveDo(weak, [](AppController& controller) {
-        if (controller.components().coordinator) {
-            controller.components().coordinator->setInitialPresentationDeferred(false);
+        if (controller.components().paletteWindows.coordinator) {
+            controller.components().paletteWindows.coordinator->setInitialPresentationDeferred(false);
         }
     });
 }
 
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
+    c.paletteWindows.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
         weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(false, true); });
     // Dock-menu commands run behind the reservation's masks, or directly once it is gone.
-    c.backgroundStopCoordinator->setDockMenuConcealment(
+    c.running.backgroundStopCoordinator->setDockMenuConcealment(
         [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)](
             std::function<Task<Expected<void, Error>>()> operation) {
             return concealedDockMenuOperation(reservation, std::move(operation));
         });
     if (!c.isTestHost) {
-        c.model->minimizedWindowAnimationForNewPalette =
+        c.central.model->minimizedWindowAnimationForNewPalette =
             whileAlive(weak, MinimizedWindowAnimation::genie, [](AppController& controller) {
                 controller.dockSettings().refreshDefaultAnimation();
                 return controller.dockSettings().defaultMinimizedWindowAnimation();
             });
-        c.model->prepareMinimizedWindowsForNewPalette =
+        c.central.model->prepareMinimizedWindowsForNewPalette =
             [gate = c.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
                 return gate->gateImportedConfiguration(std::move(configuration));
             };
-        c.model->forwardNewPaletteHooks();
+        c.central.model->forwardNewPaletteHooks();
     }
     c.updater->onDockIconRequirementChanged = [weak](bool required) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
@@ -287,7 +288,7 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
     c.editorWindows->onEditorsClosed =
         whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
     // The central model's editor requests reach the editor windows.
-    ZelmarModel& model = *c.zelmarModel;
+    ZelmarModel& model = *c.central.zelmarModel;
     model.onEndEditingRequested =
         whileAliveDo(weak, [](AppController& controller) { controller.components().editorWindows->closeAllEditors(); });
     model.onToggleEditingRequested = [weak](const PaletteInstanceID& instance) {
@@ -312,11 +313,12 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
 }
 
 void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    CentralModelLink& model = *c.model;
+    CentralModelLink& model = *c.central.model;
     model.onPaletteContextMenuTracking = [weak](const PaletteInstanceID& instance, bool isOpen) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && controller->components().coordinator) {
-            if (PaletteWindowController* window = controller->components().coordinator->controller(instance)) {
+        if (controller && controller->components().paletteWindows.coordinator) {
+            if (PaletteWindowController* window =
+                    controller->components().paletteWindows.coordinator->controller(instance)) {
                 window->contextMenuVisibilityChanged(isOpen);
             }
         }
@@ -326,13 +328,13 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
     model.onFolderContentsRequested = [weak](const PaletteInstanceID& instance, const PalettePresentationItemID& itemID,
                                              const Url& folder, FolderContentsStyle style) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().zelmarModel) {
+        if (!controller || !controller->components().central.zelmarModel) {
             return;
         }
         AppComponents& components = controller->components();
         std::optional<std::string> title;
         if (const std::shared_ptr<PaletteModel> palette =
-                components.zelmarModel->paletteModel(instance.paletteID, instance.displayRecordID)) {
+                components.central.zelmarModel->paletteModel(instance.paletteID, instance.displayRecordID)) {
             for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
                 if (cell.id == itemID) {
                     title = cell.displayTitle();
@@ -344,10 +346,10 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         if (!pinnedItemID) {
             return;
         }
-        if (std::shared_ptr<FolderContentsSession> session = components.zelmarModel->makeFolderContentsSession(
+        if (std::shared_ptr<FolderContentsSession> session = components.central.zelmarModel->makeFolderContentsSession(
                 *pinnedItemID, instance.paletteID, folder, style, title)) {
-            if (components.coordinator) {
-                components.coordinator->showFolderContents(instance, itemID, std::move(session), style);
+            if (components.paletteWindows.coordinator) {
+                components.paletteWindows.coordinator->showFolderContents(instance, itemID, std::move(session), style);
             }
         }
     };
@@ -360,7 +362,7 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         std::shared_ptr<ItemCustomizationPopoverSession> session =
             makeItemCustomizationPopoverSession(controller, request, instance);
         // The palette's window presents it (and refuses it outside edit mode).
-        if (PaletteWindowCoordinator* coordinator = controller->components().coordinator.get()) {
+        if (PaletteWindowCoordinator* coordinator = controller->components().paletteWindows.coordinator.get()) {
             if (PaletteWindowController* window = coordinator->controller(instance)) {
                 window->presentItemCustomization(request.itemID, request.target, std::move(session),
                                                  request.anchorRect);
@@ -390,36 +392,37 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
             coordination->postActivationHandled();
         }
     };
-    c.coordinator->onParavelPaletteFramesChanged = [paravel](const std::vector<ParavelPaletteFrame>& palettes) {
-        if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
-            coordination->updatePaletteFrames(palettes);
-        }
-    };
-    c.coordinator->resetPublishedPaletteFrames();
+    c.paletteWindows.coordinator->onParavelPaletteFramesChanged =
+        [paravel](const std::vector<ParavelPaletteFrame>& palettes) {
+            if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
+                coordination->updatePaletteFrames(palettes);
+            }
+        };
+    c.paletteWindows.coordinator->resetPublishedPaletteFrames();
     // The palette windows' requests go where the central model's go.
-    c.coordinator->requests.toggleEditing = [weak](const PaletteInstanceID& instance) {
+    c.paletteWindows.coordinator->requests.toggleEditing = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            if (const auto& toggle = controller->components().zelmarModel->onToggleEditingRequested) {
+            if (const auto& toggle = controller->components().central.zelmarModel->onToggleEditingRequested) {
                 toggle(instance);
             }
         }
     };
-    c.coordinator->requests.raiseEditors = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& raise = controller.components().zelmarModel->onRaiseEditorsRequested) {
+    c.paletteWindows.coordinator->requests.raiseEditors = whileAliveDo(weak, [](AppController& controller) {
+        if (const auto& raise = controller.components().central.zelmarModel->onRaiseEditorsRequested) {
             raise();
         }
     });
-    c.coordinator->requests.endEditing = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& end = controller.components().zelmarModel->onEndEditingRequested) {
+    c.paletteWindows.coordinator->requests.endEditing = whileAliveDo(weak, [](AppController& controller) {
+        if (const auto& end = controller.components().central.zelmarModel->onEndEditingRequested) {
             end();
         }
     });
     c.editorWindows->paletteExclusionFramesForDisplay = [weak](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().coordinator) {
+        if (!controller || !controller->components().paletteWindows.coordinator) {
             return std::vector<Rect>{};
         }
-        return controller->components().coordinator->paletteExclusionFrames(displayRecordID);
+        return controller->components().paletteWindows.coordinator->paletteExclusionFrames(displayRecordID);
     };
     c.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();
@@ -431,20 +434,20 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
 
 std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
     std::vector<ReservationCandidate> candidates;
-    if (!c.coordinator || c.coordinator->isWaitingForDisplayConfiguration()) {
+    if (!c.paletteWindows.coordinator || c.paletteWindows.coordinator->isWaitingForDisplayConfiguration()) {
         return candidates;
     }
     std::map<Uuid, DisplaySnapshot> snapshots;
     for (const auto& attached : c.displayDirectory->attachedDisplays()) {
         snapshots.emplace(attached.id(), attached.snapshot);
     }
-    const PalettePresentation& presentation = c.model->palettePresentation();
+    const PalettePresentation& presentation = c.central.model->palettePresentation();
     const GlobalSettings::FullScreenBehavior fullScreen = c.store->global().fullScreenBehavior;
-    for (const PaletteInstance& instance : c.model->paletteInstances()) {
+    for (const PaletteInstance& instance : c.central.model->paletteInstances()) {
         const Uuid& record = instance.instanceID.displayRecordID;
         const bool showsFullScreen = presentation.fullScreenDisplayRecordIDs().contains(record);
         const auto snapshot = snapshots.find(record);
-        const PaletteWindowController* window = c.coordinator->controller(instance.instanceID);
+        const PaletteWindowController* window = c.paletteWindows.coordinator->controller(instance.instanceID);
         if (presentation.mode() == PresentationMode::hidden ||
             (instance.configuration.hideDuringGameMode && instance.isGameModeActive) ||
             (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::hide) ||
@@ -467,7 +470,7 @@ std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
 void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     const std::weak_ptr<AppController> weak = controller;
     AppComponents& c = controller->components();
-    c.trashStateMonitor->stateDidChange = [cache = c.iconCache.get()](TrashState state) {
+    c.trashStateMonitor->stateDidChange = [cache = c.icons.iconCache.get()](TrashState state) {
         cache->trashStateDidChange(state);
     };
     bindDisplayCallbacks(weak, c);

@@ -155,10 +155,12 @@ TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheR
     EXPECT_EQ(&controller().dockSettings(), &provisional->dockSettings()) << "taken over";
     EXPECT_EQ(components().updater, provisional->components().updater) << "taken over";
     EXPECT_FALSE(components().updater->hasStarted()) << "a development build never starts its updater";
-    EXPECT_EQ(components().runningApplicationMonitor, provisional->components().runningApplicationMonitor)
+    EXPECT_EQ(components().running.runningApplicationMonitor,
+              provisional->components().running.runningApplicationMonitor)
         << "taken over";
-    EXPECT_EQ(provisional->components().coordinator, nullptr) << "released with its central model, never started";
-    EXPECT_EQ(provisional->components().zelmarModel, nullptr);
+    EXPECT_EQ(provisional->components().paletteWindows.coordinator, nullptr)
+        << "released with its central model, never started";
+    EXPECT_EQ(provisional->components().central.zelmarModel, nullptr);
 }
 
 TEST_F(AppDelegateTest, AStartOnScreensThatReportNoChangeSettlesAtOnceAndShowsTheFirstLaunchPalette) {
@@ -169,17 +171,17 @@ TEST_F(AppDelegateTest, AStartOnScreensThatReportNoChangeSettlesAtOnceAndShowsTh
     const std::vector<DisplayDirectory::AttachedDisplay>& attached = components().displayDirectory->attachedDisplays();
     ASSERT_FALSE(attached.empty()) << "settled at start, without a delay";
     EXPECT_FALSE(components().watcher->isSettling());
-    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration()) << "no unsettled round";
+    EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration()) << "no unsettled round";
     EXPECT_TRUE(store.firstLaunchIsPending()) << "the display has no stored record yet";
 
     clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
     EXPECT_FALSE(store.firstLaunchIsPending());
     ASSERT_EQ(store.palettes().size(), 1u);
     const PaletteWindowController* window =
-        components().coordinator->controller({store.palettes().front().id, attached.front().id()});
+        components().paletteWindows.coordinator->controller({store.palettes().front().id, attached.front().id()});
     ASSERT_NE(window, nullptr) << "the first-launch palette has its window";
     EXPECT_FALSE(window->isTemporarilyOrderedOut());
-    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration());
+    EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
 }
 
 TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntilTheReservationSettles) {
@@ -197,7 +199,7 @@ TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntil
     EXPECT_NE(std::find(dockLines.begin(), dockLines.end(), "Initial Dock reservation preparation finished"),
               dockLines.end());
     EXPECT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
-    EXPECT_FALSE(components().coordinator->isInitialPresentationDeferred());
+    EXPECT_FALSE(components().paletteWindows.coordinator->isInitialPresentationDeferred());
 }
 
 TEST_F(AppDelegateTest, QuittingStopsOnceWaitsForTheDockAndEndsWithTheFinalPass) {

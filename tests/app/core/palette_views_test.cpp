@@ -68,9 +68,9 @@ protected:
         // Named as the background resolution names it, whenever that lands.
         ResolvedItem resolved{report, Url::fileURL(report.path)};
         resolved.displayName = "Report.pdf";
-        components().zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
+        components().central.zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
         executor.runUntilIdle();
-        model = components().zelmarModel->paletteModel(paletteID, record);
+        model = components().central.zelmarModel->paletteModel(paletteID, record);
         ASSERT_NE(model, nullptr);
     }
 
@@ -99,7 +99,7 @@ protected:
     // that nothing ends the hold while the clock runs.
     void holdTheDisplaysUnsettled() {
         test_support::runFor(executor, clock, DisplayChangeWatcher::kConfirmationInterval);
-        components().coordinator->beginWaitingForDisplayConfiguration();
+        components().paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
     }
 
     // Adds a second file to the palette and resolves both, as the background resolution would;
@@ -112,7 +112,7 @@ protected:
         palette.items.push_back(notes);
         palette.clampSectionsToItems();
         model->setConfiguration(palette);
-        components().zelmarModel->applyResolvedItems(
+        components().central.zelmarModel->applyResolvedItems(
             {ResolvedItem{report, Url::fileURL(report.path)}, ResolvedItem{notes, Url::fileURL(notes.path)}}, paletteID,
             true, true);
         const std::optional<ItemTransitionPresentation> pending = model->itemTransitions().presentation();
@@ -187,7 +187,8 @@ TEST_F(PaletteViewsTest, AFailedShortcutsAlertIsASheetOfThePalettesWindowAndOffe
     const PaletteInstanceID instance{paletteID, record};
     ASSERT_TRUE(components().editorWindows->hasEditor(record)) << "the failure opens the palette's editor";
     EXPECT_EQ(components().editorWindows->paletteSelection(record)->paletteID(), paletteID);
-    const std::optional<ShortcutPickerRequest>& picker = components().zelmarModel->shortcuts().shortcutPickerRequest();
+    const std::optional<ShortcutPickerRequest>& picker =
+        components().central.zelmarModel->shortcuts().shortcutPickerRequest();
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->instanceID, instance);
     EXPECT_EQ(picker->replacingItemID, failedItem);
@@ -218,7 +219,8 @@ TEST_F(PaletteViewsTest, AnArrivingItemWhoseIconReadIsLateAsksForItsTransitionAt
     // fallback artwork.
     turnsFor(std::chrono::seconds(6), std::chrono::milliseconds(250));
     EXPECT_EQ(requestedTransitions, std::vector<std::uint64_t>{generation});
-    EXPECT_TRUE(components().coordinator->isWaitingForDisplayConfiguration()) << "the displays are still unsettled";
+    EXPECT_TRUE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration())
+        << "the displays are still unsettled";
 }
 
 // Either way the Dock mirror is asked for new badge values, only while a palette shows badges.
@@ -261,7 +263,7 @@ TEST_F(PaletteViewsTest, TheDocksTileLabelIsTheBadgeOfTheApplicationsCell) {
     ResolvedItem resolved{finder, Url::fileURL(finder.path, DirectoryHint::isDirectory)};
     resolved.displayName = "Finder";
     resolved.applicationBundleIdentifier = std::string("com.apple.finder");
-    components().zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
+    components().central.zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
     const auto settle = [this] {
         executor.runUntilIdle();
         QCoreApplication::processEvents();
@@ -270,7 +272,7 @@ TEST_F(PaletteViewsTest, TheDocksTileLabelIsTheBadgeOfTheApplicationsCell) {
     const auto badge = [this]() -> std::optional<std::string> {
         for (const PalettePresentationItem& cell : model->presentationItems()) {
             if (cell.pinnedItem() && cell.pinnedItem()->kind == PaletteItemKind::app) {
-                return components().zelmarModel->dockBadgeMonitor().badgeLabel(cell, model->configuration());
+                return components().central.zelmarModel->dockBadgeMonitor().badgeLabel(cell, model->configuration());
             }
         }
         ADD_FAILURE() << "the palette shows no application cell";

@@ -31,8 +31,8 @@ TEST_F(PermissionGatesCompositionTest, AWindowScopeOfThePaletteWaitsForThePermis
     executor.runUntilIdle();
     world->permissions().setGranted(platform::sim::Permission::accessibility, false);
 
-    components().zelmarModel->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,
-                                                                    {palette.id, display.id()});
+    components().central.zelmarModel->requestRunningApplicationDisplayScope(
+        RunningApplicationDisplayScope::onThisDisplay, {palette.id, display.id()});
     executor.runUntilIdle();
     const auto scope = [&] { return controller().store().palette(palette.id)->runningApplicationDisplayScope; };
     EXPECT_EQ(scope(), RunningApplicationDisplayScope::all);
@@ -79,8 +79,8 @@ TEST_F(PermissionGatesCompositionTest, ASavedPaletteNeedingAccessAsksOnceWithIts
     EXPECT_EQ(ZelmarVekAccessibilityPermissionWindowController::openControllers().size(), 1U);
 
     // A feature asking meanwhile waits for this window to end.
-    components().zelmarModel->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,
-                                                                    {palette.id, display.id()});
+    components().central.zelmarModel->requestRunningApplicationDisplayScope(
+        RunningApplicationDisplayScope::onThisDisplay, {palette.id, display.id()});
     executor.runUntilIdle();
     EXPECT_EQ(ZelmarVekAccessibilityPermissionWindowController::openControllers().size(), 1U);
     EXPECT_EQ(test_support::frontPermissionWindow(), window);

@@ -72,10 +72,10 @@ protected:
     }
 
     PaletteWindowController* firstWindow() {
-        if (!delegate || !delegate->controller() || !components().coordinator) {
+        if (!delegate || !delegate->controller() || !components().paletteWindows.coordinator) {
             return nullptr;
         }
-        const auto& windows = components().coordinator->controllers();
+        const auto& windows = components().paletteWindows.coordinator->controllers();
         return windows.empty() ? nullptr : windows.begin()->second.get();
     }
 

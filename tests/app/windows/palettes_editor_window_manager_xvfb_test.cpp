@@ -62,7 +62,7 @@ TEST_F(PalettesEditorWindowManagerXvfbTest, TheEditorOpensBesideItsPaletteWithIt
     const QRect known = platform::qt::qtRectFromAppKit(port.frame());
     EXPECT_EQ(known.top(), decorated.top());
     EXPECT_EQ(known.bottom(), decorated.bottom());
-    const std::vector<Rect> palettes = components().coordinator->paletteExclusionFrames(seededRecord.id);
+    const std::vector<Rect> palettes = components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
     ASSERT_FALSE(palettes.empty());
     for (const Rect& palette : palettes) {
         EXPECT_FALSE(platform::qt::qtRectFromAppKit(palette).intersects(decorated)) << "the editor covers its palette";

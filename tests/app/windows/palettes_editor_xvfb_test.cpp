@@ -76,7 +76,8 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
     // Beside the palette and clear of its frame widened by the editor's gap.
     const Rect paletteFrame = window->panel().window().frame();
     const auto clearOfThePalettes = [&](const Rect& editorFrame) {
-        const std::vector<Rect> palettes = components().coordinator->paletteExclusionFrames(seededRecord.id);
+        const std::vector<Rect> palettes =
+            components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
         return !palettes.empty() && std::none_of(palettes.begin(), palettes.end(), [&](const Rect& palette) {
             return editorFrame.intersects(palette.insetBy(-10, -10));
         });
@@ -191,7 +192,7 @@ TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKe
     const PaletteConfiguration dock = store.palettes().back();
     EXPECT_EQ(dock.name, "Dock");
     // Also once the new palette is on screen with its icons.
-    const PaletteWindowCoordinator& coordinator = *components().coordinator;
+    const PaletteWindowCoordinator& coordinator = *components().paletteWindows.coordinator;
     ASSERT_TRUE(runUntil([&] {
         return coordinator.presentedPaletteFrames().contains(PaletteInstanceID{dock.id, seededRecord.id}) &&
                !coordinator.hasPendingInitialIconPreparation();

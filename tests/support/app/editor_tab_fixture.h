@@ -55,7 +55,7 @@ protected:
         components().editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }
-    std::shared_ptr<PaletteModel> model() { return components().zelmarModel->paletteModel(palette.id, record); }
+    std::shared_ptr<PaletteModel> model() { return components().central.zelmarModel->paletteModel(palette.id, record); }
     PaletteConfiguration stored() { return controller().store().palette(palette.id).value(); }
     // The stored palette as this display resolves it: values the palette varies by display (a new
     // palette varies its position, anchor and size) live in the display's own entry.

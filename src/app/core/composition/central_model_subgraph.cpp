@@ -40,23 +40,23 @@ CentralModelSubgraph CentralModelSubgraph::compose(const AppComponentInputs& inp
     graph.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         *c.store, ApplicationCustomizationIdentifierProbe::live(host),
         identityEnvironment(host, main, queues.runningWork));
-    ZelmarModelEnvironment central(*c.store, *c.displayDirectory, *c.runningApplicationMonitor, main,
+    ZelmarModelEnvironment central(*c.store, *c.displayDirectory, *c.running.runningApplicationMonitor, main,
                                    std::make_shared<PaletteStateFactory>(main, *inputs.clock));
     graph.palettePresentation = central.palettePresentation;
-    central.windowMonitor = c.windowMonitor.get();
+    central.windowMonitor = c.running.windowMonitor.get();
     central.dockPositionMonitor = c.reservationDockMonitor.get();
     central.gameModeMonitor = c.gameModeMonitor.get();
     central.dockBadgeMonitor = c.dockBadgeMonitor.get();
     graph.displayScopeSelection = c.accessibilityPermission->makeDisplayScopeSelection(main);
     central.displayScopeSelection = graph.displayScopeSelection.get();
     central.trashStateMonitor = c.trashStateMonitor.get();
-    central.iconPresentation = c.iconPresentation.get();
-    central.folderContentsIconPresentation = c.folderContentsIconPresentation.get();
+    central.iconPresentation = c.icons.iconPresentation.get();
+    central.folderContentsIconPresentation = c.icons.folderContentsIconPresentation.get();
     central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
-    central.applicationLaunchFeedback = c.launchFeedback.get();
+    central.applicationLaunchFeedback = c.running.launchFeedback.get();
     graph.nameLineBreaker = programNameLineBreaker();
     central.nameLineBreaker = graph.nameLineBreaker;
-    graph.centralItemStore = std::make_shared<CentralItemStore>(*c.itemStore);
+    graph.centralItemStore = std::make_shared<CentralItemStore>(*c.items.itemStore);
     central.itemStore = graph.centralItemStore;
     central.itemEditing = graph.centralItemStore;
     if (host.localization) {
@@ -65,7 +65,7 @@ CentralModelSubgraph CentralModelSubgraph::compose(const AppComponentInputs& inp
         };
     }
     central.applicationCustomizationIdentities = graph.modelIdentityService.get();
-    central.runningApplicationOperations = *c.runningApplicationOperations;
+    central.runningApplicationOperations = *c.running.runningApplicationOperations;
     central.clock = inputs.clock;
     if (host.fileMetadata) {
         central.displayName = [metadata = host.fileMetadata](const Url& url) {
@@ -76,12 +76,12 @@ CentralModelSubgraph CentralModelSubgraph::compose(const AppComponentInputs& inp
     central.fileURLsReferToSameItem = [files = host.fileSystem](const Url& a, const Url& b) {
         return fileURLsReferToSameItem(*files, a, b);
     };
-    central.beginFinderItemAction = [presenter = c.conflictPresenter](bool activatesFinder) {
+    central.beginFinderItemAction = [presenter = c.items.conflictPresenter](bool activatesFinder) {
         return presenter->beginFinderItemAction(activatesFinder ? FinderActivation::activatesFinder
                                                                 : FinderActivation::leavesActivation);
     };
     central.folderContents = {[preferences = host.preferences] { return finderSortsFoldersFirst(*preferences); },
-                              c.itemServices.access, c.itemServices.fileOperations,
+                              c.items.itemServices.access, c.items.itemServices.fileOperations,
                               makeFolderContentsLoader(host, *inputs.clock, queues.fileWork, main)};
     graph.zelmarModel = ZelmarModel::create(std::move(central));
     graph.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);

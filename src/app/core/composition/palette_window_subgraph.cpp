@@ -16,12 +16,13 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& i
     windowInputs.mainExecutor = inputs.mainExecutor;
     windowInputs.clock = inputs.clock;
     windowInputs.windows = inputs.windows;
-    windowInputs.presentation = c.palettePresentation;
-    windowInputs.folderContentsIconCache = c.folderContentsIconCache;
+    windowInputs.presentation = c.central.palettePresentation;
+    windowInputs.folderContentsIconCache = c.icons.folderContentsIconCache;
     windowInputs.activateApplication = activateOwnWindows(host);
     // A press on a palette brings the open file-move conflict and issue windows forward, only when
     // there are any (bringing them forward activates the application).
-    windowInputs.restoreMoveWindows = [presenter = std::weak_ptr<FileMoveConflictPresenter>(c.conflictPresenter)] {
+    windowInputs.restoreMoveWindows = [presenter =
+                                           std::weak_ptr<FileMoveConflictPresenter>(c.items.conflictPresenter)] {
         if (const std::shared_ptr<FileMoveConflictPresenter> alive = presenter.lock();
             alive && alive->hasOpenWindows()) {
             alive->bringAllForward();
@@ -48,26 +49,26 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& i
         // The root views sample what lies behind their names themselves.
         windowInputs.baselineSamplingAvailable = true;
     }
-    windowInputs.sampleWallpaperLuminance = [sampler = c.wallpaperSampler](DisplaySnapshot display, Rect frame) {
+    windowInputs.sampleWallpaperLuminance = [sampler = c.icons.wallpaperSampler](DisplaySnapshot display, Rect frame) {
         return sampler->luminance(frame, std::move(display));
     };
     // The pointer monitor joins once it is composed, before any window is made.
-    graph.paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
-    graph.iconPreparation = std::make_shared<ItemIconCachePreparation>(*c.iconCache);
+    graph.windows = PaletteWindowComposition::compose(std::move(windowInputs));
+    graph.iconPreparation = std::make_shared<ItemIconCachePreparation>(*c.icons.iconCache);
     PaletteWindowCoordinatorServices services;
     services.mainExecutor = inputs.mainExecutor;
     services.clock = inputs.clock;
-    services.model = c.zelmarModel;
+    services.model = c.central.zelmarModel;
     services.displayDirectory = c.displayDirectory.get();
     services.store = c.store.get();
-    services.presentation = c.palettePresentation;
+    services.presentation = c.central.palettePresentation;
     // Windows are made after the start, once the pointer monitor composed below exists.
-    services.makeController = [windows = graph.paletteWindows.get()](std::shared_ptr<PaletteModel> palette,
-                                                                     DisplaySnapshot screen) {
+    services.makeController = [windows = graph.windows.get()](std::shared_ptr<PaletteModel> palette,
+                                                              DisplaySnapshot screen) {
         return windows->factory(std::move(palette), std::move(screen));
     };
     services.icons = graph.iconPreparation;
-    services.folderContentsPopups = graph.paletteWindows->folderContentsPopups;
+    services.folderContentsPopups = graph.windows->folderContentsPopups;
     services.appearance = [appearance = host.systemAppearance] {
         return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
                    ? ItemCustomizationAppearance::dark
@@ -75,7 +76,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& i
     };
     services.eventLoop = host.eventLoop.get();
     services.pointerInput = host.pointerInput.get();
-    services.surfaces = graph.paletteWindows->surfaces.get();
+    services.surfaces = graph.windows->surfaces.get();
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     graph.coordinator = PaletteWindowCoordinator::create(std::move(services));
     if (inputs.windows) {

@@ -20,7 +20,7 @@ namespace zelmar::app {
 struct AppComponents;
 
 struct PaletteWindowSubgraph {
-    std::unique_ptr<PaletteWindowComposition> paletteWindows;
+    std::unique_ptr<PaletteWindowComposition> windows;
     std::shared_ptr<ItemIconPreparing> iconPreparation;
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
     // The end of every native drag session of our drag sources reaches the coordinator.

@@ -45,7 +45,7 @@ struct SessionContext {
     std::optional<Image> image(Appearance appearance) const {
         const std::shared_ptr<AppController> alive = controller.lock();
         const std::optional<CustomIconAssetReference> icon = reference(appearance);
-        return alive && icon ? alive->components().iconCache->customIconImage(*icon, false, kCustomIconImageSize)
+        return alive && icon ? alive->components().icons.iconCache->customIconImage(*icon, false, kCustomIconImageSize)
                              : std::nullopt;
     }
 };
@@ -54,7 +54,7 @@ struct SessionContext {
 std::optional<ItemCustomizationTarget> liveTarget(AppController& controller,
                                                   const PaletteItemCustomizationRequest& request,
                                                   const PaletteInstanceID& instance) {
-    const std::shared_ptr<ZelmarModel> model = controller.components().zelmarModel;
+    const std::shared_ptr<ZelmarModel> model = controller.components().central.zelmarModel;
     const std::shared_ptr<PaletteModel> palette =
         model ? model->paletteModel(instance.paletteID, instance.displayRecordID) : nullptr;
     if (!palette) {
@@ -92,7 +92,7 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     }
     // Read so that a session watching a rendering preview hears when a decode or rendering ends:
     // both bump the cache's generation.
-    (void)alive->components().iconCache->generation();
+    (void)alive->components().icons.iconCache->generation();
     if (icon->format == CustomIconAssetFormat::icon) {
         const auto rendering = alive->components().iconComposerCustomIcons->currentRendering(*icon);
         if (rendering.kind == IconComposerCustomIcons::State::Kind::failed) {
@@ -105,7 +105,7 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     if (std::optional<Image> loaded = context.image(appearance)) {
         return ItemCustomizationIconPreview::ready(std::move(*loaded));
     }
-    if (alive->components().iconCache->isDecodingCustomIcon(*icon)) {
+    if (alive->components().icons.iconCache->isDecodingCustomIcon(*icon)) {
         return ItemCustomizationIconPreview::rendering();
     }
     return ItemCustomizationIconPreview::failed("The configured custom icon could not be loaded.");
@@ -126,7 +126,7 @@ Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> co
         co_return unexpected(imported.error());
     }
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        alive->components().iconCache->invalidateCustomIcons();
+        alive->components().icons.iconCache->invalidateCustomIcons();
     }
     co_return Expected<void, Error>();
 }
@@ -143,7 +143,7 @@ Task<Expected<void, Error>> clearImage(std::shared_ptr<const SessionContext> con
     }
     const Expected<void, Error> cleared = co_await customizations->clearIcon(*target, appearance);
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        alive->components().iconCache->invalidateCustomIcons();
+        alive->components().icons.iconCache->invalidateCustomIcons();
     }
     co_return cleared;
 }
@@ -168,8 +168,8 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
     actions.dismiss = [context] {
         if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
             alive->store().flushPendingWrites();
-            if (alive->components().coordinator) {
-                alive->components().coordinator->endItemCustomization(context->instance);
+            if (alive->components().paletteWindows.coordinator) {
+                alive->components().paletteWindows.coordinator->endItemCustomization(context->instance);
             }
         }
     };
@@ -276,7 +276,7 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
         const std::shared_ptr<ItemCustomizationController> customizations =
             alive->components().itemCustomizationController;
         Task<Expected<Url, Error>> search =
-            originalIconURL(candidate, alive->components().iconCache->state().applicationIconInspector,
+            originalIconURL(candidate, alive->components().icons.iconCache->state().applicationIconInspector,
                             &alive->components().queues->fileWork);
         alive.reset();
         const Expected<Url, Error> icon = co_await std::move(search);
@@ -293,7 +293,7 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
     }
     if (outcome) {
         if (alive) {
-            alive->components().iconCache->invalidateCustomIcons();
+            alive->components().icons.iconCache->invalidateCustomIcons();
         }
         co_return;
     }

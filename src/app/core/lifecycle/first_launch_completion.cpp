@@ -8,9 +8,9 @@
 namespace zelmar::app {
 
 bool FirstLaunchCompletion::beginPalette(const DisplayDirectory::AttachedDisplay& display) {
-    ZelmarModel* central = components_.zelmarModel.get();
+    ZelmarModel* central = components_.central.zelmarModel.get();
     if (!central) {
-        return components_.model->beginFirstLaunchExperience({display.snapshot.directDisplayID});
+        return components_.central.model->beginFirstLaunchExperience({display.snapshot.directDisplayID});
     }
     // The main screen first, then the first listed one (the same one may be named twice).
     std::vector<platform::DisplayID> preferred;

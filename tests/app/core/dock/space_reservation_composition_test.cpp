@@ -55,7 +55,7 @@ protected:
 // Screenshot protection is wanted exactly while a palette reserving the Dock's space is shown.
 TEST_F(SpaceReservationCompositionTest, AReservingPaletteStagesScreenshotProtectionUntilItStopsReserving) {
     launchWithReservingPalette();
-    EXPECT_TRUE(components().model->screenshotDemand());
+    EXPECT_TRUE(components().central.model->screenshotDemand());
     EXPECT_EQ(components().screenshotProtection->stagedDemand(), true);
     EXPECT_TRUE(components().dockSettings->screenshotProtectionEnabled());
 
@@ -63,7 +63,7 @@ TEST_F(SpaceReservationCompositionTest, AReservingPaletteStagesScreenshotProtect
     palettes.front().reserveSpaceInMacOS = false;
     controller().store().setPalettes(palettes);
     runFor(std::chrono::seconds(20));
-    EXPECT_FALSE(components().model->screenshotDemand());
+    EXPECT_FALSE(components().central.model->screenshotDemand());
     EXPECT_EQ(components().screenshotProtection->stagedDemand(), false);
     EXPECT_FALSE(components().dockSettings->screenshotProtectionEnabled());
 }
@@ -193,7 +193,7 @@ TEST_F(SpaceReservationCompositionTest, PaletteWindowsLookThroughTheConcealedDoc
     ASSERT_TRUE(components().spaceReservation->hasMask());
     const std::vector<Rect> frames = components().dockMaskInputRouter->inputFrames();
     ASSERT_FALSE(frames.empty());
-    const auto& routed = components().paletteWindows->services.dockMaskRoutedWindowNumber;
+    const auto& routed = components().paletteWindows.windows->services.dockMaskRoutedWindowNumber;
     ASSERT_TRUE(routed);
 
     const Rect strip = frames.front();

@@ -168,7 +168,8 @@ TEST_F(PalettesEditorCompositionTest, FromOtherDisplaysPresentsTheSheetWhoseAddS
     EXPECT_TRUE(store.palette(far.id)->targetDisplayRecordIDs().contains(record));
     EXPECT_TRUE(store.palette(far.id)->targetDisplayRecordIDs().contains(elsewhere));
     EXPECT_EQ(view->effectivePaletteID(), far.id);
-    EXPECT_NE(components().zelmarModel->paletteModel(far.id, record), nullptr) << "the palette is not on screen";
+    EXPECT_NE(components().central.zelmarModel->paletteModel(far.id, record), nullptr)
+        << "the palette is not on screen";
     EXPECT_FALSE(view->isPresentingOtherDisplayPalettes());
     EXPECT_EQ(view->otherDisplayPalettesSheet(), nullptr);
 }
@@ -622,7 +623,7 @@ TEST_F(PalettesEditorCompositionTest, NamesFromTheSettingsFileShowWithinTheLimit
         ASSERT_NE(names, nullptr);
 
         const std::string shown = names->field()->text().toStdString();
-        const std::shared_ptr<PaletteModel> model = components().zelmarModel->paletteModel(palette.id, record);
+        const std::shared_ptr<PaletteModel> model = components().central.zelmarModel->paletteModel(palette.id, record);
         ASSERT_NE(model, nullptr);
         EXPECT_LE(graphemeCount(shown), editor::kPaletteNameMaximumLength);
         EXPECT_EQ(graphemeCount(shown), test.shownLength);

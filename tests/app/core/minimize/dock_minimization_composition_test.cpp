@@ -71,7 +71,7 @@ TEST_F(DockMinimizationCompositionTest, AWindowUtilityIsSeenWhileNoPaletteModelN
     application().becomeActive();
     executor.runUntilIdle();
     showMinimizedWindows(true);
-    ASSERT_TRUE(components().zelmarModel->paletteModels().empty());
+    ASSERT_TRUE(components().central.zelmarModel->paletteModels().empty());
     const auto reason = [&] {
         const auto& state = controller().minimizationCoordinator()->state();
         return state ? state->reason() : std::string("uninitialized");

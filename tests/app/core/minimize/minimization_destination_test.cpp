@@ -73,7 +73,7 @@ TEST_F(MinimizationDestinationTest, TheDestinationIsTheFirstAnimatingPaletteOfTh
         ASSERT_TRUE(engine.inboundAnimationIsEligible && engine.destinationIsEligible);
         EXPECT_EQ(engine.inboundAnimationIsEligible(mainDisplay), c.chosen.has_value());
         std::vector<std::string> eligible;
-        for (const auto& model : components().zelmarModel->paletteModels()) {
+        for (const auto& model : components().central.zelmarModel->paletteModels()) {
             if (engine.destinationIsEligible({model->id(), model->displayRecordID()}, mainDisplay)) {
                 eligible.push_back(model->configuration().name);
             }

@@ -331,7 +331,7 @@ protected:
     }
 
     bool windowShadeReduxIsListed() {
-        const auto& running = components().runningApplicationMonitor->unfilteredApplicationObjects();
+        const auto& running = components().running.runningApplicationMonitor->unfilteredApplicationObjects();
         return std::any_of(running.begin(), running.end(), [](const platform::RunningApplicationRef& application) {
             return application && application->bundleIdentifier == std::optional<std::string>(kDomain);
         });
