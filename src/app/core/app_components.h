@@ -4,16 +4,15 @@
 // platform (`compose`), each step logged at debug level in the "app" category as
 // "Composing <component>". The application controller owns them and binds their callbacks.
 //
-// Order: Accessibility permission coordinator; icon appearance theme observer; settings store (0.5 s write coalescing,
-// exclusion identities through ExclusionIdentityFailures); display directory; item services with the file-operations
-// record, the conflict presenter, the custom-identifier cache and an identity service; item customization controller;
-// companion coordination; Trash monitor; direct-move policy; item interaction router; Dock reservation environment;
-// reservation Dock monitor; Dock badge access (inert in a test host); running-application monitor (private monitoring
-// not preferred; taken over from a previous controller when one is given), operations, window monitor, launch feedback
-// and the background-stop coordinator;
-// Game Mode monitor; icon caches; central model; palette window coordinator; display change watcher; editor windows;
-// Dock preference controller (taken over from a previous controller when one is given); Dock position monitor, display
-// selection and pointer monitor; space reservation; screenshot protection; updater (taken over likewise).
+// Order: the Accessibility permission coordinator; the store (icon appearance theme observer, settings store,
+// display directory); the items (item services, customization controller, companion coordination, Trash monitor,
+// direct-move policy, item interaction router); what is read of the Dock (reservation environment, reservation Dock
+// monitor, badge access); the running applications (monitor, operations, window monitor, launch feedback,
+// background-stop coordinator, Game Mode monitor); the icon caches; the central model; window tracking; the palette
+// windows (coordinator, display change watcher); the editor windows; the Dock (preference controller, position
+// monitor, display selection and pointer monitor, space reservation, screenshot protection); the minimized-windows
+// enable coordinator; the updater. The Dock preference controller, the pointer monitor, the running-application
+// monitor, the custom-identifier cache and the updater are taken over from a previous controller when one is given.
 //
 // - Nothing here starts: the controller's start does. The watcher's screens are the reservation
 //   environment's adjusted snapshots.
@@ -23,11 +22,15 @@
 #include "app/core/central_model_link.h"
 #include "app/core/composition/accessibility_permission_composition.h"
 #include "app/core/composition/central_model_subgraph.h"
+#include "app/core/composition/dock_observation_subgraph.h"
+#include "app/core/composition/dock_subgraph.h"
+#include "app/core/composition/editor_subgraph.h"
 #include "app/core/composition/icon_subgraph.h"
 #include "app/core/composition/item_service_subgraph.h"
 #include "app/core/composition/minimize/window_tracking_composition.h"
 #include "app/core/composition/palette_window_subgraph.h"
 #include "app/core/composition/running_application_subgraph.h"
+#include "app/core/composition/store_subgraph.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
@@ -90,8 +93,10 @@
 
 namespace zelmar::app {
 
+// Each subgraph owns its services and is composed from the inputs and the subgraphs above it, in
+// this order; they are destroyed in the reverse order, after the explicit teardown of the
+// destructor.
 struct AppComponents {
-
     static std::unique_ptr<AppComponents> compose(AppComponentInputs inputs);
     // What palette windows draw with; made on first use, which needs the Qt application.
     PaletteViews& paletteViews();
@@ -101,76 +106,28 @@ struct AppComponents {
     AppComponents(const AppComponents&) = delete;
     AppComponents& operator=(const AppComponents&) = delete;
 
-    bool isTestHost = false;
     std::shared_ptr<AppQueues> queues;
-    // Where our windows register; none in tests.
-    platform::qt::QtWindowStack* windowStack = nullptr;
-    std::unique_ptr<IconAppearanceThemeObserver> iconAppearanceThemeObserver;
-    // The system's glass tint amount, which the palettes' material follows.
-    std::unique_ptr<ZelmarVekLiquidGlassSettings> liquidGlassSettings;
-    std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures;
-    std::unique_ptr<ZelmarStore> store;
-    ScopedConnections exclusionIdentityInvalidations;
-    ObservationHandle exclusionsObservation;
-    std::unique_ptr<StoreDisplayRecords> displayRecords;
-    std::unique_ptr<DisplayDirectory> displayDirectory;
-    ItemServiceSubgraph items;
-    std::unique_ptr<CustomIconAssetStore> assetStore;
-    std::shared_ptr<ItemCustomizationController> itemCustomizationController;
-    // Palettes out to template documents and back, under the customization controller's gate.
-    std::shared_ptr<PaletteTemplateTransfer> paletteTemplateTransfer;
-    std::shared_ptr<ParavelCoordination> paravelCoordination;
-    std::shared_ptr<TrashStateMonitor> trashStateMonitor;
-    std::shared_ptr<DirectMoveDirectoryPolicy> directMovePolicy;
-    // What the central model's item actions go through.
-    ItemInteractionRouter router;
-    std::unique_ptr<ZelmarVekDockReservationEnvironment> reservationEnvironment;
-    std::unique_ptr<ZelmarVekReservationDockMonitor> reservationDockMonitor;
-    std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeAccess;
-    std::shared_ptr<ZelmarVekDockBadgeMonitor> dockBadgeMonitor;
     // The one Accessibility permission coordinator and its window.
     std::unique_ptr<AccessibilityPermission> accessibilityPermission;
+    StoreSubgraph store;
+    ItemServiceSubgraph items;
+    DockObservationSubgraph dockObservation;
     RunningApplicationSubgraph running;
-    std::shared_ptr<GameModeMonitor> gameModeMonitor;
     IconSubgraph icons;
-    std::shared_ptr<IconComposerCustomIcons> iconComposerCustomIcons;
-    std::unique_ptr<PaletteViews> paletteViews_;
-    // What the palette views are made over; they outlive the components.
-    const platform::Host* host_ = nullptr;
-    MainExecutor* mainExecutor_ = nullptr;
-    Clock* clock_ = nullptr;
     CentralModelSubgraph central;
     // The other applications' windows, followed through Accessibility; the restoring of all
     // windows of one application ("Unminimize All Windows").
     std::unique_ptr<WindowTracking> windowTracking;
     PaletteWindowSubgraph paletteWindows;
-    std::shared_ptr<DisplayChangeWatcher> watcher;
-    std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows;
-    std::shared_ptr<ZelmarVekDockSettingsController> dockSettings;
-    std::shared_ptr<DockPositionMonitor> dockPositionMonitor;
-    std::shared_ptr<ZelmarVekDockDisplaySelection> dockDisplaySelection;
-    // The reservation's Dock settings, given back at quit whatever the release managed.
-    // The one monitor of pointer events outside our windows, shared by every controller of the run;
-    // the palette windows and the space reservation subscribe to it.
-    std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
-    Connection globalPointerScreenChanges;
-    ScopedConnections globalPointerMenuTracking;
-    std::shared_ptr<ZelmarVekSpaceReservationPointerMonitor> pointerMonitor;
-    // The Dock's processes, and the one router of the concealed Dock's pointer input.
-    std::shared_ptr<ZelmarVekDockProcessIdentity> dockProcessIdentity;
-    std::shared_ptr<ZelmarVekDockMaskInputRouter> dockMaskInputRouter;
-    // The private compositing filter the Dock masks are drawn with.
-    std::unique_ptr<PrivateCAFilter> privateCAFilter;
-    std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
-    std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
+    EditorSubgraph editor;
+    DockSubgraph dock;
     std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     // Asks for Accessibility for showing minimized windows: returns once the process is trusted,
     // throws a cancellation when the user abandons the request. Through the Accessibility permission
     // coordinator unless a test sets it first.
     std::function<Task<void>(std::function<void()> proceed)> authorizeAccessibilityForMinimizedWindows;
+    // Taken over from a previous controller; made anew when absent.
     std::shared_ptr<settings::ZelmarVekUpdater> updater;
-    // The application's own user defaults, for the few values kept outside the store's domains.
-    std::shared_ptr<DefaultsBackend> userDefaults;
     // Emitted each time a screen change has settled and reached the display directory.
     Signal<> displaysSettled;
     // Emitted after each look of the wallpaper poll.
@@ -178,9 +135,6 @@ struct AppComponents {
 
 private:
     AppComponents() = default;
-    void composeStore(const AppComponentInputs& inputs);
-    void composeReservation(const AppComponentInputs& inputs);
-    void composeSpaceReservation(const AppComponentInputs& inputs);
 };
 
 } // namespace zelmar::app

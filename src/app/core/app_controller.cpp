@@ -48,9 +48,9 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     static_cast<AppRuntime&>(composition) = inputs;
     if (inputs.previousController) {
         AppComponents& previous = *inputs.previousController->components_;
-        composition.dockSettings = previous.dockSettings;
+        composition.dockSettings = previous.dock.dockSettings;
         composition.updater = previous.updater;
-        composition.globalPointerMonitor = previous.globalPointerMonitor;
+        composition.globalPointerMonitor = previous.dock.globalPointerMonitor;
         // The monitor runs on the previous controller's queues; its central model goes first, so
         // that it can neither start nor stop the monitor it hands on.
         if (!composition.queues) {
@@ -114,7 +114,7 @@ AppController::~AppController() {
     if (systemPresentationMonitor_) {
         systemPresentationMonitor_->stop();
     }
-    components_->iconAppearanceThemeObserver->stop();
+    components_->store.iconAppearanceThemeObserver->stop();
     termination_.cancel();
 }
 
@@ -125,7 +125,7 @@ void AppController::start() {
     AppComponents& c = *components_;
     const bool testHost = host_.systemInfo->isTestHost();
     logStarting("custom-icon clean-up");
-    c.itemCustomizationController->startInitialAssetCleanup();
+    c.items.itemCustomizationController->startInitialAssetCleanup();
     if (!testHost) {
         logStarting("system presentation monitor");
         systemPresentationMonitor_ = makeSystemPresentationMonitor(host_, c, mainExecutor_, clock_);
@@ -136,9 +136,9 @@ void AppController::start() {
             systemPresentationMonitor_->start({}, nullptr);
         }
         macOSDockSettingsAreActive_ = true;
-        if (!c.screenshotProtection->isActive()) {
+        if (!c.dock.screenshotProtection->isActive()) {
             logStarting("screenshot protection");
-            c.screenshotProtection->start();
+            c.dock.screenshotProtection->start();
         }
         logStarting("Dock settings observation");
         armDockSettingsObservation();
@@ -150,7 +150,7 @@ void AppController::start() {
         }
     };
     logStarting("icon-document support");
-    c.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
+    c.items.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components_->icons.iconCache->invalidateCustomIcons();
             if (controller->components_->paletteWindows.coordinator) {
@@ -158,31 +158,31 @@ void AppController::start() {
             }
         }
     };
-    c.iconComposerCustomIcons->start(c.itemCustomizationController->initialAssetCleanupTask());
+    c.items.iconComposerCustomIcons->start(c.items.itemCustomizationController->initialAssetCleanupTask());
     logStarting("icon-source and volume observers");
     installIconSourceObservers();
     logStarting("Shortcuts observers");
     installShortcutsObservers();
     logStarting("companion coordination");
-    c.paravelCoordination->start();
+    c.items.paravelCoordination->start();
     logStarting("activation policy");
     applyActivationPolicy();
     const auto reserves = [](const PaletteConfiguration& palette) { return palette.reserveSpaceInMacOS; };
-    if (!testHost && std::any_of(c.store->palettes().begin(), c.store->palettes().end(), reserves)) {
+    if (!testHost && std::any_of(c.store.store->palettes().begin(), c.store.store->palettes().end(), reserves)) {
         logStarting("palette hold-back");
         holdPalettesBack();
     }
     logStarting("palette window coordinator");
     c.paletteWindows.coordinator->start();
     logStarting("display change watcher");
-    c.watcher->start();
+    c.paletteWindows.watcher->start();
     // The screens present now settle at once; nothing else would show the palettes on a host that
     // reports no change at start.
-    c.watcher->beginSettling(Duration::zero());
+    c.paletteWindows.watcher->beginSettling(Duration::zero());
     logStarting("appearance observers");
     appearanceRefresh_->start();
     logStarting("icon appearance observer");
-    c.iconAppearanceThemeObserver->start([weak = weak_from_this()] {
+    c.store.iconAppearanceThemeObserver->start([weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->invalidateIconAppearance_();
             if (controller->components_->paletteWindows.coordinator) {
@@ -217,7 +217,7 @@ void AppController::start() {
         logStarting("window tracking");
         c.windowTracking->start();
         logStarting("Dock reservation coordinator");
-        c.spaceReservation->start(c.paletteWindows.coordinator->isInitialPresentationDeferred());
+        c.dock.spaceReservation->start(c.paletteWindows.coordinator->isInitialPresentationDeferred());
     }
 }
 
@@ -227,7 +227,7 @@ void AppController::armDockSettingsObservation() {
         [this] {
             if (macOSDockSettingsAreActive_) {
                 // A refusal while the application terminates is expected; nothing else is reported here.
-                (void)components_->dockSettings->applySettings(components_->store->global());
+                (void)components_->dock.dockSettings->applySettings(components_->store.store->global());
             }
         },
         [] {});
@@ -240,12 +240,12 @@ void AppController::armPaletteAccessibilityObservation() {
             if (paletteAccessibilityMonitor_) {
                 std::vector<ZelmarVekPaletteAccessibilityMonitor::AttachedDisplay> displays;
                 for (const DisplayDirectory::AttachedDisplay& display :
-                     components_->displayDirectory->attachedDisplays()) {
+                     components_->store.displayDirectory->attachedDisplays()) {
                     displays.push_back(
                         {display.id(),
                          {display.snapshot.directDisplayID, display.snapshot.frame, display.snapshot.scale}});
                 }
-                (void)paletteAccessibilityMonitor_->update(components_->store->palettes(), displays);
+                (void)paletteAccessibilityMonitor_->update(components_->store.store->palettes(), displays);
             }
         },
         [] {});
@@ -364,7 +364,7 @@ void AppController::showAccessibilityWarning() {
 void AppController::startMinimizedWindowsEnableCoordinator() {
     AppComponents& c = *components_;
     std::set<Uuid> paletteIDs;
-    for (const PaletteConfiguration& palette : c.store->palettes()) {
+    for (const PaletteConfiguration& palette : c.store.store->palettes()) {
         paletteIDs.insert(palette.id);
     }
     c.minimizedWindowsEnableCoordinator->start(
@@ -406,7 +406,7 @@ void AppController::completeFirstLaunch() {
 
 void AppController::handleOwnActivation() {
     AppComponents& c = *components_;
-    c.screenshotProtection->refreshApplications();
+    c.dock.screenshotProtection->refreshApplications();
     // Permissions are granted in System Settings; coming back is when they are read again.
     (void)c.accessibilityPermission->coordinator->isTrusted();
     c.minimizedWindowsEnableCoordinator->refreshPermissions();
@@ -416,7 +416,7 @@ void AppController::handleOwnActivation() {
     if (c.central.model->badgeDemand().any()) {
         c.central.model->updateBadgeObservation();
     }
-    if (!c.paravelCoordination->isParavelRunning()) {
+    if (!c.items.paravelCoordination->isParavelRunning()) {
         Loggers::coordination.debug("Ignoring my own activation because Paravel is not running");
         return;
     }
@@ -429,12 +429,12 @@ void AppController::handleOwnActivation() {
                             window.title.ends_with("Settings");
         count += window.isVisible && counts ? 1 : 0;
     }
-    count += static_cast<long>(c.editorWindows->editorCount());
+    count += static_cast<long>(c.editor.editorWindows->editorCount());
     Loggers::coordination.debug("Currently showing at least %{public}ld window(s)", count);
     if (count < 2) {
         return;
     }
-    const std::int64_t behavior = paravelBehavior(*c.paravelCoordination);
+    const std::int64_t behavior = paravelBehavior(*c.items.paravelCoordination);
     if (behavior == 1) {
         Loggers::coordination.debug(
             "Bringing all windows to the front because Paravel is running and is in classic mode");
@@ -450,7 +450,7 @@ void AppController::handleOwnActivation() {
 }
 
 void AppController::showPalettesEditors() {
-    components_->editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
+    components_->editor.editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
 }
 
 void AppController::stop() {
@@ -461,18 +461,18 @@ void AppController::stop() {
     AppComponents& c = *components_;
     logStopping("appearance observers");
     appearanceRefresh_->stop();
-    c.iconAppearanceThemeObserver->stop();
+    c.store.iconAppearanceThemeObserver->stop();
     logStopping("companion coordination");
-    c.paravelCoordination->stop();
+    c.items.paravelCoordination->stop();
     logStopping("Shortcuts observers");
     metadataObservers_.clear();
     logStopping("Trash monitor");
-    c.trashStateMonitor->stopMonitoring();
-    c.dockSettings->noteTerminationPreparationStarted();
+    c.items.trashStateMonitor->stopMonitoring();
+    c.dock.dockSettings->noteTerminationPreparationStarted();
     logStopping("screenshot protection");
-    c.screenshotProtection->stop();
+    c.dock.screenshotProtection->stop();
     logStopping("space reservation");
-    c.spaceReservation->stop(true);
+    c.dock.spaceReservation->stop(true);
     if (systemPresentationMonitor_) {
         logStopping("system presentation monitor");
         systemPresentationMonitor_->stop();
@@ -488,13 +488,13 @@ void AppController::stop() {
     logStopping("badge monitor");
     c.central.model->shutDownBadgeMonitor();
     logStopping("icon-document support");
-    c.iconComposerCustomIcons->stop();
+    c.items.iconComposerCustomIcons->stop();
     logStopping("icon-size interactions");
     if (c.paletteWindows.coordinator) {
         c.paletteWindows.coordinator->endIconSizeInteractions();
     }
     logStopping("settings store");
-    c.store->flushPendingWrites();
+    c.store.store->flushPendingWrites();
 }
 
 bool AppController::prepareForTermination(std::function<void()> completion) {
@@ -506,7 +506,7 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
     AppComponents& c = *components_;
     // The reservation and the screenshot protection always exist, so the answer always waits for
     // the Dock's release first.
-    c.spaceReservation->stop(true);
+    c.dock.spaceReservation->stop(true);
     termination_.begin(c, std::move(completion));
     return false;
 }
@@ -528,10 +528,10 @@ void AppController::finishTermination() {
     components_->releaseCentralModel();
     stop();
     if (!host_.systemInfo->isTestHost()) {
-        components_->dockSettings->completeTermination();
+        components_->dock.dockSettings->completeTermination();
     }
     // The program ends now: nothing needs the screens or the running applications any more.
-    components_->watcher->stop();
+    components_->paletteWindows.watcher->stop();
     components_->running.runningApplicationMonitor->stopMonitoring();
 }
 

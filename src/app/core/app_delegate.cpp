@@ -357,7 +357,7 @@ Task<void> AppDelegate::showEditorsLater(std::weak_ptr<AppController> weak, Cloc
         // The editors are shown all the same.
     }
     if (const std::shared_ptr<AppController> controller = weak.lock()) {
-        controller->components().editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
+        controller->components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
     }
 }
 

@@ -68,7 +68,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
     services.store = &controller.store();
     services.mainExecutor = &controller.mainExecutor();
     services.clock = &controller.clock();
-    services.windows = c.editorWindows;
+    services.windows = c.editor.editorWindows;
     services.paletteWindows = std::make_shared<EditorPaletteWindowAccess>(c.paletteWindows.coordinator);
     services.attachedDisplayRecordIDs = [weak = controller.weak_from_this()] { return attachedDisplayRecordIDs(weak); };
     services.openHelp = [workspace = controller.host().workspace,
@@ -87,7 +87,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
     services.tamberlinVersion = currentTamberlinVersion(*host.systemInfo);
     services.forgetDisplayRecord = [weak = controller.weak_from_this()](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> alive = weak.lock();
-        return alive && alive->components().displayDirectory->forgetRecord(displayRecordID);
+        return alive && alive->components().store.displayDirectory->forgetRecord(displayRecordID);
     };
     services.templates = paletteTemplateServices(controller.host(), c);
     services.makeSpaceReservationRow = spaceReservationRowMaker(controller, services.openHelp);
@@ -118,20 +118,20 @@ void onScreensUnsettled(AppController& controller) {
     if (c.paletteWindows.coordinator) {
         c.paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
     }
-    c.spaceReservation->setNeedsUpdate(false, true);
+    c.dock.spaceReservation->setNeedsUpdate(false, true);
 }
 
 void onScreensSettled(AppController& controller, const DisplaySettleResult& result) {
     AppComponents& c = controller.components();
-    c.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
+    c.store.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
     if (c.paletteWindows.coordinator) {
         c.paletteWindows.coordinator->displayConfigurationDidSettle();
     }
-    c.spaceReservation->setNeedsUpdate(false, true);
+    c.dock.spaceReservation->setNeedsUpdate(false, true);
     const bool firstLaunchWasPending = controller.firstLaunchIsPending();
     controller.completeFirstLaunch();
-    if (const std::optional<editor::PalettesEditorPresentation> shown = c.editorWindows->presentation()) {
-        c.editorWindows->showEditors(*shown, std::nullopt, std::nullopt, !c.editorWindows->hasEditors());
+    if (const std::optional<editor::PalettesEditorPresentation> shown = c.editor.editorWindows->presentation()) {
+        c.editor.editorWindows->showEditors(*shown, std::nullopt, std::nullopt, !c.editor.editorWindows->hasEditors());
     }
     // A confirmation pass only stores records of displays that had settled before, unless storing
     // them let the first launch make its palette.
@@ -145,35 +145,36 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
     c.paletteWindows.coordinator->contextMenuReservationDockPosition =
         [weak](platform::DisplayID display) -> std::optional<DockPosition> {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().reservationEnvironment->isActive()) {
+        if (!controller || !controller->components().dockObservation.reservationEnvironment->isActive()) {
             return std::nullopt;
         }
         for (const DisplayDirectory::AttachedDisplay& attached :
-             controller->components().displayDirectory->attachedDisplays()) {
+             controller->components().store.displayDirectory->attachedDisplays()) {
             if (attached.snapshot.directDisplayID == display) {
                 const std::optional<DockGeometry> geometry =
-                    controller->components().reservationDockMonitor->currentGeometry(attached.snapshot);
+                    controller->components().dockObservation.reservationDockMonitor->currentGeometry(attached.snapshot);
                 return geometry ? std::optional<DockPosition>(geometry->position) : std::nullopt;
             }
         }
         return std::nullopt;
     };
-    c.reservationEnvironment->onMaskFramesChange = [weak](const std::vector<Rect>& frames) {
+    c.dockObservation.reservationEnvironment->onMaskFramesChange = [weak](const std::vector<Rect>& frames) {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (controller && controller->components().paletteWindows.coordinator) {
             controller->components().paletteWindows.coordinator->setDockMaskFrames(frames);
         }
     };
-    c.reservationEnvironment->onChange = whileAliveDo(weak, [](AppController& controller) {
-        controller.components().watcher->screensChanged();
-        controller.components().reservationDockMonitor->notifyChange();
+    c.dockObservation.reservationEnvironment->onChange = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().paletteWindows.watcher->screensChanged();
+        controller.components().dockObservation.reservationDockMonitor->notifyChange();
     });
-    c.central.zelmarModel->didEndIconSizing = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().editorWindows->performDeferredWindowRefits(); });
+    c.central.zelmarModel->didEndIconSizing = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().editor.editorWindows->performDeferredWindowRefits();
+    });
 }
 
 void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    ZelmarVekDockReservationCoordinator& reservation = *c.spaceReservation;
+    ZelmarVekDockReservationCoordinator& reservation = *c.dock.spaceReservation;
     reservation.candidates = whileAlive(weak, std::vector<ReservationCandidate>{}, [](AppController& controller) {
         return reservationCandidates(controller.components());
     });
@@ -189,7 +190,7 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
                 records.insert(instance.instanceID.displayRecordID);
             }
         }
-        for (const auto& attached : controller->components().displayDirectory->attachedDisplays()) {
+        for (const auto& attached : controller->components().store.displayDirectory->attachedDisplays()) {
             if (records.contains(attached.id())) {
                 displays.push_back(attached.snapshot.directDisplayID);
             }
@@ -198,7 +199,7 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     };
     reservation.snapshots = whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
         std::vector<DisplaySnapshot> snapshots;
-        for (const auto& attached : controller.components().displayDirectory->attachedDisplays()) {
+        for (const auto& attached : controller.components().store.displayDirectory->attachedDisplays()) {
             snapshots.push_back(attached.snapshot);
         }
         return snapshots;
@@ -229,13 +230,15 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
         }
         return instances;
     });
-    c.dockPositionMonitor->setOnChange(whileAliveDo(
-        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(true, true); }));
-    c.dockDisplaySelection->onChange = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(true, true); });
-    c.pointerMonitor->setOnChange([weak](Point location) {
+    c.dock.dockPositionMonitor->setOnChange(whileAliveDo(weak, [](AppController& controller) {
+        controller.components().dock.spaceReservation->setNeedsUpdate(true, true);
+    }));
+    c.dock.dockDisplaySelection->onChange = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().dock.spaceReservation->setNeedsUpdate(true, true);
+    });
+    c.dock.pointerMonitor->setOnChange([weak](Point location) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().dockDisplaySelection->pointerMoved(location);
+            controller->components().dock.dockDisplaySelection->pointerMoved(location);
         }
     });
     reservation.onInitialPreparationCompleted = whileAliveDo(weak, [](AppController& controller) {
@@ -246,15 +249,16 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
 }
 
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.paletteWindows.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(false, true); });
+    c.paletteWindows.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().dock.spaceReservation->setNeedsUpdate(false, true);
+    });
     // Dock-menu commands run behind the reservation's masks, or directly once it is gone.
     c.running.backgroundStopCoordinator->setDockMenuConcealment(
-        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)](
+        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.dock.spaceReservation)](
             std::function<Task<Expected<void, Error>>()> operation) {
             return concealedDockMenuOperation(reservation, std::move(operation));
         });
-    if (!c.isTestHost) {
+    if (!c.dockObservation.isTestHost) {
         c.central.model->minimizedWindowAnimationForNewPalette =
             whileAlive(weak, MinimizedWindowAnimation::genie, [](AppController& controller) {
                 controller.dockSettings().refreshDefaultAnimation();
@@ -274,41 +278,43 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
 }
 
 void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.watcher->persistenceCandidates = whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
-        return controller.components().displayDirectory->unsavedSnapshots();
+    c.paletteWindows.watcher->persistenceCandidates =
+        whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
+            return controller.components().store.displayDirectory->unsavedSnapshots();
+        });
+    c.paletteWindows.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().editor.editorWindows->clearPresentationWhenClosed();
     });
-    c.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().editorWindows->clearPresentationWhenClosed(); });
-    c.watcher->onScreensUnsettled = whileAliveDo(weak, onScreensUnsettled);
-    c.watcher->onScreensSettled = [weak](const DisplaySettleResult& result) {
+    c.paletteWindows.watcher->onScreensUnsettled = whileAliveDo(weak, onScreensUnsettled);
+    c.paletteWindows.watcher->onScreensSettled = [weak](const DisplaySettleResult& result) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             onScreensSettled(*controller, result);
         }
     };
-    c.editorWindows->onEditorsClosed =
+    c.editor.editorWindows->onEditorsClosed =
         whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
     // The central model's editor requests reach the editor windows.
     ZelmarModel& model = *c.central.zelmarModel;
-    model.onEndEditingRequested =
-        whileAliveDo(weak, [](AppController& controller) { controller.components().editorWindows->closeAllEditors(); });
+    model.onEndEditingRequested = whileAliveDo(
+        weak, [](AppController& controller) { controller.components().editor.editorWindows->closeAllEditors(); });
     model.onToggleEditingRequested = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().editorWindows->toggleEditor(instance.paletteID, instance.displayRecordID);
+            controller->components().editor.editorWindows->toggleEditor(instance.paletteID, instance.displayRecordID);
         }
     };
     model.onRaiseEditorsRequested = whileAliveDo(weak, [](AppController& controller) {
-        if (controller.components().editorWindows->hasEditors()) {
-            controller.components().editorWindows->bringEditorsForward();
+        if (controller.components().editor.editorWindows->hasEditors()) {
+            controller.components().editor.editorWindows->bringEditorsForward();
         }
     });
     model.onEditPaletteRequested = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().editorWindows->editPalette(instance.paletteID, instance.displayRecordID);
+            controller->components().editor.editorWindows->editPalette(instance.paletteID, instance.displayRecordID);
         }
     };
     model.isPalettesEditorOpen = [weak](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        return controller && controller->components().editorWindows->hasEditor(displayRecordID);
+        return controller && controller->components().editor.editorWindows->hasEditor(displayRecordID);
     };
 }
 
@@ -386,7 +392,7 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         spawn(controller->mainExecutor(),
               performSquircleJailbreak(weak, candidate, request, instance, std::move(recorded)));
     };
-    const std::weak_ptr<ParavelCoordination> paravel = c.paravelCoordination;
+    const std::weak_ptr<ParavelCoordination> paravel = c.items.paravelCoordination;
     model.onAppActivationHandled = [paravel] {
         if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
             coordination->postActivationHandled();
@@ -417,14 +423,14 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
             end();
         }
     });
-    c.editorWindows->paletteExclusionFramesForDisplay = [weak](const Uuid& displayRecordID) {
+    c.editor.editorWindows->paletteExclusionFramesForDisplay = [weak](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> controller = weak.lock();
         if (!controller || !controller->components().paletteWindows.coordinator) {
             return std::vector<Rect>{};
         }
         return controller->components().paletteWindows.coordinator->paletteExclusionFrames(displayRecordID);
     };
-    c.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
+    c.editor.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();
         return controller ? makePalettesEditorView(*controller, request) : nullptr;
     };
@@ -438,11 +444,11 @@ std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
         return candidates;
     }
     std::map<Uuid, DisplaySnapshot> snapshots;
-    for (const auto& attached : c.displayDirectory->attachedDisplays()) {
+    for (const auto& attached : c.store.displayDirectory->attachedDisplays()) {
         snapshots.emplace(attached.id(), attached.snapshot);
     }
     const PalettePresentation& presentation = c.central.model->palettePresentation();
-    const GlobalSettings::FullScreenBehavior fullScreen = c.store->global().fullScreenBehavior;
+    const GlobalSettings::FullScreenBehavior fullScreen = c.store.store->global().fullScreenBehavior;
     for (const PaletteInstance& instance : c.central.model->paletteInstances()) {
         const Uuid& record = instance.instanceID.displayRecordID;
         const bool showsFullScreen = presentation.fullScreenDisplayRecordIDs().contains(record);
@@ -470,7 +476,7 @@ std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
 void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     const std::weak_ptr<AppController> weak = controller;
     AppComponents& c = controller->components();
-    c.trashStateMonitor->stateDidChange = [cache = c.icons.iconCache.get()](TrashState state) {
+    c.items.trashStateMonitor->stateDidChange = [cache = c.icons.iconCache.get()](TrashState state) {
         cache->trashStateDidChange(state);
     };
     bindDisplayCallbacks(weak, c);

@@ -194,7 +194,7 @@ TEST_F(AppControllerTest, OwnActivationArrangesWindowsOnlyForTheCompanionInClass
             world->apps().quit(companion->processIdentifier);
         }
         executor.runUntilIdle();
-        ASSERT_EQ(components().paravelCoordination->isParavelRunning(), test.companionRuns);
+        ASSERT_EQ(components().items.paravelCoordination->isParavelRunning(), test.companionRuns);
         log.clear();
         application().setWindows(test.windows);
         world->prefs().setExternal(ParavelCoordination::kSuiteName, "paravelBehavior",

@@ -112,7 +112,7 @@ protected:
     void launchWithAReservingPalette() {
         makeDelegate();
         application().finishLaunching();
-        ASSERT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
+        ASSERT_FALSE(components().dock.spaceReservation->isPreparingInitialPresentation());
         TearDown();
         // The next delegate's tasks may hop onto the queues while it goes too.
         queues = makeQueues(executor);
@@ -168,9 +168,10 @@ TEST_F(AppDelegateTest, AStartOnScreensThatReportNoChangeSettlesAtOnceAndShowsTh
     // displays.
     launch();
     ZelmarStore& store = controller().store();
-    const std::vector<DisplayDirectory::AttachedDisplay>& attached = components().displayDirectory->attachedDisplays();
+    const std::vector<DisplayDirectory::AttachedDisplay>& attached =
+        components().store.displayDirectory->attachedDisplays();
     ASSERT_FALSE(attached.empty()) << "settled at start, without a delay";
-    EXPECT_FALSE(components().watcher->isSettling());
+    EXPECT_FALSE(components().paletteWindows.watcher->isSettling());
     EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration()) << "no unsettled round";
     EXPECT_TRUE(store.firstLaunchIsPending()) << "the display has no stored record yet";
 
@@ -198,7 +199,7 @@ TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntil
     const std::vector<std::string> dockLines = log.messages("dock");
     EXPECT_NE(std::find(dockLines.begin(), dockLines.end(), "Initial Dock reservation preparation finished"),
               dockLines.end());
-    EXPECT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
+    EXPECT_FALSE(components().dock.spaceReservation->isPreparingInitialPresentation());
     EXPECT_FALSE(components().paletteWindows.coordinator->isInitialPresentationDeferred());
 }
 
@@ -319,10 +320,10 @@ TEST_F(AppDelegateTest, AScreenshotTransitionThatNeverEndsHoldsTheQuitOnlyForIts
     access.prepareTiming = [this] { return sleepUntil(clock, clock.continuousNow() + std::chrono::hours(1)); };
     access.start = access.update = [](ZelmarVekScreenshotCoordinator::Applications) {};
     access.stop = [] {};
-    components().screenshotProtection->stop();
-    components().screenshotProtection = ZelmarVekScreenshotCoordinator::create(
-        std::make_shared<OwedTimingReload>(components().dockSettings), [] { return false; }, {}, access, executor);
-    components().screenshotProtection->start();
+    components().dock.screenshotProtection->stop();
+    components().dock.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
+        std::make_shared<OwedTimingReload>(components().dock.dockSettings), [] { return false; }, {}, access, executor);
+    components().dock.screenshotProtection->start();
     application().terminate();
     executor.runUntilIdle();
     ASSERT_TRUE(application().isWaitingForTerminationReply());
@@ -469,10 +470,10 @@ TEST_F(AppDelegateTest, TheEditorsOpenASecondAfterStartOnlyForExactlyOne) {
         launch();
         clock.advance(std::chrono::milliseconds(999));
         executor.runUntilIdle();
-        EXPECT_FALSE(components().editorWindows->presentation());
+        EXPECT_FALSE(components().editor.editorWindows->presentation());
         clock.advance(std::chrono::milliseconds(1));
         executor.runUntilIdle();
-        EXPECT_EQ(components().editorWindows->presentation().has_value(), value == "1");
+        EXPECT_EQ(components().editor.editorWindows->presentation().has_value(), value == "1");
         TearDown();
         queues = makeQueues(executor);
     }

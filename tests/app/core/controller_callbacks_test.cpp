@@ -18,29 +18,33 @@ struct Binding {
 
 // Every callback the composition binds, in the order it binds them.
 const std::vector<Binding> kBindings = {
-    {"Trash state", [](AppController& c) { return bool(c.components().trashStateMonitor->stateDidChange); }},
-    {"watcher screens", [](AppController& c) { return c.components().watcher != nullptr; }},
+    {"Trash state", [](AppController& c) { return bool(c.components().items.trashStateMonitor->stateDidChange); }},
+    {"watcher screens", [](AppController& c) { return c.components().paletteWindows.watcher != nullptr; }},
     {"context-menu Dock position",
      [](AppController& c) {
          return bool(c.components().paletteWindows.coordinator->contextMenuReservationDockPosition);
      }},
-    {"mask frames", [](AppController& c) { return bool(c.components().reservationEnvironment->onMaskFramesChange); }},
-    {"reservation change", [](AppController& c) { return bool(c.components().reservationEnvironment->onChange); }},
+    {"mask frames",
+     [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onMaskFramesChange); }},
+    {"reservation change",
+     [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onChange); }},
     {"icon sizing ended", [](AppController& c) { return bool(c.components().central.zelmarModel->didEndIconSizing); }},
     {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
     {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
-    {"candidates", [](AppController& c) { return bool(c.components().spaceReservation->candidates); }},
-    {"mask displays", [](AppController& c) { return bool(c.components().spaceReservation->maskDisplayIDs); }},
-    {"snapshots", [](AppController& c) { return bool(c.components().spaceReservation->snapshots); }},
-    {"screenshot demand", [](AppController& c) { return bool(c.components().spaceReservation->screenshotDemand); }},
-    {"initial layout", [](AppController& c) { return bool(c.components().spaceReservation->initialLayoutIsReady); }},
-    {"live sizing", [](AppController& c) { return bool(c.components().spaceReservation->liveSizingInstanceIDs); }},
-    {"editing", [](AppController& c) { return bool(c.components().spaceReservation->editingInstanceIDs); }},
-    {"Dock position", [](AppController& c) { return c.components().dockPositionMonitor->hasChangeHandler(); }},
-    {"display selection", [](AppController& c) { return bool(c.components().dockDisplaySelection->onChange); }},
-    {"pointer", [](AppController& c) { return c.components().pointerMonitor->hasOnChange(); }},
+    {"candidates", [](AppController& c) { return bool(c.components().dock.spaceReservation->candidates); }},
+    {"mask displays", [](AppController& c) { return bool(c.components().dock.spaceReservation->maskDisplayIDs); }},
+    {"snapshots", [](AppController& c) { return bool(c.components().dock.spaceReservation->snapshots); }},
+    {"screenshot demand",
+     [](AppController& c) { return bool(c.components().dock.spaceReservation->screenshotDemand); }},
+    {"initial layout",
+     [](AppController& c) { return bool(c.components().dock.spaceReservation->initialLayoutIsReady); }},
+    {"live sizing", [](AppController& c) { return bool(c.components().dock.spaceReservation->liveSizingInstanceIDs); }},
+    {"editing", [](AppController& c) { return bool(c.components().dock.spaceReservation->editingInstanceIDs); }},
+    {"Dock position", [](AppController& c) { return c.components().dock.dockPositionMonitor->hasChangeHandler(); }},
+    {"display selection", [](AppController& c) { return bool(c.components().dock.dockDisplaySelection->onChange); }},
+    {"pointer", [](AppController& c) { return c.components().dock.pointerMonitor->hasOnChange(); }},
     {"initial preparation",
-     [](AppController& c) { return bool(c.components().spaceReservation->onInitialPreparationCompleted); }},
+     [](AppController& c) { return bool(c.components().dock.spaceReservation->onInitialPreparationCompleted); }},
     {"reservation geometry",
      [](AppController& c) {
          return bool(c.components().paletteWindows.coordinator->onSpaceReservationGeometryChanged);
@@ -52,12 +56,14 @@ const std::vector<Binding> kBindings = {
     {"minimized windows gate",
      [](AppController& c) { return bool(c.components().central.model->prepareMinimizedWindowsForNewPalette); }},
     {"update session", [](AppController& c) { return bool(c.components().updater->onDockIconRequirementChanged); }},
-    {"persistence candidates", [](AppController& c) { return bool(c.components().watcher->persistenceCandidates); }},
+    {"persistence candidates",
+     [](AppController& c) { return bool(c.components().paletteWindows.watcher->persistenceCandidates); }},
     {"persistence abandoned",
-     [](AppController& c) { return bool(c.components().watcher->onPersistenceConfirmationAbandoned); }},
-    {"screens unsettled", [](AppController& c) { return bool(c.components().watcher->onScreensUnsettled); }},
-    {"screens settled", [](AppController& c) { return bool(c.components().watcher->onScreensSettled); }},
-    {"editors closed", [](AppController& c) { return bool(c.components().editorWindows->onEditorsClosed); }},
+     [](AppController& c) { return bool(c.components().paletteWindows.watcher->onPersistenceConfirmationAbandoned); }},
+    {"screens unsettled",
+     [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensUnsettled); }},
+    {"screens settled", [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensSettled); }},
+    {"editors closed", [](AppController& c) { return bool(c.components().editor.editorWindows->onEditorsClosed); }},
     {"end editing", [](AppController& c) { return bool(c.components().central.zelmarModel->onEndEditingRequested); }},
     {"toggle editing",
      [](AppController& c) { return bool(c.components().central.zelmarModel->onToggleEditingRequested); }},
@@ -82,8 +88,8 @@ const std::vector<Binding> kBindings = {
     {"window editing end",
      [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.endEditing); }},
     {"exclusion frames",
-     [](AppController& c) { return bool(c.components().editorWindows->paletteExclusionFramesForDisplay); }},
-    {"editor view", [](AppController& c) { return bool(c.components().editorWindows->makeEditorView); }},
+     [](AppController& c) { return bool(c.components().editor.editorWindows->paletteExclusionFramesForDisplay); }},
+    {"editor view", [](AppController& c) { return bool(c.components().editor.editorWindows->makeEditorView); }},
 };
 
 using ControllerCallbacksTest = AppCoreTest;
@@ -98,7 +104,7 @@ TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
 
 TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutralValue) {
     launch();
-    ZelmarVekDockReservationCoordinator& reservation = *components().spaceReservation;
+    ZelmarVekDockReservationCoordinator& reservation = *components().dock.spaceReservation;
     ZelmarModel& central = *components().central.zelmarModel;
     // The provisional controller is gone once the real one replaced it; its components are not.
     AppController::Inputs inputs;
@@ -110,8 +116,8 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     inputs.dockSettingsBackend = inputs.backend;
     std::shared_ptr<AppController> orphan = AppController::create(inputs);
     AppComponents& components = orphan->components();
-    const auto candidates = components.spaceReservation->candidates;
-    const auto ready = components.spaceReservation->initialLayoutIsReady;
+    const auto candidates = components.dock.spaceReservation->candidates;
+    const auto ready = components.dock.spaceReservation->initialLayoutIsReady;
     const auto editorOpen = components.central.zelmarModel->isPalettesEditorOpen;
     const auto animation = components.central.model->minimizedWindowAnimationForNewPalette;
     orphan.reset();
@@ -137,18 +143,18 @@ TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleB
     const DisplaySettleResult settled{
         {display.snapshot}, DisplaySettleResult::Outcome::ready, {display.snapshot.snapshotID()}};
 
-    components().watcher->onScreensUnsettled();
+    components().paletteWindows.watcher->onScreensUnsettled();
     EXPECT_TRUE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
     EXPECT_TRUE(window->isTemporarilyOrderedOut());
-    EXPECT_TRUE(components().spaceReservation->candidates().empty()) << "no candidates while reconfiguring";
-    EXPECT_FALSE(components().spaceReservation->initialLayoutIsReady());
+    EXPECT_TRUE(components().dock.spaceReservation->candidates().empty()) << "no candidates while reconfiguring";
+    EXPECT_FALSE(components().dock.spaceReservation->initialLayoutIsReady());
 
-    components().watcher->onScreensSettled(settled);
+    components().paletteWindows.watcher->onScreensSettled(settled);
     EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
     ASSERT_EQ(components().paletteWindows.coordinator->controller({palette.id, display.id()}), window);
     EXPECT_FALSE(window->isTemporarilyOrderedOut());
-    EXPECT_TRUE(components().spaceReservation->initialLayoutIsReady());
-    EXPECT_FALSE(components().editorWindows->hasEditors()) << "no editor had been presented";
+    EXPECT_TRUE(components().dock.spaceReservation->initialLayoutIsReady());
+    EXPECT_FALSE(components().editor.editorWindows->hasEditors()) << "no editor had been presented";
 }
 
 TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFullScreenRules) {
@@ -162,7 +168,7 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     controller().store().setPalettes({palette});
     executor.runUntilIdle(); // the central model follows the store
     const PaletteInstanceID instance{palette.id, display.id()};
-    const auto candidates = [&] { return components().spaceReservation->candidates(); };
+    const auto candidates = [&] { return components().dock.spaceReservation->candidates(); };
     const PaletteWindowController* window = components().paletteWindows.coordinator->controller(instance);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->currentSolution().has_value());
@@ -201,18 +207,19 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
                 << "in screen coordinates";
         }
     }
-    EXPECT_EQ(components().spaceReservation->maskDisplayIDs(palette.id),
+    EXPECT_EQ(components().dock.spaceReservation->maskDisplayIDs(palette.id),
               std::vector<platform::DisplayID>{display.snapshot.directDisplayID});
-    EXPECT_TRUE(components().spaceReservation->maskDisplayIDs(Uuid::random()).empty());
+    EXPECT_TRUE(components().dock.spaceReservation->maskDisplayIDs(Uuid::random()).empty());
 }
 
 TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstLaunchOnceItsPaletteBegins) {
     launch();
     ZelmarStore& store = controller().store();
     ASSERT_TRUE(store.isFirstLaunch() && store.firstLaunchIsPending());
-    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+    const std::vector<DisplaySnapshot> snapshots =
+        components().dockObservation.reservationEnvironment->adjustedSnapshots();
     DisplaySettleResult unconfirmed{snapshots, DisplaySettleResult::Outcome::ready, {}};
-    components().watcher->onScreensSettled(unconfirmed);
+    components().paletteWindows.watcher->onScreensSettled(unconfirmed);
     EXPECT_TRUE(store.firstLaunchIsPending()) << "no display has a stored record yet";
 
     DisplaySettleResult confirmed = unconfirmed;
@@ -220,18 +227,18 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
         confirmed.confirmedSnapshotIDs.insert(snapshot.snapshotID());
     }
     ASSERT_TRUE(store.palettes().empty());
-    components().watcher->onScreensSettled(confirmed);
+    components().paletteWindows.watcher->onScreensSettled(confirmed);
     EXPECT_FALSE(store.firstLaunchIsPending());
     ASSERT_EQ(store.palettes().size(), 1u) << "a first palette is made when none is stored";
     EXPECT_EQ(store.palettes().front().edge, PaletteEdge::bottom) << "facing the Dock";
-    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
+    const Uuid record = components().store.displayDirectory->attachedDisplays().front().id();
     const std::shared_ptr<PaletteModel> first =
         components().central.zelmarModel->paletteModel(store.palettes().front().id);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->displayRecordID(), record);
     EXPECT_TRUE(first->isEditing()) << "its first-launch experience has begun";
 
-    components().watcher->onScreensSettled(confirmed);
+    components().paletteWindows.watcher->onScreensSettled(confirmed);
     EXPECT_EQ(store.palettes().size(), 1u) << "first launch completes once";
 }
 
@@ -262,14 +269,15 @@ TEST_F(ControllerCallbacksTest, TheUpdaterSessionKeepsTheDockIconWhileItIsPresen
 
 TEST_F(ControllerCallbacksTest, AFolderItemsContentsRequestShowsItsSessionAndASecondRequestClosesIt) {
     launch();
-    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+    const std::vector<DisplaySnapshot> snapshots =
+        components().dockObservation.reservationEnvironment->adjustedSnapshots();
     std::set<std::string> confirmed;
     for (const DisplaySnapshot& snapshot : snapshots) {
         confirmed.insert(snapshot.snapshotID());
     }
-    components().displayDirectory->applySnapshots(snapshots, confirmed);
-    ASSERT_FALSE(components().displayDirectory->attachedDisplays().empty());
-    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
+    components().store.displayDirectory->applySnapshots(snapshots, confirmed);
+    ASSERT_FALSE(components().store.displayDirectory->attachedDisplays().empty());
+    const Uuid record = components().store.displayDirectory->attachedDisplays().front().id();
     PaletteConfiguration palette = PaletteConfiguration::makeNew("Files", record);
     palette.visibility = PaletteVisibility::show;
     PaletteItem folder;

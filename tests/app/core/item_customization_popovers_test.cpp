@@ -26,13 +26,14 @@ protected:
         test_support::qtApplication();
         AppCoreTest::SetUp();
         launch();
-        const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+        const std::vector<DisplaySnapshot> snapshots =
+            components().dockObservation.reservationEnvironment->adjustedSnapshots();
         std::set<std::string> confirmed;
         for (const DisplaySnapshot& snapshot : snapshots) {
             confirmed.insert(snapshot.snapshotID());
         }
-        components().displayDirectory->applySnapshots(snapshots, confirmed);
-        record = components().displayDirectory->attachedDisplays().front().id();
+        components().store.displayDirectory->applySnapshots(snapshots, confirmed);
+        record = components().store.displayDirectory->attachedDisplays().front().id();
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Files", record);
         report.id = Uuid::random();
         report.kind = PaletteItemKind::file;

@@ -41,7 +41,8 @@ protected:
     }
 
     std::optional<Uuid> recordOfDisplay(platform::DisplayID number) {
-        for (const DisplayDirectory::AttachedDisplay& display : components().displayDirectory->attachedDisplays()) {
+        for (const DisplayDirectory::AttachedDisplay& display :
+             components().store.displayDirectory->attachedDisplays()) {
             if (display.snapshot.directDisplayID == number) {
                 return display.id();
             }

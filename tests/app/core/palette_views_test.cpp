@@ -185,8 +185,8 @@ TEST_F(PaletteViewsTest, AFailedShortcutsAlertIsASheetOfThePalettesWindowAndOffe
     EXPECT_EQ(world->ui().shownAlerts()[0].alert.messageText, "Shortcut Action Failed");
     EXPECT_EQ(world->ui().shownAlerts()[0].sheetParent, platform::WindowNumber{4711});
     const PaletteInstanceID instance{paletteID, record};
-    ASSERT_TRUE(components().editorWindows->hasEditor(record)) << "the failure opens the palette's editor";
-    EXPECT_EQ(components().editorWindows->paletteSelection(record)->paletteID(), paletteID);
+    ASSERT_TRUE(components().editor.editorWindows->hasEditor(record)) << "the failure opens the palette's editor";
+    EXPECT_EQ(components().editor.editorWindows->paletteSelection(record)->paletteID(), paletteID);
     const std::optional<ShortcutPickerRequest>& picker =
         components().central.zelmarModel->shortcuts().shortcutPickerRequest();
     ASSERT_TRUE(picker);
@@ -226,8 +226,9 @@ TEST_F(PaletteViewsTest, AnArrivingItemWhoseIconReadIsLateAsksForItsTransitionAt
 // Either way the Dock mirror is asked for new badge values, only while a palette shows badges.
 TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForward) {
     PaletteRootView& root = makeView();
-    components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, paletteID, record);
-    auto* editor = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+    components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, paletteID,
+                                                   record);
+    auto* editor = dynamic_cast<editor::HeadlessEditorWindow*>(components().editor.editorWindows->window(record));
     ASSERT_NE(editor, nullptr);
     model->setEditingMode(EditingMode::plain());
     for (const bool showsBadges : {false, true}) {
@@ -237,7 +238,7 @@ TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForwar
         executor.runUntilIdle();
         QCoreApplication::processEvents();
         executor.runUntilIdle();
-        ASSERT_EQ(components().dockBadgeMonitor->demand().notificationBadges, showsBadges);
+        ASSERT_EQ(components().dockObservation.dockBadgeMonitor->demand().notificationBadges, showsBadges);
         const std::size_t reads = dockStatusLabelReads();
         editor->resignKey();
         clickFirstCell(root);

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(PalettesEditorWindowManagerXvfbTest, TheEditorOpensBesideItsPaletteWithItsTitleBarBelowTheMenuBar) {
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
-    editor::PalettesEditorWindowsController& editors = *components().editorWindows;
+    editor::PalettesEditorWindowsController& editors = *components().editor.editorWindows;
     editors.showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
     ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible() && isFramed(*editorWidget()); }))
         << "the window manager does not frame the editor";

@@ -34,7 +34,7 @@ namespace {
 
 class PalettesEditorXvfbTest : public EditorProgramXvfbTest {
 protected:
-    editor::PalettesEditorWindowsController& editors() { return *components().editorWindows; }
+    editor::PalettesEditorWindowsController& editors() { return *components().editor.editorWindows; }
 
     // The middle of the slider's handle, in X's screen coordinates.
     static QPoint handleCentre(QSlider& slider) {
@@ -220,7 +220,7 @@ TEST_F(PalettesEditorXvfbTest, TheDeletionDialogDeletesByReturnAndByThePointerAn
     PaletteConfiguration tools = PaletteConfiguration::makeNew("Tools", seededRecord.id);
     tools.displayMode = PaletteDisplayMode::multipleDisplays;
     tools.multipleDisplayRecordIDs = {seededRecord.id, elsewhere.id};
-    components().store->addPalette(tools, elsewhere, {});
+    components().store.store->addPalette(tools, elsewhere, {});
     editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, tools.id, seededRecord.id);
     editor::PalettesEditorView* view = nullptr;
     editor::PaletteManagementBar* bar = nullptr;
@@ -244,7 +244,7 @@ TEST_F(PalettesEditorXvfbTest, TheDeletionDialogDeletesByReturnAndByThePointerAn
     ASSERT_TRUE(dialog);
     pointer->pressChord({"Return"});
     ASSERT_TRUE(runUntil([&] {
-        const std::optional<PaletteConfiguration> stored = components().store->palette(tools.id);
+        const std::optional<PaletteConfiguration> stored = components().store.store->palette(tools.id);
         return stored && stored->targetDisplayRecordIDs() == std::set<Uuid>{elsewhere.id};
     })) << "Return did not take the palette off this display";
     ASSERT_TRUE(runUntil([&] { return bar->picker()->currentText() == "Applications"; }))
@@ -260,7 +260,7 @@ TEST_F(PalettesEditorXvfbTest, TheDeletionDialogDeletesByReturnAndByThePointerAn
     }
     ASSERT_TRUE(remove) << "the dialog has no Delete button";
     clickWidget(*remove);
-    ASSERT_TRUE(runUntil([&] { return !components().store->palette(seededPalette.id); }))
+    ASSERT_TRUE(runUntil([&] { return !components().store.store->palette(seededPalette.id); }))
         << "the click on Delete deleted nothing";
 
     test_support::quitProgram(program);

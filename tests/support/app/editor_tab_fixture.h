@@ -40,19 +40,19 @@ protected:
         palette = std::move(configuration);
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
-        components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, palette.id,
-                                                record);
-        components().editorWindows->tabSelection(record)->setTab(tab);
+        components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, palette.id,
+                                                       record);
+        components().editor.editorWindows->tabSelection(record)->setTab(tab);
         executor.runUntilIdle();
         editor::HeadlessEditorWindow* window = editorWindow();
         return window && window->content() ? test_support::findWidget<Tab>(window->content()) : nullptr;
     }
 
     editor::HeadlessEditorWindow* editorWindow() {
-        return dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+        return dynamic_cast<editor::HeadlessEditorWindow*>(components().editor.editorWindows->window(record));
     }
     void closeEditors() {
-        components().editorWindows->closeAllEditors();
+        components().editor.editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }
     std::shared_ptr<PaletteModel> model() { return components().central.zelmarModel->paletteModel(palette.id, record); }

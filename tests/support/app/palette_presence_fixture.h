@@ -28,7 +28,7 @@ protected:
         clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
         ASSERT_EQ(controller().store().palettes().size(), 1u);
         instance = {controller().store().palettes().front().id,
-                    components().displayDirectory->attachedDisplays().front().id()};
+                    components().store.displayDirectory->attachedDisplays().front().id()};
         ASSERT_NE(window(), nullptr) << "the first-launch palette has its window";
     }
 

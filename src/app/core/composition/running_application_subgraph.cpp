@@ -122,6 +122,8 @@ RunningApplicationSubgraph::compose(const AppComponentInputs& inputs, AppQueues&
     feedback.files = host.fileSystem;
     feedback.runningApplications = host.runningApplications;
     graph.launchFeedback = ApplicationLaunchFeedback::make(std::move(feedback));
+    logComposing("Game Mode monitor");
+    graph.gameModeMonitor = GameModeMonitor::create(host.distributedNotifications, GameModeMonitor::kNotificationName);
     return graph;
 }
 

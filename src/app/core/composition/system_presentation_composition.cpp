@@ -11,7 +11,7 @@ makeSystemPresentationMonitor(const platform::Host& host, AppComponents& compone
     const std::shared_ptr<platform::RunningApplications> running = host.runningApplications;
     const std::shared_ptr<platform::Accessibility> accessibility = host.accessibility;
     return ZelmarVekSystemPresentationMonitor::create(
-        *components.central.palettePresentation, *components.displayDirectory,
+        *components.central.palettePresentation, *components.store.displayDirectory,
         std::make_shared<CoreGraphicsRunningApplicationWindowSource>(host.windowServer, components.queues->runningWork),
         std::move(probe), running->applicationMessages(),
         [running]() -> std::optional<platform::Pid> {

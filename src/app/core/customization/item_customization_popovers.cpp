@@ -36,7 +36,8 @@ struct SessionContext {
     std::optional<ItemCustomization> customization() const {
         const std::shared_ptr<AppController> alive = controller.lock();
         const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
-        return target ? alive->components().itemCustomizationController->findCustomization(*target) : std::nullopt;
+        return target ? alive->components().items.itemCustomizationController->findCustomization(*target)
+                      : std::nullopt;
     }
     std::optional<CustomIconAssetReference> reference(Appearance appearance) const {
         const std::optional<ItemCustomization> stored = customization();
@@ -80,7 +81,7 @@ void refreshIconComposerRenderings(const SessionContext& context) {
         if (!icon || icon->format != CustomIconAssetFormat::icon) {
             continue;
         }
-        alive->components().iconComposerCustomIcons->retryRendering(*icon);
+        alive->components().items.iconComposerCustomIcons->retryRendering(*icon);
     }
 }
 
@@ -94,7 +95,7 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     // both bump the cache's generation.
     (void)alive->components().icons.iconCache->generation();
     if (icon->format == CustomIconAssetFormat::icon) {
-        const auto rendering = alive->components().iconComposerCustomIcons->currentRendering(*icon);
+        const auto rendering = alive->components().items.iconComposerCustomIcons->currentRendering(*icon);
         if (rendering.kind == IconComposerCustomIcons::State::Kind::failed) {
             return ItemCustomizationIconPreview::failed(rendering.message);
         }
@@ -115,7 +116,7 @@ Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> co
                                         Appearance appearance) {
     std::shared_ptr<ItemCustomizationController> customizations;
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        customizations = alive->components().itemCustomizationController;
+        customizations = alive->components().items.itemCustomizationController;
     }
     if (!customizations) {
         co_return cancelledFailure();
@@ -135,7 +136,7 @@ Task<Expected<void, Error>> clearImage(std::shared_ptr<const SessionContext> con
     std::shared_ptr<ItemCustomizationController> customizations;
     std::optional<ItemCustomizationTarget> target;
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        customizations = alive->components().itemCustomizationController;
+        customizations = alive->components().items.itemCustomizationController;
         target = context->currentTarget();
     }
     if (!customizations || !target) {
@@ -175,7 +176,7 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
     };
     actions.supportsIconComposer = [context] {
         const std::shared_ptr<AppController> alive = context->controller.lock();
-        return alive && alive->components().iconComposerCustomIcons->support().isAvailable();
+        return alive && alive->components().items.iconComposerCustomIcons->support().isAvailable();
     };
     actions.iconPreviewForAppearance = [context](Appearance appearance) { return preview(*context, appearance); };
     actions.referenceForAppearance = [context](Appearance appearance) { return context->reference(appearance); };
@@ -268,13 +269,13 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
     std::shared_ptr<AppController> alive = controller.lock();
     const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
     const std::optional<ItemCustomization> stored =
-        target ? alive->components().itemCustomizationController->findCustomization(*target) : std::nullopt;
+        target ? alive->components().items.itemCustomizationController->findCustomization(*target) : std::nullopt;
     Expected<CustomIconAssetReference, Error> outcome = unexpected(Error::cancelled());
     if (target && (!stored || stored->iconReferences().empty())) {
         const std::shared_ptr<platform::SecurityScopedAccess> access = alive->host().securityScopedAccess;
         const bool accessing = access && access->start(candidate.bundleURL);
         const std::shared_ptr<ItemCustomizationController> customizations =
-            alive->components().itemCustomizationController;
+            alive->components().items.itemCustomizationController;
         Task<Expected<Url, Error>> search =
             originalIconURL(candidate, alive->components().icons.iconCache->state().applicationIconInspector,
                             &alive->components().queues->fileWork);

@@ -39,12 +39,12 @@ bool FirstLaunchCompletion::beginPalette(const DisplayDirectory::AttachedDisplay
 }
 
 bool FirstLaunchCompletion::isPending() const {
-    const ZelmarStore& settings = *components_.store;
+    const ZelmarStore& settings = *components_.store.store;
     return settings.isFirstLaunch() && settings.firstLaunchIsPending();
 }
 
 void FirstLaunchCompletion::complete() {
-    ZelmarStore& settings = *components_.store;
+    ZelmarStore& settings = *components_.store.store;
     if (!isPending()) {
         return;
     }
@@ -52,7 +52,7 @@ void FirstLaunchCompletion::complete() {
     for (const DisplayRecord& record : settings.displayRecords()) {
         stored.insert(record.id);
     }
-    for (const DisplayDirectory::AttachedDisplay& display : components_.displayDirectory->attachedDisplays()) {
+    for (const DisplayDirectory::AttachedDisplay& display : components_.store.displayDirectory->attachedDisplays()) {
         if (!stored.contains(display.id())) {
             continue;
         }

@@ -44,7 +44,7 @@ protected:
             break;
         }
         case Hiding::itsDisplayGoesAway:
-            components().displayDirectory->applySnapshots({}, {});
+            components().store.displayDirectory->applySnapshots({}, {});
             // The coordinator closes the windows of a display that went away; here the view stands
             // for the window.
             view.reset();

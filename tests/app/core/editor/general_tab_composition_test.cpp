@@ -291,7 +291,7 @@ TEST_F(GeneralTabCompositionTest, ReservingSpaceWarnsOnceAndTheWarningsCancelTur
     EXPECT_EQ(world->ui().shownAlerts().size(), 2u);
     EXPECT_TRUE(stored().reserveSpaceInMacOS);
     EXPECT_TRUE(row->reserveSwitch()->isChecked());
-    EXPECT_EQ(components().userDefaults->object(settings::kSpaceReservationWarnedKey), PlistValue(true));
+    EXPECT_EQ(components().store.userDefaults->object(settings::kSpaceReservationWarnedKey), PlistValue(true));
 
     row->reserveSwitch()->click();
     settle();

@@ -31,7 +31,8 @@ TEST_F(MinimizationDestinationTest, TheDestinationIsTheFirstAnimatingPaletteOfTh
     launch();
     controller().store().setFirstLaunchIsPending(false);
     settleOnTheWorldsDisplays();
-    const std::vector<DisplayDirectory::AttachedDisplay> displays = components().displayDirectory->attachedDisplays();
+    const std::vector<DisplayDirectory::AttachedDisplay> displays =
+        components().store.displayDirectory->attachedDisplays();
     ASSERT_EQ(displays.size(), 2U);
     const std::uint32_t mainDisplay = displays[0].snapshot.directDisplayID;
     constexpr const char* kLow = "10000000-0000-4000-8000-000000000000";

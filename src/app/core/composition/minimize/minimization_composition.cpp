@@ -88,7 +88,7 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
         }
         return own;
     };
-    DisplayDirectory* displays = c.displayDirectory.get();
+    DisplayDirectory* displays = c.store.displayDirectory.get();
     environment.attachedDisplays = [displays] { return windowServerDisplays(*displays); };
     environment.mainDisplayID = [displays] { return mainDisplayID(*displays); };
     environment.applicationIcon = [workspace = host.workspace](const std::string& path) {
@@ -123,14 +123,14 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
                 return readMinimizationKeyboardLayout(*layouts, keyboardType);
             });
     }
-    if (c.windowStack) {
+    if (c.paletteWindows.windowStack) {
         environment.makeFlight = [&c, &main, &clock](ZelmarVekMinimizedWindows::FlightRequest request)
             -> std::shared_ptr<ZelmarVekMinimizedWindows::Flight> {
             // A run without widgets (a test host) minimizes without a flight.
             if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
                 return nullptr;
             }
-            ZelmarVekMinimizationProxy::Options options{*c.windowStack,
+            ZelmarVekMinimizationProxy::Options options{*c.paletteWindows.windowStack,
                                                         clock,
                                                         main,
                                                         c.paletteViews().animator(),
@@ -155,9 +155,9 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
 
     MinimizationComposition made;
     made.coordinator = ZelmarVekMinimizationCoordinator::create(
-        {main, *c.store, *c.displayDirectory, c.central.zelmarModel, c.paletteWindows.coordinator, *c.dockSettings,
-         *c.minimizedWindowsEnableCoordinator, *c.running.runningApplicationMonitor, c.icons.iconCache.get(), engine,
-         windowShade, host.workspace.get()});
+        {main, *c.store.store, *c.store.displayDirectory, c.central.zelmarModel, c.paletteWindows.coordinator,
+         *c.dock.dockSettings, *c.minimizedWindowsEnableCoordinator, *c.running.runningApplicationMonitor,
+         c.icons.iconCache.get(), engine, windowShade, host.workspace.get()});
     // The hand-over: windows, failures and keyboard-type requests reach the engine only within the
     // monitoring period of the monitor that sent them; anything later is dropped without a word.
     const auto current = [weak = std::weak_ptr<ZelmarVekMinimizedWindows>(engine)](std::uint64_t epoch) {
