@@ -70,8 +70,8 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
 AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)
     : host_(*inputs.host), mainExecutor_(*inputs.mainExecutor), clock_(*inputs.clock),
       components_(std::move(components)), dockIconRequirements_(std::move(inputs.dockIconRequirements)),
-      showPermissionDetails_(std::move(inputs.showPermissionDetails)), firstLaunch_(host_, *components_),
-      termination_(mainExecutor_, clock_) {
+      showPermissionDetails_(std::move(inputs.showPermissionDetails)),
+      firstLaunch_(host_, components_->store, components_->central), termination_(mainExecutor_, clock_) {
     if (inputs.previousController) {
         dockIconRequirements_.insert(inputs.previousController->dockIconRequirements_.begin(),
                                      inputs.previousController->dockIconRequirements_.end());
@@ -128,7 +128,8 @@ void AppController::start() {
     c.items.itemCustomizationController->startInitialAssetCleanup();
     if (!testHost) {
         logStarting("system presentation monitor");
-        systemPresentationMonitor_ = makeSystemPresentationMonitor(host_, c, mainExecutor_, clock_);
+        systemPresentationMonitor_ =
+            makeSystemPresentationMonitor(host_, c.store, c.central, *c.queues, mainExecutor_, clock_);
         if (const std::shared_ptr<platform::Application> application = host_.application) {
             systemPresentationMonitor_->start([application] { return application->currentSystemPresentationOptions(); },
                                               &application->systemPresentationOptionsChanged());
