@@ -450,11 +450,11 @@ void Program::reportMinimizedWindows() {
 
 std::size_t Program::minimizedWindowCellCount() const {
     const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
-    if (!controller || !controller->components().zelmarModel) {
+    if (!controller || !controller->components().central.zelmarModel) {
         return 0;
     }
     std::size_t count = 0;
-    for (const auto& model : controller->components().zelmarModel->paletteModels()) {
+    for (const auto& model : controller->components().central.zelmarModel->paletteModels()) {
         for (const PalettePresentationItem& cell : model->displayedPresentationItems()) {
             const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value());
             count += window != nullptr && window->descriptor.isMinimized;
@@ -465,8 +465,8 @@ std::size_t Program::minimizedWindowCellCount() const {
 
 template <typename Visit> void Program::forEachPaletteWindowWidget(Visit visit) const {
     if (const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
-        controller && controller->components().coordinator) {
-        for (const auto& [instance, window] : controller->components().coordinator->controllers()) {
+        controller && controller->components().paletteWindows.coordinator) {
+        for (const auto& [instance, window] : controller->components().paletteWindows.coordinator->controllers()) {
             if (const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window())) {
                 visit(panel->widget());
             }
@@ -504,10 +504,10 @@ void Program::releasePaletteFrameBuffers() {
 
 bool Program::isAPaletteWindowOnScreen() const {
     const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
-    if (!controller || !controller->components().coordinator) {
+    if (!controller || !controller->components().paletteWindows.coordinator) {
         return false;
     }
-    for (const auto& [instance, window] : controller->components().coordinator->controllers()) {
+    for (const auto& [instance, window] : controller->components().paletteWindows.coordinator->controllers()) {
         const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window());
         const QWindow* shown = panel ? panel->widget().windowHandle() : nullptr;
         if (shown && shown->isExposed()) {

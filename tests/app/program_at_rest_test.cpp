@@ -26,13 +26,14 @@ protected:
             return nullptr;
         }
         AppComponents& composition = program.delegate()->controller()->components();
-        for (int step = 0; step < 12 && composition.store->firstLaunchIsPending(); ++step) {
+        for (int step = 0; step < 12 && composition.store.store->firstLaunchIsPending(); ++step) {
             QCoreApplication::processEvents();
             clock.advance(std::chrono::milliseconds(500));
             QCoreApplication::processEvents();
         }
         ui::Animator& animator = composition.paletteViews().animator();
-        if (!runEventsUntil([&] { return composition.wallpaperSampler->holdsSamples() && !animator.isTicking(); })) {
+        if (!runEventsUntil(
+                [&] { return composition.icons.wallpaperSampler->holdsSamples() && !animator.isTicking(); })) {
             return nullptr;
         }
         for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -104,7 +105,7 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
         QCoreApplication::processEvents();
     }
     AppComponents& components = program.delegate()->controller()->components();
-    ZelmarVekDockBadgeMonitor& monitor = *components.dockBadgeMonitor;
+    ZelmarVekDockBadgeMonitor& monitor = *components.dockObservation.dockBadgeMonitor;
     ASSERT_TRUE(monitor.isObservingChanges()) << "the palette shows the Dock's badges";
     ASSERT_TRUE(runEventsUntil([&] { return !monitor.isRefreshing(); }));
     for (int turn = 0; turn < 20; ++turn) {

@@ -90,9 +90,9 @@ TEST_F(ProgramDiskTest, TheUsersFilesAndCustomIconsInTheHomeOutliveARestart) {
         std::ofstream(letter) << "the user's letter";
 
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Icons", Uuid::random());
-        run.components().store->addPalette(palette, std::nullopt, {});
+        run.components().store.store->addPalette(palette, std::nullopt, {});
         const std::vector<PaletteItem> added =
-            run.components().itemStore->addItems({Url::fileURL((home / "Documents").string())}, palette.id, 0);
+            run.components().items.itemStore->addItems({Url::fileURL((home / "Documents").string())}, palette.id, 0);
         ASSERT_EQ(added.size(), 1u);
         target = ItemCustomizationTarget::paletteItem(palette.id, added[0].id);
         // A picture the user chose: an application's icon file on the simulated disk.
@@ -101,27 +101,28 @@ TEST_F(ProgramDiskTest, TheUsersFilesAndCustomIconsInTheHomeOutliveARestart) {
         auto imported = std::make_shared<std::optional<Expected<CustomIconAssetReference, Error>>>();
         auto handle =
             spawn(run.executor,
-                  keepImport(run.components().itemCustomizationController->importIcon(
+                  keepImport(run.components().items.itemCustomizationController->importIcon(
                                  picture, ItemCustomizationAppearance::all, std::nullopt, [target] { return target; }),
                              imported));
         ASSERT_TRUE(runEventsUntil([&] { return imported->has_value(); }));
         ASSERT_TRUE(imported->value().has_value()) << imported->value().error().description;
         icon = *imported->value();
-        asset = run.components().assetStore->assetURL(*icon).path();
+        asset = run.components().items.assetStore->assetURL(*icon).path();
     });
     ASSERT_TRUE(icon && target);
     ASSERT_TRUE(std::filesystem::exists(asset));
 
     const std::vector<std::string> logged = runOnce([&](StartedProgram& run) {
         EXPECT_EQ(contents(letter), "the user's letter");
-        const std::optional<ItemCustomization> customization = run.components().store->findItemCustomization(*target);
+        const std::optional<ItemCustomization> customization =
+            run.components().store.store->findItemCustomization(*target);
         ASSERT_TRUE(customization.has_value());
         EXPECT_EQ(customization->allIcon, icon);
-        EXPECT_EQ(run.components().assetStore->assetURL(*icon).path(), asset.string());
+        EXPECT_EQ(run.components().items.assetStore->assetURL(*icon).path(), asset.string());
 
         // Through the icon cache the palettes draw with: a request starts the decode. The start's
         // first icon-theme notice forgets every icon a turn later, so ask again as a redraw would.
-        ItemIconCache& icons = *run.components().iconCache;
+        ItemIconCache& icons = *run.components().icons.iconCache;
         EXPECT_FALSE(icons.customIconImage(*icon, false, 64).has_value());
         std::optional<Image> image;
         ASSERT_TRUE(runEventsUntil([&] {
@@ -146,9 +147,9 @@ TEST_F(ProgramDiskTest, AFolderItemIsNeverRetargetedToAnotherFolderThatTookItsId
         music = run.world().homeDirectory() / "Music";
         std::filesystem::create_directory(projects);
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Folders", Uuid::random());
-        run.components().store->addPalette(palette, std::nullopt, {});
+        run.components().store.store->addPalette(palette, std::nullopt, {});
         const std::vector<PaletteItem> added =
-            run.components().itemStore->addItems({Url::fileURL(projects.string())}, palette.id, 0);
+            run.components().items.itemStore->addItems({Url::fileURL(projects.string())}, palette.id, 0);
         ASSERT_EQ(added.size(), 1u);
         ASSERT_TRUE(added[0].bookmark.has_value());
         paletteID = palette.id;
@@ -171,7 +172,7 @@ TEST_F(ProgramDiskTest, AFolderItemIsNeverRetargetedToAnotherFolderThatTookItsId
         auto results = std::make_shared<std::optional<ItemStore::Results>>();
         auto handle =
             spawn(run.executor,
-                  keepResolution(run.components().itemStore->resolveItems(
+                  keepResolution(run.components().items.itemStore->resolveItems(
                                      *paletteID, std::nullopt, {}, true, ItemResolutionDiagnostics::Trigger::requested),
                                  results));
         ASSERT_TRUE(runEventsUntil([&] { return results->has_value(); }));
@@ -180,7 +181,7 @@ TEST_F(ProgramDiskTest, AFolderItemIsNeverRetargetedToAnotherFolderThatTookItsId
         EXPECT_EQ(resolved.status, ResolvedItem::Status::missing);
         EXPECT_EQ(resolved.url.path(), projects.string());
         EXPECT_EQ(resolved.displayName, "Projects");
-        const std::optional<PaletteConfiguration> stored = run.components().store->palette(*paletteID);
+        const std::optional<PaletteConfiguration> stored = run.components().store.store->palette(*paletteID);
         ASSERT_TRUE(stored.has_value());
         ASSERT_EQ(stored->items.size(), 1u);
         EXPECT_EQ(stored->items[0].path, projects.string()) << "the stored path is not rewritten";

@@ -26,8 +26,8 @@ protected:
     // Whether the item icon cache's and the folder-contents icon cache's budgets are raised.
     std::pair<bool, bool> raised() {
         AppComponents& components = program.delegate()->controller()->components();
-        return {components.iconCache->state().imageMemoryBudget->hasElevatedMemoryPressure(),
-                components.folderContentsIconCache->budget().hasElevatedMemoryPressure()};
+        return {components.icons.iconCache->state().imageMemoryBudget->hasElevatedMemoryPressure(),
+                components.icons.folderContentsIconCache->budget().hasElevatedMemoryPressure()};
     }
 };
 

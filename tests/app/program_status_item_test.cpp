@@ -42,7 +42,9 @@ protected:
                           Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(&primaryWindow(), &press);
     }
-    PalettePresentation& presentation() { return *program.delegate()->controller()->components().palettePresentation; }
+    PalettePresentation& presentation() {
+        return *program.delegate()->controller()->components().central.palettePresentation;
+    }
 };
 
 bool sameImage(const std::optional<Image>& image, const char* name) {

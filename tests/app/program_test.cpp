@@ -169,7 +169,7 @@ TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenInImportWindowsThatImportOr
     ASSERT_TRUE(runEventsUntil([this] { return program.delegate()->openImportWindowCount() == 1; }))
         << "a successful import closes its window";
     const std::vector<PaletteTemplate>& stored =
-        program.delegate()->controller()->components().store->paletteTemplates();
+        program.delegate()->controller()->components().store.store->paletteTemplates();
     ASSERT_EQ(stored.size(), 1u);
     EXPECT_EQ(stored.front().name, "Team Palette");
 
@@ -200,16 +200,16 @@ TEST_F(ProgramTest, AQuitClosesTheImportWindowOfATemplateDocumentStillBeingRead)
 TEST_F(ProgramTest, TheScreensSettleAtStartWithoutAScreenChangeAndTheFirstLaunchPaletteFollows) {
     ASSERT_TRUE(program.start().has_value());
     AppComponents& composition = program.delegate()->controller()->components();
-    const auto& attached = composition.displayDirectory->attachedDisplays();
+    const auto& attached = composition.store.displayDirectory->attachedDisplays();
     // The clock stands still: only a settle without delay, and no round of unsettled screens, can
     // attach the displays.
     for (int turn = 0; turn < 20 && attached.empty(); ++turn) {
         QCoreApplication::processEvents();
     }
     EXPECT_FALSE(attached.empty());
-    EXPECT_FALSE(composition.coordinator->isWaitingForDisplayConfiguration());
+    EXPECT_FALSE(composition.paletteWindows.coordinator->isWaitingForDisplayConfiguration());
 
-    const ZelmarStore& store = *composition.store;
+    const ZelmarStore& store = *composition.store.store;
     ASSERT_TRUE(store.firstLaunchIsPending());
     for (int step = 0; step < 12 && store.firstLaunchIsPending(); ++step) {
         QCoreApplication::processEvents();
@@ -226,7 +226,7 @@ TEST_F(ProgramTest, TheScreensSettleAtStartWithoutAScreenChangeAndTheFirstLaunch
 TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
     ASSERT_TRUE(program.start().has_value());
     ASSERT_NE(program.delegate(), nullptr);
-    const auto& attached = program.delegate()->controller()->components().displayDirectory->attachedDisplays();
+    const auto& attached = program.delegate()->controller()->components().store.displayDirectory->attachedDisplays();
     // The screens settle on the program's clock: within the watcher's settle limit.
     for (int step = 0; step < 12 && attached.empty(); ++step) {
         QCoreApplication::processEvents();
@@ -238,7 +238,8 @@ TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
 
     ASSERT_EQ(attached.size(), program.appHost()->host().screens->screens().size());
     for (const auto& display : attached) {
-        EXPECT_FALSE(program.delegate()->controller()->components().displayDirectory->hasStoredRecord(display.id()))
+        EXPECT_FALSE(
+            program.delegate()->controller()->components().store.displayDirectory->hasStoredRecord(display.id()))
             << "a new display is stored only once it stayed attached";
     }
 }
@@ -246,10 +247,10 @@ TEST_F(ProgramTest, TheAttachedDisplaysGetRecordsAtStart) {
 TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
     ASSERT_TRUE(program.start().has_value());
     AppComponents& composition = program.delegate()->controller()->components();
-    EXPECT_TRUE(composition.itemServices.fileOperations.recycleItems &&
-                composition.itemServices.fileOperations.resolveMoveConflict);
-    FileMoveConflictPresenter& presenter = *composition.conflictPresenter;
-    const std::filesystem::path records = composition.recoveryStore->root().path();
+    EXPECT_TRUE(composition.items.itemServices.fileOperations.recycleItems &&
+                composition.items.itemServices.fileOperations.resolveMoveConflict);
+    FileMoveConflictPresenter& presenter = *composition.items.conflictPresenter;
+    const std::filesystem::path records = composition.items.recoveryStore->root().path();
     platform::sim::WorldVolumes& volumes = program.appHost()->world().volumes();
     const auto leaveRecordAndMount = [&](const std::string& record, const std::string& volume) {
         std::filesystem::create_directories(records);
@@ -270,14 +271,14 @@ TEST_F(ProgramTest, EveryVolumeMountReviewsTheRecoveryRecordsAgain) {
 TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplicationsOnceStarted) {
     ASSERT_TRUE(program.start().has_value());
     AppComponents& composition = program.delegate()->controller()->components();
-    RunningApplicationMonitor& monitor = *composition.runningApplicationMonitor;
+    RunningApplicationMonitor& monitor = *composition.running.runningApplicationMonitor;
     EXPECT_FALSE(monitor.isMonitoring()) << "nothing needs running applications before a palette does";
     EXPECT_EQ(monitor.prefersPrivateLaunchServicesApplicationMonitoring(),
-              composition.store->global().usePrivateLaunchServicesApplicationMonitoring)
+              composition.store.store->global().usePrivateLaunchServicesApplicationMonitoring)
         << "built not preferring it; the central model applies the stored setting";
 
     monitor.setPrefersPrivateLaunchServicesApplicationMonitoring(
-        composition.store->global().usePrivateLaunchServicesApplicationMonitoring);
+        composition.store.store->global().usePrivateLaunchServicesApplicationMonitoring);
     monitor.startMonitoring();
     EXPECT_EQ(monitor.applicationMonitoringBackend(), RunningApplicationMonitoringBackend::privateLaunchServices);
     const auto listsFinder = [&] {
@@ -295,7 +296,7 @@ TEST_F(ProgramTest, TheRunningApplicationMonitorListsTheSimulatedMacsApplication
 TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomethingThatCouldChangeTheAnswer) {
     ASSERT_TRUE(program.start().has_value());
     AppComponents& composition = program.delegate()->controller()->components();
-    ZelmarStore& store = *composition.store;
+    ZelmarStore& store = *composition.store.store;
     platform::sim::World& world = program.appHost()->world();
     // Pinned from a volume that is away: the bookmark cannot be resolved, the path leads nowhere.
     PaletteItem away = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
@@ -317,7 +318,7 @@ TEST_F(ProgramTest, AnApplicationThatCannotBeFoundIsLookedForAgainOnlyAfterSomet
         }
         return lookups() - before;
     };
-    const auto failuresForgotten = [&] { return composition.exclusionIdentityFailures->failureCount() == 0; };
+    const auto failuresForgotten = [&] { return composition.store.exclusionIdentityFailures->failureCount() == 0; };
 
     excludeGlobally("com.example.Excluded");
     EXPECT_EQ(updatesLookUpOnce(), 0u) << "the failure of the first update is kept";
@@ -355,18 +356,18 @@ TEST_F(ProgramTest, TheItemStoreAddsAndResolvesAFileOffTheMainThread) {
     ASSERT_TRUE(program.start().has_value());
     AppComponents& composition = program.delegate()->controller()->components();
     PaletteConfiguration palette = PaletteConfiguration::makeNew("Items", Uuid::random());
-    composition.store->addPalette(palette, std::nullopt, {});
+    composition.store.store->addPalette(palette, std::nullopt, {});
     const std::filesystem::path file = folder.path() / "Notes.txt";
     std::ofstream(file) << "notes";
-    const auto added = composition.itemStore->addItems({Url::fileURL(file.string())}, palette.id, 0);
+    const auto added = composition.items.itemStore->addItems({Url::fileURL(file.string())}, palette.id, 0);
     ASSERT_EQ(added.size(), 1u);
     EXPECT_TRUE(added[0].bookmark.has_value());
 
     auto results = std::make_shared<std::optional<ItemStore::Results>>();
-    auto handle =
-        spawn(executor, keepResolution(composition.itemStore->resolveItems(palette.id, std::nullopt, {}, false,
+    auto handle = spawn(
+        executor, keepResolution(composition.items.itemStore->resolveItems(palette.id, std::nullopt, {}, false,
                                                                            ItemResolutionDiagnostics::Trigger::initial),
-                                       results));
+                                 results));
     ASSERT_TRUE(runEventsUntil([&] { return results->has_value(); }));
     ASSERT_EQ((*results)->size(), 1u);
     EXPECT_EQ((**results)[0].status, ResolvedItem::Status::resolved);

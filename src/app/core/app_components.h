@@ -4,16 +4,15 @@
 // platform (`compose`), each step logged at debug level in the "app" category as
 // "Composing <component>". The application controller owns them and binds their callbacks.
 //
-// Order: Accessibility permission coordinator; icon appearance theme observer; settings store (0.5 s write coalescing,
-// exclusion identities through ExclusionIdentityFailures); display directory; item services with the file-operations
-// record, the conflict presenter, the custom-identifier cache and an identity service; item customization controller;
-// companion coordination; Trash monitor; direct-move policy; item interaction router; Dock reservation environment;
-// reservation Dock monitor; Dock badge access (inert in a test host); running-application monitor (private monitoring
-// not preferred; taken over from a previous controller when one is given), operations, window monitor, launch feedback
-// and the background-stop coordinator;
-// Game Mode monitor; icon caches; central model; palette window coordinator; display change watcher; editor windows;
-// Dock preference controller (taken over from a previous controller when one is given); Dock position monitor, display
-// selection and pointer monitor; space reservation; screenshot protection; updater (taken over likewise).
+// Order: the Accessibility permission coordinator; the store (icon appearance theme observer, settings store,
+// display directory); the items (item services, customization controller, companion coordination, Trash monitor,
+// direct-move policy, item interaction router); what is read of the Dock (reservation environment, reservation Dock
+// monitor, badge access); the running applications (monitor, operations, window monitor, launch feedback,
+// background-stop coordinator, Game Mode monitor); the icon caches; the central model; window tracking; the palette
+// windows (coordinator, display change watcher); the editor windows; the Dock (preference controller, position
+// monitor, display selection and pointer monitor, space reservation, screenshot protection); the minimized-windows
+// enable coordinator; the updater. The Dock preference controller, the pointer monitor, the running-application
+// monitor, the custom-identifier cache and the updater are taken over from a previous controller when one is given.
 //
 // - Nothing here starts: the controller's start does. The watcher's screens are the reservation
 //   environment's adjusted snapshots.
@@ -22,6 +21,15 @@
 #include "app/central_item_store.h"
 #include "app/core/central_model_link.h"
 #include "app/core/composition/accessibility_permission_composition.h"
+#include "app/core/composition/central_model_subgraph.h"
+#include "app/core/composition/dock_observation_subgraph.h"
+#include "app/core/composition/dock_subgraph.h"
+#include "app/core/composition/editor_subgraph.h"
+#include "app/core/composition/icon_subgraph.h"
+#include "app/core/composition/item_service_subgraph.h"
+#include "app/core/composition/palette_window_subgraph.h"
+#include "app/core/composition/running_application_subgraph.h"
+#include "app/core/composition/store_subgraph.h"
 #include "app/core/icon_cache_presentation.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/paravel_coordination.h"
@@ -74,6 +82,7 @@
 #include "running/windows/running_application_window_monitor.h"
 #include "store/zelmar_store.h"
 
+#include "app/core/app_component_inputs.h"
 #include "platform/host.h"
 
 #include "foundation/observation/observation_handle.h"
@@ -82,114 +91,13 @@
 #include <memory>
 #include <optional>
 
-namespace zelmar::platform::qt {
-class QtWindowStack;
-}
-
 namespace zelmar::app {
 
-// The work queues of the components. Tasks of a component may still hop onto them after the
-// component is gone, so they belong to whoever outlives every controller: the program (or the test)
-// that runs the main executor. Their jobs use the host, so they must stop before the host goes.
-struct AppQueues {
-    AppQueues();
-    // Stops the queues (`stop`).
-    ~AppQueues();
-    // Ends the work of the run, once: the asset queue runs what was posted to it (the asset store's
-    // copies also hold that queue, and the last of them must not be released on the queue's own
-    // thread); every other queue drops its queued jobs. Returns once no job runs any more; jobs
-    // posted later are dropped. Results the last jobs posted to the main executor are still queued
-    // there. Call it from the main thread, never from a job of these queues.
-    void stop();
-    AppQueues(const AppQueues&) = delete;
-    AppQueues& operator=(const AppQueues&) = delete;
-
-    OwnedItemServiceQueues items;
-    ConcurrentQueue fileWork;
-    // Custom application identifiers are read on their own queue; answers run on the completion
-    // queue, which outlives the reads.
-    SerialQueue customAppIdentifierCompletion;
-    ConcurrentQueue customAppIdentifierReads;
-    // Registry snapshots, bundle inspections and window reads run here, away from the main thread.
-    ConcurrentQueue runningWork;
-    // Resolver calls of the item store; the queue outlives the store whose operations it runs.
-    ConcurrentQueue itemResolution;
-    // Decodes the stored settings beside the main thread while the store loads.
-    ConcurrentQueue storeLoading;
-    static constexpr std::size_t kStoreLoadingHelpers = 3;
-    // Item icons are read and decoded here, never on the main thread.
-    ConcurrentQueue nativeIcons;
-    // Folders' icon state is read here, two folders at a time.
-    ConcurrentQueue folderIconState;
-    // The folder-contents rows' folder configurations are read here, apart from the item icons.
-    ConcurrentQueue folderContentsIcons;
-    // Folder icon template folders are made and removed here; shared, so that a template released
-    // after the queues are gone can tell.
-    std::shared_ptr<ConcurrentQueue> folderIconTemplates;
-    // Captured pictures of minimized windows are scaled and compared here, beside the main thread.
-    ConcurrentQueue minimizedWindowImages;
-    Executor* minimizedWindowImagesExecutor = &minimizedWindowImages;
-    // Processes are inspected here for the icons of programs run under Wine, one load per launch.
-    ConcurrentQueue processInspection;
-    // Desktop pictures are captured on their own serial queue, and wallpaper captures are reduced
-    // and measured on the other. Tests may point both executors at their manual one.
-    SerialQueue desktopPictureCapture;
-    ConcurrentQueue wallpaperImageWork;
-    Executor* desktopPictureExecutor = &desktopPictureCapture;
-    // Every Accessibility read of the Dock for its badges and Handoff item; tests may point it at
-    // their manual executor.
-    SerialQueue dockSnapshotSource;
-    Executor* dockSnapshotExecutor = &dockSnapshotSource;
-    // The bundle identifiers of the Dock's items are read from their bundles here, in batches.
-    SerialQueue dockBundleIdentifierResolver;
-    Executor* dockBundleIdentifierResolverExecutor = &dockBundleIdentifierResolver;
-    // The bundles behind the Dock's items are observed on disk here, and Handoff titles are looked
-    // up among the installed applications on the discovery's queue, whose folders are watched on
-    // the last; tests may point them at their manual executor.
-    SerialQueue dockBundleAvailability;
-    Executor* dockBundleAvailabilityExecutor = &dockBundleAvailability;
-    SerialQueue handoffDiscovery;
-    Executor* handoffDiscoveryExecutor = &handoffDiscovery;
-    SerialQueue handoffDiscoveryEvents;
-    Executor* handoffDiscoveryEventsExecutor = &handoffDiscoveryEvents;
-    Executor* wallpaperImageExecutor = &wallpaperImageWork;
-    std::shared_ptr<SerialQueue> assetWork;
-    // Every permission read and prompting request, one at a time; tests may point it at their
-    // manual executor.
-    SerialQueue permissionStatus;
-    Executor* permissionStatusExecutor = &permissionStatus;
-};
-
-// What a composition runs on, handed from the application controller to its components.
-struct AppRuntime {
-    const platform::Host* host = nullptr;
-    MainExecutor* mainExecutor = nullptr;
-    Clock* clock = nullptr;
-    // Shared by every controller of the run; made for a controller when absent.
-    std::shared_ptr<AppQueues> queues;
-    // Where our windows register (the application's window stack); none in tests.
-    platform::qt::QtWindowStack* windows = nullptr;
-    std::shared_ptr<DefaultsBackend> backend;
-    // Where a new Dock preference controller saves the Dock's values: the persistent defaults (also
-    // for a controller on an in-memory backend), so that what it changed can be given back after a
-    // crash.
-    std::shared_ptr<DefaultsBackend> dockSettingsBackend;
-};
-
+// Each subgraph owns its services and is composed from the inputs and the subgraphs above it, in
+// this order; they are destroyed in the reverse order, after the explicit teardown of the
+// destructor.
 struct AppComponents {
-    struct Inputs : AppRuntime {
-        // Taken over from a previous controller; made anew when absent.
-        std::shared_ptr<ZelmarVekDockSettingsController> dockSettings;
-        std::shared_ptr<settings::ZelmarVekUpdater> updater;
-        // The one process-wide pointer monitor; made here when absent.
-        std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
-        // The one running-application monitor of the run and the one cache of custom application
-        // identifiers that it shares with the item resolver; made here when absent.
-        std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
-        std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers;
-    };
-
-    static std::unique_ptr<AppComponents> compose(Inputs inputs);
+    static std::unique_ptr<AppComponents> compose(AppComponentInputs inputs);
     // What palette windows draw with; made on first use, which needs the Qt application.
     PaletteViews& paletteViews();
     // Releases the central model, first of all at termination.
@@ -198,116 +106,28 @@ struct AppComponents {
     AppComponents(const AppComponents&) = delete;
     AppComponents& operator=(const AppComponents&) = delete;
 
-    bool isTestHost = false;
     std::shared_ptr<AppQueues> queues;
-    // Where our windows register; none in tests.
-    platform::qt::QtWindowStack* windowStack = nullptr;
-    std::unique_ptr<IconAppearanceThemeObserver> iconAppearanceThemeObserver;
-    // The system's glass tint amount, which the palettes' material follows.
-    std::unique_ptr<ZelmarVekLiquidGlassSettings> liquidGlassSettings;
-    std::shared_ptr<ExclusionIdentityFailures> exclusionIdentityFailures;
-    std::unique_ptr<ZelmarStore> store;
-    ScopedConnections exclusionIdentityInvalidations;
-    ObservationHandle exclusionsObservation;
-    std::unique_ptr<StoreDisplayRecords> displayRecords;
-    std::unique_ptr<DisplayDirectory> displayDirectory;
-    std::optional<FileMoveRecoveryStore> recoveryStore;
-    std::shared_ptr<FileMoveConflictPresenter> conflictPresenter;
-    ItemServices itemServices;
-    // One cache serves every holder.
-    std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers;
-    std::unique_ptr<ApplicationCustomizationIdentityService> itemIdentityService;
-    // Adds, moves and resolves the items of palettes.
-    std::unique_ptr<ItemStore> itemStore;
-    std::unique_ptr<CustomIconAssetStore> assetStore;
-    std::shared_ptr<ItemCustomizationController> itemCustomizationController;
-    // Palettes out to template documents and back, under the customization controller's gate.
-    std::shared_ptr<PaletteTemplateTransfer> paletteTemplateTransfer;
-    std::shared_ptr<ParavelCoordination> paravelCoordination;
-    std::shared_ptr<TrashStateMonitor> trashStateMonitor;
-    std::shared_ptr<DirectMoveDirectoryPolicy> directMovePolicy;
-    // What the central model's item actions go through.
-    ItemInteractionRouter router;
-    std::unique_ptr<ZelmarVekDockReservationEnvironment> reservationEnvironment;
-    std::unique_ptr<ZelmarVekReservationDockMonitor> reservationDockMonitor;
-    std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeAccess;
-    std::shared_ptr<ZelmarVekDockBadgeMonitor> dockBadgeMonitor;
     // The one Accessibility permission coordinator and its window.
     std::unique_ptr<AccessibilityPermission> accessibilityPermission;
-    // Holds each palette's display scope request until Accessibility is granted for it.
-    std::unique_ptr<PermissionDisplayScopeSelection> displayScopeSelection;
-    std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor;
-    std::unique_ptr<RunningApplicationOperations> runningApplicationOperations;
-    std::shared_ptr<RunningApplicationWindowMonitor> windowMonitor;
-    // Which application bundles were just asked to open, so their cells animate until they run.
-    std::shared_ptr<ApplicationLaunchFeedback> launchFeedback;
-    std::unique_ptr<ApplicationCustomizationIdentityService> modelIdentityService;
-    std::shared_ptr<GameModeMonitor> gameModeMonitor;
-    std::shared_ptr<ItemIconCache> iconCache;
-    // Each application list editor's own icon cache.
-    std::function<std::shared_ptr<ItemIconCache>()> makeApplicationListIconCache;
-    std::unique_ptr<IconCachePresentation> iconPresentation;
-    // The rows of the folder-contents popup get their icons here.
-    std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
-    std::unique_ptr<FolderContentsIconPresentation> folderContentsIconPresentation;
-    std::shared_ptr<IconComposerCustomIcons> iconComposerCustomIcons;
-    // The one sampler of the run: the name shade polls and measures it, palette views draw over it.
-    std::shared_ptr<WallpaperSampler> wallpaperSampler;
-    // Where item names wrap, for every palette's geometry; none without the Qt application.
-    std::shared_ptr<const NameLineBreaker> nameLineBreaker;
-    std::unique_ptr<PaletteViews> paletteViews_;
-    // What the palette views are made over; they outlive the components.
-    const platform::Host* host_ = nullptr;
-    MainExecutor* mainExecutor_ = nullptr;
-    Clock* clock_ = nullptr;
-    // The global presentation of the palettes, shared by the central model, the menu-bar item and
-    // the Shortcuts actions.
-    std::shared_ptr<PalettePresentation> palettePresentation;
-    // The central model; `model` is the controller's link to it. It reaches the item store through
-    // `centralItemStore`.
-    std::shared_ptr<CentralItemStore> centralItemStore;
-    std::shared_ptr<ZelmarModel> zelmarModel;
-    std::unique_ptr<CentralModelLink> model;
+    StoreSubgraph store;
+    ItemServiceSubgraph items;
+    DockObservationSubgraph dockObservation;
+    RunningApplicationSubgraph running;
+    IconSubgraph icons;
+    CentralModelSubgraph central;
     // The other applications' windows, followed through Accessibility; the restoring of all
     // windows of one application ("Unminimize All Windows").
     std::unique_ptr<WindowTracking> windowTracking;
-    // Where palette windows are made: Qt panels in the application, registry-only windows in tests;
-    // composed with the first window.
-    std::unique_ptr<PaletteWindowComposition> paletteWindows;
-    // The icon cache's side that palettes' first presentation waits on.
-    std::shared_ptr<ItemIconPreparing> iconPreparation;
-    std::shared_ptr<PaletteWindowCoordinator> coordinator;
-    // The end of every native drag session of our drag sources reaches the coordinator.
-    Connection dragSessionEnds;
-    std::shared_ptr<DisplayChangeWatcher> watcher;
-    std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows;
-    std::shared_ptr<ZelmarVekDockSettingsController> dockSettings;
-    std::shared_ptr<DockPositionMonitor> dockPositionMonitor;
-    std::shared_ptr<ZelmarVekDockDisplaySelection> dockDisplaySelection;
-    // The reservation's Dock settings, given back at quit whatever the release managed.
-    // The one monitor of pointer events outside our windows, shared by every controller of the run;
-    // the palette windows and the space reservation subscribe to it.
-    std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
-    Connection globalPointerScreenChanges;
-    ScopedConnections globalPointerMenuTracking;
-    std::shared_ptr<ZelmarVekSpaceReservationPointerMonitor> pointerMonitor;
-    // The Dock's processes, and the one router of the concealed Dock's pointer input.
-    std::shared_ptr<ZelmarVekDockProcessIdentity> dockProcessIdentity;
-    std::shared_ptr<ZelmarVekDockMaskInputRouter> dockMaskInputRouter;
-    // The private compositing filter the Dock masks are drawn with.
-    std::unique_ptr<PrivateCAFilter> privateCAFilter;
-    std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
-    std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
-    // One stop of a background application at a time, through the Dock's menu.
-    std::shared_ptr<ZelmarVekBackgroundStopCoordinator> backgroundStopCoordinator;
+    PaletteWindowSubgraph paletteWindows;
+    EditorSubgraph editor;
+    DockSubgraph dock;
     std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     // Asks for Accessibility for showing minimized windows: returns once the process is trusted,
     // throws a cancellation when the user abandons the request. Through the Accessibility permission
     // coordinator unless a test sets it first.
     std::function<Task<void>(std::function<void()> proceed)> authorizeAccessibilityForMinimizedWindows;
+    // Taken over from a previous controller; made anew when absent.
     std::shared_ptr<settings::ZelmarVekUpdater> updater;
-    // The application's own user defaults, for the few values kept outside the store's domains.
-    std::shared_ptr<DefaultsBackend> userDefaults;
     // Emitted each time a screen change has settled and reached the display directory.
     Signal<> displaysSettled;
     // Emitted after each look of the wallpaper poll.
@@ -315,9 +135,6 @@ struct AppComponents {
 
 private:
     AppComponents() = default;
-    void composeStore(const Inputs& inputs);
-    void composeReservation(const Inputs& inputs);
-    void composeSpaceReservation(const Inputs& inputs);
 };
 
 } // namespace zelmar::app

@@ -44,21 +44,21 @@ std::int64_t paravelBehavior(const ParavelCoordination& paravel) {
 } // namespace
 
 std::shared_ptr<AppController> AppController::create(Inputs inputs) {
-    AppComponents::Inputs composition;
+    AppComponentInputs composition;
     static_cast<AppRuntime&>(composition) = inputs;
     if (inputs.previousController) {
         AppComponents& previous = *inputs.previousController->components_;
-        composition.dockSettings = previous.dockSettings;
+        composition.dockSettings = previous.dock.dockSettings;
         composition.updater = previous.updater;
-        composition.globalPointerMonitor = previous.globalPointerMonitor;
+        composition.globalPointerMonitor = previous.dock.globalPointerMonitor;
         // The monitor runs on the previous controller's queues; its central model goes first, so
         // that it can neither start nor stop the monitor it hands on.
         if (!composition.queues) {
             composition.queues = previous.queues;
         }
         previous.releaseCentralModel();
-        composition.runningApplicationMonitor = previous.runningApplicationMonitor;
-        composition.customAppIdentifiers = previous.customAppIdentifiers;
+        composition.runningApplicationMonitor = previous.running.runningApplicationMonitor;
+        composition.customAppIdentifiers = previous.items.customAppIdentifiers;
     }
     std::shared_ptr<AppController> controller(
         new AppController(inputs, AppComponents::compose(std::move(composition))));
@@ -70,8 +70,8 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
 AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)
     : host_(*inputs.host), mainExecutor_(*inputs.mainExecutor), clock_(*inputs.clock),
       components_(std::move(components)), dockIconRequirements_(std::move(inputs.dockIconRequirements)),
-      showPermissionDetails_(std::move(inputs.showPermissionDetails)), firstLaunch_(host_, *components_),
-      termination_(mainExecutor_, clock_) {
+      showPermissionDetails_(std::move(inputs.showPermissionDetails)),
+      firstLaunch_(host_, components_->store, components_->central), termination_(mainExecutor_, clock_) {
     if (inputs.previousController) {
         dockIconRequirements_.insert(inputs.previousController->dockIconRequirements_.begin(),
                                      inputs.previousController->dockIconRequirements_.end());
@@ -91,16 +91,16 @@ AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> comp
     invalidateIconAppearance_ =
         inputs.invalidateIconAppearance
             ? std::move(inputs.invalidateIconAppearance)
-            : [icons = components_->iconCache.get(), folders = components_->folderContentsIconCache.get()] {
+            : [icons = components_->icons.iconCache.get(), folders = components_->icons.folderContentsIconCache.get()] {
                   icons->invalidateAllIcons();
                   folders->invalidate();
               };
     appearanceRefresh_ = std::make_shared<AppearanceRefresh>(
-        host_, mainExecutor_, clock_, *components_->wallpaperSampler,
+        host_, mainExecutor_, clock_, *components_->icons.wallpaperSampler,
         AppearanceRefresh::Actions{[this] { invalidateIconAppearance_(); },
                                    [this] {
-                                       if (components_->coordinator) {
-                                           components_->coordinator->refreshLayout(true);
+                                       if (components_->paletteWindows.coordinator) {
+                                           components_->paletteWindows.coordinator->refreshLayout(true);
                                        }
                                    },
                                    [this] { components_->wallpaperPolled.emit(); }});
@@ -114,7 +114,7 @@ AppController::~AppController() {
     if (systemPresentationMonitor_) {
         systemPresentationMonitor_->stop();
     }
-    components_->iconAppearanceThemeObserver->stop();
+    components_->store.iconAppearanceThemeObserver->stop();
     termination_.cancel();
 }
 
@@ -125,10 +125,11 @@ void AppController::start() {
     AppComponents& c = *components_;
     const bool testHost = host_.systemInfo->isTestHost();
     logStarting("custom-icon clean-up");
-    c.itemCustomizationController->startInitialAssetCleanup();
+    c.items.itemCustomizationController->startInitialAssetCleanup();
     if (!testHost) {
         logStarting("system presentation monitor");
-        systemPresentationMonitor_ = makeSystemPresentationMonitor(host_, c, mainExecutor_, clock_);
+        systemPresentationMonitor_ =
+            makeSystemPresentationMonitor(host_, c.store, c.central, *c.queues, mainExecutor_, clock_);
         if (const std::shared_ptr<platform::Application> application = host_.application) {
             systemPresentationMonitor_->start([application] { return application->currentSystemPresentationOptions(); },
                                               &application->systemPresentationOptionsChanged());
@@ -136,9 +137,9 @@ void AppController::start() {
             systemPresentationMonitor_->start({}, nullptr);
         }
         macOSDockSettingsAreActive_ = true;
-        if (!c.screenshotProtection->isActive()) {
+        if (!c.dock.screenshotProtection->isActive()) {
             logStarting("screenshot protection");
-            c.screenshotProtection->start();
+            c.dock.screenshotProtection->start();
         }
         logStarting("Dock settings observation");
         armDockSettingsObservation();
@@ -150,50 +151,50 @@ void AppController::start() {
         }
     };
     logStarting("icon-document support");
-    c.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
+    c.items.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components_->iconCache->invalidateCustomIcons();
-            if (controller->components_->coordinator) {
-                controller->components_->coordinator->refreshLayout(true);
+            controller->components_->icons.iconCache->invalidateCustomIcons();
+            if (controller->components_->paletteWindows.coordinator) {
+                controller->components_->paletteWindows.coordinator->refreshLayout(true);
             }
         }
     };
-    c.iconComposerCustomIcons->start(c.itemCustomizationController->initialAssetCleanupTask());
+    c.items.iconComposerCustomIcons->start(c.items.itemCustomizationController->initialAssetCleanupTask());
     logStarting("icon-source and volume observers");
     installIconSourceObservers();
     logStarting("Shortcuts observers");
     installShortcutsObservers();
     logStarting("companion coordination");
-    c.paravelCoordination->start();
+    c.items.paravelCoordination->start();
     logStarting("activation policy");
     applyActivationPolicy();
     const auto reserves = [](const PaletteConfiguration& palette) { return palette.reserveSpaceInMacOS; };
-    if (!testHost && std::any_of(c.store->palettes().begin(), c.store->palettes().end(), reserves)) {
+    if (!testHost && std::any_of(c.store.store->palettes().begin(), c.store.store->palettes().end(), reserves)) {
         logStarting("palette hold-back");
         holdPalettesBack();
     }
     logStarting("palette window coordinator");
-    c.coordinator->start();
+    c.paletteWindows.coordinator->start();
     logStarting("display change watcher");
-    c.watcher->start();
+    c.paletteWindows.watcher->start();
     // The screens present now settle at once; nothing else would show the palettes on a host that
     // reports no change at start.
-    c.watcher->beginSettling(Duration::zero());
+    c.paletteWindows.watcher->beginSettling(Duration::zero());
     logStarting("appearance observers");
     appearanceRefresh_->start();
     logStarting("icon appearance observer");
-    c.iconAppearanceThemeObserver->start([weak = weak_from_this()] {
+    c.store.iconAppearanceThemeObserver->start([weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->invalidateIconAppearance_();
-            if (controller->components_->coordinator) {
-                controller->components_->coordinator->refreshLayout(true);
+            if (controller->components_->paletteWindows.coordinator) {
+                controller->components_->paletteWindows.coordinator->refreshLayout(true);
             }
         }
     });
     if (!testHost) {
         logStarting("file-move recovery review");
-        if (c.recoveryStore) {
-            c.conflictPresenter->startRecoveryReview(*c.recoveryStore);
+        if (c.items.recoveryStore) {
+            c.items.conflictPresenter->startRecoveryReview(*c.items.recoveryStore);
         }
         logStarting("palette accessibility monitor");
         paletteAccessibilityMonitor_ = ZelmarVekPaletteAccessibilityMonitor::create(
@@ -217,7 +218,7 @@ void AppController::start() {
         logStarting("window tracking");
         c.windowTracking->start();
         logStarting("Dock reservation coordinator");
-        c.spaceReservation->start(c.coordinator->isInitialPresentationDeferred());
+        c.dock.spaceReservation->start(c.paletteWindows.coordinator->isInitialPresentationDeferred());
     }
 }
 
@@ -227,7 +228,7 @@ void AppController::armDockSettingsObservation() {
         [this] {
             if (macOSDockSettingsAreActive_) {
                 // A refusal while the application terminates is expected; nothing else is reported here.
-                (void)components_->dockSettings->applySettings(components_->store->global());
+                (void)components_->dock.dockSettings->applySettings(components_->store.store->global());
             }
         },
         [] {});
@@ -240,12 +241,12 @@ void AppController::armPaletteAccessibilityObservation() {
             if (paletteAccessibilityMonitor_) {
                 std::vector<ZelmarVekPaletteAccessibilityMonitor::AttachedDisplay> displays;
                 for (const DisplayDirectory::AttachedDisplay& display :
-                     components_->displayDirectory->attachedDisplays()) {
+                     components_->store.displayDirectory->attachedDisplays()) {
                     displays.push_back(
                         {display.id(),
                          {display.snapshot.directDisplayID, display.snapshot.frame, display.snapshot.scale}});
                 }
-                (void)paletteAccessibilityMonitor_->update(components_->store->palettes(), displays);
+                (void)paletteAccessibilityMonitor_->update(components_->store.store->palettes(), displays);
             }
         },
         [] {});
@@ -253,15 +254,16 @@ void AppController::armPaletteAccessibilityObservation() {
 
 void AppController::installIconSourceObservers() {
     AppComponents& c = *components_;
-    c.model->onItemIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& paths) {
+    c.central.model->onItemIconSourcesChanged = [cache = c.icons.iconCache.get()](const std::set<std::string>& paths) {
         cache->itemIconSourcesChanged(paths);
     };
-    c.model->onApplicationIconSourcesChanged = [cache = c.iconCache.get()](const std::set<std::string>& identifiers) {
-        cache->applicationIconSourcesChanged(identifiers);
-    };
-    c.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
+    c.central.model->onApplicationIconSourcesChanged =
+        [cache = c.icons.iconCache.get()](const std::set<std::string>& identifiers) {
+            cache->applicationIconSourcesChanged(identifiers);
+        };
+    c.icons.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components_->model->refreshItemsAtPath(path);
+            controller->components_->central.model->refreshItemsAtPath(path);
         }
     });
     volumeObservers_ +=
@@ -277,7 +279,7 @@ void AppController::installIconSourceObservers() {
             }
             controller->mainExecutor_.post([weak, change = std::move(*change)] {
                 if (const std::shared_ptr<AppController> alive = weak.lock()) {
-                    alive->components_->model->volumesDidChange(change);
+                    alive->components_->central.model->volumesDidChange(change);
                 }
             });
         });
@@ -289,8 +291,8 @@ void AppController::installShortcutsObservers() {
         metadataObservers_ += host_.application->didBecomeActive().connect([this, weak] {
             mainExecutor_.post([weak] {
                 if (const std::shared_ptr<AppController> controller = weak.lock()) {
-                    controller->components_->model->deliverApplicationsToPalettes();
-                    controller->components_->model->refreshShortcutsIfNeeded();
+                    controller->components_->central.model->deliverApplicationsToPalettes();
+                    controller->components_->central.model->refreshShortcutsIfNeeded();
                 }
             });
         });
@@ -303,20 +305,20 @@ void AppController::installShortcutsObservers() {
             }
             mainExecutor_.post([weak] {
                 if (const std::shared_ptr<AppController> controller = weak.lock()) {
-                    controller->components_->model->refreshShortcutsIfNeeded();
+                    controller->components_->central.model->refreshShortcutsIfNeeded();
                 }
             });
         });
     mainExecutor_.post([weak] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components_->model->refreshShortcutsIfNeeded();
+            controller->components_->central.model->refreshShortcutsIfNeeded();
         }
     });
 }
 
 void AppController::holdPalettesBack() {
-    components_->coordinator->setInitialPresentationDeferred(true);
-    components_->coordinator->beginWaitingForDisplayConfiguration();
+    components_->paletteWindows.coordinator->setInitialPresentationDeferred(true);
+    components_->paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
 }
 
 void AppController::setDockIconRequirement(DockIconRequirement requirement, bool isActive) {
@@ -363,7 +365,7 @@ void AppController::showAccessibilityWarning() {
 void AppController::startMinimizedWindowsEnableCoordinator() {
     AppComponents& c = *components_;
     std::set<Uuid> paletteIDs;
-    for (const PaletteConfiguration& palette : c.store->palettes()) {
+    for (const PaletteConfiguration& palette : c.store.store->palettes()) {
         paletteIDs.insert(palette.id);
     }
     c.minimizedWindowsEnableCoordinator->start(
@@ -387,11 +389,11 @@ void AppController::startMinimizedWindowsEnableCoordinator() {
 void AppController::handleAccessibilityGranted() {
     (void)components_->accessibilityPermission->coordinator->isTrusted();
     components_->minimizedWindowsEnableCoordinator->refreshPermissions();
-    if (components_->windowMonitor->isPolling()) {
-        components_->windowMonitor->requestRefresh();
+    if (components_->running.windowMonitor->isPolling()) {
+        components_->running.windowMonitor->requestRefresh();
     }
-    if (components_->model->badgeDemand().any()) {
-        components_->model->updateBadgeObservation();
+    if (components_->central.model->badgeDemand().any()) {
+        components_->central.model->updateBadgeObservation();
     }
 }
 
@@ -405,17 +407,17 @@ void AppController::completeFirstLaunch() {
 
 void AppController::handleOwnActivation() {
     AppComponents& c = *components_;
-    c.screenshotProtection->refreshApplications();
+    c.dock.screenshotProtection->refreshApplications();
     // Permissions are granted in System Settings; coming back is when they are read again.
     (void)c.accessibilityPermission->coordinator->isTrusted();
     c.minimizedWindowsEnableCoordinator->refreshPermissions();
     if (minimization_.coordinator) {
         minimization_.coordinator->refreshExternalState();
     }
-    if (c.model->badgeDemand().any()) {
-        c.model->updateBadgeObservation();
+    if (c.central.model->badgeDemand().any()) {
+        c.central.model->updateBadgeObservation();
     }
-    if (!c.paravelCoordination->isParavelRunning()) {
+    if (!c.items.paravelCoordination->isParavelRunning()) {
         Loggers::coordination.debug("Ignoring my own activation because Paravel is not running");
         return;
     }
@@ -428,12 +430,12 @@ void AppController::handleOwnActivation() {
                             window.title.ends_with("Settings");
         count += window.isVisible && counts ? 1 : 0;
     }
-    count += static_cast<long>(c.editorWindows->editorCount());
+    count += static_cast<long>(c.editor.editorWindows->editorCount());
     Loggers::coordination.debug("Currently showing at least %{public}ld window(s)", count);
     if (count < 2) {
         return;
     }
-    const std::int64_t behavior = paravelBehavior(*c.paravelCoordination);
+    const std::int64_t behavior = paravelBehavior(*c.items.paravelCoordination);
     if (behavior == 1) {
         Loggers::coordination.debug(
             "Bringing all windows to the front because Paravel is running and is in classic mode");
@@ -449,7 +451,7 @@ void AppController::handleOwnActivation() {
 }
 
 void AppController::showPalettesEditors() {
-    components_->editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
+    components_->editor.editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
 }
 
 void AppController::stop() {
@@ -460,18 +462,18 @@ void AppController::stop() {
     AppComponents& c = *components_;
     logStopping("appearance observers");
     appearanceRefresh_->stop();
-    c.iconAppearanceThemeObserver->stop();
+    c.store.iconAppearanceThemeObserver->stop();
     logStopping("companion coordination");
-    c.paravelCoordination->stop();
+    c.items.paravelCoordination->stop();
     logStopping("Shortcuts observers");
     metadataObservers_.clear();
     logStopping("Trash monitor");
-    c.trashStateMonitor->stopMonitoring();
-    c.dockSettings->noteTerminationPreparationStarted();
+    c.items.trashStateMonitor->stopMonitoring();
+    c.dock.dockSettings->noteTerminationPreparationStarted();
     logStopping("screenshot protection");
-    c.screenshotProtection->stop();
+    c.dock.screenshotProtection->stop();
     logStopping("space reservation");
-    c.spaceReservation->stop(true);
+    c.dock.spaceReservation->stop(true);
     if (systemPresentationMonitor_) {
         logStopping("system presentation monitor");
         systemPresentationMonitor_->stop();
@@ -485,15 +487,15 @@ void AppController::stop() {
     logStopping("window tracking");
     c.windowTracking->stop();
     logStopping("badge monitor");
-    c.model->shutDownBadgeMonitor();
+    c.central.model->shutDownBadgeMonitor();
     logStopping("icon-document support");
-    c.iconComposerCustomIcons->stop();
+    c.items.iconComposerCustomIcons->stop();
     logStopping("icon-size interactions");
-    if (c.coordinator) {
-        c.coordinator->endIconSizeInteractions();
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->endIconSizeInteractions();
     }
     logStopping("settings store");
-    c.store->flushPendingWrites();
+    c.store.store->flushPendingWrites();
 }
 
 bool AppController::prepareForTermination(std::function<void()> completion) {
@@ -505,7 +507,7 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
     AppComponents& c = *components_;
     // The reservation and the screenshot protection always exist, so the answer always waits for
     // the Dock's release first.
-    c.spaceReservation->stop(true);
+    c.dock.spaceReservation->stop(true);
     termination_.begin(c, std::move(completion));
     return false;
 }
@@ -527,11 +529,11 @@ void AppController::finishTermination() {
     components_->releaseCentralModel();
     stop();
     if (!host_.systemInfo->isTestHost()) {
-        components_->dockSettings->completeTermination();
+        components_->dock.dockSettings->completeTermination();
     }
     // The program ends now: nothing needs the screens or the running applications any more.
-    components_->watcher->stop();
-    components_->runningApplicationMonitor->stopMonitoring();
+    components_->paletteWindows.watcher->stop();
+    components_->running.runningApplicationMonitor->stopMonitoring();
 }
 
 } // namespace zelmar::app

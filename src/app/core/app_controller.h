@@ -61,8 +61,8 @@ public:
 
     AppComponents& components() { return *components_; }
     const AppComponents& components() const { return *components_; }
-    ZelmarStore& store() { return *components_->store; }
-    ZelmarVekDockSettingsController& dockSettings() { return *components_->dockSettings; }
+    ZelmarStore& store() { return *components_->store.store; }
+    ZelmarVekDockSettingsController& dockSettings() { return *components_->dock.dockSettings; }
     const platform::Host& host() const { return host_; }
     MainExecutor& mainExecutor() const { return mainExecutor_; }
     Clock& clock() const { return clock_; }

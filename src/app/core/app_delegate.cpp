@@ -36,10 +36,10 @@ public:
     void setDockIconShown(bool shown) override { delegate_.controller()->setShowDockIcon(shown); }
     bool showsDockIcon() const override { return delegate_.controller()->store().global().showDockIcon; }
     PalettePresentation& palettePresentation() override {
-        return *delegate_.controller()->components().palettePresentation;
+        return *delegate_.controller()->components().central.palettePresentation;
     }
     int setPaletteVisibility(PaletteVisibility visibility, const std::vector<std::string>& names) override {
-        const std::shared_ptr<ZelmarModel>& model = delegate_.controller()->components().zelmarModel;
+        const std::shared_ptr<ZelmarModel>& model = delegate_.controller()->components().central.zelmarModel;
         return model ? static_cast<int>(model->setVisibilityOfPalettesNamed(visibility, names)) : 0;
     }
 
@@ -147,8 +147,8 @@ WindowActivation::Environment AppDelegate::windowActivationEnvironment() {
         const platform::RunningApplicationRef own =
             host_.runningApplications ? host_.runningApplications->currentApplication() : nullptr;
         const std::shared_ptr<AppController>& current = controller();
-        if (own && current && current->components().runningApplicationOperations) {
-            return current->components().runningApplicationOperations->activateByProcessIdentifier(own, false);
+        if (own && current && current->components().running.runningApplicationOperations) {
+            return current->components().running.runningApplicationOperations->activateByProcessIdentifier(own, false);
         }
         if (host_.application) {
             host_.application->activate(true);
@@ -203,8 +203,9 @@ MenuBarController::Environment AppDelegate::menuBarEnvironment() {
 
 PalettePresentationMode AppDelegate::presentationMode() const {
     const std::shared_ptr<AppController>& current = controller();
-    return current && current->components().palettePresentation ? current->components().palettePresentation->mode()
-                                                                : PalettePresentationMode::normal;
+    return current && current->components().central.palettePresentation
+               ? current->components().central.palettePresentation->mode()
+               : PalettePresentationMode::normal;
 }
 
 ApplicationMenu::Actions AppDelegate::applicationMenuActions() {
@@ -212,8 +213,8 @@ ApplicationMenu::Actions AppDelegate::applicationMenuActions() {
     actions.about = [this] { presentAbout(); };
     actions.restorePaletteVisibility = [this] {
         if (const std::shared_ptr<AppController>& current = controller();
-            current && current->components().palettePresentation) {
-            current->components().palettePresentation->setMode(PalettePresentationMode::normal);
+            current && current->components().central.palettePresentation) {
+            current->components().central.palettePresentation->setMode(PalettePresentationMode::normal);
         }
     };
     actions.settings = [this] { presentSettings(); };
@@ -238,7 +239,7 @@ ZelmarMenu::Sources AppDelegate::statusMenuSources() {
     ZelmarMenu::Sources sources;
     sources.presentation = [this]() -> PalettePresentation* {
         const std::shared_ptr<AppController>& current = controller();
-        return current ? current->components().palettePresentation.get() : nullptr;
+        return current ? current->components().central.palettePresentation.get() : nullptr;
     };
     sources.updater = [this] {
         const std::shared_ptr<AppController>& current = controller();
@@ -266,11 +267,11 @@ ZelmarMenu::Actions AppDelegate::statusMenuActions() {
 
 void AppDelegate::controllerDidChange() {
     const std::shared_ptr<AppController>& current = controller();
-    if (!current || !current->components().palettePresentation) {
+    if (!current || !current->components().central.palettePresentation) {
         return;
     }
     installOrUpdateMenuBarItem(host_.systemInfo->isTestHost(), *menuBarController_, statusMenu_->menu(),
-                               *current->components().palettePresentation, std::weak_ptr<void>(alive_));
+                               *current->components().central.palettePresentation, std::weak_ptr<void>(alive_));
 }
 
 void AppDelegate::handleQuitCommand(const std::optional<platform::InputEvent>& event) {
@@ -356,7 +357,7 @@ Task<void> AppDelegate::showEditorsLater(std::weak_ptr<AppController> weak, Cloc
         // The editors are shown all the same.
     }
     if (const std::shared_ptr<AppController> controller = weak.lock()) {
-        controller->components().editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
+        controller->components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
     }
 }
 

@@ -92,7 +92,7 @@ public:
     bool hasStartedController() const { return started_; }
     // The central model's presentation of the palettes; none until the real controller is installed.
     const PalettePresentation* activePalettePresentation() const {
-        return installed_ ? &controller()->components().model->palettePresentation() : nullptr;
+        return installed_ ? &controller()->components().central.model->palettePresentation() : nullptr;
     }
     bool isTerminating() const { return isTerminating_.get(); }
     const std::vector<Url>& pendingPaletteTemplateURLs() const { return pendingPaletteTemplateURLs_; }

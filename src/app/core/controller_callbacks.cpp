@@ -64,12 +64,12 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
                                                 const editor::PalettesEditorViewRequest& request) {
     AppComponents& c = controller.components();
     editor::PalettesEditorServices services;
-    services.model = c.zelmarModel;
+    services.model = c.central.zelmarModel;
     services.store = &controller.store();
     services.mainExecutor = &controller.mainExecutor();
     services.clock = &controller.clock();
-    services.windows = c.editorWindows;
-    services.paletteWindows = std::make_shared<EditorPaletteWindowAccess>(c.coordinator);
+    services.windows = c.editor.editorWindows;
+    services.paletteWindows = std::make_shared<EditorPaletteWindowAccess>(c.paletteWindows.coordinator);
     services.attachedDisplayRecordIDs = [weak = controller.weak_from_this()] { return attachedDisplayRecordIDs(weak); };
     services.openHelp = [workspace = controller.host().workspace,
                          executor = &controller.mainExecutor()](std::string_view anchor) {
@@ -87,7 +87,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
     services.tamberlinVersion = currentTamberlinVersion(*host.systemInfo);
     services.forgetDisplayRecord = [weak = controller.weak_from_this()](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> alive = weak.lock();
-        return alive && alive->components().displayDirectory->forgetRecord(displayRecordID);
+        return alive && alive->components().store.displayDirectory->forgetRecord(displayRecordID);
     };
     services.templates = paletteTemplateServices(controller.host(), c);
     services.makeSpaceReservationRow = spaceReservationRowMaker(controller, services.openHelp);
@@ -115,23 +115,23 @@ template <typename Body> std::function<void()> whileAliveDo(const std::weak_ptr<
 
 void onScreensUnsettled(AppController& controller) {
     AppComponents& c = controller.components();
-    if (c.coordinator) {
-        c.coordinator->beginWaitingForDisplayConfiguration();
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
     }
-    c.spaceReservation->setNeedsUpdate(false, true);
+    c.dock.spaceReservation->setNeedsUpdate(false, true);
 }
 
 void onScreensSettled(AppController& controller, const DisplaySettleResult& result) {
     AppComponents& c = controller.components();
-    c.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
-    if (c.coordinator) {
-        c.coordinator->displayConfigurationDidSettle();
+    c.store.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->displayConfigurationDidSettle();
     }
-    c.spaceReservation->setNeedsUpdate(false, true);
+    c.dock.spaceReservation->setNeedsUpdate(false, true);
     const bool firstLaunchWasPending = controller.firstLaunchIsPending();
     controller.completeFirstLaunch();
-    if (const std::optional<editor::PalettesEditorPresentation> shown = c.editorWindows->presentation()) {
-        c.editorWindows->showEditors(*shown, std::nullopt, std::nullopt, !c.editorWindows->hasEditors());
+    if (const std::optional<editor::PalettesEditorPresentation> shown = c.editor.editorWindows->presentation()) {
+        c.editor.editorWindows->showEditors(*shown, std::nullopt, std::nullopt, !c.editor.editorWindows->hasEditors());
     }
     // A confirmation pass only stores records of displays that had settled before, unless storing
     // them let the first launch make its palette.
@@ -142,38 +142,39 @@ void onScreensSettled(AppController& controller, const DisplaySettleResult& resu
 }
 
 void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.coordinator->contextMenuReservationDockPosition =
+    c.paletteWindows.coordinator->contextMenuReservationDockPosition =
         [weak](platform::DisplayID display) -> std::optional<DockPosition> {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().reservationEnvironment->isActive()) {
+        if (!controller || !controller->components().dockObservation.reservationEnvironment->isActive()) {
             return std::nullopt;
         }
         for (const DisplayDirectory::AttachedDisplay& attached :
-             controller->components().displayDirectory->attachedDisplays()) {
+             controller->components().store.displayDirectory->attachedDisplays()) {
             if (attached.snapshot.directDisplayID == display) {
                 const std::optional<DockGeometry> geometry =
-                    controller->components().reservationDockMonitor->currentGeometry(attached.snapshot);
+                    controller->components().dockObservation.reservationDockMonitor->currentGeometry(attached.snapshot);
                 return geometry ? std::optional<DockPosition>(geometry->position) : std::nullopt;
             }
         }
         return std::nullopt;
     };
-    c.reservationEnvironment->onMaskFramesChange = [weak](const std::vector<Rect>& frames) {
+    c.dockObservation.reservationEnvironment->onMaskFramesChange = [weak](const std::vector<Rect>& frames) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && controller->components().coordinator) {
-            controller->components().coordinator->setDockMaskFrames(frames);
+        if (controller && controller->components().paletteWindows.coordinator) {
+            controller->components().paletteWindows.coordinator->setDockMaskFrames(frames);
         }
     };
-    c.reservationEnvironment->onChange = whileAliveDo(weak, [](AppController& controller) {
-        controller.components().watcher->screensChanged();
-        controller.components().reservationDockMonitor->notifyChange();
+    c.dockObservation.reservationEnvironment->onChange = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().paletteWindows.watcher->screensChanged();
+        controller.components().dockObservation.reservationDockMonitor->notifyChange();
     });
-    c.zelmarModel->didEndIconSizing = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().editorWindows->performDeferredWindowRefits(); });
+    c.central.zelmarModel->didEndIconSizing = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().editor.editorWindows->performDeferredWindowRefits();
+    });
 }
 
 void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    ZelmarVekDockReservationCoordinator& reservation = *c.spaceReservation;
+    ZelmarVekDockReservationCoordinator& reservation = *c.dock.spaceReservation;
     reservation.candidates = whileAlive(weak, std::vector<ReservationCandidate>{}, [](AppController& controller) {
         return reservationCandidates(controller.components());
     });
@@ -184,12 +185,12 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
             return displays;
         }
         std::set<Uuid> records;
-        for (const PaletteInstance& instance : controller->components().model->paletteInstances()) {
+        for (const PaletteInstance& instance : controller->components().central.model->paletteInstances()) {
             if (instance.configuration.id == paletteID) {
                 records.insert(instance.instanceID.displayRecordID);
             }
         }
-        for (const auto& attached : controller->components().displayDirectory->attachedDisplays()) {
+        for (const auto& attached : controller->components().store.displayDirectory->attachedDisplays()) {
             if (records.contains(attached.id())) {
                 displays.push_back(attached.snapshot.directDisplayID);
             }
@@ -198,21 +199,22 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     };
     reservation.snapshots = whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
         std::vector<DisplaySnapshot> snapshots;
-        for (const auto& attached : controller.components().displayDirectory->attachedDisplays()) {
+        for (const auto& attached : controller.components().store.displayDirectory->attachedDisplays()) {
             snapshots.push_back(attached.snapshot);
         }
         return snapshots;
     });
-    reservation.screenshotDemand = whileAlive(
-        weak, false, [](AppController& controller) { return controller.components().model->screenshotDemand(); });
+    reservation.screenshotDemand = whileAlive(weak, false, [](AppController& controller) {
+        return controller.components().central.model->screenshotDemand();
+    });
     reservation.initialLayoutIsReady = whileAlive(weak, true, [](AppController& controller) {
-        const PaletteWindowCoordinator* coordinator = controller.components().coordinator.get();
+        const PaletteWindowCoordinator* coordinator = controller.components().paletteWindows.coordinator.get();
         return !coordinator ||
                (!coordinator->isWaitingForDisplayConfiguration() && !coordinator->hasPendingInitialIconPreparation());
     });
     reservation.liveSizingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
         std::set<PaletteInstanceID> instances;
-        for (const PaletteInstance& instance : controller.components().model->paletteInstances()) {
+        for (const PaletteInstance& instance : controller.components().central.model->paletteInstances()) {
             if (instance.isSizingLive) {
                 instances.insert(instance.instanceID);
             }
@@ -221,49 +223,52 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     });
     reservation.editingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
         std::set<PaletteInstanceID> instances;
-        for (const PaletteInstance& instance : controller.components().model->paletteInstances()) {
+        for (const PaletteInstance& instance : controller.components().central.model->paletteInstances()) {
             if (instance.isEditing) {
                 instances.insert(instance.instanceID);
             }
         }
         return instances;
     });
-    c.dockPositionMonitor->setOnChange(whileAliveDo(
-        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(true, true); }));
-    c.dockDisplaySelection->onChange = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(true, true); });
-    c.pointerMonitor->setOnChange([weak](Point location) {
+    c.dock.dockPositionMonitor->setOnChange(whileAliveDo(weak, [](AppController& controller) {
+        controller.components().dock.spaceReservation->setNeedsUpdate(true, true);
+    }));
+    c.dock.dockDisplaySelection->onChange = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().dock.spaceReservation->setNeedsUpdate(true, true);
+    });
+    c.dock.pointerMonitor->setOnChange([weak](Point location) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().dockDisplaySelection->pointerMoved(location);
+            controller->components().dock.dockDisplaySelection->pointerMoved(location);
         }
     });
     reservation.onInitialPreparationCompleted = whileAliveDo(weak, [](AppController& controller) {
-        if (controller.components().coordinator) {
-            controller.components().coordinator->setInitialPresentationDeferred(false);
+        if (controller.components().paletteWindows.coordinator) {
+            controller.components().paletteWindows.coordinator->setInitialPresentationDeferred(false);
         }
     });
 }
 
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().spaceReservation->setNeedsUpdate(false, true); });
+    c.paletteWindows.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().dock.spaceReservation->setNeedsUpdate(false, true);
+    });
     // Dock-menu commands run behind the reservation's masks, or directly once it is gone.
-    c.backgroundStopCoordinator->setDockMenuConcealment(
-        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.spaceReservation)](
+    c.running.backgroundStopCoordinator->setDockMenuConcealment(
+        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.dock.spaceReservation)](
             std::function<Task<Expected<void, Error>>()> operation) {
             return concealedDockMenuOperation(reservation, std::move(operation));
         });
-    if (!c.isTestHost) {
-        c.model->minimizedWindowAnimationForNewPalette =
+    if (!c.dockObservation.isTestHost) {
+        c.central.model->minimizedWindowAnimationForNewPalette =
             whileAlive(weak, MinimizedWindowAnimation::genie, [](AppController& controller) {
                 controller.dockSettings().refreshDefaultAnimation();
                 return controller.dockSettings().defaultMinimizedWindowAnimation();
             });
-        c.model->prepareMinimizedWindowsForNewPalette =
+        c.central.model->prepareMinimizedWindowsForNewPalette =
             [gate = c.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
                 return gate->gateImportedConfiguration(std::move(configuration));
             };
-        c.model->forwardNewPaletteHooks();
+        c.central.model->forwardNewPaletteHooks();
     }
     c.updater->onDockIconRequirementChanged = [weak](bool required) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
@@ -273,50 +278,53 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
 }
 
 void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.watcher->persistenceCandidates = whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
-        return controller.components().displayDirectory->unsavedSnapshots();
+    c.paletteWindows.watcher->persistenceCandidates =
+        whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
+            return controller.components().store.displayDirectory->unsavedSnapshots();
+        });
+    c.paletteWindows.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(weak, [](AppController& controller) {
+        controller.components().editor.editorWindows->clearPresentationWhenClosed();
     });
-    c.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().editorWindows->clearPresentationWhenClosed(); });
-    c.watcher->onScreensUnsettled = whileAliveDo(weak, onScreensUnsettled);
-    c.watcher->onScreensSettled = [weak](const DisplaySettleResult& result) {
+    c.paletteWindows.watcher->onScreensUnsettled = whileAliveDo(weak, onScreensUnsettled);
+    c.paletteWindows.watcher->onScreensSettled = [weak](const DisplaySettleResult& result) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             onScreensSettled(*controller, result);
         }
     };
-    c.editorWindows->onEditorsClosed =
+    c.editor.editorWindows->onEditorsClosed =
         whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
     // The central model's editor requests reach the editor windows.
-    ZelmarModel& model = *c.zelmarModel;
-    model.onEndEditingRequested =
-        whileAliveDo(weak, [](AppController& controller) { controller.components().editorWindows->closeAllEditors(); });
+    ZelmarModel& model = *c.central.zelmarModel;
+    model.onEndEditingRequested = whileAliveDo(
+        weak, [](AppController& controller) { controller.components().editor.editorWindows->closeAllEditors(); });
     model.onToggleEditingRequested = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().editorWindows->toggleEditor(instance.paletteID, instance.displayRecordID);
+            controller->components().editor.editorWindows->toggleEditor(instance.paletteID, instance.displayRecordID);
         }
     };
     model.onRaiseEditorsRequested = whileAliveDo(weak, [](AppController& controller) {
-        if (controller.components().editorWindows->hasEditors()) {
-            controller.components().editorWindows->bringEditorsForward();
+        if (controller.components().editor.editorWindows->hasEditors()) {
+            controller.components().editor.editorWindows->bringEditorsForward();
         }
     });
     model.onEditPaletteRequested = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().editorWindows->editPalette(instance.paletteID, instance.displayRecordID);
+            controller->components().editor.editorWindows->editPalette(instance.paletteID, instance.displayRecordID);
         }
     };
     model.isPalettesEditorOpen = [weak](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        return controller && controller->components().editorWindows->hasEditor(displayRecordID);
+        return controller && controller->components().editor.editorWindows->hasEditor(displayRecordID);
     };
 }
 
 void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    CentralModelLink& model = *c.model;
+    CentralModelLink& model = *c.central.model;
     model.onPaletteContextMenuTracking = [weak](const PaletteInstanceID& instance, bool isOpen) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && controller->components().coordinator) {
-            if (PaletteWindowController* window = controller->components().coordinator->controller(instance)) {
+        if (controller && controller->components().paletteWindows.coordinator) {
+            if (PaletteWindowController* window =
+                    controller->components().paletteWindows.coordinator->controller(instance)) {
                 window->contextMenuVisibilityChanged(isOpen);
             }
         }
@@ -326,13 +334,13 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
     model.onFolderContentsRequested = [weak](const PaletteInstanceID& instance, const PalettePresentationItemID& itemID,
                                              const Url& folder, FolderContentsStyle style) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().zelmarModel) {
+        if (!controller || !controller->components().central.zelmarModel) {
             return;
         }
         AppComponents& components = controller->components();
         std::optional<std::string> title;
         if (const std::shared_ptr<PaletteModel> palette =
-                components.zelmarModel->paletteModel(instance.paletteID, instance.displayRecordID)) {
+                components.central.zelmarModel->paletteModel(instance.paletteID, instance.displayRecordID)) {
             for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
                 if (cell.id == itemID) {
                     title = cell.displayTitle();
@@ -344,10 +352,10 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         if (!pinnedItemID) {
             return;
         }
-        if (std::shared_ptr<FolderContentsSession> session = components.zelmarModel->makeFolderContentsSession(
+        if (std::shared_ptr<FolderContentsSession> session = components.central.zelmarModel->makeFolderContentsSession(
                 *pinnedItemID, instance.paletteID, folder, style, title)) {
-            if (components.coordinator) {
-                components.coordinator->showFolderContents(instance, itemID, std::move(session), style);
+            if (components.paletteWindows.coordinator) {
+                components.paletteWindows.coordinator->showFolderContents(instance, itemID, std::move(session), style);
             }
         }
     };
@@ -360,7 +368,7 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         std::shared_ptr<ItemCustomizationPopoverSession> session =
             makeItemCustomizationPopoverSession(controller, request, instance);
         // The palette's window presents it (and refuses it outside edit mode).
-        if (PaletteWindowCoordinator* coordinator = controller->components().coordinator.get()) {
+        if (PaletteWindowCoordinator* coordinator = controller->components().paletteWindows.coordinator.get()) {
             if (PaletteWindowController* window = coordinator->controller(instance)) {
                 window->presentItemCustomization(request.itemID, request.target, std::move(session),
                                                  request.anchorRect);
@@ -384,44 +392,45 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         spawn(controller->mainExecutor(),
               performSquircleJailbreak(weak, candidate, request, instance, std::move(recorded)));
     };
-    const std::weak_ptr<ParavelCoordination> paravel = c.paravelCoordination;
+    const std::weak_ptr<ParavelCoordination> paravel = c.items.paravelCoordination;
     model.onAppActivationHandled = [paravel] {
         if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
             coordination->postActivationHandled();
         }
     };
-    c.coordinator->onParavelPaletteFramesChanged = [paravel](const std::vector<ParavelPaletteFrame>& palettes) {
-        if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
-            coordination->updatePaletteFrames(palettes);
-        }
-    };
-    c.coordinator->resetPublishedPaletteFrames();
+    c.paletteWindows.coordinator->onParavelPaletteFramesChanged =
+        [paravel](const std::vector<ParavelPaletteFrame>& palettes) {
+            if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
+                coordination->updatePaletteFrames(palettes);
+            }
+        };
+    c.paletteWindows.coordinator->resetPublishedPaletteFrames();
     // The palette windows' requests go where the central model's go.
-    c.coordinator->requests.toggleEditing = [weak](const PaletteInstanceID& instance) {
+    c.paletteWindows.coordinator->requests.toggleEditing = [weak](const PaletteInstanceID& instance) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            if (const auto& toggle = controller->components().zelmarModel->onToggleEditingRequested) {
+            if (const auto& toggle = controller->components().central.zelmarModel->onToggleEditingRequested) {
                 toggle(instance);
             }
         }
     };
-    c.coordinator->requests.raiseEditors = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& raise = controller.components().zelmarModel->onRaiseEditorsRequested) {
+    c.paletteWindows.coordinator->requests.raiseEditors = whileAliveDo(weak, [](AppController& controller) {
+        if (const auto& raise = controller.components().central.zelmarModel->onRaiseEditorsRequested) {
             raise();
         }
     });
-    c.coordinator->requests.endEditing = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& end = controller.components().zelmarModel->onEndEditingRequested) {
+    c.paletteWindows.coordinator->requests.endEditing = whileAliveDo(weak, [](AppController& controller) {
+        if (const auto& end = controller.components().central.zelmarModel->onEndEditingRequested) {
             end();
         }
     });
-    c.editorWindows->paletteExclusionFramesForDisplay = [weak](const Uuid& displayRecordID) {
+    c.editor.editorWindows->paletteExclusionFramesForDisplay = [weak](const Uuid& displayRecordID) {
         const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().coordinator) {
+        if (!controller || !controller->components().paletteWindows.coordinator) {
             return std::vector<Rect>{};
         }
-        return controller->components().coordinator->paletteExclusionFrames(displayRecordID);
+        return controller->components().paletteWindows.coordinator->paletteExclusionFrames(displayRecordID);
     };
-    c.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
+    c.editor.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();
         return controller ? makePalettesEditorView(*controller, request) : nullptr;
     };
@@ -431,20 +440,20 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
 
 std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
     std::vector<ReservationCandidate> candidates;
-    if (!c.coordinator || c.coordinator->isWaitingForDisplayConfiguration()) {
+    if (!c.paletteWindows.coordinator || c.paletteWindows.coordinator->isWaitingForDisplayConfiguration()) {
         return candidates;
     }
     std::map<Uuid, DisplaySnapshot> snapshots;
-    for (const auto& attached : c.displayDirectory->attachedDisplays()) {
+    for (const auto& attached : c.store.displayDirectory->attachedDisplays()) {
         snapshots.emplace(attached.id(), attached.snapshot);
     }
-    const PalettePresentation& presentation = c.model->palettePresentation();
-    const GlobalSettings::FullScreenBehavior fullScreen = c.store->global().fullScreenBehavior;
-    for (const PaletteInstance& instance : c.model->paletteInstances()) {
+    const PalettePresentation& presentation = c.central.model->palettePresentation();
+    const GlobalSettings::FullScreenBehavior fullScreen = c.store.store->global().fullScreenBehavior;
+    for (const PaletteInstance& instance : c.central.model->paletteInstances()) {
         const Uuid& record = instance.instanceID.displayRecordID;
         const bool showsFullScreen = presentation.fullScreenDisplayRecordIDs().contains(record);
         const auto snapshot = snapshots.find(record);
-        const PaletteWindowController* window = c.coordinator->controller(instance.instanceID);
+        const PaletteWindowController* window = c.paletteWindows.coordinator->controller(instance.instanceID);
         if (presentation.mode() == PresentationMode::hidden ||
             (instance.configuration.hideDuringGameMode && instance.isGameModeActive) ||
             (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::hide) ||
@@ -467,7 +476,7 @@ std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
 void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     const std::weak_ptr<AppController> weak = controller;
     AppComponents& c = controller->components();
-    c.trashStateMonitor->stateDidChange = [cache = c.iconCache.get()](TrashState state) {
+    c.items.trashStateMonitor->stateDidChange = [cache = c.icons.iconCache.get()](TrashState state) {
         cache->trashStateDidChange(state);
     };
     bindDisplayCallbacks(weak, c);

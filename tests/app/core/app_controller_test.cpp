@@ -124,13 +124,14 @@ TEST_F(AppControllerTest, TheRealControllerTakesOverTheDockControllerTheUpdaterA
 
 TEST_F(AppControllerTest, TheRealControllerKeepsTheOneRunningApplicationMonitorRunningWhenTheProvisionalGoes) {
     std::shared_ptr<AppController> provisional = makeController();
-    const std::shared_ptr<RunningApplicationMonitor> monitor = provisional->components().runningApplicationMonitor;
+    const std::shared_ptr<RunningApplicationMonitor> monitor =
+        provisional->components().running.runningApplicationMonitor;
     std::shared_ptr<AppController> real = makeController(provisional);
-    EXPECT_EQ(real->components().runningApplicationMonitor, monitor);
-    EXPECT_EQ(real->components().customAppIdentifiers, provisional->components().customAppIdentifiers)
+    EXPECT_EQ(real->components().running.runningApplicationMonitor, monitor);
+    EXPECT_EQ(real->components().items.customAppIdentifiers, provisional->components().items.customAppIdentifiers)
         << "the monitor and the item resolver share one cache";
-    EXPECT_EQ(provisional->components().zelmarModel, nullptr) << "it can no longer drive the monitor";
-    EXPECT_NE(makeController()->components().runningApplicationMonitor, monitor);
+    EXPECT_EQ(provisional->components().central.zelmarModel, nullptr) << "it can no longer drive the monitor";
+    EXPECT_NE(makeController()->components().running.runningApplicationMonitor, monitor);
 
     monitor->startMonitoring();
     provisional.reset();
@@ -193,7 +194,7 @@ TEST_F(AppControllerTest, OwnActivationArrangesWindowsOnlyForTheCompanionInClass
             world->apps().quit(companion->processIdentifier);
         }
         executor.runUntilIdle();
-        ASSERT_EQ(components().paravelCoordination->isParavelRunning(), test.companionRuns);
+        ASSERT_EQ(components().items.paravelCoordination->isParavelRunning(), test.companionRuns);
         log.clear();
         application().setWindows(test.windows);
         world->prefs().setExternal(ParavelCoordination::kSuiteName, "paravelBehavior",
@@ -225,15 +226,15 @@ TEST_F(AppControllerTest, TheAccessibilityWarningShowsTheDockIconOnlyWhileItIsUp
 
 TEST_F(AppControllerTest, ThemeChangesBeforeTheRefreshRunsLeadToOneRefresh) {
     launch();
-    ItemIconCache& icons = *components().iconCache;
+    ItemIconCache& icons = *components().icons.iconCache;
     const std::uint64_t invalidations = icons.appearanceGeneration();
-    const std::uint64_t refreshes = components().coordinator->layoutPassCount();
+    const std::uint64_t refreshes = components().paletteWindows.coordinator->layoutPassCount();
     for (int post = 0; post < 3; ++post) {
         host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
     }
     executor.runUntilIdle();
     EXPECT_EQ(icons.appearanceGeneration() - invalidations, 1u);
-    EXPECT_EQ(components().coordinator->layoutPassCount() - refreshes, 1U);
+    EXPECT_EQ(components().paletteWindows.coordinator->layoutPassCount() - refreshes, 1U);
 
     controller().stop();
     host.distributedNotifications->post("AppleInterfaceThemeChangedNotification");
@@ -254,7 +255,7 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
     // A listing runs on the scripting queue and ends on the main executor.
     const auto refreshEnds = [this] {
         executor.runUntilIdle();
-        while (components().zelmarModel->shortcuts().isRefreshingShortcuts()) {
+        while (components().central.zelmarModel->shortcuts().isRefreshingShortcuts()) {
             executor.runUntilIdle();
             std::this_thread::yield();
         }
@@ -283,11 +284,11 @@ TEST_F(AppControllerTest, OnlyTheShortcutsApplicationLeavingTheFrontRefreshesSho
 TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSourceChanged) {
     launch();
     // The poll starts with the first capture, which this look starts unless one is under way.
-    components().wallpaperSampler->sample(Rect(0, 0, 100, 50));
+    components().icons.wallpaperSampler->sample(Rect(0, 0, 100, 50));
     // The first-launch palette comes first, once its display has been confirmed.
     clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
-    const PaletteWindowCoordinator& coordinator = *components().coordinator;
-    ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
+    const PaletteWindowCoordinator& coordinator = *components().paletteWindows.coordinator;
+    ASSERT_TRUE(components().icons.wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
     const std::uint64_t refreshes = coordinator.layoutPassCount();
     // The one job of an idle program: the program gives memory back after it.
     int polls = 0;
@@ -312,10 +313,10 @@ TEST_F(AppControllerTest, TheWallpaperPollRefreshesTheLayoutOnlyWhenACaptureSour
 
 TEST_F(AppControllerTest, AWakeFromAMachineSleepThatOutlastedTheMinuteLetsTheWallpaperPollLookAtOnce) {
     launch();
-    const PaletteWindowCoordinator& coordinator = *components().coordinator;
-    components().wallpaperSampler->sample(Rect(0, 0, 100, 50));
+    const PaletteWindowCoordinator& coordinator = *components().paletteWindows.coordinator;
+    components().icons.wallpaperSampler->sample(Rect(0, 0, 100, 50));
     executor.runUntilIdle();
-    ASSERT_TRUE(components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
+    ASSERT_TRUE(components().icons.wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value());
     clock.advance(std::chrono::seconds(30));
     executor.runUntilIdle();
     // The wallpaper changes while the machine sleeps for ten minutes; uptime stands still meanwhile.
@@ -348,7 +349,7 @@ TEST_F(AppControllerTest, TheSamplerMeasuresTheDesktopPictureBehindARectangleOfT
         .write(reinterpret_cast<const char*>(png.data()), static_cast<std::streamsize>(png.size()));
     world->desktop().setPicture(display.directDisplayID, path);
     executor.runUntilIdle();
-    components().wallpaperSampler->refreshSources();
+    components().icons.wallpaperSampler->refreshSources();
 
     const auto measure = [&](Rect behind) {
         auto result = std::make_shared<std::optional<double>>();
@@ -356,7 +357,7 @@ TEST_F(AppControllerTest, TheSamplerMeasuresTheDesktopPictureBehindARectangleOfT
               [](std::shared_ptr<WallpaperSampler> sampler, Rect behind, DisplaySnapshot display,
                  std::shared_ptr<std::optional<double>> into) -> Task<void> {
                   *into = co_await sampler->luminance(behind, std::move(display));
-              }(components().wallpaperSampler, behind, display, result));
+              }(components().icons.wallpaperSampler, behind, display, result));
         executor.runUntilIdle();
         return *result;
     };

@@ -112,7 +112,7 @@ protected:
     void launchWithAReservingPalette() {
         makeDelegate();
         application().finishLaunching();
-        ASSERT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
+        ASSERT_FALSE(components().dock.spaceReservation->isPreparingInitialPresentation());
         TearDown();
         // The next delegate's tasks may hop onto the queues while it goes too.
         queues = makeQueues(executor);
@@ -155,10 +155,12 @@ TEST_F(AppDelegateTest, TheProvisionalAndTheRealControllerAreComposedAndOnlyTheR
     EXPECT_EQ(&controller().dockSettings(), &provisional->dockSettings()) << "taken over";
     EXPECT_EQ(components().updater, provisional->components().updater) << "taken over";
     EXPECT_FALSE(components().updater->hasStarted()) << "a development build never starts its updater";
-    EXPECT_EQ(components().runningApplicationMonitor, provisional->components().runningApplicationMonitor)
+    EXPECT_EQ(components().running.runningApplicationMonitor,
+              provisional->components().running.runningApplicationMonitor)
         << "taken over";
-    EXPECT_EQ(provisional->components().coordinator, nullptr) << "released with its central model, never started";
-    EXPECT_EQ(provisional->components().zelmarModel, nullptr);
+    EXPECT_EQ(provisional->components().paletteWindows.coordinator, nullptr)
+        << "released with its central model, never started";
+    EXPECT_EQ(provisional->components().central.zelmarModel, nullptr);
 }
 
 TEST_F(AppDelegateTest, AStartOnScreensThatReportNoChangeSettlesAtOnceAndShowsTheFirstLaunchPalette) {
@@ -166,20 +168,21 @@ TEST_F(AppDelegateTest, AStartOnScreensThatReportNoChangeSettlesAtOnceAndShowsTh
     // displays.
     launch();
     ZelmarStore& store = controller().store();
-    const std::vector<DisplayDirectory::AttachedDisplay>& attached = components().displayDirectory->attachedDisplays();
+    const std::vector<DisplayDirectory::AttachedDisplay>& attached =
+        components().store.displayDirectory->attachedDisplays();
     ASSERT_FALSE(attached.empty()) << "settled at start, without a delay";
-    EXPECT_FALSE(components().watcher->isSettling());
-    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration()) << "no unsettled round";
+    EXPECT_FALSE(components().paletteWindows.watcher->isSettling());
+    EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration()) << "no unsettled round";
     EXPECT_TRUE(store.firstLaunchIsPending()) << "the display has no stored record yet";
 
     clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
     EXPECT_FALSE(store.firstLaunchIsPending());
     ASSERT_EQ(store.palettes().size(), 1u);
     const PaletteWindowController* window =
-        components().coordinator->controller({store.palettes().front().id, attached.front().id()});
+        components().paletteWindows.coordinator->controller({store.palettes().front().id, attached.front().id()});
     ASSERT_NE(window, nullptr) << "the first-launch palette has its window";
     EXPECT_FALSE(window->isTemporarilyOrderedOut());
-    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration());
+    EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
 }
 
 TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntilTheReservationSettles) {
@@ -196,8 +199,8 @@ TEST_F(AppDelegateTest, APaletteThatReservesSpaceHoldsThePaletteWindowsBackUntil
     const std::vector<std::string> dockLines = log.messages("dock");
     EXPECT_NE(std::find(dockLines.begin(), dockLines.end(), "Initial Dock reservation preparation finished"),
               dockLines.end());
-    EXPECT_FALSE(components().spaceReservation->isPreparingInitialPresentation());
-    EXPECT_FALSE(components().coordinator->isInitialPresentationDeferred());
+    EXPECT_FALSE(components().dock.spaceReservation->isPreparingInitialPresentation());
+    EXPECT_FALSE(components().paletteWindows.coordinator->isInitialPresentationDeferred());
 }
 
 TEST_F(AppDelegateTest, QuittingStopsOnceWaitsForTheDockAndEndsWithTheFinalPass) {
@@ -317,10 +320,10 @@ TEST_F(AppDelegateTest, AScreenshotTransitionThatNeverEndsHoldsTheQuitOnlyForIts
     access.prepareTiming = [this] { return sleepUntil(clock, clock.continuousNow() + std::chrono::hours(1)); };
     access.start = access.update = [](ZelmarVekScreenshotCoordinator::Applications) {};
     access.stop = [] {};
-    components().screenshotProtection->stop();
-    components().screenshotProtection = ZelmarVekScreenshotCoordinator::create(
-        std::make_shared<OwedTimingReload>(components().dockSettings), [] { return false; }, {}, access, executor);
-    components().screenshotProtection->start();
+    components().dock.screenshotProtection->stop();
+    components().dock.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
+        std::make_shared<OwedTimingReload>(components().dock.dockSettings), [] { return false; }, {}, access, executor);
+    components().dock.screenshotProtection->start();
     application().terminate();
     executor.runUntilIdle();
     ASSERT_TRUE(application().isWaitingForTerminationReply());
@@ -467,10 +470,10 @@ TEST_F(AppDelegateTest, TheEditorsOpenASecondAfterStartOnlyForExactlyOne) {
         launch();
         clock.advance(std::chrono::milliseconds(999));
         executor.runUntilIdle();
-        EXPECT_FALSE(components().editorWindows->presentation());
+        EXPECT_FALSE(components().editor.editorWindows->presentation());
         clock.advance(std::chrono::milliseconds(1));
         executor.runUntilIdle();
-        EXPECT_EQ(components().editorWindows->presentation().has_value(), value == "1");
+        EXPECT_EQ(components().editor.editorWindows->presentation().has_value(), value == "1");
         TearDown();
         queues = makeQueues(executor);
     }

@@ -43,7 +43,7 @@ protected:
         descriptor.isRunningInBackground = true;
         auto result = std::make_shared<std::optional<Result>>();
         spawn(executor,
-              collect(components().runningApplicationOperations->stopRunningInBackground(descriptor), result));
+              collect(components().running.runningApplicationOperations->stopRunningInBackground(descriptor), result));
         executor.runUntilIdle();
         return result;
     }
@@ -59,14 +59,15 @@ protected:
         createWorld(scenario);
         launch();
         // As a palette that shows running applications would have it.
-        RunningApplicationMonitor& monitor = *components().runningApplicationMonitor;
+        RunningApplicationMonitor& monitor = *components().running.runningApplicationMonitor;
         monitor.setPrefersPrivateLaunchServicesApplicationMonitoring(true);
         monitor.startMonitoring();
         test_support::runUntil(executor, [this] { return music().has_value(); });
     }
 
     std::optional<RunningApplicationDescriptor> music() {
-        for (const RunningApplicationDescriptor& descriptor : components().runningApplicationMonitor->applications()) {
+        for (const RunningApplicationDescriptor& descriptor :
+             components().running.runningApplicationMonitor->applications()) {
             if (descriptor.id.bundleIdentifier == "com.example.Music") {
                 return descriptor;
             }
@@ -80,7 +81,8 @@ protected:
         auto result = std::make_shared<std::optional<Result>>();
         if (descriptor) {
             spawn(executor,
-                  collect(components().runningApplicationOperations->stopRunningInBackground(*descriptor), result));
+                  collect(components().running.runningApplicationOperations->stopRunningInBackground(*descriptor),
+                          result));
         }
         executor.runUntilIdle();
         return result;
@@ -106,7 +108,7 @@ TEST_F(DockMenuStopTest, TheHelperShownMenuIsPressedAndTheApplicationStopsRunnin
     EXPECT_FALSE(musicRunsInBackground());
     EXPECT_FALSE(world->dockMenus().openMenu().has_value());
     EXPECT_FALSE(world->dock().menuOpen());
-    EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+    EXPECT_FALSE(components().running.backgroundStopCoordinator->isBusy());
     EXPECT_FALSE(music().has_value());
 }
 
@@ -143,7 +145,7 @@ TEST_F(DockMenuStopTest, AFailedStopIsReportedAndClosesTheMenuItAskedFor) {
         EXPECT_TRUE(std::ranges::any_of(lines, [](const std::string& line) {
             return line.starts_with("Dock background stop failed for Music, identity ");
         }));
-        EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+        EXPECT_FALSE(components().running.backgroundStopCoordinator->isBusy());
         application().setDelegate(nullptr);
         delegate.reset();
         executor.runUntilIdle();
@@ -166,7 +168,8 @@ TEST_F(DockMenuStopTest, AStopIsRefusedBeforeTheDockIsAskedWhenAMenuIsOpenOrTheA
     // The descriptor the user acted on outlives the background process it names.
     world->apps().stopRunningInBackground(descriptor->id.processIdentifier);
     result = std::make_shared<std::optional<Result>>();
-    spawn(executor, collect(components().runningApplicationOperations->stopRunningInBackground(*descriptor), result));
+    spawn(executor,
+          collect(components().running.runningApplicationOperations->stopRunningInBackground(*descriptor), result));
     executor.runUntilIdle();
     ASSERT_TRUE(result->has_value());
     EXPECT_TRUE(result->value().error().is(Failure::domain, Failure::staleApplication));
@@ -216,7 +219,7 @@ TEST_F(DockMenuStopTest, AnApplicationThatChangesWhileItsMenuIsOnItsWayIsNotPres
             EXPECT_EQ(std::ranges::count(call.arguments, std::string(platform::kAXPressAction)), 0)
                 << "the stop item was pressed";
         }
-        EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+        EXPECT_FALSE(components().running.backgroundStopCoordinator->isBusy());
         application().setDelegate(nullptr);
         delegate.reset();
         executor.runUntilIdle();
@@ -231,7 +234,8 @@ TEST_F(DockMenuStopTest, AnotherApplicationsLongNameAndBundleIdentifierAreCutInT
     descriptor->id.bundleIdentifier = "com.example.Music" + std::string(10000, 'x');
     const LogCapture capture;
     auto result = std::make_shared<std::optional<Result>>();
-    spawn(executor, collect(components().runningApplicationOperations->stopRunningInBackground(*descriptor), result));
+    spawn(executor,
+          collect(components().running.runningApplicationOperations->stopRunningInBackground(*descriptor), result));
     executor.runUntilIdle();
     ASSERT_TRUE(result->has_value());
     ASSERT_FALSE(result->value().has_value());
@@ -263,7 +267,7 @@ TEST_F(DockMenuStopTest, ADockThatRelaunchesWhileTheMenuIsOnItsWayFailsTheStopAn
         << Failure::axErrorOf(failure);
     EXPECT_FALSE(world->dockMenus().openMenu().has_value());
     EXPECT_TRUE(musicRunsInBackground());
-    EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+    EXPECT_FALSE(components().running.backgroundStopCoordinator->isBusy());
 }
 
 TEST_F(DockMenuStopTest, ACancelledStopEndsItsWaitAtOnceWithoutAFailureLine) {
@@ -271,8 +275,9 @@ TEST_F(DockMenuStopTest, ACancelledStopEndsItsWaitAtOnceWithoutAFailureLine) {
     const std::optional<RunningApplicationDescriptor> descriptor = music();
     ASSERT_TRUE(descriptor.has_value());
     auto result = std::make_shared<std::optional<Result>>();
-    TaskHandle<void> stopping = spawn(
-        executor, collect(components().runningApplicationOperations->stopRunningInBackground(*descriptor), result));
+    TaskHandle<void> stopping =
+        spawn(executor,
+              collect(components().running.runningApplicationOperations->stopRunningInBackground(*descriptor), result));
     executor.runUntilIdle();
     EXPECT_EQ(world->dockMenus().requests(), 1);
     const LogCapture capture;
@@ -283,7 +288,7 @@ TEST_F(DockMenuStopTest, ACancelledStopEndsItsWaitAtOnceWithoutAFailureLine) {
     for (const std::string& line : capture.messages("items")) {
         EXPECT_FALSE(line.starts_with("Dock background stop failed")) << line;
     }
-    EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+    EXPECT_FALSE(components().running.backgroundStopCoordinator->isBusy());
 }
 
 TEST_F(DockMenuStopTest, TheDocksTreeIsWalkedUpToItsLimitOfElements) {
@@ -331,7 +336,7 @@ TEST_F(BackgroundStopCompositionTest, AStopAsksForAccessibilityNamingTheApplicat
     executor.runUntilIdle();
     ASSERT_TRUE(first->has_value());
     EXPECT_TRUE(isCancellation(first->value().error()));
-    EXPECT_FALSE(components().backgroundStopCoordinator->isBusy());
+    EXPECT_FALSE(components().running.backgroundStopCoordinator->isBusy());
 }
 
 } // namespace

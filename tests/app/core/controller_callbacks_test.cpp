@@ -18,62 +18,78 @@ struct Binding {
 
 // Every callback the composition binds, in the order it binds them.
 const std::vector<Binding> kBindings = {
-    {"Trash state", [](AppController& c) { return bool(c.components().trashStateMonitor->stateDidChange); }},
-    {"watcher screens", [](AppController& c) { return c.components().watcher != nullptr; }},
+    {"Trash state", [](AppController& c) { return bool(c.components().items.trashStateMonitor->stateDidChange); }},
+    {"watcher screens", [](AppController& c) { return c.components().paletteWindows.watcher != nullptr; }},
     {"context-menu Dock position",
-     [](AppController& c) { return bool(c.components().coordinator->contextMenuReservationDockPosition); }},
-    {"mask frames", [](AppController& c) { return bool(c.components().reservationEnvironment->onMaskFramesChange); }},
-    {"reservation change", [](AppController& c) { return bool(c.components().reservationEnvironment->onChange); }},
-    {"icon sizing ended", [](AppController& c) { return bool(c.components().zelmarModel->didEndIconSizing); }},
+     [](AppController& c) {
+         return bool(c.components().paletteWindows.coordinator->contextMenuReservationDockPosition);
+     }},
+    {"mask frames",
+     [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onMaskFramesChange); }},
+    {"reservation change",
+     [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onChange); }},
+    {"icon sizing ended", [](AppController& c) { return bool(c.components().central.zelmarModel->didEndIconSizing); }},
     {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
     {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
-    {"candidates", [](AppController& c) { return bool(c.components().spaceReservation->candidates); }},
-    {"mask displays", [](AppController& c) { return bool(c.components().spaceReservation->maskDisplayIDs); }},
-    {"snapshots", [](AppController& c) { return bool(c.components().spaceReservation->snapshots); }},
-    {"screenshot demand", [](AppController& c) { return bool(c.components().spaceReservation->screenshotDemand); }},
-    {"initial layout", [](AppController& c) { return bool(c.components().spaceReservation->initialLayoutIsReady); }},
-    {"live sizing", [](AppController& c) { return bool(c.components().spaceReservation->liveSizingInstanceIDs); }},
-    {"editing", [](AppController& c) { return bool(c.components().spaceReservation->editingInstanceIDs); }},
-    {"Dock position", [](AppController& c) { return c.components().dockPositionMonitor->hasChangeHandler(); }},
-    {"display selection", [](AppController& c) { return bool(c.components().dockDisplaySelection->onChange); }},
-    {"pointer", [](AppController& c) { return c.components().pointerMonitor->hasOnChange(); }},
+    {"candidates", [](AppController& c) { return bool(c.components().dock.spaceReservation->candidates); }},
+    {"mask displays", [](AppController& c) { return bool(c.components().dock.spaceReservation->maskDisplayIDs); }},
+    {"snapshots", [](AppController& c) { return bool(c.components().dock.spaceReservation->snapshots); }},
+    {"screenshot demand",
+     [](AppController& c) { return bool(c.components().dock.spaceReservation->screenshotDemand); }},
+    {"initial layout",
+     [](AppController& c) { return bool(c.components().dock.spaceReservation->initialLayoutIsReady); }},
+    {"live sizing", [](AppController& c) { return bool(c.components().dock.spaceReservation->liveSizingInstanceIDs); }},
+    {"editing", [](AppController& c) { return bool(c.components().dock.spaceReservation->editingInstanceIDs); }},
+    {"Dock position", [](AppController& c) { return c.components().dock.dockPositionMonitor->hasChangeHandler(); }},
+    {"display selection", [](AppController& c) { return bool(c.components().dock.dockDisplaySelection->onChange); }},
+    {"pointer", [](AppController& c) { return c.components().dock.pointerMonitor->hasOnChange(); }},
     {"initial preparation",
-     [](AppController& c) { return bool(c.components().spaceReservation->onInitialPreparationCompleted); }},
+     [](AppController& c) { return bool(c.components().dock.spaceReservation->onInitialPreparationCompleted); }},
     {"reservation geometry",
-     [](AppController& c) { return bool(c.components().coordinator->onSpaceReservationGeometryChanged); }},
+     [](AppController& c) {
+         return bool(c.components().paletteWindows.coordinator->onSpaceReservationGeometryChanged);
+     }},
     {"Dock menu concealed",
-     [](AppController& c) { return bool(c.components().backgroundStopCoordinator->hasDockMenuConcealment()); }},
+     [](AppController& c) { return bool(c.components().running.backgroundStopCoordinator->hasDockMenuConcealment()); }},
     {"minimize animation",
-     [](AppController& c) { return bool(c.components().model->minimizedWindowAnimationForNewPalette); }},
+     [](AppController& c) { return bool(c.components().central.model->minimizedWindowAnimationForNewPalette); }},
     {"minimized windows gate",
-     [](AppController& c) { return bool(c.components().model->prepareMinimizedWindowsForNewPalette); }},
+     [](AppController& c) { return bool(c.components().central.model->prepareMinimizedWindowsForNewPalette); }},
     {"update session", [](AppController& c) { return bool(c.components().updater->onDockIconRequirementChanged); }},
-    {"persistence candidates", [](AppController& c) { return bool(c.components().watcher->persistenceCandidates); }},
+    {"persistence candidates",
+     [](AppController& c) { return bool(c.components().paletteWindows.watcher->persistenceCandidates); }},
     {"persistence abandoned",
-     [](AppController& c) { return bool(c.components().watcher->onPersistenceConfirmationAbandoned); }},
-    {"screens unsettled", [](AppController& c) { return bool(c.components().watcher->onScreensUnsettled); }},
-    {"screens settled", [](AppController& c) { return bool(c.components().watcher->onScreensSettled); }},
-    {"editors closed", [](AppController& c) { return bool(c.components().editorWindows->onEditorsClosed); }},
-    {"end editing", [](AppController& c) { return bool(c.components().zelmarModel->onEndEditingRequested); }},
-    {"toggle editing", [](AppController& c) { return bool(c.components().zelmarModel->onToggleEditingRequested); }},
-    {"raise editors", [](AppController& c) { return bool(c.components().zelmarModel->onRaiseEditorsRequested); }},
-    {"edit palette", [](AppController& c) { return bool(c.components().zelmarModel->onEditPaletteRequested); }},
-    {"editor open", [](AppController& c) { return bool(c.components().zelmarModel->isPalettesEditorOpen); }},
+     [](AppController& c) { return bool(c.components().paletteWindows.watcher->onPersistenceConfirmationAbandoned); }},
+    {"screens unsettled",
+     [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensUnsettled); }},
+    {"screens settled", [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensSettled); }},
+    {"editors closed", [](AppController& c) { return bool(c.components().editor.editorWindows->onEditorsClosed); }},
+    {"end editing", [](AppController& c) { return bool(c.components().central.zelmarModel->onEndEditingRequested); }},
+    {"toggle editing",
+     [](AppController& c) { return bool(c.components().central.zelmarModel->onToggleEditingRequested); }},
+    {"raise editors",
+     [](AppController& c) { return bool(c.components().central.zelmarModel->onRaiseEditorsRequested); }},
+    {"edit palette", [](AppController& c) { return bool(c.components().central.zelmarModel->onEditPaletteRequested); }},
+    {"editor open", [](AppController& c) { return bool(c.components().central.zelmarModel->isPalettesEditorOpen); }},
     {"context menu tracking",
-     [](AppController& c) { return bool(c.components().model->onPaletteContextMenuTracking); }},
-    {"folder contents", [](AppController& c) { return bool(c.components().model->onFolderContentsRequested); }},
+     [](AppController& c) { return bool(c.components().central.model->onPaletteContextMenuTracking); }},
+    {"folder contents", [](AppController& c) { return bool(c.components().central.model->onFolderContentsRequested); }},
     {"customization popover",
-     [](AppController& c) { return bool(c.components().model->onPaletteItemCustomizationRequested); }},
-    {"own icon request", [](AppController& c) { return bool(c.components().model->onSquircleJailbreakRequested); }},
-    {"activation handled", [](AppController& c) { return bool(c.components().model->onAppActivationHandled); }},
+     [](AppController& c) { return bool(c.components().central.model->onPaletteItemCustomizationRequested); }},
+    {"own icon request",
+     [](AppController& c) { return bool(c.components().central.model->onSquircleJailbreakRequested); }},
+    {"activation handled", [](AppController& c) { return bool(c.components().central.model->onAppActivationHandled); }},
     {"companion frames",
-     [](AppController& c) { return bool(c.components().coordinator->onParavelPaletteFramesChanged); }},
-    {"window edit toggling", [](AppController& c) { return bool(c.components().coordinator->requests.toggleEditing); }},
-    {"window editor raising", [](AppController& c) { return bool(c.components().coordinator->requests.raiseEditors); }},
-    {"window editing end", [](AppController& c) { return bool(c.components().coordinator->requests.endEditing); }},
+     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->onParavelPaletteFramesChanged); }},
+    {"window edit toggling",
+     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.toggleEditing); }},
+    {"window editor raising",
+     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.raiseEditors); }},
+    {"window editing end",
+     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.endEditing); }},
     {"exclusion frames",
-     [](AppController& c) { return bool(c.components().editorWindows->paletteExclusionFramesForDisplay); }},
-    {"editor view", [](AppController& c) { return bool(c.components().editorWindows->makeEditorView); }},
+     [](AppController& c) { return bool(c.components().editor.editorWindows->paletteExclusionFramesForDisplay); }},
+    {"editor view", [](AppController& c) { return bool(c.components().editor.editorWindows->makeEditorView); }},
 };
 
 using ControllerCallbacksTest = AppCoreTest;
@@ -88,8 +104,8 @@ TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
 
 TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutralValue) {
     launch();
-    ZelmarVekDockReservationCoordinator& reservation = *components().spaceReservation;
-    ZelmarModel& central = *components().zelmarModel;
+    ZelmarVekDockReservationCoordinator& reservation = *components().dock.spaceReservation;
+    ZelmarModel& central = *components().central.zelmarModel;
     // The provisional controller is gone once the real one replaced it; its components are not.
     AppController::Inputs inputs;
     inputs.host = &host;
@@ -100,10 +116,10 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     inputs.dockSettingsBackend = inputs.backend;
     std::shared_ptr<AppController> orphan = AppController::create(inputs);
     AppComponents& components = orphan->components();
-    const auto candidates = components.spaceReservation->candidates;
-    const auto ready = components.spaceReservation->initialLayoutIsReady;
-    const auto editorOpen = components.zelmarModel->isPalettesEditorOpen;
-    const auto animation = components.model->minimizedWindowAnimationForNewPalette;
+    const auto candidates = components.dock.spaceReservation->candidates;
+    const auto ready = components.dock.spaceReservation->initialLayoutIsReady;
+    const auto editorOpen = components.central.zelmarModel->isPalettesEditorOpen;
+    const auto animation = components.central.model->minimizedWindowAnimationForNewPalette;
     orphan.reset();
 
     EXPECT_TRUE(candidates().empty());
@@ -121,23 +137,24 @@ TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleB
     palette.visibility = PaletteVisibility::show;
     controller().store().setPalettes({palette});
     executor.runUntilIdle();
-    const PaletteWindowController* window = components().coordinator->controller({palette.id, display.id()});
+    const PaletteWindowController* window =
+        components().paletteWindows.coordinator->controller({palette.id, display.id()});
     ASSERT_NE(window, nullptr);
     const DisplaySettleResult settled{
         {display.snapshot}, DisplaySettleResult::Outcome::ready, {display.snapshot.snapshotID()}};
 
-    components().watcher->onScreensUnsettled();
-    EXPECT_TRUE(components().coordinator->isWaitingForDisplayConfiguration());
+    components().paletteWindows.watcher->onScreensUnsettled();
+    EXPECT_TRUE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
     EXPECT_TRUE(window->isTemporarilyOrderedOut());
-    EXPECT_TRUE(components().spaceReservation->candidates().empty()) << "no candidates while reconfiguring";
-    EXPECT_FALSE(components().spaceReservation->initialLayoutIsReady());
+    EXPECT_TRUE(components().dock.spaceReservation->candidates().empty()) << "no candidates while reconfiguring";
+    EXPECT_FALSE(components().dock.spaceReservation->initialLayoutIsReady());
 
-    components().watcher->onScreensSettled(settled);
-    EXPECT_FALSE(components().coordinator->isWaitingForDisplayConfiguration());
-    ASSERT_EQ(components().coordinator->controller({palette.id, display.id()}), window);
+    components().paletteWindows.watcher->onScreensSettled(settled);
+    EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
+    ASSERT_EQ(components().paletteWindows.coordinator->controller({palette.id, display.id()}), window);
     EXPECT_FALSE(window->isTemporarilyOrderedOut());
-    EXPECT_TRUE(components().spaceReservation->initialLayoutIsReady());
-    EXPECT_FALSE(components().editorWindows->hasEditors()) << "no editor had been presented";
+    EXPECT_TRUE(components().dock.spaceReservation->initialLayoutIsReady());
+    EXPECT_FALSE(components().editor.editorWindows->hasEditors()) << "no editor had been presented";
 }
 
 TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFullScreenRules) {
@@ -151,8 +168,8 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     controller().store().setPalettes({palette});
     executor.runUntilIdle(); // the central model follows the store
     const PaletteInstanceID instance{palette.id, display.id()};
-    const auto candidates = [&] { return components().spaceReservation->candidates(); };
-    const PaletteWindowController* window = components().coordinator->controller(instance);
+    const auto candidates = [&] { return components().dock.spaceReservation->candidates(); };
+    const PaletteWindowController* window = components().paletteWindows.coordinator->controller(instance);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->currentSolution().has_value());
     const PaletteFrameSolution solution = *window->currentSolution();
@@ -173,7 +190,7 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        PalettePresentation& presentation = components().model->palettePresentation();
+        PalettePresentation& presentation = components().central.model->palettePresentation();
         presentation.setMode(test.mode);
         presentation.setFullScreenDisplayRecordIDs(test.fullScreen ? std::set<Uuid>{display.id()} : std::set<Uuid>{});
         GlobalSettings global = controller().store().global();
@@ -190,18 +207,19 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
                 << "in screen coordinates";
         }
     }
-    EXPECT_EQ(components().spaceReservation->maskDisplayIDs(palette.id),
+    EXPECT_EQ(components().dock.spaceReservation->maskDisplayIDs(palette.id),
               std::vector<platform::DisplayID>{display.snapshot.directDisplayID});
-    EXPECT_TRUE(components().spaceReservation->maskDisplayIDs(Uuid::random()).empty());
+    EXPECT_TRUE(components().dock.spaceReservation->maskDisplayIDs(Uuid::random()).empty());
 }
 
 TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstLaunchOnceItsPaletteBegins) {
     launch();
     ZelmarStore& store = controller().store();
     ASSERT_TRUE(store.isFirstLaunch() && store.firstLaunchIsPending());
-    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+    const std::vector<DisplaySnapshot> snapshots =
+        components().dockObservation.reservationEnvironment->adjustedSnapshots();
     DisplaySettleResult unconfirmed{snapshots, DisplaySettleResult::Outcome::ready, {}};
-    components().watcher->onScreensSettled(unconfirmed);
+    components().paletteWindows.watcher->onScreensSettled(unconfirmed);
     EXPECT_TRUE(store.firstLaunchIsPending()) << "no display has a stored record yet";
 
     DisplaySettleResult confirmed = unconfirmed;
@@ -209,17 +227,18 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
         confirmed.confirmedSnapshotIDs.insert(snapshot.snapshotID());
     }
     ASSERT_TRUE(store.palettes().empty());
-    components().watcher->onScreensSettled(confirmed);
+    components().paletteWindows.watcher->onScreensSettled(confirmed);
     EXPECT_FALSE(store.firstLaunchIsPending());
     ASSERT_EQ(store.palettes().size(), 1u) << "a first palette is made when none is stored";
     EXPECT_EQ(store.palettes().front().edge, PaletteEdge::bottom) << "facing the Dock";
-    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
-    const std::shared_ptr<PaletteModel> first = components().zelmarModel->paletteModel(store.palettes().front().id);
+    const Uuid record = components().store.displayDirectory->attachedDisplays().front().id();
+    const std::shared_ptr<PaletteModel> first =
+        components().central.zelmarModel->paletteModel(store.palettes().front().id);
     ASSERT_TRUE(first);
     EXPECT_EQ(first->displayRecordID(), record);
     EXPECT_TRUE(first->isEditing()) << "its first-launch experience has begun";
 
-    components().watcher->onScreensSettled(confirmed);
+    components().paletteWindows.watcher->onScreensSettled(confirmed);
     EXPECT_EQ(store.palettes().size(), 1u) << "first launch completes once";
 }
 
@@ -231,7 +250,7 @@ TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
     PaletteItemCustomizationRequest request;
     request.itemID = PalettePresentationItemID::paletteItem(Uuid::random());
     request.itemName = "Item";
-    components().model->onPaletteItemCustomizationRequested(instance, request);
+    components().central.model->onPaletteItemCustomizationRequested(instance, request);
     EXPECT_EQ(log.messages("windows"),
               std::vector<std::string>{"Could not show an item-customization popover for missing palette window "
                                        "PaletteInstanceID(paletteID: " +
@@ -250,14 +269,15 @@ TEST_F(ControllerCallbacksTest, TheUpdaterSessionKeepsTheDockIconWhileItIsPresen
 
 TEST_F(ControllerCallbacksTest, AFolderItemsContentsRequestShowsItsSessionAndASecondRequestClosesIt) {
     launch();
-    const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+    const std::vector<DisplaySnapshot> snapshots =
+        components().dockObservation.reservationEnvironment->adjustedSnapshots();
     std::set<std::string> confirmed;
     for (const DisplaySnapshot& snapshot : snapshots) {
         confirmed.insert(snapshot.snapshotID());
     }
-    components().displayDirectory->applySnapshots(snapshots, confirmed);
-    ASSERT_FALSE(components().displayDirectory->attachedDisplays().empty());
-    const Uuid record = components().displayDirectory->attachedDisplays().front().id();
+    components().store.displayDirectory->applySnapshots(snapshots, confirmed);
+    ASSERT_FALSE(components().store.displayDirectory->attachedDisplays().empty());
+    const Uuid record = components().store.displayDirectory->attachedDisplays().front().id();
     PaletteConfiguration palette = PaletteConfiguration::makeNew("Files", record);
     palette.visibility = PaletteVisibility::show;
     PaletteItem folder;
@@ -272,21 +292,21 @@ TEST_F(ControllerCallbacksTest, AFolderItemsContentsRequestShowsItsSessionAndASe
     const Url url = Url::fileURL(folder.path, DirectoryHint::isDirectory);
 
     // The folder resolves on the background queues before the window first shows.
-    for (int attempt = 0; attempt < 200 && !components().coordinator->controller(instance); ++attempt) {
+    for (int attempt = 0; attempt < 200 && !components().paletteWindows.coordinator->controller(instance); ++attempt) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         executor.runUntilIdle();
     }
-    ASSERT_TRUE(components().coordinator->controller(instance));
-    components().model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
-    const auto& shown = components().coordinator->controller(instance)->folderContentsPresentation();
+    ASSERT_TRUE(components().paletteWindows.coordinator->controller(instance));
+    components().central.model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
+    const auto& shown = components().paletteWindows.coordinator->controller(instance)->folderContentsPresentation();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->session->title(), "Shared");
     EXPECT_EQ(shown->style, FolderContentsStyle::icons);
-    EXPECT_EQ(components().zelmarModel->paletteModel(palette.id, record)->folderContentsItemID(), itemID);
+    EXPECT_EQ(components().central.zelmarModel->paletteModel(palette.id, record)->folderContentsItemID(), itemID);
 
-    components().model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
-    EXPECT_FALSE(components().coordinator->controller(instance)->folderContentsPresentation());
-    EXPECT_FALSE(components().zelmarModel->paletteModel(palette.id, record)->folderContentsItemID());
+    components().central.model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
+    EXPECT_FALSE(components().paletteWindows.coordinator->controller(instance)->folderContentsPresentation());
+    EXPECT_FALSE(components().central.zelmarModel->paletteModel(palette.id, record)->folderContentsItemID());
 }
 
 } // namespace

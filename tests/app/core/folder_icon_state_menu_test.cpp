@@ -27,7 +27,8 @@ protected:
 
     // The cell's menu as the root view's actions build it over the composition's icon cache.
     std::shared_ptr<platform::Menu> menuOf(const PalettePresentationItem& cell) {
-        const PaletteRootActions actions = centralActions(components().zelmarModel, components().iconCache.get());
+        const PaletteRootActions actions =
+            centralActions(components().central.zelmarModel, components().icons.iconCache.get());
         const std::shared_ptr<platform::Menu> menu = actions.items.makeItemMenu(cell, paletteID, record, 0, [] {});
         EXPECT_TRUE(menu);
         return menu ? menu : std::make_shared<platform::Menu>();
@@ -49,10 +50,10 @@ protected:
         paletteID = palette.id;
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
-        components().zelmarModel->applyResolvedItems(resolved, paletteID, false, true);
+        components().central.zelmarModel->applyResolvedItems(resolved, paletteID, false, true);
         executor.runUntilIdle();
-        const std::shared_ptr<PaletteModel> model = components().zelmarModel->paletteModel(paletteID, record);
-        components().zelmarModel->beginEditingPalette(*model);
+        const std::shared_ptr<PaletteModel> model = components().central.zelmarModel->paletteModel(paletteID, record);
+        components().central.zelmarModel->beginEditingPalette(*model);
         executor.runUntilIdle();
         return model->presentationItems();
     }
@@ -89,7 +90,7 @@ TEST_F(FolderIconStateMenuTest, AFolderWithItsOwnFinderIconOffersOnlyToRemoveIt)
     const std::vector<PalettePresentationItem> cells = showFolders({custom, plain});
     ASSERT_EQ(cells.size(), 2u);
 
-    ItemIconCache& icons = *components().iconCache;
+    ItemIconCache& icons = *components().icons.iconCache;
     for (const PalettePresentationItem& cell : cells) {
         (void)icons.resolveIcon(cell, 64, 64, ItemCustomizationAppearance::light, false, false);
     }

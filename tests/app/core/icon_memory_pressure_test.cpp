@@ -17,8 +17,8 @@ class IconMemoryPressureTest : public AppCoreTest {
 protected:
     // Whether the item icon cache's and the folder-contents icon cache's budgets are raised.
     std::pair<bool, bool> raised() {
-        return {components().iconCache->state().imageMemoryBudget->hasElevatedMemoryPressure(),
-                components().folderContentsIconCache->budget().hasElevatedMemoryPressure()};
+        return {components().icons.iconCache->state().imageMemoryBudget->hasElevatedMemoryPressure(),
+                components().icons.folderContentsIconCache->budget().hasElevatedMemoryPressure()};
     }
 };
 

@@ -26,13 +26,14 @@ protected:
         test_support::qtApplication();
         AppCoreTest::SetUp();
         launch();
-        const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+        const std::vector<DisplaySnapshot> snapshots =
+            components().dockObservation.reservationEnvironment->adjustedSnapshots();
         std::set<std::string> confirmed;
         for (const DisplaySnapshot& snapshot : snapshots) {
             confirmed.insert(snapshot.snapshotID());
         }
-        components().displayDirectory->applySnapshots(snapshots, confirmed);
-        record = components().displayDirectory->attachedDisplays().front().id();
+        components().store.displayDirectory->applySnapshots(snapshots, confirmed);
+        record = components().store.displayDirectory->attachedDisplays().front().id();
         PaletteConfiguration palette = PaletteConfiguration::makeNew("Files", record);
         report.id = Uuid::random();
         report.kind = PaletteItemKind::file;
@@ -43,8 +44,8 @@ protected:
         paletteID = palette.id;
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
-        components().zelmarModel->applyResolvedItems({ResolvedItem{report, Url::fileURL(report.path)}}, paletteID,
-                                                     false, true);
+        components().central.zelmarModel->applyResolvedItems({ResolvedItem{report, Url::fileURL(report.path)}},
+                                                             paletteID, false, true);
         executor.runUntilIdle();
     }
 
@@ -130,13 +131,13 @@ TEST_F(ItemCustomizationPopoversTest, ADividerHasNoTargetAndDismissingEndsThePre
     // The window waits for the report's icon, read on the icon queue, at most until its deadline.
     clock.advance(std::chrono::seconds(5), executor);
     executor.runUntilIdle();
-    PaletteWindowController* window = components().coordinator->controller(instance());
+    PaletteWindowController* window = components().paletteWindows.coordinator->controller(instance());
     ASSERT_TRUE(window) << "the palette has its window";
-    const std::shared_ptr<PaletteModel> palette = components().zelmarModel->paletteModel(paletteID, record);
+    const std::shared_ptr<PaletteModel> palette = components().central.zelmarModel->paletteModel(paletteID, record);
     ASSERT_TRUE(palette);
-    components().zelmarModel->beginEditingPalette(*palette);
+    components().central.zelmarModel->beginEditingPalette(*palette);
     executor.runUntilIdle();
-    components().model->onPaletteItemCustomizationRequested(instance(), requestFor(report));
+    components().central.model->onPaletteItemCustomizationRequested(instance(), requestFor(report));
     ASSERT_TRUE(window->itemCustomizationPresentation()) << "the palette's window shows the popover";
     const std::shared_ptr<ItemCustomizationPopoverSession> session = window->itemCustomizationPresentation()->session;
     window->dismissItemCustomization();
@@ -151,7 +152,7 @@ TEST_F(ItemCustomizationPopoversTest, TheOwnIconRequestIsCancelledForAnItemWithA
                                                Url::fileURL((bundle / "Contents/Resources/Missing.icns").string())};
     const PaletteItemCustomizationRequest request = requestFor(report);
     world->calls().clear();
-    components().model->onSquircleJailbreakRequested(instance(), request, candidate);
+    components().central.model->onSquircleJailbreakRequested(instance(), request, candidate);
     runUntil([&] { return world->calls().count("Alerts.runModal") > 0; });
     EXPECT_TRUE(test_support::logContains(log, "Raduzaro Vuruduzar failed for " + bundle.string()));
     std::vector<std::string> alerts;
@@ -169,7 +170,7 @@ TEST_F(ItemCustomizationPopoversTest, TheOwnIconRequestIsCancelledForAnItemWithA
     controller().store().setItemCustomizations({iconed});
     executor.runUntilIdle();
     log.clear();
-    components().model->onSquircleJailbreakRequested(instance(), request, candidate);
+    components().central.model->onSquircleJailbreakRequested(instance(), request, candidate);
     executor.runUntilIdle();
     EXPECT_TRUE(test_support::logContains(log, "Cancelled Raduzaro Vuruduzar for " + bundle.string() +
                                                    " after the item or its customization changed"));

@@ -28,7 +28,7 @@ class NameLineBreakingTest : public AppCoreTest {};
 TEST_F(NameLineBreakingTest, TheComposedBreakerWrapsALongNameOnASidePaletteWithThePinnedFont) {
     test_support::qtApplication();
     launch();
-    const std::shared_ptr<const NameLineBreaker> breaker = components().nameLineBreaker;
+    const std::shared_ptr<const NameLineBreaker> breaker = components().central.nameLineBreaker;
     ASSERT_NE(breaker, nullptr);
 
     const std::string longName = "Quarterly Financial Report Summary";

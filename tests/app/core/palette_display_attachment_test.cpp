@@ -41,7 +41,8 @@ protected:
     }
 
     std::optional<Uuid> recordOfDisplay(platform::DisplayID number) {
-        for (const DisplayDirectory::AttachedDisplay& display : components().displayDirectory->attachedDisplays()) {
+        for (const DisplayDirectory::AttachedDisplay& display :
+             components().store.displayDirectory->attachedDisplays()) {
             if (display.snapshot.directDisplayID == number) {
                 return display.id();
             }
@@ -70,7 +71,7 @@ TEST_F(PaletteDisplayAttachmentTest, APaletteOfADisplayThatIsNotAttachedLaysOutO
     controller().store().setPalettes(palettes);
     controller().store().flushPendingWrites();
     settle();
-    ASSERT_NE(components().coordinator->controller({elsewhere.id, *second}), nullptr);
+    ASSERT_NE(components().paletteWindows.coordinator->controller({elsewhere.id, *second}), nullptr);
 
     // The later start finds the second display gone.
     TearDown();
@@ -78,15 +79,15 @@ TEST_F(PaletteDisplayAttachmentTest, APaletteOfADisplayThatIsNotAttachedLaysOutO
     ASSERT_TRUE(world->displays().detach(2));
     launch();
     settle();
-    const std::shared_ptr<PaletteModel> model = components().zelmarModel->paletteModel(elsewhere.id, *second);
+    const std::shared_ptr<PaletteModel> model = components().central.zelmarModel->paletteModel(elsewhere.id, *second);
     ASSERT_NE(model, nullptr) << "the palette has its model for the stored display";
     EXPECT_TRUE(model->hasDeferredPresentationWork()) << "not laid out";
-    const std::size_t records = components().iconCache->presentationRecordCount();
+    const std::size_t records = components().icons.iconCache->presentationRecordCount();
 
     attachSecondDisplay();
     settle();
     EXPECT_FALSE(model->hasDeferredPresentationWork()) << "laid out as its display attaches";
-    PaletteWindowController* window = components().coordinator->controller({elsewhere.id, *second});
+    PaletteWindowController* window = components().paletteWindows.coordinator->controller({elsewhere.id, *second});
     ASSERT_NE(window, nullptr) << "and shown";
     EXPECT_EQ(window->model(), model);
     std::vector<std::string> shown;
@@ -94,7 +95,7 @@ TEST_F(PaletteDisplayAttachmentTest, APaletteOfADisplayThatIsNotAttachedLaysOutO
         shown.push_back(cell.displayTitle());
     }
     EXPECT_EQ(shown, names);
-    EXPECT_GE(components().iconCache->presentationRecordCount(), records + names.size())
+    EXPECT_GE(components().icons.iconCache->presentationRecordCount(), records + names.size())
         << "its cells' icons are kept only now";
 }
 

@@ -46,11 +46,11 @@ TEST_F(PalettePresentationHidingTest, PalettesHiddenOrAutoHiddenWithTheStatusIte
         ASSERT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
 
         ASSERT_NO_FATAL_FAILURE(clickTheStatusItem(test.modifiers));
-        ASSERT_EQ(components().palettePresentation->mode(), test.mode);
+        ASSERT_EQ(components().central.palettePresentation->mode(), test.mode);
         EXPECT_NO_FATAL_FAILURE(expectSeen(test.meanwhile));
 
         ASSERT_NO_FATAL_FAILURE(clickTheStatusItem(test.modifiers));
-        ASSERT_EQ(components().palettePresentation->mode(), PalettePresentationMode::normal);
+        ASSERT_EQ(components().central.palettePresentation->mode(), PalettePresentationMode::normal);
         EXPECT_EQ(window()->model()->isEditing(), test.edited) << "hiding leaves the edit mode alone";
         ASSERT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
     }

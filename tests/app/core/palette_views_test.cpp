@@ -68,9 +68,9 @@ protected:
         // Named as the background resolution names it, whenever that lands.
         ResolvedItem resolved{report, Url::fileURL(report.path)};
         resolved.displayName = "Report.pdf";
-        components().zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
+        components().central.zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
         executor.runUntilIdle();
-        model = components().zelmarModel->paletteModel(paletteID, record);
+        model = components().central.zelmarModel->paletteModel(paletteID, record);
         ASSERT_NE(model, nullptr);
     }
 
@@ -99,7 +99,7 @@ protected:
     // that nothing ends the hold while the clock runs.
     void holdTheDisplaysUnsettled() {
         test_support::runFor(executor, clock, DisplayChangeWatcher::kConfirmationInterval);
-        components().coordinator->beginWaitingForDisplayConfiguration();
+        components().paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
     }
 
     // Adds a second file to the palette and resolves both, as the background resolution would;
@@ -112,7 +112,7 @@ protected:
         palette.items.push_back(notes);
         palette.clampSectionsToItems();
         model->setConfiguration(palette);
-        components().zelmarModel->applyResolvedItems(
+        components().central.zelmarModel->applyResolvedItems(
             {ResolvedItem{report, Url::fileURL(report.path)}, ResolvedItem{notes, Url::fileURL(notes.path)}}, paletteID,
             true, true);
         const std::optional<ItemTransitionPresentation> pending = model->itemTransitions().presentation();
@@ -185,9 +185,10 @@ TEST_F(PaletteViewsTest, AFailedShortcutsAlertIsASheetOfThePalettesWindowAndOffe
     EXPECT_EQ(world->ui().shownAlerts()[0].alert.messageText, "Shortcut Action Failed");
     EXPECT_EQ(world->ui().shownAlerts()[0].sheetParent, platform::WindowNumber{4711});
     const PaletteInstanceID instance{paletteID, record};
-    ASSERT_TRUE(components().editorWindows->hasEditor(record)) << "the failure opens the palette's editor";
-    EXPECT_EQ(components().editorWindows->paletteSelection(record)->paletteID(), paletteID);
-    const std::optional<ShortcutPickerRequest>& picker = components().zelmarModel->shortcuts().shortcutPickerRequest();
+    ASSERT_TRUE(components().editor.editorWindows->hasEditor(record)) << "the failure opens the palette's editor";
+    EXPECT_EQ(components().editor.editorWindows->paletteSelection(record)->paletteID(), paletteID);
+    const std::optional<ShortcutPickerRequest>& picker =
+        components().central.zelmarModel->shortcuts().shortcutPickerRequest();
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->instanceID, instance);
     EXPECT_EQ(picker->replacingItemID, failedItem);
@@ -218,14 +219,16 @@ TEST_F(PaletteViewsTest, AnArrivingItemWhoseIconReadIsLateAsksForItsTransitionAt
     // fallback artwork.
     turnsFor(std::chrono::seconds(6), std::chrono::milliseconds(250));
     EXPECT_EQ(requestedTransitions, std::vector<std::uint64_t>{generation});
-    EXPECT_TRUE(components().coordinator->isWaitingForDisplayConfiguration()) << "the displays are still unsettled";
+    EXPECT_TRUE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration())
+        << "the displays are still unsettled";
 }
 
 // Either way the Dock mirror is asked for new badge values, only while a palette shows badges.
 TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForward) {
     PaletteRootView& root = makeView();
-    components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, paletteID, record);
-    auto* editor = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+    components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, paletteID,
+                                                   record);
+    auto* editor = dynamic_cast<editor::HeadlessEditorWindow*>(components().editor.editorWindows->window(record));
     ASSERT_NE(editor, nullptr);
     model->setEditingMode(EditingMode::plain());
     for (const bool showsBadges : {false, true}) {
@@ -235,7 +238,7 @@ TEST_F(PaletteViewsTest, AClickWhileThePaletteIsEditedBringsTheOpenEditorsForwar
         executor.runUntilIdle();
         QCoreApplication::processEvents();
         executor.runUntilIdle();
-        ASSERT_EQ(components().dockBadgeMonitor->demand().notificationBadges, showsBadges);
+        ASSERT_EQ(components().dockObservation.dockBadgeMonitor->demand().notificationBadges, showsBadges);
         const std::size_t reads = dockStatusLabelReads();
         editor->resignKey();
         clickFirstCell(root);
@@ -261,7 +264,7 @@ TEST_F(PaletteViewsTest, TheDocksTileLabelIsTheBadgeOfTheApplicationsCell) {
     ResolvedItem resolved{finder, Url::fileURL(finder.path, DirectoryHint::isDirectory)};
     resolved.displayName = "Finder";
     resolved.applicationBundleIdentifier = std::string("com.apple.finder");
-    components().zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
+    components().central.zelmarModel->applyResolvedItems({resolved}, paletteID, false, true);
     const auto settle = [this] {
         executor.runUntilIdle();
         QCoreApplication::processEvents();
@@ -270,7 +273,7 @@ TEST_F(PaletteViewsTest, TheDocksTileLabelIsTheBadgeOfTheApplicationsCell) {
     const auto badge = [this]() -> std::optional<std::string> {
         for (const PalettePresentationItem& cell : model->presentationItems()) {
             if (cell.pinnedItem() && cell.pinnedItem()->kind == PaletteItemKind::app) {
-                return components().zelmarModel->dockBadgeMonitor().badgeLabel(cell, model->configuration());
+                return components().central.zelmarModel->dockBadgeMonitor().badgeLabel(cell, model->configuration());
             }
         }
         ADD_FAILURE() << "the palette shows no application cell";

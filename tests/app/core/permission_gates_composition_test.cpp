@@ -31,8 +31,8 @@ TEST_F(PermissionGatesCompositionTest, AWindowScopeOfThePaletteWaitsForThePermis
     executor.runUntilIdle();
     world->permissions().setGranted(platform::sim::Permission::accessibility, false);
 
-    components().zelmarModel->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,
-                                                                    {palette.id, display.id()});
+    components().central.zelmarModel->requestRunningApplicationDisplayScope(
+        RunningApplicationDisplayScope::onThisDisplay, {palette.id, display.id()});
     executor.runUntilIdle();
     const auto scope = [&] { return controller().store().palette(palette.id)->runningApplicationDisplayScope; };
     EXPECT_EQ(scope(), RunningApplicationDisplayScope::all);
@@ -79,8 +79,8 @@ TEST_F(PermissionGatesCompositionTest, ASavedPaletteNeedingAccessAsksOnceWithIts
     EXPECT_EQ(ZelmarVekAccessibilityPermissionWindowController::openControllers().size(), 1U);
 
     // A feature asking meanwhile waits for this window to end.
-    components().zelmarModel->requestRunningApplicationDisplayScope(RunningApplicationDisplayScope::onThisDisplay,
-                                                                    {palette.id, display.id()});
+    components().central.zelmarModel->requestRunningApplicationDisplayScope(
+        RunningApplicationDisplayScope::onThisDisplay, {palette.id, display.id()});
     executor.runUntilIdle();
     EXPECT_EQ(ZelmarVekAccessibilityPermissionWindowController::openControllers().size(), 1U);
     EXPECT_EQ(test_support::frontPermissionWindow(), window);
@@ -105,10 +105,10 @@ TEST_F(PermissionGatesCompositionTest, ASavedPaletteNeedingAccessAsksOnceWithIts
 TEST_F(PermissionGatesCompositionTest, TheBadgeMonitorReadsTheSimulatedDockExceptInATestHost) {
     world->dock().setStatusLabel("com.apple.finder", "2");
     launch();
-    ASSERT_FALSE(components().isTestHost);
-    components().dockBadgeMonitor->setDemand({true, false});
+    ASSERT_FALSE(components().dockObservation.isTestHost);
+    components().dockObservation.dockBadgeMonitor->setDemand({true, false});
     executor.runUntilIdle();
-    EXPECT_EQ(components().dockBadgeMonitor->badgeLabelsByBundleIdentifier(),
+    EXPECT_EQ(components().dockObservation.dockBadgeMonitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.apple.finder", "2"}}));
 }
 
@@ -116,12 +116,12 @@ TEST_F(PermissionGatesCompositionTest, ATestHostGetsTheDisabledDockBadgeAccess) 
     world->setEnvironment(std::string(platform::kTestHostEnvironmentVariable), "1");
     world->dock().setStatusLabel("com.apple.finder", "2");
     launch();
-    ASSERT_TRUE(components().isTestHost);
-    EXPECT_FALSE(components().dockBadgeAccess->isTrusted());
-    components().dockBadgeMonitor->setDemand({true, true});
+    ASSERT_TRUE(components().dockObservation.isTestHost);
+    EXPECT_FALSE(components().dockObservation.dockBadgeAccess->isTrusted());
+    components().dockObservation.dockBadgeMonitor->setDemand({true, true});
     executor.runUntilIdle();
-    EXPECT_FALSE(components().dockBadgeMonitor->isObservingChanges());
-    EXPECT_TRUE(components().dockBadgeMonitor->badgeLabelsByBundleIdentifier().empty());
+    EXPECT_FALSE(components().dockObservation.dockBadgeMonitor->isObservingChanges());
+    EXPECT_TRUE(components().dockObservation.dockBadgeMonitor->badgeLabelsByBundleIdentifier().empty());
 }
 
 // The default simulated Mac grants everything: the automation targets are there to be asked.

@@ -27,9 +27,9 @@ protected:
 
     // What a view painting now draws behind `rect`, after the capture it asked for ran.
     std::optional<WallpaperSample> paintedSample(const Rect& rect) {
-        (void)components().wallpaperSampler->sample(rect);
+        (void)components().icons.wallpaperSampler->sample(rect);
         executor.runUntilIdle();
-        return components().wallpaperSampler->sample(rect);
+        return components().icons.wallpaperSampler->sample(rect);
     }
 };
 
@@ -71,7 +71,7 @@ TEST_F(WallpaperSampleCompositionTest, ViewsSeeANewDesktopPictureOrDisplayAtThei
     const Point moved{display.frame.minX() + 40, display.frame.minY()};
     world->displays().move(display.directDisplayID, moved);
     const Rect movedBehind(moved.x + 100, moved.y + 20, 80, 16);
-    EXPECT_FALSE(components().wallpaperSampler->sample(movedBehind)) << "the image was made for the old frame";
+    EXPECT_FALSE(components().icons.wallpaperSampler->sample(movedBehind)) << "the image was made for the old frame";
     const std::optional<WallpaperSample> recaptured = paintedSample(movedBehind);
     ASSERT_TRUE(recaptured);
     EXPECT_EQ(recaptured->screenFrame.origin, moved);

@@ -52,8 +52,8 @@ TEST_F(AccessibilityPermissionXvfbTest, AWindowScopeAsksFirstAndAppliesOnceTheGr
     permissions().setGranted(platform::sim::Permission::accessibility, false);
     ASSERT_NO_FATAL_FAILURE(showPalette());
     const std::shared_ptr<PaletteModel> model = window->model();
-    components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id,
-                                            seededRecord.id);
+    components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays,
+                                                   seededPalette.id, seededRecord.id);
     ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
     ASSERT_EQ(test_support::frontPermissionWindow(), nullptr)
         << test_support::frontPermissionWindow()->model().purpose().title();

@@ -31,7 +31,7 @@ protected:
         palette.animatesMinimizedWindows = true;
         palette.minimizedWindowAnimation = MinimizedWindowAnimation::genie;
         palette.visibility = visibility;
-        components().store->updatePalette(palette);
+        components().store.store->updatePalette(palette);
         ASSERT_TRUE(runUntil([&] { return engine().interceptsEvents(); })) << "minimize gestures are not intercepted";
         settle();
     }

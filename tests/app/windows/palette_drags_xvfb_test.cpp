@@ -185,7 +185,7 @@ TEST_F(PaletteDragsXvfbTest, HidingThePalettesUnderAFileDragLeavesNoHalfDoneDrop
     std::ofstream(file) << "report";
     const std::vector<std::string> before = storedPaths();
     const Point gap(cells[1].midX() + cells[1].width() / 4, cells[1].midY());
-    PalettePresentation& presentation = *components().palettePresentation;
+    PalettePresentation& presentation = *components().central.palettePresentation;
 
     Qt::DropAction result = Qt::IgnoreAction;
     ASSERT_NO_FATAL_FAILURE(dragFileFromAnotherWindow(file, gap, 40, Qt::CopyAction, result,

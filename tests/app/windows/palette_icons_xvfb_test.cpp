@@ -77,7 +77,7 @@ protected:
         if (!program->delegate() || !program->delegate()->controller()) {
             return nullptr;
         }
-        const auto& windows = program->delegate()->controller()->components().coordinator->controllers();
+        const auto& windows = program->delegate()->controller()->components().paletteWindows.coordinator->controllers();
         if (windows.empty() || !windows.begin()->second->panel().window().isVisible()) {
             return nullptr;
         }

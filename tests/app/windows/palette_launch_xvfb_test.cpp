@@ -68,7 +68,7 @@ TEST_F(PaletteLaunchXvfbTest, TheStoredPaletteShowsItsIconsMagnifiesUnderThePoin
     ASSERT_EQ(cells.size(), count);
     ASSERT_EQ(resting.size(), count);
     // The material draws over the display's wallpaper sample once its capture is in.
-    ASSERT_TRUE(runUntil([&] { return components().wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value(); }))
+    ASSERT_TRUE(runUntil([&] { return components().icons.wallpaperSampler->sample(Rect(0, 0, 100, 50)).has_value(); }))
         << "no wallpaper sample";
     const QImage rest = test_support::grabSettledScreen("palette_at_rest.png");
     movePointerTo(Point(resting[1].midX(), resting[1].midY()));

@@ -26,7 +26,7 @@ protected:
 TEST_F(PalettePresentationXvfbTest, TheEditedPaletteHiddenAndShownAgainWithTheStatusItemComesBack) {
     ASSERT_NO_FATAL_FAILURE(showPalette());
     ASSERT_TRUE(window->model()->isEditing());
-    const PalettePresentation& presentation = *components().palettePresentation;
+    const PalettePresentation& presentation = *components().central.palettePresentation;
 
     ASSERT_NO_FATAL_FAILURE(optionClickTheStatusItem());
     ASSERT_EQ(presentation.mode(), PalettePresentationMode::hidden);

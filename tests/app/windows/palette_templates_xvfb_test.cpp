@@ -44,8 +44,8 @@ protected:
     // template button there, scrolled into the window as the user would.
     void showTheTemplateButton(editor::PaletteTemplateActionButton*& button) {
         ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
-        components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id,
-                                                seededRecord.id);
+        components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays,
+                                                       seededPalette.id, seededRecord.id);
         ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
         ASSERT_NO_FATAL_FAILURE(chooseTab("general"));
         ASSERT_TRUE(runUntil([&] {
@@ -121,7 +121,7 @@ protected:
         pointer->pressChord({"Control_L", "a"});
         pointer->type("Team");
         pointer->pressChord({"Return"});
-        ASSERT_TRUE(runUntil([&] { return components().store->paletteTemplates().size() == 1; }))
+        ASSERT_TRUE(runUntil([&] { return components().store.store->paletteTemplates().size() == 1; }))
             << "the template was not saved";
 
         // Export it from the templates sheet, through the save panel.
@@ -194,7 +194,7 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
     import->importButton().click();
     ASSERT_TRUE(runUntil([&] { return program->delegate()->openImportWindowCount() == 0; }))
         << "the import does not end";
-    ASSERT_EQ(components().store->paletteTemplates().size(), 2u);
+    ASSERT_EQ(components().store.store->paletteTemplates().size(), 2u);
     test_support::quitProgram(program);
     const auto restarted = test_support::readProgramSettingsFile(folder.path(), kProgramBundle);
     ASSERT_TRUE(restarted.has_value()) << restarted.error().debugDescription();

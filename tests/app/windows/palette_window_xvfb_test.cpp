@@ -52,7 +52,7 @@ protected:
         application().finishLaunching();
         executor.runUntilIdle();
         // The screens the program found at start settle as after any change of them.
-        components().watcher->screensChanged();
+        components().paletteWindows.watcher->screensChanged();
     }
 
     // Runs the program's work and Qt's until `done` holds, for at most about three seconds: the
@@ -72,10 +72,10 @@ protected:
     }
 
     PaletteWindowController* firstWindow() {
-        if (!delegate || !delegate->controller() || !components().coordinator) {
+        if (!delegate || !delegate->controller() || !components().paletteWindows.coordinator) {
             return nullptr;
         }
-        const auto& windows = components().coordinator->controllers();
+        const auto& windows = components().paletteWindows.coordinator->controllers();
         return windows.empty() ? nullptr : windows.begin()->second.get();
     }
 

@@ -42,8 +42,8 @@ protected:
 TEST_F(PalettesEditorTabsXvfbTest, AnAnchorAPresetSavedOverACustomAppearanceAndADividerShowAtOnceAndAreKept) {
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
     const std::shared_ptr<PaletteModel> model = window->model();
-    components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id,
-                                            seededRecord.id);
+    components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays,
+                                                   seededPalette.id, seededRecord.id);
     ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
 
     // General: the anchor "Left" keeps the palette's left end where it is as it changes size.

@@ -39,7 +39,7 @@ protected:
 
 TEST_F(PalettesEditorWindowManagerXvfbTest, TheEditorOpensBesideItsPaletteWithItsTitleBarBelowTheMenuBar) {
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
-    editor::PalettesEditorWindowsController& editors = *components().editorWindows;
+    editor::PalettesEditorWindowsController& editors = *components().editor.editorWindows;
     editors.showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
     ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible() && isFramed(*editorWidget()); }))
         << "the window manager does not frame the editor";
@@ -62,7 +62,7 @@ TEST_F(PalettesEditorWindowManagerXvfbTest, TheEditorOpensBesideItsPaletteWithIt
     const QRect known = platform::qt::qtRectFromAppKit(port.frame());
     EXPECT_EQ(known.top(), decorated.top());
     EXPECT_EQ(known.bottom(), decorated.bottom());
-    const std::vector<Rect> palettes = components().coordinator->paletteExclusionFrames(seededRecord.id);
+    const std::vector<Rect> palettes = components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
     ASSERT_FALSE(palettes.empty());
     for (const Rect& palette : palettes) {
         EXPECT_FALSE(platform::qt::qtRectFromAppKit(palette).intersects(decorated)) << "the editor covers its palette";

@@ -34,7 +34,7 @@ namespace {
 
 class PalettesEditorXvfbTest : public EditorProgramXvfbTest {
 protected:
-    editor::PalettesEditorWindowsController& editors() { return *components().editorWindows; }
+    editor::PalettesEditorWindowsController& editors() { return *components().editor.editorWindows; }
 
     // The middle of the slider's handle, in X's screen coordinates.
     static QPoint handleCentre(QSlider& slider) {
@@ -76,7 +76,8 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
     // Beside the palette and clear of its frame widened by the editor's gap.
     const Rect paletteFrame = window->panel().window().frame();
     const auto clearOfThePalettes = [&](const Rect& editorFrame) {
-        const std::vector<Rect> palettes = components().coordinator->paletteExclusionFrames(seededRecord.id);
+        const std::vector<Rect> palettes =
+            components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
         return !palettes.empty() && std::none_of(palettes.begin(), palettes.end(), [&](const Rect& palette) {
             return editorFrame.intersects(palette.insetBy(-10, -10));
         });
@@ -191,7 +192,7 @@ TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKe
     const PaletteConfiguration dock = store.palettes().back();
     EXPECT_EQ(dock.name, "Dock");
     // Also once the new palette is on screen with its icons.
-    const PaletteWindowCoordinator& coordinator = *components().coordinator;
+    const PaletteWindowCoordinator& coordinator = *components().paletteWindows.coordinator;
     ASSERT_TRUE(runUntil([&] {
         return coordinator.presentedPaletteFrames().contains(PaletteInstanceID{dock.id, seededRecord.id}) &&
                !coordinator.hasPendingInitialIconPreparation();
@@ -219,7 +220,7 @@ TEST_F(PalettesEditorXvfbTest, TheDeletionDialogDeletesByReturnAndByThePointerAn
     PaletteConfiguration tools = PaletteConfiguration::makeNew("Tools", seededRecord.id);
     tools.displayMode = PaletteDisplayMode::multipleDisplays;
     tools.multipleDisplayRecordIDs = {seededRecord.id, elsewhere.id};
-    components().store->addPalette(tools, elsewhere, {});
+    components().store.store->addPalette(tools, elsewhere, {});
     editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, tools.id, seededRecord.id);
     editor::PalettesEditorView* view = nullptr;
     editor::PaletteManagementBar* bar = nullptr;
@@ -243,7 +244,7 @@ TEST_F(PalettesEditorXvfbTest, TheDeletionDialogDeletesByReturnAndByThePointerAn
     ASSERT_TRUE(dialog);
     pointer->pressChord({"Return"});
     ASSERT_TRUE(runUntil([&] {
-        const std::optional<PaletteConfiguration> stored = components().store->palette(tools.id);
+        const std::optional<PaletteConfiguration> stored = components().store.store->palette(tools.id);
         return stored && stored->targetDisplayRecordIDs() == std::set<Uuid>{elsewhere.id};
     })) << "Return did not take the palette off this display";
     ASSERT_TRUE(runUntil([&] { return bar->picker()->currentText() == "Applications"; }))
@@ -259,7 +260,7 @@ TEST_F(PalettesEditorXvfbTest, TheDeletionDialogDeletesByReturnAndByThePointerAn
     }
     ASSERT_TRUE(remove) << "the dialog has no Delete button";
     clickWidget(*remove);
-    ASSERT_TRUE(runUntil([&] { return !components().store->palette(seededPalette.id); }))
+    ASSERT_TRUE(runUntil([&] { return !components().store.store->palette(seededPalette.id); }))
         << "the click on Delete deleted nothing";
 
     test_support::quitProgram(program);

@@ -103,15 +103,16 @@ protected:
     // Settles the display directory on the simulated Mac's displays as the palettes see them; the
     // first one.
     DisplayDirectory::AttachedDisplay settleOnTheWorldsDisplays() {
-        const std::vector<DisplaySnapshot> snapshots = components().reservationEnvironment->adjustedSnapshots();
+        const std::vector<DisplaySnapshot> snapshots =
+            components().dockObservation.reservationEnvironment->adjustedSnapshots();
         std::set<std::string> confirmed;
         for (const DisplaySnapshot& snapshot : snapshots) {
             confirmed.insert(snapshot.snapshotID());
         }
-        components().displayDirectory->applySnapshots(snapshots, confirmed);
+        components().store.displayDirectory->applySnapshots(snapshots, confirmed);
         executor.runUntilIdle();
-        EXPECT_FALSE(components().displayDirectory->attachedDisplays().empty());
-        return components().displayDirectory->attachedDisplays().front();
+        EXPECT_FALSE(components().store.displayDirectory->attachedDisplays().empty());
+        return components().store.displayDirectory->attachedDisplays().front();
     }
 
     // The wallpaper's captures and reductions, the Dock's snapshots, the permission reads and the

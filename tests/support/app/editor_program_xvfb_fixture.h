@@ -28,7 +28,8 @@ protected:
 
     // The Qt window of the seeded display's editor; none while it has none.
     QWidget* editorWidget() {
-        auto* window = dynamic_cast<editor::QtEditorWindow*>(components().editorWindows->window(seededRecord.id));
+        auto* window =
+            dynamic_cast<editor::QtEditorWindow*>(components().editor.editorWindows->window(seededRecord.id));
         return window ? &window->widget() : nullptr;
     }
 

@@ -40,22 +40,22 @@ protected:
         palette = std::move(configuration);
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
-        components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, palette.id,
-                                                record);
-        components().editorWindows->tabSelection(record)->setTab(tab);
+        components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, palette.id,
+                                                       record);
+        components().editor.editorWindows->tabSelection(record)->setTab(tab);
         executor.runUntilIdle();
         editor::HeadlessEditorWindow* window = editorWindow();
         return window && window->content() ? test_support::findWidget<Tab>(window->content()) : nullptr;
     }
 
     editor::HeadlessEditorWindow* editorWindow() {
-        return dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+        return dynamic_cast<editor::HeadlessEditorWindow*>(components().editor.editorWindows->window(record));
     }
     void closeEditors() {
-        components().editorWindows->closeAllEditors();
+        components().editor.editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }
-    std::shared_ptr<PaletteModel> model() { return components().zelmarModel->paletteModel(palette.id, record); }
+    std::shared_ptr<PaletteModel> model() { return components().central.zelmarModel->paletteModel(palette.id, record); }
     PaletteConfiguration stored() { return controller().store().palette(palette.id).value(); }
     // The stored palette as this display resolves it: values the palette varies by display (a new
     // palette varies its position, anchor and size) live in the display's own entry.

@@ -70,7 +70,7 @@ protected:
     // The palette models' minimized-window cells.
     std::vector<ZelmarVekMinimizedWindowDescriptor> cells() {
         std::vector<ZelmarVekMinimizedWindowDescriptor> found;
-        for (const auto& model : components().zelmarModel->paletteModels()) {
+        for (const auto& model : components().central.zelmarModel->paletteModels()) {
             for (const PalettePresentationItem& cell : model->displayedPresentationItems()) {
                 if (const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value())) {
                     found.push_back(window->descriptor);
@@ -117,10 +117,10 @@ protected:
     // Whether the palette's model exists (once its display's record is confirmed) and its window
     // shows, or, auto-hidden, is placed at its edge.
     bool paletteIsShown() {
-        if (components().zelmarModel->paletteModels().empty() || !components().coordinator) {
+        if (components().central.zelmarModel->paletteModels().empty() || !components().paletteWindows.coordinator) {
             return false;
         }
-        const auto& windows = components().coordinator->controllers();
+        const auto& windows = components().paletteWindows.coordinator->controllers();
         if (windows.empty()) {
             return false;
         }
@@ -158,8 +158,9 @@ protected:
     }
 
     void restore(const ZelmarVekMinimizedWindowDescriptor& cell) {
-        const auto& model = components().zelmarModel->paletteModels().front();
-        components().zelmarModel->restoreMinimizedWindows({cell.id}, cell.id, {model->id(), model->displayRecordID()});
+        const auto& model = components().central.zelmarModel->paletteModels().front();
+        components().central.zelmarModel->restoreMinimizedWindows({cell.id}, cell.id,
+                                                                  {model->id(), model->displayRecordID()});
     }
 
     std::unique_ptr<platform::qt::QtWindowStack> stack;

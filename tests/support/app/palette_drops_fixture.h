@@ -80,13 +80,13 @@ protected:
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
         if (resolution == Resolution::byTheItemStore) {
-            components().zelmarModel->refreshPaletteItems(paletteID);
+            components().central.zelmarModel->refreshPaletteItems(paletteID);
             test_support::runUntil(executor, [&] { return allResolved(items.size()); });
             ASSERT_TRUE(allResolved(items.size())) << "the item store does not resolve the palette";
         } else {
             resolveHere(items);
         }
-        model = components().zelmarModel->paletteModel(paletteID, record);
+        model = components().central.zelmarModel->paletteModel(paletteID, record);
         ASSERT_NE(model, nullptr);
         view = components().paletteViews().contentFactory()(model, presentation, [](std::uint64_t) {});
         view->resize(500, 140);
@@ -94,7 +94,7 @@ protected:
     }
 
     bool allResolved(std::size_t count) {
-        const std::shared_ptr<PaletteModel> shown = components().zelmarModel->paletteModel(paletteID, record);
+        const std::shared_ptr<PaletteModel> shown = components().central.zelmarModel->paletteModel(paletteID, record);
         if (!shown || shown->displayedPresentationItems().size() != count) {
             return false;
         }
@@ -114,7 +114,7 @@ protected:
             one.displayName = std::filesystem::path(item.path).filename().string();
             resolved.push_back(std::move(one));
         }
-        components().zelmarModel->applyResolvedItems(resolved, paletteID, false, true);
+        components().central.zelmarModel->applyResolvedItems(resolved, paletteID, false, true);
         executor.runUntilIdle();
     }
 
@@ -124,7 +124,7 @@ protected:
                                                pinned(PaletteItemKind::file, report),
                                                pinned(PaletteItemKind::file, makeFile("Third.txt"))};
         showPalette({items.begin(), items.end()});
-        components().zelmarModel->beginEditingPalette(*model);
+        components().central.zelmarModel->beginEditingPalette(*model);
         draw();
         return items;
     }
@@ -194,7 +194,7 @@ protected:
         const Uuid shown = std::exchange(paletteID, other.id);
         resolveHere(items);
         paletteID = shown;
-        return components().zelmarModel->paletteModel(other.id, record);
+        return components().central.zelmarModel->paletteModel(other.id, record);
     }
 
     // Drops pinned `item` of palette `from` at `gap` of `to` as the drop destination does, with the
@@ -205,10 +205,10 @@ protected:
         DragSessionRegistry& registry = components().paletteViews().dragSessions();
         PaletteDropDelegate drop;
         drop.palette = to;
-        drop.appModel = components().zelmarModel;
+        drop.appModel = components().central.zelmarModel;
         drop.dropState = components().paletteViews().dropState({to->id(), record});
         drop.metrics = to->layoutMetrics();
-        drop.services = {&registry, &components().paletteViews().dragCursor(), components().centralItemStore};
+        drop.services = {&registry, &components().paletteViews().dragCursor(), components().central.centralItemStore};
         registry.begin({DragSessionRegistry::ActiveDrag::PaletteItem{item.id}, from, fromDisplay.value_or(record),
                         PaletteLayoutItemKind::item(), std::nullopt});
         const PaletteDropOutcome outcome = performPaletteItemDrop(drop, item.id, from, gap);

@@ -28,11 +28,11 @@ protected:
         clock.advance(DisplayChangeWatcher::kConfirmationInterval, executor);
         ASSERT_EQ(controller().store().palettes().size(), 1u);
         instance = {controller().store().palettes().front().id,
-                    components().displayDirectory->attachedDisplays().front().id()};
+                    components().store.displayDirectory->attachedDisplays().front().id()};
         ASSERT_NE(window(), nullptr) << "the first-launch palette has its window";
     }
 
-    PaletteWindowController* window() { return components().coordinator->controller(instance); }
+    PaletteWindowController* window() { return components().paletteWindows.coordinator->controller(instance); }
 
     // Past every fade, slide and frame animation.
     void settle() {
@@ -54,7 +54,7 @@ protected:
     void setEditing(bool edited) {
         if (window()->model()->isEditing() != edited) {
             if (edited) {
-                components().zelmarModel->beginEditingPalette(*window()->model());
+                components().central.zelmarModel->beginEditingPalette(*window()->model());
             } else {
                 window()->model()->setEditingMode(std::nullopt);
             }

@@ -151,10 +151,10 @@ protected:
     AppComponents& components() { return program->delegate()->controller()->components(); }
 
     PaletteWindowController* firstWindow() {
-        if (!program->delegate() || !program->delegate()->controller() || !components().coordinator) {
+        if (!program->delegate() || !program->delegate()->controller() || !components().paletteWindows.coordinator) {
             return nullptr;
         }
-        const auto& windows = components().coordinator->controllers();
+        const auto& windows = components().paletteWindows.coordinator->controllers();
         return windows.empty() ? nullptr : windows.begin()->second.get();
     }
 

@@ -53,7 +53,7 @@ editor::ApplicationDropServices applicationListDrops(const std::weak_ptr<AppCont
     };
     drops.windowNumber = [controller](const QWidget& widget) -> platform::WindowNumber {
         const std::shared_ptr<AppController> alive = controller.lock();
-        const platform::qt::QtWindowStack* stack = alive ? alive->components().windowStack : nullptr;
+        const platform::qt::QtWindowStack* stack = alive ? alive->components().paletteWindows.windowStack : nullptr;
         if (!stack) {
             return 0;
         }

@@ -15,7 +15,7 @@ editor::ApplicationListServices applicationListServices(AppController& controlle
             .access = host.securityScopedAccess ? SecurityScopedResourceAccess::system(host.securityScopedAccess)
                                                 : SecurityScopedResourceAccess{},
             .filePanels = host.filePanels,
-            .makeIcons = [makeCache = c.makeApplicationListIconCache, &host,
+            .makeIcons = [makeCache = c.icons.makeApplicationListIconCache, &host,
                           executor = &controller.mainExecutor()]() -> std::unique_ptr<editor::ApplicationRowIcons> {
                 if (!makeCache) {
                     return nullptr;

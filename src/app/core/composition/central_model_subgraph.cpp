@@ -29,32 +29,35 @@ runningApplicationProvenance(std::shared_ptr<const platform::FileSystem> files) 
 
 } // namespace
 
-CentralModelSubgraph CentralModelSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
-                                                   const AppComponents& c) {
+CentralModelSubgraph
+CentralModelSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues, const StoreSubgraph& store,
+                              const AccessibilityPermission& accessibility, const ItemServiceSubgraph& items,
+                              const DockObservationSubgraph& dockObservation, const RunningApplicationSubgraph& running,
+                              const IconSubgraph& icons) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
     CentralModelSubgraph graph;
     logComposing("central model");
     graph.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
-        *c.store, ApplicationCustomizationIdentifierProbe::live(host),
+        *store.store, ApplicationCustomizationIdentifierProbe::live(host),
         identityEnvironment(host, main, queues.runningWork));
-    ZelmarModelEnvironment central(*c.store, *c.displayDirectory, *c.runningApplicationMonitor, main,
+    ZelmarModelEnvironment central(*store.store, *store.displayDirectory, *running.runningApplicationMonitor, main,
                                    std::make_shared<PaletteStateFactory>(main, *inputs.clock));
     graph.palettePresentation = central.palettePresentation;
-    central.windowMonitor = c.windowMonitor.get();
-    central.dockPositionMonitor = c.reservationDockMonitor.get();
-    central.gameModeMonitor = c.gameModeMonitor.get();
-    central.dockBadgeMonitor = c.dockBadgeMonitor.get();
-    graph.displayScopeSelection = c.accessibilityPermission->makeDisplayScopeSelection(main);
+    central.windowMonitor = running.windowMonitor.get();
+    central.dockPositionMonitor = dockObservation.reservationDockMonitor.get();
+    central.gameModeMonitor = running.gameModeMonitor.get();
+    central.dockBadgeMonitor = dockObservation.dockBadgeMonitor.get();
+    graph.displayScopeSelection = accessibility.makeDisplayScopeSelection(main);
     central.displayScopeSelection = graph.displayScopeSelection.get();
-    central.trashStateMonitor = c.trashStateMonitor.get();
-    central.iconPresentation = c.iconPresentation.get();
-    central.folderContentsIconPresentation = c.folderContentsIconPresentation.get();
+    central.trashStateMonitor = items.trashStateMonitor.get();
+    central.iconPresentation = icons.iconPresentation.get();
+    central.folderContentsIconPresentation = icons.folderContentsIconPresentation.get();
     central.supportsFolderIconState = host.systemInfo->isAtLeast(26, 0);
-    central.applicationLaunchFeedback = c.launchFeedback.get();
+    central.applicationLaunchFeedback = running.launchFeedback.get();
     graph.nameLineBreaker = programNameLineBreaker();
     central.nameLineBreaker = graph.nameLineBreaker;
-    graph.centralItemStore = std::make_shared<CentralItemStore>(*c.itemStore);
+    graph.centralItemStore = std::make_shared<CentralItemStore>(*items.itemStore);
     central.itemStore = graph.centralItemStore;
     central.itemEditing = graph.centralItemStore;
     if (host.localization) {
@@ -63,23 +66,23 @@ CentralModelSubgraph CentralModelSubgraph::compose(const AppComponents::Inputs& 
         };
     }
     central.applicationCustomizationIdentities = graph.modelIdentityService.get();
-    central.runningApplicationOperations = *c.runningApplicationOperations;
+    central.runningApplicationOperations = *running.runningApplicationOperations;
     central.clock = inputs.clock;
     if (host.fileMetadata) {
         central.displayName = [metadata = host.fileMetadata](const Url& url) {
             return metadata->displayName(url.path());
         };
     }
-    central.router = c.router;
+    central.router = items.router;
     central.fileURLsReferToSameItem = [files = host.fileSystem](const Url& a, const Url& b) {
         return fileURLsReferToSameItem(*files, a, b);
     };
-    central.beginFinderItemAction = [presenter = c.conflictPresenter](bool activatesFinder) {
+    central.beginFinderItemAction = [presenter = items.conflictPresenter](bool activatesFinder) {
         return presenter->beginFinderItemAction(activatesFinder ? FinderActivation::activatesFinder
                                                                 : FinderActivation::leavesActivation);
     };
     central.folderContents = {[preferences = host.preferences] { return finderSortsFoldersFirst(*preferences); },
-                              c.itemServices.access, c.itemServices.fileOperations,
+                              items.itemServices.access, items.itemServices.fileOperations,
                               makeFolderContentsLoader(host, *inputs.clock, queues.fileWork, main)};
     graph.zelmarModel = ZelmarModel::create(std::move(central));
     graph.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
@@ -89,8 +92,9 @@ CentralModelSubgraph CentralModelSubgraph::compose(const AppComponents::Inputs& 
     graph.zelmarModel->paletteCreation().dockImportForNewPalette = [preferences = host.preferences] {
         return ZelmarVekDockImport::readFromDock(*preferences);
     };
-    graph.model = std::make_unique<CentralModelLink>(*c.store, *c.displayDirectory, *c.dockBadgeMonitor,
-                                                     *graph.palettePresentation, main, graph.zelmarModel.get());
+    graph.model =
+        std::make_unique<CentralModelLink>(*store.store, *store.displayDirectory, *dockObservation.dockBadgeMonitor,
+                                           *graph.palettePresentation, main, graph.zelmarModel.get());
     return graph;
 }
 

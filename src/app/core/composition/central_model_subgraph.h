@@ -9,7 +9,19 @@
 
 #include <memory>
 
-#include "app/core/app_components.h"
+#include "app/central_item_store.h"
+#include "app/core/app_component_inputs.h"
+#include "app/core/central_model_link.h"
+#include "app/core/composition/accessibility_permission_composition.h"
+#include "app/core/composition/dock_observation_subgraph.h"
+#include "app/core/composition/icon_subgraph.h"
+#include "app/core/composition/item_service_subgraph.h"
+#include "app/core/composition/running_application_subgraph.h"
+#include "app/core/composition/store_subgraph.h"
+#include "central/zelmar_model.h"
+#include "items/customization/identity/application_customization_identity_service.h"
+#include "layout/geometry/metrics/name_line_breaker.h"
+#include "palette_model/palette_presentation.h"
 
 namespace zelmar::app {
 
@@ -22,7 +34,10 @@ struct CentralModelSubgraph {
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<CentralModelLink> model;
 
-    static CentralModelSubgraph compose(const AppComponents::Inputs& inputs, AppQueues& queues, const AppComponents& c);
+    static CentralModelSubgraph compose(const AppComponentInputs& inputs, AppQueues& queues, const StoreSubgraph& store,
+                                        const AccessibilityPermission& accessibility, const ItemServiceSubgraph& items,
+                                        const DockObservationSubgraph& dockObservation,
+                                        const RunningApplicationSubgraph& running, const IconSubgraph& icons);
 };
 
 } // namespace zelmar::app

@@ -6,7 +6,7 @@
 // up among the installed applications of the user, local and system application folders (on the
 // discovery's queue, its folders watched on another). Deadlines are seconds of the clock's uptime.
 
-#include "app/core/app_components.h"
+#include "app/core/app_component_inputs.h"
 
 #include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
 

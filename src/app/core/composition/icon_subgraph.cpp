@@ -4,6 +4,7 @@
 #include "app/core/composition/icon_composer_composition.h"
 #include "app/core/composition/theme_folder_artwork.h"
 #include "app/core/customization/custom_icon_asset_states.h"
+#include "app/core/palette_views.h"
 #include "icons/cache/composition/item_icon_cache_services.h"
 #include "icons/folder_contents/folder_contents_icon_services.h"
 #include "icons/sources/drawing/icon_drawing.h"
@@ -74,7 +75,7 @@ decltype(FolderArtworkPainterServices::emojiImage) folderEmojiImages() {
 
 } // namespace
 
-IconSubgraph IconSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
+IconSubgraph IconSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues,
                                    CustomIconAssetStore& assetStore,
                                    std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons) {
     const platform::Host& host = *inputs.host;

@@ -11,7 +11,13 @@
 #include <functional>
 #include <memory>
 
-#include "app/core/app_components.h"
+#include "app/core/app_component_inputs.h"
+#include "app/core/icon_cache_presentation.h"
+#include "icons/cache/item_icon_cache.h"
+#include "icons/folder_contents/folder_contents_icon_cache.h"
+#include "items/customization/icons/composer/icon_composer_custom_icons.h"
+#include "items/customization/icons/custom_icon_asset_store.h"
+#include "palette/wallpaper/wallpaper_sampler.h"
 
 namespace zelmar::app {
 
@@ -25,8 +31,7 @@ struct IconSubgraph {
     // its own, no special application or folder providers.
     std::function<std::shared_ptr<ItemIconCache>()> makeApplicationListIconCache;
 
-    static IconSubgraph compose(const AppComponents::Inputs& inputs, AppQueues& queues,
-                                CustomIconAssetStore& assetStore,
+    static IconSubgraph compose(const AppComponentInputs& inputs, AppQueues& queues, CustomIconAssetStore& assetStore,
                                 std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons);
 };
 

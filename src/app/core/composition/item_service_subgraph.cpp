@@ -3,6 +3,9 @@
 #include <unistd.h>
 
 #include "app/core/composition/composition_support.h"
+#include "app/core/composition/icon_composer_composition.h"
+#include "app/stored_direct_move_directories.h"
+#include "items/customization/asset_mutation_gate.h"
 #include "items/file_operations/moves/finder_move_request.h"
 #include "items/file_operations/recovery/recovery_registry_folder.h"
 #include "items/file_operations/views/file_move_window_factory.h"
@@ -24,11 +27,100 @@ std::optional<FileMoveRecoveryStore> recoveryStoreFor(const platform::Host& host
     return FileMoveRecoveryStore(*registry, *host.fileSystem);
 }
 
+// Item actions tell the Trash monitor of drops under way and of emptying, so the Trash item shows
+// them before the Finder's record follows.
+TrashStateUpdates trashStateUpdates(const std::shared_ptr<TrashStateMonitor>& monitor) {
+    const std::weak_ptr<TrashStateMonitor> weak = monitor;
+    return TrashStateUpdates{[weak] {
+                                 const std::shared_ptr<TrashStateMonitor> trash = weak.lock();
+                                 return trash ? trash->beginDrop() : Uuid::random();
+                             },
+                             [weak](const Uuid& drop, const std::optional<Error>& error) {
+                                 if (const std::shared_ptr<TrashStateMonitor> trash = weak.lock()) {
+                                     trash->finishDrop(drop, error.has_value());
+                                 }
+                             },
+                             [weak] {
+                                 if (const std::shared_ptr<TrashStateMonitor> trash = weak.lock()) {
+                                     trash->noteTrashEmptied();
+                                 }
+                             }};
+}
+
+// The router every item action of the central model goes through, on the live item services.
+ItemInteractionRouter itemInteractionRouter(const platform::Host& host, const ItemServiceSubgraph& items,
+                                            AppQueues& queues, MainExecutor& main) {
+    ItemInteractionRouter router;
+    router.shortcutService = items.itemServices.shortcutService;
+    router.access = items.itemServices.access;
+    router.fileOperations = items.itemServices.fileOperations;
+    router.openURL = [workspace = host.workspace](const Url& url) { return workspace->open(url); };
+    router.bookmarks = items.itemServices.bookmarks;
+    router.moveDirectoryPolicy = items.directMovePolicy;
+    router.directMoves = DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork};
+    router.queues = ItemActionQueues{&main, &queues.fileWork};
+    router.trashState = trashStateUpdates(items.trashStateMonitor);
+    return router;
+}
+
+std::optional<Url> homeFolderURL(const platform::Host& host) {
+    const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
+    return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
+}
+
+// Once the custom icons are gone nothing holds an asset's renderings.
+Task<void> iconComposerLetsGo(CustomIconAssetReference, ItemCustomizationController::References) {
+    co_return;
+}
+
+// Whether an imported icon document's exporter can run, once the support's check under way ended.
+Task<bool> resolvedIconComposerTool(std::weak_ptr<IconComposerCustomIcons> weak) {
+    std::optional<Task<std::optional<Url>>> resolution;
+    if (const std::shared_ptr<IconComposerCustomIcons> icons = weak.lock()) {
+        resolution.emplace(icons->support().resolvedExecutable());
+    } else {
+        co_return false;
+    }
+    co_return (co_await std::move(*resolution)).has_value();
+}
+
+Task<Expected<Url, Error>> noUnmaskedIconFile(Url) {
+    co_return unexpected(Error::cocoa(CocoaError::fileNoSuchFile));
+}
+
+// The companion coordination on the host: the shared suite, the running applications and their
+// launch and termination messages, and the Darwin centre.
+ParavelCoordination::Environment paravelEnvironment(const platform::Host& host) {
+    ParavelCoordination::Environment environment;
+    environment.defaults = host.preferences->suite(ParavelCoordination::kSuiteName);
+    std::shared_ptr<platform::RunningApplications> running = host.runningApplications;
+    environment.isApplicationRunning = [running](const std::string& bundleIdentifier) {
+        const std::vector<platform::RunningApplicationRef> applications =
+            running->runningApplications(bundleIdentifier);
+        return std::any_of(
+            applications.begin(), applications.end(),
+            [](const platform::RunningApplicationRef& application) { return !application->isTerminated; });
+    };
+    environment.notificationPoster = [notifications = host.distributedNotifications](const std::string& name) {
+        notifications->postDarwin(name);
+    };
+    environment.observeApplicationLaunchesAndTerminations = [running](std::function<void()> changed) {
+        platform::ApplicationMessages& messages = running->applicationMessages();
+        auto connections = std::make_shared<ScopedConnections>();
+        connections->add(messages.didLaunch.connect([changed](const platform::RunningApplicationRef&) { changed(); }));
+        connections->add(
+            messages.didTerminate.connect([changed](const platform::RunningApplicationRef&) { changed(); }));
+        return ParavelCoordination::Environment::Token(connections);
+    };
+    return environment;
+}
+
 } // namespace
 
-ItemServiceSubgraph ItemServiceSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
+ItemServiceSubgraph ItemServiceSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues,
                                                  ZelmarStore& store) {
     ItemServiceSubgraph graph;
+    logComposing("item services");
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
     ConcurrentQueue& fileWork = queues.fileWork;
@@ -57,6 +149,7 @@ ItemServiceSubgraph ItemServiceSubgraph::compose(const AppComponents::Inputs& in
         store, ApplicationCustomizationIdentifierProbe::live(host),
         identityEnvironment(host, main, queues.runningWork));
     graph.composeItemStore(host, main, queues, store);
+    graph.composeCustomization(inputs, queues, store);
     return graph;
 }
 
@@ -85,6 +178,48 @@ void ItemServiceSubgraph::composeItemStore(const platform::Host& host, MainExecu
     dependencies.kindProbe = FileKindProbe::resourceValueKind(host.fileMetadata);
     dependencies.applicationIdentifierProbe = probe;
     itemStore = std::make_unique<ItemStore>(std::move(dependencies));
+}
+
+void ItemServiceSubgraph::composeCustomization(const AppComponentInputs& inputs, AppQueues& queues,
+                                               ZelmarStore& store) {
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    logComposing("item customization controller");
+    assetStore = CustomIconAssetStore::makeForApplication(host, queues.assetWork);
+    iconComposerCustomIcons = composeIconComposerCustomIcons(host, main, *inputs.clock, queues.fileWork, *assetStore);
+    ItemCustomizationControllerServices services;
+    services.prepareForAssetCleanup =
+        [weak = std::weak_ptr(iconComposerCustomIcons)](CustomIconAssetReference reference,
+                                                        ItemCustomizationController::References inUse) {
+            const std::shared_ptr<IconComposerCustomIcons> icons = weak.lock();
+            return icons ? icons->prepareForAssetCleanup(std::move(reference), std::move(inUse))
+                         : iconComposerLetsGo(std::move(reference), std::move(inUse));
+        };
+    services.resolveIconComposerTool = [weak = std::weak_ptr(iconComposerCustomIcons)] {
+        return resolvedIconComposerTool(weak);
+    };
+    services.unmaskedIconFileURL = noUnmaskedIconFile;
+    const auto assetMutations = std::make_shared<AssetMutationGate>();
+    itemCustomizationController =
+        ItemCustomizationController::create(*assetStore, store, main, assetMutations, std::move(services));
+    paletteTemplateTransfer = PaletteTemplateTransfer::create(
+        *assetStore, store, assetMutations, paletteTemplateTransferServices(host, iconComposerCustomIcons));
+    logComposing("companion coordination");
+    paravelCoordination = ParavelCoordination::create(paravelEnvironment(host), main, *inputs.clock);
+    logComposing("Trash monitor");
+    {
+        const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
+        trashStateMonitor = TrashStateMonitor::create(makeTrashStateOperations(
+            host.preferences->domain(kFinderPreferenceDomain),
+            home ? std::optional<std::filesystem::path>(*home) : std::nullopt, host.fileEvents, main, *inputs.clock));
+    }
+    logComposing("direct-move policy");
+    if (const std::optional<Url> home = homeFolderURL(host)) {
+        directMovePolicy = std::make_shared<DirectMoveDirectoryPolicy>(
+            *home, storedDirectMoveDirectories(store), DirectMoveEnvironment{host.fileSystem.get(), &queues.fileWork});
+    }
+    logComposing("item interaction router");
+    router = itemInteractionRouter(host, *this, queues, main);
 }
 
 } // namespace zelmar::app

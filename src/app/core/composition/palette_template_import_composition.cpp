@@ -21,15 +21,15 @@ AppDelegate::ImportWindowOpener paletteTemplateImportWindowOpener(const platform
     auto loader = templateLoader(host, queues);
     return [&main, loader, windows](const Url& document, AppComponents& components, std::function<void()> onClose) {
         return editor::PaletteTemplateImportWindowController::create(
-            document, {&main, loader, components.paletteTemplateTransfer, windows}, std::move(onClose));
+            document, {&main, loader, components.items.paletteTemplateTransfer, windows}, std::move(onClose));
     };
 }
 
 std::shared_ptr<const editor::PaletteTemplateServices> paletteTemplateServices(const platform::Host& host,
                                                                                AppComponents& components) {
     auto services = std::make_shared<editor::PaletteTemplateServices>();
-    services->transfer = components.paletteTemplateTransfer;
-    services->customizations = components.itemCustomizationController;
+    services->transfer = components.items.paletteTemplateTransfer;
+    services->customizations = components.items.itemCustomizationController;
     services->loader = templateLoader(host, components.queues);
     services->panels = host.filePanels;
     services->alerts = host.alerts;

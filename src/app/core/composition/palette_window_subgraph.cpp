@@ -6,20 +6,45 @@
 
 namespace zelmar::app {
 
-PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponents::Inputs& inputs, AppComponents& c) {
+PaletteViewsOnDemand::PaletteViewsOnDemand(const AppComponentInputs& inputs, const StoreSubgraph& store,
+                                           const IconSubgraph& icons, const CentralModelSubgraph& central)
+    : host_(inputs.host), mainExecutor_(inputs.mainExecutor), clock_(inputs.clock), store_(&store), icons_(&icons),
+      central_(&central) {}
+
+PaletteViews& PaletteViewsOnDemand::views() {
+    if (!views_) {
+        views_ = std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *icons_->iconCache,
+                                                *icons_->wallpaperSampler, central_->zelmarModel,
+                                                central_->centralItemStore);
+        if (store_->liquidGlassSettings) {
+            views_->liquidGlassTintAmount = [settings = store_->liquidGlassSettings.get()] {
+                return settings->tintAmount();
+            };
+        }
+    }
+    return *views_;
+}
+
+PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& inputs, const StoreSubgraph& store,
+                                                     const ItemServiceSubgraph& items,
+                                                     const DockObservationSubgraph& dockObservation,
+                                                     const IconSubgraph& icons, const CentralModelSubgraph& central) {
+    logComposing("palette window coordinator");
     PaletteWindowSubgraph graph;
+    graph.windowStack = inputs.windows;
+    graph.views = PaletteViewsOnDemand(inputs, store, icons, central);
     const platform::Host& host = *inputs.host;
     PaletteWindowComposition::Inputs windowInputs;
     windowInputs.host = &host;
     windowInputs.mainExecutor = inputs.mainExecutor;
     windowInputs.clock = inputs.clock;
     windowInputs.windows = inputs.windows;
-    windowInputs.presentation = c.palettePresentation;
-    windowInputs.folderContentsIconCache = c.folderContentsIconCache;
+    windowInputs.presentation = central.palettePresentation;
+    windowInputs.folderContentsIconCache = icons.folderContentsIconCache;
     windowInputs.activateApplication = activateOwnWindows(host);
     // A press on a palette brings the open file-move conflict and issue windows forward, only when
     // there are any (bringing them forward activates the application).
-    windowInputs.restoreMoveWindows = [presenter = std::weak_ptr<FileMoveConflictPresenter>(c.conflictPresenter)] {
+    windowInputs.restoreMoveWindows = [presenter = std::weak_ptr<FileMoveConflictPresenter>(items.conflictPresenter)] {
         if (const std::shared_ptr<FileMoveConflictPresenter> alive = presenter.lock();
             alive && alive->hasOpenWindows()) {
             alive->bringAllForward();
@@ -28,7 +53,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponents::Inputs
     // Qt windows host the palette views, which take the pointer's drags and drops; the palette
     // views need the Qt application, which a window stack implies.
     if (inputs.windows) {
-        PaletteViews& views = c.paletteViews();
+        PaletteViews& views = graph.views.views();
         windowInputs.makeContent = views.contentFactory();
         windowInputs.isDragSessionActive = [registry = &views.dragSessions()] {
             return registry->active().has_value();
@@ -46,26 +71,26 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponents::Inputs
         // The root views sample what lies behind their names themselves.
         windowInputs.baselineSamplingAvailable = true;
     }
-    windowInputs.sampleWallpaperLuminance = [sampler = c.wallpaperSampler](DisplaySnapshot display, Rect frame) {
+    windowInputs.sampleWallpaperLuminance = [sampler = icons.wallpaperSampler](DisplaySnapshot display, Rect frame) {
         return sampler->luminance(frame, std::move(display));
     };
     // The pointer monitor joins once it is composed, before any window is made.
-    graph.paletteWindows = PaletteWindowComposition::compose(std::move(windowInputs));
-    graph.iconPreparation = std::make_shared<ItemIconCachePreparation>(*c.iconCache);
+    graph.windows = PaletteWindowComposition::compose(std::move(windowInputs));
+    graph.iconPreparation = std::make_shared<ItemIconCachePreparation>(*icons.iconCache);
     PaletteWindowCoordinatorServices services;
     services.mainExecutor = inputs.mainExecutor;
     services.clock = inputs.clock;
-    services.model = c.zelmarModel;
-    services.displayDirectory = c.displayDirectory.get();
-    services.store = c.store.get();
-    services.presentation = c.palettePresentation;
+    services.model = central.zelmarModel;
+    services.displayDirectory = store.displayDirectory.get();
+    services.store = store.store.get();
+    services.presentation = central.palettePresentation;
     // Windows are made after the start, once the pointer monitor composed below exists.
-    services.makeController = [windows = graph.paletteWindows.get()](std::shared_ptr<PaletteModel> palette,
-                                                                     DisplaySnapshot screen) {
+    services.makeController = [windows = graph.windows.get()](std::shared_ptr<PaletteModel> palette,
+                                                              DisplaySnapshot screen) {
         return windows->factory(std::move(palette), std::move(screen));
     };
     services.icons = graph.iconPreparation;
-    services.folderContentsPopups = graph.paletteWindows->folderContentsPopups;
+    services.folderContentsPopups = graph.windows->folderContentsPopups;
     services.appearance = [appearance = host.systemAppearance] {
         return appearance && appearance->effectiveAppearance() == Appearance::darkAqua
                    ? ItemCustomizationAppearance::dark
@@ -73,19 +98,19 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponents::Inputs
     };
     services.eventLoop = host.eventLoop.get();
     services.pointerInput = host.pointerInput.get();
-    services.surfaces = graph.paletteWindows->surfaces.get();
+    services.surfaces = graph.windows->surfaces.get();
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     graph.coordinator = PaletteWindowCoordinator::create(std::move(services));
     if (inputs.windows) {
         // After a drag the pointer may rest over another palette than where it started: every
         // window looks at it again.
-        graph.dragSessionEnds = c.paletteViews().dragSessions().nativeDragSessionDidEnd().connect(
+        graph.dragSessionEnds = graph.views.views().dragSessions().nativeDragSessionDidEnd().connect(
             [weak = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)] {
                 if (const std::shared_ptr<PaletteWindowCoordinator> alive = weak.lock()) {
                     alive->noteNativeDragSessionDidEnd();
                 }
             });
-        c.paletteViews().contextMenuReservationDockPosition =
+        graph.views.views().contextMenuReservationDockPosition =
             [weak = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)](
                 platform::DisplayID display) -> std::optional<DockPosition> {
             const std::shared_ptr<PaletteWindowCoordinator> alive = weak.lock();
@@ -94,6 +119,13 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponents::Inputs
                        : std::nullopt;
         };
     }
+    logComposing("display change watcher");
+    // The watcher measures the screens as palettes will see them: with a reserved Dock strip
+    // given back to the visible frame.
+    ScreenSource adjusted{
+        [environment = dockObservation.reservationEnvironment.get()] { return environment->adjustedSnapshots(); }};
+    graph.watcher = DisplayChangeWatcher::create(std::move(adjusted), host.screens->screenParametersChanged(),
+                                                 *inputs.mainExecutor, *inputs.clock);
     return graph;
 }
 

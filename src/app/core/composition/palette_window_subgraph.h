@@ -5,23 +5,67 @@
 // otherwise), the side of the icon cache that a palette's first presentation waits on, and the
 // palette window coordinator over the central model. With palette views, their context menus ask
 // the coordinator for the Dock position the reservation takes on a display, and the ends of their
-// drag sessions make the coordinator look at the pointer again.
+// drag sessions make the coordinator look at the pointer again; the display change watcher, which
+// measures the screens as palettes will see them (with a reserved Dock strip given back to the
+// visible frame).
 
 #include <memory>
 
-#include "app/core/app_components.h"
+#include "app/core/app_component_inputs.h"
+#include "app/core/composition/central_model_subgraph.h"
+#include "app/core/composition/dock_observation_subgraph.h"
+#include "app/core/composition/icon_subgraph.h"
+#include "app/core/composition/item_service_subgraph.h"
+#include "app/core/composition/store_subgraph.h"
+#include "app/core/palette_views.h"
+#include "app/windows/palette_window_composition.h"
+#include "display/display_change_watcher.h"
+#include "foundation/observation/signal.h"
+#include "palette/coordination/coordinator/palette_window_coordinator.h"
+#include "palette/coordination/presentation/item_icon_preparing.h"
 
 namespace zelmar::app {
 
+// What palette windows draw with, made on first use (which needs the Qt application) over the icon
+// cache, the wallpaper sampler and the central model as they are then, with the system's glass tint.
+class PaletteViewsOnDemand {
+public:
+    PaletteViewsOnDemand() = default;
+    PaletteViewsOnDemand(const AppComponentInputs& inputs, const StoreSubgraph& store, const IconSubgraph& icons,
+                         const CentralModelSubgraph& central);
+
+    PaletteViews& views();
+
+private:
+    const platform::Host* host_ = nullptr;
+    MainExecutor* mainExecutor_ = nullptr;
+    Clock* clock_ = nullptr;
+    const StoreSubgraph* store_ = nullptr;
+    const IconSubgraph* icons_ = nullptr;
+    const CentralModelSubgraph* central_ = nullptr;
+    std::unique_ptr<PaletteViews> views_;
+};
+
 struct PaletteWindowSubgraph {
-    std::unique_ptr<PaletteWindowComposition> paletteWindows;
+    // Where our windows register; none in tests.
+    platform::qt::QtWindowStack* windowStack = nullptr;
+    PaletteViewsOnDemand views;
+    // Where palette windows are made: Qt panels in the application, registry-only windows in tests;
+    // composed with the first window.
+    std::unique_ptr<PaletteWindowComposition> windows;
+    // The icon cache's side that palettes' first presentation waits on.
     std::shared_ptr<ItemIconPreparing> iconPreparation;
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
     // The end of every native drag session of our drag sources reaches the coordinator.
     Connection dragSessionEnds;
+    std::shared_ptr<DisplayChangeWatcher> watcher;
 
-    // Reads what the components composed before it and makes their palette views when needed.
-    static PaletteWindowSubgraph compose(const AppComponents::Inputs& inputs, AppComponents& c);
+    // The subgraphs it reads stay where they are for as long as it lives: the palette views are
+    // made over them when first needed.
+    static PaletteWindowSubgraph compose(const AppComponentInputs& inputs, const StoreSubgraph& store,
+                                         const ItemServiceSubgraph& items,
+                                         const DockObservationSubgraph& dockObservation, const IconSubgraph& icons,
+                                         const CentralModelSubgraph& central);
 };
 
 } // namespace zelmar::app

@@ -46,7 +46,7 @@ Task<Expected<void, Error>> authorizeStop(std::shared_ptr<ZelmarVekAccessibility
 } // namespace
 
 RunningApplicationSubgraph
-RunningApplicationSubgraph::compose(const AppComponents::Inputs& inputs, AppQueues& queues,
+RunningApplicationSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues,
                                     const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers,
                                     const std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator>& permissions) {
     RunningApplicationSubgraph graph;
@@ -122,6 +122,8 @@ RunningApplicationSubgraph::compose(const AppComponents::Inputs& inputs, AppQueu
     feedback.files = host.fileSystem;
     feedback.runningApplications = host.runningApplications;
     graph.launchFeedback = ApplicationLaunchFeedback::make(std::move(feedback));
+    logComposing("Game Mode monitor");
+    graph.gameModeMonitor = GameModeMonitor::create(host.distributedNotifications, GameModeMonitor::kNotificationName);
     return graph;
 }
 

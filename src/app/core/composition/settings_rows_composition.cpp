@@ -27,7 +27,7 @@ std::set<Uuid> attachedDisplayRecordIDs(const std::weak_ptr<AppController>& weak
     std::set<Uuid> ids;
     if (const std::shared_ptr<AppController> alive = weak.lock()) {
         for (const DisplayDirectory::AttachedDisplay& display :
-             alive->components().displayDirectory->attachedDisplays()) {
+             alive->components().store.displayDirectory->attachedDisplays()) {
             ids.insert(display.id());
         }
     }
@@ -46,14 +46,14 @@ spaceReservationRowMaker(AppController& controller, std::function<void(std::stri
         settings::SpaceReservationServices services;
         services.store = &alive->store();
         services.attachedDisplayRecordIDs = [weak] { return attachedDisplayRecordIDs(weak); };
-        services.defaults = c.userDefaults;
+        services.defaults = c.store.userDefaults;
         services.runModalAlert = [alerts = host.alerts, application = host.application](platform::Alert alert) {
             return runWarningAlert(alerts, application, std::move(alert));
         };
         services.mainExecutor = &alive->mainExecutor();
         const PaletteInstanceID instance{palette.configuration().id, palette.displayRecordID};
         // The coordinator's last failure, when it concerns exactly this palette on this display.
-        auto errorMessage = [reservation = std::weak_ptr(c.spaceReservation),
+        auto errorMessage = [reservation = std::weak_ptr(c.dock.spaceReservation),
                              instance]() -> std::optional<std::string> {
             const std::shared_ptr<ZelmarVekDockReservationCoordinator> coordinator = reservation.lock();
             if (!coordinator || !coordinator->lastError() || coordinator->lastError()->instanceID != instance) {
@@ -76,7 +76,7 @@ minimizedWindowsSectionMaker(AppController& controller, std::function<void(std::
             return nullptr;
         }
         AppComponents& c = alive->components();
-        auto defaultAnimation = [settings = std::weak_ptr(c.dockSettings)] {
+        auto defaultAnimation = [settings = std::weak_ptr(c.dock.dockSettings)] {
             const auto dock = settings.lock();
             return dock ? dock->defaultMinimizedWindowAnimation() : MinimizedWindowAnimation::genie;
         };

@@ -5,14 +5,15 @@
 namespace zelmar::app {
 
 std::shared_ptr<ZelmarVekSystemPresentationMonitor>
-makeSystemPresentationMonitor(const platform::Host& host, AppComponents& components, Executor& main, Clock& clock) {
+makeSystemPresentationMonitor(const platform::Host& host, const StoreSubgraph& store,
+                              const CentralModelSubgraph& central, AppQueues& queues, Executor& main, Clock& clock) {
     const auto uptime = [&clock] { return std::chrono::duration<double>(clock.now().time_since_epoch()).count(); };
     auto probe = std::make_unique<ZelmarVekFullScreenSpaceProbe>(*host.windowRegistry, *host.windowServer);
     const std::shared_ptr<platform::RunningApplications> running = host.runningApplications;
     const std::shared_ptr<platform::Accessibility> accessibility = host.accessibility;
     return ZelmarVekSystemPresentationMonitor::create(
-        *components.palettePresentation, *components.displayDirectory,
-        std::make_shared<CoreGraphicsRunningApplicationWindowSource>(host.windowServer, components.queues->runningWork),
+        *central.palettePresentation, *store.displayDirectory,
+        std::make_shared<CoreGraphicsRunningApplicationWindowSource>(host.windowServer, queues.runningWork),
         std::move(probe), running->applicationMessages(),
         [running]() -> std::optional<platform::Pid> {
             const platform::RunningApplicationRef frontmost = running->frontmostApplication();

@@ -7,13 +7,16 @@
 
 #include "dock/presentation/presentation/zelmar_vek_system_presentation_monitor.h"
 
-#include "app/core/app_components.h"
+#include "app/core/app_component_inputs.h"
+#include "app/core/composition/central_model_subgraph.h"
+#include "app/core/composition/store_subgraph.h"
 
 #include <memory>
 
 namespace zelmar::app {
 
 std::shared_ptr<ZelmarVekSystemPresentationMonitor>
-makeSystemPresentationMonitor(const platform::Host& host, AppComponents& components, Executor& main, Clock& clock);
+makeSystemPresentationMonitor(const platform::Host& host, const StoreSubgraph& store,
+                              const CentralModelSubgraph& central, AppQueues& queues, Executor& main, Clock& clock);
 
 } // namespace zelmar::app

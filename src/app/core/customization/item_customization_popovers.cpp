@@ -36,7 +36,8 @@ struct SessionContext {
     std::optional<ItemCustomization> customization() const {
         const std::shared_ptr<AppController> alive = controller.lock();
         const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
-        return target ? alive->components().itemCustomizationController->findCustomization(*target) : std::nullopt;
+        return target ? alive->components().items.itemCustomizationController->findCustomization(*target)
+                      : std::nullopt;
     }
     std::optional<CustomIconAssetReference> reference(Appearance appearance) const {
         const std::optional<ItemCustomization> stored = customization();
@@ -45,7 +46,7 @@ struct SessionContext {
     std::optional<Image> image(Appearance appearance) const {
         const std::shared_ptr<AppController> alive = controller.lock();
         const std::optional<CustomIconAssetReference> icon = reference(appearance);
-        return alive && icon ? alive->components().iconCache->customIconImage(*icon, false, kCustomIconImageSize)
+        return alive && icon ? alive->components().icons.iconCache->customIconImage(*icon, false, kCustomIconImageSize)
                              : std::nullopt;
     }
 };
@@ -54,7 +55,7 @@ struct SessionContext {
 std::optional<ItemCustomizationTarget> liveTarget(AppController& controller,
                                                   const PaletteItemCustomizationRequest& request,
                                                   const PaletteInstanceID& instance) {
-    const std::shared_ptr<ZelmarModel> model = controller.components().zelmarModel;
+    const std::shared_ptr<ZelmarModel> model = controller.components().central.zelmarModel;
     const std::shared_ptr<PaletteModel> palette =
         model ? model->paletteModel(instance.paletteID, instance.displayRecordID) : nullptr;
     if (!palette) {
@@ -80,7 +81,7 @@ void refreshIconComposerRenderings(const SessionContext& context) {
         if (!icon || icon->format != CustomIconAssetFormat::icon) {
             continue;
         }
-        alive->components().iconComposerCustomIcons->retryRendering(*icon);
+        alive->components().items.iconComposerCustomIcons->retryRendering(*icon);
     }
 }
 
@@ -92,9 +93,9 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     }
     // Read so that a session watching a rendering preview hears when a decode or rendering ends:
     // both bump the cache's generation.
-    (void)alive->components().iconCache->generation();
+    (void)alive->components().icons.iconCache->generation();
     if (icon->format == CustomIconAssetFormat::icon) {
-        const auto rendering = alive->components().iconComposerCustomIcons->currentRendering(*icon);
+        const auto rendering = alive->components().items.iconComposerCustomIcons->currentRendering(*icon);
         if (rendering.kind == IconComposerCustomIcons::State::Kind::failed) {
             return ItemCustomizationIconPreview::failed(rendering.message);
         }
@@ -105,7 +106,7 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     if (std::optional<Image> loaded = context.image(appearance)) {
         return ItemCustomizationIconPreview::ready(std::move(*loaded));
     }
-    if (alive->components().iconCache->isDecodingCustomIcon(*icon)) {
+    if (alive->components().icons.iconCache->isDecodingCustomIcon(*icon)) {
         return ItemCustomizationIconPreview::rendering();
     }
     return ItemCustomizationIconPreview::failed("The configured custom icon could not be loaded.");
@@ -115,7 +116,7 @@ Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> co
                                         Appearance appearance) {
     std::shared_ptr<ItemCustomizationController> customizations;
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        customizations = alive->components().itemCustomizationController;
+        customizations = alive->components().items.itemCustomizationController;
     }
     if (!customizations) {
         co_return cancelledFailure();
@@ -126,7 +127,7 @@ Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> co
         co_return unexpected(imported.error());
     }
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        alive->components().iconCache->invalidateCustomIcons();
+        alive->components().icons.iconCache->invalidateCustomIcons();
     }
     co_return Expected<void, Error>();
 }
@@ -135,7 +136,7 @@ Task<Expected<void, Error>> clearImage(std::shared_ptr<const SessionContext> con
     std::shared_ptr<ItemCustomizationController> customizations;
     std::optional<ItemCustomizationTarget> target;
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        customizations = alive->components().itemCustomizationController;
+        customizations = alive->components().items.itemCustomizationController;
         target = context->currentTarget();
     }
     if (!customizations || !target) {
@@ -143,7 +144,7 @@ Task<Expected<void, Error>> clearImage(std::shared_ptr<const SessionContext> con
     }
     const Expected<void, Error> cleared = co_await customizations->clearIcon(*target, appearance);
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        alive->components().iconCache->invalidateCustomIcons();
+        alive->components().icons.iconCache->invalidateCustomIcons();
     }
     co_return cleared;
 }
@@ -168,14 +169,14 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
     actions.dismiss = [context] {
         if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
             alive->store().flushPendingWrites();
-            if (alive->components().coordinator) {
-                alive->components().coordinator->endItemCustomization(context->instance);
+            if (alive->components().paletteWindows.coordinator) {
+                alive->components().paletteWindows.coordinator->endItemCustomization(context->instance);
             }
         }
     };
     actions.supportsIconComposer = [context] {
         const std::shared_ptr<AppController> alive = context->controller.lock();
-        return alive && alive->components().iconComposerCustomIcons->support().isAvailable();
+        return alive && alive->components().items.iconComposerCustomIcons->support().isAvailable();
     };
     actions.iconPreviewForAppearance = [context](Appearance appearance) { return preview(*context, appearance); };
     actions.referenceForAppearance = [context](Appearance appearance) { return context->reference(appearance); };
@@ -268,15 +269,15 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
     std::shared_ptr<AppController> alive = controller.lock();
     const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
     const std::optional<ItemCustomization> stored =
-        target ? alive->components().itemCustomizationController->findCustomization(*target) : std::nullopt;
+        target ? alive->components().items.itemCustomizationController->findCustomization(*target) : std::nullopt;
     Expected<CustomIconAssetReference, Error> outcome = unexpected(Error::cancelled());
     if (target && (!stored || stored->iconReferences().empty())) {
         const std::shared_ptr<platform::SecurityScopedAccess> access = alive->host().securityScopedAccess;
         const bool accessing = access && access->start(candidate.bundleURL);
         const std::shared_ptr<ItemCustomizationController> customizations =
-            alive->components().itemCustomizationController;
+            alive->components().items.itemCustomizationController;
         Task<Expected<Url, Error>> search =
-            originalIconURL(candidate, alive->components().iconCache->state().applicationIconInspector,
+            originalIconURL(candidate, alive->components().icons.iconCache->state().applicationIconInspector,
                             &alive->components().queues->fileWork);
         alive.reset();
         const Expected<Url, Error> icon = co_await std::move(search);
@@ -293,7 +294,7 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
     }
     if (outcome) {
         if (alive) {
-            alive->components().iconCache->invalidateCustomIcons();
+            alive->components().icons.iconCache->invalidateCustomIcons();
         }
         co_return;
     }

@@ -8,9 +8,9 @@
 namespace zelmar::app {
 
 bool FirstLaunchCompletion::beginPalette(const DisplayDirectory::AttachedDisplay& display) {
-    ZelmarModel* central = components_.zelmarModel.get();
+    ZelmarModel* central = central_.zelmarModel.get();
     if (!central) {
-        return components_.model->beginFirstLaunchExperience({display.snapshot.directDisplayID});
+        return central_.model->beginFirstLaunchExperience({display.snapshot.directDisplayID});
     }
     // The main screen first, then the first listed one (the same one may be named twice).
     std::vector<platform::DisplayID> preferred;
@@ -39,12 +39,12 @@ bool FirstLaunchCompletion::beginPalette(const DisplayDirectory::AttachedDisplay
 }
 
 bool FirstLaunchCompletion::isPending() const {
-    const ZelmarStore& settings = *components_.store;
+    const ZelmarStore& settings = *store_.store;
     return settings.isFirstLaunch() && settings.firstLaunchIsPending();
 }
 
 void FirstLaunchCompletion::complete() {
-    ZelmarStore& settings = *components_.store;
+    ZelmarStore& settings = *store_.store;
     if (!isPending()) {
         return;
     }
@@ -52,7 +52,7 @@ void FirstLaunchCompletion::complete() {
     for (const DisplayRecord& record : settings.displayRecords()) {
         stored.insert(record.id);
     }
-    for (const DisplayDirectory::AttachedDisplay& display : components_.displayDirectory->attachedDisplays()) {
+    for (const DisplayDirectory::AttachedDisplay& display : store_.displayDirectory->attachedDisplays()) {
         if (!stored.contains(display.id())) {
             continue;
         }

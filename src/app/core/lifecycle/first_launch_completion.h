@@ -10,7 +10,8 @@
 //   experience cannot begin, leaving the first launch pending for the next attempt.
 // Main thread only.
 
-#include "app/core/app_components.h"
+#include "app/core/composition/central_model_subgraph.h"
+#include "app/core/composition/store_subgraph.h"
 
 #include "platform/host.h"
 
@@ -18,8 +19,8 @@ namespace zelmar::app {
 
 class FirstLaunchCompletion {
 public:
-    FirstLaunchCompletion(const platform::Host& host, AppComponents& components)
-        : host_(host), components_(components) {}
+    FirstLaunchCompletion(const platform::Host& host, const StoreSubgraph& store, const CentralModelSubgraph& central)
+        : host_(host), store_(store), central_(central) {}
 
     bool isPending() const;
     void complete();
@@ -30,7 +31,8 @@ private:
     bool beginPalette(const DisplayDirectory::AttachedDisplay& display);
 
     const platform::Host& host_;
-    AppComponents& components_;
+    const StoreSubgraph& store_;
+    const CentralModelSubgraph& central_;
 };
 
 } // namespace zelmar::app

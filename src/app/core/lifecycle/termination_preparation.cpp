@@ -7,9 +7,9 @@
 namespace zelmar::app {
 
 void TerminationPreparation::begin(AppComponents& components, std::function<void()> completion) {
-    task_ = spawn(executor_, finish(components.spaceReservation, components.spaceReservation->stoppingTask(),
-                                    components.screenshotProtection->transition(), components.dockSettings, &clock_,
-                                    &executor_, std::move(completion)));
+    task_ = spawn(executor_, finish(components.dock.spaceReservation, components.dock.spaceReservation->stoppingTask(),
+                                    components.dock.screenshotProtection->transition(), components.dock.dockSettings,
+                                    &clock_, &executor_, std::move(completion)));
 }
 
 void TerminationPreparation::cancel() {

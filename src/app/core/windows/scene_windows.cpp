@@ -144,20 +144,20 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
     services.isDevelopmentBuild =
         host.systemInfo->mainBundle().identifierOrDevelopment() != platform::kReleaseBundleIdentifier;
     services.dockSettingsError = [&delegate]() -> std::optional<std::string> {
-        const auto& dock = delegate.controller()->components().dockSettings;
+        const auto& dock = delegate.controller()->components().dock.dockSettings;
         return dock ? dock->lastErrorDescription() : std::nullopt;
     };
     services.retryDockSettings = [&delegate] {
         const std::shared_ptr<AppController>& controller = delegate.controller();
-        if (const auto& dock = controller->components().dockSettings) {
+        if (const auto& dock = controller->components().dock.dockSettings) {
             (void)dock->retryDockSettingsChanges(controller->store().global());
         }
     };
     services.reservationRequiresConcealment = [&delegate] {
         AppComponents& components = delegate.controller()->components();
         std::set<Uuid> attached;
-        if (components.displayDirectory) {
-            for (const auto& display : components.displayDirectory->attachedDisplays()) {
+        if (components.store.displayDirectory) {
+            for (const auto& display : components.store.displayDirectory->attachedDisplays()) {
                 attached.insert(display.record.id);
             }
         }

@@ -20,7 +20,7 @@ protected:
                             std::optional<Expected<PaletteTemplateArchive, Error>>* out) -> Task<void> {
             *out = co_await transfer->makeTemplateArchive(std::move(exported));
         };
-        spawn(executor, run(components().paletteTemplateTransfer, std::move(templates), &result));
+        spawn(executor, run(components().items.paletteTemplateTransfer, std::move(templates), &result));
         test_support::runUntil(executor, [&result] { return result.has_value(); });
         return result.value_or(unexpected(Error::cancelled()));
     }
@@ -36,9 +36,9 @@ TEST_F(PaletteTemplateExportTest, AnExportOfAnIconDocumentWithoutRenderingsFails
     const CustomIconAssetReference document{uuidNumber(500), CustomIconAssetFormat::icon, false};
     ItemCustomization customization = testing::makeItemCustomization(10, palette.id, uuidNumber(101));
     customization.setIconReference(document, ItemCustomizationAppearance::all);
-    components().store->setItemCustomizations({customization});
+    components().store.store->setItemCustomizations({customization});
 
-    const PaletteTemplate exported = components().paletteTemplateTransfer->makeExportTemplate(palette);
+    const PaletteTemplate exported = components().items.paletteTemplateTransfer->makeExportTemplate(palette);
     ASSERT_EQ(exported.customIconAssetReferences(), (std::set<CustomIconAssetReference>{document}));
     const Expected<PaletteTemplateArchive, Error> failed = archive({exported});
     ASSERT_FALSE(failed);

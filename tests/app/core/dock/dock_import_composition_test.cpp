@@ -39,7 +39,7 @@ TEST_F(DockImportCompositionTest, ACopyOfTheMacOSDockHoldsTheDocksApplicationsAn
     const DisplayDirectory::AttachedDisplay display = settleOnTheWorldsDisplays();
 
     const PaletteConfiguration created =
-        components().zelmarModel->makeNewPalette("Dock", display.id(), PalettePreset::dockCopyFromMacOS());
+        components().central.zelmarModel->makeNewPalette("Dock", display.id(), PalettePreset::dockCopyFromMacOS());
     const std::optional<PaletteConfiguration> stored = controller().store().palette(created.id);
     ASSERT_TRUE(stored);
     // The Dock names the system's own paths; the copy holds them where this host has them.

@@ -69,9 +69,9 @@ protected:
         executor.runUntilIdle();
         ResolvedItem resolved{application, Url::fileURL(application.path, DirectoryHint::isDirectory)};
         resolved.displayName = "Tiles";
-        components().zelmarModel->applyResolvedItems({resolved}, palette.id, false, true);
+        components().central.zelmarModel->applyResolvedItems({resolved}, palette.id, false, true);
         executor.runUntilIdle();
-        model = components().zelmarModel->paletteModel(palette.id, record);
+        model = components().central.zelmarModel->paletteModel(palette.id, record);
         ASSERT_NE(model, nullptr);
         view = components().paletteViews().contentFactory()(model, presentation, [](std::uint64_t) {});
         view->resize(400, 120);

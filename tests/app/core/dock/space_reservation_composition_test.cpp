@@ -55,41 +55,41 @@ protected:
 // Screenshot protection is wanted exactly while a palette reserving the Dock's space is shown.
 TEST_F(SpaceReservationCompositionTest, AReservingPaletteStagesScreenshotProtectionUntilItStopsReserving) {
     launchWithReservingPalette();
-    EXPECT_TRUE(components().model->screenshotDemand());
-    EXPECT_EQ(components().screenshotProtection->stagedDemand(), true);
-    EXPECT_TRUE(components().dockSettings->screenshotProtectionEnabled());
+    EXPECT_TRUE(components().central.model->screenshotDemand());
+    EXPECT_EQ(components().dock.screenshotProtection->stagedDemand(), true);
+    EXPECT_TRUE(components().dock.dockSettings->screenshotProtectionEnabled());
 
     std::vector<PaletteConfiguration> palettes = controller().store().palettes();
     palettes.front().reserveSpaceInMacOS = false;
     controller().store().setPalettes(palettes);
     runFor(std::chrono::seconds(20));
-    EXPECT_FALSE(components().model->screenshotDemand());
-    EXPECT_EQ(components().screenshotProtection->stagedDemand(), false);
-    EXPECT_FALSE(components().dockSettings->screenshotProtectionEnabled());
+    EXPECT_FALSE(components().central.model->screenshotDemand());
+    EXPECT_EQ(components().dock.screenshotProtection->stagedDemand(), false);
+    EXPECT_FALSE(components().dock.dockSettings->screenshotProtectionEnabled());
 }
 
 // A capture started with the screenshot shortcut keeps the concealed Dock hidden while the capture
 // process lives, found by the fallback scan the shortcut asks for.
 TEST_F(SpaceReservationCompositionTest, AScreenshotShortcutHidesTheConcealedDockWhileItsCaptureLives) {
     launchWithReservingPalette();
-    ASSERT_TRUE(components().screenshotProtection->isObservingCaptures());
-    EXPECT_FALSE(components().dockSettings->screenshotCaptureIsActive());
+    ASSERT_TRUE(components().dock.screenshotProtection->isObservingCaptures());
+    EXPECT_FALSE(components().dock.dockSettings->screenshotCaptureIsActive());
     const bool autoHideBefore = world->dock().autoHide();
 
     startFiveSecondCapture();
     ASSERT_EQ(world->processes().captures().size(), 1u);
-    EXPECT_TRUE(components().dockSettings->screenshotCaptureIsActive());
+    EXPECT_TRUE(components().dock.dockSettings->screenshotCaptureIsActive());
     EXPECT_TRUE(world->dock().autoHide()) << "the Dock is hidden for the capture";
 
     runFor(std::chrono::seconds(6));
     EXPECT_TRUE(world->processes().captures().empty());
-    EXPECT_FALSE(components().dockSettings->screenshotCaptureIsActive());
+    EXPECT_FALSE(components().dock.dockSettings->screenshotCaptureIsActive());
     EXPECT_EQ(world->dock().autoHide(), autoHideBefore) << "the Dock's own setting is back";
 }
 
 TEST_F(SpaceReservationCompositionTest, ADockThatCannotBeHiddenForACaptureSaysSo) {
     launchWithReservingPalette();
-    ASSERT_TRUE(components().screenshotProtection->isObservingCaptures());
+    ASSERT_TRUE(components().dock.screenshotProtection->isObservingCaptures());
     const LogCapture log;
     world->prefs().dropWrites("com.apple.dock");
     startFiveSecondCapture();
@@ -100,12 +100,12 @@ TEST_F(SpaceReservationCompositionTest, ADockThatCannotBeHiddenForACaptureSaysSo
 TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuitGivesTheDockBack) {
     const PlistDictionary before = dockDomain();
     launchWithReservingPalette();
-    ZelmarVekDockReservationCoordinator& reservation = *components().spaceReservation;
+    ZelmarVekDockReservationCoordinator& reservation = *components().dock.spaceReservation;
     EXPECT_TRUE(reservation.isActive());
     EXPECT_FALSE(reservation.lastError()) << reservation.lastError()->message;
     EXPECT_TRUE(reservation.hasMask());
-    EXPECT_TRUE(components().reservationEnvironment->isActive());
-    EXPECT_TRUE(components().dockSettings->reservation());
+    EXPECT_TRUE(components().dockObservation.reservationEnvironment->isActive());
+    EXPECT_TRUE(components().dock.dockSettings->reservation());
     EXPECT_NE(dockDomain(), before) << "the Dock took the palette's size";
     const std::vector<ReservationCandidate> candidates = reservation.candidates();
     ASSERT_EQ(candidates.size(), 1u);
@@ -120,7 +120,7 @@ TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuit
     application().terminate();
     runFor(std::chrono::seconds(8));
     EXPECT_TRUE(application().hasTerminated());
-    EXPECT_FALSE(components().dockSettings->holdsOverrides());
+    EXPECT_FALSE(components().dock.dockSettings->holdsOverrides());
     EXPECT_EQ(dockDomain(), before);
     EXPECT_FALSE(world->dock().autoHide());
 }
@@ -128,7 +128,7 @@ TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuit
 TEST_F(SpaceReservationCompositionTest, AReleaseThatFailsAtQuitIsLoggedAndTheDocksSettingsComeBackAllTheSame) {
     const PlistDictionary before = dockDomain();
     launchWithReservingPalette();
-    ASSERT_TRUE(components().spaceReservation->hasMask());
+    ASSERT_TRUE(components().dock.spaceReservation->hasMask());
     // The first writes to the Dock's domain at quit fail (switching screenshot protection off, once
     // at the stop and again in its reconciliation, and the release's own); the quit's last word
     // does not.
@@ -144,7 +144,7 @@ TEST_F(SpaceReservationCompositionTest, AReleaseThatFailsAtQuitIsLoggedAndTheDoc
                         "preference recovery."),
               messages.end())
         << ::testing::PrintToString(messages);
-    EXPECT_FALSE(components().dockSettings->holdsOverrides());
+    EXPECT_FALSE(components().dock.dockSettings->holdsOverrides());
     EXPECT_EQ(dockDomain(), before);
 }
 
@@ -152,8 +152,8 @@ TEST_F(SpaceReservationCompositionTest, AReleaseThatFailsAtQuitIsLoggedAndTheDoc
 // the pointer events it routes and its disabling.
 TEST_F(SpaceReservationCompositionTest, TheConcealedDocksTapTellsTheIconSizingTraceWhatItSees) {
     launchWithReservingPalette();
-    ASSERT_TRUE(components().spaceReservation->hasMask());
-    const std::vector<Rect> frames = components().dockMaskInputRouter->inputFrames();
+    ASSERT_TRUE(components().dock.spaceReservation->hasMask());
+    const std::vector<Rect> frames = components().dock.dockMaskInputRouter->inputFrames();
     ASSERT_FALSE(frames.empty());
     std::shared_ptr<platform::sim::SimTap> sessionTap;
     for (const std::shared_ptr<platform::sim::SimTap>& tap : world->input().taps().list()) {
@@ -190,10 +190,10 @@ TEST_F(SpaceReservationCompositionTest, TheConcealedDocksTapTellsTheIconSizingTr
 // to, beneath the Dock's own windows, not by the Dock's window on top.
 TEST_F(SpaceReservationCompositionTest, PaletteWindowsLookThroughTheConcealedDockToTheWindowBeneath) {
     launchWithReservingPalette();
-    ASSERT_TRUE(components().spaceReservation->hasMask());
-    const std::vector<Rect> frames = components().dockMaskInputRouter->inputFrames();
+    ASSERT_TRUE(components().dock.spaceReservation->hasMask());
+    const std::vector<Rect> frames = components().dock.dockMaskInputRouter->inputFrames();
     ASSERT_FALSE(frames.empty());
-    const auto& routed = components().paletteWindows->services.dockMaskRoutedWindowNumber;
+    const auto& routed = components().paletteWindows.windows->services.dockMaskRoutedWindowNumber;
     ASSERT_TRUE(routed);
 
     const Rect strip = frames.front();

@@ -34,22 +34,22 @@ TEST_F(SystemMonitorsCompositionTest, GameModeHidesOnlyAPaletteSetToHideDuringIt
 
     ASSERT_NO_FATAL_FAILURE(changeThePalette([](PaletteConfiguration& c) { c.hideDuringGameMode = true; }));
     setGameMode(true);
-    EXPECT_TRUE(components().gameModeMonitor->isActive());
+    EXPECT_TRUE(components().running.gameModeMonitor->isActive());
     EXPECT_NO_FATAL_FAILURE(expectSeen(Seen::withdrawn));
     setGameMode(false);
     EXPECT_NO_FATAL_FAILURE(expectSeen(Seen::shown));
 }
 
 TEST_F(SystemMonitorsCompositionTest, TheTrashShowsADropAtOnceAndThenFollowsTheFindersRecord) {
-    TrashStateMonitor& trash = *components().trashStateMonitor;
+    TrashStateMonitor& trash = *components().items.trashStateMonitor;
     // Started as the central model starts it for a palette that shows the Trash.
     trash.start();
     executor.runUntilIdle();
     ASSERT_EQ(trash.state(), TrashState::empty);
-    ASSERT_TRUE(components().router.trashState);
-    const Uuid drop = components().router.trashState->beginDrop();
+    ASSERT_TRUE(components().items.router.trashState);
+    const Uuid drop = components().items.router.trashState->beginDrop();
     EXPECT_EQ(trash.state(), TrashState::full);
-    components().router.trashState->finishDrop(drop, Error::posix(EACCES));
+    components().items.router.trashState->finishDrop(drop, Error::posix(EACCES));
     EXPECT_EQ(trash.state(), TrashState::empty) << "a failed drop reads the Finder's record at once";
 
     const std::filesystem::path file = world->homeDirectory() / "Documents" / "draft.txt";

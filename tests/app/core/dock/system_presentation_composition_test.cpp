@@ -18,7 +18,7 @@ namespace {
 class SystemPresentationCompositionTest : public PalettePresenceTest {
 protected:
     const std::set<Uuid>& fullScreenDisplays() {
-        return components().palettePresentation->fullScreenDisplayRecordIDs();
+        return components().central.palettePresentation->fullScreenDisplayRecordIDs();
     }
 };
 

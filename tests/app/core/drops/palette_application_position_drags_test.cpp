@@ -23,7 +23,7 @@ protected:
             configure(palette);
         }
         showConfiguredPalette(std::move(palette));
-        components().zelmarModel->beginEditingPalette(*model);
+        components().central.zelmarModel->beginEditingPalette(*model);
         draw();
     }
 

@@ -68,7 +68,7 @@ TEST_F(PaletteDropsTest, TheHoverAnswersOneBitOfTheSourcesMaskAsTheMeaningDecide
         executor.runUntilIdle();
         if (c.editing != model->editingMode().has_value()) {
             if (c.editing) {
-                components().zelmarModel->beginEditingPalette(*model);
+                components().central.zelmarModel->beginEditingPalette(*model);
             } else {
                 model->setEditingMode(std::nullopt);
             }
@@ -98,7 +98,7 @@ TEST_F(PaletteDropsTest, HoveringAnUnmountedVolumeStartsItsMountOncePerDragSessi
     ResolvedItem missing{volume, Url::fileURL("/Volumes/Share", DirectoryHint::isDirectory)};
     missing.status = ResolvedItem::Status::missing;
     missing.volumeRemountURL = *Url::parse("smb://server/Share");
-    components().zelmarModel->applyResolvedItems({missing}, paletteID, false, true);
+    components().central.zelmarModel->applyResolvedItems({missing}, paletteID, false, true);
     executor.runUntilIdle();
     draw();
     const std::filesystem::path file = makeFile("Copied.txt");
@@ -114,7 +114,7 @@ TEST_F(PaletteDropsTest, HoveringAnUnmountedVolumeStartsItsMountOncePerDragSessi
     EXPECT_EQ(world->calls().count("NetworkMounts.start"), 1u) << "one mount for one drag session";
     hover(1);
     EXPECT_EQ(world->calls().count("NetworkMounts.start"), 2u) << "a new drag session tries again";
-    components().zelmarModel->beginEditingPalette(*model);
+    components().central.zelmarModel->beginEditingPalette(*model);
     draw();
     hover(1);
     EXPECT_EQ(world->calls().count("NetworkMounts.start"), 2u) << "an edited palette mounts nothing";
@@ -138,7 +138,7 @@ TEST_F(PaletteDropsTest, FilesAnApplicationCannotOpenAfterTheDropAreReportedInAn
     EXPECT_EQ(finder().dragFromOtherApplication(drag), DragOperation::generic);
     world->faults().on("Workspace.openURLs").fail(Error::posix(EACCES, "Not allowed"));
     EXPECT_EQ(finder().dropFromOtherApplication(drag), DragOperation::generic);
-    FileMoveConflictPresenter& presenter = *components().conflictPresenter;
+    FileMoveConflictPresenter& presenter = *components().items.conflictPresenter;
     test_support::runUntil(executor, [&] { return presenter.issueWindowCount() == 1; });
     EXPECT_EQ(world->calls().count("Workspace.openURLs"), 1u);
     EXPECT_EQ(presenter.issueWindowCount(), 1u) << "the failed open is put before the user";

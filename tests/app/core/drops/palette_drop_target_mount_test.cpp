@@ -23,7 +23,7 @@ protected:
         ResolvedItem missing{volume, Url::fileURL("/Volumes/Share", DirectoryHint::isDirectory)};
         missing.status = ResolvedItem::Status::missing;
         missing.volumeRemountURL = *Url::parse(kShare);
-        components().zelmarModel->applyResolvedItems({missing}, paletteID, false, true);
+        components().central.zelmarModel->applyResolvedItems({missing}, paletteID, false, true);
         executor.runUntilIdle();
         draw();
     }
@@ -67,7 +67,7 @@ TEST_F(DropTargetMountTest, AMountedVolumeHasThePalettesResolveTheirItemsAgain) 
     EXPECT_TRUE(resolvedAgainForTheMount());
     EXPECT_TRUE(itemLines(LogLevel::info).empty());
     EXPECT_TRUE(itemLines(LogLevel::error).empty());
-    EXPECT_TRUE(components().zelmarModel->failedMountItemIDs().empty());
+    EXPECT_TRUE(components().central.zelmarModel->failedMountItemIDs().empty());
 }
 
 TEST_F(DropTargetMountTest, ACancelledMountIsOneInfoLineAndNothingRecorded) {
@@ -80,7 +80,7 @@ TEST_F(DropTargetMountTest, ACancelledMountIsOneInfoLineAndNothingRecorded) {
         lines[0].message.starts_with("Mount cancelled for drag target /Volumes/Share on " + std::string(kShare) + ": "))
         << lines[0];
     EXPECT_TRUE(itemLines(LogLevel::error).empty());
-    EXPECT_TRUE(components().zelmarModel->failedMountItemIDs().empty());
+    EXPECT_TRUE(components().central.zelmarModel->failedMountItemIDs().empty());
     EXPECT_FALSE(resolvedAgainForTheMount());
 }
 
@@ -94,7 +94,7 @@ TEST_F(DropTargetMountTest, AFailedMountIsAnErrorLineAndTheItemsFailedMount) {
         lines[0].message.starts_with("Could not mount " + std::string(kShare) + " for drag target /Volumes/Share: "))
         << lines[0];
     EXPECT_TRUE(itemLines(LogLevel::info).empty());
-    EXPECT_EQ(components().zelmarModel->failedMountItemIDs(), std::set<Uuid>{volume.id});
+    EXPECT_EQ(components().central.zelmarModel->failedMountItemIDs(), std::set<Uuid>{volume.id});
     EXPECT_FALSE(resolvedAgainForTheMount());
 }
 

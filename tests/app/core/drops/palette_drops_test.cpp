@@ -16,7 +16,7 @@ using platform::DragOperation;
 
 TEST_F(PaletteDropsTest, FilesFromTheFinderDropIntoAnEditedPaletteAtTheGapUnderThePointer) {
     showPalette({pinned(PaletteItemKind::folder, folder), pinned(PaletteItemKind::file, report)});
-    components().zelmarModel->beginEditingPalette(*model);
+    components().central.zelmarModel->beginEditingPalette(*model);
     draw();
     const std::filesystem::path a = makeFile("A.txt"), b = makeFile("B.txt");
 
@@ -198,7 +198,7 @@ TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIs
     const PaletteItem first = pinned(PaletteItemKind::folder, folder);
     const PaletteItem second = pinned(PaletteItemKind::file, report);
     showPalette({first, second});
-    components().zelmarModel->beginEditingPalette(*model);
+    components().central.zelmarModel->beginEditingPalette(*model);
     draw();
     DragSessionRegistry& registry = components().paletteViews().dragSessions();
     int ends = 0;
@@ -300,7 +300,7 @@ TEST_F(PaletteDropsTest, DividerMovesLoseNothingAndMovingBackRestoresTheOrder) {
     const std::vector<PaletteItem> items{pinned(PaletteItemKind::folder, folder), pinned(PaletteItemKind::file, report),
                                          divider, pinned(PaletteItemKind::file, makeFile("Third.txt"))};
     showPalette(items);
-    components().zelmarModel->beginEditingPalette(*model);
+    components().central.zelmarModel->beginEditingPalette(*model);
     draw();
     DragSessionRegistry& registry = components().paletteViews().dragSessions();
     const auto identities = [&] {
@@ -314,10 +314,10 @@ TEST_F(PaletteDropsTest, DividerMovesLoseNothingAndMovingBackRestoresTheOrder) {
     const auto moveDivider = [&](std::int64_t gap) {
         PaletteDropDelegate drop;
         drop.palette = model;
-        drop.appModel = components().zelmarModel;
+        drop.appModel = components().central.zelmarModel;
         drop.dropState = components().paletteViews().dropState({paletteID, record});
         drop.metrics = model->layoutMetrics();
-        drop.services = {&registry, &components().paletteViews().dragCursor(), components().centralItemStore};
+        drop.services = {&registry, &components().paletteViews().dragCursor(), components().central.centralItemStore};
         registry.beginDividerDrag(divider.id, paletteID, record);
         const PaletteDropOutcome outcome = performDividerDrop(drop, divider.id, paletteID, gap);
         registry.end();
@@ -394,7 +394,7 @@ TEST_F(PaletteDropsTest, AnItemWhoseDisplayWentAwayDuringItsDragStaysWhereItIs) 
 // under way is kept as an item too: the palette shows it as missing, as any item whose file went.
 TEST_F(PaletteDropsTest, ADropOfAThousandFilesTakesEachOnceInOrderAVanishedOneIncluded) {
     showPalette({pinned(PaletteItemKind::file, report)});
-    components().zelmarModel->beginEditingPalette(*model);
+    components().central.zelmarModel->beginEditingPalette(*model);
     draw();
     std::vector<std::filesystem::path> files;
     for (int i = 0; i < 1000; ++i) {

@@ -35,7 +35,7 @@ protected:
     void hide(Hiding hiding) {
         switch (hiding) {
         case Hiding::byTheUser:
-            components().palettePresentation->setMode(PalettePresentationMode::hidden);
+            components().central.palettePresentation->setMode(PalettePresentationMode::hidden);
             break;
         case Hiding::byAutoHide: {
             PaletteConfiguration palette = *controller().store().palette(paletteID);
@@ -44,7 +44,7 @@ protected:
             break;
         }
         case Hiding::itsDisplayGoesAway:
-            components().displayDirectory->applySnapshots({}, {});
+            components().store.displayDirectory->applySnapshots({}, {});
             // The coordinator closes the windows of a display that went away; here the view stands
             // for the window.
             view.reset();
@@ -58,7 +58,7 @@ protected:
 
     // The palette comes back on its display, in a new window with a new view.
     void showAgain() {
-        components().palettePresentation->setMode(PalettePresentationMode::normal);
+        components().central.palettePresentation->setMode(PalettePresentationMode::normal);
         settleOnTheWorldsDisplays();
         view = components().paletteViews().contentFactory()(model, presentation, [](std::uint64_t) {});
         view->resize(500, 140);
@@ -92,7 +92,7 @@ TEST_F(PaletteHidingDropsTest, AFileDroppedAsThePaletteHidesLandsAtTheGapOrIsRef
         expectNoDropLeftOver();
         showAgain();
         expectNoDropLeftOver();
-        EXPECT_TRUE(components().zelmarModel->paletteModel(paletteID, record));
+        EXPECT_TRUE(components().central.zelmarModel->paletteModel(paletteID, record));
     }
 }
 

@@ -45,8 +45,8 @@ TEST_F(ApplicationListIconsTest, EachListHasItsOwnCacheWithItsOwnBudget) {
     ASSERT_NE(list, nullptr);
     ApplicationListIcons* icons = iconsOf(*list);
     ASSERT_NE(icons, nullptr);
-    EXPECT_NE(icons->cache(), components().iconCache);
-    EXPECT_NE(icons->cache()->state().imageMemoryBudget, components().iconCache->state().imageMemoryBudget);
+    EXPECT_NE(icons->cache(), components().icons.iconCache);
+    EXPECT_NE(icons->cache()->state().imageMemoryBudget, components().icons.iconCache->state().imageMemoryBudget);
     EXPECT_EQ(icons->cache()->state().imageMemoryBudget->byteLimit(), 67'108'864);
     EXPECT_FALSE(icons->cache()->state().applicationIconProvider) << "no special application icons";
     EXPECT_FALSE(icons->cache()->state().folderIconProvider) << "no special folder icons";

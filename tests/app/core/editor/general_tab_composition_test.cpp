@@ -51,14 +51,14 @@ TEST_F(GeneralTabCompositionTest, AddItemsAddsTheChosenKindOrRaisesTheShortcutPi
     std::size_t count = stored().items.size();
     for (const editor::PaletteAddItem item : editor::kPaletteAddItems) {
         SCOPED_TRACE(std::string(editor::rawValue(item)));
-        components().zelmarModel->shortcuts().setShortcutPickerRequest(std::nullopt);
+        components().central.zelmarModel->shortcuts().setShortcutPickerRequest(std::nullopt);
         ASSERT_TRUE(row->picker()->choose(static_cast<int>(item)));
         EXPECT_EQ(row->addButtonHelpAnchor(), editor::helpAnchor(item));
         row->addButton()->click();
         settle();
         const PaletteConfiguration after = stored();
         const std::optional<ShortcutPickerRequest>& request =
-            components().zelmarModel->shortcuts().shortcutPickerRequest();
+            components().central.zelmarModel->shortcuts().shortcutPickerRequest();
         if (item == editor::PaletteAddItem::shortcut) {
             EXPECT_EQ(after.items.size(), count) << "a Shortcut was added before one was picked";
             ASSERT_TRUE(request);
@@ -291,7 +291,7 @@ TEST_F(GeneralTabCompositionTest, ReservingSpaceWarnsOnceAndTheWarningsCancelTur
     EXPECT_EQ(world->ui().shownAlerts().size(), 2u);
     EXPECT_TRUE(stored().reserveSpaceInMacOS);
     EXPECT_TRUE(row->reserveSwitch()->isChecked());
-    EXPECT_EQ(components().userDefaults->object(settings::kSpaceReservationWarnedKey), PlistValue(true));
+    EXPECT_EQ(components().store.userDefaults->object(settings::kSpaceReservationWarnedKey), PlistValue(true));
 
     row->reserveSwitch()->click();
     settle();

@@ -54,10 +54,10 @@ protected:
     }
 
     editor::PalettesEditorView* openEditor(const Uuid& paletteID) {
-        components().editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, paletteID,
-                                                record);
+        components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays, paletteID,
+                                                       record);
         executor.runUntilIdle();
-        auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+        auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editor.editorWindows->window(record));
         if (!window || !window->content()) {
             return nullptr;
         }
@@ -68,9 +68,9 @@ protected:
         if (!openEditor(paletteID)) {
             return nullptr;
         }
-        components().editorWindows->tabSelection(record)->setTab(editor::PalettesEditorTab::appearance);
+        components().editor.editorWindows->tabSelection(record)->setTab(editor::PalettesEditorTab::appearance);
         executor.runUntilIdle();
-        auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+        auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editor.editorWindows->window(record));
         return window ? test_support::findWidget<editor::PaletteIconSizingSection>(window->content()) : nullptr;
     }
 
@@ -129,7 +129,7 @@ TEST_F(PalettesEditorCompositionTest, DeletingFromThisDisplayMovesTheSelectionOn
         EXPECT_EQ(kept->targetDisplayRecordIDs().contains(record), test.losesItsOtherDisplayMeanwhile);
         EXPECT_EQ(view->effectivePaletteID(), test.losesItsOtherDisplayMeanwhile ? shared.id : second.id);
         EXPECT_EQ(view->deletionRefusal().has_value(), test.losesItsOtherDisplayMeanwhile);
-        components().editorWindows->closeAllEditors();
+        components().editor.editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }
 }
@@ -168,7 +168,8 @@ TEST_F(PalettesEditorCompositionTest, FromOtherDisplaysPresentsTheSheetWhoseAddS
     EXPECT_TRUE(store.palette(far.id)->targetDisplayRecordIDs().contains(record));
     EXPECT_TRUE(store.palette(far.id)->targetDisplayRecordIDs().contains(elsewhere));
     EXPECT_EQ(view->effectivePaletteID(), far.id);
-    EXPECT_NE(components().zelmarModel->paletteModel(far.id, record), nullptr) << "the palette is not on screen";
+    EXPECT_NE(components().central.zelmarModel->paletteModel(far.id, record), nullptr)
+        << "the palette is not on screen";
     EXPECT_FALSE(view->isPresentingOtherDisplayPalettes());
     EXPECT_EQ(view->otherDisplayPalettesSheet(), nullptr);
 }
@@ -460,7 +461,7 @@ TEST_F(PalettesEditorCompositionTest, TheSpacingRowSplitsSignAndMagnitudeAndKeep
                   padding == 0 && negative ? std::optional(noRoom) : std::nullopt);
         EXPECT_EQ(ui::disabledControlReason(*row.valueField()->stepper()),
                   padding == 0 && negative ? std::optional(oneValue) : std::nullopt);
-        components().editorWindows->closeAllEditors();
+        components().editor.editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }
 }
@@ -484,21 +485,21 @@ TEST_F(PalettesEditorCompositionTest, ADisplayDetachedWhileADialogIsShownClosesI
         QPointer<editor::PalettesEditorView> view = openEditor(palette.id);
         ASSERT_FALSE(view.isNull());
         test.present(*view);
-        const DisplaySnapshot snapshot = components().displayDirectory->attachedDisplay(record)->snapshot;
+        const DisplaySnapshot snapshot = components().store.displayDirectory->attachedDisplay(record)->snapshot;
 
-        components().watcher->onScreensSettled({{}, DisplaySettleResult::Outcome::ready, {}});
+        components().paletteWindows.watcher->onScreensSettled({{}, DisplaySettleResult::Outcome::ready, {}});
         executor.runUntilIdle();
         QCoreApplication::processEvents();
-        EXPECT_EQ(components().editorWindows->window(record), nullptr);
+        EXPECT_EQ(components().editor.editorWindows->window(record), nullptr);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         EXPECT_TRUE(view.isNull()) << "the detached display's editor view outlived its window";
         ASSERT_TRUE(controller().store().palette(palette.id)) << "detaching lost the palette";
         EXPECT_EQ(controller().store().palette(palette.id)->name, "Kept");
 
-        components().watcher->onScreensSettled(
+        components().paletteWindows.watcher->onScreensSettled(
             {{snapshot}, DisplaySettleResult::Outcome::ready, {snapshot.snapshotID()}});
         executor.runUntilIdle();
-        ASSERT_TRUE(components().displayDirectory->attachedDisplay(record));
+        ASSERT_TRUE(components().store.displayDirectory->attachedDisplay(record));
     }
 }
 
@@ -527,7 +528,8 @@ TEST_F(PalettesEditorCompositionTest, TwoEditorsOfOnePaletteShareItsSizingSessio
     attachSecondDisplay();
     executor.runUntilIdle();
     settleOnTheWorldsDisplays();
-    const std::vector<DisplayDirectory::AttachedDisplay> attached = components().displayDirectory->attachedDisplays();
+    const std::vector<DisplayDirectory::AttachedDisplay> attached =
+        components().store.displayDirectory->attachedDisplays();
     ASSERT_EQ(attached.size(), 2U);
     const Uuid first = attached[0].id();
     const Uuid other = attached[1].id();
@@ -546,14 +548,15 @@ TEST_F(PalettesEditorCompositionTest, TwoEditorsOfOnePaletteShareItsSizingSessio
         }
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
-        components().editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays, palette.id,
-                                                std::nullopt);
+        components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays, palette.id,
+                                                       std::nullopt);
         executor.runUntilIdle();
         std::vector<editor::PaletteIconSizingSection*> sections;
         for (const Uuid& display : {first, other}) {
-            components().editorWindows->tabSelection(display)->setTab(editor::PalettesEditorTab::appearance);
+            components().editor.editorWindows->tabSelection(display)->setTab(editor::PalettesEditorTab::appearance);
             executor.runUntilIdle();
-            auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(display));
+            auto* window =
+                dynamic_cast<editor::HeadlessEditorWindow*>(components().editor.editorWindows->window(display));
             ASSERT_NE(window, nullptr);
             sections.push_back(test_support::findWidget<editor::PaletteIconSizingSection>(window->content()));
             ASSERT_NE(sections.back(), nullptr);
@@ -580,7 +583,7 @@ TEST_F(PalettesEditorCompositionTest, TwoEditorsOfOnePaletteShareItsSizingSessio
         EXPECT_EQ(storedSize(first), before + 40);
         EXPECT_EQ(storedSize(other), test.sizeVariesByDisplay ? before + 80 : before + 40);
         EXPECT_EQ(sections[1]->shownAppearance().iconSize, storedSize(other));
-        components().editorWindows->closeAllEditors();
+        components().editor.editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }
 }
@@ -614,15 +617,15 @@ TEST_F(PalettesEditorCompositionTest, NamesFromTheSettingsFileShowWithinTheLimit
         controller().store().setPalettes({palette});
         executor.runUntilIdle();
         ASSERT_NE(openEditor(palette.id), nullptr);
-        components().editorWindows->tabSelection(record)->setTab(editor::PalettesEditorTab::general);
+        components().editor.editorWindows->tabSelection(record)->setTab(editor::PalettesEditorTab::general);
         executor.runUntilIdle();
-        auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editorWindows->window(record));
+        auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(components().editor.editorWindows->window(record));
         ASSERT_NE(window, nullptr);
         auto* names = test_support::findWidget<editor::PaletteNameEditor>(window->content());
         ASSERT_NE(names, nullptr);
 
         const std::string shown = names->field()->text().toStdString();
-        const std::shared_ptr<PaletteModel> model = components().zelmarModel->paletteModel(palette.id, record);
+        const std::shared_ptr<PaletteModel> model = components().central.zelmarModel->paletteModel(palette.id, record);
         ASSERT_NE(model, nullptr);
         EXPECT_LE(graphemeCount(shown), editor::kPaletteNameMaximumLength);
         EXPECT_EQ(graphemeCount(shown), test.shownLength);
@@ -633,7 +636,7 @@ TEST_F(PalettesEditorCompositionTest, NamesFromTheSettingsFileShowWithinTheLimit
             EXPECT_EQ(model->configuration().name, test.name) << "showing the name changed it";
         }
         EXPECT_EQ(names->showsLimitMessage(), test.shownLength == editor::kPaletteNameMaximumLength);
-        components().editorWindows->closeAllEditors();
+        components().editor.editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }
 }

@@ -48,7 +48,7 @@ protected:
 
     void waitForLibrary() {
         test_support::runUntil(
-            executor, [this] { return !components().zelmarModel->shortcuts().isRefreshingShortcuts(); },
+            executor, [this] { return !components().central.zelmarModel->shortcuts().isRefreshingShortcuts(); },
             [] { QCoreApplication::processEvents(); });
         settle();
     }
@@ -102,7 +102,7 @@ TEST_F(ShortcutPickerCompositionTest, ListsTheLibraryFiltersAsTypedAndAddsTheDou
     EXPECT_EQ(after.items.back().kind, PaletteItemKind::shortcut);
     ASSERT_TRUE(after.items.back().shortcut);
     EXPECT_EQ(after.items.back().shortcut->id, "S2");
-    EXPECT_FALSE(components().zelmarModel->shortcuts().shortcutPickerRequest()) << "the sheet closed";
+    EXPECT_FALSE(components().central.zelmarModel->shortcuts().shortcutPickerRequest()) << "the sheet closed";
 }
 
 TEST_F(ShortcutPickerCompositionTest, ALibraryThatFailsToLoadShowsWhyAndCancelClearsTheRequest) {
@@ -110,13 +110,13 @@ TEST_F(ShortcutPickerCompositionTest, ALibraryThatFailsToLoadShowsWhyAndCancelCl
     editor::ShortcutPickerView* sheet = raisePicker();
     ASSERT_NE(sheet, nullptr);
     waitForLibrary();
-    const std::optional<std::string>& error = components().zelmarModel->shortcuts().shortcutLibraryError();
+    const std::optional<std::string>& error = components().central.zelmarModel->shortcuts().shortcutLibraryError();
     ASSERT_TRUE(error);
     EXPECT_EQ(sheet->errorLine()->text().toStdString(), *error);
     EXPECT_EQ(sheet->overlay()->text(), "Shortcuts Unavailable\nTry refreshing the library.");
     sheet->cancelButton()->click();
     settle();
-    EXPECT_FALSE(components().zelmarModel->shortcuts().shortcutPickerRequest());
+    EXPECT_FALSE(components().central.zelmarModel->shortcuts().shortcutPickerRequest());
 }
 
 } // namespace

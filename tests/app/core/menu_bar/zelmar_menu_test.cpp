@@ -43,7 +43,7 @@ TEST_F(ZelmarMenuTest, ItReadsItsEntriesInEachPresentationModeWithoutShortcuts) 
         {PalettePresentationMode::autoHidden, restoring},
     };
     for (const auto& c : cases) {
-        components().palettePresentation->setMode(c.mode);
+        components().central.palettePresentation->setMode(c.mode);
         EXPECT_EQ(entries(menu), c.expected) << static_cast<int>(c.mode);
         for (const auto& item : menu.menu()->items()) {
             EXPECT_TRUE(item->title != "Check for Updates…" || !item->enabled) << "a development build never checks";
@@ -60,7 +60,7 @@ TEST_F(ZelmarMenuTest, ItReadsItsEntriesInEachPresentationModeWithoutShortcuts) 
 TEST_F(ZelmarMenuTest, RestoringBringsThePalettesBackOnceAndTheEntryIsGoneNextTime) {
     launch();
     ZelmarMenu& menu = delegate->statusMenu();
-    PalettePresentation& presentation = *components().palettePresentation;
+    PalettePresentation& presentation = *components().central.palettePresentation;
     presentation.setMode(PalettePresentationMode::hidden);
     entries(menu);
     const std::shared_ptr<platform::MenuItem> restore = menu.menu()->itemWithTitle("Restore Palette Visibility");

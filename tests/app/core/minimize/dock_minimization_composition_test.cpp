@@ -49,7 +49,7 @@ TEST_F(DockMinimizationCompositionTest, APaletteShowingMinimizedWindowsTakesOver
     ASSERT_TRUE(controller().minimizationCoordinator()->state());
     EXPECT_TRUE(controller().minimizationCoordinator()->state()->dockIsReady)
         << "told once the Dock restarted with them";
-    EXPECT_EQ(components().dockSettings->defaultMinimizedWindowAnimation(), MinimizedWindowAnimation::scale);
+    EXPECT_EQ(components().dock.dockSettings->defaultMinimizedWindowAnimation(), MinimizedWindowAnimation::scale);
 
     application().terminate();
     executor.runUntilIdle();
@@ -71,7 +71,7 @@ TEST_F(DockMinimizationCompositionTest, AWindowUtilityIsSeenWhileNoPaletteModelN
     application().becomeActive();
     executor.runUntilIdle();
     showMinimizedWindows(true);
-    ASSERT_TRUE(components().zelmarModel->paletteModels().empty());
+    ASSERT_TRUE(components().central.zelmarModel->paletteModels().empty());
     const auto reason = [&] {
         const auto& state = controller().minimizationCoordinator()->state();
         return state ? state->reason() : std::string("uninitialized");

@@ -55,7 +55,7 @@ protected:
     std::size_t captures() const { return world->calls().count("ScreenCapture.captureImage"); }
 
     const std::set<Uuid>& fullScreenDisplays() {
-        return components().palettePresentation->fullScreenDisplayRecordIDs();
+        return components().central.palettePresentation->fullScreenDisplayRecordIDs();
     }
 };
 
@@ -225,9 +225,9 @@ TEST_F(MinimizationCompositionTest, AHoveredCellsThumbnailFollowsItsWindowsConte
     ASSERT_TRUE(artwork());
     const Image before = *artwork();
     const ZelmarVekMinimizedWindowDescriptor cell = cells()[0];
-    const auto& model = components().zelmarModel->paletteModels().front();
-    ASSERT_TRUE(components().zelmarModel->minimizedWindowHovered);
-    components().zelmarModel->minimizedWindowHovered({model->id(), model->displayRecordID()}, cell.id);
+    const auto& model = components().central.zelmarModel->paletteModels().front();
+    ASSERT_TRUE(components().central.zelmarModel->minimizedWindowHovered);
+    components().central.zelmarModel->minimizedWindowHovered({model->id(), model->displayRecordID()}, cell.id);
 
     world->windowImages().setPicture(
         window, Image(Size(640, 400), {ImageRepresentation::filled(640, 400, {0, 0, 255, 255}).value()}));

@@ -31,7 +31,8 @@ TEST_F(MinimizationDestinationTest, TheDestinationIsTheFirstAnimatingPaletteOfTh
     launch();
     controller().store().setFirstLaunchIsPending(false);
     settleOnTheWorldsDisplays();
-    const std::vector<DisplayDirectory::AttachedDisplay> displays = components().displayDirectory->attachedDisplays();
+    const std::vector<DisplayDirectory::AttachedDisplay> displays =
+        components().store.displayDirectory->attachedDisplays();
     ASSERT_EQ(displays.size(), 2U);
     const std::uint32_t mainDisplay = displays[0].snapshot.directDisplayID;
     constexpr const char* kLow = "10000000-0000-4000-8000-000000000000";
@@ -72,7 +73,7 @@ TEST_F(MinimizationDestinationTest, TheDestinationIsTheFirstAnimatingPaletteOfTh
         MinimizationPalettes& engine = coordinator().palettes();
         EXPECT_EQ(engine.inboundAnimationIsEligible(mainDisplay), c.chosen.has_value());
         std::vector<std::string> eligible;
-        for (const auto& model : components().zelmarModel->paletteModels()) {
+        for (const auto& model : components().central.zelmarModel->paletteModels()) {
             if (engine.destinationIsEligible({model->id(), model->displayRecordID()}, mainDisplay)) {
                 eligible.push_back(model->configuration().name);
             }

@@ -120,7 +120,7 @@ TEST_F(MinimizationDisruptionTest, ADisplayDetachedMidFlightStillMinimizesTheWin
                            [&](const auto& shot) {
                                return shot.id.windowID == window && shot.frame == std::optional(frame);
                            }) &&
-               components().coordinator->controllers().size() == 2;
+               components().paletteWindows.coordinator->controllers().size() == 2;
     });
     ZelmarVekMinimizedWindows& engine = coordinator().service();
     world->input().click(minimizeButton(window));

@@ -57,7 +57,7 @@ TEST_F(MinimizationFlightTest, AWindowFliesIntoAnAutoHiddenPaletteBeyondTheScree
     visibility = PaletteVisibility::autoHide;
     const platform::WindowNumber window = launchIntercepting(true);
     ZelmarVekMinimizedWindows& engine = coordinator().service();
-    PaletteWindowController& palette = *components().coordinator->controllers().begin()->second;
+    PaletteWindowController& palette = *components().paletteWindows.coordinator->controllers().begin()->second;
     world->input().move(Point(900, 600));
     runUntil([&] { return palette.isConcealed() && !palette.autoHideTransition(); });
     ASSERT_TRUE(palette.isConcealed()) << "the palette did not hide";

@@ -66,7 +66,7 @@ protected:
         executor.runUntilIdle();
     }
 
-    Uuid attachedDisplay() { return components().displayDirectory->attachedDisplays().front().id(); }
+    Uuid attachedDisplay() { return components().store.displayDirectory->attachedDisplays().front().id(); }
 
     std::optional<PlistValue> dockValue(std::string_view key) {
         const PlistDictionary domain = world->prefs().readExternal("com.apple.dock");
@@ -187,7 +187,7 @@ TEST_F(MinimizationPolicyTest, ADockThatDoesNotTakeOverLeavesWindowsAloneAndOffe
     EXPECT_FALSE(coordinator().service().isEnabled());
     EXPECT_FALSE(coordinator().service().interceptsEvents());
     ASSERT_TRUE(settings().statusMessage());
-    EXPECT_EQ(settings().statusMessage(), components().dockSettings->minimizationSession().lastErrorDescription());
+    EXPECT_EQ(settings().statusMessage(), components().dock.dockSettings->minimizationSession().lastErrorDescription());
 
     world->faults().clear();
     settings().retrySetup();
@@ -331,7 +331,7 @@ protected:
     }
 
     bool windowShadeReduxIsListed() {
-        const auto& running = components().runningApplicationMonitor->unfilteredApplicationObjects();
+        const auto& running = components().running.runningApplicationMonitor->unfilteredApplicationObjects();
         return std::any_of(running.begin(), running.end(), [](const platform::RunningApplicationRef& application) {
             return application && application->bundleIdentifier == std::optional<std::string>(kDomain);
         });

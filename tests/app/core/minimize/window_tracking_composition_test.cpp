@@ -68,7 +68,7 @@ protected:
         const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(1);
         activateFinder();
         executor.runUntilIdle();
-        components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
+        components().central.zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
         test_support::runUntil(executor, [] { return test_support::frontPermissionWindow() != nullptr; });
         ZelmarVekAccessibilityPermissionWindowController* window = test_support::frontPermissionWindow();
         ASSERT_NE(window, nullptr);
@@ -114,7 +114,7 @@ TEST_F(WindowTrackingCompositionTest, UnminimizeAllWindowsRestoresAnApplications
     activateFinder();
     executor.runUntilIdle();
 
-    components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
+    components().central.zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
     test_support::runUntil(
         executor, [&] { return std::none_of(windows.begin(), windows.end(), [&](auto n) { return minimized(n); }); },
         [&] { clock.advance(10ms); });
@@ -136,7 +136,7 @@ TEST_F(WindowTrackingCompositionTest, AWindowOnNoSpaceStaysMinimizedAndTheApplic
     executor.runUntilIdle();
     world->calls().clear();
 
-    components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
+    components().central.zelmarModel->unminimizeAllApplicationWindows(descriptorOf(browser()), {});
     const std::vector<platform::sim::Call> yielded = world->calls().named("Application.yieldActivation");
     ASSERT_EQ(yielded.size(), 1U);
     EXPECT_EQ(yielded[0].arguments, std::vector<std::string>{std::to_string(browser())});
@@ -183,7 +183,7 @@ TEST_F(WindowTrackingCompositionTest, AStaleApplicationIsRefused) {
     RunningApplicationDescriptor relaunched = descriptorOf(browser());
     relaunched.launchDate = std::chrono::system_clock::time_point(std::chrono::seconds(1));
     const LogCapture capture;
-    components().zelmarModel->unminimizeAllApplicationWindows(relaunched, {});
+    components().central.zelmarModel->unminimizeAllApplicationWindows(relaunched, {});
     EXPECT_EQ(
         capture.messages("windows"),
         (std::vector<std::string>{"Refused to restore windows for stale or unavailable application Browser, PID " +
@@ -206,7 +206,7 @@ TEST_F(WindowTrackingCompositionTest, TheProgramsOwnMinimizedWindowsAreShownAgai
     const platform::RunningApplicationRef own = host.runningApplications->currentApplication();
     ASSERT_TRUE(own);
     world->calls().clear();
-    components().zelmarModel->unminimizeAllApplicationWindows(descriptorOf(own->processIdentifier), {});
+    components().central.zelmarModel->unminimizeAllApplicationWindows(descriptorOf(own->processIdentifier), {});
     test_support::runUntil(executor, [&] { return !minimizedWindow.isMinimized(); });
     executor.runUntilIdle();
     EXPECT_FALSE(minimizedWindow.isMinimized());

@@ -46,7 +46,7 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
     environment.capture.captureExecutor = &main;
     environment.capture.preparationExecutor = c.queues->minimizedWindowImagesExecutor;
     environment.tracking = c.windowTracking.get();
-    environment.system = std::make_shared<MinimizationSystemAdapter>(host, *c.displayDirectory);
+    environment.system = std::make_shared<MinimizationSystemAdapter>(host, *c.store.displayDirectory);
     environment.ownWindows = host.miniaturizableWindows.get();
     environment.runningApplications = host.runningApplications.get();
     environment.memoryPressure = host.memoryPressure.get();
@@ -58,14 +58,14 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
                 return readMinimizationKeyboardLayout(*layouts, keyboardType);
             });
     }
-    if (c.windowStack) {
+    if (c.paletteWindows.windowStack) {
         environment.makeFlight = [&c, &main, &clock](ZelmarVekMinimizedWindows::FlightRequest request)
             -> std::shared_ptr<ZelmarVekMinimizedWindows::Flight> {
             // A run without widgets (a test host) minimizes without a flight.
             if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
                 return nullptr;
             }
-            ZelmarVekMinimizationProxy::Options options{*c.windowStack,
+            ZelmarVekMinimizationProxy::Options options{*c.paletteWindows.windowStack,
                                                         clock,
                                                         main,
                                                         c.paletteViews().animator(),
@@ -90,9 +90,9 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
 
     MinimizationComposition made;
     made.coordinator = ZelmarVekMinimizationCoordinator::create(
-        {main, *c.store, *c.displayDirectory, c.zelmarModel, c.coordinator, *c.dockSettings,
-         *c.minimizedWindowsEnableCoordinator, *c.runningApplicationMonitor, c.iconCache.get(), engine, windowShade,
-         host.workspace.get()});
+        {main, *c.store.store, *c.store.displayDirectory, c.central.zelmarModel, c.paletteWindows.coordinator,
+         *c.dock.dockSettings, *c.minimizedWindowsEnableCoordinator, *c.running.runningApplicationMonitor,
+         c.icons.iconCache.get(), engine, windowShade, host.workspace.get()});
     // The hand-over: windows, failures and keyboard-type requests reach the engine only within the
     // monitoring period of the monitor that sent them; anything later is dropped without a word.
     const auto current = [weak = std::weak_ptr<ZelmarVekMinimizedWindows>(engine)](std::uint64_t epoch) {

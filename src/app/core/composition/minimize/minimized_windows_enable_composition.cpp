@@ -49,12 +49,13 @@ makeMinimizedWindowsEnableCoordinator(AppComponents& c, const platform::Host& ho
     operations.requireAccessibility = [&c](std::function<void()> proceed) {
         return c.authorizeAccessibilityForMinimizedWindows(std::move(proceed));
     };
-    operations.saveRequests = [defaults = c.userDefaults](const std::vector<MinimizedWindowsEnableRequest>& requests) {
+    operations.saveRequests = [defaults =
+                                   c.store.userDefaults](const std::vector<MinimizedWindowsEnableRequest>& requests) {
         return defaults && writePendingMinimizedWindowsEnableRequests(*defaults, requests);
     };
     std::vector<MinimizedWindowsEnableRequest> stored;
-    if (c.userDefaults) {
-        stored = readPendingMinimizedWindowsEnableRequests(*c.userDefaults);
+    if (c.store.userDefaults) {
+        stored = readPendingMinimizedWindowsEnableRequests(*c.store.userDefaults);
     }
     return settings::ZelmarVekMinimizedWindowsEnableCoordinator::create(
         settings::ZelmarVekPermissionsModel::create(settings::systemPermissionOperations(checks)),
@@ -64,7 +65,7 @@ makeMinimizedWindowsEnableCoordinator(AppComponents& c, const platform::Host& ho
 void minimizedWindowsEnableApply(AppComponents& c) {
     std::set<Uuid> all;
     std::set<Uuid> configured;
-    for (const PaletteConfiguration& palette : c.store->palettes()) {
+    for (const PaletteConfiguration& palette : c.store.store->palettes()) {
         all.insert(palette.id);
         if (palette.showsMinimizedWindows) {
             configured.insert(palette.id);

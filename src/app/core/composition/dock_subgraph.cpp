@@ -1,0 +1,126 @@
+#include "app/core/composition/dock_subgraph.h"
+
+#include "app/core/composition/composition_support.h"
+#include "app/core/composition/minimize/dock_minimization_ownership_composition.h"
+#include "app/core/composition/minimize/dock_tap_diagnostics.h"
+#include "app/core/screenshot_protection_access.h"
+#include "app/pointer/event_tap_pointer_taps.h"
+#include "app/pointer/pointer_monitor_environments.h"
+#include "display/dock_geometry.h"
+#include "dock/reservation/dock_reservation_live_access.h"
+#include "platform/host.h"
+
+#include "foundation/async/clocks/sleep.h"
+
+namespace zelmar::app {
+
+namespace {
+
+// The pointer rests this long on a display before the Dock is asked to serve it.
+Task<void> pointerDwell(Clock& clock) {
+    co_await sleepUntil(clock, clock.continuousNow() + std::chrono::seconds(1));
+}
+
+} // namespace
+
+DockSubgraph DockSubgraph::compose(const AppComponentInputs& inputs, const DockObservationSubgraph& dockObservation,
+                                   PaletteWindowSubgraph& paletteWindows) {
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    DockSubgraph graph;
+    logComposing("Dock preference controller");
+    graph.dockSettings =
+        inputs.dockSettings
+            ? inputs.dockSettings
+            : ZelmarVekDockSettingsController::create(
+                  inputs.dockSettingsBackend,
+                  DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
+                                            host.runningApplications, host.processControl, host.systemInfo, &main,
+                                            host.dockLiveCalls, host.application}),
+                  makeDockReloadScheduler(*inputs.clock, main), minimizationOwnership(host));
+    logComposing("Dock position monitor, display selection and pointer monitor");
+    graph.dockPositionMonitor = std::make_shared<DockPositionMonitor>(
+        liveNativeAccess(*host.dockPrivate, *host.screens), *host.dockPrivate, *host.screens, main);
+    graph.dockDisplaySelection =
+        std::make_shared<ZelmarVekDockDisplaySelection>(main, [clock = inputs.clock] { return pointerDwell(*clock); });
+    graph.globalPointerMonitor =
+        inputs.globalPointerMonitor
+            ? inputs.globalPointerMonitor
+            : GlobalPointerMonitor::create(
+                  globalPointerMonitorEnvironment(
+                      host, host.eventTaps ? std::make_shared<EventTapPointerTaps>(host.eventTaps) : nullptr),
+                  main, *inputs.clock);
+    paletteWindows.windows->setGlobalPointerMonitor(graph.globalPointerMonitor);
+    graph.globalPointerScreenChanges = host.screens->screenParametersChanged().connect(
+        [monitor = std::weak_ptr<GlobalPointerMonitor>(graph.globalPointerMonitor)] {
+            if (const std::shared_ptr<GlobalPointerMonitor> alive = monitor.lock()) {
+                alive->screenParametersChanged();
+            }
+        });
+    if (host.menus) {
+        graph.globalPointerMenuTracking = connectMenuTracking(*host.menus, graph.globalPointerMonitor);
+    }
+    graph.pointerMonitor = ZelmarVekSpaceReservationPointerMonitor::create(*graph.globalPointerMonitor,
+                                                                           spaceReservationPointerEnvironment(host));
+    logComposing("space reservation");
+    graph.composeSpaceReservation(inputs, dockObservation, paletteWindows);
+    logComposing("screenshot protection");
+    graph.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
+        graph.dockSettings,
+        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(graph.spaceReservation)] {
+            const auto alive = reservation.lock();
+            return alive && alive->screenshotDemand && alive->screenshotDemand();
+        },
+        [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
+        screenshotProtectionAccess(graph.spaceReservation,
+                                   makeScreenshotMonitor(host, graph.dockSettings, *inputs.clock, main)),
+        main);
+    return graph;
+}
+
+void DockSubgraph::composeSpaceReservation(const AppComponentInputs& inputs,
+                                           const DockObservationSubgraph& dockObservation,
+                                           PaletteWindowSubgraph& paletteWindows) {
+    const platform::Host& host = *inputs.host;
+    MainExecutor& main = *inputs.mainExecutor;
+    const DockNativeAccess native = liveNativeAccess(*host.dockPrivate, *host.screens);
+    dockProcessIdentity =
+        ZelmarVekDockProcessIdentity::create(ZelmarVekDockProcessIdentity::live(host.runningApplications, main));
+    dockMaskInputRouter = ZelmarVekDockMaskInputRouter::create(
+        ZelmarVekDockMaskInputRouter::liveAccess(host.windowServer, host.eventTaps),
+        ZelmarVekDockMaskInputRouter::liveTapAccess(host.eventTaps, iconSizingDockTapDiagnostics()),
+        dockProcessIdentity, iconSizingDockTapDiagnostics());
+    paletteWindows.windows->setDockMaskInputRouter(dockMaskInputRouter);
+    privateCAFilter = std::make_unique<PrivateCAFilter>(*host.coreAnimationFilters);
+    DockReservationLiveInputs live;
+    live.mainExecutor = &main;
+    live.clock = inputs.clock;
+    live.maskFacilities = {host.windowRegistry.get(), host.coreAnimationFilters.get(), privateCAFilter.get()};
+    live.dockWindowLevel = host.windowServer->dockWindowLevel();
+    live.inputRouter = dockMaskInputRouter;
+    live.nativeAccess = native;
+    live.screens = ScreenSource::live(*host.screens);
+    live.dockService = host.dockService;
+    live.pointer = [pointer = host.pointerInput] { return pointer ? pointer->mouseLocation() : Point(); };
+    live.mover = ZelmarVekDockDisplayMover::create(
+        main, liveMoverAccess(live),
+        std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, main));
+    ZelmarVekDockReservationCoordinator::Collaborators collaborators;
+    collaborators.mainExecutor = &main;
+    collaborators.clock = inputs.clock;
+    // The Dock settings controller is the one writer of the Dock's preferences, the reservation's too.
+    collaborators.dock = dockSettings;
+    collaborators.environment = dockObservation.reservationEnvironment.get();
+    collaborators.monitor = dockPositionMonitor;
+    collaborators.displaySelection = dockDisplaySelection;
+    collaborators.setPointerTracking =
+        [monitor = std::weak_ptr<ZelmarVekSpaceReservationPointerMonitor>(pointerMonitor)](bool enabled) {
+            if (const auto alive = monitor.lock()) {
+                alive->setEnabled(enabled);
+            }
+        };
+    collaborators.access = makeLiveAccess(std::move(live));
+    spaceReservation = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
+}
+
+} // namespace zelmar::app

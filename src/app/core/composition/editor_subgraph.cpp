@@ -1,0 +1,31 @@
+#include "app/core/composition/editor_subgraph.h"
+
+#include "app/core/composition/composition_support.h"
+#include "editor/windows/qt_editor_window.h"
+#include "platform/host.h"
+
+namespace zelmar::app {
+
+EditorSubgraph EditorSubgraph::compose(const AppComponentInputs& inputs, const StoreSubgraph& store,
+                                       const CentralModelSubgraph& central) {
+    const platform::Host& host = *inputs.host;
+    EditorSubgraph graph;
+    logComposing("editor windows controller");
+    editor::PalettesEditorWindowsController::Environment editors;
+    editors.model = central.zelmarModel;
+    editors.displays = store.displayDirectory.get();
+    editors.store = store.store.get();
+    editors.mainExecutor = inputs.mainExecutor;
+    if (inputs.windows) {
+        editors.makeWindow = editor::makeQtEditorWindowFactory(inputs.windows);
+    }
+    editors.activateApplication = [application = host.application] {
+        if (application) {
+            application->activate(true);
+        }
+    };
+    graph.editorWindows = editor::PalettesEditorWindowsController::create(std::move(editors));
+    return graph;
+}
+
+} // namespace zelmar::app

@@ -1,0 +1,23 @@
+#pragma once
+
+// EditorSubgraph: the palettes editor's part of the composition: the controller of the editor
+// windows over the central model, the display directory and the store (Qt windows when there is a
+// window stack; showing them activates the application).
+
+#include "app/core/app_component_inputs.h"
+#include "app/core/composition/central_model_subgraph.h"
+#include "app/core/composition/store_subgraph.h"
+#include "editor/windows/palettes_editor_windows_controller.h"
+
+#include <memory>
+
+namespace zelmar::app {
+
+struct EditorSubgraph {
+    std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows;
+
+    static EditorSubgraph compose(const AppComponentInputs& inputs, const StoreSubgraph& store,
+                                  const CentralModelSubgraph& central);
+};
+
+} // namespace zelmar::app
