@@ -40,6 +40,7 @@
 #include "central/first_launch/deferred_first_launch_editor.h"
 #include "central/folder_contents_sessions.h"
 #include "central/item_refresh.h"
+#include "central/minimized_windows_access.h"
 #include "central/palette_creation.h"
 #include "central/palette_model_table.h"
 #include "central/palette_states.h"
@@ -349,15 +350,9 @@ public:
     bool isApplicationLaunching(const PalettePresentationItem& cell) const {
         return item_clicks::isApplicationLaunching(*this, cell);
     }
-    // Restores minimized windows: the chosen ones, the clicked one, the palette instance.
-    std::function<void(std::vector<ZelmarVekMinimizedWindowID>, ZelmarVekMinimizedWindowID, PaletteInstanceID)>
-        restoreMinimizedWindows;
-    // The minimized-window cell under the pointer in a palette instance changed (none: no such cell).
-    std::function<void(const PaletteInstanceID&, const std::optional<ZelmarVekMinimizedWindowID>&)>
-        minimizedWindowHovered;
-    // The first step of showing all windows of an application; its task, if any.
-    std::function<std::optional<TaskHandle<void>>(const RunningApplicationDescriptor&, const PaletteInstanceID&)>
-        restoreAllApplicationWindows;
+    // The windows minimized into its palettes, held weakly; none until the program joins them.
+    void setMinimizedWindows(std::weak_ptr<MinimizedWindowsAccess> access) { minimizedWindows_ = std::move(access); }
+    std::shared_ptr<MinimizedWindowsAccess> minimizedWindows() const { return minimizedWindows_.lock(); }
     // The native part of showing all windows, after the first step's task; always set (by default it
     // brings the application forward with all its windows once that task has ended).
     std::function<std::optional<TaskHandle<void>>(const RunningApplicationDescriptor&, std::optional<TaskHandle<void>>)>
@@ -493,6 +488,7 @@ private:
     DeferredFirstLaunchEditor deferredFirstLaunchEditor_;
 
     std::function<std::optional<std::function<void()>>(bool)> beginFinderItemAction_;
+    std::weak_ptr<MinimizedWindowsAccess> minimizedWindows_;
     FolderContentsSessions folderContentsSessions_;
     CentralItemActions actions_{*this};
 

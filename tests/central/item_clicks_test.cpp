@@ -3,6 +3,7 @@
 // feedback, access recovery and the Trash.
 
 #include "support/central/central_model_fixture.h"
+#include "support/central/minimized_windows_double.h"
 #include "support/central/recording_item_store.h"
 #include "support/foundation/log_contains.h"
 #include "support/items/open_recording.h"
@@ -161,8 +162,10 @@ TEST_F(ItemClicksTest, MinimizedWindowsAreRestoredAloneByProcessWithOptionOrAllW
                                                           window(40, launched, 5, false)};
     model->paletteModel(uuidNumber(1))->setAdditionalSectionItems(windows, 1);
     std::vector<std::uint32_t> restored;
-    model->restoreMinimizedWindows = [&](std::vector<ZelmarVekMinimizedWindowID> ids,
-                                         ZelmarVekMinimizedWindowID clicked, PaletteInstanceID instance) {
+    const auto minimized = std::make_shared<test_support::MinimizedWindowsDouble>();
+    model->setMinimizedWindows(minimized);
+    minimized->restore = [&](std::vector<ZelmarVekMinimizedWindowID> ids, ZelmarVekMinimizedWindowID clicked,
+                             PaletteInstanceID instance) {
         restored.clear();
         for (const auto& id : ids) {
             restored.push_back(id.windowID);
@@ -198,7 +201,9 @@ TEST_F(ItemClicksTest, TheHandoffCellOpensTheDocksItemAndAllWindowsNeedALiveProc
     gone.localizedName = "Gone";
     gone.hasLiveProcess = false;
     int restoring = 0;
-    model->restoreAllApplicationWindows = [&](const RunningApplicationDescriptor&, const PaletteInstanceID&) {
+    const auto minimized = std::make_shared<test_support::MinimizedWindowsDouble>();
+    model->setMinimizedWindows(minimized);
+    minimized->restoreAll = [&](const RunningApplicationDescriptor&, const PaletteInstanceID&) {
         ++restoring;
         return std::optional<TaskHandle<void>>();
     };

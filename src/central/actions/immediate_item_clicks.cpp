@@ -46,9 +46,9 @@ bool restoreMinimizedWindow(ZelmarModel& model, const ZelmarVekMinimizedWindowDe
     std::vector<ZelmarVekMinimizedWindowID> windows =
         minimizedWindowsToRestore(paletteModel->presentationItems(), clicked, modifierFlags);
     notifyActivationHandled(model);
-    if (model.restoreMinimizedWindows) {
-        model.restoreMinimizedWindows(std::move(windows), clicked.id,
-                                      PaletteInstanceID{paletteModel->id(), paletteModel->displayRecordID()});
+    if (const std::shared_ptr<MinimizedWindowsAccess> minimized = model.minimizedWindows()) {
+        minimized->restoreMinimizedWindows(std::move(windows), clicked.id,
+                                           PaletteInstanceID{paletteModel->id(), paletteModel->displayRecordID()});
     }
     return true;
 }
@@ -111,8 +111,8 @@ std::optional<TaskHandle<void>> showAllWindows(ZelmarModel& model, const Running
     }
     notifyActivationHandled(model);
     std::optional<TaskHandle<void>> restoring;
-    if (model.restoreAllApplicationWindows) {
-        restoring = model.restoreAllApplicationWindows(descriptor, instance);
+    if (const std::shared_ptr<MinimizedWindowsAccess> minimized = model.minimizedWindows()) {
+        restoring = minimized->restoreAllApplicationWindows(descriptor, instance);
     }
     return model.restoreApplicationWindowsNatively(descriptor, std::move(restoring));
 }
@@ -134,14 +134,15 @@ void unminimizeAllApplicationWindows(ZelmarModel& model, const RunningApplicatio
             }
         }
     }
-    if (!windows.empty() && model.restoreMinimizedWindows) {
+    const std::shared_ptr<MinimizedWindowsAccess> minimized = model.minimizedWindows();
+    if (!windows.empty() && minimized) {
         const ZelmarVekMinimizedWindowID first = windows.front();
-        model.restoreMinimizedWindows(std::move(windows), first, instance);
+        minimized->restoreMinimizedWindows(std::move(windows), first, instance);
     }
     // The windows the application keeps minimized itself come back once those held in palettes have.
     std::optional<TaskHandle<void>> restoring;
-    if (model.restoreAllApplicationWindows) {
-        restoring = model.restoreAllApplicationWindows(descriptor, instance);
+    if (minimized) {
+        restoring = minimized->restoreAllApplicationWindows(descriptor, instance);
     }
     if (model.restoreApplicationWindowsNatively) {
         (void)model.restoreApplicationWindowsNatively(descriptor, std::move(restoring));

@@ -4,6 +4,7 @@
 #include "central/menus/item_context_menu_builder.h"
 
 #include "support/central/central_model_fixture.h"
+#include "support/central/minimized_windows_double.h"
 
 #include "foundation/logging/log_sink.h"
 
@@ -219,8 +220,10 @@ TEST_F(RunningApplicationMenuTest, ARunningApplicationOffersItsCommandsAndCanBeK
 
 TEST_F(RunningApplicationMenuTest, OptionOffersToUnminimizeEveryWindowOfALiveApplication) {
     std::vector<std::string> restored;
-    model->restoreAllApplicationWindows = [&](const RunningApplicationDescriptor& descriptor,
-                                              const PaletteInstanceID& instance) -> std::optional<TaskHandle<void>> {
+    const auto minimized = std::make_shared<test_support::MinimizedWindowsDouble>();
+    model->setMinimizedWindows(minimized);
+    minimized->restoreAll = [&](const RunningApplicationDescriptor& descriptor,
+                                const PaletteInstanceID& instance) -> std::optional<TaskHandle<void>> {
         restored.push_back(descriptor.localizedName + (instance.paletteID == uuidNumber(1) ? "" : " elsewhere"));
         return std::nullopt;
     };

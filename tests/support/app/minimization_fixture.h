@@ -159,8 +159,9 @@ protected:
 
     void restore(const ZelmarVekMinimizedWindowDescriptor& cell) {
         const auto& model = components().central.zelmarModel->paletteModels().front();
-        components().central.zelmarModel->restoreMinimizedWindows({cell.id}, cell.id,
-                                                                  {model->id(), model->displayRecordID()});
+        const std::shared_ptr<MinimizedWindowsAccess> minimized = components().central.zelmarModel->minimizedWindows();
+        ASSERT_TRUE(minimized) << "the minimized windows are not joined to the central model";
+        minimized->restoreMinimizedWindows({cell.id}, cell.id, {model->id(), model->displayRecordID()});
     }
 
     std::unique_ptr<platform::qt::QtWindowStack> stack;

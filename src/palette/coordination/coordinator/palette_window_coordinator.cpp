@@ -398,8 +398,9 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
     };
     controller.onMinimizedWindowHoverChanged = [weakModel,
                                                 instance](const std::optional<ZelmarVekMinimizedWindowID>& window) {
-        if (const std::shared_ptr<ZelmarModel> model = weakModel.lock(); model && model->minimizedWindowHovered) {
-            model->minimizedWindowHovered(instance, window);
+        const std::shared_ptr<ZelmarModel> model = weakModel.lock();
+        if (const std::shared_ptr<MinimizedWindowsAccess> minimized = model ? model->minimizedWindows() : nullptr) {
+            minimized->minimizedWindowHovered(instance, window);
         }
     };
     controller.onParavelExclusionFrameChanged = [weak] {

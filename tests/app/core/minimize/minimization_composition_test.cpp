@@ -226,8 +226,9 @@ TEST_F(MinimizationCompositionTest, AHoveredCellsThumbnailFollowsItsWindowsConte
     const Image before = *artwork();
     const ZelmarVekMinimizedWindowDescriptor cell = cells()[0];
     const auto& model = components().central.zelmarModel->paletteModels().front();
-    ASSERT_TRUE(components().central.zelmarModel->minimizedWindowHovered);
-    components().central.zelmarModel->minimizedWindowHovered({model->id(), model->displayRecordID()}, cell.id);
+    const std::shared_ptr<MinimizedWindowsAccess> minimized = components().central.zelmarModel->minimizedWindows();
+    ASSERT_TRUE(minimized);
+    minimized->minimizedWindowHovered({model->id(), model->displayRecordID()}, cell.id);
 
     world->windowImages().setPicture(
         window, Image(Size(640, 400), {ImageRepresentation::filled(640, 400, {0, 0, 255, 255}).value()}));

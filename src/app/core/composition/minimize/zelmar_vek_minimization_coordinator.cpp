@@ -140,26 +140,8 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
     if (!central) {
         return;
     }
-    central->restoreMinimizedWindows = [weak](std::vector<ZelmarVekMinimizedWindowID> windows,
-                                              ZelmarVekMinimizedWindowID primary, PaletteInstanceID instance) {
-        if (const auto self = weak.lock()) {
-            (void)self->c_.service->restoreWindows(std::move(windows), primary, instance);
-        }
-    };
-    central->minimizedWindowHovered = [weak](const PaletteInstanceID& instance,
-                                             const std::optional<ZelmarVekMinimizedWindowID>& window) {
-        if (const auto self = weak.lock()) {
-            self->c_.service->setHoveredWindow(instance, window);
-        }
-    };
-    central->restoreAllApplicationWindows =
-        [weak](const RunningApplicationDescriptor& application,
-               const PaletteInstanceID& instance) -> std::optional<TaskHandle<void>> {
-        const auto self = weak.lock();
-        return self ? self->c_.service->restoreAllWindows(application.liveProcessIdentifier(), application.launchDate,
-                                                          instance)
-                    : std::nullopt;
-    };
+    centralAccess_ = std::make_shared<CentralMinimizedWindowsAdapter>(c_.service);
+    central->setMinimizedWindows(centralAccess_);
     if (c_.iconCache) {
         c_.iconCache->setMinimizedWindowImage([weak](const ZelmarVekMinimizedWindowID& window) {
             const auto self = weak.lock();
@@ -193,11 +175,7 @@ void ZelmarVekMinimizationCoordinator::stop() {
     c_.runningApplications.setMonitoringNeeded(RunningApplicationMonitoringUser::minimization, false);
     palettes_->clear();
     // The central model and the palette windows' coordinator go first when the program quits.
-    if (const std::shared_ptr<ZelmarModel> central = c_.model.lock()) {
-        central->restoreMinimizedWindows = {};
-        central->minimizedWindowHovered = {};
-        central->restoreAllApplicationWindows = {};
-    }
+    centralAccess_.reset();
     if (c_.iconCache) {
         c_.iconCache->setMinimizedWindowImage({});
     }

@@ -8,13 +8,15 @@
 //
 // - Every change of an input runs one whole policy update; a decision that differs from the last
 //   is logged once ("Minimization policy changed, previousReason=…"; MinimizationDiagnostics).
-// - `stop` clears the palettes' minimized windows and the hooks it set on the model, the windows,
-//   the icon cache and the Dock settings; the engine keeps its palettes port, held weakly, and the
+// - `stop` clears the palettes' minimized windows, ends the model's access to them
+//   (CentralMinimizedWindowsAdapter) and clears the hooks it set on the windows, the icon cache and
+//   the Dock settings; the engine keeps its palettes port, held weakly, and the
 //   coordinator keeps listening to the engine's signals until it goes.
 // - While active, the system's sleep, wake and session notices are logged with the current
 //   decision ("Minimization environment changed, event=…"); nothing else follows them.
 // Main thread only; every collaborator outlives it.
 
+#include "app/core/composition/minimize/central_minimized_windows_adapter.h"
 #include "app/core/composition/minimize/palette_minimization_adapter.h"
 
 #include "minimize/coordination/minimization_diagnostics.h"
@@ -94,6 +96,8 @@ private:
     Collaborators c_;
     // Held here and weakly by the engine.
     std::shared_ptr<PaletteMinimizationAdapter> palettes_;
+    // Held here while active and weakly by the central model, whose asks end with it.
+    std::shared_ptr<CentralMinimizedWindowsAdapter> centralAccess_;
     ScopedConnections engineEvents_;
     bool isActive_ = false;
     MinimizationDiagnostics diagnostics_;
