@@ -88,23 +88,25 @@ private:
     bool& byKey_;
 };
 
-// Reports every window that comes on screen (is exposed), until it is destroyed.
-class ExposeWatcher final : public QObject {
+// Calls back on each event of one type that reaches a window (QWindow) of the program, until it
+// is destroyed.
+class WindowEventWatcher final : public QObject {
 public:
-    explicit ExposeWatcher(std::function<void()> exposed) : exposed_(std::move(exposed)) {
+    WindowEventWatcher(QEvent::Type type, std::function<void()> seen) : type_(type), seen_(std::move(seen)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Expose && object->isWindowType()) {
-            exposed_();
+        if (event->type() == type_ && object->isWindowType()) {
+            seen_();
         }
         return false;
     }
 
 private:
-    std::function<void()> exposed_;
+    QEvent::Type type_;
+    std::function<void()> seen_;
 };
 
 // Command-Q as the platform reports the key press.
@@ -309,22 +311,13 @@ void Program::releaseCodePagesAfterActivity() {
     // animations stop and start again within a burst.
     // A burst that ends within that while of the last give-back is given back once the while is
     // over, unless animations run again then (their end gives it back).
-    components.paletteViews().animator().setOnStill([this] {
-        // The last frame's paints are still queued when the frames stop, and Qt's tooltip wake-up
-        // is still to come: given back before them, the code they run would be mapped again at
-        // once and stay until the next poll.
-        Instant due = clock_.now() + kWorkAfterStill;
-        if (lastCodePageRelease_) {
-            due = std::max(due, *lastCodePageRelease_ + kCodePagesKeptWhileActive);
+    components.paletteViews().animator().setOnStill([this] { releaseCodePagesOnceStill(); });
+    // Likewise when a window closes (the palettes editor, a menu): the palettes painted for it
+    // without animating, and what it used is freed.
+    windowCloseWatcher_ = std::make_unique<WindowEventWatcher>(QEvent::Hide, [this] {
+        if (atRest_) {
+            releaseCodePagesOnceStill();
         }
-        deferredCodePageRelease_ = clock_.schedule(due, mainExecutor_, [this] {
-            // Magnification stands still between the pointer's moves too: while it lasts, the next
-            // move would run the code again and make a frame buffer anew. Its end animates, and
-            // gives all back when it is still.
-            if (!animatorIsTicking() && !isAPaletteMagnified()) {
-                releaseCodePagesIfPainted();
-            }
-        });
     });
     // The simulated desktop stands in for the system's own windows, which draw in other processes:
     // what it ran to draw a change (its clock turns every minute) is given back once it has drawn,
@@ -342,6 +335,24 @@ void Program::releaseCodePagesAfterActivity() {
     }
     // The Dock mirror's periodic read of the Dock gives nothing back: it would wake the pages of
     // every loaded object each time. What it ran goes with the next give-back after a paint.
+}
+
+void Program::releaseCodePagesOnceStill() {
+    // The last frame's paints are still queued when the frames stop, and Qt's tooltip wake-up
+    // is still to come: given back before them, the code they run would be mapped again at
+    // once and stay until the next poll.
+    Instant due = clock_.now() + kWorkAfterStill;
+    if (lastCodePageRelease_) {
+        due = std::max(due, *lastCodePageRelease_ + kCodePagesKeptWhileActive);
+    }
+    deferredCodePageRelease_ = clock_.schedule(due, mainExecutor_, [this] {
+        // Magnification stands still between the pointer's moves too: while it lasts, the next
+        // move would run the code again and make a frame buffer anew. Its end animates, and
+        // gives all back when it is still.
+        if (!animatorIsTicking() && !isAPaletteMagnified()) {
+            releaseCodePagesIfPainted();
+        }
+    });
 }
 
 bool Program::returnCodePagesAtRest() {
@@ -364,6 +375,9 @@ void Program::releaseCodePagesIfPainted() {
     }
     paintCountGivenBack_ = painted;
     ++codePageReleases_;
+    // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
+    // pages resident until asked.
+    platform::linux_host::returnFreedHeapToSystem();
     returnCodePages();
     // The windows show what they painted and the server keeps it: their frame buffers, sized for a
     // magnified palette, are made again for the next frame.
@@ -402,7 +416,7 @@ void Program::reportStartProgress() {
         QTimer::singleShot(0, &quitAction_, [this] { reportReached("settled"); });
     });
     reportMinimizedWindows();
-    paletteWatcher_ = std::make_unique<ExposeWatcher>([this] {
+    paletteWatcher_ = std::make_unique<WindowEventWatcher>(QEvent::Expose, [this] {
         if (paletteOnScreen_ || !isAPaletteWindowOnScreen()) {
             return;
         }

@@ -105,6 +105,8 @@ private:
     void releaseStartupPagesOnceSettled();
     void releaseCodePagesAfterActivity();
     void releaseCodePagesIfPainted();
+    // Gives the code pages back a while after the palettes' last paints, when they painted.
+    void releaseCodePagesOnceStill();
     void returnCodePages();
     // Gives back what work that ran at rest, beside the palettes, ran; false, giving nothing back,
     // before start-up's pages went or while the palettes animate.
@@ -168,6 +170,8 @@ private:
     // The give-back after the animations stopped, put off past their last paints and to the end of
     // kCodePagesKeptWhileActive.
     Timer deferredCodePageRelease_;
+    // Puts that give-back off past a window's closing.
+    std::unique_ptr<QObject> windowCloseWatcher_;
     // The simulated desktop's changes when its code was last given back, and the give-back after
     // its last change.
     std::uint64_t desktopChangesGivenBack_ = 0;
