@@ -467,6 +467,11 @@ std::size_t Program::minimizedWindowCellCount() const {
     }
     std::size_t count = 0;
     for (const auto& model : controller->components().zelmarModel->paletteModels()) {
+        // Only a palette that shows minimized windows has cells for them; asking the others for
+        // their cells would lay them all out ahead of their first paint.
+        if (!model->configuration().showsMinimizedWindows) {
+            continue;
+        }
         for (const PalettePresentationItem& cell : model->displayedPresentationItems()) {
             const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value());
             count += window != nullptr && window->descriptor.isMinimized;
