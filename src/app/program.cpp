@@ -127,9 +127,10 @@ std::optional<std::string> environmentValue(const char* name) {
 } // namespace
 
 Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
-                 QuitWatchdog* quitWatchdog)
+                 QuitWatchdog* quitWatchdog, FontDatabasePreload::Work fontPreload)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
-      quitWatchdog_(quitWatchdog), quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
+      quitWatchdog_(quitWatchdog), fontPreloadWork_(std::move(fontPreload)),
+      quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     // Command-Q: Qt's Meta key is the Command key here.
     quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
     quitAction_.setShortcutContext(Qt::ApplicationShortcut);
@@ -183,6 +184,9 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     if (!claimSettingsFolder()) {
         return Startup::alreadyRunning;
     }
+    // Beside the platform, the settings load and the event loop's first turns, until the program
+    // is at rest: the first text laid out meanwhile waits for the database instead of filling it.
+    fontPreload_ = std::make_unique<FontDatabasePreload>(fontPreloadWork_);
     const bool showsDesktop = environmentValue("ZELMAR_SIM_DESKTOP") == "1";
     Expected<std::unique_ptr<AppHost>, Error> host = AppHost::create(
         mainExecutor_, clock_, resourcesFolder_, showsDesktop ? AppHost::Desktop::simulated : AppHost::Desktop::real);
@@ -287,6 +291,8 @@ void Program::releaseStartupPagesOnceSettled() {
         // needed only for a while (its code, the heap it freed) is given back, before the program
         // goes idle, so that it wakes nothing later.
         startupPagesRelease_ = clock_.schedule(clock_.now() + kStartupPagesKeptFor, mainExecutor_, [this] {
+            // Long done by now; its heap goes back with the rest.
+            fontPreload_.reset();
             platform::linux_host::returnStartupPagesToSystem();
             releasePaletteFrameBuffers();
             atRest_ = true;

@@ -23,11 +23,15 @@
 //   any quit arms it once the delegate begins to terminate, and the teardown names its stages to
 //   it. A quit has `kQuitBound` to end the process: the delegate's bound on giving the Dock back,
 //   then `kTeardownBound` for the final pass and the teardown.
+// - `start` starts filling Qt's font database on a thread of its own (FontDatabasePreload), beside
+//   the settings load and the first turns of the event loop; the thread is joined once the program
+//   is at rest, or when the program goes. `fontPreload` replaces that work (tests).
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
 #include "app/app_host.h"
 #include "app/core/app_delegate.h"
 #include "app/core/windows/scene_windows.h"
+#include "app/font_database_preload.h"
 #include "app/instance_lock.h"
 #include "app/program_signals.h"
 #include "app/quit_watchdog.h"
@@ -53,7 +57,8 @@ public:
     // `resourcesFolder`: where the bundle's resources are; default: the main bundle's. The watchdog
     // outlives the program.
     Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {},
-            QuitWatchdog* quitWatchdog = nullptr);
+            QuitWatchdog* quitWatchdog = nullptr,
+            FontDatabasePreload::Work fontPreload = FontDatabasePreload::fillFontDatabase);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -132,6 +137,8 @@ private:
     Clock& clock_;
     std::optional<std::filesystem::path> resourcesFolder_;
     QuitWatchdog* quitWatchdog_;
+    FontDatabasePreload::Work fontPreloadWork_;
+    std::unique_ptr<FontDatabasePreload> fontPreload_;
     // Declared first among the owned parts: released only after they wrote what they had.
     std::optional<InstanceLock> instanceLock_;
     QAction quitAction_;
