@@ -15,6 +15,9 @@
 //   sweep_driver minimize X Y WIDTH HEIGHT
 //       clicks the minimize button of the simulated window with that frame (bottom-left origin, as
 //       the simulated Mac's scenario gives it) on the first screen;
+//   sweep_driver close NAME
+//       asks the screen's top-level window called NAME to close, as a window manager's close button
+//       does (WM_DELETE_WINDOW);
 //   sweep_driver first-window CLASS
 //       prints "watching" once it follows the screen's top-level windows, then "mapped" and ends
 //       when the first window of that class (larger than 20 x 20) is mapped (bench/first_window_bench.py).
@@ -184,6 +187,46 @@ int firstWindow(const std::string& windowClass) {
     }
 }
 
+int closeWindow(const std::string& name) {
+    Display* display = XOpenDisplay(nullptr);
+    if (!display) {
+        std::fprintf(stderr, "sweep_driver: no X server\n");
+        return 1;
+    }
+    ::Window root = 0;
+    ::Window parent = 0;
+    ::Window* children = nullptr;
+    unsigned int count = 0;
+    std::optional<::Window> found;
+    if (XQueryTree(display, DefaultRootWindow(display), &root, &parent, &children, &count)) {
+        for (unsigned int index = 0; index < count && !found; ++index) {
+            char* title = nullptr;
+            if (XFetchName(display, children[index], &title) && title) {
+                if (name == title) {
+                    found = children[index];
+                }
+                XFree(title);
+            }
+        }
+        XFree(children);
+    }
+    if (!found) {
+        std::fprintf(stderr, "sweep_driver: no window called %s\n", name.c_str());
+        XCloseDisplay(display);
+        return 1;
+    }
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = *found;
+    event.xclient.message_type = XInternAtom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(XInternAtom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display, *found, False, NoEventMask, &event);
+    XCloseDisplay(display);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -191,6 +234,9 @@ int main(int argc, char** argv) {
     // The watcher must not map a window of its own nor wait for Qt's start.
     if (arguments.size() == 2 && arguments[0] == "first-window") {
         return firstWindow(arguments[1]);
+    }
+    if (arguments.size() == 2 && arguments[0] == "close") {
+        return closeWindow(arguments[1]);
     }
     QGuiApplication application(argc, argv);
     if ((arguments.size() == 4 || (arguments.size() == 5 && arguments[4] == "minimized")) &&
@@ -215,7 +261,7 @@ int main(int argc, char** argv) {
         return sweep(std::stod(arguments[1]), std::stod(arguments[2]));
     }
     std::fprintf(stderr, "usage: sweep_driver settings BUNDLE FOLDER ITEMS [minimized] | sweep SECONDS "
-                         "MOVES_PER_SECOND | click X Y [X2 Y2] | move X Y | minimize X Y WIDTH HEIGHT | "
+                         "MOVES_PER_SECOND | click X Y [X2 Y2] | move X Y | minimize X Y WIDTH HEIGHT | close NAME | "
                          "first-window CLASS\n");
     return 2;
 }

@@ -31,6 +31,7 @@ Usage: bench/turns_bench.py [--build build/default] [--runs 5] [--items 8] [--se
 """
 
 import argparse
+import contextlib
 import json
 import os
 import signal
@@ -82,8 +83,96 @@ def palette_width(environment, screen_height):
     return frame[2] if frame else None
 
 
-def run_once(arguments, app, bundle, driver):
-    width, height = (int(value) for value in SCREEN.split("x")[:2])
+class Session:
+    """The program started on a virtual screen with the settings of a user whose bottom palette lists
+    the minimized windows, at rest, and the steps it is driven through: each returns once its state
+    is reached (and, where the program reports no end, its settle time has passed)."""
+
+    def __init__(self, program, environment, driver, browser, settle):
+        self.program = program
+        self.environment = environment
+        self.driver = driver
+        self.browser = browser
+        self.settle_seconds = settle
+        self.width, self.height = (int(value) for value in SCREEN.split("x")[:2])
+        sweep_bench.wait_until(lambda: {"settled", "palette", "rest"} <= set(program.lines()), 60,
+                               "the program's start")
+        self.at_rest = bottom_palette(environment, self.height)
+        if not self.at_rest:
+            raise RuntimeError("no bottom palette window")
+
+    def longest_turn_ms(self):
+        before = len(self.program.lines())
+        self.program.process.send_signal(signal.SIGUSR1)
+        sweep_bench.wait_until(lambda: len(self.program.lines()) >= before + 2, 10, "the longest turn")
+        lines = self.program.lines()
+        if lines[-4] != "turn":
+            raise RuntimeError(f"the ready file ends with {lines[-4:]}, not a turn and a frame count")
+        return int(lines[-3]) / 1000
+
+    def drive(self, *command):
+        subprocess.run([self.driver, *map(str, command)], env=self.environment, check=True)
+
+    def settle(self):
+        time.sleep(self.settle_seconds)
+
+    def width_now(self):
+        return palette_width(self.environment, self.height)
+
+    def minimize(self):
+        self.drive("minimize", *self.browser)
+        sweep_bench.wait_until(lambda: (self.width_now() or 0) > self.at_rest[2], 10, "the minimized window's cell")
+        self.settle()
+
+    def hover_minimized_cell(self):
+        """The pointer on the minimized window's cell, the palette magnified: where a restore clicks."""
+        # The cell is the palette's last, in what the palette's window grew by. Magnification
+        # under the pointer pushes the cells right of the pointer to the right (the palette keeps
+        # its left end), so the click goes to the right part of the cell at rest.
+        x, y, rest_width, rest_height = self.at_rest
+        grown = self.width_now() - rest_width
+        cell = (x + rest_width + grown // 3, y + rest_height * 43 // 100)
+        # The palette takes a click once the pointer has come to it and it has magnified: the
+        # hover is not part of the restore.
+        self.drive("move", *cell)
+        self.settle()
+        return cell
+
+    def restore(self, cell):
+        # The pointer leaves at once, so that the palette settles back unmagnified.
+        self.drive("click", *cell, self.width // 2, self.height // 2)
+        sweep_bench.wait_until(lambda: self.width_now() == self.at_rest[2], 10, "the restore")
+        self.settle()
+
+    def menu_window(self):
+        return next(((x, y) for name, x, y, _, _ in top_windows(self.environment)
+                     if name == "ZelmarVek" and y < 40 and x > self.width // 2), None)
+
+    def open_editor(self):
+        self.drive("click", *MENU_ICON)
+        sweep_bench.wait_until(lambda: self.menu_window() is not None, 10, "the menu")
+        menu = self.menu_window()
+        self.drive("click", menu[0] + PALETTES_ITEM[0], menu[1] + PALETTES_ITEM[1])
+        sweep_bench.wait_until(lambda: self.editor_window() is not None, 10, "the editor window")
+        self.settle()
+
+    def editor_window(self):
+        return next(((x, y) for name, x, y, _, _ in top_windows(self.environment) if name == "Palettes"), None)
+
+    def switch_tab(self):
+        editor = self.editor_window()
+        self.drive("click", editor[0] + GENERAL_TAB[0], editor[1] + GENERAL_TAB[1])
+        self.settle()
+
+    def close_editor(self):
+        self.drive("close", "Palettes")
+        sweep_bench.wait_until(lambda: self.editor_window() is None, 10, "the editor's closing")
+        self.settle()
+
+
+@contextlib.contextmanager
+def session(arguments, app, bundle, driver):
+    """A Session of the program on a virtual screen of its own, ended with the program."""
     with open(os.path.join(bundle, "Contents", "Resources", "sim", "default.json")) as scenario:
         browser = json.load(scenario)["windows"][0]["frame"]
 
@@ -95,90 +184,57 @@ def run_once(arguments, app, bundle, driver):
         subprocess.run([driver, "settings", bundle, root, str(arguments.items), "minimized"], env=environment,
                        check=True)
         program = sweep_bench.Program(app, root, environment, {"ZELMAR_TURN_MONITOR": "1"})
-
-        def longest_turn_ms():
-            before = len(program.lines())
-            program.process.send_signal(signal.SIGUSR1)
-            sweep_bench.wait_until(lambda: len(program.lines()) >= before + 2, 10, "the longest turn")
-            lines = program.lines()
-            if lines[-4] != "turn":
-                raise RuntimeError(f"the ready file ends with {lines[-4:]}, not a turn and a frame count")
-            return int(lines[-3]) / 1000
-
-        def drive(*command):
-            subprocess.run([driver, *map(str, command)], env=environment, check=True)
-
-        def settle():
-            time.sleep(arguments.settle)
-
-        turns = {}
         try:
-            sweep_bench.wait_until(lambda: {"settled", "palette", "rest"} <= set(program.lines()), 60,
-                                   "the program's start")
-            at_rest = bottom_palette(environment, height)
-            if not at_rest:
-                raise RuntimeError("no bottom palette window")
-
-            longest_turn_ms()
-            drive("minimize", *browser)
-            sweep_bench.wait_until(lambda: (palette_width(environment, height) or 0) > at_rest[2], 10,
-                                   "the minimized window's cell")
-            settle()
-            turns["minimize flight"] = longest_turn_ms()
-
-            # The cell is the palette's last, in what the palette's window grew by. Magnification
-            # under the pointer pushes the cells right of the pointer to the right (the palette keeps
-            # its left end), so the click goes to the right part of the cell at rest.
-            x, y, rest_width, rest_height = at_rest
-            grown = palette_width(environment, height) - rest_width
-            cell = (x + rest_width + grown // 3, y + rest_height * 43 // 100)
-            # The palette takes a click once the pointer has come to it and it has magnified: the
-            # hover is not part of the restore.
-            drive("move", *cell)
-            settle()
-            longest_turn_ms()
-            # The pointer leaves at once, so that the palette settles back unmagnified.
-            drive("click", *cell, width // 2, height // 2)
-            sweep_bench.wait_until(lambda: palette_width(environment, height) == at_rest[2], 10,
-                                   "the restore")
-            settle()
-            turns["restore flight"] = longest_turn_ms()
-
-            longest_turn_ms()
-            drive("click", *MENU_ICON)
-            sweep_bench.wait_until(lambda: any(name == "ZelmarVek" and y < 40 and x > width // 2
-                                               for name, x, y, _, _ in top_windows(environment)), 10,
-                                   "the menu")
-            menu = next((x, y) for name, x, y, _, _ in top_windows(environment)
-                        if name == "ZelmarVek" and y < 40 and x > width // 2)
-            drive("click", menu[0] + PALETTES_ITEM[0], menu[1] + PALETTES_ITEM[1])
-            sweep_bench.wait_until(lambda: any(name == "Palettes" for name, *_ in top_windows(environment)), 10,
-                                   "the editor window")
-            settle()
-            turns["editor opening"] = longest_turn_ms()
-
-            editor = next((x, y) for name, x, y, _, _ in top_windows(environment) if name == "Palettes")
-            longest_turn_ms()
-            drive("click", editor[0] + GENERAL_TAB[0], editor[1] + GENERAL_TAB[1])
-            settle()
-            turns["tab switch"] = longest_turn_ms()
-            return turns
+            yield Session(program, environment, driver, browser, arguments.settle)
         finally:
             program.quit()
 
 
-def main():
+def run_once(arguments, app, bundle, driver):
+    turns = {}
+    with session(arguments, app, bundle, driver) as program:
+        program.longest_turn_ms()
+        program.minimize()
+        turns["minimize flight"] = program.longest_turn_ms()
+
+        cell = program.hover_minimized_cell()
+        program.longest_turn_ms()
+        program.restore(cell)
+        turns["restore flight"] = program.longest_turn_ms()
+
+        program.longest_turn_ms()
+        program.open_editor()
+        turns["editor opening"] = program.longest_turn_ms()
+
+        program.longest_turn_ms()
+        program.switch_tab()
+        turns["tab switch"] = program.longest_turn_ms()
+    return turns
+
+
+def session_parser(runs):
+    """The options of a benchmark that drives Sessions: --build, --runs (`runs` by default),
+    --items and --settle."""
     parser = argparse.ArgumentParser()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--build", default=os.path.join(root, "build", "default"))
-    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--runs", type=int, default=runs)
     parser.add_argument("--items", type=int, default=8, help="application items per palette")
     parser.add_argument("--settle", type=float, default=1.5,
                         help="seconds a step is given to end once its state is reached")
-    arguments = parser.parse_args()
+    return parser
+
+
+def build_parts(arguments):
+    """The bundle, the program and the driver of the build the arguments name."""
     bundle = os.path.join(arguments.build, "ZelmarVek.app")
-    app = os.path.join(bundle, "Contents", "MacOS", "ZelmarVek")
-    driver = os.path.join(arguments.build, "bench", "sweep_driver")
+    return (bundle, os.path.join(bundle, "Contents", "MacOS", "ZelmarVek"),
+            os.path.join(arguments.build, "bench", "sweep_driver"))
+
+
+def main():
+    arguments = session_parser(5).parse_args()
+    bundle, app, driver = build_parts(arguments)
 
     runs = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
     print(f"load average {os.getloadavg()[0]:.1f}, {len(runs)} runs")

@@ -88,23 +88,25 @@ private:
     bool& byKey_;
 };
 
-// Reports every window that comes on screen (is exposed), until it is destroyed.
-class ExposeWatcher final : public QObject {
+// Calls back on each event of one type that reaches a window (QWindow) of the program, until it
+// is destroyed.
+class WindowEventWatcher final : public QObject {
 public:
-    explicit ExposeWatcher(std::function<void()> exposed) : exposed_(std::move(exposed)) {
+    WindowEventWatcher(QEvent::Type type, std::function<void()> seen) : type_(type), seen_(std::move(seen)) {
         QCoreApplication::instance()->installEventFilter(this);
     }
 
 protected:
     bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() == QEvent::Expose && object->isWindowType()) {
-            exposed_();
+        if (event->type() == type_ && object->isWindowType()) {
+            seen_();
         }
         return false;
     }
 
 private:
-    std::function<void()> exposed_;
+    QEvent::Type type_;
+    std::function<void()> seen_;
 };
 
 // Command-Q as the platform reports the key press.
@@ -125,9 +127,11 @@ std::optional<std::string> environmentValue(const char* name) {
 } // namespace
 
 Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
-                 QuitWatchdog* quitWatchdog, std::shared_ptr<DescriptorPoller> descriptorPoller)
+                 QuitWatchdog* quitWatchdog, std::shared_ptr<DescriptorPoller> descriptorPoller,
+                 FontDatabasePreload::Work fontPreload)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
       quitWatchdog_(quitWatchdog), descriptorPoller_(std::move(descriptorPoller)),
+      fontPreloadWork_(std::move(fontPreload)),
       quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     // Command-Q: Qt's Meta key is the Command key here.
     quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
@@ -182,6 +186,9 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     if (!claimSettingsFolder()) {
         return Startup::alreadyRunning;
     }
+    // Beside the platform, the settings load and the event loop's first turns, until the program
+    // is at rest: the first text laid out meanwhile waits for the database instead of filling it.
+    fontPreload_ = std::make_unique<FontDatabasePreload>(fontPreloadWork_);
     const bool showsDesktop = environmentValue("ZELMAR_SIM_DESKTOP") == "1";
     Expected<std::unique_ptr<AppHost>, Error> host =
         AppHost::create(mainExecutor_, clock_, resourcesFolder_,
@@ -287,6 +294,8 @@ void Program::releaseStartupPagesOnceSettled() {
         // needed only for a while (its code, the heap it freed) is given back, before the program
         // goes idle, so that it wakes nothing later.
         startupPagesRelease_ = clock_.schedule(clock_.now() + kStartupPagesKeptFor, mainExecutor_, [this] {
+            // Long done by now; its heap goes back with the rest.
+            fontPreload_.reset();
             platform::linux_host::returnStartupPagesToSystem();
             releasePaletteFrameBuffers();
             atRest_ = true;
@@ -311,22 +320,13 @@ void Program::releaseCodePagesAfterActivity() {
     // animations stop and start again within a burst.
     // A burst that ends within that while of the last give-back is given back once the while is
     // over, unless animations run again then (their end gives it back).
-    components.paletteViews().animator().setOnStill([this] {
-        // The last frame's paints are still queued when the frames stop, and Qt's tooltip wake-up
-        // is still to come: given back before them, the code they run would be mapped again at
-        // once and stay until the next poll.
-        Instant due = clock_.now() + kWorkAfterStill;
-        if (lastCodePageRelease_) {
-            due = std::max(due, *lastCodePageRelease_ + kCodePagesKeptWhileActive);
+    components.paletteViews().animator().setOnStill([this] { releaseCodePagesOnceStill(); });
+    // Likewise when a window closes (the palettes editor, a menu): the palettes painted for it
+    // without animating, and what it used is freed.
+    windowCloseWatcher_ = std::make_unique<WindowEventWatcher>(QEvent::Hide, [this] {
+        if (atRest_) {
+            releaseCodePagesOnceStill();
         }
-        deferredCodePageRelease_ = clock_.schedule(due, mainExecutor_, [this] {
-            // Magnification stands still between the pointer's moves too: while it lasts, the next
-            // move would run the code again and make a frame buffer anew. Its end animates, and
-            // gives all back when it is still.
-            if (!animatorIsTicking() && !isAPaletteMagnified()) {
-                releaseCodePagesIfPainted();
-            }
-        });
     });
     // The simulated desktop stands in for the system's own windows, which draw in other processes:
     // what it ran to draw a change (its clock turns every minute) is given back once it has drawn,
@@ -344,6 +344,24 @@ void Program::releaseCodePagesAfterActivity() {
     }
     // The Dock mirror's periodic read of the Dock gives nothing back: it would wake the pages of
     // every loaded object each time. What it ran goes with the next give-back after a paint.
+}
+
+void Program::releaseCodePagesOnceStill() {
+    // The last frame's paints are still queued when the frames stop, and Qt's tooltip wake-up
+    // is still to come: given back before them, the code they run would be mapped again at
+    // once and stay until the next poll.
+    Instant due = clock_.now() + kWorkAfterStill;
+    if (lastCodePageRelease_) {
+        due = std::max(due, *lastCodePageRelease_ + kCodePagesKeptWhileActive);
+    }
+    deferredCodePageRelease_ = clock_.schedule(due, mainExecutor_, [this] {
+        // Magnification stands still between the pointer's moves too: while it lasts, the next
+        // move would run the code again and make a frame buffer anew. Its end animates, and
+        // gives all back when it is still.
+        if (!animatorIsTicking() && !isAPaletteMagnified()) {
+            releaseCodePagesIfPainted();
+        }
+    });
 }
 
 bool Program::returnCodePagesAtRest() {
@@ -366,6 +384,9 @@ void Program::releaseCodePagesIfPainted() {
     }
     paintCountGivenBack_ = painted;
     ++codePageReleases_;
+    // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
+    // pages resident until asked.
+    platform::linux_host::returnFreedHeapToSystem();
     returnCodePages();
     // The windows show what they painted and the server keeps it: their frame buffers, sized for a
     // magnified palette, are made again for the next frame.
@@ -404,7 +425,7 @@ void Program::reportStartProgress() {
         QTimer::singleShot(0, &quitAction_, [this] { reportReached("settled"); });
     });
     reportMinimizedWindows();
-    paletteWatcher_ = std::make_unique<ExposeWatcher>([this] {
+    paletteWatcher_ = std::make_unique<WindowEventWatcher>(QEvent::Expose, [this] {
         if (paletteOnScreen_ || !isAPaletteWindowOnScreen()) {
             return;
         }
@@ -455,6 +476,11 @@ std::size_t Program::minimizedWindowCellCount() const {
     }
     std::size_t count = 0;
     for (const auto& model : controller->components().central.zelmarModel->paletteModels()) {
+        // Only a palette that shows minimized windows has cells for them; asking the others for
+        // their cells would lay them all out ahead of their first paint.
+        if (!model->configuration().showsMinimizedWindows) {
+            continue;
+        }
         for (const PalettePresentationItem& cell : model->displayedPresentationItems()) {
             const auto* window = std::get_if<PalettePresentationItem::MinimizedWindow>(&cell.content.value());
             count += window != nullptr && window->descriptor.isMinimized;

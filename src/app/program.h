@@ -23,11 +23,15 @@
 //   any quit arms it once the delegate begins to terminate, and the teardown names its stages to
 //   it. A quit has `kQuitBound` to end the process: the delegate's bound on giving the Dock back,
 //   then `kTeardownBound` for the final pass and the teardown.
+// - `start` starts filling Qt's font database on a thread of its own (FontDatabasePreload), beside
+//   the settings load and the first turns of the event loop; the thread is joined once the program
+//   is at rest, or when the program goes. `fontPreload` replaces that work (tests).
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
 #include "app/app_host.h"
 #include "app/core/app_delegate.h"
 #include "app/core/windows/scene_windows.h"
+#include "app/font_database_preload.h"
 #include "app/instance_lock.h"
 #include "app/program_signals.h"
 #include "app/quit_watchdog.h"
@@ -56,7 +60,8 @@ public:
     // (file events, the preferences folder, memory pressure), shared with the clock; default: the
     // host makes its own.
     Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {},
-            QuitWatchdog* quitWatchdog = nullptr, std::shared_ptr<DescriptorPoller> descriptorPoller = nullptr);
+            QuitWatchdog* quitWatchdog = nullptr, std::shared_ptr<DescriptorPoller> descriptorPoller = nullptr,
+            FontDatabasePreload::Work fontPreload = FontDatabasePreload::fillFontDatabase);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -108,6 +113,8 @@ private:
     void releaseStartupPagesOnceSettled();
     void releaseCodePagesAfterActivity();
     void releaseCodePagesIfPainted();
+    // Gives the code pages back a while after the palettes' last paints, when they painted.
+    void releaseCodePagesOnceStill();
     void returnCodePages();
     // Gives back what work that ran at rest, beside the palettes, ran; false, giving nothing back,
     // before start-up's pages went or while the palettes animate.
@@ -134,6 +141,8 @@ private:
     std::optional<std::filesystem::path> resourcesFolder_;
     QuitWatchdog* quitWatchdog_;
     std::shared_ptr<DescriptorPoller> descriptorPoller_;
+    FontDatabasePreload::Work fontPreloadWork_;
+    std::unique_ptr<FontDatabasePreload> fontPreload_;
     // Declared first among the owned parts: released only after they wrote what they had.
     std::optional<InstanceLock> instanceLock_;
     QAction quitAction_;
@@ -172,6 +181,8 @@ private:
     // The give-back after the animations stopped, put off past their last paints and to the end of
     // kCodePagesKeptWhileActive.
     Timer deferredCodePageRelease_;
+    // Puts that give-back off past a window's closing.
+    std::unique_ptr<QObject> windowCloseWatcher_;
     // The simulated desktop's changes when its code was last given back, and the give-back after
     // its last change.
     std::uint64_t desktopChangesGivenBack_ = 0;

@@ -203,5 +203,34 @@ TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstComesAfterItsLastPaintAndTheTool
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+// A window that closes (the palettes editor, a menu) had the palettes paint for it without their
+// animating: what they ran and the buffers they made again are given back once it has closed, not
+// kept until the next poll.
+TEST_F(ProgramAtRestTest, AWindowThatClosesAfterThePalettesPaintedGivesTheirCodeBack) {
+    PaletteRootView* root = startUntilThePaletteIsStill();
+    ASSERT_NE(root, nullptr);
+    clock.advance(Program::kStartupPagesKeptFor + Program::kCodePagesKeptWhileActive);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    const std::uint64_t before = program.codePageReleases();
+    const std::uint64_t painted = root->paintCount();
+    QWidget editor;
+    editor.resize(200, 100);
+    editor.show();
+    root->update();
+    ASSERT_TRUE(runEventsUntil([&] { return root->paintCount() > painted; }));
+    editor.close();
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_EQ(program.codePageReleases(), before) << "given back before the paints its closing asks for";
+    clock.advance(Program::kWorkAfterStill);
+    EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 } // namespace
 } // namespace zelmar::app

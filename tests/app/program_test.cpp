@@ -31,11 +31,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
+#include <thread>
 
 namespace zelmar::app {
 namespace {
@@ -91,6 +93,24 @@ TEST(ProgramQuitBound, AQuitIsBoundedFromWhenTheDelegateTakesItUpToTheEndOfTheTe
         EXPECT_EQ(watchdog.stage(), Program::kGivingTheDockBack);
     }
     EXPECT_EQ(watchdog.stage(), "closing the platform") << "the teardown names its stages up to its last";
+}
+
+// The font database is filled beside the start's own work, on a thread of its own that is done by
+// the time the program is: the first palette's text finds the fonts listed.
+TEST_F(OwnProgramTest, TheStartFillsTheFontDatabaseOnAThreadOfItsOwn) {
+    std::atomic<int> runs = 0;
+    std::atomic<std::thread::id> ranOn;
+    {
+        Program program(executor, clock, kProgramResources, nullptr, nullptr, [&] {
+            ranOn = std::this_thread::get_id();
+            ++runs;
+        });
+        ASSERT_TRUE(program.start().has_value());
+        QTimer::singleShot(0, [&program] { program.quitAction().trigger(); });
+        EXPECT_EQ(QCoreApplication::exec(), 0);
+    }
+    EXPECT_EQ(runs, 1);
+    EXPECT_NE(ranOn.load(), std::this_thread::get_id());
 }
 
 // The call log of the simulated Mac would otherwise grow for as long as the program runs.

@@ -262,8 +262,14 @@ void PaletteRootView::updateTargetWindowGeometry() {
 }
 
 void PaletteRootView::reportTargetGeometry() {
-    // In a turn of its own, outside the refresh that found it, and whether or not a paint follows:
-    // a palette hidden at its edge paints nothing, yet windows minimized into it fly to its cells.
+    // A window that paints reports the geometry with the frame that draws it, which every change
+    // that brought it schedules. One that does not (a palette hidden at its edge, a window not yet
+    // shown) lays out and reports in a turn of its own, outside the refresh that found it: windows
+    // minimized into a hidden palette still fly to its cells.
+    if (paintsWhenChanged()) {
+        targetGeometryAwaitsPaint_ = true;
+        return;
+    }
     if (!services_.items.mainExecutor || std::exchange(targetGeometryReportPosted_, true)) {
         return;
     }
@@ -273,6 +279,14 @@ void PaletteRootView::reportTargetGeometry() {
             view->reportLayoutNow();
         }
     });
+}
+
+void PaletteRootView::hideEvent(QHideEvent* event) {
+    ObservedWidget::hideEvent(event);
+    // Hidden before the frame that would have reported it: reported as a hidden window's is.
+    if (std::exchange(targetGeometryAwaitsPaint_, false)) {
+        reportTargetGeometry();
+    }
 }
 
 void PaletteRootView::presentAlert(PaletteAlerts::Presentation presentation) {
@@ -549,6 +563,7 @@ void PaletteRootView::finishFrame(PreparedFrame& prepared) {
                      viewport_ ? std::optional(viewport_->revision) : std::nullopt,
                      &targetWindowGeometry_});
     painted_ = &prepared;
+    targetGeometryAwaitsPaint_ = false;
     announceBadgeChanges();
 }
 

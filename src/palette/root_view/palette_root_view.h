@@ -119,6 +119,7 @@ protected:
     void mousePressEvent(QMouseEvent* event) override;
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Frame {
@@ -199,6 +200,8 @@ private:
     std::optional<ui::Animation> magnificationAnimation_;
     bool hadGap_ = false;
     bool targetGeometryReportPosted_ = false;
+    // The target geometry changed while the window painted, and no frame has reported it yet.
+    bool targetGeometryAwaitsPaint_ = false;
     std::optional<std::uint64_t> animatedRevision_;
     // Advances with every refresh and every change of the presented values: what a frame lays out
     // and reports from, besides the pointer and the magnification progress.

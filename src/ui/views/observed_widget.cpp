@@ -7,6 +7,7 @@
 #include <QImage>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QWindow>
 
 namespace zelmar::ui {
 namespace {
@@ -128,6 +129,11 @@ void ObservedWidget::scheduleUpdate(bool whole) {
     }
     repaintPosted_ = true;
     QCoreApplication::postEvent(this, new QEvent(repaintEventType()));
+}
+
+bool ObservedWidget::paintsWhenChanged() const {
+    const QWindow* shown = window()->windowHandle();
+    return isVisible() && updatesEnabled() && shown && shown->isExposed();
 }
 
 void ObservedWidget::repaintScheduled() {

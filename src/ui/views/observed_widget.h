@@ -95,6 +95,9 @@ protected:
     // Runs the refreshes that are due now, not in their posted event: for a widget that hands on
     // what it would draw without waiting for a paint (a hidden window never paints).
     void refreshNow() { runPendingRefreshes(); }
+    // Whether a change asked for now is drawn by a paint that follows: the widget is shown in a
+    // window the window system shows. A hidden or unexposed window paints only once it shows.
+    bool paintsWhenChanged() const;
     // The next repaint covers the whole widget.
     void repaintWhole();
     // What differs between the last paint and the one about to run, in widget coordinates; run

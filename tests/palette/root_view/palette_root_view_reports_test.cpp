@@ -68,6 +68,14 @@ protected:
         return window;
     }
 
+    // A window at rest in `host`, which it fills; `host` outlives it.
+    Window makeHostedWindow(QWidget& host) {
+        Window window = makeWindow(Point{720, 60}, std::nullopt, std::nullopt);
+        host.resize(window.view->size());
+        window.view->setParent(&host);
+        return window;
+    }
+
     // What `window` published last equals what a view made afresh for the same state publishes.
     void expectPublishedAsAfresh(const Window& window, Point centre, std::optional<Point> lastPointer,
                                  std::optional<Point> pointer) {
@@ -194,9 +202,7 @@ TEST_F(PaletteRootViewReportsTest, APaletteListingMinimizedWindowsReportsWhereIt
         palette.showsMinimizedWindows = listsMinimizedWindows;
         model_ = makeViewModel(palette);
         QWidget host;
-        Window window = makeWindow(Point{720, 60}, std::nullopt, std::nullopt);
-        host.resize(window.view->size());
-        window.view->setParent(&host);
+        Window window = makeHostedWindow(host);
         host.show();
         advance(0.1);
 
@@ -220,6 +226,68 @@ TEST_F(PaletteRootViewReportsTest, APaletteListingMinimizedWindowsReportsWhereIt
         for (const auto& [id, frame] : target.artworkFrames) {
             EXPECT_EQ(frame, window.view->cellFrameInScreen(id));
         }
+    }
+}
+
+// Hides `host` at the first of the view's own events after it has refreshed.
+class HideOnceRefreshed final : public QObject {
+public:
+    HideOnceRefreshed(QWidget& host, ui::ObservedWidget& view, std::uint64_t refreshes)
+        : host_(host), view_(view), refreshes_(refreshes) {
+        view_.installEventFilter(this);
+    }
+    ~HideOnceRefreshed() override { view_.removeEventFilter(this); }
+
+    bool eventFilter(QObject*, QEvent* event) override {
+        if (event->type() >= QEvent::User && view_.refreshCount() > refreshes_) {
+            host_.hide();
+        }
+        return false;
+    }
+
+private:
+    QWidget& host_;
+    ui::ObservedWidget& view_;
+    std::uint64_t refreshes_;
+};
+
+// A palette whose window does not paint (never shown, or hidden between a change and the frame
+// that would have drawn it, as a palette hiding at its edge is) still reports where its cells will
+// be: windows minimized into it fly there.
+TEST_F(PaletteRootViewReportsTest, APaletteThatDoesNotPaintStillReportsWhereItsCellsWillBe) {
+    PaletteConfiguration palette = model_->configuration();
+    palette.showsMinimizedWindows = true;
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst ? "hidden before the change is drawn" : "never shown");
+        model_ = makeViewModel(palette);
+        QWidget host;
+        Window window = makeHostedWindow(host);
+        if (shownFirst) {
+            host.show();
+        }
+        advance(0.1);
+
+        // Hidden once the change is refreshed, before the repaint it scheduled is delivered.
+        const std::uint64_t refreshes = window.view->refreshCount();
+        const std::uint64_t paints = window.view->paintCount();
+        HideOnceRefreshed hider(host, *window.view, refreshes);
+        PaletteConfiguration grown = model_->configuration();
+        grown.appearance.iconSize = 56;
+        model_->setConfiguration(grown);
+        advance(0.1);
+        host.hide();
+        EXPECT_GT(window.view->refreshCount(), refreshes);
+        EXPECT_EQ(window.view->paintCount(), paints) << "the change was drawn after all";
+
+        QWidget shown;
+        Window afresh = makeHostedWindow(shown);
+        shown.show();
+        advance(0.1);
+        const auto& reported = window.presentation->presentedGeometry();
+        const auto& expected = afresh.presentation->presentedGeometry();
+        ASSERT_TRUE(reported && reported->targetGeometry);
+        ASSERT_TRUE(expected && expected->targetGeometry);
+        EXPECT_EQ(*reported->targetGeometry, *expected->targetGeometry);
     }
 }
 

@@ -40,7 +40,8 @@ inline bool runEventsUntil(const std::function<bool()>& done) {
     return done();
 }
 
-class ProgramTest : public ::testing::Test {
+// What a program runs in, for tests that make the program themselves.
+class OwnProgramTest : public ::testing::Test {
 protected:
     // First, so that the application object exists before the members that need it.
     QApplication& application = test_support::qtApplication();
@@ -49,6 +50,10 @@ protected:
     LogCapture log;
     platform::qt::QtMainExecutor executor;
     ManualClock clock;
+};
+
+class ProgramTest : public OwnProgramTest {
+protected:
     Program program{executor, clock, kProgramResources};
 };
 

@@ -109,8 +109,12 @@ void configureAllocator() {
 }
 
 void returnStartupPagesToSystem() {
-    malloc_trim(0);
+    returnFreedHeapToSystem();
     returnCodePagesToSystem();
+}
+
+void returnFreedHeapToSystem() {
+    malloc_trim(0);
 }
 
 void returnCodePagesToSystem() {

@@ -19,6 +19,10 @@ void configureAllocator();
 // Segments the loader wrote into are left alone, as writes would be lost.
 void returnStartupPagesToSystem();
 
+// Gives back the heap pages freed since the last time: what a burst of work allocated and freed
+// (frames of a sweep, a flight's images, a closed window's widgets) stays resident otherwise.
+void returnFreedHeapToSystem();
+
 // Gives back the pages of code and read-only data mapped from files since the last time, as above,
 // without touching the heap: what a burst of work ran (a sweep along a palette, a menu) is mapped
 // again from the file cache when it next runs.

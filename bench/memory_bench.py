@@ -1,0 +1,76 @@
+#!/usr/bin/env python3
+"""Whether the program gives back what a burst of work took: its resident memory once settled, and
+30 s (or --wait) after each of a sweep along a palette, ten minimize and restore flights and the
+opening and closing of the palettes editor, with min, median and max over several runs and the
+machine's load. The goal is to come back within 2 MB of the settled figure after each.
+
+Each run starts the program as bench/turns_bench.py does (three palettes of 8 application items
+(or --items) on a 1440x900 virtual screen with xcompmgr, the bottom one listing the minimized
+windows) and waits until it is at rest (the "rest" line of its ready file), then, in turn:
+- sweep: the pointer goes back and forth along the bottom palette for 10 s at 60 moves per second
+  (bench/sweep_driver.cpp), then leaves for the middle of the screen;
+- flights: five times, the simulated browser window is minimized into the bottom palette and
+  restored from it by a click on its cell (turns_bench's steps), ten flights in all;
+- editor: the palettes editor is opened from the menu bar icon's menu and closed as a window
+  manager's close button does.
+The resident memory is read before each step and --wait seconds after it (nothing else is asked of
+the program meanwhile: answering a question runs code of its own).
+
+Usage: bench/memory_bench.py [--build build/default] [--runs 3] [--items 8] [--wait 30] [--settle 1.5]
+"""
+
+import os
+import statistics
+import sys
+import time
+
+import sweep_bench
+import turns_bench
+
+STEPS = ["sweep", "ten flights", "editor opened and closed"]
+
+
+def run_once(arguments, app, bundle, driver):
+    figures = {}
+    with turns_bench.session(arguments, app, bundle, driver) as program:
+        pid = program.program.pid
+        figures["settled"] = sweep_bench.resident_megabytes(pid)
+
+        program.drive("sweep", 10, 60)
+        time.sleep(arguments.wait)
+        figures["sweep"] = sweep_bench.resident_megabytes(pid)
+
+        for _ in range(5):
+            program.minimize()
+            program.restore(program.hover_minimized_cell())
+        time.sleep(arguments.wait)
+        figures["ten flights"] = sweep_bench.resident_megabytes(pid)
+
+        program.open_editor()
+        program.close_editor()
+        time.sleep(arguments.wait)
+        figures["editor opened and closed"] = sweep_bench.resident_megabytes(pid)
+    return figures
+
+
+def main():
+    parser = turns_bench.session_parser(3)
+    parser.add_argument("--wait", type=float, default=30, help="seconds after each step before its figure")
+    arguments = parser.parse_args()
+    bundle, app, driver = turns_bench.build_parts(arguments)
+
+    runs = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
+    print(f"load average {os.getloadavg()[0]:.1f}, {len(runs)} runs")
+    settled = [run["settled"] for run in runs]
+    print(f"settled: resident min/median/max {min(settled):.1f}/{statistics.median(settled):.1f}/"
+          f"{max(settled):.1f} MB")
+    for step in STEPS:
+        above = [run[step] - run["settled"] for run in runs]
+        print(f"{arguments.wait:g} s after the {step}: above settled min/median/max {min(above):.1f}/"
+              f"{statistics.median(above):.1f}/{max(above):.1f} MB  (resident: "
+              f"{', '.join(f'{run[step]:.1f}' for run in runs)} MB)")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())

@@ -1,0 +1,44 @@
+#include "app/font_database_preload.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <optional>
+#include <thread>
+
+namespace zelmar::app {
+namespace {
+
+// The work holds until the test lets it go, so that it is still running when the preload is
+// finished (the start's end) or destroyed (a start that failed half-way): either must wait for it.
+TEST(FontDatabasePreload, EndingItWaitsForTheWorkOnItsOwnThread) {
+    enum class End { finish, destroy };
+    for (const End end : {End::finish, End::destroy}) {
+        SCOPED_TRACE(end == End::finish ? "finished" : "destroyed");
+        std::promise<void> started;
+        std::promise<void> release;
+        std::shared_future<void> released = release.get_future().share();
+        std::atomic<std::thread::id> ranOn;
+        std::atomic<bool> done = false;
+        std::optional<FontDatabasePreload> preload;
+        preload.emplace([&] {
+            started.set_value();
+            released.wait();
+            ranOn = std::this_thread::get_id();
+            done = true;
+        });
+        started.get_future().wait();
+        release.set_value();
+        if (end == End::finish) {
+            preload->finish();
+        } else {
+            preload.reset();
+        }
+        EXPECT_TRUE(done);
+        EXPECT_NE(ranOn.load(), std::this_thread::get_id());
+    }
+}
+
+} // namespace
+} // namespace zelmar::app
