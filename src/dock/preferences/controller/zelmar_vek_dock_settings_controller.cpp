@@ -448,9 +448,7 @@ ZelmarVekDockSettingsController::restartDockForMinimization(std::function<void(s
 }
 
 void ZelmarVekDockSettingsController::minimizationStateDidChange() {
-    if (minimizationReadinessDidChange) {
-        minimizationReadinessDidChange();
-    }
+    minimizationReadinessChanged_.emit();
     changed_.emit();
 }
 

@@ -129,8 +129,8 @@ public:
     bool isMinimizationTakeoverPending() const { return minimization_.isTakeoverPending(); }
     ZelmarVekDockMinimizationSession& minimizationSession() { return minimization_.session(); }
     bool minimizationReloadDeferred() const { return minimization_.reloadDeferred(); }
-    // Set by the minimize interception while it runs.
-    std::function<void()> minimizationReadinessDidChange;
+    // Whether the Dock is ready for the minimize interception changed.
+    Signal<>& minimizationReadinessChanged() { return minimizationReadinessChanged_; }
 
     static const PreferenceOverride& overrideForKey(const std::string& key);
 
@@ -259,6 +259,7 @@ private:
     DockLiveRecovery liveRecovery_;
     DockReservationEntries entries_;
     Signal<> changed_;
+    Signal<> minimizationReadinessChanged_;
     std::function<void()> cancelMinimizationPreferenceObservation_;
     std::optional<Uuid> minimizationPreferenceObservationID_;
     DockMinimizationTakeover minimization_;

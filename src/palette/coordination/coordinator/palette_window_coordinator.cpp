@@ -108,7 +108,7 @@ void PaletteWindowCoordinator::composeParts() {
     };
     transitions.onBatchCompleted = [weak = weak_from_this()] {
         if (const auto self = weak.lock()) {
-            notify(self->onMinimizationGeometryChanged);
+            self->minimizationGeometryChanged_.emit();
         }
     };
     itemTransitions_ = PaletteItemTransitionScheduler::create(std::move(transitions));

@@ -46,6 +46,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/observation/observation_handle.h"
+#include "foundation/observation/signal.h"
 
 #include <functional>
 #include <map>
@@ -102,7 +103,6 @@ public:
 
     // Installed by the composition root and the minimization coordinator.
     std::function<void(const std::vector<ParavelPaletteFrame>&)> onParavelPaletteFramesChanged;
-    std::function<void()> onMinimizationGeometryChanged;
     std::function<void()> onSpaceReservationGeometryChanged;
     // Where the system Dock sits on a display while space is reserved; none when not reserving.
     std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
@@ -178,6 +178,10 @@ public:
     // How many refreshes laid palettes out (those that returned at once do not count).
     std::uint64_t layoutPassCount() const { return layoutPassCount_; }
 
+    // Where the palettes' cells for minimized windows stand may have changed: a layout, a move or
+    // the end of a batch of item transitions.
+    Signal<>& minimizationGeometryChanged() { return minimizationGeometryChanged_; }
+
 private:
     friend class PaletteDragTracking;
     friend class PaletteGeometryPublication;
@@ -208,6 +212,7 @@ private:
     ObservationHandle iconSourceObservation_;
     std::optional<TaskHandle<void>> dragCompletionTask_;
 
+    Signal<> minimizationGeometryChanged_;
     Controllers controllers_;
     LayoutMemory memory_;
     PaletteDragTracking drag_{*this};

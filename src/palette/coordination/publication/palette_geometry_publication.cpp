@@ -40,7 +40,7 @@ std::map<PaletteInstanceID, Rect> PaletteGeometryPublication::presentedPaletteFr
 }
 
 void PaletteGeometryPublication::publishPaletteGeometry() {
-    notify(coordinator_.onMinimizationGeometryChanged);
+    coordinator_.minimizationGeometryChanged().emit();
     if (paletteGeometryUpdateGate_.isDeferring) {
         paletteGeometryUpdateGate_.hasDeferredUpdate = true;
         return;

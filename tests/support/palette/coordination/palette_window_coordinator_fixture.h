@@ -83,7 +83,7 @@ protected:
         coordinator->onParavelPaletteFramesChanged = [this](const std::vector<ParavelPaletteFrame>& frames) {
             publishedFrames.push_back(frames);
         };
-        coordinator->onMinimizationGeometryChanged = [this] { ++minimizationNotices; };
+        minimizationEvents_ = coordinator->minimizationGeometryChanged().connect([this] { ++minimizationNotices; });
     }
 
     void startCoordinator() {
@@ -144,6 +144,7 @@ protected:
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
     std::vector<std::vector<ParavelPaletteFrame>> publishedFrames;
     int minimizationNotices = 0;
+    Connection minimizationEvents_;
 };
 
 } // namespace zelmar::test_support

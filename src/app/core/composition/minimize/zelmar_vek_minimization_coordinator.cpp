@@ -119,13 +119,14 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
         }
         self->scheduleUpdate();
     });
-    c_.dock.minimizationReadinessDidChange = [weak] {
+    subsystemEvents_.clear();
+    subsystemEvents_ += c_.dock.minimizationReadinessChanged().connect([weak] {
         if (const auto self = weak.lock()) {
             self->scheduleUpdate();
         }
-    };
+    });
     if (const std::shared_ptr<PaletteWindowCoordinator> windows = c_.windows.lock()) {
-        windows->onMinimizationGeometryChanged = [weak] {
+        subsystemEvents_ += windows->minimizationGeometryChanged().connect([weak] {
             if (const auto self = weak.lock()) {
                 self->c_.main.post([weak] {
                     const auto coordinator = weak.lock();
@@ -134,7 +135,7 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
                     }
                 });
             }
-        };
+        });
     }
     const std::shared_ptr<ZelmarModel> central = c_.model.lock();
     if (!central) {
@@ -179,10 +180,7 @@ void ZelmarVekMinimizationCoordinator::stop() {
     if (c_.iconCache) {
         c_.iconCache->setMinimizedWindowImage({});
     }
-    c_.dock.minimizationReadinessDidChange = {};
-    if (const std::shared_ptr<PaletteWindowCoordinator> windows = c_.windows.lock()) {
-        windows->onMinimizationGeometryChanged = {};
-    }
+    subsystemEvents_.clear();
     c_.permissions.retrySetup = {};
     c_.permissions.setCanRetrySetup(false);
 }

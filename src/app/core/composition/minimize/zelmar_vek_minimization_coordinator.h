@@ -99,6 +99,8 @@ private:
     // Held here while active and weakly by the central model, whose asks end with it.
     std::shared_ptr<CentralMinimizedWindowsAdapter> centralAccess_;
     ScopedConnections engineEvents_;
+    // The Dock's readiness and the palettes' cell geometry, followed while active.
+    ScopedConnections subsystemEvents_;
     bool isActive_ = false;
     MinimizationDiagnostics diagnostics_;
     std::optional<std::string> interceptionFailure_;
