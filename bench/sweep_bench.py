@@ -353,8 +353,14 @@ def plank_session(environment):
     try:
         yield session
     finally:
+        # Plank lets a SIGTERM go by, and the session's process ends without it: what is left of the
+        # group is killed once the session's process has ended.
         os.killpg(session.pid, signal.SIGTERM)
         session.wait(timeout=30)
+        try:
+            os.killpg(session.pid, signal.SIGKILL)
+        except ProcessLookupError:
+            pass
 
 
 def run_plank_once(arguments, driver):
