@@ -52,13 +52,13 @@ public:
         Watch(const Watch&) = delete;
         Watch& operator=(const Watch&) = delete;
 
+        // Only the poller can name its state, so only it makes a watch that holds one.
+        Watch(std::shared_ptr<State> state, std::uint64_t id) : state_(std::move(state)), id_(id) {}
+
         void reset();
         explicit operator bool() const { return state_ != nullptr; }
 
     private:
-        friend class DescriptorPoller;
-        Watch(std::shared_ptr<State> state, std::uint64_t id) : state_(std::move(state)), id_(id) {}
-
         std::shared_ptr<State> state_;
         std::uint64_t id_ = 0;
     };
