@@ -8,8 +8,8 @@
 #include "dock/presentation/presentation/zelmar_vek_system_presentation_monitor.h"
 
 #include "app/core/app_component_inputs.h"
-#include "app/core/composition/central_model_subgraph.h"
-#include "app/core/composition/store_subgraph.h"
+#include "app/core/composition/subgraphs/central_model_subgraph.h"
+#include "app/core/composition/subgraphs/store_subgraph.h"
 
 #include <memory>
 

@@ -10,8 +10,8 @@
 //   experience cannot begin, leaving the first launch pending for the next attempt.
 // Main thread only.
 
-#include "app/core/composition/central_model_subgraph.h"
-#include "app/core/composition/store_subgraph.h"
+#include "app/core/composition/subgraphs/central_model_subgraph.h"
+#include "app/core/composition/subgraphs/store_subgraph.h"
 
 #include "platform/host.h"
 

@@ -1,4 +1,4 @@
-#include "app/core/composition/item_service_subgraph.h"
+#include "app/core/composition/subgraphs/item_service_subgraph.h"
 
 #include <unistd.h>
 

@@ -12,11 +12,11 @@
 #include <memory>
 
 #include "app/core/app_component_inputs.h"
-#include "app/core/composition/central_model_subgraph.h"
-#include "app/core/composition/dock_observation_subgraph.h"
-#include "app/core/composition/icon_subgraph.h"
-#include "app/core/composition/item_service_subgraph.h"
-#include "app/core/composition/store_subgraph.h"
+#include "app/core/composition/subgraphs/central_model_subgraph.h"
+#include "app/core/composition/subgraphs/dock_observation_subgraph.h"
+#include "app/core/composition/subgraphs/icon_subgraph.h"
+#include "app/core/composition/subgraphs/item_service_subgraph.h"
+#include "app/core/composition/subgraphs/store_subgraph.h"
 #include "app/core/palette_views.h"
 #include "app/windows/palette_window_composition.h"
 #include "display/display_change_watcher.h"

@@ -1,4 +1,4 @@
-#include "app/core/composition/central_model_subgraph.h"
+#include "app/core/composition/subgraphs/central_model_subgraph.h"
 
 #include "app/core/composition/composition_support.h"
 #include "app/core/folder_contents_loading_composition.h"

@@ -1,4 +1,4 @@
-#include "app/core/composition/dock_observation_subgraph.h"
+#include "app/core/composition/subgraphs/dock_observation_subgraph.h"
 
 #include "app/core/composition/composition_support.h"
 #include "app/core/composition/dock_mirror_composition.h"

@@ -1,4 +1,4 @@
-#include "app/core/composition/running_application_subgraph.h"
+#include "app/core/composition/subgraphs/running_application_subgraph.h"
 
 #include <unistd.h>
 

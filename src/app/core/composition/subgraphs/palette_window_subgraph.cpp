@@ -1,4 +1,4 @@
-#include "app/core/composition/palette_window_subgraph.h"
+#include "app/core/composition/subgraphs/palette_window_subgraph.h"
 
 #include "app/core/composition/composition_support.h"
 #include "app/core/item_icon_cache_preparation.h"

@@ -1,4 +1,4 @@
-#include "app/core/composition/icon_subgraph.h"
+#include "app/core/composition/subgraphs/icon_subgraph.h"
 
 #include "app/core/composition/composition_support.h"
 #include "app/core/composition/icon_composer_composition.h"

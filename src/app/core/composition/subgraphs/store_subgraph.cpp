@@ -1,4 +1,4 @@
-#include "app/core/composition/store_subgraph.h"
+#include "app/core/composition/subgraphs/store_subgraph.h"
 
 #include "app/core/composition/composition_support.h"
 #include "items/customization/identity/live_application_exclusion_identity_resolver.h"

@@ -5,8 +5,8 @@
 // window stack; showing them activates the application).
 
 #include "app/core/app_component_inputs.h"
-#include "app/core/composition/central_model_subgraph.h"
-#include "app/core/composition/store_subgraph.h"
+#include "app/core/composition/subgraphs/central_model_subgraph.h"
+#include "app/core/composition/subgraphs/store_subgraph.h"
 #include "editor/windows/palettes_editor_windows_controller.h"
 
 #include <memory>

@@ -9,8 +9,8 @@
 // of the Dock masks, the space reservation and the screenshot protection over it.
 
 #include "app/core/app_component_inputs.h"
-#include "app/core/composition/dock_observation_subgraph.h"
-#include "app/core/composition/palette_window_subgraph.h"
+#include "app/core/composition/subgraphs/dock_observation_subgraph.h"
+#include "app/core/composition/subgraphs/palette_window_subgraph.h"
 #include "display/dock_position_monitor.h"
 #include "display/private_ca_filter.h"
 #include "dock/mask/routing/dock_mask_input_router.h"

@@ -1,4 +1,4 @@
-#include "app/core/composition/editor_subgraph.h"
+#include "app/core/composition/subgraphs/editor_subgraph.h"
 
 #include "app/core/composition/composition_support.h"
 #include "editor/windows/qt_editor_window.h"

@@ -1,4 +1,4 @@
-#include "app/core/composition/dock_subgraph.h"
+#include "app/core/composition/subgraphs/dock_subgraph.h"
 
 #include "app/core/composition/composition_support.h"
 #include "app/core/composition/minimize/dock_minimization_ownership_composition.h"
