@@ -123,8 +123,12 @@ int ZelmarVekMinimizationGeniePainter::paint(
     painter.save();
     // Each strip's map goes on top of the painter's own transform (a view's viewport offset). Line
     // by line needs device lines that stay parallel to the cuts: a translation and an upright scale.
-    const QTransform base = painter.transform();
+    const QTransform world = painter.transform();
+    // In device pixels, with the device's own scale (a high-density backing store's) taken in.
+    const QTransform base = painter.deviceTransform();
+    const QTransform deviceSpace = base.inverted() * world;
     const bool upright = base.type() <= QTransform::TxScale && base.m11() > 0 && base.m22() > 0;
+    const bool columnar = !rows && ZelmarVekMinimizationGenieColumns::canDraw(image_);
     for (std::size_t k = 0; k < strips.size(); ++k) {
         const auto& strip = strips[k];
         if (!strip.transform()) {
@@ -153,20 +157,27 @@ int ZelmarVekMinimizationGeniePainter::paint(
             // right ones, top to bottom in the device's y-down space.
             const DeviceStrip device = rows ? DeviceStrip{bottomLeft, bottomRight, topLeft, topRight}
                                             : DeviceStrip{topLeft, bottomLeft, topRight, bottomRight};
-            painter.setTransform(QTransform());
+            if (columnar && columns_.add(image_, slice, toDevice, {topLeft, bottomLeft, topRight, bottomRight})) {
+                ++drawn;
+                continue;
+            }
+            painter.setTransform(deviceSpace);
             painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
             const bool done = drawLineByLine(painter, image_, slice, toDevice, device, rows);
-            painter.setTransform(base);
+            painter.setTransform(world);
             if (done) {
                 ++drawn;
                 continue;
             }
         }
         painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-        painter.setTransform(toDevice);
+        painter.setTransform(transform * world);
         painter.drawImage(slice, image_, slice);
+        painter.setTransform(world);
         ++drawn;
     }
+    painter.setTransform(deviceSpace);
+    columns_.draw(painter, image_);
     painter.restore();
     return drawn;
 }

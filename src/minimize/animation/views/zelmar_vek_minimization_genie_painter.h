@@ -7,11 +7,15 @@
 //
 // - Slices follow the flight's axis: rows for top and bottom palettes, columns for side ones;
 //   strip 0 holds the slice by the window's bottom (top and bottom palettes) or its left side.
+// - Strips are drawn in device pixels, a high-density device's included: rows by the painter's
+//   scaling blit, a side palette's columns from the image's bits (`ZelmarVekMinimizationGenieColumns`).
 // - A strip whose outline has no projective map is not drawn; `paint` says how many were.
 // - `bounds` is the part of the painter's space (before its own transform) that `paint` may touch
 //   for these strips, so that a view repaints only what this frame and the one before covered.
+// - One painter serves a flight's frames: it keeps its buffers from one frame to the next.
 // Main thread only (it paints).
 
+#include "minimize/animation/views/zelmar_vek_minimization_genie_columns.h"
 #include "minimize/animation/zelmar_vek_minimization_genie_geometry.h"
 
 #include <QImage>
@@ -32,10 +36,14 @@ public:
     int paint(QPainter& painter, const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips,
               PaletteEdge edge) const;
     QRect bounds(const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips) const;
+    double viewportHeight() const { return viewportHeight_; }
 
 private:
     QImage image_;
     double viewportHeight_;
+    // A side palette's strips, put together before they are drawn; its buffers last from frame to
+    // frame of one painter.
+    mutable ZelmarVekMinimizationGenieColumns columns_;
 };
 
 } // namespace zelmar

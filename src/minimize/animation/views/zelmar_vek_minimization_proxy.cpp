@@ -99,8 +99,7 @@ private:
         }
         painter.save();
         painter.translate(-viewport.minX(), 0);
-        ZelmarVekMinimizationGeniePainter(image, viewport.maxY())
-            .paint(painter, frame.strips, proxy_.genie_->paletteEdge());
+        geniePainter().paint(painter, frame.strips, proxy_.genie_->paletteEdge());
         painter.restore();
     }
 
@@ -110,14 +109,25 @@ private:
         if (frame.showsImage) {
             return widgetRect(frame.imageFrame, viewport);
         }
-        return ZelmarVekMinimizationGeniePainter(proxy_.options_.image, viewport.maxY())
+        return geniePainter()
             .bounds(frame.strips)
             .translated(static_cast<int>(std::floor(-viewport.minX())), 0)
             .adjusted(0, 0, 1, 0);
     }
 
+    // One painter for the flight, so that its buffers are allocated once; a new one when the
+    // viewport's height changes.
+    ZelmarVekMinimizationGeniePainter& geniePainter() const {
+        const double height = proxy_.viewportBounds_.maxY();
+        if (!geniePainter_ || geniePainter_->viewportHeight() != height) {
+            geniePainter_.emplace(proxy_.options_.image, height);
+        }
+        return *geniePainter_;
+    }
+
     ZelmarVekMinimizationProxy& proxy_;
     std::optional<QRect> genieFrameShown_;
+    mutable std::optional<ZelmarVekMinimizationGeniePainter> geniePainter_;
 };
 
 std::shared_ptr<ZelmarVekMinimizationProxy> ZelmarVekMinimizationProxy::create(Options options) {

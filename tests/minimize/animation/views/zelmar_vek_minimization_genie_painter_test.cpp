@@ -82,22 +82,40 @@ QImage coordinates(int width, int height) {
     return image;
 }
 
+// How a frame reaches the device's scale: through the painter's own transform, or through a
+// high-density device's pixel ratio.
+enum class Scaling { painter, device };
+
 // Every painted pixel shows the point of the image that its strip's projective map sends there,
-// for both axes of flight and at both display scales, early in the flight (where neighbouring lines
-// share one copy) and once bent; checked against Qt's own mapping of the device pixel back through
-// the strip's map, one strip at a time.
+// along every edge and at both display scales, early in the flight (where neighbouring lines share
+// one copy) and once bent; checked against Qt's own mapping of the device pixel back through the
+// strip's map, one strip at a time.
 TEST(GeniePainterTest, EveryPixelShowsWhatItsStripsProjectiveMapSendsThere) {
     constexpr int kWidth = 120;
     constexpr int kHeight = 100;
-    for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left}) {
-        for (const auto& [scale, progress] : {std::pair(1, 0.45), std::pair(2, 0.45), std::pair(2, 0.05)}) {
-            const Geometry geometry{Rect(40, 80, 120, 100), Rect(220, 10, 40, 40), edge};
+    struct Case {
+        int scale;
+        double progress;
+        Scaling scaling;
+    };
+    for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right, PaletteEdge::top}) {
+        for (const auto& [scale, progress, scaling] :
+             {Case{1, 0.45, Scaling::painter}, Case{2, 0.45, Scaling::painter}, Case{2, 0.05, Scaling::painter},
+              Case{2, 0.45, Scaling::device}}) {
+            // Viewport y up: a top palette's cell lies above the window, every other's below it.
+            const bool top = edge == PaletteEdge::top;
+            const Geometry geometry{Rect(40, top ? 20 : 80, 120, 100), Rect(220, top ? 150 : 10, 40, 40), edge};
             const int n = 16;
             const auto strips = Geometry::strips(geometry.sections(n, progress), edge);
             QImage canvas(300 * scale, 200 * scale, QImage::Format_ARGB32_Premultiplied);
             canvas.fill(Qt::transparent);
+            if (scaling == Scaling::device) {
+                canvas.setDevicePixelRatio(scale);
+            }
             QPainter painter(&canvas);
-            painter.scale(scale, scale);
+            if (scaling == Scaling::painter) {
+                painter.scale(scale, scale);
+            }
             const QImage image = coordinates(kWidth * scale, kHeight * scale);
             ZelmarVekMinimizationGeniePainter(image, 200).paint(painter, strips, edge);
             painter.end();
@@ -139,9 +157,44 @@ TEST(GeniePainterTest, EveryPixelShowsWhatItsStripsProjectiveMapSendsThere) {
                     }
                 }
             }
-            EXPECT_GT(checked, 1000) << static_cast<int>(edge) << " at " << scale << ", progress " << progress;
-            EXPECT_EQ(wrong, 0) << "of " << checked << ", edge " << static_cast<int>(edge) << " at " << scale
-                                << ", progress " << progress;
+            const std::string name = "edge " + std::to_string(static_cast<int>(edge)) + " at " + std::to_string(scale) +
+                                     ", progress " + std::to_string(progress) +
+                                     (scaling == Scaling::device ? " on a high-density device" : "");
+            EXPECT_GT(checked, 1000) << name;
+            EXPECT_EQ(wrong, 0) << "of " << checked << ", " << name;
+        }
+    }
+}
+
+// A panel keeps one painter for a flight: each frame it draws is the one a new painter draws. A
+// side palette's columns read the image's bits: its other 32-bit layouts draw what the
+// premultiplied one does.
+TEST(GeniePainterTest, AReusedPainterAndEveryPixelLayoutDrawTheSamePicture) {
+    const auto draw = [](const ZelmarVekMinimizationGeniePainter& genie, const Geometry& geometry, double progress) {
+        QImage canvas(300, 200, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(Qt::transparent);
+        QPainter painter(&canvas);
+        const int n = Geometry::stripCount(geometry.windowFrame, geometry.paletteEdge);
+        genie.paint(painter, Geometry::strips(geometry.sections(n, progress), geometry.paletteEdge),
+                    geometry.paletteEdge);
+        return canvas;
+    };
+    const QImage image = coordinates(120, 100);
+    for (const PaletteEdge edge : {PaletteEdge::left, PaletteEdge::right, PaletteEdge::bottom}) {
+        const Geometry geometry{Rect(40, 80, 120, 100), Rect(220, 10, 40, 40), edge};
+        const ZelmarVekMinimizationGeniePainter reused(image, 200);
+        for (const double progress : {0.45, 0.8, 0.2}) {
+            EXPECT_EQ(draw(reused, geometry, progress),
+                      draw(ZelmarVekMinimizationGeniePainter(image, 200), geometry, progress))
+                << static_cast<int>(edge) << " at " << progress;
+        }
+        if (isHorizontal(edge)) {
+            continue;
+        }
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32}) {
+            EXPECT_EQ(draw(ZelmarVekMinimizationGeniePainter(image.convertToFormat(format), 200), geometry, 0.45),
+                      draw(reused, geometry, 0.45))
+                << static_cast<int>(edge) << " from format " << static_cast<int>(format);
         }
     }
 }

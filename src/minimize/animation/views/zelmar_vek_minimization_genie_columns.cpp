@@ -1,0 +1,191 @@
+#include "minimize/animation/views/zelmar_vek_minimization_genie_columns.h"
+
+#include <immintrin.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace zelmar {
+
+namespace {
+
+// Rows put together at a time: a band stays in the processor's cache until it is drawn, where a
+// whole frame's worth would go out to memory and back twice.
+constexpr int kBandRows = 16;
+constexpr double kFixed = 65536;
+
+// The arrays of a frame's columns, as the row copies read them.
+struct Table {
+    const std::int32_t* tops;
+    const std::int32_t* spans;
+    const std::int32_t* sources;
+    const std::int32_t* steps;
+    std::int32_t* rows;
+};
+
+// Copies device row `y` of the columns from `from` up to `to`.
+void copyRow(const Table& table, int y, const quint32* source, std::int32_t sourceStride, quint32* out, int from,
+             int to) {
+    for (int c = from; c < to; ++c) {
+        if (static_cast<std::uint32_t>(y - table.tops[c]) < static_cast<std::uint32_t>(table.spans[c])) {
+            out[c] = source[(table.rows[c] >> 16) * sourceStride + table.sources[c]];
+            table.rows[c] += table.steps[c];
+        } else {
+            out[c] = 0;
+        }
+    }
+}
+
+// The same eight columns at a time from the first with the processor's gather, where it has one;
+// the column where it stopped.
+__attribute__((target("avx2"))) int copyRowVectors(const Table& table, int y, const quint32* source,
+                                                   std::int32_t sourceStride, quint32* out, int width) {
+    const __m256i row = _mm256_set1_epi32(y);
+    // Unsigned comparison through the signed one.
+    const __m256i bias = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::min());
+    const __m256i stride = _mm256_set1_epi32(sourceStride);
+    const auto* const tops = reinterpret_cast<const __m256i*>(table.tops);
+    const auto* const spans = reinterpret_cast<const __m256i*>(table.spans);
+    const auto* const sources = reinterpret_cast<const __m256i*>(table.sources);
+    const auto* const steps = reinterpret_cast<const __m256i*>(table.steps);
+    auto* const rows = reinterpret_cast<__m256i*>(table.rows);
+    auto* const pixels = reinterpret_cast<__m256i*>(out);
+    const int groups = width / 8;
+    for (int g = 0; g < groups; ++g) {
+        const __m256i offset = _mm256_sub_epi32(row, _mm256_loadu_si256(tops + g));
+        const __m256i inside =
+            _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_loadu_si256(spans + g), bias), _mm256_xor_si256(offset, bias));
+        if (_mm256_testz_si256(inside, inside)) {
+            _mm256_storeu_si256(pixels + g, _mm256_setzero_si256());
+            continue;
+        }
+        const __m256i column = _mm256_loadu_si256(sources + g);
+        const __m256i sampled = _mm256_loadu_si256(rows + g);
+        const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sampled, 16), stride), column);
+        _mm256_storeu_si256(pixels + g,
+                            _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(source),
+                                                        index, inside, 4));
+        const __m256i next = _mm256_add_epi32(sampled, _mm256_and_si256(_mm256_loadu_si256(steps + g), inside));
+        _mm256_storeu_si256(rows + g, next);
+        // The next row's pixels, fetched while this row is copied: a bent frame reads a new line of
+        // the image at nearly every pixel, in an order the processor cannot foresee.
+        const __m256i ahead = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(next, 16), stride), column);
+        __builtin_prefetch(source + _mm256_extract_epi32(ahead, 0));
+        __builtin_prefetch(source + _mm256_extract_epi32(ahead, 1));
+        __builtin_prefetch(source + _mm256_extract_epi32(ahead, 2));
+        __builtin_prefetch(source + _mm256_extract_epi32(ahead, 3));
+        __builtin_prefetch(source + _mm256_extract_epi32(ahead, 4));
+        __builtin_prefetch(source + _mm256_extract_epi32(ahead, 5));
+        __builtin_prefetch(source + _mm256_extract_epi32(ahead, 6));
+        __builtin_prefetch(source + _mm256_extract_epi32(ahead, 7));
+    }
+    return groups * 8;
+}
+
+} // namespace
+
+bool ZelmarVekMinimizationGenieColumns::canDraw(const QImage& image) {
+    return image.format() == QImage::Format_ARGB32_Premultiplied || image.format() == QImage::Format_ARGB32 ||
+           image.format() == QImage::Format_RGB32;
+}
+
+bool ZelmarVekMinimizationGenieColumns::add(const QImage& image, const QRectF& slice, const QTransform& toDevice,
+                                            const Cuts& cuts) {
+    if (cuts.nearBottom.y() < cuts.nearTop.y() || cuts.farBottom.y() < cuts.farTop.y()) {
+        return false;
+    }
+    bool invertible = false;
+    const QTransform fromDevice = toDevice.inverted(&invertible);
+    if (!invertible) {
+        return false;
+    }
+    const double a = cuts.nearTop.x();
+    const double b = cuts.farTop.x();
+    // The image's pixels that the slice touches.
+    const int sourceLow = std::max(0, static_cast<int>(std::floor(slice.left())));
+    const int sourceHigh = std::min(image.width() - 1, static_cast<int>(std::ceil(slice.right())) - 1);
+    // The last row in fixed point, so that rounding never reads past the image.
+    const double lastRow = (image.height() - 1) * kFixed + (kFixed - 1);
+    // Every pixel whose centre lies in the strip, so that neighbouring strips neither overlap nor
+    // leave a gap.
+    for (double line = std::ceil(std::min(a, b) - 0.5); line + 0.5 < std::max(a, b); ++line) {
+        const double centre = line + 0.5;
+        const double share = (centre - a) / (b - a);
+        const double first = cuts.nearTop.y() + share * (cuts.farTop.y() - cuts.nearTop.y());
+        const double last = cuts.nearBottom.y() + share * (cuts.farBottom.y() - cuts.nearBottom.y());
+        const int top = static_cast<int>(std::ceil(first - 0.5));
+        const int bottom = static_cast<int>(std::ceil(last - 0.5));
+        if (bottom <= top) {
+            continue;
+        }
+        const QPointF from = fromDevice.map(QPointF(centre, first));
+        const QPointF to = fromDevice.map(QPointF(centre, last));
+        const double perPixel = std::max(0.0, (to.y() - from.y()) / (last - first)) * kFixed;
+        const double start = std::clamp((from.y() + (top + 0.5 - first) * (perPixel / kFixed)) * kFixed, 0.0, lastRow);
+        const int count = bottom - top;
+        const double step = count > 1 ? std::min(perPixel, (lastRow - start) / (count - 1)) : 0.0;
+        const int source = std::clamp(static_cast<int>(std::floor((from.x() + to.x()) / 2)), sourceLow, sourceHigh);
+        columns_.push_back({static_cast<int>(line), top, bottom, source, static_cast<std::int32_t>(start),
+                            static_cast<std::int32_t>(step)});
+    }
+    return true;
+}
+
+void ZelmarVekMinimizationGenieColumns::fillTable(int left, int width) {
+    const auto size = static_cast<std::size_t>(width);
+    for (std::vector<std::int32_t>* values : {&tops_, &spans_, &sources_, &rows_, &steps_}) {
+        values->assign(size, 0);
+    }
+    for (const Column& column : columns_) {
+        const auto c = static_cast<std::size_t>(column.x - left);
+        tops_[c] = column.top;
+        spans_[c] = column.bottom - column.top;
+        sources_[c] = column.source;
+        rows_[c] = column.row;
+        steps_[c] = column.step;
+    }
+}
+
+// The painter's scaling blit pays for every pixel of a column as a row of its own, and a walk down a
+// column at an image's stride lands on a few cache sets only and misses at nearly every pixel; row
+// by row, each cache line of a band is written once and neighbouring columns read rows close
+// together.
+void ZelmarVekMinimizationGenieColumns::draw(QPainter& painter, const QImage& image) {
+    if (columns_.empty()) {
+        return;
+    }
+    int left = columns_.front().x;
+    int right = left;
+    int top = columns_.front().top;
+    int bottom = columns_.front().bottom;
+    for (const Column& column : columns_) {
+        left = std::min(left, column.x);
+        right = std::max(right, column.x + 1);
+        top = std::min(top, column.top);
+        bottom = std::max(bottom, column.bottom);
+    }
+    const int width = right - left;
+    fillTable(left, width);
+    columns_.clear();
+    const QImage::Format format =
+        image.format() == QImage::Format_ARGB32 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+    if (band_.format() != format || band_.width() < width) {
+        band_ = QImage(std::max(width, band_.width()), kBandRows, format);
+    }
+    const Table table{tops_.data(), spans_.data(), sources_.data(), steps_.data(), rows_.data()};
+    const auto* const source = reinterpret_cast<const quint32*>(image.constBits());
+    const auto sourceStride = static_cast<std::int32_t>(image.bytesPerLine() / 4);
+    static const bool vectors = __builtin_cpu_supports("avx2");
+    for (int band = top; band < bottom; band += kBandRows) {
+        const int rows = std::min(kBandRows, bottom - band);
+        for (int y = band; y < band + rows; ++y) {
+            auto* const out = reinterpret_cast<quint32*>(band_.scanLine(y - band));
+            const int done = vectors ? copyRowVectors(table, y, source, sourceStride, out, width) : 0;
+            copyRow(table, y, source, sourceStride, out, done, width);
+        }
+        painter.drawImage(QPoint(left, band), band_, QRect(0, 0, width, rows));
+    }
+}
+
+} // namespace zelmar
