@@ -45,6 +45,7 @@ __attribute__((target("avx2"))) int copyRowVectors(const Table& table, int y, co
     // Unsigned comparison through the signed one.
     const __m256i bias = _mm256_set1_epi32(std::numeric_limits<std::int32_t>::min());
     const __m256i stride = _mm256_set1_epi32(sourceStride);
+    const __m256i ascending = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
     const auto* const tops = reinterpret_cast<const __m256i*>(table.tops);
     const auto* const spans = reinterpret_cast<const __m256i*>(table.spans);
     const auto* const sources = reinterpret_cast<const __m256i*>(table.sources);
@@ -63,14 +64,24 @@ __attribute__((target("avx2"))) int copyRowVectors(const Table& table, int y, co
         const __m256i column = _mm256_loadu_si256(sources + g);
         const __m256i sampled = _mm256_loadu_si256(rows + g);
         const __m256i index = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(sampled, 16), stride), column);
+        const __m256i next = _mm256_add_epi32(sampled, _mm256_and_si256(_mm256_loadu_si256(steps + g), inside));
+        _mm256_storeu_si256(rows + g, next);
+        // The next row's pixels are fetched while this row is copied: a bent frame reads a new line
+        // of the image at nearly every pixel, in an order the processor cannot foresee.
+        const __m256i ahead = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(next, 16), stride), column);
+        // Eight neighbouring pixels of one image row, as most of a frame that has not bent far
+        // reads: one load.
+        const int first = _mm256_cvtsi256_si32(index);
+        const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(first), ascending);
+        if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi32(index, along), inside)) == -1) {
+            _mm256_storeu_si256(pixels + g, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + first)));
+            __builtin_prefetch(source + _mm256_cvtsi256_si32(ahead));
+            __builtin_prefetch(source + _mm256_extract_epi32(ahead, 7));
+            continue;
+        }
         _mm256_storeu_si256(pixels + g,
                             _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(source),
                                                         index, inside, 4));
-        const __m256i next = _mm256_add_epi32(sampled, _mm256_and_si256(_mm256_loadu_si256(steps + g), inside));
-        _mm256_storeu_si256(rows + g, next);
-        // The next row's pixels, fetched while this row is copied: a bent frame reads a new line of
-        // the image at nearly every pixel, in an order the processor cannot foresee.
-        const __m256i ahead = _mm256_add_epi32(_mm256_mullo_epi32(_mm256_srai_epi32(next, 16), stride), column);
         __builtin_prefetch(source + _mm256_extract_epi32(ahead, 0));
         __builtin_prefetch(source + _mm256_extract_epi32(ahead, 1));
         __builtin_prefetch(source + _mm256_extract_epi32(ahead, 2));
