@@ -1,6 +1,9 @@
 #include "minimize/animation/views/zelmar_vek_minimization_genie_columns.h"
 
+#if defined(__x86_64__) || defined(__i386__)
+#define ZELMAR_GENIE_GATHER 1
 #include <immintrin.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -37,6 +40,7 @@ void copyRow(const Table& table, int y, const quint32* source, std::int32_t sour
     }
 }
 
+#if ZELMAR_GENIE_GATHER
 // The same eight columns at a time from the first with the processor's gather, where it has one;
 // the column where it stopped.
 __attribute__((target("avx2"))) int copyRowVectors(const Table& table, int y, const quint32* source,
@@ -93,6 +97,7 @@ __attribute__((target("avx2"))) int copyRowVectors(const Table& table, int y, co
     }
     return groups * 8;
 }
+#endif
 
 } // namespace
 
@@ -187,12 +192,18 @@ void ZelmarVekMinimizationGenieColumns::draw(QPainter& painter, const QImage& im
     const Table table{tops_.data(), spans_.data(), sources_.data(), steps_.data(), rows_.data()};
     const auto* const source = reinterpret_cast<const quint32*>(image.constBits());
     const auto sourceStride = static_cast<std::int32_t>(image.bytesPerLine() / 4);
+#if ZELMAR_GENIE_GATHER
     static const bool vectors = __builtin_cpu_supports("avx2");
+#endif
     for (int band = top; band < bottom; band += kBandRows) {
         const int rows = std::min(kBandRows, bottom - band);
         for (int y = band; y < band + rows; ++y) {
             auto* const out = reinterpret_cast<quint32*>(band_.scanLine(y - band));
+#if ZELMAR_GENIE_GATHER
             const int done = vectors ? copyRowVectors(table, y, source, sourceStride, out, width) : 0;
+#else
+            const int done = 0;
+#endif
             copyRow(table, y, source, sourceStride, out, done, width);
         }
         painter.drawImage(QPoint(left, band), band_, QRect(0, 0, width, rows));
