@@ -173,7 +173,9 @@ class Session:
 @contextlib.contextmanager
 def session(arguments, app, bundle, driver):
     """A Session of the program on a virtual screen of its own, ended with the program."""
-    with open(os.path.join(bundle, "Contents", "Resources", "sim", "default.json")) as scenario:
+    # The scenario is built into the program; its source stays in the repository.
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    with open(os.path.join(root, "resources", "sim", "default.json")) as scenario:
         browser = json.load(scenario)["windows"][0]["frame"]
 
     class Screen:

@@ -42,9 +42,12 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
         zelmar::Loggers::app.info("No D-Bus session bus is running; going without one");
     }
     zelmar::platform::qt::QtMainExecutor mainExecutor;
-    // The clock's timers and every watcher of the kernel's event queues share one waiting thread.
+    zelmar::platform::qt::QtMainLoop mainLoop(mainExecutor);
+    // The clock's timers and every watcher of the kernel's event queues share one waiting thread;
+    // the main thread's timers wait in its own loop, so that they wake that thread alone.
     const auto descriptorPoller = std::make_shared<zelmar::DescriptorPoller>();
     zelmar::SystemClock clock(descriptorPoller);
+    clock.waitInLoop(mainLoop);
 
     // Files named on the command line are documents opened with the application.
     std::vector<zelmar::Url> documents;

@@ -76,6 +76,10 @@ Task<ZelmarVekDockSnapshot> ZelmarVekDockBadgeSystemAccess::read(std::weak_ptr<Z
     if (!self || currentTaskIsCancelled() || self->snapshotSessionGeneration_ != session) {
         co_return ZelmarVekDockSnapshot::empty();
     }
+    if (!snapshot.handoffActivity) {
+        // The source settled the Handoff application already.
+        co_return snapshot;
+    }
     self->completeHandoffApplication(snapshot);
     self.reset();
     snapshot = co_await ZelmarVekDockSnapshotSource::resolveHandoffApplication(std::move(source), std::move(snapshot),

@@ -47,7 +47,13 @@ ZelmarVekDockSnapshotSource::snapshot(std::shared_ptr<ZelmarVekDockSnapshotSourc
                                       std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
                                       ZelmarVekDockChange change, std::function<void()> identifiersDidChange) {
     co_await resumeOn(source->queue_);
-    co_return source->take(session, dock, demand, change, std::move(identifiersDidChange));
+    ZelmarVekDockSnapshot snapshot = source->take(session, dock, demand, change, std::move(identifiersDidChange));
+    if (!snapshot.handoffActivity && session == source->sessionGeneration_) {
+        // Without a Handoff item there is nothing to look up: what the Handoff step would do is done
+        // here, so that the caller need not come back to the queue for it.
+        source->clearHandoffApplication();
+    }
+    co_return snapshot;
 }
 
 Task<void> ZelmarVekDockSnapshotSource::invalidateSession(std::shared_ptr<ZelmarVekDockSnapshotSource> source,

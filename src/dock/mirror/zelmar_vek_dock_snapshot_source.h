@@ -70,13 +70,15 @@ public:
                                 Background background = {});
     ~ZelmarVekDockSnapshotSource();
 
+    // A snapshot without a Handoff activity is final: its Handoff step is taken with it.
     static Task<ZelmarVekDockSnapshot> snapshot(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
                                                 std::uint64_t session, std::optional<platform::Pid> dock,
                                                 DockAccessibilityDemand demand, ZelmarVekDockChange change,
                                                 std::function<void()> identifiersDidChange = {});
     // Moves the source, its resolver and the discovery to a newer session.
     static Task<void> invalidateSession(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session);
-    // The snapshot with its Handoff activity's application completed from the installed lookup.
+    // The snapshot with its Handoff activity's application completed from the installed lookup;
+    // only a snapshot that has one needs it.
     static Task<ZelmarVekDockSnapshot> resolveHandoffApplication(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
                                                                  ZelmarVekDockSnapshot snapshot, std::uint64_t session);
     // Bundles on disk changed: those given, or any (none given, as after a volume notice).

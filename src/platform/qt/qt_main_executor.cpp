@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QObject>
+#include <QSocketNotifier>
 #include <QThread>
 
 #include <cassert>
@@ -77,6 +78,13 @@ void QtMainExecutor::post(Job job) {
 
 bool QtMainExecutor::isCurrent() const {
     return CurrentExecutor::get() == this;
+}
+
+std::function<void()> QtMainLoop::watch(int descriptor, std::function<void()> ready) {
+    ZELMAR_ASSERT_MAIN();
+    auto* notifier = new QSocketNotifier(descriptor, QSocketNotifier::Read);
+    QObject::connect(notifier, &QSocketNotifier::activated, notifier, [ready = std::move(ready)] { ready(); });
+    return [notifier] { delete notifier; };
 }
 
 } // namespace zelmar::platform::qt

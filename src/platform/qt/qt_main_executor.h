@@ -10,8 +10,13 @@
 // - `isCurrent` is true while one of its jobs runs.
 // - Destroying it drops the jobs not yet run (their captured state is destroyed) and every later
 //   post.
+// QtMainLoop: Qt's event loop on the main thread as a loop that waits for descriptors, so that the
+// clock's timers for the main executor wake the main thread alone.
 
+#include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/executor.h"
+
+#include <functional>
 
 #include <memory>
 #include <mutex>
@@ -36,6 +41,18 @@ private:
     std::string name_ = "main";
     std::mutex mutex_;
     QObject* receiver_;
+};
+
+class QtMainLoop final : public SystemClock::Loop {
+public:
+    explicit QtMainLoop(QtMainExecutor& executor) : executor_(executor) {}
+
+    Executor& executor() override { return executor_; }
+    // A socket notifier of the main thread; inside nested loops too.
+    std::function<void()> watch(int descriptor, std::function<void()> ready) override;
+
+private:
+    QtMainExecutor& executor_;
 };
 
 } // namespace zelmar::platform::qt

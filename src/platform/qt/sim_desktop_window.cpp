@@ -8,6 +8,7 @@
 #include <QFont>
 #include <QImageReader>
 #include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QPainterPath>
 
@@ -24,6 +25,13 @@
 namespace zelmar::platform::qt {
 
 namespace {
+
+// What an antialiased edge or a one-point pen adds around the shape it draws.
+constexpr double kEdgeSpill = 2;
+
+bool reaches(const QRectF& bounds, const QRectF& area) {
+    return bounds.adjusted(-kEdgeSpill, -kEdgeSpill, kEdgeSpill, kEdgeSpill).intersects(area);
+}
 
 bool isDark(const sim::DesktopScene& scene) {
     return scene.appearance == Appearance::darkAqua;
@@ -102,14 +110,18 @@ void SimDesktopWindow::show(const sim::DesktopScene& scene, DisplayID display) {
     if (display_ && display_->id == display && scene_ == scene) {
         return;
     }
-    if (display_ && display_->id == display && scene_.clockText != scene.clockText) {
-        // The clock turns every minute with nothing else changed: only the menu bar's rows change.
-        const std::string shown = std::exchange(scene_.clockText, scene.clockText);
-        if (scene_ == scene) {
-            showMenuBarChange();
+    if (display_ && display_->id == display) {
+        // The clock turns every minute, a window moves or flies, the Dock gains a tile: only the rows
+        // these reach are drawn again.
+        if (const std::optional<QRectF> changed = changedArea(scene, display)) {
+            scene_ = scene;
+            display_ =
+                *std::find_if(scene_.displays.begin(), scene_.displays.end(),
+                              [display](const sim::DesktopDisplay& candidate) { return candidate.id == display; });
+            forgetPicturesNotIn(scene_);
+            showPartChange(*changed);
             return;
         }
-        scene_.clockText = shown;
     }
     scene_ = scene;
     display_.reset();
@@ -135,17 +147,62 @@ void SimDesktopWindow::showChange() {
         return;
     }
     backgroundPixels_ = (QSizeF(size()) * devicePixelRatioF()).toSize();
-    background_->show([this](QPainter& painter) { paintScene(painter); });
+    background_->show([this](QPainter& painter, const QRectF& band) { paintScene(painter, band); });
 }
 
-void SimDesktopWindow::showMenuBarChange() {
+std::optional<QRectF> SimDesktopWindow::changedArea(const sim::DesktopScene& next, DisplayID display) const {
+    const auto shown = [display](auto& scene) {
+        return std::find_if(scene.displays.begin(), scene.displays.end(),
+                            [display](const sim::DesktopDisplay& candidate) { return candidate.id == display; });
+    };
+    const auto nextDisplay = shown(next);
+    if (nextDisplay == next.displays.end()) {
+        return std::nullopt;
+    }
+    sim::DesktopScene alike = scene_;
+    alike.clockText = next.clockText;
+    alike.windows = next.windows;
+    alike.flights = next.flights;
+    shown(alike)->dock = nextDisplay->dock;
+    if (!(alike == next)) {
+        return std::nullopt;
+    }
+    QRectF changed;
+    if (scene_.clockText != next.clockText) {
+        changed |= menuBarBounds(*display_);
+    }
+    if (display_->dock != nextDisplay->dock) {
+        for (const std::optional<sim::DesktopDock>& dock : {display_->dock, nextDisplay->dock}) {
+            if (dock) {
+                changed |= dockBounds(*dock);
+            }
+        }
+    }
+    // A window that changed, or stands elsewhere in the order, changes the picture where it was and
+    // where it is: the rows drawn again show everything that reaches them.
+    const auto windowsChanged = [this, &changed](const std::vector<sim::DesktopWindowPicture>& before,
+                                                 const std::vector<sim::DesktopWindowPicture>& after) {
+        for (std::size_t index = 0; index < std::max(before.size(), after.size()); ++index) {
+            const bool same = index < before.size() && index < after.size() && before[index] == after[index];
+            for (const std::vector<sim::DesktopWindowPicture>* list : {&before, &after}) {
+                if (!same && index < list->size()) {
+                    changed |= windowBounds((*list)[index]);
+                }
+            }
+        }
+    };
+    windowsChanged(scene_.windows, next.windows);
+    windowsChanged(scene_.flights, next.flights);
+    return changed.adjusted(-kEdgeSpill, -kEdgeSpill, kEdgeSpill, kEdgeSpill);
+}
+
+void SimDesktopWindow::showPartChange(const QRectF& changed) {
     ++changesShown_;
-    const QRectF bar = local(display_->menuBar);
     if (!background_) {
-        update(bar.toAlignedRect());
+        update(changed.toAlignedRect());
         return;
     }
-    background_->showPart(bar, [this](QPainter& painter) { paintScene(painter); });
+    background_->showPart(changed, [this](QPainter& painter, const QRectF& band) { paintScene(painter, band); });
 }
 
 void SimDesktopWindow::resizeEvent(QResizeEvent*) {
@@ -159,31 +216,62 @@ QRectF SimDesktopWindow::local(const Rect& rect) const {
     return QRectF(rect.minX() - frame.minX(), frame.maxY() - rect.maxY(), rect.width(), rect.height());
 }
 
-void SimDesktopWindow::paintEvent(QPaintEvent*) {
+void SimDesktopWindow::paintEvent(QPaintEvent* event) {
     QPainter painter(this);
-    paintScene(painter);
+    paintScene(painter, QRectF(event->rect()));
 }
 
-void SimDesktopWindow::paintScene(QPainter& painter) {
+void SimDesktopWindow::paintScene(QPainter& painter, const QRectF& area) {
+    // The picture is painted a band of rows at a time: each band skips what cannot reach it, so the
+    // menu bar's text and the Dock's tiles are laid out once, not once a band.
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setRenderHint(QPainter::SmoothPixmapTransform);
     paintWallpaper(painter);
     if (!display_) {
         return;
     }
-    paintWindows(painter, scene_.windows);
-    paintMenuBar(painter, *display_);
-    if (display_->dock) {
+    paintWindows(painter, scene_.windows, area);
+    if (reaches(menuBarBounds(*display_), area)) {
+        paintMenuBar(painter, *display_);
+    }
+    if (display_->dock && reaches(dockBounds(*display_->dock), area)) {
         paintDock(painter, *display_->dock);
     }
-    paintWindows(painter, scene_.flights);
+    paintWindows(painter, scene_.flights, area);
 }
 
-void SimDesktopWindow::paintWindows(QPainter& painter, const std::vector<sim::DesktopWindowPicture>& windows) {
+QRectF SimDesktopWindow::menuBarBounds(const sim::DesktopDisplay& display) const {
+    QRectF bounds = local(display.menuBar);
+    for (const sim::DesktopStatusItem& item : display.statusItems) {
+        if (item.image) {
+            // Its image is centred on its frame at the image's own size.
+            const QSizeF size(item.image->size().width, item.image->size().height);
+            const QRectF frame = local(item.frame);
+            bounds |= QRectF(frame.center() - QPointF(size.width() / 2, size.height() / 2), size);
+        }
+    }
+    return bounds;
+}
+
+QRectF SimDesktopWindow::windowBounds(const sim::DesktopWindowPicture& window) const {
+    // Its shadow reaches a few points beyond its frame.
+    return local(window.frame).adjusted(-1, -1, 1, 3);
+}
+
+QRectF SimDesktopWindow::dockBounds(const sim::DesktopDock& dock) const {
+    QRectF bounds = local(dock.frame);
+    for (const sim::DesktopTile& tile : dock.tiles) {
+        bounds |= local(tile.frame);
+    }
+    return bounds;
+}
+
+void SimDesktopWindow::paintWindows(QPainter& painter, const std::vector<sim::DesktopWindowPicture>& windows,
+                                    const QRectF& area) {
     const QRectF bounds = rect();
     for (const sim::DesktopWindowPicture& window : windows) {
         const QRectF frame = local(window.frame);
-        if (!window.image || !frame.intersects(bounds)) {
+        if (!window.image || !frame.intersects(bounds) || !reaches(windowBounds(window), area)) {
             continue;
         }
         // A soft shadow under the window lifts it off the desktop.

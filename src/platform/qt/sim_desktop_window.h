@@ -57,15 +57,23 @@ private:
     void keepBelowEveryWindow();
     void reserveMenuBar();
     QRectF local(const Rect& rect) const;
-    void paintScene(QPainter& painter);
+    // Paints what of the scene reaches `area`.
+    void paintScene(QPainter& painter, const QRectF& area);
     void showChange();
-    void showMenuBarChange();
+    // Where the picture of the scene `next` differs from the one shown, when only the clock, the
+    // windows, the flights or this display's Dock changed; none when anything else did.
+    std::optional<QRectF> changedArea(const sim::DesktopScene& next, DisplayID display) const;
+    void showPartChange(const QRectF& changed);
     void paintWallpaper(QPainter& painter) const;
     void paintMenuBar(QPainter& painter, const sim::DesktopDisplay& display);
     void paintStatusItem(QPainter& painter, const sim::DesktopStatusItem& item, const QColor& color);
     void paintDock(QPainter& painter, const sim::DesktopDock& dock);
     void paintTile(QPainter& painter, const sim::DesktopTile& tile, const sim::DesktopDock& dock);
-    void paintWindows(QPainter& painter, const std::vector<sim::DesktopWindowPicture>& windows);
+    void paintWindows(QPainter& painter, const std::vector<sim::DesktopWindowPicture>& windows, const QRectF& area);
+    // Where the menu bar and its status items paint, where the Dock and its tiles do, and a window.
+    QRectF menuBarBounds(const sim::DesktopDisplay& display) const;
+    QRectF dockBounds(const sim::DesktopDock& dock) const;
+    QRectF windowBounds(const sim::DesktopWindowPicture& window) const;
     // The picture as a QImage, converted once while it stays the very same image.
     const QImage& picture(const Image& image);
     void forgetPicturesNotIn(const sim::DesktopScene& scene);

@@ -97,7 +97,7 @@ void X11WindowBackground::drawRows(int top, int bottom, const Paint& paint) {
         {
             QPainter painter(&band);
             painter.translate(0, -first / pixmapRatio_);
-            paint(painter);
+            paint(painter, QRectF(0, first / pixmapRatio_, pixels.width() / pixmapRatio_, height / pixmapRatio_));
         }
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, context,
                       static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(height), 0,

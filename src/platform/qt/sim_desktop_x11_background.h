@@ -22,9 +22,10 @@ namespace zelmar::platform::qt {
 
 class X11WindowBackground {
 public:
-    // Paints the picture in the window's device-independent coordinates; the painter is clipped and
-    // translated to the band being drawn.
-    using Paint = std::function<void(QPainter&)>;
+    // Paints the picture in the window's device-independent coordinates; the painter is translated to
+    // the band being drawn, and `band` is the part of the picture it covers: what lies wholly outside
+    // it need not be painted.
+    using Paint = std::function<void(QPainter& painter, const QRectF& band)>;
 
     // Null when the application does not run on X, or when the window's pixels are not 32-bit
     // little-endian RGB that a QImage can fill directly. Creates the window's native window.

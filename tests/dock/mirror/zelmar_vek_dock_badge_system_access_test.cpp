@@ -230,6 +230,40 @@ TEST_F(DockMirrorTest, ASnapshotOfAnOlderSessionIsEmpty) {
     EXPECT_EQ(*result, ZelmarVekDockSnapshot::empty());
 }
 
+// The periodic read of an idle program: each visit to the source's queue wakes a thread and the
+// main thread again, so a Dock without a Handoff item is read in one; one with it needs the second.
+TEST_F(DockMirrorTest, AReadVisitsTheSourceQueueASecondTimeOnlyForAHandoffItem) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    (void)read({true, true}, ZelmarVekDockChange::topology());
+    const auto visits = [this](std::optional<ZelmarVekDockSnapshot>& result) {
+        auto reading = [](std::shared_ptr<ZelmarVekDockBadgeSystemAccess> access,
+                          std::optional<ZelmarVekDockSnapshot>* into) -> Task<void> {
+            *into = co_await access->snapshot({true, true}, ZelmarVekDockChange::values());
+        };
+        spawn(executor, reading(access, &result));
+        int count = 0;
+        while (executor.runUntilIdle() > 0) {
+            count += sourceQueue.runUntilIdle() > 0 ? 1 : 0;
+        }
+        settle();
+        return count;
+    };
+    std::optional<ZelmarVekDockSnapshot> result;
+    EXPECT_EQ(visits(result), 1);
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result->badgeLabelsByBundleIdentifier, (std::map<std::string, std::string>{{kFinder, "3"}}));
+    EXPECT_FALSE(result->handoffActivity);
+
+    world->dock().setHandoffItem(SimHandoffItem{"Finder", "com.apple.iphone-15"});
+    executor.runUntilIdle();
+    (void)read({true, true}, ZelmarVekDockChange::topology());
+    result.reset();
+    EXPECT_EQ(visits(result), 2);
+    ASSERT_TRUE(result && result->handoffActivity);
+    EXPECT_EQ(result->handoffActivity->applicationBundleIdentifier, kFinder);
+}
+
 TEST(DockAccessibilityElements, HandoffSearchTakesTheOneSubroleOrOneHandoffLikeItem) {
     using Metadata = ZelmarVekDockElementMetadata;
     const Metadata application{"AXDockItem",

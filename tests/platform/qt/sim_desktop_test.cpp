@@ -279,6 +279,61 @@ TEST_F(SimDesktopXvfbTest, AClockTurnRedrawsOnlyTheMenuBarRows) {
     EXPECT_GE(window.rowsDrawn() - rowsBefore - rows, static_cast<std::uint64_t>(shown.height()));
 }
 
+// Each band of rows paints only what reaches it: windows across many bands, one on its way into the
+// Dock, status items and the Dock still come out as one painting of the whole window gives them.
+TEST_F(SimDesktopXvfbTest, BandsPaintedApartMakeTheWholePicture) {
+    SimDesktopWindow& window = *desktop->window(1);
+    if (!window.isShownByServer()) {
+        GTEST_SKIP() << "only on X does the server keep the picture";
+    }
+    auto item = host.statusBar->addItem();
+    item->button()->setImage(Image(Size{18, 18}, {*ImageRepresentation::filled(18, 18, {0, 0, 0, 255})}));
+    sim::SimWindowOptions options;
+    options.frame = Rect(200, 30, 500, 700);
+    options.style = sim::SimWindowStyle::standard();
+    options.content.color = 0x3366CC;
+    const WindowNumber flying =
+        world->windows().open(world->apps().process("com.example.Browser")->processIdentifier, options);
+    options.frame = Rect(650, 100, 400, 300);
+    world->windows().open(world->apps().process("com.example.Browser")->processIdentifier, options);
+    world->minimizing().minimize(flying);
+    clock.advance(world->minimizing().effectDuration() / 3);
+    desktop->refresh();
+    ASSERT_EQ(sim::desktopScene(*world).flights.size(), 1u);
+
+    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = serverImage(window);
+    ASSERT_EQ(shown.size(), painted.size());
+    EXPECT_EQ(differingPixels(shown, painted), 0);
+}
+
+// A window that opens changes the picture only where it stands: the server's picture is drawn again in
+// the bands of rows it reaches, and is then what a painting of the whole window gives.
+TEST_F(SimDesktopXvfbTest, AWindowThatOpensRedrawsOnlyTheRowsItReaches) {
+    SimDesktopWindow& window = *desktop->window(1);
+    if (!window.isShownByServer()) {
+        GTEST_SKIP() << "only on X does the server keep the picture";
+    }
+    QCoreApplication::processEvents();
+    const std::uint64_t rowsBefore = window.rowsDrawn();
+    sim::SimWindowOptions options;
+    options.frame = Rect(200, 300, 300, 120);
+    options.style = sim::SimWindowStyle::standard();
+    options.content.color = 0x3366CC;
+    world->windows().open(world->apps().process("com.example.Browser")->processIdentifier, options);
+    QCoreApplication::processEvents();
+    const std::uint64_t rows = window.rowsDrawn() - rowsBefore;
+    EXPECT_GT(rows, 0U);
+    // Whole bands: at most 64 rows more on either side of the window and its shadow.
+    EXPECT_LE(static_cast<double>(rows), (options.frame.height() + 8) * window.devicePixelRatioF() + 2 * 64)
+        << "of " << window.height() << " rows";
+
+    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = serverImage(window);
+    ASSERT_EQ(shown.size(), painted.size());
+    EXPECT_EQ(differingPixels(shown, painted), 0);
+}
+
 TEST_F(SimDesktopTest, ItKeepsOneWindowPerDisplay) {
     sim::SimDisplay external;
     external.id = 2;

@@ -7,12 +7,15 @@
 // lies no later on that timeline, is checked again when its wait ends. Destroying the clock stops
 // the thread and drops the jobs still pending. A new timer only sets the descriptor sooner, when it
 // is due first: scheduling never wakes the thread. Given a descriptor poller, the clock waits on
-// the poller's thread instead of one of its own, the same way. Thread-safe.
+// the poller's thread instead of one of its own, the same way. Given a loop too (`waitInLoop`), the
+// timers of the loop's executor get a descriptor of their own that the loop waits for: they wake
+// the loop's thread alone, instead of the waiting thread and then the loop's. Thread-safe.
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/clocks/timer_queue.h"
 #include "foundation/async/executors/descriptor_poller.h"
 
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -22,6 +25,16 @@ namespace zelmar {
 
 class SystemClock final : public Clock {
 public:
+    // A thread's own event loop that can wait for a descriptor, such as the main thread's.
+    class Loop {
+    public:
+        virtual ~Loop() = default;
+        virtual Executor& executor() = 0;
+        // Calls `ready` on the loop's thread whenever `descriptor` is readable, until the returned
+        // operation stops it (on that thread).
+        virtual std::function<void()> watch(int descriptor, std::function<void()> ready) = 0;
+    };
+
     explicit SystemClock(std::shared_ptr<DescriptorPoller> poller = nullptr);
     ~SystemClock() override;
     SystemClock(const SystemClock&) = delete;
@@ -33,30 +46,42 @@ public:
     Timer schedule(Instant deadline, Executor& executor, Job job) override;
     Timer schedule(ContinuousInstant deadline, Executor& executor, Job job) override;
 
+    // From now on the timers of the loop's executor wait in the loop. Called once, on the loop's
+    // thread, before any of them is scheduled; the loop outlives the clock.
+    void waitInLoop(Loop& loop);
+
 private:
-    template <typename TimePoint>
-    Timer add(detail::TimerQueue<TimePoint>& queue, TimePoint deadline, Executor& executor, Job job);
+    // Timers that wait on one descriptor, with what it is set to on the continuous timeline.
+    struct Lane {
+        detail::TimerQueue<Instant> timers;
+        detail::TimerQueue<ContinuousInstant> continuousTimers;
+        int descriptor = -1;
+        std::optional<ContinuousInstant> armed;
+    };
+
+    template <typename TimePoint> Timer add(TimePoint deadline, Executor& executor, Job job);
+    template <typename TimePoint> static detail::TimerQueue<TimePoint>& queueOf(Lane& lane);
     ContinuousInstant onContinuousTimeline(ContinuousInstant deadline) const;
     ContinuousInstant onContinuousTimeline(Instant deadline) const;
-    // Sets the descriptor the thread waits on; none disarms it. Called with the lock held.
-    void armLocked(std::optional<ContinuousInstant> deadline);
+    // Sets the lane's descriptor; none disarms it. Called with the lock held.
+    static void armLocked(Lane& lane, std::optional<ContinuousInstant> deadline);
     void runTimers();
-    // Fires every due timer and sets the descriptor for the next one; the lock is held on entry
-    // and on return.
-    void fireDue(std::unique_lock<std::mutex>& lock);
+    // Fires every due timer of the lane and sets its descriptor for the next one; the lock is held
+    // on entry and on return.
+    void fireDue(Lane& lane, std::unique_lock<std::mutex>& lock);
     // Wakes the timer thread to look at its queues again.
     void notify();
 
     std::mutex mutex_;
-    detail::TimerQueue<Instant> timers_;
-    detail::TimerQueue<ContinuousInstant> continuousTimers_;
+    Lane shared_;
+    // The timers of the loop's executor, once there is a loop.
+    Lane local_;
+    Executor* localExecutor_ = nullptr;
+    std::function<void()> stopLocalWatch_;
     std::uint64_t nextSequence_ = 0;
     bool stopping_ = false;
-    // An event counter that wakes the thread, and the timer descriptor it waits on.
+    // An event counter that wakes the thread.
     int wake_ = -1;
-    int timer_ = -1;
-    // What the descriptor is set to, on the continuous timeline.
-    std::optional<ContinuousInstant> armed_;
     std::thread thread_;
     std::shared_ptr<DescriptorPoller> poller_;
     DescriptorPoller::Watch watch_;

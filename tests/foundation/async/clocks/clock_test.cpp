@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <poll.h>
+
 #include <chrono>
+#include <functional>
 #include <future>
 #include <memory>
 #include <string>
@@ -194,6 +197,63 @@ TEST_P(SystemClockTest, DroppedClockReleasesPendingJobs) {
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(continuousResource.use_count(), 1);
     EXPECT_EQ(executor.pendingCount(), 0u);
+}
+
+// A loop that waits for its descriptor only when the test asks it to.
+class TestLoop final : public SystemClock::Loop {
+public:
+    Executor& executor() override { return executor_; }
+    std::function<void()> watch(int descriptor, std::function<void()> ready) override {
+        descriptor_ = descriptor;
+        ready_ = std::move(ready);
+        return [this] {
+            ready_ = nullptr;
+            stopped_ = true;
+        };
+    }
+    // One pass of the loop: waits until the descriptor is ready and calls its handler.
+    bool runOnce() {
+        pollfd event{descriptor_, POLLIN, 0};
+        if (::poll(&event, 1, 60'000) != 1) {
+            return false;
+        }
+        ready_();
+        return true;
+    }
+
+    ManualExecutor executor_;
+    int descriptor_ = -1;
+    std::function<void()> ready_;
+    bool stopped_ = false;
+};
+
+// The loop's timers wait on a descriptor of the loop's own: the poller's thread, which posts the
+// other timers' jobs, posts none of them, so they wake the loop's thread alone.
+TEST(SystemClockLoopTest, TheLoopsTimersWaitInTheLoopAndTheOthersOnThePoller) {
+    TestLoop loop;
+    {
+        SystemClock clock(std::make_shared<DescriptorPoller>());
+        clock.waitInLoop(loop);
+        ASSERT_GE(loop.descriptor_, 0);
+        SerialQueue queue("timers test");
+        std::vector<std::string> fired;
+        const Instant due = clock.now() + 1ms;
+        auto mine = clock.schedule(due, loop.executor_, [&fired] { fired.push_back("uptime"); });
+        auto continuous =
+            clock.schedule(clock.continuousNow() + 2ms, loop.executor_, [&fired] { fired.push_back("continuous"); });
+        auto late = clock.schedule(clock.now() + 1h, loop.executor_, [] {});
+        std::promise<bool> elsewhere;
+        auto other = clock.schedule(due, queue, [&] { elsewhere.set_value(queue.isCurrent()); });
+        EXPECT_TRUE(elsewhere.get_future().get());
+        EXPECT_EQ(loop.executor_.pendingCount(), 0u) << "the poller's thread posted a timer of the loop";
+        while (fired.size() < 2) {
+            ASSERT_TRUE(loop.runOnce());
+            loop.executor_.runUntilIdle();
+        }
+        EXPECT_EQ(fired, (std::vector<std::string>{"uptime", "continuous"}));
+        EXPECT_TRUE(late.isPending());
+    }
+    EXPECT_TRUE(loop.stopped_) << "the clock stops its watch when it goes";
 }
 
 } // namespace
