@@ -3,7 +3,7 @@
 
 Each start gets a virtual screen of its own (Xvfb with the compositing manager, as the sweep
 benchmark sets it up) and fresh folders. The program starts without the simulated desktop, with the sweep benchmark's settings
-(three palettes of 20 application items, first launch completed), started twice before the timed
+(three palettes of 20 application items, first launch completed), started once before the timed
 start so that what it stores of its items is stored already: a later start with stored settings;
 Plank with 20 launchers and its zoom on, started once before. The settings as the sweep benchmark
 writes them lack what the program learns of its items on its first start (each application's file
@@ -45,15 +45,14 @@ def mapped_after(watcher, started):
 
 
 def settle_program(app, root, environment):
-    """Starts the program until it is at rest and quits it, twice: the first start saves its items
-    as it learns their identities, and the second the few whose simulated files it made anew."""
-    for _ in range(2):
-        program = sweep_bench.Program(app, root, environment, {}, desktop=False)
-        try:
-            sweep_bench.wait_until(lambda: "rest" in program.lines(), 60, "the settling start's rest")
-        finally:
-            program.quit()
-        os.unlink(program.ready)
+    """Starts the program until it is at rest and quits it: that start saves its items as it learns
+    their identities."""
+    program = sweep_bench.Program(app, root, environment, {}, desktop=False)
+    try:
+        sweep_bench.wait_until(lambda: "rest" in program.lines(), 60, "the settling start's rest")
+    finally:
+        program.quit()
+    os.unlink(program.ready)
 
 
 def start_program(arguments, app, bundle, driver):
