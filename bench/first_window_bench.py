@@ -3,15 +3,19 @@
 
 Each start gets a virtual screen of its own (Xvfb with the compositing manager, as the sweep
 benchmark sets it up) and fresh folders. The program starts without the simulated desktop, with the sweep benchmark's settings
-(three palettes of 20 application items, first launch completed: a later start with stored
-settings); Plank with 20 launchers and its zoom on. A watcher on the screen (sweep_driver
+(three palettes of 20 application items, first launch completed), started once before the timed
+start so that what it stores of its items is stored already: a later start with stored settings;
+Plank with 20 launchers and its zoom on, started once before. The settings as the sweep benchmark
+writes them lack what the program learns of its items on its first start (each application's file
+identity), and a start on them saves every item, at once, as it resolves; --unsettled times that
+start instead, without the starts before. A watcher on the screen (sweep_driver
 first-window) follows the top-level windows before either starts, and the start is timed until the
 first window of the program's class, or of Plank's, larger than 20 x 20 is mapped. For the program,
 the time until it reports its first palette painted ("palette" in its ready file) is given too.
 Starts alternate (the program, Plank, then the other way round), so that the load's drift falls
 on both alike; min, median and max, and the load average at the start and at the end.
 
-Usage: bench/first_window_bench.py [--build build/default] [--runs 10] [--screen 1440x900x24]
+Usage: bench/first_window_bench.py [--build build/default] [--runs 10] [--screen 1440x900x24] [--unsettled]
 """
 
 import argparse
@@ -40,10 +44,23 @@ def mapped_after(watcher, started):
     return time.monotonic() - started
 
 
+def settle_program(app, root, environment):
+    """Starts the program until it is at rest and quits it: that start saves its items as it learns
+    their identities."""
+    program = sweep_bench.Program(app, root, environment, {}, desktop=False)
+    try:
+        sweep_bench.wait_until(lambda: "rest" in program.lines(), 60, "the settling start's rest")
+    finally:
+        program.quit()
+    os.unlink(program.ready)
+
+
 def start_program(arguments, app, bundle, driver):
     with tempfile.TemporaryDirectory(prefix="zelmar-first-window-") as root, \
             sweep_bench.virtual_screen(arguments, root) as environment:
         subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
+        if not arguments.unsettled:
+            settle_program(app, root, environment)
         watcher = watch(driver, environment, "ZelmarVek")
         started = time.monotonic()
         # Without the simulated desktop, whose window would be the program's first.
@@ -63,6 +80,14 @@ def start_plank(arguments, driver):
     with tempfile.TemporaryDirectory(prefix="zelmar-first-window-plank-") as root, \
             sweep_bench.virtual_screen(arguments, root) as environment:
         environment = sweep_bench.plank_environment(root, environment, arguments.items)
+        if not arguments.unsettled:
+            watcher = watch(driver, environment, "plank")
+            with sweep_bench.plank_session(environment):
+                try:
+                    mapped_after(watcher, time.monotonic())
+                finally:
+                    watcher.kill()
+                    watcher.wait()
         watcher = watch(driver, environment, "plank")
         started = time.monotonic()
         with sweep_bench.plank_session(environment):
@@ -84,6 +109,7 @@ def main():
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--items", type=int, default=20)
     parser.add_argument("--screen", default="1440x900x24")
+    parser.add_argument("--unsettled", action="store_true")
     arguments = parser.parse_args()
     bundle = os.path.join(arguments.build, "ZelmarVek.app")
     app = os.path.join(bundle, "Contents", "MacOS", "ZelmarVek")

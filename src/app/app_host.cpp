@@ -103,7 +103,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     platform::sim::WorldOptions options;
     options.root = app->worldRoot_;
     // The Mac is made anew at every start from its fixtures, but the user's home, with what the user
-    // and this program keep there (custom icons, recovery records), is the one of the last run.
+    // and this program keep there (custom icons, recovery records), is the one of the last run, and
+    // a bundle still as the last run left it stays, its files with the identities the items stored.
     options.rebuildsAllButTheHome = true;
     options.fixturesFolder = resourcesFolder.value_or(app->realHost_.mainBundle().resourcePath) / "sim" / "apps";
     options.mainExecutor = &mainExecutor;

@@ -1,6 +1,6 @@
 // The simulated Mac's disk from one start of the program to the next: every start rebuilds the
-// applications and system folders, and keeps the user's home with what the user and the program
-// put there.
+// applications and system folders, keeping the bundles still as the last start left them, and
+// keeps the user's home with what the user and the program put there.
 
 #include "app/core/app_components.h"
 #include "app/core/app_controller.h"
@@ -15,13 +15,16 @@
 
 #include "foundation/async/spawn.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <memory>
+#include <vector>
 
 namespace zelmar::app {
 namespace {
@@ -134,6 +137,62 @@ TEST_F(ProgramDiskTest, TheUsersFilesAndCustomIconsInTheHomeOutliveARestart) {
     EXPECT_TRUE(std::none_of(logged.begin(), logged.end(), [](const std::string& line) {
         return line.starts_with("Could not load custom icon asset");
     })) << "the stored asset loads on the next start";
+}
+
+// Holds every file and folder of a tree open, so that none of their identities can be handed to
+// a file made while it lives.
+class HeldTree {
+public:
+    explicit HeldTree(const std::filesystem::path& root) {
+        hold(root);
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            hold(entry.path());
+        }
+    }
+    ~HeldTree() {
+        for (const int descriptor : descriptors_) {
+            ::close(descriptor);
+        }
+    }
+    HeldTree(const HeldTree&) = delete;
+    HeldTree& operator=(const HeldTree&) = delete;
+
+private:
+    void hold(const std::filesystem::path& path) { descriptors_.push_back(::open(path.c_str(), O_PATH | O_CLOEXEC)); }
+
+    std::vector<int> descriptors_;
+};
+
+Task<void> resolvePalette(ItemStore& items, Uuid paletteID, std::shared_ptr<std::optional<ItemStore::Results>> out) {
+    co_await keepResolution(
+        items.resolveItems(paletteID, std::nullopt, {}, true, ItemResolutionDiagnostics::Trigger::requested), out);
+}
+
+// What a start learns of an application item (its file's identity among it) holds at the next
+// start: the item is not saved again, as nothing about it changed.
+TEST_F(ProgramDiskTest, AnApplicationItemIsStoredOnceAndNotAgainAtTheNextStart) {
+    std::optional<Uuid> paletteID;
+    std::optional<PaletteItem> stored;
+    std::unique_ptr<HeldTree> held;
+    const auto resolved = [&](StartedProgram& run) {
+        auto results = std::make_shared<std::optional<ItemStore::Results>>();
+        auto handle = spawn(run.executor, resolvePalette(*run.components().items.itemStore, *paletteID, results));
+        EXPECT_TRUE(runEventsUntil([&] { return results->has_value(); }));
+        const std::optional<PaletteConfiguration> palette = run.components().store.store->palette(*paletteID);
+        return palette && palette->items.size() == 1 ? std::optional(palette->items[0]) : std::nullopt;
+    };
+    runOnce([&](StartedProgram& run) {
+        const std::filesystem::path notes = run.world().hostPath("/Applications/Notes.app");
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Applications", Uuid::random());
+        run.components().store.store->addPalette(palette, std::nullopt, {});
+        ASSERT_EQ(run.components().items.itemStore->addItems({Url::fileURL(notes.string())}, palette.id, 0).size(), 1u);
+        paletteID = palette.id;
+        stored = resolved(run);
+        held = std::make_unique<HeldTree>(notes);
+    });
+    ASSERT_TRUE(stored.has_value());
+
+    runOnce([&](StartedProgram& run) { EXPECT_EQ(resolved(run), stored); });
 }
 
 // A folder item whose folder is gone while another folder of the home took its identity, as a disk

@@ -3,6 +3,7 @@
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/input/world_keyboard.h"
 
+#include "platform/sim/apps/fixture_copies.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
 #include "platform/sim/apps/world_processes.h"
@@ -25,9 +26,11 @@
 #include "platform/sim/windows/world_window_images.h"
 #include "platform/sim/windows/world_windows.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <fstream>
+#include <set>
 
 namespace zelmar::platform::sim {
 
@@ -70,18 +73,32 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& fo
     return !relative.empty() && relative != "." && *relative.begin() != "..";
 }
 
-Expected<void, Error> removeEntries(const std::filesystem::path& folder, const std::string& kept) {
+// Everything in `folder` but the entry named `kept` and the bundle copies in `keptCopies`; a
+// folder holding one of those copies is entered, and the rest of it removed.
+Expected<void, Error> removeEntries(const std::filesystem::path& folder, const std::string& kept,
+                                    const std::set<std::filesystem::path>& keptCopies) {
     std::error_code status;
     std::filesystem::directory_iterator entries(folder, status);
     for (; !status && entries != std::filesystem::directory_iterator(); entries.increment(status)) {
-        if (entries->path().filename() == kept) {
+        const std::filesystem::path& entry = entries->path();
+        if (entry.filename() == kept || keptCopies.contains(entry)) {
             continue;
         }
         std::error_code removal;
-        std::filesystem::remove_all(entries->path(), removal);
+        const bool holdsAKeptCopy =
+            std::any_of(keptCopies.begin(), keptCopies.end(),
+                        [&](const std::filesystem::path& copy) { return isInside(copy, entry); }) &&
+            entries->symlink_status(removal).type() == std::filesystem::file_type::directory;
+        if (holdsAKeptCopy) {
+            if (Expected<void, Error> cleared = removeEntries(entry, {}, keptCopies); !cleared) {
+                return cleared;
+            }
+            continue;
+        }
+        std::filesystem::remove_all(entry, removal);
         if (removal) {
             return unexpected(
-                Error::posix(removal.value(), "Could not clear the simulated Mac's folder", entries->path().string()));
+                Error::posix(removal.value(), "Could not clear the simulated Mac's folder", entry.string()));
         }
     }
     if (status && status != std::errc::no_such_file_or_directory) {
@@ -90,9 +107,10 @@ Expected<void, Error> removeEntries(const std::filesystem::path& folder, const s
     return {};
 }
 
-// Everything in the root but the home of `userName`.
-Expected<void, Error> clearAllButTheHome(const std::filesystem::path& root, const std::string& userName) {
-    if (Expected<void, Error> cleared = removeEntries(root, "Users"); !cleared) {
+// Everything in the root but the home of `userName` and the bundle copies in `keptCopies`.
+Expected<void, Error> clearAllButTheHome(const std::filesystem::path& root, const std::string& userName,
+                                         const std::set<std::filesystem::path>& keptCopies) {
+    if (Expected<void, Error> cleared = removeEntries(root, "Users", keptCopies); !cleared) {
         return cleared;
     }
     const std::filesystem::path users = root / "Users";
@@ -102,7 +120,7 @@ Expected<void, Error> clearAllButTheHome(const std::filesystem::path& root, cons
         std::filesystem::remove(users, status);
         return {};
     }
-    if (Expected<void, Error> cleared = removeEntries(users, userName); !cleared) {
+    if (Expected<void, Error> cleared = removeEntries(users, userName, {}); !cleared) {
         return cleared;
     }
     // The home itself likewise: a link in its place would lead the World's writes off its disk.
@@ -112,6 +130,47 @@ Expected<void, Error> clearAllButTheHome(const std::filesystem::path& root, cons
         std::filesystem::remove(home, status);
     }
     return {};
+}
+
+bool namesFixture(const Scenario& scenario, std::string_view fixture) {
+    return std::any_of(scenario.applications.begin(), scenario.applications.end(),
+                       [&](const ScenarioApplication& application) { return application.fixture == fixture; });
+}
+
+// The fixture bundles a World copies onto its disk, outside the home: the scenario's applications,
+// the system applications it does not name and the system bundles, each with its Mac path.
+std::vector<std::pair<std::string, std::string>> systemDiskCopies(const Scenario& scenario,
+                                                                  const std::filesystem::path& fixtures) {
+    std::vector<std::pair<std::string, std::string>> copies;
+    for (const ScenarioApplication& application : scenario.applications) {
+        copies.emplace_back(application.fixture, application.path);
+    }
+    for (const auto& [fixture, path] : kSystemApplications) {
+        std::error_code status;
+        if (!namesFixture(scenario, fixture) && std::filesystem::exists(fixtures / fixture, status)) {
+            copies.emplace_back(fixture, path);
+        }
+    }
+    for (const auto& [fixture, path] : kSystemBundles) {
+        copies.emplace_back(fixture, path);
+    }
+    std::erase_if(copies, [](const auto& copy) { return copy.second == "~" || copy.second.starts_with("~/"); });
+    return copies;
+}
+
+// The copies an earlier World made that are still as it made them: kept, with their files'
+// identities, instead of being made anew.
+std::set<std::filesystem::path> unchangedDiskCopies(const Scenario& scenario, const std::filesystem::path& root,
+                                                    const std::filesystem::path& fixtures) {
+    std::set<std::filesystem::path> kept;
+    for (const auto& [fixture, path] : systemDiskCopies(scenario, fixtures)) {
+        const std::filesystem::path target = mapMacPath(path, root, {});
+        if (isPlainName(fixture) && !target.empty() && target != root &&
+            isUnchangedCopyOf(fixtures / fixture, target)) {
+            kept.insert(target);
+        }
+    }
+    return kept;
 }
 
 Expected<void, Error> makeFolder(const std::filesystem::path& folder) {
@@ -129,12 +188,15 @@ Expected<std::unique_ptr<World>, Error> World::create(const Scenario& scenario, 
     if (options.mainExecutor == nullptr || options.clock == nullptr || options.root.empty()) {
         return unexpected(Error::posix(EINVAL, "A world needs a root folder, a main executor and a clock"));
     }
+    std::set<std::filesystem::path> keptCopies;
     if (options.rebuildsAllButTheHome) {
-        if (Expected<void, Error> cleared = clearAllButTheHome(options.root, scenario.userName); !cleared) {
+        keptCopies = unchangedDiskCopies(scenario, options.root, options.fixturesFolder);
+        if (Expected<void, Error> cleared = clearAllButTheHome(options.root, scenario.userName, keptCopies); !cleared) {
             return unexpected(std::move(cleared).error());
         }
     }
     std::unique_ptr<World> world(new World(scenario, std::move(options)));
+    world->keptCopies_ = std::move(keptCopies);
     if (Expected<void, Error> populated = world->populate(scenario); !populated) {
         return unexpected(std::move(populated).error());
     }
@@ -183,7 +245,8 @@ World::~World() {
 Expected<AppBundle, Error> World::installApplication(std::string_view fixture, std::string_view macPath) {
     const std::filesystem::path target = hostPath(macPath);
     std::error_code status;
-    if (isInside(target, homeDirectory()) && std::filesystem::exists(target, status)) {
+    if ((isInside(target, homeDirectory()) && std::filesystem::exists(target, status)) ||
+        keptCopies_.contains(target)) {
         return apps_->registerInstalled(macPath);
     }
     return apps_->install(fixture, macPath);
@@ -215,16 +278,13 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
         }
     }
     for (const auto& [fixture, path] : kSystemApplications) {
-        const bool named =
-            std::any_of(scenario.applications.begin(), scenario.applications.end(),
-                        [&](const ScenarioApplication& application) { return application.fixture == fixture; });
-        if (!named && std::filesystem::exists(fixturesFolder_ / fixture)) {
+        if (!namesFixture(scenario, fixture) && std::filesystem::exists(fixturesFolder_ / fixture)) {
             static_cast<void>(installApplication(fixture, path));
         }
     }
     for (const auto& [fixture, path] : kSystemBundles) {
         std::error_code status;
-        if (std::filesystem::exists(fixturesFolder_ / fixture, status)) {
+        if (!keptCopies_.contains(hostPath(path)) && std::filesystem::exists(fixturesFolder_ / fixture, status)) {
             std::filesystem::copy(fixturesFolder_ / fixture, hostPath(path), std::filesystem::copy_options::recursive,
                                   status);
         }
@@ -303,6 +363,7 @@ Expected<void, Error> World::populate(const Scenario& scenario) {
         accessibility_->setHung(application->processIdentifier, answers.hung);
     }
     populating_ = false;
+    keptCopies_.clear();
     return {};
 }
 

@@ -39,6 +39,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 
 namespace zelmar::platform::sim {
@@ -74,7 +75,9 @@ struct WorldOptions {
     // Whether the root holds the disk of an earlier World, to be started again: everything in it
     // but the user's home (the applications, system folders and volumes) is removed and made anew
     // from the scenario, while the home, with what the user and programs keep there, stays as it
-    // is. Otherwise the root is used as found.
+    // is. A copy of a fixture bundle that is still as the earlier World made it stays too, as
+    // installed bundles stay on a Mac: its files keep their identities (fixture_copies.h).
+    // Otherwise the root is used as found.
     bool rebuildsAllButTheHome = false;
     // Where the fixture bundles named by scenarios are found (resources/sim/apps).
     std::filesystem::path fixturesFolder;
@@ -214,6 +217,9 @@ private:
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
     // While the scenario is set up nothing is announced: the World starts in that state.
     bool populating_ = false;
+    // While populating: the copies of fixture bundles an earlier World made and left unchanged,
+    // registered where they stand instead of being copied again.
+    std::set<std::filesystem::path> keptCopies_;
 
     Faults faults_;
     CallLog calls_;

@@ -2,6 +2,7 @@
 
 #include "support/items/file_replacements.h"
 
+#include "platform/sim/apps/fixture_copies.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/input/world_keyboard.h"
@@ -14,6 +15,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <iterator>
 
 namespace zelmar::platform::sim {
@@ -420,6 +422,60 @@ TEST_F(WorldTest, AWorldStartedAgainRebuildsAllButTheHomeAndLeavesTheUsersFilesA
     EXPECT_FALSE(std::filesystem::exists(world->root() / "Volumes" / "Backup" / "Copy.txt"));
     EXPECT_TRUE(std::filesystem::is_directory(world->root() / "Volumes" / "Backup"));
     EXPECT_FALSE(std::filesystem::exists(world->root() / "Users" / "guest")) << "only the user's home is kept";
+}
+
+TEST_F(WorldTest, AWorldStartedAgainKeepsTheBundleCopiesLeftAsItMadeThemAndMakesTheOthersAnew) {
+    Expected<Scenario, Error> scenario = Scenario::parse(R"({"applications": [
+        {"fixture": "Mail.app", "path": "/Applications/Mail.app"},
+        {"fixture": "Notes.app", "path": "/Applications/Notes.app"},
+        {"fixture": "Music.app", "path": "/Applications/Music.app"},
+        {"fixture": "Photos.app", "path": "/Applications/Photos.app"}]})");
+    ASSERT_TRUE(scenario.has_value());
+    createWorld(*scenario);
+    const std::filesystem::path applications = world->root() / "Applications";
+    const std::filesystem::path coreTypes = world->root() / "System/Library/CoreServices/CoreTypes.bundle";
+    const std::filesystem::path fixtures = ZELMAR_SIM_FIXTURES;
+    // A second name for each file looked at holds its inode, so that a copy made anew cannot be
+    // given the same number again.
+    const std::filesystem::path held = root.path() / "held";
+    std::filesystem::create_directories(held);
+    struct Case {
+        const char* what;
+        std::filesystem::path file;
+        std::function<void()> change;
+        bool kept;
+    };
+    const std::vector<Case> cases = {
+        {"unchanged", applications / "Mail.app/Contents/Info.plist", [] {}, true},
+        {"a system bundle, unchanged", coreTypes / "Contents/Info.plist", [] {}, true},
+        {"a file added", applications / "Notes.app/Contents/Info.plist",
+         [&] { std::ofstream(applications / "Notes.app/Contents/Resources/Added.txt") << "added"; }, false},
+        {"a byte changed", applications / "Music.app/Contents/Info.plist",
+         [&] {
+             std::fstream file(applications / "Music.app/Contents/Resources/AppIcon.png",
+                               std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(8);
+             file.put('\x7f');
+         },
+         false},
+        {"a file removed", applications / "Photos.app/Contents/Info.plist",
+         [&] { std::filesystem::remove(applications / "Photos.app/Contents/Resources/AppIcon.png"); }, false},
+    };
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        std::filesystem::create_hard_link(cases[index].file, held / std::to_string(index));
+        cases[index].change();
+    }
+
+    rebuildsAllButTheHome = true;
+    createWorld(*scenario);
+
+    for (std::size_t index = 0; index < cases.size(); ++index) {
+        SCOPED_TRACE(cases[index].what);
+        EXPECT_EQ(std::filesystem::equivalent(held / std::to_string(index), cases[index].file), cases[index].kept);
+        const std::filesystem::path bundle = cases[index].file.parent_path().parent_path();
+        EXPECT_TRUE(isUnchangedCopyOf(fixtures / bundle.filename(), bundle)) << "as the fixture, either way";
+    }
+    EXPECT_NE(world->apps().bundle("com.example.Mail"), nullptr) << "a kept copy is registered";
 }
 
 TEST_F(WorldTest, AWorldStartedAgainFollowsNoLinkInThePlaceOfTheHomeOrOfTheUsersFolder) {
