@@ -182,30 +182,39 @@ int ZelmarVekMinimizationGeniePainter::paint(
     return drawn;
 }
 
-QRect ZelmarVekMinimizationGeniePainter::bounds(
+QRegion ZelmarVekMinimizationGeniePainter::bounds(
     const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips) const {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    double left = kInfinity;
-    double right = -kInfinity;
-    double top = kInfinity;
-    double bottom = -kInfinity;
-    for (const auto& strip : strips) {
-        for (const Point corner : {strip.bottomLeft, strip.bottomRight, strip.topLeft, strip.topRight}) {
-            // A corner off every number belongs to a strip that is never drawn.
-            if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) {
-                continue;
+    // A bent frame narrows from the window to the cell: a rectangle around each run of neighbouring
+    // strips leaves most of the empty corners out, and a few of them keep the region simple for
+    // the painter's clip.
+    constexpr std::size_t kRuns = 16;
+    const std::size_t perRun = std::max<std::size_t>(1, (strips.size() + kRuns - 1) / kRuns);
+    QRegion region;
+    for (std::size_t first = 0; first < strips.size(); first += perRun) {
+        double left = kInfinity;
+        double right = -kInfinity;
+        double top = kInfinity;
+        double bottom = -kInfinity;
+        for (std::size_t k = first; k < std::min(strips.size(), first + perRun); ++k) {
+            const auto& strip = strips[k];
+            for (const Point corner : {strip.bottomLeft, strip.bottomRight, strip.topLeft, strip.topRight}) {
+                // A corner off every number belongs to a strip that is never drawn.
+                if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) {
+                    continue;
+                }
+                left = std::min(left, corner.x);
+                right = std::max(right, corner.x);
+                top = std::min(top, viewportHeight_ - corner.y);
+                bottom = std::max(bottom, viewportHeight_ - corner.y);
             }
-            left = std::min(left, corner.x);
-            right = std::max(right, corner.x);
-            top = std::min(top, viewportHeight_ - corner.y);
-            bottom = std::max(bottom, viewportHeight_ - corner.y);
+        }
+        if (left <= right) {
+            // A line copy lands on whole pixels and may round out by one past the outline.
+            region += QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect().adjusted(-1, -1, 1, 1);
         }
     }
-    if (left > right) {
-        return {};
-    }
-    // A line copy lands on whole pixels and may round out by one past the outline.
-    return QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return region;
 }
 
 } // namespace zelmar

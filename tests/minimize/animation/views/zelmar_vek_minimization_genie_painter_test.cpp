@@ -218,21 +218,29 @@ TEST(GeniePainterTest, AFramePaintsOnlyInsideItsBounds) {
                 painter.scale(scale, scale);
                 genie.paint(painter, strips, edge);
                 painter.end();
-                const QRect bounds = genie.bounds(strips);
-                const QRect inDevice(bounds.topLeft() * scale, bounds.size() * scale);
+                const QRegion bounds = genie.bounds(strips);
+                const QRegion inDevice = QTransform::fromScale(scale, scale).map(bounds);
                 int outside = 0;
                 for (int y = 0; y < canvas.height(); ++y) {
                     for (int x = 0; x < canvas.width(); ++x) {
-                        outside += qAlpha(canvas.pixel(x, y)) > 0 && !inDevice.contains(x, y) ? 1 : 0;
+                        outside += qAlpha(canvas.pixel(x, y)) > 0 && !inDevice.contains(QPoint(x, y)) ? 1 : 0;
                     }
                 }
                 const std::string name = std::to_string(static_cast<int>(edge)) + " at " + std::to_string(scale) +
                                          ", progress " + std::to_string(progress);
                 EXPECT_EQ(outside, 0) << name;
                 EXPECT_GT(paintedPixels(canvas), 0) << name;
-                // Two points to spare around what the strips cover, never the whole viewport.
-                const double area = static_cast<double>(bounds.width()) * bounds.height();
+                // Two points to spare around what the strips cover, never the whole viewport; once
+                // the frame has bent, not the empty corners of the rectangle around it either.
+                double area = 0;
+                for (const QRect& rect : bounds) {
+                    area += static_cast<double>(rect.width()) * rect.height();
+                }
                 EXPECT_LT(area, 0.5 * 400 * 300) << name;
+                const QRect around = bounds.boundingRect();
+                if (progress == 0.4) {
+                    EXPECT_LT(area, 0.8 * around.width() * around.height()) << name;
+                }
             }
         }
     }
