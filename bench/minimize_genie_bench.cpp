@@ -65,8 +65,8 @@ void GenieFlightFrames(benchmark::State& state) {
             const double started = cpuMilliseconds();
             const double progress = static_cast<double>(frame) / kFrames;
             const auto outlines = Geometry::strips(geometry.sections(strips, progress), geometry.paletteEdge);
-            const QRegion covered = painter.bounds(outlines);
-            const QRegion dirty = covered.united(shown);
+            const QRegion covered = painter.bounds(outlines, geometry.paletteEdge);
+            const QRegion dirty = ZelmarVekMinimizationGeniePainter::repaintArea(covered, shown);
             shown = covered;
             QPainter target(&canvas);
             target.scale(scale, scale);

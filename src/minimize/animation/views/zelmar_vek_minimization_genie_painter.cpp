@@ -182,14 +182,16 @@ int ZelmarVekMinimizationGeniePainter::paint(
     return drawn;
 }
 
-QRegion ZelmarVekMinimizationGeniePainter::bounds(
-    const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips) const {
+QRegion
+ZelmarVekMinimizationGeniePainter::bounds(const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips,
+                                          PaletteEdge edge) const {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
     // A bent frame narrows from the window to the cell: a rectangle around each run of neighbouring
-    // strips leaves most of the empty corners out, and a few of them keep the region simple for
-    // the painter's clip.
-    constexpr std::size_t kRuns = 16;
-    const std::size_t perRun = std::max<std::size_t>(1, (strips.size() + kRuns - 1) / kRuns);
+    // strips leaves most of the empty corners out, and a few of them keep the region simple. The
+    // painter's blits of rows run slower inside a clip of several rectangles than they gain, the
+    // column copies not: one rectangle for rows.
+    const std::size_t runs = isHorizontal(edge) ? 1 : 16;
+    const std::size_t perRun = std::max<std::size_t>(1, (strips.size() + runs - 1) / runs);
     QRegion region;
     for (std::size_t first = 0; first < strips.size(); first += perRun) {
         double left = kInfinity;
@@ -215,6 +217,13 @@ QRegion ZelmarVekMinimizationGeniePainter::bounds(
         }
     }
     return region;
+}
+
+QRegion ZelmarVekMinimizationGeniePainter::repaintArea(const QRegion& covered, const QRegion& shown) {
+    if (covered.rectCount() <= 1 && shown.rectCount() <= 1) {
+        return covered.boundingRect().united(shown.boundingRect());
+    }
+    return covered.united(shown);
 }
 
 } // namespace zelmar

@@ -66,7 +66,7 @@ public:
     void updateGenieFrame() {
         const QRegion covered = genieFrameBounds();
         if (genieFrameShown_) {
-            update(covered.united(*genieFrameShown_));
+            update(ZelmarVekMinimizationGeniePainter::repaintArea(covered, *genieFrameShown_));
         } else {
             update();
         }
@@ -113,7 +113,7 @@ private:
         // between pixels.
         const int shift = static_cast<int>(std::floor(-viewport.minX()));
         QRegion covered;
-        for (const QRect& rect : geniePainter().bounds(frame.strips)) {
+        for (const QRect& rect : geniePainter().bounds(frame.strips, proxy_.genie_->paletteEdge())) {
             covered += rect.translated(shift, 0).adjusted(0, 0, 1, 0);
         }
         return covered;

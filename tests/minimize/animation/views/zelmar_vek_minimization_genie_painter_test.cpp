@@ -203,7 +203,8 @@ TEST(GeniePainterTest, AReusedPainterAndEveryPixelLayoutDrawTheSamePicture) {
 
 // A panel clears and draws again only what a frame and the one before it cover: every pixel a
 // frame paints lies inside its bounds, at both scales and along both axes, and the bounds follow
-// the strips, not the whole viewport.
+// the strips, not the whole viewport; a side palette's leave out the empty corners of a bent frame.
+// What a view repaints is the rectangle around two single ones, else both regions.
 TEST(GeniePainterTest, AFramePaintsOnlyInsideItsBounds) {
     for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left}) {
         for (const int scale : {1, 2}) {
@@ -218,7 +219,7 @@ TEST(GeniePainterTest, AFramePaintsOnlyInsideItsBounds) {
                 painter.scale(scale, scale);
                 genie.paint(painter, strips, edge);
                 painter.end();
-                const QRegion bounds = genie.bounds(strips);
+                const QRegion bounds = genie.bounds(strips, edge);
                 const QRegion inDevice = QTransform::fromScale(scale, scale).map(bounds);
                 int outside = 0;
                 for (int y = 0; y < canvas.height(); ++y) {
@@ -238,13 +239,17 @@ TEST(GeniePainterTest, AFramePaintsOnlyInsideItsBounds) {
                 }
                 EXPECT_LT(area, 0.5 * 400 * 300) << name;
                 const QRect around = bounds.boundingRect();
-                if (progress == 0.4) {
+                if (progress == 0.4 && !isHorizontal(edge)) {
                     EXPECT_LT(area, 0.8 * around.width() * around.height()) << name;
                 }
             }
         }
     }
-    EXPECT_TRUE(ZelmarVekMinimizationGeniePainter(twoColours(4, 4), 10).bounds({}).isEmpty());
+    EXPECT_TRUE(ZelmarVekMinimizationGeniePainter(twoColours(4, 4), 10).bounds({}, PaletteEdge::left).isEmpty());
+    using Painter = ZelmarVekMinimizationGeniePainter;
+    EXPECT_EQ(Painter::repaintArea(QRect(0, 0, 10, 10), QRect(20, 5, 10, 10)), QRegion(0, 0, 30, 15));
+    const QRegion bent = QRegion(0, 0, 10, 40) + QRegion(10, 15, 10, 10);
+    EXPECT_EQ(Painter::repaintArea(bent, QRect(30, 0, 5, 5)), bent + QRegion(30, 0, 5, 5));
 }
 
 // A side palette's columns go straight into the pixels of the image painted on where the painter
