@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QLinearGradient>
 #include <QPainter>
+#include <QRegion>
 
 #include <benchmark/benchmark.h>
 
@@ -59,20 +60,22 @@ void GenieFlightFrames(benchmark::State& state) {
     std::vector<double> frames;
     std::vector<double> byProgress(kFrames + 1, 0);
     for (auto _ : state) {
-        QRect shown = canvas.rect();
+        QRegion shown = canvas.rect();
         for (int frame = 0; frame <= kFrames; ++frame) {
             const double started = cpuMilliseconds();
             const double progress = static_cast<double>(frame) / kFrames;
             const auto outlines = Geometry::strips(geometry.sections(strips, progress), geometry.paletteEdge);
-            const QRect covered = painter.bounds(outlines);
-            const QRect dirty = covered.united(shown);
+            const QRegion covered = painter.bounds(outlines, geometry.paletteEdge);
+            const QRegion dirty = ZelmarVekMinimizationGeniePainter::repaintArea(covered, shown);
             shown = covered;
             QPainter target(&canvas);
             target.scale(scale, scale);
             // What a panel's backing store does for an update of a translucent window.
-            target.setClipRect(dirty);
+            target.setClipRegion(dirty);
             target.setCompositionMode(QPainter::CompositionMode_Source);
-            target.fillRect(dirty, Qt::transparent);
+            for (const QRect& rect : dirty) {
+                target.fillRect(rect, Qt::transparent);
+            }
             target.setCompositionMode(QPainter::CompositionMode_SourceOver);
             benchmark::DoNotOptimize(painter.paint(target, outlines, geometry.paletteEdge));
             target.end();

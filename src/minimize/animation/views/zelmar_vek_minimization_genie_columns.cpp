@@ -5,6 +5,9 @@
 #include <immintrin.h>
 #endif
 
+#include <QPaintEngine>
+#include <QRegion>
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
@@ -27,22 +30,67 @@ struct Table {
     std::int32_t* rows;
 };
 
+// A premultiplied pixel drawn over another, to the bit as the painter's own blend.
+inline quint32 over(quint32 pixel, quint32 under) {
+    const quint32 alpha = pixel >> 24;
+    if (alpha == 255) {
+        return pixel;
+    }
+    const quint32 keep = 255 - alpha;
+    quint32 low = (under & 0xff00ff) * keep;
+    low = ((low + ((low >> 8) & 0xff00ff) + 0x800080) >> 8) & 0xff00ff;
+    quint32 high = ((under >> 8) & 0xff00ff) * keep;
+    high = (high + ((high >> 8) & 0xff00ff) + 0x800080) & 0xff00ff00;
+    return pixel + (high | low);
+}
+
+// Where a row of columns goes: a band of its own, whose pixels outside every column are cleared
+// for the blit, or the device's own pixels, where a column's are drawn over what lies there and
+// the rest is left alone.
+enum class Into { band, device };
+
 // Copies device row `y` of the columns from `from` up to `to`.
+template <Into into>
 void copyRow(const Table& table, int y, const quint32* source, std::int32_t sourceStride, quint32* out, int from,
              int to) {
     for (int c = from; c < to; ++c) {
         if (static_cast<std::uint32_t>(y - table.tops[c]) < static_cast<std::uint32_t>(table.spans[c])) {
-            out[c] = source[(table.rows[c] >> 16) * sourceStride + table.sources[c]];
+            const quint32 pixel = source[(table.rows[c] >> 16) * sourceStride + table.sources[c]];
+            out[c] = into == Into::band ? pixel : over(pixel, out[c]);
             table.rows[c] += table.steps[c];
-        } else {
+        } else if constexpr (into == Into::band) {
             out[c] = 0;
         }
     }
 }
 
 #if ZELMAR_GENIE_GATHER
+// Eight pixels of a row where the columns are (`inside`), as `copyRow` puts them.
+template <Into into> __attribute__((target("avx2"))) inline void put(quint32* out, __m256i pixels, __m256i inside) {
+    if constexpr (into == Into::band) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(out), pixels);
+    } else {
+        const __m256i opaque = _mm256_cmpeq_epi32(_mm256_srli_epi32(pixels, 24), _mm256_set1_epi32(255));
+        // Most of a window is opaque: its pixels replace what lies under them.
+        if (_mm256_testc_si256(opaque, inside)) {
+            _mm256_maskstore_epi32(reinterpret_cast<int*>(out), inside, pixels);
+            return;
+        }
+        alignas(32) quint32 lanes[8];
+        alignas(32) std::int32_t where[8];
+        _mm256_store_si256(reinterpret_cast<__m256i*>(lanes), pixels);
+        _mm256_store_si256(reinterpret_cast<__m256i*>(where), inside);
+        for (int i = 0; i < 8; ++i) {
+            if (where[i] != 0) {
+                out[i] = over(lanes[i], out[i]);
+            }
+        }
+    }
+}
+
 // The same eight columns at a time from the first with the processor's gather, where it has one;
 // the column where it stopped.
+template <Into into>
 __attribute__((target("avx2"))) int copyRowVectors(const Table& table, int y, const quint32* source,
                                                    std::int32_t sourceStride, quint32* out, int width) {
     const __m256i row = _mm256_set1_epi32(y);
@@ -62,7 +110,9 @@ __attribute__((target("avx2"))) int copyRowVectors(const Table& table, int y, co
         const __m256i inside =
             _mm256_cmpgt_epi32(_mm256_xor_si256(_mm256_loadu_si256(spans + g), bias), _mm256_xor_si256(offset, bias));
         if (_mm256_testz_si256(inside, inside)) {
-            _mm256_storeu_si256(pixels + g, _mm256_setzero_si256());
+            if constexpr (into == Into::band) {
+                _mm256_storeu_si256(pixels + g, _mm256_setzero_si256());
+            }
             continue;
         }
         const __m256i column = _mm256_loadu_si256(sources + g);
@@ -78,14 +128,15 @@ __attribute__((target("avx2"))) int copyRowVectors(const Table& table, int y, co
         const int first = _mm256_cvtsi256_si32(index);
         const __m256i along = _mm256_add_epi32(_mm256_set1_epi32(first), ascending);
         if (_mm256_movemask_epi8(_mm256_and_si256(_mm256_cmpeq_epi32(index, along), inside)) == -1) {
-            _mm256_storeu_si256(pixels + g, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + first)));
+            put<into>(out + g * 8, _mm256_loadu_si256(reinterpret_cast<const __m256i*>(source + first)), inside);
             __builtin_prefetch(source + _mm256_cvtsi256_si32(ahead));
             __builtin_prefetch(source + _mm256_extract_epi32(ahead, 7));
             continue;
         }
-        _mm256_storeu_si256(pixels + g,
-                            _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(source),
-                                                        index, inside, 4));
+        put<into>(
+            out + g * 8,
+            _mm256_mask_i32gather_epi32(_mm256_setzero_si256(), reinterpret_cast<const int*>(source), index, inside, 4),
+            inside);
         __builtin_prefetch(source + _mm256_extract_epi32(ahead, 0));
         __builtin_prefetch(source + _mm256_extract_epi32(ahead, 1));
         __builtin_prefetch(source + _mm256_extract_epi32(ahead, 2));
@@ -98,6 +149,19 @@ __attribute__((target("avx2"))) int copyRowVectors(const Table& table, int y, co
     return groups * 8;
 }
 #endif
+
+// Copies device row `y` of every column of `table`, eight at a time where the processor can.
+template <Into into>
+void copyWholeRow(const Table& table, int y, const quint32* source, std::int32_t sourceStride, quint32* out,
+                  int width) {
+#if ZELMAR_GENIE_GATHER
+    static const bool vectors = __builtin_cpu_supports("avx2");
+    const int done = vectors ? copyRowVectors<into>(table, y, source, sourceStride, out, width) : 0;
+#else
+    const int done = 0;
+#endif
+    copyRow<into>(table, y, source, sourceStride, out, done, width);
+}
 
 } // namespace
 
@@ -148,25 +212,69 @@ bool ZelmarVekMinimizationGenieColumns::add(const QImage& image, const QRectF& s
     return true;
 }
 
-void ZelmarVekMinimizationGenieColumns::fillTable(int left, int width) {
-    const auto size = static_cast<std::size_t>(width);
+void ZelmarVekMinimizationGenieColumns::fillTable(const QRect& part) {
+    const auto size = static_cast<std::size_t>(part.width());
     for (std::vector<std::int32_t>* values : {&tops_, &spans_, &sources_, &rows_, &steps_}) {
         values->assign(size, 0);
     }
     for (const Column& column : columns_) {
-        const auto c = static_cast<std::size_t>(column.x - left);
-        tops_[c] = column.top;
-        spans_[c] = column.bottom - column.top;
+        if (column.x < part.left() || column.x > part.right()) {
+            continue;
+        }
+        const int top = std::max(column.top, part.top());
+        const int bottom = std::min(column.bottom, part.bottom() + 1);
+        if (bottom <= top) {
+            continue;
+        }
+        const auto c = static_cast<std::size_t>(column.x - part.left());
+        tops_[c] = top;
+        spans_[c] = bottom - top;
         sources_[c] = column.source;
-        rows_[c] = column.row;
+        rows_[c] = column.row + (top - column.top) * column.step;
         steps_[c] = column.step;
     }
 }
 
+namespace {
+
+// The device pixels that `painter` may change, within `frame`: its own clip and the one its
+// device was given for this paint (a widget's update region), each taken as the region of pixels
+// it covers. The painter's transform must be the identity.
+QRegion clipOf(QPainter& painter, const QRect& frame) {
+    QRegion region(frame);
+    if (painter.hasClipping()) {
+        region &= painter.clipRegion();
+    }
+    if (const QPaintEngine* engine = painter.paintEngine()) {
+        if (const QRegion system = engine->systemClip(); !system.isEmpty()) {
+            region &= system;
+        }
+    }
+    return region;
+}
+
+// The image that `painter` draws into, where the columns may be drawn straight into its pixels
+// with the blend the painter would use (its plain one, over premultiplied pixels, at full opacity);
+// null where only the painter may draw.
+QImage* directTarget(QPainter& painter, const QImage& image) {
+    QPaintEngine* const engine = painter.paintEngine();
+    if (engine == nullptr || engine->type() != QPaintEngine::Raster || engine->paintDevice() == nullptr ||
+        engine->paintDevice()->devType() != QInternal::Image || painter.opacity() != 1.0 ||
+        painter.compositionMode() != QPainter::CompositionMode_SourceOver ||
+        (image.format() != QImage::Format_ARGB32_Premultiplied && image.format() != QImage::Format_RGB32)) {
+        return nullptr;
+    }
+    auto* const target = static_cast<QImage*>(engine->paintDevice());
+    return target->format() == QImage::Format_ARGB32_Premultiplied ? target : nullptr;
+}
+
+} // namespace
+
 // The painter's scaling blit pays for every pixel of a column as a row of its own, and a walk down a
 // column at an image's stride lands on a few cache sets only and misses at nearly every pixel; row
-// by row, each cache line of a band is written once and neighbouring columns read rows close
-// together.
+// by row, each cache line is written once and neighbouring columns read rows close together. Where
+// the painter allows, rows go straight into its image; otherwise a band of them at a time is put
+// together and blitted.
 void ZelmarVekMinimizationGenieColumns::draw(QPainter& painter, const QImage& image) {
     if (columns_.empty()) {
         return;
@@ -181,33 +289,39 @@ void ZelmarVekMinimizationGenieColumns::draw(QPainter& painter, const QImage& im
         top = std::min(top, column.top);
         bottom = std::max(bottom, column.bottom);
     }
-    const int width = right - left;
-    fillTable(left, width);
-    columns_.clear();
-    const QImage::Format format =
-        image.format() == QImage::Format_ARGB32 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
-    if (band_.format() != format || band_.width() < width) {
-        band_ = QImage(std::max(width, band_.width()), kBandRows, format);
+    QImage* const target = directTarget(painter, image);
+    QRegion region = clipOf(painter, QRect(left, top, right - left, bottom - top));
+    if (target != nullptr) {
+        region &= target->rect();
     }
-    const Table table{tops_.data(), spans_.data(), sources_.data(), steps_.data(), rows_.data()};
     const auto* const source = reinterpret_cast<const quint32*>(image.constBits());
     const auto sourceStride = static_cast<std::int32_t>(image.bytesPerLine() / 4);
-#if ZELMAR_GENIE_GATHER
-    static const bool vectors = __builtin_cpu_supports("avx2");
-#endif
-    for (int band = top; band < bottom; band += kBandRows) {
-        const int rows = std::min(kBandRows, bottom - band);
-        for (int y = band; y < band + rows; ++y) {
-            auto* const out = reinterpret_cast<quint32*>(band_.scanLine(y - band));
-#if ZELMAR_GENIE_GATHER
-            const int done = vectors ? copyRowVectors(table, y, source, sourceStride, out, width) : 0;
-#else
-            const int done = 0;
-#endif
-            copyRow(table, y, source, sourceStride, out, done, width);
+    for (const QRect& part : region) {
+        fillTable(part);
+        const Table table{tops_.data(), spans_.data(), sources_.data(), steps_.data(), rows_.data()};
+        const int width = part.width();
+        if (target != nullptr) {
+            for (int y = part.top(); y <= part.bottom(); ++y) {
+                auto* const out = reinterpret_cast<quint32*>(target->scanLine(y)) + part.left();
+                copyWholeRow<Into::device>(table, y, source, sourceStride, out, width);
+            }
+            continue;
         }
-        painter.drawImage(QPoint(left, band), band_, QRect(0, 0, width, rows));
+        const QImage::Format format =
+            image.format() == QImage::Format_ARGB32 ? QImage::Format_ARGB32 : QImage::Format_ARGB32_Premultiplied;
+        if (band_.format() != format || band_.width() < width) {
+            band_ = QImage(std::max(width, band_.width()), kBandRows, format);
+        }
+        for (int band = part.top(); band <= part.bottom(); band += kBandRows) {
+            const int rows = std::min(kBandRows, part.bottom() + 1 - band);
+            for (int y = band; y < band + rows; ++y) {
+                auto* const out = reinterpret_cast<quint32*>(band_.scanLine(y - band));
+                copyWholeRow<Into::band>(table, y, source, sourceStride, out, width);
+            }
+            painter.drawImage(QPoint(part.left(), band), band_, QRect(0, 0, width, rows));
+        }
     }
+    columns_.clear();
 }
 
 } // namespace zelmar

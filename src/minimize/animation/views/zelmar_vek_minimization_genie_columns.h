@@ -9,12 +9,15 @@
 //   flight, or whose map has no inverse, is left to the caller. `draw` draws what was added since
 //   the last `draw` and forgets it.
 // - Coordinates are device pixels: `draw` needs a painter whose whole transform is the identity.
+//   It draws only inside the painter's clip and its device's, and where the painter draws into
+//   an image with its plain blend, straight into that image's pixels.
 // - The image is one of 32 bits a pixel (`canDraw`), read straight from its bits.
 // - Keeps its buffers from frame to frame, so that a flight allocates them once. Main thread only.
 
 #include <QImage>
 #include <QPainter>
 #include <QPointF>
+#include <QRect>
 #include <QRectF>
 #include <QTransform>
 
@@ -49,11 +52,12 @@ private:
         std::int32_t step = 0;
     };
 
-    void fillTable(int left, int width);
+    // The columns' part inside `part` (device pixels), one entry per device column from its left.
+    void fillTable(const QRect& part);
 
     std::vector<Column> columns_;
-    // The columns of a frame, one entry per device column from the frame's left edge (a column
-    // without pixels has no span), in arrays of their own so that a row reads each contiguously.
+    // The columns of a part of a frame, one entry per device column from the part's left edge (a
+    // column without pixels has no span), in arrays of their own so that a row reads each contiguously.
     // `rows_` advances as rows are copied.
     std::vector<std::int32_t> tops_;
     std::vector<std::int32_t> spans_;

@@ -182,30 +182,48 @@ int ZelmarVekMinimizationGeniePainter::paint(
     return drawn;
 }
 
-QRect ZelmarVekMinimizationGeniePainter::bounds(
-    const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips) const {
+QRegion
+ZelmarVekMinimizationGeniePainter::bounds(const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips,
+                                          PaletteEdge edge) const {
     constexpr double kInfinity = std::numeric_limits<double>::infinity();
-    double left = kInfinity;
-    double right = -kInfinity;
-    double top = kInfinity;
-    double bottom = -kInfinity;
-    for (const auto& strip : strips) {
-        for (const Point corner : {strip.bottomLeft, strip.bottomRight, strip.topLeft, strip.topRight}) {
-            // A corner off every number belongs to a strip that is never drawn.
-            if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) {
-                continue;
+    // A bent frame narrows from the window to the cell: a rectangle around each run of neighbouring
+    // strips leaves most of the empty corners out, and a few of them keep the region simple. The
+    // painter's blits of rows run slower inside a clip of several rectangles than they gain, the
+    // column copies not: one rectangle for rows.
+    const std::size_t runs = isHorizontal(edge) ? 1 : 16;
+    const std::size_t perRun = std::max<std::size_t>(1, (strips.size() + runs - 1) / runs);
+    QRegion region;
+    for (std::size_t first = 0; first < strips.size(); first += perRun) {
+        double left = kInfinity;
+        double right = -kInfinity;
+        double top = kInfinity;
+        double bottom = -kInfinity;
+        for (std::size_t k = first; k < std::min(strips.size(), first + perRun); ++k) {
+            const auto& strip = strips[k];
+            for (const Point corner : {strip.bottomLeft, strip.bottomRight, strip.topLeft, strip.topRight}) {
+                // A corner off every number belongs to a strip that is never drawn.
+                if (!std::isfinite(corner.x) || !std::isfinite(corner.y)) {
+                    continue;
+                }
+                left = std::min(left, corner.x);
+                right = std::max(right, corner.x);
+                top = std::min(top, viewportHeight_ - corner.y);
+                bottom = std::max(bottom, viewportHeight_ - corner.y);
             }
-            left = std::min(left, corner.x);
-            right = std::max(right, corner.x);
-            top = std::min(top, viewportHeight_ - corner.y);
-            bottom = std::max(bottom, viewportHeight_ - corner.y);
+        }
+        if (left <= right) {
+            // A line copy lands on whole pixels and may round out by one past the outline.
+            region += QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect().adjusted(-1, -1, 1, 1);
         }
     }
-    if (left > right) {
-        return {};
+    return region;
+}
+
+QRegion ZelmarVekMinimizationGeniePainter::repaintArea(const QRegion& covered, const QRegion& shown) {
+    if (covered.rectCount() <= 1 && shown.rectCount() <= 1) {
+        return covered.boundingRect().united(shown.boundingRect());
     }
-    // A line copy lands on whole pixels and may round out by one past the outline.
-    return QRectF(QPointF(left, top), QPointF(right, bottom)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    return covered.united(shown);
 }
 
 } // namespace zelmar

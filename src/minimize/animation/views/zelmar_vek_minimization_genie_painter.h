@@ -11,7 +11,9 @@
 //   scaling blit, a side palette's columns from the image's bits (`ZelmarVekMinimizationGenieColumns`).
 // - A strip whose outline has no projective map is not drawn; `paint` says how many were.
 // - `bounds` is the part of the painter's space (before its own transform) that `paint` may touch
-//   for these strips, so that a view repaints only what this frame and the one before covered.
+//   for these strips (a side palette's as a few rectangles around runs of neighbouring strips), so
+//   that a view clears and repaints only what this frame and the one before covered
+//   (`repaintArea`).
 // - One painter serves a flight's frames: it keeps its buffers from one frame to the next.
 // Main thread only (it paints).
 
@@ -20,7 +22,7 @@
 
 #include <QImage>
 #include <QPainter>
-#include <QRect>
+#include <QRegion>
 
 #include <vector>
 
@@ -35,7 +37,11 @@ public:
     // Draws the strips of one frame; the number drawn.
     int paint(QPainter& painter, const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips,
               PaletteEdge edge) const;
-    QRect bounds(const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips) const;
+    QRegion bounds(const std::vector<ZelmarVekMinimizationGenieGeometry::Quadrilateral>& strips,
+                   PaletteEdge edge) const;
+    // What a view clears and draws again for a frame whose strips cover `covered` after one that
+    // covered `shown`: two single rectangles as the one around both, where the painter clips fastest.
+    static QRegion repaintArea(const QRegion& covered, const QRegion& shown);
     double viewportHeight() const { return viewportHeight_; }
 
 private:

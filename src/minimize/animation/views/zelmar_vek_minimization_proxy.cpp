@@ -64,9 +64,9 @@ public:
     // A new genie frame: only what it and the frame before it cover is cleared and drawn again,
     // once the whole panel has been drawn since it last moved or changed otherwise.
     void updateGenieFrame() {
-        const QRect covered = genieFrameBounds();
+        const QRegion covered = genieFrameBounds();
         if (genieFrameShown_) {
-            update(covered.united(*genieFrameShown_));
+            update(ZelmarVekMinimizationGeniePainter::repaintArea(covered, *genieFrameShown_));
         } else {
             update();
         }
@@ -103,16 +103,20 @@ private:
         painter.restore();
     }
 
-    QRect genieFrameBounds() const {
+    QRegion genieFrameBounds() const {
         const Rect& viewport = proxy_.viewportBounds_;
         const auto& frame = proxy_.genie_->frame();
         if (frame.showsImage) {
             return widgetRect(frame.imageFrame, viewport);
         }
-        return geniePainter()
-            .bounds(frame.strips)
-            .translated(static_cast<int>(std::floor(-viewport.minX())), 0)
-            .adjusted(0, 0, 1, 0);
+        // The painter's space is the widget's moved by the viewport's left edge, which may lie
+        // between pixels.
+        const int shift = static_cast<int>(std::floor(-viewport.minX()));
+        QRegion covered;
+        for (const QRect& rect : geniePainter().bounds(frame.strips, proxy_.genie_->paletteEdge())) {
+            covered += rect.translated(shift, 0).adjusted(0, 0, 1, 0);
+        }
+        return covered;
     }
 
     // One painter for the flight, so that its buffers are allocated once; a new one when the
@@ -126,7 +130,7 @@ private:
     }
 
     ZelmarVekMinimizationProxy& proxy_;
-    std::optional<QRect> genieFrameShown_;
+    std::optional<QRegion> genieFrameShown_;
     mutable std::optional<ZelmarVekMinimizationGeniePainter> geniePainter_;
 };
 

@@ -6,8 +6,10 @@
 
 #include <QColor>
 #include <QImage>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QPolygonF>
+#include <QRegion>
 #include <QTransform>
 
 #include <cmath>
@@ -201,7 +203,8 @@ TEST(GeniePainterTest, AReusedPainterAndEveryPixelLayoutDrawTheSamePicture) {
 
 // A panel clears and draws again only what a frame and the one before it cover: every pixel a
 // frame paints lies inside its bounds, at both scales and along both axes, and the bounds follow
-// the strips, not the whole viewport.
+// the strips, not the whole viewport; a side palette's leave out the empty corners of a bent frame.
+// What a view repaints is the rectangle around two single ones, else both regions.
 TEST(GeniePainterTest, AFramePaintsOnlyInsideItsBounds) {
     for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left}) {
         for (const int scale : {1, 2}) {
@@ -216,25 +219,114 @@ TEST(GeniePainterTest, AFramePaintsOnlyInsideItsBounds) {
                 painter.scale(scale, scale);
                 genie.paint(painter, strips, edge);
                 painter.end();
-                const QRect bounds = genie.bounds(strips);
-                const QRect inDevice(bounds.topLeft() * scale, bounds.size() * scale);
+                const QRegion bounds = genie.bounds(strips, edge);
+                const QRegion inDevice = QTransform::fromScale(scale, scale).map(bounds);
                 int outside = 0;
                 for (int y = 0; y < canvas.height(); ++y) {
                     for (int x = 0; x < canvas.width(); ++x) {
-                        outside += qAlpha(canvas.pixel(x, y)) > 0 && !inDevice.contains(x, y) ? 1 : 0;
+                        outside += qAlpha(canvas.pixel(x, y)) > 0 && !inDevice.contains(QPoint(x, y)) ? 1 : 0;
                     }
                 }
                 const std::string name = std::to_string(static_cast<int>(edge)) + " at " + std::to_string(scale) +
                                          ", progress " + std::to_string(progress);
                 EXPECT_EQ(outside, 0) << name;
                 EXPECT_GT(paintedPixels(canvas), 0) << name;
-                // Two points to spare around what the strips cover, never the whole viewport.
-                const double area = static_cast<double>(bounds.width()) * bounds.height();
+                // Two points to spare around what the strips cover, never the whole viewport; once
+                // the frame has bent, not the empty corners of the rectangle around it either.
+                double area = 0;
+                for (const QRect& rect : bounds) {
+                    area += static_cast<double>(rect.width()) * rect.height();
+                }
                 EXPECT_LT(area, 0.5 * 400 * 300) << name;
+                const QRect around = bounds.boundingRect();
+                if (progress == 0.4 && !isHorizontal(edge)) {
+                    EXPECT_LT(area, 0.8 * around.width() * around.height()) << name;
+                }
             }
         }
     }
-    EXPECT_TRUE(ZelmarVekMinimizationGeniePainter(twoColours(4, 4), 10).bounds({}).isEmpty());
+    EXPECT_TRUE(ZelmarVekMinimizationGeniePainter(twoColours(4, 4), 10).bounds({}, PaletteEdge::left).isEmpty());
+    using Painter = ZelmarVekMinimizationGeniePainter;
+    EXPECT_EQ(Painter::repaintArea(QRect(0, 0, 10, 10), QRect(20, 5, 10, 10)), QRegion(0, 0, 30, 15));
+    const QRegion bent = QRegion(0, 0, 10, 40) + QRegion(10, 15, 10, 10);
+    EXPECT_EQ(Painter::repaintArea(bent, QRect(30, 0, 5, 5)), bent + QRegion(30, 0, 5, 5));
+}
+
+// A side palette's columns go straight into the pixels of the image painted on where the painter
+// draws plainly: over what lies there, as the painter's own blend puts a picture over it, a
+// translucent window's pixels included, and only inside the painter's clip and its device's (a
+// widget's update region), also where the painter draws a faded pass itself.
+TEST(GeniePainterTest, ColumnsDrawnIntoTheImageBlendAndKeepInsideEveryClip) {
+    // Opaque left, half and fully transparent further right, premultiplied.
+    QImage image = coordinates(120, 100);
+    for (int y = 0; y < image.height(); ++y) {
+        for (int x = 60; x < image.width(); ++x) {
+            image.setPixel(x, y, x < 90 ? qRgba(qRed(image.pixel(x, y)) / 2, y / 2, 0, 128) : 0);
+        }
+    }
+    const Geometry geometry{Rect(40, 80, 120, 100), Rect(220, 10, 40, 40), PaletteEdge::left};
+    const int n = Geometry::stripCount(geometry.windowFrame, geometry.paletteEdge);
+    const ZelmarVekMinimizationGeniePainter genie(image, 200);
+    const auto backdrop = [] {
+        QImage canvas(300, 200, QImage::Format_ARGB32_Premultiplied);
+        canvas.fill(QColor(30, 200, 90, 255));
+        QPainter painter(&canvas);
+        painter.fillRect(0, 100, 300, 100, QColor(0, 0, 120, 120));
+        return canvas;
+    };
+    const QRegion clip = QRegion(60, 20, 100, 150) + QRegion(120, 60, 150, 40);
+    const QRegion system = QRegion(0, 0, 300, 200) - QRegion(0, 60, 300, 10) - QRegion(130, 0, 10, 200);
+    for (const double progress : {0.05, 0.45, 0.8}) {
+        const auto strips = Geometry::strips(geometry.sections(n, progress), geometry.paletteEdge);
+        // The frame alone, laid over the backdrop by the painter.
+        QImage alone(300, 200, QImage::Format_ARGB32_Premultiplied);
+        alone.fill(Qt::transparent);
+        {
+            QPainter painter(&alone);
+            genie.paint(painter, strips, geometry.paletteEdge);
+        }
+        for (const double opacity : {1.0, 0.5}) {
+            const std::string name = "at " + std::to_string(progress) + ", opacity " + std::to_string(opacity);
+            QImage expected = backdrop();
+            {
+                QPainter painter(&expected);
+                painter.setOpacity(opacity);
+                painter.drawImage(0, 0, alone);
+            }
+            QImage drawn = backdrop();
+            {
+                QPainter painter(&drawn);
+                painter.setOpacity(opacity);
+                genie.paint(painter, strips, geometry.paletteEdge);
+            }
+            EXPECT_EQ(drawn, expected) << name;
+
+            // Clipped by the painter and by its device.
+            QImage clipped = backdrop();
+            clipped.paintEngine()->setSystemClip(system);
+            {
+                QPainter painter(&clipped);
+                painter.setClipRegion(clip);
+                painter.setOpacity(opacity);
+                genie.paint(painter, strips, geometry.paletteEdge);
+            }
+            const QImage untouched = backdrop();
+            const QRegion inside = clip & system;
+            int outside = 0;
+            int wrong = 0;
+            for (int y = 0; y < clipped.height(); ++y) {
+                for (int x = 0; x < clipped.width(); ++x) {
+                    if (inside.contains(QPoint(x, y))) {
+                        wrong += clipped.pixel(x, y) == expected.pixel(x, y) ? 0 : 1;
+                    } else {
+                        outside += clipped.pixel(x, y) == untouched.pixel(x, y) ? 0 : 1;
+                    }
+                }
+            }
+            EXPECT_EQ(outside, 0) << name;
+            EXPECT_EQ(wrong, 0) << name;
+        }
+    }
 }
 
 TEST(GeniePainterTest, ACollapsedStripIsLeftOut) {
