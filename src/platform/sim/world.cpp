@@ -73,8 +73,8 @@ bool isInside(const std::filesystem::path& path, const std::filesystem::path& fo
     return !relative.empty() && relative != "." && *relative.begin() != "..";
 }
 
-// Everything in `folder` but the entry named `kept` and the bundle copies in `keptCopies`; a
-// folder holding one of those copies is entered, and the rest of it removed.
+// Everything in `folder` but the entry named `kept` and the entries in `keptCopies` (bundle copies,
+// kept files); a folder holding one of those is entered, and the rest of it removed.
 Expected<void, Error> removeEntries(const std::filesystem::path& folder, const std::string& kept,
                                     const std::set<std::filesystem::path>& keptCopies) {
     std::error_code status;
@@ -107,7 +107,7 @@ Expected<void, Error> removeEntries(const std::filesystem::path& folder, const s
     return {};
 }
 
-// Everything in the root but the home of `userName` and the bundle copies in `keptCopies`.
+// Everything in the root but the home of `userName` and the entries in `keptCopies`.
 Expected<void, Error> clearAllButTheHome(const std::filesystem::path& root, const std::string& userName,
                                          const std::set<std::filesystem::path>& keptCopies) {
     if (Expected<void, Error> cleared = removeEntries(root, "Users", keptCopies); !cleared) {
@@ -191,7 +191,18 @@ Expected<std::unique_ptr<World>, Error> World::create(const Scenario& scenario, 
     std::set<std::filesystem::path> keptCopies;
     if (options.rebuildsAllButTheHome) {
         keptCopies = unchangedDiskCopies(scenario, options.root, options.fixturesFolder);
-        if (Expected<void, Error> cleared = clearAllButTheHome(options.root, scenario.userName, keptCopies); !cleared) {
+        // The built-in desktop pictures an earlier World drew stay too, while they are as it drew
+        // them: the desktop then need not draw them again before its first frame.
+        std::set<std::filesystem::path> kept = keptCopies;
+        for (const auto& [macPath, dark] :
+             {std::pair{kDefaultDesktopPicturePath, false}, std::pair{kDarkDesktopPicturePath, true}}) {
+            const std::filesystem::path picture = mapMacPath(macPath, options.root, {});
+            if (isDrawnBuiltInPicture(picture, dark)) {
+                kept.insert(picture);
+                kept.insert(drawnStampPath(picture));
+            }
+        }
+        if (Expected<void, Error> cleared = clearAllButTheHome(options.root, scenario.userName, kept); !cleared) {
             return unexpected(std::move(cleared).error());
         }
     }

@@ -2,6 +2,7 @@
 
 #include "support/items/file_replacements.h"
 
+#include "platform/linux/images/linux_image_codec.h"
 #include "platform/sim/apps/fixture_copies.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/dock/world_dock.h"
@@ -9,6 +10,7 @@
 #include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/system/world_appearance.h"
 #include "platform/sim/windows/world_accessibility.h"
+#include "platform/sim/windows/world_desktop.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include "foundation/atomic_file.h"
@@ -476,6 +478,68 @@ TEST_F(WorldTest, AWorldStartedAgainKeepsTheBundleCopiesLeftAsItMadeThemAndMakes
         EXPECT_TRUE(isUnchangedCopyOf(fixtures / bundle.filename(), bundle)) << "as the fixture, either way";
     }
     EXPECT_NE(world->apps().bundle("com.example.Mail"), nullptr) << "a kept copy is registered";
+}
+
+TEST_F(WorldTest, AWorldStartedAgainKeepsTheDesktopPicturesAsItDrewThemAndDrawsTheOthersAnew) {
+    const std::filesystem::path light = world->desktop().defaultPicturePath();
+    const std::filesystem::path dark = world->desktop().darkPicturePath();
+    const std::filesystem::path held = root.path() / "held";
+    std::filesystem::create_directories(held);
+    const auto drawBoth = [&] {
+        world->appearance().setDark(true);
+        ASSERT_EQ(world->desktop().picturePath(1), dark);
+        world->appearance().setDark(false);
+        ASSERT_EQ(world->desktop().picturePath(1), light);
+    };
+    const auto isTheDrawing = [](const std::filesystem::path& path, bool dark) {
+        std::ifstream file(path, std::ios::binary);
+        const Expected<Image, Error> decoded =
+            linux_host::LinuxImageCodec().decode(Bytes{std::istreambuf_iterator<char>(file), {}});
+        if (!decoded) {
+            return false;
+        }
+        const ImageRepresentation& stored = decoded->representations().front();
+        return stored.pixels() == simDesktopPicture(stored.pixelsWide(), stored.pixelsHigh(), dark).pixels();
+    };
+    struct Case {
+        std::string what;
+        std::function<void()> change;
+        bool lightKept;
+        bool darkKept;
+    };
+    const std::vector<Case> cases = {
+        {"both as drawn", [] {}, true, true},
+        {"the dark one written over in place", [&] { std::ofstream(dark, std::ios::binary) << "not a picture"; }, true,
+         false},
+        {"the light one's stamp from another drawing",
+         [&] { std::ofstream(drawnStampPath(light), std::ios::binary) << "640x400 light 1 0:0 0 0.0\n"; }, false, true},
+        {"the dark one's stamp gone", [&] { std::filesystem::remove(drawnStampPath(dark)); }, true, false},
+        {"the light one gone", [&] { std::filesystem::remove(light); }, false, true},
+    };
+    for (const Case& round : cases) {
+        SCOPED_TRACE(round.what);
+        drawBoth();
+        std::filesystem::remove_all(held);
+        std::filesystem::create_directories(held);
+        for (const std::filesystem::path& picture : {light, dark}) {
+            if (std::filesystem::exists(picture)) {
+                std::filesystem::create_hard_link(picture, held / picture.filename());
+            }
+        }
+        round.change();
+
+        rebuildsAllButTheHome = true;
+        createWorld(defaultScenario());
+        EXPECT_EQ(std::filesystem::exists(held / light.filename()) &&
+                      std::filesystem::equivalent(held / light.filename(), light),
+                  round.lightKept);
+        EXPECT_EQ(std::filesystem::exists(held / dark.filename()) && std::filesystem::exists(dark) &&
+                      std::filesystem::equivalent(held / dark.filename(), dark),
+                  round.darkKept);
+        drawBoth();
+        EXPECT_TRUE(isTheDrawing(light, false));
+        EXPECT_TRUE(isTheDrawing(dark, true));
+    }
 }
 
 TEST_F(WorldTest, AWorldStartedAgainFollowsNoLinkInThePlaceOfTheHomeOrOfTheUsersFolder) {

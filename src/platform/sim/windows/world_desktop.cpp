@@ -13,6 +13,10 @@
 #include <fstream>
 #include <iterator>
 #include <span>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
 
 namespace zelmar::platform::sim {
 
@@ -148,6 +152,30 @@ private:
     std::array<Glow, 2> glows_;
 };
 
+// What a built-in picture's file holds as far as its readers can tell: the drawing, sampled at a few
+// rows so that a drawing changed in code is drawn anew, and the file's identity, size and time of
+// writing, so that a file written, replaced or removed since is too. Empty for a missing or empty file.
+std::string drawnStamp(const std::filesystem::path& picture, bool dark) {
+    struct stat facts {};
+    if (::stat(picture.c_str(), &facts) != 0 || facts.st_size == 0) {
+        return {};
+    }
+    const DesktopPictureRows rows(kBuiltInWidth, kBuiltInHeight, dark);
+    std::vector<std::uint8_t> row(static_cast<std::size_t>(kBuiltInWidth) * 4);
+    std::uint64_t digest = 14695981039346656037ULL;
+    constexpr int kSampledRows = 5;
+    for (int sample = 0; sample < kSampledRows; ++sample) {
+        rows.draw(sample * (kBuiltInHeight - 1) / (kSampledRows - 1), row);
+        for (const std::uint8_t byte : row) {
+            digest = (digest ^ byte) * 1099511628211ULL;
+        }
+    }
+    return std::to_string(kBuiltInWidth) + "x" + std::to_string(kBuiltInHeight) + (dark ? " dark " : " light ") +
+           std::to_string(digest) + " " + std::to_string(facts.st_dev) + ":" + std::to_string(facts.st_ino) + " " +
+           std::to_string(facts.st_size) + " " + std::to_string(facts.st_mtim.tv_sec) + "." +
+           std::to_string(facts.st_mtim.tv_nsec) + "\n";
+}
+
 // Draws a built-in picture into its file, row by row, without holding it whole; the file comes
 // whole or not at all, as it may be drawn ahead while readers know its path. Read back at once by
 // whoever asked for it, so written quickly rather than small. An empty file when it could not be
@@ -171,6 +199,12 @@ void writeBuiltInPicture(const std::filesystem::path& path, bool dark) {
         }
     }
     std::filesystem::rename(drawing, path, status);
+    // The stamp follows the file: a stamp left by an earlier drawing no longer holds for it, and one
+    // not written whole holds for nothing.
+    const std::string stamp = status ? std::string() : drawnStamp(path, dark);
+    if (!stamp.empty()) {
+        std::ofstream(drawnStampPath(path), std::ios::binary | std::ios::trunc) << stamp;
+    }
 }
 
 } // namespace
@@ -194,6 +228,20 @@ std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& p
     return image ? covering(image->representations().front(), wide, high) : std::nullopt;
 }
 
+std::filesystem::path drawnStampPath(const std::filesystem::path& picture) {
+    return picture.parent_path() / ("." + picture.filename().string() + ".drawn");
+}
+
+bool isDrawnBuiltInPicture(const std::filesystem::path& picture, bool dark) {
+    const std::string stamp = drawnStamp(picture, dark);
+    if (stamp.empty()) {
+        return false;
+    }
+    std::ifstream file(drawnStampPath(picture), std::ios::binary);
+    const std::string stored((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    return stored == stamp;
+}
+
 ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark) {
     const DesktopPictureRows rows(pixelsWide, pixelsHigh, dark);
     const std::size_t rowBytes = static_cast<std::size_t>(pixelsWide) * 4;
@@ -208,7 +256,9 @@ ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark)
 // Both paths are mapped once: every palette frame asks for the desktop picture.
 WorldDesktop::WorldDesktop(World& world)
     : world_(world), defaultPicturePath_(world.hostPath(kDefaultDesktopPicturePath)),
-      darkPicturePath_(world.hostPath("/System/Library/Desktop Pictures/Dusk.png")) {
+      darkPicturePath_(world.hostPath(kDarkDesktopPicturePath)),
+      defaultPictureWritten_(isDrawnBuiltInPicture(defaultPicturePath_, false)),
+      darkPictureWritten_(isDrawnBuiltInPicture(darkPicturePath_, true)) {
     appearanceConnection_ = world_.appearance().appearanceChanged().connect([this] { noteChange(); });
 }
 

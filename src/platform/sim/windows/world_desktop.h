@@ -7,7 +7,8 @@
 //   system's default desktop picture (`defaultPicturePath`, "DefaultDesktop.heic", holding PNG data
 //   since this platform decodes no HEIC) in the light appearance, `darkPicturePath` in the dark.
 //   The default file is written on first use of the desktop, the dark one when it is first shown; a
-//   test may remove them afterwards.
+//   test may remove them afterwards. A file an earlier desktop drew is kept while its stamp beside it
+//   (`drawnStampPath`) still holds: the drawing unchanged and the file as it was written.
 //   A display may also show no picture at all (`setNoPicture`).
 // - Windows: per display the Dock's desktop window (owner "Dock", title "Desktop Picture", while the
 //   Dock runs) and the window manager's (owner "WindowManager", bundle "com.apple.WindowManager",
@@ -50,6 +51,7 @@ namespace zelmar::platform::sim {
 class World;
 
 inline constexpr std::string_view kDefaultDesktopPicturePath = "/System/Library/CoreServices/DefaultDesktop.heic";
+inline constexpr std::string_view kDarkDesktopPicturePath = "/System/Library/Desktop Pictures/Dusk.png";
 inline constexpr std::string_view kWindowManagerBundleIdentifier = "com.apple.WindowManager";
 // The window manager has no application record here, only this process identifier.
 inline constexpr Pid kWindowManagerPid = 150;
@@ -68,6 +70,12 @@ std::optional<ImageRepresentation> decodedPicture(const std::filesystem::path& p
 // The simulated desktop's own picture: a diagonal wash from sky to rose (dusk blues in the dark
 // appearance) with two soft glows, at any size.
 ImageRepresentation simDesktopPicture(int pixelsWide, int pixelsHigh, bool dark);
+
+// Beside a built-in picture's file: what it was drawn from, and the file as it was written.
+std::filesystem::path drawnStampPath(const std::filesystem::path& picture);
+// Whether `picture` still holds the built-in picture (of the dark appearance or not) as drawn now:
+// its stamp holds. A World started again keeps such a file, instead of drawing it anew.
+bool isDrawnBuiltInPicture(const std::filesystem::path& picture, bool dark);
 
 class WorldDesktop {
 public:
