@@ -9,7 +9,6 @@
 #include <cmath>
 
 #include "palette/root_view/background/palette_background_corners.h"
-#include "platform/qt/qt_image.h"
 
 namespace zelmar {
 namespace {
@@ -79,32 +78,6 @@ TamberlinBackground tamberlinBackground(const PaletteBackgroundInputs& inputs, S
     return background;
 }
 
-namespace {
-
-// One Qt image per wallpaper capture, over the capture's own pixels, for every palette that draws
-// over it: the materials key what they keep by the Qt image, so palettes over one display share
-// one treated wallpaper instead of holding one each. A capture no palette holds any more leaves at
-// the next look-up.
-QImage sharedWallpaperImage(const std::shared_ptr<const Image>& capture) {
-    struct Shared {
-        std::weak_ptr<const Image> capture;
-        QImage image;
-    };
-    static std::vector<Shared> shared;
-    std::erase_if(shared, [](const Shared& entry) { return entry.capture.expired(); });
-    for (const Shared& entry : shared) {
-        if (entry.capture.lock() == capture) {
-            return entry.image;
-        }
-    }
-    QImage image = platform::qt::toQImage(*capture);
-    image.setDevicePixelRatio(1);
-    shared.push_back({capture, image});
-    return image;
-}
-
-} // namespace
-
 std::optional<ui::MaterialBackdrop> PaletteBackgroundView::backdrop(const Rect& screenRect,
                                                                     WallpaperSampler* wallpaper) {
     if (!wallpaper) {
@@ -114,9 +87,9 @@ std::optional<ui::MaterialBackdrop> PaletteBackgroundView::backdrop(const Rect& 
     if (!sample || !sample->image || sample->screenFrame.isEmpty()) {
         return std::nullopt;
     }
-    if (capture_ != sample->image) {
-        capture_ = sample->image;
-        wallpaper_ = sharedWallpaperImage(capture_);
+    if (!capture_ || capture_->capture != sample->image) {
+        capture_ = SharedWallpaperImages::forPalettes().imageOf(sample->image);
+        wallpaper_ = capture_->image;
     }
     display_ = sample->screenFrame;
     return backdropOver(screenRect);

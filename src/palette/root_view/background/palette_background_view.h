@@ -34,6 +34,7 @@
 #include "model/palettes/palette_appearance.h"
 #include "model/placement/palette_enumerations.h"
 #include "palette/material/tamberlin_background.h"
+#include "palette/root_view/background/shared_wallpaper_images.h"
 #include "palette/wallpaper/wallpaper_sampler.h"
 #include "ui/drawing/composed_plate.h"
 #include "ui/drawing/materials.h"
@@ -144,7 +145,7 @@ private:
     ui::ComposedPlate<TamberlinView::Look> dockPlate_;
     ui::KeptPlateBackdrop<BackdropKey> plateBackdrop_;
     // The wallpaper capture as a Qt image, kept while it is the current one, and the display it covers.
-    std::shared_ptr<const Image> capture_;
+    std::shared_ptr<const SharedWallpaperImages::Shared> capture_;
     QImage wallpaper_;
     Rect display_;
 };
