@@ -399,6 +399,7 @@ void Program::returnCodePages() {
     lastCodePageRelease_ = clock_.now();
     ++codePageGiveBacks_;
     platform::linux_host::returnCodePagesToSystem();
+    platform::linux_host::returnFontFilePagesToSystem();
 }
 
 void Program::reportStartProgress() {
