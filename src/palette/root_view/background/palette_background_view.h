@@ -21,11 +21,13 @@
 // `PlateDrawing::direct` every plate is drawn by its material, as a reference. Main thread only.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include <QImage>
 #include <QRectF>
@@ -34,7 +36,6 @@
 #include "model/palettes/palette_appearance.h"
 #include "model/placement/palette_enumerations.h"
 #include "palette/material/tamberlin_background.h"
-#include "palette/root_view/background/shared_wallpaper_images.h"
 #include "palette/wallpaper/wallpaper_sampler.h"
 #include "ui/drawing/composed_plate.h"
 #include "ui/drawing/materials.h"
@@ -45,6 +46,30 @@
 class QPainter;
 
 namespace zelmar {
+
+// SharedWallpaperImages: one Qt image per wallpaper capture, over the capture's own pixels, for
+// every palette that draws over it. The materials key what they keep by the Qt image, so palettes
+// over one display share one treated wallpaper instead of holding one each. The images belong to
+// the palettes that hold them: once the last one takes a newer capture, the older one's pixels are
+// freed, since the wallpaper is captured again every minute the palettes paint. Main thread only.
+class SharedWallpaperImages {
+public:
+    struct Shared {
+        std::shared_ptr<const Image> capture;
+        QImage image;
+    };
+
+    // The one every palette draws from.
+    static SharedWallpaperImages& forPalettes();
+
+    // The image over `capture`: the one already held for it, else a new one.
+    std::shared_ptr<const Shared> imageOf(const std::shared_ptr<const Image>& capture);
+    // How many captures a palette still holds an image of.
+    std::size_t heldCount() const;
+
+private:
+    std::vector<std::weak_ptr<const Shared>> held_;
+};
 
 struct PaletteBackgroundInputs {
     PaletteAppearance appearance;
