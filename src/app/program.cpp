@@ -314,17 +314,18 @@ void Program::releaseCodePagesAfterActivity() {
     // waking the program for it. Giving back costs a walk of the loaded objects; what runs next is
     // mapped again from the file cache.
     AppComponents& components = delegate_->controller()->components();
-    pollConnection_ = components.wallpaperPolled.connect([this] { releaseCodePagesIfPainted(); });
+    pollConnection_ = components.wallpaperPolled.connect([this] { releaseCodePagesAfterWork(); });
     // Sooner, when the palettes' animations end (the pointer left, magnification settled), so the
     // idle minute after a burst has nothing to give back; at most every few seconds, should
     // animations stop and start again within a burst.
     // A burst that ends within that while of the last give-back is given back once the while is
     // over, unless animations run again then (their end gives it back).
     components.paletteViews().animator().setOnStill([this] { releaseCodePagesOnceStill(); });
-    // Likewise when a window closes (the palettes editor, a menu): the palettes painted for it
-    // without animating, and what it used is freed.
+    // Likewise when a window closes (the palettes editor, a menu): its own code ran and what it
+    // used is freed, whether or not the palettes painted for it.
     windowCloseWatcher_ = std::make_unique<WindowEventWatcher>(QEvent::Hide, [this] {
         if (atRest_) {
+            windowClosedSinceGiveBack_ = true;
             releaseCodePagesOnceStill();
         }
     });
@@ -359,7 +360,7 @@ void Program::releaseCodePagesOnceStill() {
         // move would run the code again and make a frame buffer anew. Its end animates, and
         // gives all back when it is still.
         if (!animatorIsTicking() && !isAPaletteMagnified()) {
-            releaseCodePagesIfPainted();
+            releaseCodePagesAfterWork();
         }
     });
 }
@@ -377,12 +378,13 @@ bool Program::animatorIsTicking() const {
     return delegate_->controller()->components().paletteViews().animator().isTicking();
 }
 
-void Program::releaseCodePagesIfPainted() {
+void Program::releaseCodePagesAfterWork() {
     const std::uint64_t painted = palettesPaintCount();
-    if (painted == paintCountGivenBack_) {
+    if (painted == paintCountGivenBack_ && !windowClosedSinceGiveBack_) {
         return;
     }
     paintCountGivenBack_ = painted;
+    windowClosedSinceGiveBack_ = false;
     ++codePageReleases_;
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
     // pages resident until asked.
@@ -397,6 +399,7 @@ void Program::returnCodePages() {
     lastCodePageRelease_ = clock_.now();
     ++codePageGiveBacks_;
     platform::linux_host::returnCodePagesToSystem();
+    platform::linux_host::returnFontFilePagesToSystem();
 }
 
 void Program::reportStartProgress() {

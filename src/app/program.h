@@ -112,7 +112,7 @@ private:
     // of work ran at the wallpaper poll after it.
     void releaseStartupPagesOnceSettled();
     void releaseCodePagesAfterActivity();
-    void releaseCodePagesIfPainted();
+    void releaseCodePagesAfterWork();
     // Gives the code pages back a while after the palettes' last paints, when they painted.
     void releaseCodePagesOnceStill();
     void returnCodePages();
@@ -183,6 +183,9 @@ private:
     Timer deferredCodePageRelease_;
     // Puts that give-back off past a window's closing.
     std::unique_ptr<QObject> windowCloseWatcher_;
+    // A window closed since the last give-back: what it ran and freed is given back even when the
+    // palettes painted nothing for it.
+    bool windowClosedSinceGiveBack_ = false;
     // The simulated desktop's changes when its code was last given back, and the give-back after
     // its last change.
     std::uint64_t desktopChangesGivenBack_ = 0;

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <memory>
 
 #include <gtest/gtest.h>
 
@@ -42,6 +43,16 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // The same, once start-up's pages and any give-back after its paints are behind it.
+    PaletteRootView* startUntilStartUpHasGivenBack() {
+        PaletteRootView* root = startUntilThePaletteIsStill();
+        clock.advance(Program::kStartupPagesKeptFor + Program::kCodePagesKeptWhileActive);
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        return root;
     }
 };
 
@@ -207,12 +218,8 @@ TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstComesAfterItsLastPaintAndTheTool
 // animating: what they ran and the buffers they made again are given back once it has closed, not
 // kept until the next poll.
 TEST_F(ProgramAtRestTest, AWindowThatClosesAfterThePalettesPaintedGivesTheirCodeBack) {
-    PaletteRootView* root = startUntilThePaletteIsStill();
+    PaletteRootView* root = startUntilStartUpHasGivenBack();
     ASSERT_NE(root, nullptr);
-    clock.advance(Program::kStartupPagesKeptFor + Program::kCodePagesKeptWhileActive);
-    for (int turn = 0; turn < 20; ++turn) {
-        QCoreApplication::processEvents();
-    }
     const std::uint64_t before = program.codePageReleases();
     const std::uint64_t painted = root->paintCount();
     QWidget editor;
@@ -227,6 +234,37 @@ TEST_F(ProgramAtRestTest, AWindowThatClosesAfterThePalettesPaintedGivesTheirCode
     EXPECT_EQ(program.codePageReleases(), before) << "given back before the paints its closing asks for";
     clock.advance(Program::kWorkAfterStill);
     EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// A window whose closing has the palettes paint nothing (the palettes editor, once its palette is
+// back in place) still ran its own code and freed its widgets: that is given back once it has
+// closed as well.
+TEST_F(ProgramAtRestTest, AWindowThatClosesGivesItsOwnCodeBackThoughThePalettesPaintedNothing) {
+    PaletteRootView* root = startUntilStartUpHasGivenBack();
+    ASSERT_NE(root, nullptr);
+    const auto openAndClose = [] {
+        auto editor = std::make_unique<QWidget>();
+        editor->resize(200, 100);
+        editor->show();
+        for (int turn = 0; turn < 20; ++turn) {
+            QCoreApplication::processEvents();
+        }
+        editor->close();
+    };
+    // The first closing gives back what start-up painted since its own give-back.
+    const std::uint64_t before = program.codePageReleases();
+    openAndClose();
+    clock.advance(Program::kWorkAfterStill);
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+
+    const std::uint64_t painted = root->paintCount();
+    openAndClose();
+    clock.advance(Program::kCodePagesKeptWhileActive);
+    EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 2; }));
+    EXPECT_EQ(root->paintCount(), painted) << "the palette painted, so this shows nothing of a close on its own";
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

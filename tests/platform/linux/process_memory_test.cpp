@@ -15,6 +15,7 @@
 #include <fcntl.h>
 #include <link.h>
 #include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -187,6 +188,38 @@ TEST(ProcessMemory, AGiveBackReadsTheObjectsHeadersOnlyWhenObjectsCameOrWent) {
     returnCodePagesToSystem();
     EXPECT_FALSE(pageIsMapped(compressAt));
     dlclose(loaded);
+}
+
+// The font files the text engine maps keep their pages resident after the window that drew with
+// them closed: they are given back, and read the same afterwards. Other read-only files stay.
+TEST(ProcessMemory, FontFilePagesAreGivenBackAndReadTheSameAfterwards) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t size = 16 * page;
+    const auto mapped = [&](const std::string& name) {
+        const std::string path = testing::TempDir() + name;
+        std::ofstream(path, std::ios::binary) << std::string(size, 'f');
+        const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+        void* pages = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, 0);
+        close(file);
+        const auto* bytes = static_cast<const volatile char*>(pages);
+        for (std::size_t at = 0; at < size; at += page) {
+            (void)bytes[at];
+        }
+        return reinterpret_cast<std::uintptr_t>(pages);
+    };
+    const std::uintptr_t font = mapped("zelmar-face.ttf");
+    const std::uintptr_t other = mapped("zelmar-table.bin");
+    ASSERT_TRUE(pageIsMapped(font));
+    returnFontFilePagesToSystem();
+    EXPECT_FALSE(pageIsMapped(font));
+    EXPECT_FALSE(pageIsMapped(font + size - page));
+    EXPECT_TRUE(pageIsMapped(other));
+    EXPECT_EQ(*reinterpret_cast<const char*>(font + size - 1), 'f');
+    munmap(reinterpret_cast<void*>(font), size);
+    munmap(reinterpret_cast<void*>(other), size);
+    for (const char* name : {"zelmar-face.ttf", "zelmar-table.bin"}) {
+        unlink((testing::TempDir() + name).c_str());
+    }
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "palette/root_view/background/palette_background_view.h"
 
 #include "platform/qt/qt_color.h"
+#include "platform/qt/qt_image.h"
 
 #include <QPainter>
 #include <QPainterPath>
@@ -9,7 +10,6 @@
 #include <cmath>
 
 #include "palette/root_view/background/palette_background_corners.h"
-#include "platform/qt/qt_image.h"
 
 namespace zelmar {
 namespace {
@@ -79,31 +79,30 @@ TamberlinBackground tamberlinBackground(const PaletteBackgroundInputs& inputs, S
     return background;
 }
 
-namespace {
+SharedWallpaperImages& SharedWallpaperImages::forPalettes() {
+    static SharedWallpaperImages images;
+    return images;
+}
 
-// One Qt image per wallpaper capture, over the capture's own pixels, for every palette that draws
-// over it: the materials key what they keep by the Qt image, so palettes over one display share
-// one treated wallpaper instead of holding one each. A capture no palette holds any more leaves at
-// the next look-up.
-QImage sharedWallpaperImage(const std::shared_ptr<const Image>& capture) {
-    struct Shared {
-        std::weak_ptr<const Image> capture;
-        QImage image;
-    };
-    static std::vector<Shared> shared;
-    std::erase_if(shared, [](const Shared& entry) { return entry.capture.expired(); });
-    for (const Shared& entry : shared) {
-        if (entry.capture.lock() == capture) {
-            return entry.image;
+std::shared_ptr<const SharedWallpaperImages::Shared>
+SharedWallpaperImages::imageOf(const std::shared_ptr<const Image>& capture) {
+    std::erase_if(held_, [](const std::weak_ptr<const Shared>& entry) { return entry.expired(); });
+    for (const std::weak_ptr<const Shared>& entry : held_) {
+        if (std::shared_ptr<const Shared> shared = entry.lock(); shared && shared->capture == capture) {
+            return shared;
         }
     }
     QImage image = platform::qt::toQImage(*capture);
     image.setDevicePixelRatio(1);
-    shared.push_back({capture, image});
-    return image;
+    auto shared = std::make_shared<const Shared>(Shared{capture, std::move(image)});
+    held_.push_back(shared);
+    return shared;
 }
 
-} // namespace
+std::size_t SharedWallpaperImages::heldCount() const {
+    return static_cast<std::size_t>(std::count_if(
+        held_.begin(), held_.end(), [](const std::weak_ptr<const Shared>& entry) { return !entry.expired(); }));
+}
 
 std::optional<ui::MaterialBackdrop> PaletteBackgroundView::backdrop(const Rect& screenRect,
                                                                     WallpaperSampler* wallpaper) {
@@ -114,9 +113,9 @@ std::optional<ui::MaterialBackdrop> PaletteBackgroundView::backdrop(const Rect& 
     if (!sample || !sample->image || sample->screenFrame.isEmpty()) {
         return std::nullopt;
     }
-    if (capture_ != sample->image) {
-        capture_ = sample->image;
-        wallpaper_ = sharedWallpaperImage(capture_);
+    if (!capture_ || capture_->capture != sample->image) {
+        capture_ = SharedWallpaperImages::forPalettes().imageOf(sample->image);
+        wallpaper_ = capture_->image;
     }
     display_ = sample->screenFrame;
     return backdropOver(screenRect);

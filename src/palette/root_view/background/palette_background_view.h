@@ -21,11 +21,13 @@
 // `PlateDrawing::direct` every plate is drawn by its material, as a reference. Main thread only.
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <variant>
+#include <vector>
 
 #include <QImage>
 #include <QRectF>
@@ -44,6 +46,30 @@
 class QPainter;
 
 namespace zelmar {
+
+// SharedWallpaperImages: one Qt image per wallpaper capture, over the capture's own pixels, for
+// every palette that draws over it. The materials key what they keep by the Qt image, so palettes
+// over one display share one treated wallpaper instead of holding one each. The images belong to
+// the palettes that hold them: once the last one takes a newer capture, the older one's pixels are
+// freed, since the wallpaper is captured again every minute the palettes paint. Main thread only.
+class SharedWallpaperImages {
+public:
+    struct Shared {
+        std::shared_ptr<const Image> capture;
+        QImage image;
+    };
+
+    // The one every palette draws from.
+    static SharedWallpaperImages& forPalettes();
+
+    // The image over `capture`: the one already held for it, else a new one.
+    std::shared_ptr<const Shared> imageOf(const std::shared_ptr<const Image>& capture);
+    // How many captures a palette still holds an image of.
+    std::size_t heldCount() const;
+
+private:
+    std::vector<std::weak_ptr<const Shared>> held_;
+};
 
 struct PaletteBackgroundInputs {
     PaletteAppearance appearance;
@@ -144,7 +170,7 @@ private:
     ui::ComposedPlate<TamberlinView::Look> dockPlate_;
     ui::KeptPlateBackdrop<BackdropKey> plateBackdrop_;
     // The wallpaper capture as a Qt image, kept while it is the current one, and the display it covers.
-    std::shared_ptr<const Image> capture_;
+    std::shared_ptr<const SharedWallpaperImages::Shared> capture_;
     QImage wallpaper_;
     Rect display_;
 };

@@ -1,6 +1,7 @@
 #include "platform/linux/processes/process_memory.h"
 
 #include <elf.h>
+#include <fcntl.h>
 #include <link.h>
 #include <malloc.h>
 #include <sys/mman.h>
@@ -8,7 +9,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -101,6 +104,29 @@ int dropReadOnlySegments(dl_phdr_info* object, std::size_t size, void* collected
     return 1;
 }
 
+bool isFontFile(std::string_view path) {
+    for (const std::string_view suffix : {".ttf", ".otf", ".ttc", ".TTF", ".OTF", ".TTC"}) {
+        if (path.ends_with(suffix)) {
+            return true;
+        }
+    }
+    return false;
+}
+
+std::string processMappings() {
+    std::string text;
+    const int file = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
+    if (file < 0) {
+        return text;
+    }
+    char buffer[16384];
+    for (ssize_t read = 0; (read = ::read(file, buffer, sizeof(buffer))) > 0;) {
+        text.append(buffer, static_cast<std::size_t>(read));
+    }
+    close(file);
+    return text;
+}
+
 } // namespace
 
 void configureAllocator() {
@@ -128,6 +154,29 @@ void returnCodePagesToSystem() {
         return made;
     }();
     dl_iterate_phdr(dropReadOnlySegments, &pages);
+}
+
+void returnFontFilePagesToSystem() {
+    const std::string mappings = processMappings();
+    std::string_view rest = mappings;
+    while (!rest.empty()) {
+        const std::size_t end = rest.find('\n');
+        const std::string_view line = rest.substr(0, end);
+        rest = end == std::string_view::npos ? std::string_view() : rest.substr(end + 1);
+        // "start-end perms offset device inode path". The text engine maps its font files read-only
+        // and never writes them, so nothing of theirs is lost.
+        unsigned long first = 0;
+        unsigned long last = 0;
+        char permissions[5] = {};
+        int pathAt = 0;
+        if (std::sscanf(std::string(line).c_str(), "%lx-%lx %4s %*s %*s %*s %n", &first, &last, permissions, &pathAt) <
+                3 ||
+            std::string_view(permissions) != "r--p" || pathAt <= 0 ||
+            !isFontFile(line.substr(static_cast<std::size_t>(pathAt)))) {
+            continue;
+        }
+        madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);
+    }
 }
 
 } // namespace zelmar::platform::linux_host

@@ -28,4 +28,9 @@ void returnFreedHeapToSystem();
 // again from the file cache when it next runs.
 void returnCodePagesToSystem();
 
+// Gives back the pages of the font files the text engine maps to draw with (a window's own fonts
+// stay mapped while the engine keeps their faces, after the window is gone). They are only ever
+// read, so they are mapped again from the file cache when text is next drawn with them.
+void returnFontFilePagesToSystem();
+
 } // namespace zelmar::platform::linux_host

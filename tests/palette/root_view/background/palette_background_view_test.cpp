@@ -240,6 +240,27 @@ TEST_F(PaletteBackgroundViewTest, APlateAtRestLetsGoOfWhatLiesBehindItAndDrawsTh
     }
 }
 
+// The wallpaper is captured again once its capture is a minute old: once every palette draws over
+// the new capture, the old one's pixels are held by nothing (they are a large image each).
+TEST_F(PaletteBackgroundViewTest, PalettesLetGoOfAnOldWallpaperCaptureOnceTheyAllDrawOverTheNewOne) {
+    const SharedWallpaperImages& images = SharedWallpaperImages::forPalettes();
+    ASSERT_EQ(images.heldCount(), 0u);
+    PaletteBackgroundView first(coreAnimation_);
+    PaletteBackgroundView second(coreAnimation_);
+    const Frame frame;
+    paint(first, frame);
+    paint(second, frame);
+    EXPECT_EQ(images.heldCount(), 1u) << "one image for both";
+
+    clock_.advance(WallpaperSampler::kMaximumImageAge);
+    paint(first, frame);
+    main_.runUntilIdle();
+    paint(first, frame);
+    EXPECT_EQ(images.heldCount(), 2u) << "the second palette still draws over the old capture";
+    paint(second, frame);
+    EXPECT_EQ(images.heldCount(), 1u);
+}
+
 TEST_F(PaletteBackgroundViewTest, EveryChangeOfLookReachesTheComposedPlate) {
     struct Step {
         const char* name;
