@@ -80,6 +80,7 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
                     environment.supportsFolderIconState, environment.trashStateMonitor),
       displayScopes_(environment.displayScopeSelection),
       table_(std::move(environment.paletteStates), factory_.displayName()),
+      shortcutArtwork_(std::make_unique<ShortcutArtworkCache>(mainExecutor_)),
       creation_(store_, displayDirectory_,
                 [this](const Uuid& paletteID, const Uuid& displayID) {
                     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
@@ -94,7 +95,6 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
           }),
       folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)),
       localeChanges_(mainExecutor_, std::move(environment.observeLocaleChanges)) {
-    shortcutArtwork_ = std::make_unique<ShortcutArtworkCache>(mainExecutor_);
     actions_.compose(environment);
 }
 
@@ -182,7 +182,9 @@ void ZelmarModel::startObserving() {
             }
         });
     observations_.observeStore(*this);
-    localeChanges_.start([weak] { return CentralObservations::handleLocaleChange(weak); });
+    localeChanges_.start([weak, &applications = runningApplicationMonitor_] {
+        return CentralObservations::handleLocaleChange(weak, applications);
+    });
     observations_.observeSystem(*this);
 }
 
@@ -281,6 +283,12 @@ std::set<Uuid> ZelmarModel::attachedDisplayRecordIDs() const {
 
 void ZelmarModel::updateDisplayAttachment() {
     updateDisplayAttachment(paletteModels(), attachedDisplayRecordIDs());
+}
+
+void ZelmarModel::followAttachedDisplays() {
+    updateDisplayAttachment();
+    updateDockGeometry();
+    deliverApplicationsToPalettes(true, false);
 }
 
 void ZelmarModel::updateDisplayAttachment(const PaletteModels& models, const std::set<Uuid>& attached) {

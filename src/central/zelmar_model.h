@@ -304,6 +304,9 @@ public:
     void reloadStoredPaletteConfiguration(const Uuid& paletteID);
     bool mayReconcileApplicationPositions(const PaletteModel& model) const;
     void updateDockGeometry();
+    // Takes in a change of the attached displays: which models are on attached displays, the Dock
+    // geometry, then an animated delivery of the running applications.
+    void followAttachedDisplays();
     void updateGameModeState();
     void requestEditPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID = std::nullopt);
     void reportContextMenuTracking(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID, bool isOpen);
@@ -442,9 +445,6 @@ public:
                                                                      const std::optional<std::string>& title);
 
 private:
-    friend class CentralItemActions;
-    friend class CentralObservations;
-
     std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                std::optional<TaskHandle<void>> restoring);
     void startObserving();
@@ -490,9 +490,11 @@ private:
     std::function<std::optional<std::function<void()>>(bool)> beginFinderItemAction_;
     std::weak_ptr<MinimizedWindowsAccess> minimizedWindows_;
     FolderContentsSessions folderContentsSessions_;
-    CentralItemActions actions_{*this};
+    CentralItemActions actions_{*this, {runningApplicationMonitor_, mainExecutor_, shortcuts_, *shortcutArtwork_}};
 
-    CentralObservations observations_;
+    CentralObservations observations_{{store_, mainExecutor_, displayDirectory_, runningApplicationMonitor_,
+                                       *dockBadgeMonitor_, windowMonitor_, applicationCustomizationIdentities_,
+                                       itemStore_.get()}};
     // Locale changes are handled one at a time, in order, by one task.
     LocaleChangeHandling localeChanges_;
 };

@@ -12,7 +12,7 @@
 
 namespace zelmar {
 
-CentralItemActions::CentralItemActions(ZelmarModel& model) : model_(model) {}
+CentralItemActions::CentralItemActions(ZelmarModel& model, Services services) : model_(model), services_(services) {}
 
 void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
     model_.beginFinderItemAction = std::move(environment.beginFinderItemAction);
@@ -23,10 +23,10 @@ void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
     RunningApplicationActions::Environment running;
     running.operations = std::move(environment.runningApplicationOperations);
     running.liveApplication = [&monitor =
-                                   model_.runningApplicationMonitor_](const RunningApplicationDescriptor& descriptor) {
+                                   services_.runningApplications](const RunningApplicationDescriptor& descriptor) {
         return monitor.liveApplication(descriptor);
     };
-    running.mainExecutor = &model_.mainExecutor_;
+    running.mainExecutor = &services_.mainExecutor;
     running.clock = environment.clock;
     running.revealInFinder = [this](const Url& url) {
         router_.access.whileAccessing(url, [&] {
@@ -48,7 +48,7 @@ void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
     };
 
     ShortcutActions::Environment shortcuts;
-    shortcuts.mainExecutor = &model_.mainExecutor_;
+    shortcuts.mainExecutor = &services_.mainExecutor;
     shortcuts.makeContext = [this](const PalettePresentationItem& cell) { return router_.context(cell); };
     shortcuts.showFailure = [this](const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
                                    ShortcutActionFailure failure) {
@@ -63,7 +63,7 @@ void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
         model_.synchronizePaletteModels(true, false);
     };
     shortcuts.runningShortcutsChanged = [this](const std::set<std::string>& shortcutIDs) {
-        model_.shortcuts_.setRunningShortcutIDs(shortcutIDs);
+        services_.shortcuts.setRunningShortcutIDs(shortcutIDs);
     };
     shortcutActions_ = ShortcutActions::create(std::move(shortcuts));
     // A restored item acts again through the model's own primary action.
@@ -73,7 +73,7 @@ void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
                                                     std::move(displayRecordID), modifierFlags.rawValue, std::nullopt);
     };
     model_.fetchShortcutArtwork = [this](std::string shortcutID, std::int64_t pixels) {
-        return model_.shortcutArtwork_->artwork(std::move(shortcutID), pixels, router_.shortcutService);
+        return services_.shortcutArtwork.artwork(std::move(shortcutID), pixels, router_.shortcutService);
     };
 }
 
@@ -81,23 +81,24 @@ std::optional<TaskHandle<void>>
 CentralItemActions::bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                std::optional<TaskHandle<void>> restoring) {
     struct AfterRestoring {
-        static Task<void> run(std::weak_ptr<ZelmarModel> weak, TaskHandle<void> restoring,
+        // The actions live exactly as long as the model, so while it lives they may be called.
+        static Task<void> run(std::weak_ptr<ZelmarModel> weak, CentralItemActions& actions, TaskHandle<void> restoring,
                               RunningApplicationDescriptor descriptor) {
             try {
                 co_await restoring;
             } catch (const CancellationError&) {
             }
             if (const std::shared_ptr<ZelmarModel> self = weak.lock()) {
-                self->bringForwardWithAllWindows(descriptor, std::nullopt);
+                actions.bringForwardWithAllWindows(descriptor, std::nullopt);
             }
         }
     };
     if (restoring) {
-        return spawn(model_.mainExecutor_,
-                     AfterRestoring::run(model_.weak_from_this(), std::move(*restoring), descriptor));
+        return spawn(services_.mainExecutor,
+                     AfterRestoring::run(model_.weak_from_this(), *this, std::move(*restoring), descriptor));
     }
     return runningApplicationActions_->performRunningApplicationAction(
-        RunningApplicationClickAction::showAllWindows, model_.runningApplicationMonitor_.liveApplication(descriptor),
+        RunningApplicationClickAction::showAllWindows, services_.runningApplications.liveApplication(descriptor),
         descriptor);
 }
 

@@ -27,12 +27,24 @@
 
 namespace zelmar {
 
+class Executor;
+class RunningApplicationMonitoring;
+class ShortcutArtworkCache;
+class ShortcutState;
 class ZelmarModel;
 struct ZelmarModelEnvironment;
 
 class CentralItemActions {
 public:
-    explicit CentralItemActions(ZelmarModel& model);
+    // What the actions work with besides the model's own operations; each lives as long as it.
+    struct Services {
+        RunningApplicationMonitoring& runningApplications;
+        Executor& mainExecutor;
+        ShortcutState& shortcuts;
+        ShortcutArtworkCache& shortcutArtwork;
+    };
+
+    CentralItemActions(ZelmarModel& model, Services services);
 
     CentralItemActions(const CentralItemActions&) = delete;
     CentralItemActions& operator=(const CentralItemActions&) = delete;
@@ -57,6 +69,7 @@ public:
 
 private:
     ZelmarModel& model_;
+    Services services_;
     std::shared_ptr<RunningApplicationActions> runningApplicationActions_;
     std::shared_ptr<ShortcutActions> shortcutActions_;
     ItemInteractionRouter router_;

@@ -2,6 +2,7 @@
 
 #include "central/zelmar_model.h"
 #include "display/display_directory.h"
+#include "dock/mirror/dock_badge_monitoring.h"
 #include "foundation/observation/observe.h"
 #include "items/customization/identity/application_customization_identity_service.h"
 #include "running/monitor/running_application_monitor.h"
@@ -10,10 +11,12 @@
 
 namespace zelmar {
 
+CentralObservations::CentralObservations(Sources sources) : sources_(sources) {}
+
 void CentralObservations::installStoreCallbacks(ZelmarModel& model) {
     const std::weak_ptr<ZelmarModel> weak = model.weak_from_this();
-    if (model.itemStore_) {
-        model.itemStore_->setOnApplicationCustomizationOverrideChanged(
+    if (sources_.itemStore != nullptr) {
+        sources_.itemStore->setOnApplicationCustomizationOverrideChanged(
             [weak](const Uuid& itemID, const ApplicationCustomizationOverride& value) {
                 if (const auto self = weak.lock()) {
                     self->applyApplicationCustomizationOverride(itemID, value);
@@ -21,7 +24,7 @@ void CentralObservations::installStoreCallbacks(ZelmarModel& model) {
             });
     }
     // Item edits and exclusions follow the content placement of the palette's first model.
-    model.store_.setPaletteContentPlacement(
+    sources_.store.setPaletteContentPlacement(
         [weak](const PaletteConfiguration& palette) -> std::optional<PaletteContentPlacement> {
             const auto self = weak.lock();
             if (!self) {
@@ -38,19 +41,19 @@ void CentralObservations::installStoreCallbacks(ZelmarModel& model) {
 
 void CentralObservations::observeStore(ZelmarModel& model) {
     storeObservation_ = observe(
-        model.mainExecutor_,
-        [&model] {
-            model.store_.palettes();
-            model.store_.global();
-            model.store_.displayRecords();
+        sources_.mainExecutor,
+        [&store = sources_.store] {
+            store.palettes();
+            store.global();
+            store.displayRecords();
         },
         [&model] { model.synchronizePaletteModels(true, false); });
     customizationsObservation_ = observe(
-        model.mainExecutor_, [&model] { model.store_.itemCustomizations(); },
-        [&model] {
-            if (model.applicationCustomizationIdentities_ != nullptr) {
-                model.applicationCustomizationIdentities_->updateRunningApplications(
-                    model.runningApplicationMonitor_.applications());
+        sources_.mainExecutor, [&store = sources_.store] { store.itemCustomizations(); },
+        [this, &model] {
+            if (sources_.customizationIdentities != nullptr) {
+                sources_.customizationIdentities->updateRunningApplications(
+                    sources_.runningApplications.applications());
             }
             model.refreshPresentationDecorations();
         },
@@ -59,31 +62,28 @@ void CentralObservations::observeStore(ZelmarModel& model) {
 
 void CentralObservations::observeSystem(ZelmarModel& model) {
     displaysObservation_ = observe(
-        model.mainExecutor_, [&model] { model.displayDirectory_.attachedDisplays(); },
-        [&model] {
-            model.updateDisplayAttachment();
-            model.updateDockGeometry();
-            model.deliverApplicationsToPalettes(true, false);
-        });
+        sources_.mainExecutor, [&displays = sources_.displayDirectory] { displays.attachedDisplays(); },
+        [&model] { model.followAttachedDisplays(); });
     applicationsObservation_ = observe(
-        model.mainExecutor_,
-        [&model] {
-            model.runningApplicationMonitor_.applications();
-            model.dockBadgeMonitor_->handoffActivity();
-            if (model.windowMonitor_ != nullptr) {
-                model.windowMonitor_->snapshot();
+        sources_.mainExecutor,
+        [this] {
+            sources_.runningApplications.applications();
+            sources_.dockBadges.handoffActivity();
+            if (sources_.windows != nullptr) {
+                sources_.windows->snapshot();
             }
         },
         [&model] { model.deliverApplicationsToPalettes(true, false); });
 }
 
-Task<void> CentralObservations::handleLocaleChange(std::weak_ptr<ZelmarModel> weak) {
+Task<void> CentralObservations::handleLocaleChange(std::weak_ptr<ZelmarModel> weak,
+                                                   RunningApplicationMonitoring& runningApplications) {
     std::shared_ptr<ZelmarModel> self = weak.lock();
     if (!self) {
         co_return;
     }
-    self->runningApplicationMonitor_.invalidateApplicationCaches();
-    self->runningApplicationMonitor_.scheduleRefresh();
+    runningApplications.invalidateApplicationCaches();
+    runningApplications.scheduleRefresh();
     Task<void> refresh = self->refreshApplicationCustomizationIdentities(ItemResolutionTrigger::configuration);
     self.reset();
     co_await std::move(refresh);
@@ -91,7 +91,7 @@ Task<void> CentralObservations::handleLocaleChange(std::weak_ptr<ZelmarModel> we
     if (!self) {
         co_return;
     }
-    self->runningApplicationMonitor_.invalidateSavedApplications();
+    runningApplications.invalidateSavedApplications();
     self->deliverApplicationsToPalettes(false, true);
 }
 

@@ -14,7 +14,8 @@
 // - The running applications, the Handoff item and the window snapshot: a delivery.
 // - A locale change drops the running-application caches, refreshes the customization identities
 //   and the saved applications, then delivers again; it holds the model only between its steps.
-// The reactions call the model directly: the observations never outlive it. Main thread only.
+// The reactions call the model's own operations directly: the observations never outlive it. What
+// they read besides the model comes in `Sources`, each of which outlives the model. Main thread only.
 
 #include <memory>
 
@@ -23,17 +24,43 @@
 
 namespace zelmar {
 
+class ApplicationCustomizationIdentityService;
+class DisplayDirectory;
+class DockBadgeMonitoring;
+class Executor;
+class ItemResolving;
+class RunningApplicationMonitoring;
+class RunningApplicationWindowMonitoring;
 class ZelmarModel;
+class ZelmarStore;
 
 class CentralObservations {
 public:
+    struct Sources {
+        ZelmarStore& store;
+        Executor& mainExecutor;
+        DisplayDirectory& displayDirectory;
+        RunningApplicationMonitoring& runningApplications;
+        DockBadgeMonitoring& dockBadges;
+        RunningApplicationWindowMonitoring* windows = nullptr;
+        ApplicationCustomizationIdentityService* customizationIdentities = nullptr;
+        ItemResolving* itemStore = nullptr;
+    };
+
+    explicit CentralObservations(Sources sources);
+    CentralObservations(const CentralObservations&) = delete;
+    CentralObservations& operator=(const CentralObservations&) = delete;
+
     void installStoreCallbacks(ZelmarModel& model);
     void observeStore(ZelmarModel& model);
     void observeSystem(ZelmarModel& model);
-    // Locale changes are handled one at a time, in order, by one task (the model's).
-    static Task<void> handleLocaleChange(std::weak_ptr<ZelmarModel> weak);
+    // Locale changes are handled one at a time, in order, by one task (the model's). The monitor
+    // is touched only while the model lives.
+    static Task<void> handleLocaleChange(std::weak_ptr<ZelmarModel> weak,
+                                         RunningApplicationMonitoring& runningApplications);
 
 private:
+    Sources sources_;
     ObservationHandle storeObservation_;
     ObservationHandle customizationsObservation_;
     ObservationHandle displaysObservation_;

@@ -183,9 +183,6 @@ public:
     Signal<>& minimizationGeometryChanged() { return minimizationGeometryChanged_; }
 
 private:
-    friend class PaletteDragTracking;
-    friend class PaletteGeometryPublication;
-
     explicit PaletteWindowCoordinator(PaletteWindowCoordinatorServices services);
     void composeParts();
 
@@ -215,8 +212,9 @@ private:
     Signal<> minimizationGeometryChanged_;
     Controllers controllers_;
     LayoutMemory memory_;
-    PaletteDragTracking drag_{*this};
-    PaletteGeometryPublication publication_{*this};
+    PaletteGeometryPublication publication_{*this, {services_, controllers_, model_, displayDirectory_}};
+    PaletteDragTracking drag_{
+        *this, {services_, model_, displayDirectory_, publication_, [this] { observedLayout_->abandon(); }}};
     std::uint64_t layoutPassCount_ = 0;
 };
 

@@ -7,39 +7,41 @@
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 #include "palette/coordination/drag/palette_move_drag.h"
 #include "palette/coordination/layout/layout_change_flags.h"
+#include "palette/coordination/publication/palette_geometry_publication.h"
 
 namespace zelmar {
 
-PaletteDragTracking::PaletteDragTracking(PaletteWindowCoordinator& coordinator) : coordinator_(coordinator) {}
+PaletteDragTracking::PaletteDragTracking(PaletteWindowCoordinator& coordinator, Parts parts)
+    : coordinator_(coordinator), parts_(std::move(parts)) {}
 
 void PaletteDragTracking::beginPaletteDrag(PaletteWindowController& window, const platform::InputEvent& mouseDown) {
     const std::shared_ptr<PaletteModel> palette = window.model();
     const std::optional<DisplayDirectory::AttachedDisplay> display =
-        coordinator_.displayDirectory_.attachedDisplay(palette->displayRecordID());
+        parts_.displayDirectory.attachedDisplay(palette->displayRecordID());
     if (!display) {
         return;
     }
     std::vector<DisplaySnapshot> otherDisplays;
-    for (const DisplayDirectory::AttachedDisplay& attached : coordinator_.displayDirectory_.attachedDisplays()) {
+    for (const DisplayDirectory::AttachedDisplay& attached : parts_.displayDirectory.attachedDisplays()) {
         if (attached.id() != display->id()) {
             otherDisplays.push_back(attached.snapshot);
         }
     }
     draggingInstanceID_ = instanceOf(*palette);
     window.setIsDraggingPalette(true);
-    coordinator_.publication_.updateGate().beginDeferring();
+    parts_.publication.updateGate().beginDeferring();
     window.setDoneButtonTemporarilyHidden(true);
     window.refreshPointerPresence();
     notify(window.onParavelExclusionFrameChanged);
 
     PaletteMoveDrag::Services services;
-    services.model = &coordinator_.model_;
-    services.store = coordinator_.services_.store;
-    services.eventLoop = coordinator_.services_.eventLoop;
-    services.pointerInput = coordinator_.services_.pointerInput;
-    services.mainExecutor = coordinator_.services_.mainExecutor;
-    services.surfaces = coordinator_.services_.surfaces;
-    services.anchorTriangle = coordinator_.services_.anchorMarkerTriangle;
+    services.model = &parts_.model;
+    services.store = parts_.services.store;
+    services.eventLoop = parts_.services.eventLoop;
+    services.pointerInput = parts_.services.pointerInput;
+    services.mainExecutor = parts_.services.mainExecutor;
+    services.surfaces = parts_.services.surfaces;
+    services.anchorTriangle = parts_.services.anchorMarkerTriangle;
     services.refreshLayout = [weak = coordinator_.weak_from_this()] {
         if (const auto self = weak.lock()) {
             self->refreshLayout(true);
@@ -59,13 +61,13 @@ void PaletteDragTracking::finishPaletteDrag(PaletteWindowController& window) {
     draggingInstanceID_.reset();
     // The edge and placement the drag stored already fired the observation; the tracked refresh
     // armed here covers them, so the notice queued for them is dropped.
-    coordinator_.observedLayout_->abandon();
+    parts_.abandonQueuedLayout();
     window.setIsDraggingPalette(false);
     window.setDoneButtonTemporarilyHidden(false);
     window.refreshPointerPresence();
     notify(window.onParavelExclusionFrameChanged);
-    if (coordinator_.publication_.updateGate().endDeferring()) {
-        coordinator_.publishPaletteGeometry();
+    if (parts_.publication.updateGate().endDeferring()) {
+        parts_.publication.publishPaletteGeometry();
     }
 }
 

@@ -12,6 +12,7 @@
 //   refresh armed then covers them) and publishes the deferred geometry once.
 // Main thread only.
 
+#include <functional>
 #include <optional>
 
 #include "model/placement/palette_instance_id.h"
@@ -19,12 +20,27 @@
 
 namespace zelmar {
 
+class DisplayDirectory;
+class PaletteGeometryPublication;
 class PaletteWindowController;
 class PaletteWindowCoordinator;
+class ZelmarModel;
+struct PaletteWindowCoordinatorServices;
 
 class PaletteDragTracking {
 public:
-    explicit PaletteDragTracking(PaletteWindowCoordinator& coordinator);
+    // What a drag works with besides the coordinator's own operations; each lives as long as the
+    // coordinator.
+    struct Parts {
+        const PaletteWindowCoordinatorServices& services;
+        ZelmarModel& model;
+        DisplayDirectory& displayDirectory;
+        PaletteGeometryPublication& publication;
+        // Drops the layout notice queued for what the drag stored.
+        std::function<void()> abandonQueuedLayout;
+    };
+
+    PaletteDragTracking(PaletteWindowCoordinator& coordinator, Parts parts);
 
     PaletteDragTracking(const PaletteDragTracking&) = delete;
     PaletteDragTracking& operator=(const PaletteDragTracking&) = delete;
@@ -36,6 +52,7 @@ public:
 
 private:
     PaletteWindowCoordinator& coordinator_;
+    Parts parts_;
     std::optional<PaletteInstanceID> draggingInstanceID_;
 };
 

@@ -8,12 +8,11 @@
 
 namespace zelmar {
 
-PaletteGeometryPublication::PaletteGeometryPublication(PaletteWindowCoordinator& coordinator)
-    : coordinator_(coordinator) {}
+PaletteGeometryPublication::PaletteGeometryPublication(PaletteWindowCoordinator& coordinator, Parts parts)
+    : coordinator_(coordinator), parts_(parts) {}
 
 bool PaletteGeometryPublication::isPresentationHidden() const {
-    return coordinator_.services_.presentation &&
-           coordinator_.services_.presentation->mode() == PalettePresentationMode::hidden;
+    return parts_.services.presentation && parts_.services.presentation->mode() == PalettePresentationMode::hidden;
 }
 
 std::optional<Rect> PaletteGeometryPublication::presentedFrame(const PaletteWindowController& controller) const {
@@ -31,7 +30,7 @@ std::optional<Rect> PaletteGeometryPublication::presentedFrame(const PaletteWind
 
 std::map<PaletteInstanceID, Rect> PaletteGeometryPublication::presentedPaletteFrames() const {
     std::map<PaletteInstanceID, Rect> frames;
-    for (const auto& [instance, controller] : coordinator_.controllers_) {
+    for (const auto& [instance, controller] : parts_.controllers) {
         if (const std::optional<Rect> frame = presentedFrame(*controller)) {
             frames.emplace(instance, *frame);
         }
@@ -64,30 +63,30 @@ void PaletteGeometryPublication::publishPaletteGeometry() {
 
 void PaletteGeometryPublication::setDockMaskFrames(std::vector<Rect> frames) {
     dockMaskFrames_ = std::move(frames);
-    for (const auto& [instance, controller] : PaletteWindowCoordinator::Controllers(coordinator_.controllers_)) {
+    for (const auto& [instance, controller] : PaletteWindowCoordinator::Controllers(parts_.controllers)) {
         controller->setDockMaskFrames(dockMaskFrames_);
     }
 }
 
 std::vector<Rect> PaletteGeometryPublication::paletteExclusionFrames(const Uuid& displayRecordID) {
     std::vector<Rect> frames;
-    if (coordinator_.isWaitingForDisplayConfiguration_) {
+    if (coordinator_.isWaitingForDisplayConfiguration()) {
         return frames;
     }
     const std::optional<DisplayDirectory::AttachedDisplay> display =
-        coordinator_.displayDirectory_.attachedDisplay(displayRecordID);
+        parts_.displayDirectory.attachedDisplay(displayRecordID);
     if (!display) {
         return frames;
     }
     coordinator_.refreshLayout(false);
-    const GlobalSettings::FullScreenBehavior fullScreen =
-        coordinator_.services_.store ? coordinator_.services_.store->global().fullScreenBehavior
-                                     : GlobalSettings::FullScreenBehavior::hide;
-    for (const std::shared_ptr<PaletteModel>& model : coordinator_.model_.paletteModelsOnDisplay(displayRecordID)) {
+    const GlobalSettings::FullScreenBehavior fullScreen = parts_.services.store
+                                                              ? parts_.services.store->global().fullScreenBehavior
+                                                              : GlobalSettings::FullScreenBehavior::hide;
+    for (const std::shared_ptr<PaletteModel>& model : parts_.model.paletteModelsOnDisplay(displayRecordID)) {
         const bool autoHidden =
-            coordinator_.services_.presentation &&
-            (coordinator_.services_.presentation->mode() == PalettePresentationMode::autoHidden ||
-             (coordinator_.services_.presentation->fullScreenDisplayRecordIDs().contains(displayRecordID) &&
+            parts_.services.presentation &&
+            (parts_.services.presentation->mode() == PalettePresentationMode::autoHidden ||
+             (parts_.services.presentation->fullScreenDisplayRecordIDs().contains(displayRecordID) &&
               fullScreen == GlobalSettings::FullScreenBehavior::autoHide));
         const bool autoHides = model->activeDockConflictBehavior() == PaletteDockConflictBehavior::autoHide ||
                                autoHidden || model->configuration().visibility == PaletteVisibility::autoHide;

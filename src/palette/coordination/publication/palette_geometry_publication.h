@@ -16,6 +16,7 @@
 // Main thread only.
 
 #include <map>
+#include <memory>
 #include <optional>
 #include <vector>
 
@@ -26,12 +27,24 @@
 
 namespace zelmar {
 
+class DisplayDirectory;
 class PaletteWindowController;
 class PaletteWindowCoordinator;
+class ZelmarModel;
+struct PaletteWindowCoordinatorServices;
 
 class PaletteGeometryPublication {
 public:
-    explicit PaletteGeometryPublication(PaletteWindowCoordinator& coordinator);
+    // What the publication reads besides the coordinator's own operations; each lives as long as
+    // the coordinator.
+    struct Parts {
+        const PaletteWindowCoordinatorServices& services;
+        const std::map<PaletteInstanceID, std::shared_ptr<PaletteWindowController>>& controllers;
+        ZelmarModel& model;
+        DisplayDirectory& displayDirectory;
+    };
+
+    PaletteGeometryPublication(PaletteWindowCoordinator& coordinator, Parts parts);
 
     PaletteGeometryPublication(const PaletteGeometryPublication&) = delete;
     PaletteGeometryPublication& operator=(const PaletteGeometryPublication&) = delete;
@@ -50,6 +63,7 @@ private:
     std::optional<Rect> presentedFrame(const PaletteWindowController& controller) const;
 
     PaletteWindowCoordinator& coordinator_;
+    Parts parts_;
     std::vector<Rect> dockMaskFrames_;
     PaletteGeometryUpdateGate paletteGeometryUpdateGate_;
     std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;
