@@ -11,7 +11,9 @@ has given back what only its start needed (the "rest" line of its ready file), t
   --moves-per-second) for 10 s through the X test extension, then leaves it for the middle of the
   screen, and reports the program's CPU time
   per second of sweep, CPU time per painted palette frame, frames painted and context switches per
-  second (all threads), with the context switches and CPU time of each thread;
+  second (all threads), with the context switches and CPU time of each thread, and per painted
+  frame the main thread's CPU time and the device pixels its paints covered: figures the machine's
+  load moves less than time per second;
 - idle: from 10 s after the sweep (the last animation has long ended), 60 s with nothing
   changing, and reports the palette frames painted, the CPU ticks used and the wake-ups (context
   switches) of each thread that woke, by thread name, with the threads that started and ended
@@ -22,7 +24,9 @@ has given back what only its start needed (the "rest" line of its ready file), t
 Context switches are counted per thread from a watch of /proc that looks four times a second, so a
 thread that ends within a period still counts what it did up to its last look (a thread that wakes
 only to end counts at least that one wake-up), and one that starts counts from zero.
-The program counts its painted palette frames and writes them to its ready file on SIGUSR1.
+The program counts its painted palette frames and the device pixels they covered and writes both
+to its ready file on SIGUSR1. With --perf, perf records the program's samples with their call
+stacks during each sweep.
 The goals are set at 60 moves per second. Faster sweeps leave less time between frames, so each
 frame finds more of what the last one used still in the processor's caches: on a machine shared
 with other work, comparing rates shows how much of a frame's cost that return to memory is.
@@ -36,6 +40,7 @@ the ratios of the medians are printed last. Plank paints no count of its frames,
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10]
                             [--moves-per-second 60] [--idle-seconds 60] [--items 20]
                             [--screen 1440x900x24] [--program-env NAME=VALUE ...] [--smaps FOLDER]
+                            [--perf FOLDER]
                             [--peer plank]
 """
 
@@ -190,14 +195,17 @@ class Program:
             return []
 
     def frames(self):
-        """The palette frames painted so far, as the program counts them."""
+        """The palette frames painted so far, as the program counts them, and the device pixels
+        their paints covered (None from a program that does not say)."""
         before = len(self.lines())
         self.process.send_signal(signal.SIGUSR1)
         wait_until(lambda: len(self.lines()) >= before + 2, 10, "the frame count")
         lines = self.lines()
         if lines[-2] != "frames":
             raise RuntimeError(f"the ready file ends with {lines[-2:]}, not a frame count")
-        return int(lines[-1])
+        written = lines[before:]
+        pixels = int(written[written.index("pixels") + 1]) if "pixels" in written else None
+        return int(lines[-1]), pixels
 
     def quit(self):
         self.process.send_signal(signal.SIGTERM)
@@ -233,26 +241,43 @@ def virtual_screen(arguments, root):
         xvfb.wait()
 
 
-def measure(arguments, pid, environment, driver, frames=None):
+def measure(arguments, pid, environment, driver, frames=None, profile=None):
     """Sweeps and idles the process `pid`: the sweep, idle and memory figures. `frames` counts the
-    palette frames painted so far, where the process can say."""
+    palette frames painted so far, where the process can say; `profile`, where given, is the file
+    perf records the sweep's samples and call stacks in."""
     settled_mb = resident_megabytes(pid)
+    with open(f"/proc/{pid}/comm") as comm:
+        main_thread = comm.read().strip()
     if arguments.smaps and frames:
         keep_smaps(pid, arguments.smaps, "settled")
-    painted = frames() if frames else 0
+    recorder = None
+    if profile:
+        recorder = subprocess.Popen(["perf", "record", "-q", "-F", "4000", "--call-graph", "dwarf,16384",
+                                     "-p", str(pid), "-o", profile], stdout=subprocess.DEVNULL)
+        # Attached before the sweep's figures start: what perf costs the program to attach is not counted.
+        time.sleep(1)
+    painted, pixels = frames() if frames else (0, None)
     ticks = cpu_ticks(pid)
     watch = ThreadWatch(pid)
     started = time.monotonic()
     subprocess.run([driver, "sweep", str(arguments.sweep_seconds), str(arguments.moves_per_second)],
                    env=environment, check=True)
     elapsed = time.monotonic() - started
+    if recorder:
+        recorder.send_signal(signal.SIGINT)
+        recorder.wait(timeout=120)
     swept_ticks = cpu_ticks(pid) - ticks
     swept_by_thread, _, _, swept_ticks_by_thread = watch.stop()
-    swept_frames = frames() - painted if frames else 0
+    swept_frames, swept_pixels = frames() if frames else (0, None)
+    swept_frames -= painted
+    swept_pixels = swept_pixels - pixels if swept_pixels is not None and pixels is not None else None
     cpu_ms = swept_ticks * 1000 / TICKS_PER_SECOND
+    main_ms = swept_ticks_by_thread.get(main_thread, 0) * 1000 / TICKS_PER_SECOND
     sweep = {
         "cpu ms per s": cpu_ms / elapsed,
         "cpu ms per frame": cpu_ms / swept_frames if swept_frames else float("nan"),
+        "main thread ms per frame": main_ms / swept_frames if swept_frames else float("nan"),
+        "pixels per frame": swept_pixels / swept_frames if swept_frames and swept_pixels is not None else float("nan"),
         "frames": swept_frames,
         "context switches per s": sum(swept_by_thread.values()) / elapsed,
         "by thread": {name: count / elapsed for name, count in swept_by_thread.items()},
@@ -267,7 +292,7 @@ def measure(arguments, pid, environment, driver, frames=None):
     after_sweep_mb = resident_megabytes(pid)
     time.sleep(8)
     later_mb = resident_megabytes(pid)
-    painted = frames() if frames else 0
+    painted = frames()[0] if frames else 0
     ticks = cpu_ticks(pid)
     watch = ThreadWatch(pid)
     time.sleep(arguments.idle_seconds)
@@ -280,7 +305,7 @@ def measure(arguments, pid, environment, driver, frames=None):
     if arguments.smaps and frames:
         keep_smaps(pid, arguments.smaps, "end")
     idle = {
-        "frames": frames() - painted if frames else 0,
+        "frames": frames()[0] - painted if frames else 0,
         "cpu ticks": idle_ticks,
         "wake-ups": sum(wakeups.values()),
         "by thread": dict(wakeups),
@@ -290,7 +315,7 @@ def measure(arguments, pid, environment, driver, frames=None):
     return sweep, idle, memory
 
 
-def run_once(arguments, app, bundle, driver):
+def run_once(arguments, app, bundle, driver, run=1):
     with tempfile.TemporaryDirectory(prefix="zelmar-sweep-bench-") as root, \
             virtual_screen(arguments, root) as environment:
         subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
@@ -300,7 +325,8 @@ def run_once(arguments, app, bundle, driver):
             # earlier, the figure holds code and heap it is about to let go of.
             wait_until(lambda: {"settled", "palette", "rest"} <= set(program.lines()), 60,
                        "the program's start")
-            return measure(arguments, program.pid, environment, driver, program.frames)
+            profile = os.path.join(arguments.perf, f"run{run}.data") if arguments.perf else None
+            return measure(arguments, program.pid, environment, driver, program.frames, profile)
         finally:
             program.quit()
 
@@ -399,6 +425,9 @@ def main():
     parser.add_argument("--program-env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for the program only, such as a heap profiler's LD_PRELOAD")
     parser.add_argument("--peer", choices=["plank"], help="run Plank after each run of the program, alike")
+    parser.add_argument("--perf", metavar="FOLDER",
+                        help="record the program's samples during each sweep with perf, call stacks by DWARF, in "
+                             "FOLDER/runN.data")
     parser.add_argument("--smaps", metavar="FOLDER",
                         help="keep the program's smaps and smaps_rollup of each run once settled and at its end in FOLDER")
     arguments = parser.parse_args()
@@ -408,11 +437,13 @@ def main():
     driver = os.path.join(arguments.build, "bench", "sweep_driver")
     if arguments.smaps:
         os.makedirs(arguments.smaps, exist_ok=True)
+    if arguments.perf:
+        os.makedirs(arguments.perf, exist_ok=True)
 
     results = []
     peers = []
-    for _ in range(arguments.runs):
-        results.append(run_once(arguments, app, bundle, driver))
+    for run in range(1, arguments.runs + 1):
+        results.append(run_once(arguments, app, bundle, driver, run))
         if arguments.peer:
             peers.append(run_plank_once(arguments, driver))
     print(f"load average {os.getloadavg()[0]:.1f}")
@@ -443,6 +474,8 @@ def report(label, arguments, results):
           f"CPU {median(sweeps, 'cpu ms per s'):.0f} ms per s, {median(sweeps, 'cpu ms per frame'):.2f} ms per "
           f"painted frame, {median(sweeps, 'frames'):.0f} frames painted, "
           f"{median(sweeps, 'context switches per s'):.0f} context switches per s")
+    print(f"  per painted frame, median: main thread CPU {median(sweeps, 'main thread ms per frame'):.3f} ms, "
+          f"{median(sweeps, 'pixels per frame'):.0f} device pixels painted")
     for number, sweep in enumerate(sweeps, 1):
         threads = ", ".join(f"{name} {rate:.0f}" for name, rate in sorted(sweep["by thread"].items())) or "none"
         print(f"  run {number}: context switches per s by thread: {threads}")

@@ -446,8 +446,9 @@ void Program::reportFramesPainted() {
     if (readyFile_.empty()) {
         return;
     }
-    // Both in one write: a reader that sees the frame count sees the turn it follows.
+    // All in one write: a reader that sees the frame count sees the pixels and the turn it follows.
     std::vector<std::string> lines;
+    lines.push_back("pixels " + std::to_string(palettesPaintedPixels()));
     if (turnMonitor_) {
         lines.push_back(
             "turn " +
@@ -503,14 +504,22 @@ template <typename Visit> void Program::forEachPaletteWindowWidget(Visit visit) 
     }
 }
 
-std::uint64_t Program::palettesPaintCount() const {
-    std::uint64_t frames = 0;
+std::uint64_t Program::sumOverPaletteRootViews(std::uint64_t (ui::ObservedWidget::*counter)() const) const {
+    std::uint64_t sum = 0;
     forEachPaletteWindowWidget([&](const QWidget& widget) {
         if (const auto* root = widget.findChild<const PaletteRootView*>()) {
-            frames += root->paintCount();
+            sum += (root->*counter)();
         }
     });
-    return frames;
+    return sum;
+}
+
+std::uint64_t Program::palettesPaintCount() const {
+    return sumOverPaletteRootViews(&ui::ObservedWidget::paintCount);
+}
+
+std::uint64_t Program::palettesPaintedPixels() const {
+    return sumOverPaletteRootViews(&ui::ObservedWidget::paintedPixelCount);
 }
 
 bool Program::isAPaletteMagnified() const {

@@ -51,6 +51,10 @@
 #include <string>
 #include <vector>
 
+namespace zelmar::ui {
+class ObservedWidget;
+}
+
 namespace zelmar::app {
 
 class Program {
@@ -122,6 +126,10 @@ private:
     bool animatorIsTicking() const;
     // The frames every palette window has painted.
     std::uint64_t palettesPaintCount() const;
+    // The device pixels the palettes' paints covered.
+    std::uint64_t palettesPaintedPixels() const;
+    // A counter of every palette window's root view, summed.
+    std::uint64_t sumOverPaletteRootViews(std::uint64_t (ui::ObservedWidget::*counter)() const) const;
     template <typename Visit> void forEachPaletteWindowWidget(Visit visit) const;
     bool isAPaletteMagnified() const;
     // Gives back the buffers the palette windows present through, at rest.

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <cmath>
+
 namespace zelmar::ui {
 namespace {
 
@@ -225,6 +227,12 @@ void ObservedWidget::paintOnto(QPainter& painter, const QRect& rect) {
 }
 
 void ObservedWidget::preparePaint(const QRegion& region) {
+    const qreal ratio = devicePixelRatioF();
+    for (const QRect& asked : region) {
+        const QRect part = asked & rect();
+        paintedPixels_ += static_cast<std::uint64_t>(std::llround(part.width() * ratio)) *
+                          static_cast<std::uint64_t>(std::llround(part.height() * ratio));
+    }
     // A paint that comes before the posted refresh (the first one, or a render on demand) refreshes
     // first. What refresh changes is drawn now, so updates it asks for are already served.
     runPendingRefreshes();

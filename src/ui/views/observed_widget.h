@@ -82,6 +82,8 @@ public:
     std::uint64_t refreshCount() const { return refreshes_; }
     std::uint64_t pointerRefreshCount() const { return pointerRefreshes_; }
     std::uint64_t paintCount() const { return paints_; }
+    // The device pixels the paints so far covered (each paint's region).
+    std::uint64_t paintedPixelCount() const { return paintedPixels_; }
     std::uint64_t layoutCount() const { return layouts_; }
 
 protected:
@@ -154,6 +156,7 @@ private:
     std::uint64_t refreshes_ = 0;
     std::uint64_t pointerRefreshes_ = 0;
     std::uint64_t paints_ = 0;
+    std::uint64_t paintedPixels_ = 0;
     std::uint64_t layouts_ = 0;
 };
 

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <vector>
@@ -288,10 +290,17 @@ TEST_F(ObservedWidgetTest, ARepaintInPartsCoversWhatChangedAndWhatPaintReadRepai
         SCOPED_TRACE(test.name);
         part.changed = QRegion(2, 2, 4, 4);
         part.painted.clear();
+        const std::uint64_t pixelsBefore = part.paintedPixelCount();
         test.change();
         deliver();
         ASSERT_EQ(part.painted.size(), 1u);
         EXPECT_EQ(part.painted[0], test.expected);
+        // Benchmarks count the pixels each paint covers.
+        const QRect bounds = test.expected.boundingRect();
+        const auto ratio = part.devicePixelRatioF();
+        EXPECT_EQ(
+            part.paintedPixelCount() - pixelsBefore,
+            static_cast<std::uint64_t>(std::llround(bounds.width() * ratio) * std::llround(bounds.height() * ratio)));
     }
 
     // Nothing that changed: no paint.
