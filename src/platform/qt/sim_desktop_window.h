@@ -45,6 +45,8 @@ public:
     std::uint64_t changesShown() const { return changesShown_; }
     // Device pixel rows the server's picture has been drawn with (0 when Qt paints the window).
     std::uint64_t rowsDrawn() const { return background_ ? background_->rowsDrawn() : 0; }
+    // Device pixels the server's picture has been drawn with, in those rows.
+    std::uint64_t pixelsDrawn() const { return background_ ? background_->pixelsDrawn() : 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;

@@ -308,14 +308,16 @@ TEST_F(SimDesktopXvfbTest, BandsPaintedApartMakeTheWholePicture) {
 }
 
 // A window that opens changes the picture only where it stands: the server's picture is drawn again in
-// the bands of rows it reaches, and is then what a painting of the whole window gives.
-TEST_F(SimDesktopXvfbTest, AWindowThatOpensRedrawsOnlyTheRowsItReaches) {
+// the bands of rows it reaches, only as wide as the window, and is then what a painting of the whole
+// window gives.
+TEST_F(SimDesktopXvfbTest, AWindowThatOpensRedrawsOnlyThePartItReaches) {
     SimDesktopWindow& window = *desktop->window(1);
     if (!window.isShownByServer()) {
         GTEST_SKIP() << "only on X does the server keep the picture";
     }
     QCoreApplication::processEvents();
     const std::uint64_t rowsBefore = window.rowsDrawn();
+    const std::uint64_t pixelsBefore = window.pixelsDrawn();
     sim::SimWindowOptions options;
     options.frame = Rect(200, 300, 300, 120);
     options.style = sim::SimWindowStyle::standard();
@@ -327,6 +329,10 @@ TEST_F(SimDesktopXvfbTest, AWindowThatOpensRedrawsOnlyTheRowsItReaches) {
     // Whole bands: at most 64 rows more on either side of the window and its shadow.
     EXPECT_LE(static_cast<double>(rows), (options.frame.height() + 8) * window.devicePixelRatioF() + 2 * 64)
         << "of " << window.height() << " rows";
+    // And of those rows only the columns of the window and its shadow.
+    EXPECT_LE(static_cast<double>(window.pixelsDrawn() - pixelsBefore),
+              static_cast<double>(rows) * (options.frame.width() + 8) * window.devicePixelRatioF())
+        << "of " << window.width() << " columns";
 
     const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage shown = serverImage(window);
