@@ -63,7 +63,7 @@ private:
     void paintScene(QPainter& painter, const QRectF& area);
     void showChange();
     // Where the picture of the scene `next` differs from the one shown, when only the clock, the
-    // windows, the flights or this display's Dock changed; none when anything else did.
+    // menus, the windows, the flights or this display's Dock changed; none when anything else did.
     std::optional<QRectF> changedArea(const sim::DesktopScene& next, DisplayID display) const;
     void showPartChange(const QRectF& changed);
     void paintWallpaper(QPainter& painter) const;

@@ -3,6 +3,7 @@
 #include "support/qt/qt_application.h"
 #include "support/sim/sim_world_fixture.h"
 
+#include "platform/apps/running_applications.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/desktop_scene.h"
 #include "platform/sim/dock/world_dock.h"
@@ -277,6 +278,30 @@ TEST_F(SimDesktopXvfbTest, AClockTurnRedrawsOnlyTheMenuBarRows) {
     clock.advance(std::chrono::minutes(1));
     executor.runUntilIdle();
     EXPECT_GE(window.rowsDrawn() - rowsBefore - rows, static_cast<std::uint64_t>(shown.height()));
+}
+
+// Another application coming to the front changes the menus: the server's picture is drawn again
+// only in the menu bar's rows, and is then what a painting of the whole window gives.
+TEST_F(SimDesktopXvfbTest, AnotherApplicationInFrontRedrawsOnlyTheMenuBarRows) {
+    SimDesktopWindow& window = *desktop->window(1);
+    if (!window.isShownByServer()) {
+        GTEST_SKIP() << "only on X does the server keep the picture";
+    }
+    const std::vector<std::string> menusBefore = sim::desktopScene(*world).displays.front().menus;
+    const std::uint64_t rowsBefore = window.rowsDrawn();
+    ASSERT_TRUE(host.runningApplications->activate(
+        host.runningApplications->runningApplications("com.example.Browser").front(), {}));
+    executor.runUntilIdle();
+    ASSERT_NE(sim::desktopScene(*world).displays.front().menus, menusBefore);
+    const std::uint64_t rows = window.rowsDrawn() - rowsBefore;
+    const double menuBar = sim::desktopScene(*world).displays.front().menuBar.height() * window.devicePixelRatioF();
+    EXPECT_GT(rows, 0U);
+    EXPECT_LE(static_cast<double>(rows), menuBar + 64) << "of " << window.height() << " rows";
+
+    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QImage shown = serverImage(window);
+    ASSERT_EQ(shown.size(), painted.size());
+    EXPECT_EQ(differingPixels(shown, painted), 0);
 }
 
 // Each band of rows paints only what reaches it: windows across many bands, one on its way into the
