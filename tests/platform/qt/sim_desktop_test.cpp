@@ -75,6 +75,22 @@ protected:
         }
         return differing;
     }
+    // The rows the window drew since `rowsBefore`, once checked to be only the menu bar's (whole
+    // bands of rows: at most 64 beyond the bar, far fewer than the display's), and the server's
+    // picture then what a painting of the whole window gives.
+    std::uint64_t expectOnlyTheMenuBarDrawnSince(SimDesktopWindow& window, std::uint64_t rowsBefore) {
+        const std::uint64_t rows = window.rowsDrawn() - rowsBefore;
+        const double menuBar = sim::desktopScene(*world).displays.front().menuBar.height() * window.devicePixelRatioF();
+        EXPECT_GT(rows, 0U);
+        EXPECT_LE(static_cast<double>(rows), menuBar + 64) << "of " << window.height() << " rows";
+        const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = serverImage(window);
+        EXPECT_EQ(shown.size(), painted.size());
+        if (shown.size() == painted.size()) {
+            EXPECT_EQ(differingPixels(shown, painted), 0);
+        }
+        return rows;
+    }
     // A point given in AppKit space on the 900-point-high display, in the window's pixels.
     static QPoint pixel(double x, double y) { return QPoint(static_cast<int>(x), static_cast<int>(900 - y)); }
     static int lightness(QColor color) { return color.lightness(); }
@@ -262,22 +278,14 @@ TEST_F(SimDesktopXvfbTest, AClockTurnRedrawsOnlyTheMenuBarRows) {
     clock.advance(std::chrono::minutes(1));
     executor.runUntilIdle();
     ASSERT_NE(sim::desktopScene(*world).clockText, shownBefore);
-    const std::uint64_t rows = window.rowsDrawn() - rowsBefore;
-    const double menuBar = sim::desktopScene(*world).displays.front().menuBar.height() * window.devicePixelRatioF();
-    EXPECT_GT(rows, 0U);
-    // Whole bands of rows are drawn: at most 64 rows beyond the bar, far fewer than the display's.
-    EXPECT_LE(static_cast<double>(rows), menuBar + 64) << "of " << window.height() << " rows";
-
-    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shown = serverImage(window);
-    ASSERT_EQ(shown.size(), painted.size());
-    EXPECT_EQ(differingPixels(shown, painted), 0);
+    const std::uint64_t rows = expectOnlyTheMenuBarDrawnSince(window, rowsBefore);
 
     // Anything else changing with the clock draws the whole picture.
     world->appearance().setDark(true);
     clock.advance(std::chrono::minutes(1));
     executor.runUntilIdle();
-    EXPECT_GE(window.rowsDrawn() - rowsBefore - rows, static_cast<std::uint64_t>(shown.height()));
+    EXPECT_GE(static_cast<double>(window.rowsDrawn() - rowsBefore - rows),
+              window.height() * window.devicePixelRatioF());
 }
 
 // Another application coming to the front changes the menus: the server's picture is drawn again
@@ -293,15 +301,7 @@ TEST_F(SimDesktopXvfbTest, AnotherApplicationInFrontRedrawsOnlyTheMenuBarRows) {
         host.runningApplications->runningApplications("com.example.Browser").front(), {}));
     executor.runUntilIdle();
     ASSERT_NE(sim::desktopScene(*world).displays.front().menus, menusBefore);
-    const std::uint64_t rows = window.rowsDrawn() - rowsBefore;
-    const double menuBar = sim::desktopScene(*world).displays.front().menuBar.height() * window.devicePixelRatioF();
-    EXPECT_GT(rows, 0U);
-    EXPECT_LE(static_cast<double>(rows), menuBar + 64) << "of " << window.height() << " rows";
-
-    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shown = serverImage(window);
-    ASSERT_EQ(shown.size(), painted.size());
-    EXPECT_EQ(differingPixels(shown, painted), 0);
+    expectOnlyTheMenuBarDrawnSince(window, rowsBefore);
 }
 
 // Each band of rows paints only what reaches it: windows across many bands, one on its way into the
