@@ -164,11 +164,13 @@ std::optional<QRectF> SimDesktopWindow::changedArea(const sim::DesktopScene& nex
     alike.windows = next.windows;
     alike.flights = next.flights;
     shown(alike)->dock = nextDisplay->dock;
+    shown(alike)->menus = nextDisplay->menus;
     if (!(alike == next)) {
         return std::nullopt;
     }
     QRectF changed;
-    if (scene_.clockText != next.clockText) {
+    // Another application coming to the front changes the menus, in the menu bar alone.
+    if (scene_.clockText != next.clockText || display_->menus != nextDisplay->menus) {
         changed |= menuBarBounds(*display_);
     }
     if (display_->dock != nextDisplay->dock) {

@@ -45,6 +45,8 @@ public:
     std::uint64_t changesShown() const { return changesShown_; }
     // Device pixel rows the server's picture has been drawn with (0 when Qt paints the window).
     std::uint64_t rowsDrawn() const { return background_ ? background_->rowsDrawn() : 0; }
+    // Device pixels the server's picture has been drawn with, in those rows.
+    std::uint64_t pixelsDrawn() const { return background_ ? background_->pixelsDrawn() : 0; }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -61,7 +63,7 @@ private:
     void paintScene(QPainter& painter, const QRectF& area);
     void showChange();
     // Where the picture of the scene `next` differs from the one shown, when only the clock, the
-    // windows, the flights or this display's Dock changed; none when anything else did.
+    // menus, the windows, the flights or this display's Dock changed; none when anything else did.
     std::optional<QRectF> changedArea(const sim::DesktopScene& next, DisplayID display) const;
     void showPartChange(const QRectF& changed);
     void paintWallpaper(QPainter& painter) const;

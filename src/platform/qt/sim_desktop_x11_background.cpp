@@ -53,7 +53,7 @@ void X11WindowBackground::show(const Paint& paint) {
     pixmap_ = pixmap;
     pixmapPixels_ = pixels;
     pixmapRatio_ = ratio;
-    drawRows(0, pixels.height(), paint);
+    drawPart(QRect(QPoint(0, 0), pixels), paint);
     xcb_change_window_attributes(connection_, id_, XCB_CW_BACK_PIXMAP, &pixmap_);
     xcb_clear_area(connection_, 0, id_, 0, 0, 0, 0);
     xcb_flush(connection_);
@@ -66,44 +66,50 @@ void X11WindowBackground::showPart(const QRectF& changed, const Paint& paint) {
         show(paint);
         return;
     }
-    const QRect rows =
+    // Only the columns the change reaches: a window leaving the desktop changes its own width of the
+    // rows, not the display's.
+    const QRect part =
         QRectF(changed.topLeft() * ratio, changed.size() * ratio).toAlignedRect() & QRect(QPoint(0, 0), pixels);
-    if (rows.isEmpty()) {
+    if (part.isEmpty()) {
         return;
     }
-    drawRows(rows.top(), rows.bottom() + 1, paint);
-    xcb_clear_area(connection_, 0, id_, 0, static_cast<std::int16_t>(rows.top()),
-                   static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(rows.height()));
+    drawPart(part, paint);
+    xcb_clear_area(connection_, 0, id_, static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(part.top()),
+                   static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(part.height()));
     xcb_flush(connection_);
 }
 
-void X11WindowBackground::drawRows(int top, int bottom, const Paint& paint) {
+void X11WindowBackground::drawPart(const QRect& part, const Paint& paint) {
     const QSize pixels = pixmapPixels_;
     // A band of rows small enough for one request, and far smaller than the window. Bands always
-    // start at multiples of their height, so a part drawn again matches the whole picture exactly.
-    const std::size_t rowBytes = static_cast<std::size_t>(pixels.width()) * 4;
+    // start at multiples of their height (that of a band as wide as the window), so a part drawn
+    // again matches the whole picture exactly.
     const std::size_t requestBytes = std::size_t{xcb_get_maximum_request_length(connection_)} * 4 - 64;
-    const int rows = static_cast<int>(std::clamp<std::size_t>(requestBytes / rowBytes, 1, 64));
-    QImage band(pixels.width(), rows, alpha_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    const int rows =
+        static_cast<int>(std::clamp<std::size_t>(requestBytes / (static_cast<std::size_t>(pixels.width()) * 4), 1, 64));
+    const std::size_t rowBytes = static_cast<std::size_t>(part.width()) * 4;
+    QImage band(part.width(), rows, alpha_ ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
     if (band.isNull()) {
         return;
     }
     band.setDevicePixelRatio(pixmapRatio_);
     const xcb_gcontext_t context = xcb_generate_id(connection_);
     xcb_create_gc(connection_, context, pixmap_, 0, nullptr);
-    for (int first = top / rows * rows; first < bottom && first < pixels.height(); first += rows) {
+    const double left = part.left() / pixmapRatio_;
+    for (int first = part.top() / rows * rows; first <= part.bottom() && first < pixels.height(); first += rows) {
         const int height = std::min(rows, pixels.height() - first);
         band.fill(Qt::black);
         {
             QPainter painter(&band);
-            painter.translate(0, -first / pixmapRatio_);
-            paint(painter, QRectF(0, first / pixmapRatio_, pixels.width() / pixmapRatio_, height / pixmapRatio_));
+            painter.translate(-left, -first / pixmapRatio_);
+            paint(painter, QRectF(left, first / pixmapRatio_, part.width() / pixmapRatio_, height / pixmapRatio_));
         }
         xcb_put_image(connection_, XCB_IMAGE_FORMAT_Z_PIXMAP, pixmap_, context,
-                      static_cast<std::uint16_t>(pixels.width()), static_cast<std::uint16_t>(height), 0,
-                      static_cast<std::int16_t>(first), 0, depth_, static_cast<std::uint32_t>(rowBytes * height),
-                      band.constBits());
+                      static_cast<std::uint16_t>(part.width()), static_cast<std::uint16_t>(height),
+                      static_cast<std::int16_t>(part.left()), static_cast<std::int16_t>(first), 0, depth_,
+                      static_cast<std::uint32_t>(rowBytes * height), band.constBits());
         rowsDrawn_ += static_cast<std::uint64_t>(height);
+        pixelsDrawn_ += static_cast<std::uint64_t>(height) * static_cast<std::uint64_t>(part.width());
     }
     xcb_free_gc(connection_, context);
 }

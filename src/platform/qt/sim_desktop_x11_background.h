@@ -4,8 +4,8 @@
 // pixmap, so the process holds no full-window buffer: the server repaints exposed parts itself.
 // A picture is drawn in bands of rows into one small image, each band sent to the pixmap, and the
 // image is freed once the bands are sent. The pixmap is kept (in the server) so that a change to a
-// few rows redraws only their bands. Only for opaque windows that change rarely (the simulated
-// desktop); a window painted through Qt's backing store must not use it.
+// part of the picture redraws only that part of the bands it reaches. Only for opaque windows that change rarely (the
+// simulated desktop); a window painted through Qt's backing store must not use it.
 
 #include <QRect>
 #include <QSize>
@@ -37,18 +37,18 @@ public:
 
     // Draws the picture at the window's current size and device pixel ratio and shows it.
     void show(const Paint& paint);
-    // Draws again only the bands of rows that `changed` (device-independent) reaches, and shows them;
-    // the whole picture when the window's size or pixel ratio changed since the last one.
+    // Draws again only what `changed` (device-independent) covers of the bands of rows it reaches,
+    // and shows it; the whole picture when the window's size or pixel ratio changed since the last one.
     void showPart(const QRectF& changed, const Paint& paint);
-    // Device pixel rows drawn since the background was made.
+    // Device pixel rows drawn since the background was made, and the device pixels in them.
     std::uint64_t rowsDrawn() const { return rowsDrawn_; }
+    std::uint64_t pixelsDrawn() const { return pixelsDrawn_; }
 
 private:
     X11WindowBackground(QWidget& window, xcb_connection_t* connection, std::uint32_t id, std::uint8_t depth,
                         bool alpha);
-    // Draws the device rows from `top` to `bottom` (exclusive, rounded out to whole bands) into the
-    // kept pixmap.
-    void drawRows(int top, int bottom, const Paint& paint);
+    // Draws `part` (device pixels; its rows rounded out to whole bands) into the kept pixmap.
+    void drawPart(const QRect& part, const Paint& paint);
     void freePixmap();
 
     QWidget& window_;
@@ -60,6 +60,7 @@ private:
     QSize pixmapPixels_;
     qreal pixmapRatio_ = 0;
     std::uint64_t rowsDrawn_ = 0;
+    std::uint64_t pixelsDrawn_ = 0;
 };
 
 } // namespace zelmar::platform::qt

@@ -2,46 +2,78 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace zelmar::ui {
 namespace {
 
 // One horizontal or vertical box pass of radius `radius` over premultiplied pixels, edges clamped.
+// Each output pixel is the rounded mean of the `2 * radius + 1` pixels around it; the means are
+// looked up, and the vertical pass runs along the rows, so that it reads memory in order.
 void boxPass(QImage& image, int radius, bool horizontal) {
     const int width = image.width();
     const int height = image.height();
-    const int lines = horizontal ? height : width;
-    const int length = horizontal ? width : height;
-    std::vector<QRgb> line(static_cast<std::size_t>(length));
+    if (width <= 0 || height <= 0) {
+        return;
+    }
     const int span = 2 * radius + 1;
-    for (int l = 0; l < lines; ++l) {
-        auto pixel = [&](int i) -> QRgb& {
-            const int x = horizontal ? i : l;
-            const int y = horizontal ? l : i;
-            return reinterpret_cast<QRgb*>(image.scanLine(y))[x];
-        };
-        for (int i = 0; i < length; ++i) {
-            line[static_cast<std::size_t>(i)] = pixel(i);
+    std::vector<std::uint8_t> mean(static_cast<std::size_t>(255 * span + 1));
+    for (std::size_t sum = 0; sum < mean.size(); ++sum) {
+        mean[sum] = static_cast<std::uint8_t>((static_cast<int>(sum) + span / 2) / span);
+    }
+    const auto pack = [&mean](const int* sums) {
+        return qRgba(mean[static_cast<std::size_t>(sums[0])], mean[static_cast<std::size_t>(sums[1])],
+                     mean[static_cast<std::size_t>(sums[2])], mean[static_cast<std::size_t>(sums[3])]);
+    };
+    const auto add = [](int* sums, QRgb entering, QRgb leaving) {
+        sums[0] += qRed(entering) - qRed(leaving);
+        sums[1] += qGreen(entering) - qGreen(leaving);
+        sums[2] += qBlue(entering) - qBlue(leaving);
+        sums[3] += qAlpha(entering) - qAlpha(leaving);
+    };
+    auto* bits = reinterpret_cast<QRgb*>(image.bits());
+    const qsizetype stride = image.bytesPerLine() / static_cast<qsizetype>(sizeof(QRgb));
+    const auto clamped = [](int i, int length) { return std::clamp(i, 0, length - 1); };
+    if (horizontal) {
+        std::vector<QRgb> line(static_cast<std::size_t>(width));
+        for (int y = 0; y < height; ++y) {
+            QRgb* row = bits + y * stride;
+            std::copy(row, row + width, line.begin());
+            const auto at = [&](int i) { return line[static_cast<std::size_t>(clamped(i, width))]; };
+            int sums[4] = {0, 0, 0, 0};
+            for (int i = -radius; i <= radius; ++i) {
+                add(sums, at(i), 0);
+            }
+            for (int x = 0; x < width; ++x) {
+                row[x] = pack(sums);
+                add(sums, at(x + radius + 1), at(x - radius));
+            }
         }
-        auto at = [&](int i) { return line[static_cast<std::size_t>(std::clamp(i, 0, length - 1))]; };
-        int sums[4] = {0, 0, 0, 0};
-        for (int i = -radius; i <= radius; ++i) {
-            const QRgb value = at(i);
-            sums[0] += qRed(value);
-            sums[1] += qGreen(value);
-            sums[2] += qBlue(value);
-            sums[3] += qAlpha(value);
+        return;
+    }
+    // The rows as they were, and a running sum per column.
+    std::vector<QRgb> before(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+    for (int y = 0; y < height; ++y) {
+        std::copy(bits + y * stride, bits + y * stride + width,
+                  before.begin() + static_cast<std::ptrdiff_t>(y) * width);
+    }
+    const auto rowAt = [&](int i) { return before.data() + static_cast<std::ptrdiff_t>(clamped(i, height)) * width; };
+    std::vector<int> sums(static_cast<std::size_t>(width) * 4);
+    for (int i = -radius; i <= radius; ++i) {
+        const QRgb* entering = rowAt(i);
+        for (int x = 0; x < width; ++x) {
+            add(&sums[static_cast<std::size_t>(x) * 4], entering[x], 0);
         }
-        for (int i = 0; i < length; ++i) {
-            pixel(i) = qRgba((sums[0] + span / 2) / span, (sums[1] + span / 2) / span, (sums[2] + span / 2) / span,
-                             (sums[3] + span / 2) / span);
-            const QRgb leaving = at(i - radius);
-            const QRgb entering = at(i + radius + 1);
-            sums[0] += qRed(entering) - qRed(leaving);
-            sums[1] += qGreen(entering) - qGreen(leaving);
-            sums[2] += qBlue(entering) - qBlue(leaving);
-            sums[3] += qAlpha(entering) - qAlpha(leaving);
+    }
+    for (int y = 0; y < height; ++y) {
+        QRgb* row = bits + y * stride;
+        const QRgb* entering = rowAt(y + radius + 1);
+        const QRgb* leaving = rowAt(y - radius);
+        for (int x = 0; x < width; ++x) {
+            int* column = &sums[static_cast<std::size_t>(x) * 4];
+            row[x] = pack(column);
+            add(column, entering[x], leaving[x]);
         }
     }
 }

@@ -3,6 +3,7 @@
 #include "support/qt/qt_application.h"
 #include "support/sim/sim_world_fixture.h"
 
+#include "platform/apps/running_applications.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/desktop_scene.h"
 #include "platform/sim/dock/world_dock.h"
@@ -73,6 +74,22 @@ protected:
             }
         }
         return differing;
+    }
+    // The rows the window drew since `rowsBefore`, once checked to be only the menu bar's (whole
+    // bands of rows: at most 64 beyond the bar, far fewer than the display's), and the server's
+    // picture then what a painting of the whole window gives.
+    std::uint64_t expectOnlyTheMenuBarDrawnSince(SimDesktopWindow& window, std::uint64_t rowsBefore) {
+        const std::uint64_t rows = window.rowsDrawn() - rowsBefore;
+        const double menuBar = sim::desktopScene(*world).displays.front().menuBar.height() * window.devicePixelRatioF();
+        EXPECT_GT(rows, 0U);
+        EXPECT_LE(static_cast<double>(rows), menuBar + 64) << "of " << window.height() << " rows";
+        const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage shown = serverImage(window);
+        EXPECT_EQ(shown.size(), painted.size());
+        if (shown.size() == painted.size()) {
+            EXPECT_EQ(differingPixels(shown, painted), 0);
+        }
+        return rows;
     }
     // A point given in AppKit space on the 900-point-high display, in the window's pixels.
     static QPoint pixel(double x, double y) { return QPoint(static_cast<int>(x), static_cast<int>(900 - y)); }
@@ -261,22 +278,30 @@ TEST_F(SimDesktopXvfbTest, AClockTurnRedrawsOnlyTheMenuBarRows) {
     clock.advance(std::chrono::minutes(1));
     executor.runUntilIdle();
     ASSERT_NE(sim::desktopScene(*world).clockText, shownBefore);
-    const std::uint64_t rows = window.rowsDrawn() - rowsBefore;
-    const double menuBar = sim::desktopScene(*world).displays.front().menuBar.height() * window.devicePixelRatioF();
-    EXPECT_GT(rows, 0U);
-    // Whole bands of rows are drawn: at most 64 rows beyond the bar, far fewer than the display's.
-    EXPECT_LE(static_cast<double>(rows), menuBar + 64) << "of " << window.height() << " rows";
-
-    const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
-    const QImage shown = serverImage(window);
-    ASSERT_EQ(shown.size(), painted.size());
-    EXPECT_EQ(differingPixels(shown, painted), 0);
+    const std::uint64_t rows = expectOnlyTheMenuBarDrawnSince(window, rowsBefore);
 
     // Anything else changing with the clock draws the whole picture.
     world->appearance().setDark(true);
     clock.advance(std::chrono::minutes(1));
     executor.runUntilIdle();
-    EXPECT_GE(window.rowsDrawn() - rowsBefore - rows, static_cast<std::uint64_t>(shown.height()));
+    EXPECT_GE(static_cast<double>(window.rowsDrawn() - rowsBefore - rows),
+              window.height() * window.devicePixelRatioF());
+}
+
+// Another application coming to the front changes the menus: the server's picture is drawn again
+// only in the menu bar's rows, and is then what a painting of the whole window gives.
+TEST_F(SimDesktopXvfbTest, AnotherApplicationInFrontRedrawsOnlyTheMenuBarRows) {
+    SimDesktopWindow& window = *desktop->window(1);
+    if (!window.isShownByServer()) {
+        GTEST_SKIP() << "only on X does the server keep the picture";
+    }
+    const std::vector<std::string> menusBefore = sim::desktopScene(*world).displays.front().menus;
+    const std::uint64_t rowsBefore = window.rowsDrawn();
+    ASSERT_TRUE(host.runningApplications->activate(
+        host.runningApplications->runningApplications("com.example.Browser").front(), {}));
+    executor.runUntilIdle();
+    ASSERT_NE(sim::desktopScene(*world).displays.front().menus, menusBefore);
+    expectOnlyTheMenuBarDrawnSince(window, rowsBefore);
 }
 
 // Each band of rows paints only what reaches it: windows across many bands, one on its way into the
@@ -308,14 +333,16 @@ TEST_F(SimDesktopXvfbTest, BandsPaintedApartMakeTheWholePicture) {
 }
 
 // A window that opens changes the picture only where it stands: the server's picture is drawn again in
-// the bands of rows it reaches, and is then what a painting of the whole window gives.
-TEST_F(SimDesktopXvfbTest, AWindowThatOpensRedrawsOnlyTheRowsItReaches) {
+// the bands of rows it reaches, only as wide as the window, and is then what a painting of the whole
+// window gives.
+TEST_F(SimDesktopXvfbTest, AWindowThatOpensRedrawsOnlyThePartItReaches) {
     SimDesktopWindow& window = *desktop->window(1);
     if (!window.isShownByServer()) {
         GTEST_SKIP() << "only on X does the server keep the picture";
     }
     QCoreApplication::processEvents();
     const std::uint64_t rowsBefore = window.rowsDrawn();
+    const std::uint64_t pixelsBefore = window.pixelsDrawn();
     sim::SimWindowOptions options;
     options.frame = Rect(200, 300, 300, 120);
     options.style = sim::SimWindowStyle::standard();
@@ -327,6 +354,10 @@ TEST_F(SimDesktopXvfbTest, AWindowThatOpensRedrawsOnlyTheRowsItReaches) {
     // Whole bands: at most 64 rows more on either side of the window and its shadow.
     EXPECT_LE(static_cast<double>(rows), (options.frame.height() + 8) * window.devicePixelRatioF() + 2 * 64)
         << "of " << window.height() << " rows";
+    // And of those rows only the columns of the window and its shadow.
+    EXPECT_LE(static_cast<double>(window.pixelsDrawn() - pixelsBefore),
+              static_cast<double>(rows) * (options.frame.width() + 8) * window.devicePixelRatioF())
+        << "of " << window.width() << " columns";
 
     const QImage painted = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
     const QImage shown = serverImage(window);
