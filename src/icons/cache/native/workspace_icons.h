@@ -17,6 +17,10 @@
 //   is read again.
 // - Bundled artwork is decoded once per pixel size and shared by every path that shows it, with one
 //   rendering key per artwork and size.
+// - An application's icon file, once decoded, is kept per pixel size with its identity and its own
+//   rendering key, and given again, key and all, while the file keeps that identity: an icon read
+//   again because its item was resolved anew is not decoded, nor drawn at its sizes, once more. A
+//   changed file is decoded again under a new key. The most recently read stay, up to a byte budget.
 // Safe from any thread.
 
 #include "foundation/bytes.h"
@@ -71,7 +75,19 @@ public:
     std::size_t failedFileCount() const;
 
 private:
-    std::optional<Image> applicationIcon(const Url& bundleURL, int pixelDimension);
+    struct DecodedIcon {
+        IconFileIdentity identity;
+        WorkspaceIcon icon;
+        std::size_t bytes = 0;
+        std::uint64_t lastUse = 0;
+    };
+    using DecodedKey = std::pair<std::string, int>;
+
+    std::optional<WorkspaceIcon> applicationIcon(const Url& bundleURL, int pixelDimension);
+    // The decoded icon kept for the file and size while the file's identity holds. Under the lock.
+    std::optional<WorkspaceIcon> keptIcon(const DecodedKey& key, const IconFileIdentity& identity);
+    // Keeps a decoded icon, letting the least recently used go beyond the budget. Under the lock.
+    void keep(DecodedKey key, const IconFileIdentity& identity, const WorkspaceIcon& icon);
 
     std::shared_ptr<const platform::FileSystem> files_;
     std::shared_ptr<const platform::Bundles> bundles_;
@@ -80,6 +96,9 @@ private:
     mutable std::mutex mutex_;
     std::map<std::pair<WorkspaceArtwork, int>, std::optional<WorkspaceIcon>> artwork_;
     std::map<std::string, IconFileIdentity> failedFiles_;
+    std::map<DecodedKey, DecodedIcon> decoded_;
+    std::size_t decodedBytes_ = 0;
+    std::uint64_t uses_ = 0;
 };
 
 } // namespace zelmar
