@@ -93,7 +93,7 @@ std::optional<WorkspaceIcon> WorkspaceIcons::applicationIcon(const Url& bundleUR
             if (const auto known = failedFiles_.find(path); known != failedFiles_.end() && known->second == identity) {
                 continue;
             }
-            if (std::optional<WorkspaceIcon> kept = keptIcon({path, pixelDimension}, identity)) {
+            if (std::optional<WorkspaceIcon> kept = keptIcon(path, pixelDimension, identity)) {
                 return kept;
             }
         }
@@ -102,7 +102,7 @@ std::optional<WorkspaceIcon> WorkspaceIcons::applicationIcon(const Url& bundleUR
         if (image && image->isValid()) {
             WorkspaceIcon icon{std::move(*image), "#nativeIcon:" + Uuid::random().uuidString()};
             std::lock_guard lock(mutex_);
-            keep({path, pixelDimension}, identity, icon);
+            keep(path, pixelDimension, identity, icon);
             return icon;
         }
         std::lock_guard lock(mutex_);
@@ -111,18 +111,21 @@ std::optional<WorkspaceIcon> WorkspaceIcons::applicationIcon(const Url& bundleUR
     return std::nullopt;
 }
 
-std::optional<WorkspaceIcon> WorkspaceIcons::keptIcon(const DecodedKey& key, const IconFileIdentity& identity) {
-    const auto found = decoded_.find(key);
-    if (found == decoded_.end() || !(found->second.identity == identity)) {
+std::optional<WorkspaceIcon> WorkspaceIcons::keptIcon(const std::string& path, int pixelDimension,
+                                                      const IconFileIdentity& identity) {
+    const auto found = decoded_.find(path);
+    if (found == decoded_.end() || found->second.pixelDimension != pixelDimension ||
+        !(found->second.identity == identity)) {
         return std::nullopt;
     }
     found->second.lastUse = ++uses_;
     return found->second.icon;
 }
 
-void WorkspaceIcons::keep(DecodedKey key, const IconFileIdentity& identity, const WorkspaceIcon& icon) {
+void WorkspaceIcons::keep(const std::string& path, int pixelDimension, const IconFileIdentity& identity,
+                          const WorkspaceIcon& icon) {
     const std::size_t bytes = icon.image.byteCost();
-    if (const auto old = decoded_.find(key); old != decoded_.end()) {
+    if (const auto old = decoded_.find(path); old != decoded_.end()) {
         decodedBytes_ -= old->second.bytes;
         decoded_.erase(old);
     }
@@ -138,7 +141,7 @@ void WorkspaceIcons::keep(DecodedKey key, const IconFileIdentity& identity, cons
         decoded_.erase(oldest);
     }
     decodedBytes_ += bytes;
-    decoded_.insert_or_assign(std::move(key), DecodedIcon{identity, icon, bytes, ++uses_});
+    decoded_.insert_or_assign(path, DecodedIcon{identity, pixelDimension, icon, bytes, ++uses_});
 }
 
 std::optional<WorkspaceIcon> WorkspaceIcons::artwork(WorkspaceArtwork kind, int pixelDimension) {
