@@ -37,6 +37,7 @@
 #include <fstream>
 #include <iterator>
 #include <limits>
+#include <set>
 
 namespace zelmar {
 namespace {
@@ -951,6 +952,33 @@ TEST_F(ItemIconCacheTest, LeavingAndEnteringMagnificationAgainDrawsNothingAgain)
     EXPECT_EQ(codec->decodes, decodes);
     EXPECT_EQ(magnified.size(), (Size{128, 128}));
     EXPECT_EQ(middle(magnified).blue, 200);
+}
+
+// An item resolved again reports its icon's path as changed, and its native icon is read again:
+// while the icon file stays as it was, it is neither decoded nor drawn at its size once more, but
+// a changed file shows at once.
+TEST_F(ItemIconCacheTest, AnItemResolvedAgainRedrawsItsIconOnlyWhenItsIconFileChanged) {
+    cache();
+    const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(128, 128, {0, 0, 200, 255}));
+    const Cell application = applicationWithIcon(1, "/Applications/Own.app", "AppIcon.png", blue);
+    const std::set<std::string> paths{world->hostPath("/Applications/Own.app").string()};
+    const Image shown = loaded(application);
+    ASSERT_EQ(middle(shown).blue, 200);
+    const int decodes = codec->decodes;
+
+    for (int round = 0; round < 2; ++round) {
+        cache_->itemIconSourcesChanged(paths);
+        EXPECT_TRUE(loaded(application).isSameImage(shown)) << "round " << round;
+        EXPECT_EQ(codec->decodes, decodes) << "round " << round;
+    }
+
+    const Bytes red = *host.imageCodec->encodePNG(*ImageRepresentation::filled(128, 128, {220, 0, 0, 255}));
+    writeIconFile("/Applications/Own.app", "AppIcon.png", red);
+    cache_->itemIconSourcesChanged(paths);
+    const Image changed = loaded(application);
+    EXPECT_EQ(middle(changed).red, 220);
+    EXPECT_EQ(middle(changed).blue, 0);
+    EXPECT_GT(codec->decodes, decodes);
 }
 
 // The production's pixel size: the larger of the size and its ceiling, at least one point, at twice

@@ -12,6 +12,8 @@ namespace zelmar {
 namespace {
 
 constexpr std::size_t kArtworkSizesKept = 3;
+// The decoded application icons kept: those the palettes show, at a size or two each.
+constexpr std::size_t kDecodedIconBytesKept = 8 * 1024 * 1024;
 
 // The icon file names an Info.plist's icon key may mean: as given, or with the usual extensions.
 std::vector<std::string> iconFileCandidates(const std::string& name) {
@@ -66,13 +68,13 @@ std::optional<WorkspaceIcon> WorkspaceIcons::fileIcon(const std::string& path, i
     if (!info || !S_ISREG(info->mode) || info->size > static_cast<std::int64_t>(platform::kInfoPlistSizeLimit)) {
         return artwork(WorkspaceArtwork::folder, pixelDimension);
     }
-    if (std::optional<Image> own = applicationIcon(url, pixelDimension)) {
-        return WorkspaceIcon{std::move(*own), std::nullopt};
+    if (std::optional<WorkspaceIcon> own = applicationIcon(url, pixelDimension)) {
+        return own;
     }
     return artwork(WorkspaceArtwork::application, pixelDimension);
 }
 
-std::optional<Image> WorkspaceIcons::applicationIcon(const Url& bundleURL, int pixelDimension) {
+std::optional<WorkspaceIcon> WorkspaceIcons::applicationIcon(const Url& bundleURL, int pixelDimension) {
     const std::optional<platform::Bundle> bundle = bundles_->open(bundleURL);
     const PlistValue* iconFile = bundle ? bundle->infoValue("CFBundleIconFile") : nullptr;
     const std::string* iconName = iconFile ? iconFile->asString() : nullptr;
@@ -91,16 +93,55 @@ std::optional<Image> WorkspaceIcons::applicationIcon(const Url& bundleURL, int p
             if (const auto known = failedFiles_.find(path); known != failedFiles_.end() && known->second == identity) {
                 continue;
             }
+            if (std::optional<WorkspaceIcon> kept = keptIcon(path, pixelDimension, identity)) {
+                return kept;
+            }
         }
         const Expected<Bytes, Error> bytes = readIconFile(*files_, path);
         Expected<Image, Error> image = bytes ? codec_->decodeIcon(*bytes, pixelDimension) : unexpected(bytes.error());
         if (image && image->isValid()) {
-            return std::move(*image);
+            WorkspaceIcon icon{std::move(*image), "#nativeIcon:" + Uuid::random().uuidString()};
+            std::lock_guard lock(mutex_);
+            keep(path, pixelDimension, identity, icon);
+            return icon;
         }
         std::lock_guard lock(mutex_);
         failedFiles_.insert_or_assign(path, identity);
     }
     return std::nullopt;
+}
+
+std::optional<WorkspaceIcon> WorkspaceIcons::keptIcon(const std::string& path, int pixelDimension,
+                                                      const IconFileIdentity& identity) {
+    const auto found = decoded_.find(path);
+    if (found == decoded_.end() || found->second.pixelDimension != pixelDimension ||
+        !(found->second.identity == identity)) {
+        return std::nullopt;
+    }
+    found->second.lastUse = ++uses_;
+    return found->second.icon;
+}
+
+void WorkspaceIcons::keep(const std::string& path, int pixelDimension, const IconFileIdentity& identity,
+                          const WorkspaceIcon& icon) {
+    const std::size_t bytes = icon.image.byteCost();
+    if (const auto old = decoded_.find(path); old != decoded_.end()) {
+        decodedBytes_ -= old->second.bytes;
+        decoded_.erase(old);
+    }
+    if (bytes > kDecodedIconBytesKept) {
+        return;
+    }
+    while (decodedBytes_ + bytes > kDecodedIconBytesKept && !decoded_.empty()) {
+        auto oldest = decoded_.begin();
+        for (auto entry = decoded_.begin(); entry != decoded_.end(); ++entry) {
+            oldest = entry->second.lastUse < oldest->second.lastUse ? entry : oldest;
+        }
+        decodedBytes_ -= oldest->second.bytes;
+        decoded_.erase(oldest);
+    }
+    decodedBytes_ += bytes;
+    decoded_.insert_or_assign(path, DecodedIcon{identity, pixelDimension, icon, bytes, ++uses_});
 }
 
 std::optional<WorkspaceIcon> WorkspaceIcons::artwork(WorkspaceArtwork kind, int pixelDimension) {

@@ -17,6 +17,11 @@
 //   is read again.
 // - Bundled artwork is decoded once per pixel size and shared by every path that shows it, with one
 //   rendering key per artwork and size.
+// - An application's icon file, once decoded, is kept at the pixel size it was last read at, with
+//   its identity and a rendering key of its own, and given again, key and all, while the file keeps
+//   that identity and is asked for at that size: an icon read again because its item was resolved
+//   anew is not decoded, nor drawn at its sizes, once more. A changed file is decoded again under a
+//   new key. The most recently read stay, up to a byte budget.
 // Safe from any thread.
 
 #include "foundation/bytes.h"
@@ -71,7 +76,21 @@ public:
     std::size_t failedFileCount() const;
 
 private:
-    std::optional<Image> applicationIcon(const Url& bundleURL, int pixelDimension);
+    struct DecodedIcon {
+        IconFileIdentity identity;
+        int pixelDimension = 0;
+        WorkspaceIcon icon;
+        std::size_t bytes = 0;
+        std::uint64_t lastUse = 0;
+    };
+
+    std::optional<WorkspaceIcon> applicationIcon(const Url& bundleURL, int pixelDimension);
+    // The decoded icon kept for the file at that size while the file's identity holds. Under the lock.
+    std::optional<WorkspaceIcon> keptIcon(const std::string& path, int pixelDimension,
+                                          const IconFileIdentity& identity);
+    // Keeps a decoded icon in place of the file's earlier one, letting the least recently used go
+    // beyond the budget. Under the lock.
+    void keep(const std::string& path, int pixelDimension, const IconFileIdentity& identity, const WorkspaceIcon& icon);
 
     std::shared_ptr<const platform::FileSystem> files_;
     std::shared_ptr<const platform::Bundles> bundles_;
@@ -80,6 +99,9 @@ private:
     mutable std::mutex mutex_;
     std::map<std::pair<WorkspaceArtwork, int>, std::optional<WorkspaceIcon>> artwork_;
     std::map<std::string, IconFileIdentity> failedFiles_;
+    std::map<std::string, DecodedIcon> decoded_;
+    std::size_t decodedBytes_ = 0;
+    std::uint64_t uses_ = 0;
 };
 
 } // namespace zelmar
