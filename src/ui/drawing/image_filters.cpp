@@ -82,20 +82,40 @@ double luminance(QRgb value) {
     return 0.2126 * qRed(value) + 0.7152 * qGreen(value) + 0.0722 * qBlue(value);
 }
 
-// Replaces every pixel by `treat(pixel)`'s channels, clamped to the pixel's alpha.
+// The channel rounded to the nearest integer, halves away from zero, within 0 and `alpha`: what
+// std::lround of the clamped value gives, without the library call.
+int roundedChannel(double channel, int alpha) {
+    const double clamped = channel > 0 ? std::min(channel, static_cast<double>(alpha)) : 0.0;
+    const int whole = static_cast<int>(clamped);
+    // Exact: the integer part of a double below 256 subtracts without rounding.
+    return whole + (clamped - whole >= 0.5 ? 1 : 0);
+}
+
+// Replaces every pixel by `treat(pixel)`'s channels, clamped to the pixel's alpha. A treatment is
+// a function of the pixel alone, so a pixel equal to the one before it takes the same result
+// (blurred backdrops repeat their neighbours often).
 template <typename Treatment> void forEachPixel(QImage& image, Treatment treat) {
     for (int y = 0; y < image.height(); ++y) {
         auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        bool hasPrevious = false;
+        QRgb previous = 0;
+        QRgb previousResult = 0;
         for (int x = 0; x < image.width(); ++x) {
             const QRgb value = row[x];
+            if (hasPrevious && value == previous) {
+                row[x] = previousResult;
+                continue;
+            }
             const int alpha = qAlpha(value);
-            const auto clamp = [alpha](double channel) {
-                return static_cast<int>(std::lround(std::clamp(channel, 0.0, static_cast<double>(alpha))));
-            };
             double channels[3] = {static_cast<double>(qRed(value)), static_cast<double>(qGreen(value)),
                                   static_cast<double>(qBlue(value))};
             treat(channels, alpha, luminance(value));
-            row[x] = qRgba(clamp(channels[0]), clamp(channels[1]), clamp(channels[2]), alpha);
+            const QRgb result = qRgba(roundedChannel(channels[0], alpha), roundedChannel(channels[1], alpha),
+                                      roundedChannel(channels[2], alpha), alpha);
+            row[x] = result;
+            hasPrevious = true;
+            previous = value;
+            previousResult = result;
         }
     }
 }
