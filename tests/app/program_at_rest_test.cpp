@@ -1,9 +1,13 @@
 #include "support/app/program_fixture.h"
 
 #include "palette/root_view/palette_root_view.h"
+#include "ui/drawing/materials.h"
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
@@ -43,6 +47,17 @@ protected:
             }
         }
         return nullptr;
+    }
+
+    // A burst: the palette repaints while a frame animates, then the frames stop.
+    void paintABurst(PaletteRootView& root) {
+        ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
+        const std::uint64_t painted = root.paintCount();
+        root.update();
+        ASSERT_TRUE(runEventsUntil([&] { return root.paintCount() > painted; }));
+        ui::Animator::Subscription frames = animator.animate([](Instant) { return false; });
+        clock.advance(animator.frameInterval());
+        ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive(); }));
     }
 
     // The same, once start-up's pages and any give-back after its paints are behind it.
@@ -148,16 +163,7 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
 TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhileIsOver) {
     PaletteRootView* root = startUntilThePaletteIsStill();
     ASSERT_NE(root, nullptr);
-    ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
-    // A burst: the palette repaints while a frame animates, then the frames stop.
-    const auto burst = [&] {
-        const std::uint64_t painted = root->paintCount();
-        root->update();
-        ASSERT_TRUE(runEventsUntil([&] { return root->paintCount() > painted; }));
-        ui::Animator::Subscription frames = animator.animate([](Instant) { return false; });
-        clock.advance(animator.frameInterval());
-        ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive(); }));
-    };
+    const auto burst = [&] { paintABurst(*root); };
 
     clock.advance(Program::kCodePagesKeptWhileActive);
     const std::uint64_t before = program.codePageReleases();
@@ -174,6 +180,49 @@ TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceT
     clock.advance(Program::kCodePagesKeptWhileActive);
     EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 2; }))
         << "given back once the while is over";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// What only a magnified palette draws from (icons rendered at its size, the material treated over the
+// wide strip it reads) is let go with the give-back once the palettes are still, and not while one
+// is magnified.
+TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstLetsGoOfWhatOnlyMagnificationDrewFrom) {
+    PaletteRootView* root = startUntilThePaletteIsStill();
+    ASSERT_NE(root, nullptr);
+    AppComponents& components = program.delegate()->controller()->components();
+    ItemIconCache& icons = *components.icons.iconCache;
+    clock.advance(Program::kCodePagesKeptWhileActive);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    const std::int64_t shownBytes = icons.cachedByteCount();
+    // What a magnified palette leaves: an icon rendered at a size no cell shows, and a treatment of
+    // the wallpaper behind it.
+    ASSERT_TRUE(runEventsUntil([&] {
+        (void)icons.iconForPath("/Applications", false, 180);
+        return icons.cachedByteCount() > shownBytes;
+    }));
+    QImage wallpaper(400, 200, QImage::Format_ARGB32_Premultiplied);
+    wallpaper.fill(QColor(40, 90, 200));
+    QImage drawn(200, 100, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&drawn);
+        QPainterPath shape;
+        shape.addRect(0, 0, 200, 100);
+        ui::MaterialContext context;
+        context.backdrop = ui::MaterialBackdrop{wallpaper, QRectF(0, 0, 200, 100)};
+        ui::drawMaterial(painter, shape, ui::VisualEffectMaterial::light, context);
+    }
+    ASSERT_GT(ui::keptTreatmentBytes(), 0);
+
+    const std::uint64_t before = program.codePageReleases();
+    paintABurst(*root);
+    clock.advance(Program::kWorkAfterStill);
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+    EXPECT_LE(icons.cachedByteCount(), shownBytes);
+    EXPECT_EQ(ui::keptTreatmentBytes(), 0);
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

@@ -13,6 +13,7 @@
 #include "platform/qt/ui/qt_drop_receiver.h"
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
+#include "ui/drawing/materials.h"
 #include <QPointer>
 #include <QWindow>
 
@@ -56,6 +57,11 @@ std::shared_ptr<PaletteDropState> PaletteViews::dropState(const PaletteInstanceI
         state = std::make_shared<PaletteDropState>(&dragSessions_);
     }
     return state;
+}
+
+void PaletteViews::releaseMagnifiedImages() {
+    icons_.releaseRenderingsNotShown();
+    ui::releaseKeptTreatments();
 }
 
 std::shared_ptr<PaletteDropDestination>

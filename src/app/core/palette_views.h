@@ -53,6 +53,9 @@ public:
     std::shared_ptr<PaletteDropDestination> makeDropDestination(const std::shared_ptr<PaletteModel>& model,
                                                                 std::function<platform::WindowNumber()> window);
     ui::Animator& animator() { return animator_; }
+    // Once the palettes are still: lets go of what only a magnified palette draws from, the icons
+    // rendered at its size and the material treatments of the wide strip it reads.
+    void releaseMagnifiedImages();
     // Root views for palette windows.
     views::QtPaletteWindowSurfaces::ContentFactory contentFactory();
     // Where the system Dock sits on a display while space is reserved, for the palettes' context

@@ -8,6 +8,7 @@
 
 #include "foundation/text/text.h"
 #include <array>
+#include <unordered_set>
 
 namespace zelmar {
 
@@ -337,6 +338,20 @@ void ItemIconCache::trashStateDidChange(TrashState trash) {
     if (displayed() != before) {
         state.reviseIcons(IconDependency::trash());
     }
+}
+
+void ItemIconCache::releaseRenderingsNotShown() {
+    IconCacheState& state = *state_;
+    std::unordered_set<const void*> shown;
+    for (const auto& [identity, record] : state.presentationRecords) {
+        if (const std::shared_ptr<const CompletedPresentationIcon> icon =
+                state.completedPresentationIcons().object(record->key)) {
+            shown.insert(icon->image.identity());
+        }
+    }
+    const auto isShown = [&](const std::optional<Image>& image) { return image && shown.contains(image->identity()); };
+    state.renderedCache().keepObjects(isShown);
+    state.completedApplicationIcons().keepObjects(isShown);
 }
 
 void ItemIconCache::setChooseLargestAppIconImage(bool choose) {

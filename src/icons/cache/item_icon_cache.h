@@ -84,6 +84,9 @@ public:
 
     void invalidateCustomIcons();
     void invalidateAllIcons();
+    // Lets go of the rendered images no cell shows now: once the palettes are still, those made at
+    // a magnified palette's size. The next magnification renders them again.
+    void releaseRenderingsNotShown();
     void itemIconSourcesChanged(const std::set<std::string>& paths);
     void applicationIconSourcesChanged(const std::set<std::string>& bundleIdentifiers);
     void trashStateDidChange(TrashState trash);

@@ -100,6 +100,8 @@ public:
     const PaletteBackgroundView& background() const { return background_; }
     const PaletteAnimationValues& targetValues() const { return values_.target(); }
     double magnificationProgress() const { return progress_.value(); }
+    // Once the palettes are still: lets go of the icon images made for magnification.
+    void releaseMagnifiedImages() { strip_->releaseArtworkNotShown(); }
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }
     // Where a displayed cell was drawn last, on screen (AppKit space); none before a frame on screen.
     std::optional<Rect> cellFrameInScreen(const PalettePresentationItemID& id) const;

@@ -182,6 +182,10 @@ void IconArtwork::retainOnly() {
     }
 }
 
+void IconArtwork::keepOnly(const std::unordered_set<const void*>& images) {
+    std::erase_if(entries_, [&](const auto& entry) { return !images.contains(entry.first); });
+}
+
 RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() const {
     if (runningApplicationIndicatorGeometryOverride) {
         return *runningApplicationIndicatorGeometryOverride;
