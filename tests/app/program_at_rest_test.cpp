@@ -1,13 +1,9 @@
 #include "support/app/program_fixture.h"
 
 #include "palette/root_view/palette_root_view.h"
-#include "ui/drawing/materials.h"
 
 #include <QApplication>
 #include <QCoreApplication>
-#include <QImage>
-#include <QPainter>
-#include <QPainterPath>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
@@ -185,10 +181,9 @@ TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceT
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-// What only a magnified palette draws from (icons rendered at its size, the material treated over the
-// wide strip it reads) is let go with the give-back once the palettes are still, and not while one
-// is magnified.
-TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstLetsGoOfWhatOnlyMagnificationDrewFrom) {
+// What no palette shows (icons rendered at a size no cell is drawn at) is let go with the give-back
+// once the palettes are still.
+TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstLetsGoOfIconsNoPaletteShows) {
     PaletteRootView* root = startUntilThePaletteIsStill();
     ASSERT_NE(root, nullptr);
     AppComponents& components = program.delegate()->controller()->components();
@@ -198,31 +193,17 @@ TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstLetsGoOfWhatOnlyMagnificationDre
         QCoreApplication::processEvents();
     }
     const std::int64_t shownBytes = icons.cachedByteCount();
-    // What a magnified palette leaves: an icon rendered at a size no cell shows, and a treatment of
-    // the wallpaper behind it.
+    // An icon rendered at a size no cell shows.
     ASSERT_TRUE(runEventsUntil([&] {
         (void)icons.iconForPath("/Applications", false, 180);
         return icons.cachedByteCount() > shownBytes;
     }));
-    QImage wallpaper(400, 200, QImage::Format_ARGB32_Premultiplied);
-    wallpaper.fill(QColor(40, 90, 200));
-    QImage drawn(200, 100, QImage::Format_ARGB32_Premultiplied);
-    {
-        QPainter painter(&drawn);
-        QPainterPath shape;
-        shape.addRect(0, 0, 200, 100);
-        ui::MaterialContext context;
-        context.backdrop = ui::MaterialBackdrop{wallpaper, QRectF(0, 0, 200, 100)};
-        ui::drawMaterial(painter, shape, ui::VisualEffectMaterial::light, context);
-    }
-    ASSERT_GT(ui::keptTreatmentBytes(), 0);
 
     const std::uint64_t before = program.codePageReleases();
     paintABurst(*root);
     clock.advance(Program::kWorkAfterStill);
     ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
     EXPECT_LE(icons.cachedByteCount(), shownBytes);
-    EXPECT_EQ(ui::keptTreatmentBytes(), 0);
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

@@ -13,7 +13,6 @@
 #include "platform/qt/ui/qt_drop_receiver.h"
 #include "platform/system/system_appearance.h"
 #include "platform/system/system_info.h"
-#include "ui/drawing/materials.h"
 #include <QPointer>
 #include <QWindow>
 
@@ -59,9 +58,8 @@ std::shared_ptr<PaletteDropState> PaletteViews::dropState(const PaletteInstanceI
     return state;
 }
 
-void PaletteViews::releaseMagnifiedImages() {
-    icons_.releaseRenderingsNotShown();
-    ui::releaseKeptTreatments();
+void PaletteViews::releaseImagesNotShown(const std::vector<double>& magnifiedIconSizes) {
+    icons_.releaseRenderingsNotShown(magnifiedIconSizes);
 }
 
 std::shared_ptr<PaletteDropDestination>

@@ -2,11 +2,13 @@
 
 #include "icons/cache/keys/icon_cache_keys.h"
 #include "icons/cache/lookup/icon_retention.h"
+#include "icons/sources/drawing/icon_drawing.h"
 #include "icons/sources/standardized_path.h"
 
 #include "foundation/observation/observation_tracking.h"
 
 #include "foundation/text/text.h"
+#include <algorithm>
 #include <array>
 #include <unordered_set>
 
@@ -340,7 +342,11 @@ void ItemIconCache::trashStateDidChange(TrashState trash) {
     }
 }
 
-void ItemIconCache::releaseRenderingsNotShown() {
+double ItemIconCache::renderedSide(double renderingSize) {
+    return iconSide(renderingSize);
+}
+
+void ItemIconCache::releaseRenderingsNotShown(const std::vector<double>& keptRenderingSizes) {
     IconCacheState& state = *state_;
     std::unordered_set<const void*> shown;
     for (const auto& [identity, record] : state.presentationRecords) {
@@ -349,7 +355,14 @@ void ItemIconCache::releaseRenderingsNotShown() {
             shown.insert(icon->image.identity());
         }
     }
-    const auto isShown = [&](const std::optional<Image>& image) { return image && shown.contains(image->identity()); };
+    std::vector<double> keptSides;
+    for (const double size : keptRenderingSizes) {
+        keptSides.push_back(renderedSide(size));
+    }
+    const auto isShown = [&](const std::optional<Image>& image) {
+        return image && (shown.contains(image->identity()) ||
+                         std::find(keptSides.begin(), keptSides.end(), image->size().width) != keptSides.end());
+    };
     state.renderedCache().keepObjects(isShown);
     state.completedApplicationIcons().keepObjects(isShown);
 }

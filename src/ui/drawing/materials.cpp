@@ -268,18 +268,6 @@ void MaterialPainter::drawGlass(QPainter& painter, const QPainterPath& shape, Gl
     painter.restore();
 }
 
-void releaseKeptTreatments() {
-    std::vector<Treatment>().swap(keptTreatments());
-}
-
-qsizetype keptTreatmentBytes() {
-    qsizetype bytes = 0;
-    for (const Treatment& treatment : keptTreatments()) {
-        bytes += treatment.image.sizeInBytes();
-    }
-    return bytes;
-}
-
 void drawMaterial(QPainter& painter, const QPainterPath& shape, VisualEffectMaterial material,
                   const MaterialContext& context) {
     MaterialPainter().drawMaterial(painter, shape, material, context);

@@ -103,11 +103,6 @@ public:
 
 void drawMaterial(QPainter& painter, const QPainterPath& shape, VisualEffectMaterial material,
                   const MaterialContext& context);
-// Lets go of the kept treatments: once the palettes are still, those of the wide strips a magnified
-// palette reads are no longer needed, and the next draw treats what it reads again.
-void releaseKeptTreatments();
-// The bytes of the kept treatments.
-qsizetype keptTreatmentBytes();
 void drawGlass(QPainter& painter, const QPainterPath& shape, GlassStyle style, const std::optional<QColor>& tint,
                const MaterialContext& context);
 

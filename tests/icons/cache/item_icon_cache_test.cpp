@@ -280,8 +280,9 @@ TEST_F(ItemIconCacheTest, ApplicationsShowTheirOwnIconFileAndItemsTheBundledArtw
 }
 
 // A magnified palette renders its icons at their magnified size; still again, it shows them at
-// their own. What was rendered for the magnified size is let go, what the cells show is kept (the
-// same images, not rendered again), and magnifying again renders the same pixels anew.
+// their own. What was rendered for the magnified size is let go unless its size is named, what the
+// cells show is kept (the same images, not rendered again), and magnifying again renders the same
+// pixels anew.
 TEST_F(ItemIconCacheTest, RenderingsNoCellShowsAreLetGoAndMadeAgainWhenAskedFor) {
     cache();
     const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(256, 256, {0, 0, 200, 255}));
@@ -313,6 +314,12 @@ TEST_F(ItemIconCacheTest, RenderingsNoCellShowsAreLetGoAndMadeAgainWhenAskedFor)
         EXPECT_EQ(again.size(), before.size());
         EXPECT_EQ(middle(again, 128), middle(before, 128));
     }
+
+    // The palettes name the size their next magnification draws at: those renderings stay.
+    const Image named = icon(own, 128);
+    (void)icon(own);
+    cache_->releaseRenderingsNotShown({128});
+    EXPECT_TRUE(icon(own, 128).isSameImage(named));
 }
 
 TEST_F(ItemIconCacheTest, AnApplicationWithADockTilePlugInShowsItsLiveTile) {

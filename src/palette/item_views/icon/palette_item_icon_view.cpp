@@ -182,8 +182,10 @@ void IconArtwork::retainOnly() {
     }
 }
 
-void IconArtwork::keepOnly(const std::unordered_set<const void*>& images) {
-    std::erase_if(entries_, [&](const auto& entry) { return !images.contains(entry.first); });
+void IconArtwork::keepOnly(const std::unordered_set<const void*>& images, double side) {
+    std::erase_if(entries_, [&](const auto& entry) {
+        return !images.contains(entry.first) && entry.second.rendering->image.size().width != side;
+    });
 }
 
 RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() const {
