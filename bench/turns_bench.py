@@ -21,7 +21,11 @@ asks again:
 - editor opening: a click on the program's menu bar icon, then on "Palettes…" in its menu; ends when
   the editor window ("Palettes") is mapped and has had its time to show its first content;
 - tab switch: a click on the editor's General tab (it opens on another); ends after its time to
-  show the tab.
+  show the tab;
+- first hover at rest: the editor is closed and the program left to give back at rest (which lets
+  go of what only a magnified palette draws from: icons at its size, faces of its plate, the
+  material's treatment of the strip it reads), then the pointer comes onto the middle of the
+  bottom palette; ends after the settle time, the palette magnified.
 The flights last their animation and the program reports no end of them, nor of a tab switch: those
 steps wait a settle time (--settle) once their state is reached, with nothing else going on. The
 places clicked are those of the 1440x900 screen's layout: the menu bar icon left of the clock, the
@@ -44,10 +48,12 @@ import time
 import sweep_bench
 
 SCREEN = "1440x900x24"
-STEPS = ["minimize flight", "restore flight", "editor opening", "tab switch"]
+STEPS = ["minimize flight", "restore flight", "editor opening", "tab switch", "first hover at rest"]
 # The program's menu bar icon on a 1440-wide screen, and the offsets in its menu and in the editor
 # window of what is clicked (the menu's "Palettes…", the editor's General tab).
 MENU_ICON = (1267, 12)
+# Longer than the program waits, once its windows and palettes are still, before it gives back.
+REST_AFTER_STILL = 2
 PALETTES_ITEM = (50, 89)
 GENERAL_TAB = (33, 28)
 
@@ -164,6 +170,12 @@ class Session:
         self.drive("click", editor[0] + GENERAL_TAB[0], editor[1] + GENERAL_TAB[1])
         self.settle()
 
+    def hover_palette(self):
+        """The pointer on the middle of the bottom palette, once it has magnified."""
+        x, y, width, height = self.at_rest
+        self.drive("move", x + width // 2, y + height // 2)
+        self.settle()
+
     def close_editor(self):
         self.drive("close", "Palettes")
         sweep_bench.wait_until(lambda: self.editor_window() is None, 10, "the editor's closing")
@@ -211,6 +223,14 @@ def run_once(arguments, app, bundle, driver):
         program.longest_turn_ms()
         program.switch_tab()
         turns["tab switch"] = program.longest_turn_ms()
+
+        # The editor's closing is followed by the give-back at rest, which lets go of what only a
+        # magnified palette draws from: the first hover after it makes that again.
+        program.close_editor()
+        time.sleep(REST_AFTER_STILL)
+        program.longest_turn_ms()
+        program.hover_palette()
+        turns["first hover at rest"] = program.longest_turn_ms()
     return turns
 
 

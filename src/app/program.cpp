@@ -386,6 +386,18 @@ void Program::releaseCodePagesAfterWork() {
     paintCountGivenBack_ = painted;
     windowClosedSinceGiveBack_ = false;
     ++codePageReleases_;
+    // The poll comes whatever the palettes do: a palette magnified under a still pointer draws its
+    // next frame from what it made for magnification.
+    if (!animatorIsTicking() && !isAPaletteMagnified()) {
+        std::vector<double> magnifiedIconSizes;
+        forEachPaletteWindowWidget([&](QWidget& widget) {
+            if (auto* root = widget.findChild<PaletteRootView*>()) {
+                root->releaseImagesNotShown();
+                magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
+            }
+        });
+        delegate_->controller()->components().paletteViews().releaseImagesNotShown(magnifiedIconSizes);
+    }
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
     // pages resident until asked.
     platform::linux_host::returnFreedHeapToSystem();

@@ -45,6 +45,17 @@ protected:
         return nullptr;
     }
 
+    // A burst: the palette repaints while a frame animates, then the frames stop.
+    void paintABurst(PaletteRootView& root) {
+        ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
+        const std::uint64_t painted = root.paintCount();
+        root.update();
+        ASSERT_TRUE(runEventsUntil([&] { return root.paintCount() > painted; }));
+        ui::Animator::Subscription frames = animator.animate([](Instant) { return false; });
+        clock.advance(animator.frameInterval());
+        ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive(); }));
+    }
+
     // The same, once start-up's pages and any give-back after its paints are behind it.
     PaletteRootView* startUntilStartUpHasGivenBack() {
         PaletteRootView* root = startUntilThePaletteIsStill();
@@ -148,16 +159,7 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
 TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceTheWhileIsOver) {
     PaletteRootView* root = startUntilThePaletteIsStill();
     ASSERT_NE(root, nullptr);
-    ui::Animator& animator = program.delegate()->controller()->components().paletteViews().animator();
-    // A burst: the palette repaints while a frame animates, then the frames stop.
-    const auto burst = [&] {
-        const std::uint64_t painted = root->paintCount();
-        root->update();
-        ASSERT_TRUE(runEventsUntil([&] { return root->paintCount() > painted; }));
-        ui::Animator::Subscription frames = animator.animate([](Instant) { return false; });
-        clock.advance(animator.frameInterval());
-        ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive(); }));
-    };
+    const auto burst = [&] { paintABurst(*root); };
 
     clock.advance(Program::kCodePagesKeptWhileActive);
     const std::uint64_t before = program.codePageReleases();
@@ -174,6 +176,34 @@ TEST_F(ProgramAtRestTest, ABurstThatEndsSoonAfterTheLastGiveBackIsGivenBackOnceT
     clock.advance(Program::kCodePagesKeptWhileActive);
     EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 2; }))
         << "given back once the while is over";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// What no palette shows (icons rendered at a size no cell is drawn at) is let go with the give-back
+// once the palettes are still.
+TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstLetsGoOfIconsNoPaletteShows) {
+    PaletteRootView* root = startUntilThePaletteIsStill();
+    ASSERT_NE(root, nullptr);
+    AppComponents& components = program.delegate()->controller()->components();
+    ItemIconCache& icons = *components.icons.iconCache;
+    clock.advance(Program::kCodePagesKeptWhileActive);
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    const std::int64_t shownBytes = icons.cachedByteCount();
+    // An icon rendered at a size no cell shows.
+    ASSERT_TRUE(runEventsUntil([&] {
+        (void)icons.iconForPath("/Applications", false, 180);
+        return icons.cachedByteCount() > shownBytes;
+    }));
+
+    const std::uint64_t before = program.codePageReleases();
+    paintABurst(*root);
+    clock.advance(Program::kWorkAfterStill);
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+    EXPECT_LE(icons.cachedByteCount(), shownBytes);
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

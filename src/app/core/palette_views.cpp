@@ -58,6 +58,10 @@ std::shared_ptr<PaletteDropState> PaletteViews::dropState(const PaletteInstanceI
     return state;
 }
 
+void PaletteViews::releaseImagesNotShown(const std::vector<double>& magnifiedIconSizes) {
+    icons_.releaseRenderingsNotShown(magnifiedIconSizes);
+}
+
 std::shared_ptr<PaletteDropDestination>
 PaletteViews::makeDropDestination(const std::shared_ptr<PaletteModel>& model,
                                   std::function<platform::WindowNumber()> window) {

@@ -53,6 +53,11 @@ public:
     std::shared_ptr<PaletteDropDestination> makeDropDestination(const std::shared_ptr<PaletteModel>& model,
                                                                 std::function<platform::WindowNumber()> window);
     ui::Animator& animator() { return animator_; }
+    // Once the palettes are still: lets go of the icons rendered for what no cell shows now but
+    // those at `magnifiedIconSizes` (what the next magnification draws). The material treatments
+    // of the wide strip a magnified palette reads stay: treating it again made the next first
+    // hover's turn three times as long.
+    void releaseImagesNotShown(const std::vector<double>& magnifiedIconSizes);
     // Root views for palette windows.
     views::QtPaletteWindowSurfaces::ContentFactory contentFactory();
     // Where the system Dock sits on a display while space is reserved, for the palettes' context

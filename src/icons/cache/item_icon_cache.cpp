@@ -2,12 +2,15 @@
 
 #include "icons/cache/keys/icon_cache_keys.h"
 #include "icons/cache/lookup/icon_retention.h"
+#include "icons/sources/drawing/icon_drawing.h"
 #include "icons/sources/standardized_path.h"
 
 #include "foundation/observation/observation_tracking.h"
 
 #include "foundation/text/text.h"
+#include <algorithm>
 #include <array>
+#include <unordered_set>
 
 namespace zelmar {
 
@@ -337,6 +340,31 @@ void ItemIconCache::trashStateDidChange(TrashState trash) {
     if (displayed() != before) {
         state.reviseIcons(IconDependency::trash());
     }
+}
+
+double ItemIconCache::renderedSide(double renderingSize) {
+    return iconSide(renderingSize);
+}
+
+void ItemIconCache::releaseRenderingsNotShown(const std::vector<double>& keptRenderingSizes) {
+    IconCacheState& state = *state_;
+    std::unordered_set<const void*> shown;
+    for (const auto& [identity, record] : state.presentationRecords) {
+        if (const std::shared_ptr<const CompletedPresentationIcon> icon =
+                state.completedPresentationIcons().object(record->key)) {
+            shown.insert(icon->image.identity());
+        }
+    }
+    std::vector<double> keptSides;
+    for (const double size : keptRenderingSizes) {
+        keptSides.push_back(renderedSide(size));
+    }
+    const auto isShown = [&](const std::optional<Image>& image) {
+        return image && (shown.contains(image->identity()) ||
+                         std::find(keptSides.begin(), keptSides.end(), image->size().width) != keptSides.end());
+    };
+    state.renderedCache().keepObjects(isShown);
+    state.completedApplicationIcons().keepObjects(isShown);
 }
 
 void ItemIconCache::setChooseLargestAppIconImage(bool choose) {

@@ -473,6 +473,10 @@ QRegion PaletteRootView::changedRegion() {
     return changed;
 }
 
+double PaletteRootView::magnifiedIconRenderingSize() const {
+    return iconRenderingSize(stripFrame_.metrics(), 1, true);
+}
+
 void PaletteRootView::paint(QPainter& painter) {
     PreparedFrame* asked = std::exchange(prepared_, nullptr);
     PreparedFrame& prepared = asked && paintsChangedRegion() ? *asked : prepareFrame();

@@ -100,6 +100,11 @@ public:
     const PaletteBackgroundView& background() const { return background_; }
     const PaletteAnimationValues& targetValues() const { return values_.target(); }
     double magnificationProgress() const { return progress_.value(); }
+    // The size icons are rendered at while the palette is magnified.
+    double magnifiedIconRenderingSize() const;
+    // Once the palettes are still: lets go of the icon images made for what the cells no longer
+    // show, but those the next magnification draws.
+    void releaseImagesNotShown() { strip_->releaseArtworkNotShown(magnifiedIconRenderingSize()); }
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }
     // Where a displayed cell was drawn last, on screen (AppKit space); none before a frame on screen.
     std::optional<Rect> cellFrameInScreen(const PalettePresentationItemID& id) const;

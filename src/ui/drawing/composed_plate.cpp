@@ -217,6 +217,14 @@ PlateFace::PlateFace(const Drawings& drawings, PlateAxis axis, int endPixels, do
     head_ = std::min(endPixels, axis == PlateAxis::horizontal ? face.width() : face.height());
 }
 
+qsizetype PlateFace::bytes() const {
+    qsizetype bytes = 0;
+    for (const Layer& layer : layers_) {
+        bytes += layer.face.sizeInBytes() + static_cast<qsizetype>(layer.mix.size() * sizeof(std::uint32_t));
+    }
+    return bytes;
+}
+
 std::vector<PlateFace::Source> PlateFace::sources(int from, int pixels, double length, bool withAlong) const {
     const QImage& face = layers_.front().face;
     const int faceLength = axis_ == PlateAxis::horizontal ? face.width() : face.height();

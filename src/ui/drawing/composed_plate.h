@@ -142,6 +142,8 @@ public:
         QPoint at;
     };
     std::optional<KeptLines> keptMiddle(PlateMiddle& kept, const PlateBackdrop& backdrop, QSize pixels) const;
+    // The bytes of what it holds.
+    qsizetype bytes() const;
 
 private:
     static constexpr int kMiddle = 8;
@@ -277,16 +279,29 @@ public:
     std::uint64_t middleRenderCount() const { return middle_.renderCount(); }
     // Lets go of the kept composition and middle, images of the length and backdrop a plate had
     // while it changed (a magnified palette's): a plate at rest seldom draws again, and the next
-    // drawing composes what it needs. The faces, drawn at a short length, are kept.
+    // drawing composes what it needs. Of the faces, drawn at a short length, only the one the last
+    // drawing took is kept: the others serve the fractions of a pixel a growing plate passes
+    // through, and the next one that grows draws them again, one a frame.
     void releaseKept() {
         kept_.reset();
         scratch_ = QImage();
         store_ = QImage();
         line_ = {};
         middle_.release();
+        if (last_) {
+            std::erase_if(faces_, [&](const auto& face) { return face.first != last_->variant; });
+        }
     }
     // The bytes of the kept composition and middle.
     qsizetype keptBytes() const { return store_.sizeInBytes() + middle_.pixels().sizeInBytes(); }
+    // The bytes of the kept faces.
+    qsizetype faceBytes() const {
+        qsizetype bytes = 0;
+        for (const auto& face : faces_) {
+            bytes += face.second.bytes();
+        }
+        return bytes;
+    }
 
 private:
     static constexpr std::size_t kKeptFaces = 8;

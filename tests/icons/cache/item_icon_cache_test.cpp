@@ -280,6 +280,49 @@ TEST_F(ItemIconCacheTest, ApplicationsShowTheirOwnIconFileAndItemsTheBundledArtw
     EXPECT_LE(cache_->cachedByteCount(), ItemIconCache::kByteBudget);
 }
 
+// A magnified palette renders its icons at their magnified size; still again, it shows them at
+// their own. What was rendered for the magnified size is let go unless its size is named, what the
+// cells show is kept (the same images, not rendered again), and magnifying again renders the same
+// pixels anew.
+TEST_F(ItemIconCacheTest, RenderingsNoCellShowsAreLetGoAndMadeAgainWhenAskedFor) {
+    cache();
+    const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(256, 256, {0, 0, 200, 255}));
+    const Cell own = applicationWithIcon(1, "/Applications/Own.app", "AppIcon.png", blue);
+    const Cell folder = itemCell(pinnedItem(2, PaletteItemKind::folder, "Documents"));
+    const Image atRest = loaded(own);
+    const Image folderAtRest = loaded(folder);
+    const Image magnified = loaded(own, 128);
+    const Image folderMagnified = loaded(folder, 128);
+    ASSERT_TRUE(icon(own, 128).isSameImage(magnified));
+
+    // The palette is still: its cells are shown at their own size again.
+    const Image shown = icon(own);
+    const Image folderShown = icon(folder);
+    EXPECT_EQ(shown.size(), atRest.size());
+    const std::int64_t held = cache_->cachedByteCount();
+    cache_->releaseRenderingsNotShown();
+    EXPECT_LT(cache_->cachedByteCount(), held);
+    EXPECT_TRUE(icon(own).isSameImage(shown)) << "what a cell shows is kept";
+    EXPECT_TRUE(icon(folder).isSameImage(folderShown));
+    EXPECT_EQ(middle(folderShown), middle(folderAtRest));
+    const std::int64_t kept = cache_->cachedByteCount();
+    cache_->releaseRenderingsNotShown();
+    EXPECT_EQ(cache_->cachedByteCount(), kept) << "nothing more to let go";
+
+    for (const auto& [cell, before] : {std::pair(own, magnified), std::pair(folder, folderMagnified)}) {
+        const Image again = icon(cell, 128);
+        EXPECT_FALSE(again.isSameImage(before)) << "rendered again";
+        EXPECT_EQ(again.size(), before.size());
+        EXPECT_EQ(middle(again, 128), middle(before, 128));
+    }
+
+    // The palettes name the size their next magnification draws at: those renderings stay.
+    const Image named = icon(own, 128);
+    (void)icon(own);
+    cache_->releaseRenderingsNotShown({128});
+    EXPECT_TRUE(icon(own, 128).isSameImage(named));
+}
+
 TEST_F(ItemIconCacheTest, AnApplicationWithADockTilePlugInShowsItsLiveTile) {
     cache();
     const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(128, 128, {0, 0, 200, 255}));

@@ -133,9 +133,17 @@ void IconMemoryBudget::removeEntry(const KeyView& key) {
 }
 
 void IconMemoryBudget::pruneCache(const Uuid& cache, const std::unordered_set<std::string>& keeping) {
+    prune(cache, [&](const Key& key, const Entry&) { return keeping.contains(key.value); });
+}
+
+void IconMemoryBudget::keepInCache(const Uuid& cache, const std::function<bool(const StoredValue& value)>& keeps) {
+    prune(cache, [&](const Key&, const Entry& entry) { return keeps(entry.value); });
+}
+
+void IconMemoryBudget::prune(const Uuid& cache, const std::function<bool(const Key& key, const Entry& entry)>& keeps) {
     std::vector<Key> removed;
     for (const auto& [key, entry] : entries_) {
-        if (key.cache == cache && !keeping.contains(key.value)) {
+        if (key.cache == cache && !keeps(key, entry)) {
             removed.push_back(key);
         }
     }

@@ -83,6 +83,8 @@ public:
     void removeEntry(const KeyView& key);
     // Removes every entry of `cache` whose key is not in `keeping` (all of them for an empty set).
     void pruneCache(const Uuid& cache, const std::unordered_set<std::string>& keeping);
+    // Removes every entry of `cache` whose value `keeps` does not keep.
+    void keepInCache(const Uuid& cache, const std::function<bool(const StoredValue& value)>& keeps);
     // What the memory-pressure observation reports; ignored by a budget that does not observe it.
     void setElevatedMemoryPressure(bool elevated);
     // One report of the system's memory pressure.
@@ -115,6 +117,8 @@ private:
     // Unprotected entries (of `cache` alone when given), least recently used first.
     std::vector<Key> evictionCandidates(const std::optional<Uuid>& cache) const;
     void trimCache(const Uuid& cache, std::int64_t count);
+    // Removes the entries of `cache` that `keeps` does not keep.
+    void prune(const Uuid& cache, const std::function<bool(const Key& key, const Entry& entry)>& keeps);
 
     std::int64_t byteLimit_;
     bool observesMemoryPressure_;
@@ -174,6 +178,12 @@ public:
     // Keeps the entries under `keeping`; an empty set empties the cache.
     void removeAllObjects(const std::unordered_set<std::string>& keeping = {}) {
         budget_->pruneCache(identity_, keeping);
+    }
+    // Keeps the objects `keeps` keeps.
+    void keepObjects(const std::function<bool(const Loaded& object)>& keeps) {
+        budget_->keepInCache(identity_, [&](const IconMemoryBudget::StoredValue& value) {
+            return keeps(IconMemoryValue<Value>::loaded(value.object));
+        });
     }
     std::int64_t count() const { return budget_->entryCount(identity_); }
     const Uuid& identity() const { return identity_; }

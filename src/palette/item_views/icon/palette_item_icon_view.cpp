@@ -182,6 +182,12 @@ void IconArtwork::retainOnly() {
     }
 }
 
+void IconArtwork::keepOnly(const std::unordered_set<const void*>& images, double side) {
+    std::erase_if(entries_, [&](const auto& entry) {
+        return !images.contains(entry.first) && entry.second.rendering->image.size().width != side;
+    });
+}
+
 RunningApplicationIndicatorGeometry PaletteItemIconView::indicatorGeometry() const {
     if (runningApplicationIndicatorGeometryOverride) {
         return *runningApplicationIndicatorGeometryOverride;

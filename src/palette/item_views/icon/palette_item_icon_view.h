@@ -38,6 +38,7 @@
 #include <optional>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include <QImage>
@@ -107,6 +108,8 @@ public:
     const std::vector<QImage>& representations(const Image& image, bool darkened, std::optional<int> pixels = {});
     // Forgets every image not drawn since the last call.
     void retainOnly();
+    // Forgets every image but `images` (by identity) and those `side` points across.
+    void keepOnly(const std::unordered_set<const void*>& images, double side);
     std::size_t count() const { return entries_.size(); }
 
 private:

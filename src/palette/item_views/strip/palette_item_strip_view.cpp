@@ -155,6 +155,10 @@ void PaletteItemStripView::present(const PaletteItemStripFrame& frame) {
     }
 }
 
+void PaletteItemStripView::releaseArtworkNotShown(double keptRenderingSize) {
+    artwork_.keepOnly(resolvedIcons_.shownImages(), ItemIconCache::renderedSide(keptRenderingSize));
+}
+
 double PaletteItemStripView::iconPreparationSize() const {
     const PaletteAppearance& appearance = state_.configuration.appearance;
     if (appearance.magnificationEnabled || frame_.magnification) {

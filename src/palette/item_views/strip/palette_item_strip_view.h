@@ -61,6 +61,9 @@ public:
     void paint(QPainter& painter, const ui::EnvironmentValues& environment);
     // Once the strip is at rest: what measured names moving over the wallpaper goes.
     void releaseNameRowSums() { names_.releaseRowSums(); }
+    // Once the palettes are still: the icon images made for what the cells no longer show go, but
+    // those rendered at `keptRenderingSize` (the next magnification's).
+    void releaseArtworkNotShown(double keptRenderingSize);
     // The bounding rectangle of where the frame presented last draws differently from the one
     // painted last (empty: nowhere), in the coordinates of a painter whose origin is `stripOrigin`
     // away from the strip's; none when it all may (another state, size, rendering, environment or

@@ -39,6 +39,16 @@ Image ResolvedCellIcons::icon(ItemIconCache& cache, std::size_t index, const Pal
     return image;
 }
 
+std::unordered_set<const void*> ResolvedCellIcons::shownImages() const {
+    std::unordered_set<const void*> shown;
+    for (const std::optional<Entry>& entry : entries_) {
+        if (entry) {
+            shown.insert(entry->image.identity());
+        }
+    }
+    return shown;
+}
+
 void ResolvedCellIcons::keepCells(std::size_t count) {
     if (entries_.size() > count) {
         entries_.resize(count);

@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <unordered_set>
 #include <vector>
 
 #include "foundation/image/image.h"
@@ -41,6 +42,8 @@ public:
                const Request& request);
     // The strip now has `count` cells: what lay beyond goes.
     void keepCells(std::size_t count);
+    // The identities of the images the cells were resolved to.
+    std::unordered_set<const void*> shownImages() const;
     // Cache lookups made since this was made (a kept image is not one).
     std::size_t lookupCount() const { return lookups_; }
 

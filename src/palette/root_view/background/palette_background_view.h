@@ -107,7 +107,8 @@ public:
     std::uint64_t plateFaceRenderCount() const { return plate_.renderCount() + dockPlate_.renderCount(); }
     std::uint64_t plateBackdropRenderCount() const { return plateBackdrop_.renderCount(); }
     // Lets go of what the plates kept to draw a plate that changes from frame to frame, what lies
-    // behind the plate included; called once the palette is at rest. The next plate drawn makes
+    // behind the plate and the faces of lengths other than the last included; called once the
+    // palette is at rest. The next plate drawn makes
     // them again, the backdrop from the treated wallpaper the materials keep.
     void releaseChangingPlateImages() {
         plate_.releaseKept();
@@ -118,6 +119,8 @@ public:
     qsizetype changingPlateBytes() const { return plate_.keptBytes() + dockPlate_.keptBytes(); }
     // The bytes of what is kept behind the plate.
     qsizetype plateBackdropBytes() const { return plateBackdrop_.keptBytes(); }
+    // The bytes of the composed plates' faces.
+    qsizetype plateFaceBytes() const { return plate_.faceBytes() + dockPlate_.faceBytes(); }
 
 private:
     // Everything the look of a plate other than the Dock kinds depends on, but what lies behind it.

@@ -194,6 +194,37 @@ TEST_F(PaletteBackgroundViewTest, WhatLiesBehindAPlateAtRestIsMadeAtItsRestSize)
     EXPECT_EQ(view.plateBackdropBytes(), atRest) << "made again for the plate at rest";
 }
 
+// A plate that grows through fractions of a pixel draws a face for each; back at rest it keeps only
+// the face of its rest length, as much as a plate that never grew, draws the same pixels from it,
+// and grows again as it did the first time.
+TEST_F(PaletteBackgroundViewTest, APlateAtRestKeepsOnlyTheFaceOfItsRestLength) {
+    for (const PaletteMaterial material : {PaletteMaterial::glassClear, PaletteMaterial::dock}) {
+        SCOPED_TRACE(static_cast<int>(material));
+        PaletteBackgroundView view(coreAnimation_);
+        Frame frame{.material = material};
+        view.setAtRest(true);
+        const QImage drawn = paint(view, frame);
+        view.releaseChangingPlateImages();
+        const qsizetype atRest = view.plateFaceBytes();
+        ASSERT_GT(atRest, 0);
+        view.setAtRest(false);
+        for (const double grown : {7.25, 31.5, 64.125, 12.75}) {
+            frame.length = Frame().length + grown;
+            paint(view, frame);
+        }
+        ASSERT_GT(view.plateFaceBytes(), 2 * atRest) << "a face for each fraction of a pixel";
+        frame.length = Frame().length;
+        view.setAtRest(true);
+        EXPECT_EQ(paint(view, frame), drawn);
+        view.releaseChangingPlateImages();
+        EXPECT_EQ(view.plateFaceBytes(), atRest);
+        EXPECT_EQ(paint(view, frame), drawn) << "drawn from the face it kept";
+        view.setAtRest(false);
+        frame.length += 31.5;
+        EXPECT_LE(largestDifference(paint(view, frame), reference(frame)), kComposingTolerance);
+    }
+}
+
 // What lies beyond a plate's ends is there for a plate that grows: a plate at rest lets go of what
 // lies behind it, draws the same pixels again over what it makes anew behind the plate alone, a
 // plate that grows again makes the whole area anew, and back at rest it draws what it drew before.
