@@ -36,33 +36,27 @@ QImage blurred() {
     return image;
 }
 
-void BoxBlur(benchmark::State& state) {
-    const QImage source = wallpaperPart();
+// Times `treat` on a fresh copy of `source` each iteration.
+template <typename Treat> void timeOnCopies(benchmark::State& state, const QImage& source, Treat treat) {
     for (auto _ : state) {
         QImage image = source.copy();
-        boxBlur(image, 4, 3);
+        treat(image);
         benchmark::DoNotOptimize(image.constBits());
     }
+}
+
+void BoxBlur(benchmark::State& state) {
+    timeOnCopies(state, wallpaperPart(), [](QImage& image) { boxBlur(image, 4, 3); });
 }
 BENCHMARK(BoxBlur)->Unit(benchmark::kMillisecond);
 
 void Saturate(benchmark::State& state) {
-    const QImage source = blurred();
-    for (auto _ : state) {
-        QImage image = source.copy();
-        saturate(image, 1.8);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    timeOnCopies(state, blurred(), [](QImage& image) { saturate(image, 1.8); });
 }
 BENCHMARK(Saturate)->Unit(benchmark::kMillisecond);
 
 void Brighten(benchmark::State& state) {
-    const QImage source = blurred();
-    for (auto _ : state) {
-        QImage image = source.copy();
-        brighten(image, 0.05);
-        benchmark::DoNotOptimize(image.constBits());
-    }
+    timeOnCopies(state, blurred(), [](QImage& image) { brighten(image, 0.05); });
 }
 BENCHMARK(Brighten)->Unit(benchmark::kMillisecond);
 
