@@ -68,6 +68,7 @@ void WorldInput::press(int button, bool inOwnWindow) {
     // A Control-click is the secondary click.
     controlClick_ = button == MouseButton::left && flags_.contains(ModifierFlags::control);
     const int effective = controlClick_ ? MouseButton::right : button;
+    heldInOwnWindow_ = inOwnWindow || (heldInOwnWindow_ && buttons_ != 0);
     buttons_ |= bit(effective);
     ++mouseNumber_;
     InputEvent event = makeEvent(downType(effective));
@@ -114,6 +115,7 @@ void WorldInput::release(int button) {
         controlClick_ = false;
     }
     route(std::move(event), target);
+    heldInOwnWindow_ = heldInOwnWindow_ && buttons_ != 0;
 }
 
 void WorldInput::click(Point location, int button) {
@@ -245,8 +247,9 @@ void WorldInput::route(InputEvent event, Pid target) {
             sink->deliverGlobal(*passed);
         }
     }
-    // What the taps let by reaches the other application, which acts on it.
-    if (!ours && target != 0) {
+    // What the taps let by reaches the other application, which acts on it, unless the press was
+    // in a window of ours that stands over it.
+    if (!ours && target != 0 && !heldInOwnWindow_) {
         world_.windowActions().deliver(*passed, target);
     }
 }

@@ -54,7 +54,8 @@ public:
     void move(Point location);
     void press(int button = MouseButton::left);
     // A press that the window system delivered to a window of ours that the world does not list (a
-    // menu or popover of Qt's own): it activates no other application beneath that window.
+    // menu or popover of Qt's own, the settings window): it activates no other application beneath
+    // that window, and neither it nor its drags and mouse-up reach the window beneath.
     void pressInOwnWindow(int button = MouseButton::left);
     void release(int button = MouseButton::left);
     void click(Point location, int button = MouseButton::left);
@@ -97,6 +98,8 @@ private:
     std::uint32_t buttons_ = 0;
     // The window that was pressed, while a button is held: it gets the drags and the mouse-up.
     WindowNumber grabbed_ = 0;
+    // While a button pressed in a window of ours the world does not list is held.
+    bool heldInOwnWindow_ = false;
     WindowNumber keyWindow_ = 0;
     bool controlClick_ = false;
     std::int64_t mouseNumber_ = 0;

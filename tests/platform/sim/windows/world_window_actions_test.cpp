@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zelmar::platform::sim {
 namespace {
 
@@ -101,6 +103,33 @@ TEST_F(WorldWindowActionsTest, CloseClosesAndZoomFillsTheDisplayAndGoesBack) {
 
     input().click(buttonPoint(zoomed, WindowButton::close));
     EXPECT_FALSE(windows().window(zoomed));
+}
+
+TEST_F(WorldWindowActionsTest, APressInAWindowOfOursTheWorldDoesNotListReachesNoWindowBeneathIt) {
+    // Our settings window stands over the Browser's two windows: its switches and fields lie over
+    // their buttons and title bars.
+    const WindowNumber back = openWindow(Rect(100, 80, 640, 400), "Back");
+    const WindowNumber front = openWindow(Rect(300, 200, 640, 400), "Front");
+    const auto pressInOurs = [this](Point from, Point to) {
+        input().move(from);
+        input().pressInOwnWindow();
+        input().move(to);
+        input().release();
+    };
+    const Point close = buttonPoint(back, WindowButton::close);
+    pressInOurs(close, close);
+    ASSERT_TRUE(windows().window(back));
+    pressInOurs(appKit(Point(400, 90)), appKit(Point(500, 130)));
+    EXPECT_EQ(windows().window(back)->frame, Rect(100, 80, 640, 400));
+    const std::vector<SimWindow> order = windows().list();
+    const auto place = [&order](WindowNumber number) {
+        return std::find_if(order.begin(), order.end(), [number](const SimWindow& w) { return w.number == number; });
+    };
+    EXPECT_LT(place(front), place(back));
+
+    // The next press in the Browser's own window acts on it again.
+    input().click(close);
+    EXPECT_FALSE(windows().window(back));
 }
 
 TEST_F(WorldWindowActionsTest, CommandMIsTheKeyThatTypesMInTheCurrentLayout) {
