@@ -15,7 +15,12 @@ the time until it reports its first palette painted ("palette" in its ready file
 Starts alternate (the program, Plank, then the other way round), so that the load's drift falls
 on both alike; min, median and max, and the load average at the start and at the end.
 
-Usage: bench/first_window_bench.py [--build build/default] [--runs 10] [--screen 1440x900x24] [--unsettled]
+With --against another build, that build's program takes Plank's place: the starts of the two
+builds alternate the same way, each on screens and folders of its own, and each build's figures are
+printed, so that a change to the start is judged start by start against the load's drift.
+
+Usage: bench/first_window_bench.py [--build build/default] [--against build] [--runs 10] [--screen 1440x900x24]
+       [--unsettled]
 """
 
 import argparse
@@ -106,31 +111,40 @@ def main():
     parser = argparse.ArgumentParser()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--build", default=os.path.join(root, "build", "default"))
+    parser.add_argument("--against", default=None)
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--items", type=int, default=20)
     parser.add_argument("--screen", default="1440x900x24")
     parser.add_argument("--unsettled", action="store_true")
     arguments = parser.parse_args()
-    bundle = os.path.join(arguments.build, "ZelmarVek.app")
-    app = os.path.join(bundle, "Contents", "MacOS", "ZelmarVek")
     driver = os.path.join(arguments.build, "bench", "sweep_driver")
 
+    def program_in(build):
+        bundle = os.path.join(build, "ZelmarVek.app")
+        return os.path.join(bundle, "Contents", "MacOS", "ZelmarVek"), bundle
+
     print(f"load average at the start: {os.getloadavg()[0]:.1f}")
-    windows, palettes, planks = [], [], []
+    builds = [arguments.build] + ([arguments.against] if arguments.against else [])
+    windows = {build: [] for build in builds}
+    palettes = {build: [] for build in builds}
+    planks = []
     for run in range(arguments.runs):
-        order = ["program", "plank"] if run % 2 == 0 else ["plank", "program"]
-        for which in order:
-            if which == "program":
-                mapped, painted = start_program(arguments, app, bundle, driver)
-                windows.append(mapped)
-                palettes.append(painted)
-            else:
+        order = builds + ([] if arguments.against else ["plank"])
+        for which in order if run % 2 == 0 else reversed(order):
+            if which == "plank":
                 planks.append(start_plank(arguments, driver))
-    print(f"ZelmarVek, start to first window mapped: {spread(windows)}; to its first palette painted: "
-          f"{spread(palettes)}")
-    print(f"Plank, start to first window mapped: {spread(planks)}")
-    print(f"ratio of the medians, ZelmarVek / Plank, first window: "
-          f"{statistics.median(windows) / statistics.median(planks):.2f}")
+            else:
+                mapped, painted = start_program(arguments, *program_in(which), driver)
+                windows[which].append(mapped)
+                palettes[which].append(painted)
+    for build in builds:
+        print((f"{build}: " if arguments.against else "") +
+              f"ZelmarVek, start to first window mapped: {spread(windows[build])}; to its first palette painted: "
+              f"{spread(palettes[build])}")
+    if planks:
+        print(f"Plank, start to first window mapped: {spread(planks)}")
+        print(f"ratio of the medians, ZelmarVek / Plank, first window: "
+              f"{statistics.median(windows[arguments.build]) / statistics.median(planks):.2f}")
     print(f"load average at the end: {os.getloadavg()[0]:.1f}")
     return 0
 
