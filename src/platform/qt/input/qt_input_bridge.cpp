@@ -79,10 +79,11 @@ bool isMarkedWindow(QWindow& window) {
 }
 
 constexpr const char* kShowsOtherApplications = "zelmarShowsOtherApplications";
+constexpr const char* kListedInWindowServer = "zelmarListedInWindowServer";
 
-bool showsOtherApplications(QObject* watched) {
+bool isMarked(QObject* watched, const char* mark) {
     const QWidget* widget = QWidget::find(static_cast<QWindow*>(watched)->winId());
-    return widget != nullptr && widget->property(kShowsOtherApplications).toBool();
+    return widget != nullptr && widget->property(mark).toBool();
 }
 
 // A move without a button over a window marked for the bridge alone.
@@ -115,6 +116,10 @@ bool isBridgedEventType(QEvent::Type type) {
 
 void showOtherApplicationsIn(QWidget& window) {
     window.setProperty(kShowsOtherApplications, true);
+}
+
+void listInWindowServer(QWidget& window) {
+    window.setProperty(kListedInWindowServer, true);
 }
 
 void leaveButtonlessMovesToBridge(QWidget& window) {
@@ -203,10 +208,12 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
         if (event->type() == QEvent::MouseButtonRelease) {
             input.release(macButton(mouse.button()));
         } else if (event->type() != QEvent::MouseMove) {
-            if (showsOtherApplications(watched)) {
+            if (isMarked(watched, kShowsOtherApplications)) {
                 input.press(macButton(mouse.button()));
-            } else {
+            } else if (isMarked(watched, kListedInWindowServer)) {
                 input.pressInOwnWindow(macButton(mouse.button()));
+            } else {
+                input.pressInUnlistedOwnWindow(macButton(mouse.button()));
             }
         } else if (isLeftToBridge(watched, mouse)) {
             return true;

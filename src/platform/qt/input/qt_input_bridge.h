@@ -43,6 +43,11 @@ void leaveButtonlessMovesToBridge(QWidget& window);
 // where the window server does not list our window (Qt's own menus and popovers).
 void showOtherApplicationsIn(QWidget& window);
 
+// Marks a top-level widget whose window the simulated window server lists (a panel): where it lets
+// the pointer through, a press on it is the window's beneath. A press on a window of ours that is
+// neither marked so nor shows other applications reaches nothing beneath it.
+void listInWindowServer(QWidget& window);
+
 class QtInputBridge final : public QObject {
 public:
     explicit QtInputBridge(sim::World& world);

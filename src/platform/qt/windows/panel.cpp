@@ -1,5 +1,6 @@
 #include "platform/qt/windows/panel.h"
 
+#include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/qt_screens.h"
 
 #include <QEvent>
@@ -49,6 +50,7 @@ Panel::Panel(QtWindowStack& stack, std::unique_ptr<QWidget> widget, PanelStyle s
         placedFrame_ = state_.frame;
     }
     number_ = stack_.registry().registerWindow(state_);
+    listInWindowServer(*widget_);
     stack_.add(number_, *widget_);
     widget_->installEventFilter(this);
 }

@@ -57,18 +57,22 @@ void WorldInput::move(Point location) {
 }
 
 void WorldInput::press(int button) {
-    press(button, false);
+    press(button, Pressed::shownWindow);
 }
 
 void WorldInput::pressInOwnWindow(int button) {
-    press(button, true);
+    press(button, Pressed::ownWindow);
 }
 
-void WorldInput::press(int button, bool inOwnWindow) {
+void WorldInput::pressInUnlistedOwnWindow(int button) {
+    press(button, Pressed::unlistedOwnWindow);
+}
+
+void WorldInput::press(int button, Pressed where) {
     // A Control-click is the secondary click.
     controlClick_ = button == MouseButton::left && flags_.contains(ModifierFlags::control);
     const int effective = controlClick_ ? MouseButton::right : button;
-    heldInOwnWindow_ = inOwnWindow || (heldInOwnWindow_ && buttons_ != 0);
+    heldInUnlistedWindow_ = where == Pressed::unlistedOwnWindow || (heldInUnlistedWindow_ && buttons_ != 0);
     buttons_ |= bit(effective);
     ++mouseNumber_;
     InputEvent event = makeEvent(downType(effective));
@@ -91,7 +95,7 @@ void WorldInput::press(int button, bool inOwnWindow) {
             if (!window->nonActivating) {
                 windows.setOwnApplicationActive(true);
             }
-        } else if (!inOwnWindow) {
+        } else if (where == Pressed::shownWindow) {
             keyWindow_ = 0;
             windows.setOwnApplicationActive(false);
             world_.apps().bringToFront(window->owner);
@@ -115,7 +119,7 @@ void WorldInput::release(int button) {
         controlClick_ = false;
     }
     route(std::move(event), target);
-    heldInOwnWindow_ = heldInOwnWindow_ && buttons_ != 0;
+    heldInUnlistedWindow_ = heldInUnlistedWindow_ && buttons_ != 0;
 }
 
 void WorldInput::click(Point location, int button) {
@@ -248,8 +252,8 @@ void WorldInput::route(InputEvent event, Pid target) {
         }
     }
     // What the taps let by reaches the other application, which acts on it, unless the press was
-    // in a window of ours that stands over it.
-    if (!ours && target != 0 && !heldInOwnWindow_) {
+    // in a window of ours that stands over it unlisted.
+    if (!ours && target != 0 && !heldInUnlistedWindow_) {
         world_.windowActions().deliver(*passed, target);
     }
 }

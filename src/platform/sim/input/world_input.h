@@ -53,10 +53,13 @@ public:
 
     void move(Point location);
     void press(int button = MouseButton::left);
-    // A press that the window system delivered to a window of ours that the world does not list (a
-    // menu or popover of Qt's own, the settings window): it activates no other application beneath
-    // that window, and neither it nor its drags and mouse-up reach the window beneath.
+    // A press that the window system delivered to a window of ours the world lists, where it lets
+    // the pointer through (a palette's clear part): it activates no other application beneath.
     void pressInOwnWindow(int button = MouseButton::left);
+    // A press that the window system delivered to a window of ours that the world does not list (a
+    // menu or popover of Qt's own, the settings window): neither it nor its drags and mouse-up reach
+    // the window the world has beneath it.
+    void pressInUnlistedOwnWindow(int button = MouseButton::left);
     void release(int button = MouseButton::left);
     void click(Point location, int button = MouseButton::left);
     // Presses at the first point, drags through the others and releases at the last.
@@ -81,7 +84,8 @@ public:
     WorldTaps& taps() { return taps_; }
 
 private:
-    void press(int button, bool inOwnWindow);
+    enum class Pressed { shownWindow, ownWindow, unlistedOwnWindow };
+    void press(int button, Pressed where);
     InputEvent makeEvent(EventType type) const;
     // Stamps the window under the pointer (the grabbed one while a button is held) and answers
     // its owner; 0 when there is none.
@@ -99,7 +103,7 @@ private:
     // The window that was pressed, while a button is held: it gets the drags and the mouse-up.
     WindowNumber grabbed_ = 0;
     // While a button pressed in a window of ours the world does not list is held.
-    bool heldInOwnWindow_ = false;
+    bool heldInUnlistedWindow_ = false;
     WindowNumber keyWindow_ = 0;
     bool controlClick_ = false;
     std::int64_t mouseNumber_ = 0;

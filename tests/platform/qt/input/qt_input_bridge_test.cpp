@@ -5,6 +5,7 @@
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/input/world_input.h"
+#include "platform/sim/windows/window_chrome.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include "support/qt/qt_application.h"
@@ -157,6 +158,56 @@ TEST_F(QtInputBridgeTest, APressOnAnUnlistedWindowOfOursActivatesNoApplicationBe
         }
         EXPECT_EQ(world->apps().frontmost()->processIdentifier, desktop ? browser : terminal)
             << (desktop ? "a press on the desktop's picture of a window is that window's" : "a press on our window");
+    }
+}
+
+// Where a press on a window of ours goes: on the simulated desktop's picture of a window it is that
+// window's; on a panel the window server lists, where the panel lets the pointer through, it reaches
+// the window beneath, which acts on it without coming forward; on a window of ours that the window
+// server does not list (a Qt menu, the settings window) it is ours alone, though its switches lie
+// over another window's buttons.
+TEST_F(QtInputBridgeTest, APressOnAWindowOfOursReachesTheWindowBeneathOnlyWhereTheWindowServerSaysSo) {
+    test_support::qtApplication();
+    QtInputBridge bridge(*world);
+    const Pid browser = world->apps().process("com.example.Browser")->processIdentifier;
+    const Pid terminal = world->apps().process("com.example.Terminal")->processIdentifier;
+    enum class Mark { unlisted, listed, desktop };
+    struct Case {
+        Mark mark;
+        bool reachesBeneath;
+        Pid frontmost;
+    };
+    for (const Case& test : {Case{Mark::unlisted, false, terminal}, Case{Mark::listed, true, terminal},
+                             Case{Mark::desktop, true, browser}}) {
+        world->apps().bringToFront(terminal);
+        sim::SimWindowOptions options;
+        options.frame = Rect(100, 100, 400, 300);
+        options.style = sim::SimWindowStyle::standard();
+        const WindowNumber beneath = world->windows().open(browser, options);
+        // The middle of its close button on our screens, and our window around it.
+        const QPoint global =
+            qtRectFromAppKit(appKitRectFromWindowServer(sim::windowButtonFrame(options.frame, sim::WindowButton::close),
+                                                        world->windows().primaryHeight()))
+                .center();
+        QWidget window;
+        window.setGeometry(QRect(global - QPoint(20, 20), QSize(60, 60)));
+        if (test.mark == Mark::listed) {
+            listInWindowServer(window);
+        } else if (test.mark == Mark::desktop) {
+            showOtherApplicationsIn(window);
+        }
+        window.show();
+        const QPoint inside(20, 20);
+        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+            QMouseEvent event(type, QPointF(inside), QPointF(window.windowHandle()->mapToGlobal(inside)),
+                              Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
+                              Qt::NoModifier);
+            QCoreApplication::sendEvent(window.windowHandle(), &event);
+        }
+        EXPECT_EQ(!world->windows().window(beneath), test.reachesBeneath) << "mark " << static_cast<int>(test.mark);
+        EXPECT_EQ(world->apps().frontmost()->processIdentifier, test.frontmost)
+            << "mark " << static_cast<int>(test.mark);
+        world->windows().close(beneath);
     }
 }
 

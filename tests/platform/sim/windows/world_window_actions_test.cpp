@@ -112,7 +112,7 @@ TEST_F(WorldWindowActionsTest, APressInAWindowOfOursTheWorldDoesNotListReachesNo
     const WindowNumber front = openWindow(Rect(300, 200, 640, 400), "Front");
     const auto pressInOurs = [this](Point from, Point to) {
         input().move(from);
-        input().pressInOwnWindow();
+        input().pressInUnlistedOwnWindow();
         input().move(to);
         input().release();
     };
@@ -127,8 +127,11 @@ TEST_F(WorldWindowActionsTest, APressInAWindowOfOursTheWorldDoesNotListReachesNo
     };
     EXPECT_LT(place(front), place(back));
 
-    // The next press in the Browser's own window acts on it again.
-    input().click(close);
+    // A press in a window of ours the world lists, where it lets the pointer through, is the
+    // Browser's.
+    input().move(close);
+    input().pressInOwnWindow();
+    input().release();
     EXPECT_FALSE(windows().window(back));
 }
 
