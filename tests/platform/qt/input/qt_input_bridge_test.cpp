@@ -130,6 +130,15 @@ TEST_F(QtInputBridgeTest, WindowMarkedAfterItsFirstMovesIsLeftToTheBridgeFromThe
     EXPECT_EQ(world->input().location(), appKitPointFromQt(window.windowHandle()->mapToGlobal(QPointF(35, 40))));
 }
 
+// A left click as the window system hands it to a window of ours, at a point inside it.
+void clickIn(QWidget& window, QPoint inside) {
+    for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
+        QMouseEvent event(type, QPointF(inside), QPointF(window.windowHandle()->mapToGlobal(inside)), Qt::LeftButton,
+                          type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(window.windowHandle(), &event);
+    }
+}
+
 // A press on a window of ours that the window server does not list (a Qt menu or popover) over
 // another application's window is ours: that application does not come forward. The simulated
 // desktop's window shows the other applications' windows, so a press there is theirs.
@@ -149,13 +158,7 @@ TEST_F(QtInputBridgeTest, APressOnAnUnlistedWindowOfOursActivatesNoApplicationBe
             showOtherApplicationsIn(window);
         }
         window.show();
-        const QPoint inside(20, 20);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(inside), QPointF(window.windowHandle()->mapToGlobal(inside)),
-                              Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                              Qt::NoModifier);
-            QCoreApplication::sendEvent(window.windowHandle(), &event);
-        }
+        clickIn(window, QPoint(20, 20));
         EXPECT_EQ(world->apps().frontmost()->processIdentifier, desktop ? browser : terminal)
             << (desktop ? "a press on the desktop's picture of a window is that window's" : "a press on our window");
     }
@@ -197,13 +200,7 @@ TEST_F(QtInputBridgeTest, APressOnAWindowOfOursReachesTheWindowBeneathOnlyWhereT
             showOtherApplicationsIn(window);
         }
         window.show();
-        const QPoint inside(20, 20);
-        for (const QEvent::Type type : {QEvent::MouseButtonPress, QEvent::MouseButtonRelease}) {
-            QMouseEvent event(type, QPointF(inside), QPointF(window.windowHandle()->mapToGlobal(inside)),
-                              Qt::LeftButton, type == QEvent::MouseButtonPress ? Qt::LeftButton : Qt::NoButton,
-                              Qt::NoModifier);
-            QCoreApplication::sendEvent(window.windowHandle(), &event);
-        }
+        clickIn(window, QPoint(20, 20));
         EXPECT_EQ(!world->windows().window(beneath), test.reachesBeneath) << "mark " << static_cast<int>(test.mark);
         EXPECT_EQ(world->apps().frontmost()->processIdentifier, test.frontmost)
             << "mark " << static_cast<int>(test.mark);
