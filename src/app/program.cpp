@@ -24,6 +24,7 @@
 #include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
+#include <QPixmapCache>
 #include <QTimer>
 #include <QWindow>
 
@@ -384,6 +385,12 @@ void Program::releaseCodePagesAfterWork() {
         return;
     }
     paintCountGivenBack_ = painted;
+    if (windowClosedSinceGiveBack_) {
+        // The style keeps its drawings of a closed window's controls (the editor's fields, boxes
+        // and buttons) in Qt's pixmap cache until that passes its limit; what stays open draws its
+        // own again when it next paints. The palettes keep no drawings there.
+        QPixmapCache::clear();
+    }
     windowClosedSinceGiveBack_ = false;
     ++codePageReleases_;
     // The poll comes whatever the palettes do: a palette magnified under a still pointer draws its

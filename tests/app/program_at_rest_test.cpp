@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QPixmap>
+#include <QPixmapCache>
 #include <QStyle>
 #include <QTimer>
 #include <QWidget>
@@ -295,6 +297,27 @@ TEST_F(ProgramAtRestTest, AWindowThatClosesGivesItsOwnCodeBackThoughThePalettesP
     clock.advance(Program::kCodePagesKeptWhileActive);
     EXPECT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 2; }));
     EXPECT_EQ(root->paintCount(), painted) << "the palette painted, so this shows nothing of a close on its own";
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// The style's drawings of a closed window's controls, kept in Qt's pixmap cache, go with the
+// give-back after it closed.
+TEST_F(ProgramAtRestTest, AWindowThatClosesLeavesNoStyleDrawingsCached) {
+    PaletteRootView* root = startUntilStartUpHasGivenBack();
+    ASSERT_NE(root, nullptr);
+    const std::uint64_t before = program.codePageReleases();
+    auto editor = std::make_unique<QWidget>();
+    editor->resize(200, 100);
+    editor->show();
+    const QString drawing = QStringLiteral("a control of the closing window");
+    ASSERT_TRUE(QPixmapCache::insert(drawing, QPixmap(64, 64)));
+    editor->close();
+    clock.advance(Program::kCodePagesKeptWhileActive);
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+    QPixmap kept;
+    EXPECT_FALSE(QPixmapCache::find(drawing, &kept));
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

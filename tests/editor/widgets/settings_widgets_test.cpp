@@ -14,13 +14,17 @@
 #include "support/qt/qt_user.h"
 
 #include <QAction>
+#include <QLabel>
 #include <QLineEdit>
+#include <QLoggingCategory>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 namespace zelmar::editor {
 namespace {
@@ -87,6 +91,55 @@ TEST_F(SettingsWidgetsTest, TheHelpMenuItemAndButtonRunTheirActions) {
     HelpButton button([&] { ++opened; });
     button.click();
     EXPECT_EQ(opened, 2);
+}
+
+// Qt's font matching runs only for a face (family, size, weight) it has not loaded yet; each face
+// it loads stays with its shaping tables for the rest of the run.
+class FontLoads {
+public:
+    FontLoads() {
+        QLoggingCategory::setFilterRules(QStringLiteral("qt.text.font.match.debug=true"));
+        previous_ = qInstallMessageHandler(&FontLoads::record);
+        count() = 0;
+    }
+    ~FontLoads() {
+        qInstallMessageHandler(previous_);
+        QLoggingCategory::setFilterRules(QString());
+    }
+    FontLoads(const FontLoads&) = delete;
+    FontLoads& operator=(const FontLoads&) = delete;
+
+    static int& count() {
+        static int loads = 0;
+        return loads;
+    }
+
+private:
+    static void record(QtMsgType, const QMessageLogContext& context, const QString&) {
+        if (context.category && std::strcmp(context.category, "qt.text.font.match") == 0) {
+            ++count();
+        }
+    }
+    QtMessageHandler previous_ = nullptr;
+};
+
+TEST_F(SettingsWidgetsTest, TheHelpButtonDrawsItsMarkWithTheFaceOfTheWindowsText) {
+    QWidget window;
+    QLabel label(QStringLiteral("Icon size"), &window);
+    HelpButton button({}, &window);
+    (void)label.grab();
+    FontLoads loads;
+    const QImage drawn = button.grab().toImage();
+    EXPECT_EQ(FontLoads::count(), 0);
+    // The mark is there: the circle's middle is inked.
+    const QRgb ground = drawn.pixel(drawn.width() / 2 - 7, drawn.height() / 2);
+    int inked = 0;
+    for (int y = drawn.height() / 2 - 4; y <= drawn.height() / 2 + 4; ++y) {
+        for (int x = drawn.width() / 2 - 3; x <= drawn.width() / 2 + 3; ++x) {
+            inked += drawn.pixel(x, y) != ground ? 1 : 0;
+        }
+    }
+    EXPECT_GT(inked, 12);
 }
 
 TEST_F(SettingsWidgetsTest, AFailedOpenIsLoggedOnceAndAnsweredFalse) {
