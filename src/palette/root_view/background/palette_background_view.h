@@ -108,8 +108,8 @@ public:
     std::uint64_t plateBackdropRenderCount() const { return plateBackdrop_.renderCount(); }
     // Lets go of what the plates kept to draw a plate that changes from frame to frame, what lies
     // behind the plate and the faces of lengths other than the last included; called once the
-    // palette is at rest. The next plate drawn makes
-    // them again, the backdrop from the treated wallpaper the materials keep.
+    // palette is at rest. The next plate drawn makes them again, the backdrop from the treated
+    // wallpaper the materials keep.
     void releaseChangingPlateImages() {
         plate_.releaseKept();
         dockPlate_.releaseKept();
