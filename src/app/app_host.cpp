@@ -168,7 +168,12 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     app->host_.statusBar = makeStatusBar(*app->world_, desktop, menus);
     app->host_.menus = std::move(menus);
     app->host_.alerts = std::make_shared<platform::qt::QtAlerts>();
-    app->host_.filePanels = std::make_shared<platform::qt::QtFilePanels>(app->world_->homeDirectory());
+    // Panels remember their folders among this program's own preferences, not in a folder Qt would
+    // name for an organisation the program never sets.
+    app->host_.filePanels = std::make_shared<platform::qt::QtFilePanels>(
+        app->world_->homeDirectory(), [file = app->realHost_.preferencesFolder() / "FilePanels.ini"] {
+            return std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat);
+        });
     // Drags run on the real pointer; files leave for the user's other applications.
     // Our windows stand in the simulated window server beside the other applications' windows.
     app->windowRegistry_ = app->host_.windowRegistry;

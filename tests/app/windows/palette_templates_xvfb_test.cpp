@@ -166,6 +166,8 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
     const platform::linux_host::LinuxExtendedAttributes attributes;
     EXPECT_TRUE(platform::hasHiddenExtension(attributes, exported)) << "the extension is not hidden";
     test_support::quitProgram(program);
+    EXPECT_TRUE(std::filesystem::is_regular_file(folder.path() / "config" / "zelmarvek" / "FilePanels.ini"))
+        << "the panel's folder is not remembered among the program's preferences";
     const auto stored = test_support::readProgramSettingsFile(folder.path(), kProgramBundle);
     ASSERT_TRUE(stored.has_value()) << stored.error().debugDescription();
     ASSERT_EQ((*stored)->paletteTemplates().size(), 1u);

@@ -41,7 +41,8 @@ private:
 
 class QtFilePanels final : public FilePanels {
 public:
-    // Where panels remember their folders; by default the application's QSettings.
+    // Where panels remember their folders; by default the application's QSettings (the program names
+    // a file of its own).
     using SettingsFactory = std::function<std::unique_ptr<QSettings>()>;
 
     // `home`: where a panel opens when its options name no folder and it remembers none.
