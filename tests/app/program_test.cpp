@@ -506,7 +506,14 @@ TEST_F(ProgramTest, AStartToRestMapsNoLibraryThatOnlySomeCommandsNeed) {
         return 0;
     };
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(std::_Exit(startToRest()), ::testing::ExitedWithCode(0), "");
+    // _Exit skips the child's destructors, so it removes its own folder first.
+    const auto startToRestThenClean = [&] {
+        const int code = startToRest();
+        std::error_code ignored;
+        std::filesystem::remove_all(folder.path(), ignored);
+        return code;
+    };
+    EXPECT_EXIT(std::_Exit(startToRestThenClean()), ::testing::ExitedWithCode(0), "");
 }
 
 } // namespace

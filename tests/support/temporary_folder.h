@@ -1,7 +1,8 @@
 #pragma once
 
 // A fresh, empty folder for one test, named for the running test and removed when it ends. It lies
-// under the system's temporary directory unless a test names another base.
+// under the system's temporary directory unless a test names another base; a test that needs two
+// folders side by side tells them apart by a suffix.
 
 #include <algorithm>
 #include <filesystem>
@@ -14,9 +15,11 @@ namespace zelmar::test_support {
 
 class TemporaryFolder {
 public:
-    explicit TemporaryFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path()) {
+    explicit TemporaryFolder(const std::filesystem::path& base = std::filesystem::temp_directory_path(),
+                             const std::string& suffix = "") {
         const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-        std::string name = "zelmar-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name();
+        std::string name =
+            "zelmar-" + std::to_string(::getpid()) + "-" + test->test_suite_name() + "-" + test->name() + suffix;
         // Parameterised tests have "/" in their names; the folder must still be one entry of `base`.
         std::replace(name.begin(), name.end(), '/', '-');
         path_ = base / name;

@@ -227,7 +227,7 @@ TEST(LinuxFileEventsTest, ARecursiveStreamFollowsTheFoldersBelowItsPath) {
     const std::filesystem::path root = std::filesystem::canonical(folder.path());
     std::filesystem::create_directories(root / "a/b/c/d/e");
     std::filesystem::create_directory_symlink(root / "a", root / "Link");
-    test_support::TemporaryFolder outsideFolder(root.parent_path() / (root.filename().string() + "-outside"));
+    test_support::TemporaryFolder outsideFolder(root.parent_path(), "-outside");
     const std::filesystem::path outside = std::filesystem::canonical(outsideFolder.path());
     ManualExecutor executor;
     LinuxFileEvents events;

@@ -40,6 +40,7 @@
 #include <QMenu>
 #include <QPixmap>
 #include <QScreen>
+#include <QSettings>
 #include <QTimer>
 #include <QWindow>
 
@@ -104,6 +105,11 @@ protected:
         ASSERT_TRUE(pointer) << "the X server has no test extension";
         seededRecord = test_support::recordOfTheFirstScreen();
         seededPalette = paletteToSeed();
+        // Qt reads the user's configuration folder once per process; what its own dialogs keep goes
+        // to this test's folder, not to the first test's.
+        for (const QSettings::Format format : {QSettings::NativeFormat, QSettings::IniFormat}) {
+            QSettings::setPath(format, QSettings::UserScope, QString::fromStdString((folder / "config").string()));
+        }
         ASSERT_NO_FATAL_FAILURE(
             startProgramOn(program, folder.path(), executor, clock, seededRecord, {seededPalette}, seededFirstLaunch));
     }
