@@ -2,13 +2,18 @@
 // frames the editor and settings windows with a title bar once they map: the editor still opens
 // beside its palette with its decorated frame inside the screen's usable area, below the menu bar,
 // and the window manager's framing counts as neither a move nor a resize by the user; the settings
-// window opens below the menu bar too. Skipped where no window manager runs.
+// window opens below the menu bar too; the open panel that "Import Templates…" shows stands above
+// the templates sheet. Skipped where no window manager runs.
 
 #include "support/app/editor_program_xvfb_fixture.h"
 
 #include "app/core/windows/scene_windows.h"
+#include "editor/sections/general/palette_template_controls.h"
+#include "editor/templates/manage_palette_templates_sheet.h"
 #include "platform/sim/desktop_scene.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 
 #include <algorithm>
@@ -105,6 +110,41 @@ TEST_F(PalettesEditorWindowManagerXvfbTest, TheSettingsWindowOpensBelowTheMenuBa
         << "the menu-bar item shows no menu";
     EXPECT_TRUE(menuOnTop) << "the menu lies under another window";
     EXPECT_EQ(scenes.settingsWindow()->frameGeometry(), settingsFrame);
+}
+
+// With no template yet, "Import Templates…" opens the templates sheet straight into the open
+// panel: the window manager stacks the panel above the sheet, where a press reaches it.
+TEST_F(PalettesEditorWindowManagerXvfbTest, ImportTemplatesShowsItsOpenPanelAboveTheTemplatesSheet) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays,
+                                                   seededPalette.id, seededRecord.id);
+    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
+    ASSERT_NO_FATAL_FAILURE(chooseTab("general"));
+    editor::PaletteTemplatesButton* import = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        import = inEditor<editor::PaletteTemplatesButton>();
+        return import && import->isVisible();
+    })) << "no templates button";
+    ASSERT_EQ(import->text(), QString::fromUtf8("Import Templates\u2026"));
+    clickWidget(*import);
+
+    const auto shown = [](auto* kind) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = dynamic_cast<decltype(kind)>(widget); found && found->isVisible()) {
+                return found;
+            }
+        }
+        return static_cast<decltype(kind)>(nullptr);
+    };
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        panel = shown(static_cast<QFileDialog*>(nullptr));
+        return panel && shown(static_cast<editor::ManagePaletteTemplatesSheet*>(nullptr));
+    })) << "no open panel with the templates sheet";
+    const QPoint middle = panel->mapToGlobal(panel->rect().center());
+    pointer->moveTo(middle.x(), middle.y());
+    EXPECT_TRUE(runUntil([&] { return pressReaches(*panel); })) << "the open panel lies beneath the sheet";
+    panel->reject();
 }
 
 } // namespace
