@@ -23,6 +23,7 @@
 #include <QMenu>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTimer>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -175,7 +176,13 @@ ManagePaletteTemplatesSheet::~ManagePaletteTemplatesSheet() {
 void ManagePaletteTemplatesSheet::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (isImporting_ && !openPanel_) {
-        showImportPanel();
+        // Once the sheet is on screen: a panel begun while the sheet is still being shown would be
+        // stacked beneath it.
+        QTimer::singleShot(0, this, [this] {
+            if (isImporting_ && !openPanel_) {
+                showImportPanel();
+            }
+        });
     }
 }
 

@@ -13,7 +13,9 @@ constexpr const char* kInitialFocusProperty = "zelmarInitialFocusCatcher";
 
 InitialFocusCatcher::InitialFocusCatcher(QWidget* parent) : QWidget(parent) {
     setFixedSize(0, 0);
-    setFocusPolicy(Qt::StrongFocus);
+    // Out of the Tab chain: the focus it holds at first is handed on by Tab, but Tab never comes
+    // back to an invisible stop.
+    setFocusPolicy(Qt::ClickFocus);
     setAccessibleName(QString());
     attachToWindow();
 }

@@ -1,9 +1,17 @@
 #include "editor/widgets/switch_toggle.h"
 
 #include <QPainter>
+#include <QPen>
 #include <QSignalBlocker>
 
 namespace zelmar::editor {
+
+namespace {
+
+constexpr qreal kFocusRingWidth = 2;
+constexpr int kFocusRingDarkening = 170;
+
+} // namespace
 
 SwitchToggle::SwitchToggle(const QString& title, QWidget* parent) : QAbstractButton(parent) {
     setCheckable(true);
@@ -33,6 +41,16 @@ void SwitchToggle::paintEvent(QPaintEvent*) {
     const qreal x = isChecked() ? track.right() - 1 - knob : track.left() + 1;
     painter.setBrush(colors.color(group, QPalette::Base));
     painter.drawEllipse(QRectF(x, track.top() + 1, knob, knob));
+    if (hasFocus()) {
+        // The switch takes the focus only from the keyboard; a ring darker than either track shows
+        // where the next Space goes.
+        painter.setPen(
+            QPen(colors.color(QPalette::Active, QPalette::Highlight).darker(kFocusRingDarkening), kFocusRingWidth));
+        painter.setBrush(Qt::NoBrush);
+        const QRectF ring =
+            track.adjusted(kFocusRingWidth / 2, kFocusRingWidth / 2, -kFocusRingWidth / 2, -kFocusRingWidth / 2);
+        painter.drawRoundedRect(ring, ring.height() / 2, ring.height() / 2);
+    }
 }
 
 } // namespace zelmar::editor

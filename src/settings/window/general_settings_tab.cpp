@@ -9,6 +9,7 @@
 #include "editor/widgets/help/help_button.h"
 #include "editor/widgets/initial_focus_catcher.h"
 #include "editor/widgets/switch_toggle.h"
+#include "editor/widgets/typed_value_spin_box.h"
 
 #include "ui/views/disabled_reasons.h"
 
@@ -77,9 +78,9 @@ GeneralSettingsTab::GeneralSettingsTab(const SettingsServices& services, LoginIt
     auto* controls = new QHBoxLayout(delayControls_);
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(8);
-    delayField_ = new QDoubleSpinBox(delayControls_);
+    // The field takes any number, so that the delay's normalisation clamps it (and logs it).
+    delayField_ = new editor::TypedValueSpinBox({0, kMaximumDockUnhideDelay}, delayControls_);
     delayField_->setAccessibleName(text("Delay before unhiding the macOS Dock in seconds"));
-    delayField_->setRange(0, kMaximumDockUnhideDelay);
     delayField_->setDecimals(2);
     delayField_->setSingleStep(1);
     delayField_->setGroupSeparatorShown(false);

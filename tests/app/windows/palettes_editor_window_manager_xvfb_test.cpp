@@ -2,13 +2,22 @@
 // frames the editor and settings windows with a title bar once they map: the editor still opens
 // beside its palette with its decorated frame inside the screen's usable area, below the menu bar,
 // and the window manager's framing counts as neither a move nor a resize by the user; the settings
-// window opens below the menu bar too. Skipped where no window manager runs.
+// window opens below the menu bar too, and stays in front of the editor while a setting it changes
+// moves the palettes; the open panel that "Import Templates…" shows stands above
+// the templates sheet. Skipped where no window manager runs.
 
 #include "support/app/editor_program_xvfb_fixture.h"
 
 #include "app/core/windows/scene_windows.h"
+#include "editor/sections/general/palette_template_controls.h"
+#include "editor/templates/manage_palette_templates_sheet.h"
+#include "editor/widgets/switch_toggle.h"
 #include "platform/sim/desktop_scene.h"
+#include "settings/window/general_settings_tab.h"
+#include "settings/window/settings_view.h"
 
+#include <QApplication>
+#include <QFileDialog>
 #include <QMenu>
 
 #include <algorithm>
@@ -105,6 +114,70 @@ TEST_F(PalettesEditorWindowManagerXvfbTest, TheSettingsWindowOpensBelowTheMenuBa
         << "the menu-bar item shows no menu";
     EXPECT_TRUE(menuOnTop) << "the menu lies under another window";
     EXPECT_EQ(scenes.settingsWindow()->frameGeometry(), settingsFrame);
+}
+
+// Working in the settings window laid over the editor: hiding the macOS Dock moves the palettes,
+// and the settings window stays in front of the editor, where the user's next press goes.
+TEST_F(PalettesEditorWindowManagerXvfbTest, ASettingChangedOverTheEditorLeavesTheSettingsWindowInFront) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays,
+                                                   seededPalette.id, seededRecord.id);
+    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible() && isFramed(*editorWidget()); }))
+        << "no framed editor window";
+    program->delegate()->presentSettings(SettingsTab::general);
+    const SceneWindows& scenes = *program->sceneWindows();
+    ASSERT_TRUE(runUntil([&] {
+        return scenes.settingsView() && scenes.settingsWindow()->isVisible() && isFramed(*scenes.settingsWindow());
+    })) << "no framed settings window";
+    QWidget& settings = *scenes.settingsWindow();
+    const QPoint over = editorWidget()->frameGeometry().topLeft();
+    settings.move(over);
+    ASSERT_TRUE(runUntil([&] { return settings.frameGeometry().topLeft() == over; })) << "the window does not move";
+
+    editor::SwitchToggle& hide = *scenes.settingsView()->general().hideDockSwitch();
+    ASSERT_FALSE(hide.isChecked());
+    clickWidget(hide);
+    ASSERT_TRUE(runUntil([&] { return program->delegate()->controller()->store().global().hideMacOSDock; }))
+        << "the switch does not hide the Dock";
+    settle();
+    const QPoint middle = hide.mapToGlobal(hide.rect().center());
+    pointer->moveTo(middle.x(), middle.y());
+    EXPECT_TRUE(runUntil([&] { return pressReaches(hide); })) << "the editor came in front of the settings window";
+}
+
+// With no template yet, "Import Templates…" opens the templates sheet straight into the open
+// panel: the window manager stacks the panel above the sheet, where a press reaches it.
+TEST_F(PalettesEditorWindowManagerXvfbTest, ImportTemplatesShowsItsOpenPanelAboveTheTemplatesSheet) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::selectedDisplays,
+                                                   seededPalette.id, seededRecord.id);
+    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
+    ASSERT_NO_FATAL_FAILURE(chooseTab("general"));
+    editor::PaletteTemplatesButton* import = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        import = inEditor<editor::PaletteTemplatesButton>();
+        return import && import->isVisible();
+    })) << "no templates button";
+    ASSERT_EQ(import->text(), QString::fromUtf8("Import Templates\u2026"));
+    clickWidget(*import);
+
+    const auto shown = [](auto* kind) {
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (auto* found = dynamic_cast<decltype(kind)>(widget); found && found->isVisible()) {
+                return found;
+            }
+        }
+        return static_cast<decltype(kind)>(nullptr);
+    };
+    QFileDialog* panel = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        panel = shown(static_cast<QFileDialog*>(nullptr));
+        return panel && shown(static_cast<editor::ManagePaletteTemplatesSheet*>(nullptr));
+    })) << "no open panel with the templates sheet";
+    const QPoint middle = panel->mapToGlobal(panel->rect().center());
+    pointer->moveTo(middle.x(), middle.y());
+    EXPECT_TRUE(runUntil([&] { return pressReaches(*panel); })) << "the open panel lies beneath the sheet";
+    panel->reject();
 }
 
 } // namespace

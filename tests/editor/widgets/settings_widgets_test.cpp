@@ -5,6 +5,7 @@
 #include "editor/widgets/help/help_button.h"
 #include "editor/widgets/initial_focus_catcher.h"
 #include "editor/widgets/menu_picker.h"
+#include "editor/widgets/switch_toggle.h"
 
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
@@ -14,6 +15,7 @@
 #include "support/qt/qt_user.h"
 
 #include <QAction>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLoggingCategory>
@@ -175,6 +177,50 @@ TEST_F(SettingsWidgetsTest, AWindowWithACatcherOpensWithNoControlFocused) {
     test_support::settle();
     EXPECT_FALSE(field->hasFocus());
     EXPECT_EQ(window.focusWidget(), last) << "the catcher placed last takes the initial focus";
+
+    // Tab goes from the catcher to the controls and back round, never stopping on a catcher.
+    auto* other = new QLineEdit(&window);
+    layout->addWidget(other);
+    test_support::settle();
+    std::vector<QWidget*> focused;
+    for (int press = 0; press < 4; ++press) {
+        test_support::pressKey(*window.focusWidget(), Qt::Key_Tab);
+        test_support::settle();
+        focused.push_back(window.focusWidget());
+    }
+    EXPECT_EQ(focused, (std::vector<QWidget*>{other, field, other, field}));
+}
+
+// A keyboard user sees which switch Space turns: the focused switch is drawn with a ring.
+TEST_F(SettingsWidgetsTest, ASwitchReachedByTabShowsItsFocusAndSpaceTurnsIt) {
+    QWidget window;
+    auto* layout = new QVBoxLayout(&window);
+    auto* field = new QLineEdit(&window);
+    auto* toggle = new SwitchToggle(QStringLiteral("Show names"), &window);
+    layout->addWidget(field);
+    layout->addWidget(toggle);
+    window.show();
+    window.activateWindow();
+    field->setFocus();
+    test_support::settle();
+    ASSERT_TRUE(field->hasFocus());
+    const QImage unfocused = toggle->grab().toImage();
+
+    test_support::pressKey(*field, Qt::Key_Tab);
+    test_support::settle();
+    ASSERT_TRUE(toggle->hasFocus());
+    EXPECT_NE(toggle->grab().toImage(), unfocused) << "the focused switch looks like the others";
+
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(toggle, &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_Space, Qt::NoModifier, QStringLiteral(" "));
+    QCoreApplication::sendEvent(toggle, &release);
+    EXPECT_TRUE(toggle->isChecked());
+
+    field->setFocus();
+    test_support::settle();
+    toggle->setChecked(false);
+    EXPECT_EQ(toggle->grab().toImage(), unfocused) << "the ring goes with the focus";
 }
 
 TEST_F(SettingsWidgetsTest, AGroupedFormIsAsWideAsTheEditorAndAsTallAsItsRows) {

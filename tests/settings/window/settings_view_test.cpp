@@ -21,6 +21,7 @@
 #include "foundation/observation/observed.h"
 
 #include "support/qt/qt_application.h"
+#include "support/qt/qt_user.h"
 #include "support/settings/fake_login_items.h"
 #include "support/settings/fake_updater_controller.h"
 
@@ -226,6 +227,47 @@ TEST_F(SettingsViewTest, AReservingPaletteLocksTheDockSwitchesAndAFailureOffersR
     EXPECT_EQ(general.dockError()->text(), "The Dock refused the change.");
     general.retryButton()->click();
     EXPECT_EQ(retries, 1);
+}
+
+// Typed as the user types it, key by key and ended with Return: a value outside the range reaches
+// the normalisation whole, instead of losing the keystroke that left the range.
+TEST_F(SettingsViewTest, TheDockDelayFieldTakesTypedValuesThatTheNormalisationClamps) {
+    GeneralSettingsTab& general = view().general();
+    general.hideDockSwitch()->click();
+    settle();
+    general.delaySwitch()->click();
+    settle();
+    QDoubleSpinBox& field = *general.delayField();
+    ASSERT_TRUE(field.isEnabled());
+    const struct {
+        QString typed;
+        double stored;
+    } cases[] = {{QStringLiteral("150000"), kMaximumDockUnhideDelay},
+                 {QStringLiteral("-3"), 0},
+                 {QStringLiteral("2.5"), 2.5},
+                 {QStringLiteral("1500"), 1500}};
+    for (const auto& c : cases) {
+        field.selectAll();
+        test_support::typeText(field, c.typed);
+        test_support::pressKey(field, Qt::Key_Return);
+        settle();
+        EXPECT_EQ(global.get().macOSDockAutoHideDelay, c.stored) << c.typed.toStdString();
+        EXPECT_EQ(field.value(), c.stored) << "the field shows what was stored";
+    }
+    EXPECT_EQ(field.text(), QStringLiteral("1500.00")) << "no grouping separator";
+    const std::vector<std::string> lines = log.messages("storage");
+    EXPECT_NE(std::find(lines.begin(), lines.end(),
+                        "macOS Dock auto-hide delay 150000.000000 is outside 0...99999, clamping"),
+              lines.end());
+
+    // The stepper stops at the ends of the range.
+    field.selectAll();
+    test_support::typeText(field, QStringLiteral("0"));
+    test_support::pressKey(field, Qt::Key_Return);
+    field.stepDown();
+    settle();
+    EXPECT_EQ(global.get().macOSDockAutoHideDelay, 0);
+    EXPECT_FALSE(field.text().startsWith(QLatin1Char('-'))) << field.text().toStdString();
 }
 
 TEST_F(SettingsViewTest, AdvancedPollingFieldsTakeTypedValuesThatTheBindingsClamp) {

@@ -21,6 +21,17 @@ inline void pressKey(QWidget& widget, int key, Qt::KeyboardModifiers modifiers =
     QCoreApplication::sendEvent(&widget, &press);
 }
 
+// Types text one key at a time, as a keyboard sends it: each character goes through the widget's
+// own key handling (its validator included).
+inline void typeText(QWidget& widget, const QString& text) {
+    for (const QChar character : text) {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(&widget, &press);
+        QKeyEvent release(QEvent::KeyRelease, Qt::Key_unknown, Qt::NoModifier, QString(character));
+        QCoreApplication::sendEvent(&widget, &release);
+    }
+}
+
 // Runs the event loop's pending work, as many turns as it takes to empty it.
 inline void settle() {
     for (int turn = 0; turn < 8; ++turn) {

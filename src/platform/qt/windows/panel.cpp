@@ -195,6 +195,9 @@ void Panel::order(WindowOrdering ordering, WindowNumber relativeTo) {
     publish();
     if (WindowRegistry* registry = this->registry()) {
         registry->order(number_, ordering, relativeTo);
+        if (ordering == WindowOrdering::above) {
+            stack_.restackFrom(*widget_);
+        }
     }
 }
 

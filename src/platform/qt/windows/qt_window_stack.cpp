@@ -40,6 +40,14 @@ std::vector<std::pair<WindowNumber, QWidget*>> QtWindowStack::windows() const {
     return listed;
 }
 
+void QtWindowStack::restackFrom(const QWidget& window) {
+    // Forgetting where it was raised makes the next pass raise it and every window in front of it.
+    const auto found =
+        std::ranges::find_if(raised_, [&window](const QPointer<QWidget>& raised) { return raised.data() == &window; });
+    raised_.erase(found, raised_.end());
+    restack();
+}
+
 void QtWindowStack::restack() {
     // Raising can make Qt report changes that feed back into the registry.
     if (restacking_) {
@@ -52,12 +60,25 @@ void QtWindowStack::restack() {
         server_ != nullptr
             ? server_->windowNumbers(WindowNumberScope::allApplications).value_or(std::vector<WindowNumber>{})
             : registry_.ownWindowsFrontToBack();
+    std::vector<QPointer<QWidget>> shown;
     for (auto number = order.rbegin(); number != order.rend(); ++number) {
-        QWidget* widget = window(*number);
-        if (stacks && widget != nullptr && widget->isVisible()) {
-            widget->raise();
+        if (QWidget* widget = window(*number); widget != nullptr && widget->isVisible()) {
+            shown.emplace_back(widget);
         }
     }
+    // Only the windows from the first one whose place changed are raised: the windows behind it
+    // keep their place among the windows this stack does not hold (the settings window, dialogs),
+    // which the user may have brought in front of them since.
+    std::size_t kept = 0;
+    while (kept < shown.size() && kept < raised_.size() && shown[kept] == raised_[kept]) {
+        ++kept;
+    }
+    if (stacks) {
+        for (std::size_t index = kept; index < shown.size(); ++index) {
+            shown[index]->raise();
+        }
+    }
+    raised_ = std::move(shown);
     // An open menu stands above every window, as the system's menus do: raising our windows under
     // it (a panel ordered front while it is tracked) must not bury it.
     if (stacks) {

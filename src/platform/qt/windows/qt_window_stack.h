@@ -4,7 +4,9 @@
 //
 // - Every Panel registers its widget here under its window number. When the registry's order
 //   changes, the shown windows are raised from back to front, so the frontmost in the registry
-//   ends on top (on X11 and Xvfb; a desktop's window manager may still place them otherwise). An
+//   ends on top (on X11 and Xvfb; a desktop's window manager may still place them otherwise). Only
+//   the windows from the first one whose place changed since the last restack are raised, so a
+//   window of ours that the stack does not hold stays in front of those that did not move. An
 //   open popup menu is raised again after them, so it stays above every window.
 // - With a window server, every shown window that has a Qt window here is stacked, other
 //   applications' stand-ins (in demonstrations) included, in the server's front-to-back order.
@@ -47,6 +49,10 @@ public:
     // Our windows that still exist, by number.
     std::vector<std::pair<WindowNumber, QWidget*>> windows() const;
     void restack();
+    // Raises `window` and every shown window in front of it in the registry's order, even where
+    // none of them changed place: a window ordered front comes above the windows the stack does
+    // not hold.
+    void restackFrom(const QWidget& window);
     // How many times the windows were restacked (for tests of the wiring).
     int restackCount() const { return restackCount_; }
 
@@ -54,6 +60,8 @@ private:
     WindowRegistry& registry_;
     const WindowServer* server_;
     std::map<WindowNumber, QPointer<QWidget>> windows_;
+    // The shown windows as last stacked, back to front.
+    std::vector<QPointer<QWidget>> raised_;
     Connection orderChanged_;
     int restackCount_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
