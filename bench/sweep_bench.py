@@ -36,12 +36,14 @@ set up alike (the same compositing manager, 20 launchers (or --items) at the bot
 default settings but for its zoom, on as the program's magnification, its own session bus), swept and left idle the same way; Plank's CPU
 time, context switches, wake-ups, threads and resident memory are those of its own process, and
 the ratios of the medians are printed last. Plank paints no count of its frames, so none is given.
+With --displays FIRST-LAST the virtual screens take the first free display number of that range, where
+others on the machine keep to ranges of their own; by default the X server picks a free one itself.
 
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10]
                             [--moves-per-second 60] [--idle-seconds 60] [--items 20]
                             [--screen 1440x900x24] [--program-env NAME=VALUE ...] [--smaps FOLDER]
                             [--perf FOLDER]
-                            [--peer plank]
+                            [--peer plank] [--displays FIRST-LAST]
 """
 
 import argparse
@@ -70,20 +72,26 @@ def wait_until(condition, seconds, what):
     raise RuntimeError(f"{what} did not happen within {seconds} s")
 
 
+DISPLAYS = None
+
+
 def start_x_server(screen):
-    """Xvfb on a display number it picks itself (free, without a race with other servers)."""
-    reading, writing = os.pipe()
-    # Without -noreset the server resets when its last client leaves, and a client connecting then is refused.
-    server = subprocess.Popen(["Xvfb", "-displayfd", str(writing), "-screen", "0", screen, "-nolisten", "tcp",
-                               "-noreset"],
-                              pass_fds=(writing,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(writing)
-    with os.fdopen(reading) as announced:
-        number = announced.readline().strip()
-    if not number:
+    """Xvfb on a display number it picks itself (free, without a race with other servers), or on the
+    first free one of --displays."""
+    for wanted in DISPLAYS or [None]:
+        reading, writing = os.pipe()
+        # Without -noreset the server resets when its last client leaves, and a client connecting then is refused.
+        server = subprocess.Popen(["Xvfb"] + ([f":{wanted}"] if wanted is not None else []) +
+                                  ["-displayfd", str(writing), "-screen", "0", screen, "-nolisten", "tcp", "-noreset"],
+                                  pass_fds=(writing,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        os.close(writing)
+        with os.fdopen(reading) as announced:
+            number = announced.readline().strip()
+        if number:
+            return server, f":{number}"
         server.kill()
-        raise RuntimeError("Xvfb did not start")
-    return server, f":{number}"
+        server.wait()
+    raise RuntimeError("Xvfb did not start")
 
 
 def cpu_ticks(pid):
@@ -430,7 +438,13 @@ def main():
                              "FOLDER/runN.data")
     parser.add_argument("--smaps", metavar="FOLDER",
                         help="keep the program's smaps and smaps_rollup of each run once settled and at its end in FOLDER")
+    parser.add_argument("--displays", metavar="FIRST-LAST",
+                        help="the display numbers the virtual screens may take, where others share the machine")
     arguments = parser.parse_args()
+    if arguments.displays:
+        global DISPLAYS
+        first, last = (int(number) for number in arguments.displays.split("-"))
+        DISPLAYS = list(range(first, last + 1))
 
     bundle = os.path.join(arguments.build, "ZelmarVek.app")
     app = os.path.join(bundle, "Contents", "MacOS", "ZelmarVek")
