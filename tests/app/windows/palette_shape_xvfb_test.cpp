@@ -11,6 +11,8 @@
 #include "platform/qt/windows/compositing_watch.h"
 
 #include <algorithm>
+#include <sstream>
+#include <string>
 
 namespace zelmar::app {
 namespace {
@@ -31,6 +33,21 @@ protected:
             middles.push_back(iconArea(frame).center() - origin);
         }
         return middles;
+    }
+
+    std::string describe() const {
+        std::ostringstream text;
+        const auto region = shape();
+        text << "window " << paletteWidget().internalWinId() << " " << paletteWidget().width() << "x"
+             << paletteWidget().height();
+        if (region) {
+            const QRect bounds = region->boundingRect();
+            text << " shape " << bounds.x() << "," << bounds.y() << " " << bounds.width() << "x" << bounds.height();
+        }
+        for (const QPoint middle : iconMiddles()) {
+            text << " icon " << middle.x() << "," << middle.y() << (region && region->contains(middle) ? "+" : "-");
+        }
+        return text.str();
     }
 
     // Shaped to hold the icons and none of the window's corners, which lie in its clear room.
@@ -56,7 +73,7 @@ TEST_F(PaletteShapeXvfbTest, WithoutACompositorThePaletteWindowHoldsOnlyWhatItDr
     ASSERT_NE(watch, nullptr);
     ASSERT_FALSE(watch->isCompositing()) << "runs without a compositing manager";
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(4));
-    ASSERT_TRUE(runUntil([&] { return isShapedToItsPlate(); })) << "shaped: " << shape().has_value();
+    ASSERT_TRUE(runUntil([&] { return isShapedToItsPlate(); })) << describe();
 
     test_support::TestCompositor compositor;
     ASSERT_TRUE(compositor.isStarted()) << "xcompmgr is not installed (scripts/install-deps)";

@@ -119,9 +119,10 @@ void WindowShape::setRegion(const QRegion& shown, const QRect& within) {
         return;
     }
     if (window != shapedWindow_) {
-        // A window without a shape shows all of itself, and the first change starts from that.
+        // A window without a shape shows all of itself as large as it is, and the first change starts
+        // from that; a shape then stays as it is when the window grows.
         shapedWindow_ = window;
-        region_ = QRect(QPoint(), QSize(0x7fff, 0x7fff));
+        region_ = QRect(QPoint(), window_.size() * window_.devicePixelRatioF());
     }
     // Only what changes within the drawn pixels is sent, so unchanged pixels never flicker.
     const QRegion hidden = (region_ & within) - shown;

@@ -91,6 +91,12 @@ TEST_F(WindowShapeXvfbTest, AWindowPaintedThroughQtTakesTheShapeOfWhatItDrawsAnd
     drawing.update();
     ASSERT_TRUE(runUntil([&] { return isShaped({5, 5}, {50, 40}); }));
     EXPECT_EQ(*shape(), QRegion(0, 0, 30, 30));
+
+    // Grown, it shows what it draws beyond its first size.
+    drawing.drawn = QRect(120, 100, 60, 40);
+    panel->setFrame(Rect(200, 300, 200, 160));
+    ASSERT_TRUE(runUntil([&] { return isShaped({150, 120}, {5, 5}); }));
+    EXPECT_EQ(*shape(), QRegion(120, 100, 60, 40));
 }
 
 TEST_F(WindowShapeXvfbTest, AWindowThatShowsNothingShowsNoPixel) {
