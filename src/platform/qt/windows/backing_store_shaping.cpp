@@ -63,8 +63,11 @@ bool BackingStoreShaping::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    if (event->type() == QEvent::UpdateRequest && !isPainting_) {
-        // Qt paints and flushes inside this event; the shape follows at once rather than a turn later.
+    const bool paints =
+        event->type() == QEvent::UpdateRequest || (watched == nativeWindow_ && event->type() == QEvent::Expose);
+    if (paints && !isPainting_) {
+        // Qt paints and flushes inside these events; the shape follows at once rather than a turn
+        // later, so a window just shown never shows its clear parts black.
         isPainting_ = true;
         QCoreApplication::sendEvent(watched, event);
         isPainting_ = false;
