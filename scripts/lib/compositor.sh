@@ -1,6 +1,7 @@
 # Sourced by scripts that show windows on a virtual X server (Xvfb). Xvfb has no compositing
-# manager, so the transparent parts of translucent windows (a palette's drawing envelope, tooltips,
-# markers) would show black; xcompmgr composites them over what lies beneath, as a desktop does.
+# manager, so translucent windows (a palette's drawing envelope, tooltips, markers) would only cut
+# their clear parts out, with hard edges; xcompmgr blends them over what lies beneath, as a desktop
+# does.
 #
 # start_compositor: starts xcompmgr on $DISPLAY unless a compositing manager already runs there,
 # and waits until it has taken the display's compositing selection (its "xcompmgr" window), so

@@ -2,6 +2,7 @@
 
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/qt/windows/backing_store_shaping.h"
 
 #include <QEvent>
 #include <QWindow>
@@ -342,6 +343,8 @@ void Panel::show() {
         return;
     }
     if (!widget_->isVisible()) {
+        // Its content may have made it translucent after the panel adopted it.
+        BackingStoreShaping::attach(*widget_);
         widget_->show();
     }
 }

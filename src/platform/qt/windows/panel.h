@@ -23,6 +23,8 @@
 //   geometry, opacity, input transparency, and its stacking through the QtWindowStack. A panel of
 //   alpha 0 takes its Qt window off the screen (an X server without compositing would draw it
 //   opaque) while it stays ordered in for the registry.
+// - A translucent panel shown where no compositing manager runs takes the shape of what it draws
+//   (BackingStoreShaping), as the server would show its clear parts black.
 // - Ordering: `orderFront` shows it at the front of its level, `orderBack` at the back, `order`
 //   relative to another window (ours or, in the sim, another application's), `orderOut` hides it.
 // - Child windows stand above or below their parent and move with it; a child panel must not

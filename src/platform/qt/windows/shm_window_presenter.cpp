@@ -11,7 +11,6 @@
 #include <sys/ipc.h>
 #include <sys/shm.h>
 
-#include <cmath>
 #include <cstdlib>
 
 namespace zelmar::platform::qt {
@@ -40,19 +39,6 @@ struct ShmWindowPresenter::Segment {
     }
 };
 
-namespace {
-
-// The rectangle of device pixels that covers `rect` of the window at `ratio`.
-QRect devicePixels(const QRect& rect, qreal ratio) {
-    const int left = static_cast<int>(std::floor(rect.left() * ratio));
-    const int top = static_cast<int>(std::floor(rect.top() * ratio));
-    const int right = static_cast<int>(std::ceil((rect.right() + 1) * ratio));
-    const int bottom = static_cast<int>(std::ceil((rect.bottom() + 1) * ratio));
-    return {left, top, right - left, bottom - top};
-}
-
-} // namespace
-
 bool ShmWindowPresenter::isAvailable() {
     if (qEnvironmentVariableIntValue("ZELMAR_PRESENT_THROUGH_QT") == 1) {
         return false;
@@ -75,7 +61,7 @@ std::unique_ptr<ShmWindowPresenter> ShmWindowPresenter::forWindow(QWidget& windo
 }
 
 ShmWindowPresenter::ShmWindowPresenter(QWidget& window, X11WindowPixels pixels)
-    : window_(window), pixels_(pixels), progress_(pixels.connection) {
+    : window_(window), pixels_(pixels), progress_(pixels.connection), shape_(window, [&window] { window.update(); }) {
     context_ = xcb_generate_id(pixels_.connection);
     const std::uint32_t noExposures = 0;
     xcb_create_gc(pixels_.connection, context_, pixels_.window, XCB_GC_GRAPHICS_EXPOSURES, &noExposures);
@@ -176,6 +162,9 @@ bool ShmWindowPresenter::present(const QRegion& region, const Paint& paint) {
     counters_.repaints += drawing.drawnAgain ? 1 : 0;
     firstDrawingSettles_ = drawing.settled;
     segment->isFresh = false;
+    if (pixels_.hasAlpha()) {
+        shape_.frameDrawn(segment->image, pixels);
+    }
     ++counters_.frames;
 
     const xcb_void_cookie_t put = xcb_shm_put_image(

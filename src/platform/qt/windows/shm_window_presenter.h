@@ -16,8 +16,12 @@
 // The segment matches the window's size in device pixels and is made anew when that changes, or
 // after it was given back while the window showed no change (the server keeps what the window
 // shows); the first frame into a new segment covers the whole window. It is marked for removal as
-// soon as the server has attached it, so nothing outlives the process. Main thread only.
+// soon as the server has attached it, so nothing outlives the process.
+//
+// A translucent window on a screen without a compositing manager is shaped from each frame's drawn
+// pixels (WindowShape) before the frame is put. Main thread only.
 
+#include "platform/qt/windows/window_shape.h"
 #include "platform/qt/windows/x11_request_progress.h"
 #include "platform/qt/windows/x11_window_pixels.h"
 
@@ -98,6 +102,7 @@ private:
     // The last frame's first drawing settled the pixels left uncleared for it.
     bool firstDrawingSettles_ = false;
     Counters counters_;
+    WindowShape shape_;
 };
 
 } // namespace zelmar::platform::qt

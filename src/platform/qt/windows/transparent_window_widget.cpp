@@ -6,7 +6,7 @@
 
 namespace zelmar::platform::qt {
 
-TransparentWindowWidget::TransparentWindowWidget() {
+TransparentWindowWidget::TransparentWindowWidget() : shape_(*this, [this] { update(); }) {
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     if (qtX11Connection() != nullptr) {
@@ -31,6 +31,7 @@ void TransparentWindowWidget::paintEvent(QPaintEvent*) {
         update();
         return;
     }
+    shape_.showNothing();
     if (pixels->window == clearedWindow_) {
         return;
     }

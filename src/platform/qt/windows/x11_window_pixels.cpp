@@ -5,6 +5,7 @@
 
 #include <xcb/xcb.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <memory>
 
@@ -41,6 +42,14 @@ std::uint8_t bitsPerPixel(const xcb_setup_t* setup, std::uint8_t depth) {
 }
 
 } // namespace
+
+QRect devicePixels(const QRect& rect, qreal ratio) {
+    const int left = static_cast<int>(std::floor(rect.left() * ratio));
+    const int top = static_cast<int>(std::floor(rect.top() * ratio));
+    const int right = static_cast<int>(std::ceil((rect.right() + 1) * ratio));
+    const int bottom = static_cast<int>(std::ceil((rect.bottom() + 1) * ratio));
+    return {left, top, right - left, bottom - top};
+}
 
 xcb_connection_t* qtX11Connection() {
     const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;

@@ -5,6 +5,7 @@
 // 0x..RRGGBB (depth 24).
 
 #include <QImage>
+#include <QRect>
 
 #include <cstdint>
 #include <optional>
@@ -28,6 +29,9 @@ struct X11WindowPixels {
     // Creates the window's native window.
     static std::optional<X11WindowPixels> of(QWidget& window);
 };
+
+// The device pixels that cover `rect` of a window at `ratio`.
+QRect devicePixels(const QRect& rect, qreal ratio);
 
 // Qt's own connection to the X server; null off X.
 xcb_connection_t* qtX11Connection();
