@@ -41,19 +41,10 @@ bool WorldWindowActions::zoom(WindowNumber number) {
         unzoomed_.erase(unzoomed);
         return windows.setFrame(number, frame);
     }
-    const auto& displays = world_.displays().list();
-    if (!window || displays.empty()) {
+    if (!window || world_.displays().list().empty()) {
         return false;
     }
-    // The display the window's middle is on, else the primary one.
-    const double height = windows.primaryHeight();
-    Rect screen = windowServerRectFromAppKit(displays.front().frame, height);
-    for (const SimDisplay& display : displays) {
-        const Rect frame = windowServerRectFromAppKit(display.frame, height);
-        if (frame.contains(Point(window->frame.midX(), window->frame.midY()))) {
-            screen = frame;
-        }
-    }
+    const Rect screen = world_.displays().screenFrameUnder(Point(window->frame.midX(), window->frame.midY()));
     unzoomed_.insert_or_assign(number, window->frame);
     return windows.setFrame(number, Rect(screen.minX(), screen.minY() + kMenuBarHeight, screen.width(),
                                          std::max(0.0, screen.height() - kMenuBarHeight)));
