@@ -10,6 +10,8 @@
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
+#include <algorithm>
+
 namespace zelmar::platform::sim {
 
 bool WorldWindowActions::press(WindowNumber number, WindowButton button) {
@@ -91,13 +93,35 @@ bool WorldWindowActions::clickDock(Point appKitPoint) {
             if (tile.bundleIdentifier.empty()) {
                 return false;
             }
-            return world_.apps().launch(tile.bundleIdentifier, LaunchOptions{.activate = true}).has_value();
+            if (const Expected<Pid, Error> launched =
+                    world_.apps().launch(tile.bundleIdentifier, LaunchOptions{.activate = true})) {
+                reopen(*launched);
+                return true;
+            }
+            return false;
         case DockTile::Kind::separator:
         case DockTile::Kind::trash:
             return false;
         }
     }
     return false;
+}
+
+void WorldWindowActions::reopen(Pid pid) {
+    const WorldWindows& windows = world_.windows();
+    const std::vector<SimWindow> all = windows.list();
+    if (std::any_of(all.begin(), all.end(), [pid](const SimWindow& window) {
+            return window.owner == pid && window.onScreen && !window.minimized;
+        })) {
+        return;
+    }
+    const std::vector<WindowNumber>& minimized = world_.dock().minimizedWindows();
+    for (auto number = minimized.rbegin(); number != minimized.rend(); ++number) {
+        if (const std::optional<SimWindow> window = windows.window(*number); window && window->owner == pid) {
+            world_.minimizing().restore(*number);
+            return;
+        }
+    }
 }
 
 void WorldWindowActions::deliver(const InputEvent& event, Pid target) {
