@@ -32,9 +32,10 @@ bool QtApplication::isActive() const {
 }
 
 void QtApplication::activate(bool) {
+    // A panel that takes no focus (a palette, a tooltip) cannot be key: Qt refuses it with a warning.
     QWidget* last = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) {
+        if (window->isVisible() && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
             last = window;
         }
     }

@@ -7,6 +7,7 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
 #include "platform/sim/apps/world_processes.h"
+#include "platform/sim/dock/dock_geometry.h"
 #include "platform/sim/dock/world_dock.h"
 #include "platform/sim/dock/world_dock_elements.h"
 #include "platform/sim/dock/world_dock_menus.h"
@@ -397,6 +398,12 @@ Expected<void, Error> World::openScenarioWindow(const ScenarioWindow& window) {
         break;
     case ScenarioWindowStyle::borderless:
         break;
+    }
+    if (options.style.titled) {
+        // An application keeps a new window's title bar below the menu bar of its screen: a frame
+        // kept for a taller display would otherwise open under the menu bar, out of the user's reach.
+        const Rect screen = displays_->screenFrameUnder(Point(options.frame.midX(), options.frame.midY()));
+        options.frame.origin.y = std::max(options.frame.minY(), screen.minY() + kMenuBarHeight);
     }
     if (window.picture) {
         if (const AppBundle* bundle = apps_->bundle(window.application)) {

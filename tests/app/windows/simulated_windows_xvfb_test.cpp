@@ -60,12 +60,7 @@ TEST_F(SimulatedWindowsXvfbTest, TheMinimizeButtonTheDocksTileAndSuperMActOnAWin
     ASSERT_TRUE(runUntil([&] { return isShown(shown->number); })) << "a click on the tile did not restore it";
 
     // Command-M reaches the application in front, once a click on its window brought it there.
-    const Rect body = shown->frame.insetBy(40, 60);
-    clickAt(Point(body.midX(), body.midY()));
-    ASSERT_TRUE(runUntil([&] {
-        const std::shared_ptr<platform::RunningApplication> front = world().apps().frontmost();
-        return front && front->processIdentifier == shown->owner;
-    })) << "a click on the window does not bring its application to the front";
+    ASSERT_NO_FATAL_FAILURE(clickToBringToFront(*shown));
     pointer->pressChord({"Super_L", "m"});
     ASSERT_TRUE(runUntil([&] { return isMinimized(shown->number); })) << "Super+M did not minimize the window";
 }

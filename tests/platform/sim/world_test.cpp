@@ -19,6 +19,7 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 
 namespace zelmar::platform::sim {
 namespace {
@@ -361,6 +362,32 @@ TEST_F(WorldTest, ScenarioWindowsPermissionsAndTheKeyboardAreSetUp) {
     // Windows and Accessibility answers of an application that does not run are refused.
     EXPECT_FALSE(createsAWorld(R"({"windows": [{"app": "com.example.Notes", "frame": [0, 0, 10, 10]}]})"));
     EXPECT_FALSE(createsAWorld(R"({"accessibility": {"com.example.Notes": {"hung": true}}})"));
+}
+
+// The scenario's frames are kept for a taller display than the one the World starts on: a window
+// with a title bar opens below the menu bar, where its buttons can be reached; one without keeps its
+// frame.
+TEST_F(WorldTest, ATitledScenarioWindowOpensBelowTheMenuBarOfASmallerDisplay) {
+    Expected<Scenario, Error> scenario = Scenario::parse(R"({
+        "displays": [{"id": 1, "frame": [0, 0, 1024, 768]}],
+        "applications": [{"fixture": "Notes.app", "path": "/Applications/Notes.app"}],
+        "running": ["com.example.Notes"],
+        "windows": [{"app": "com.example.Notes", "frame": [80, 330, 640, 440], "title": "Standard"},
+                    {"app": "com.example.Notes", "frame": [100, 600, 200, 150], "title": "Utility",
+                     "style": "utility"},
+                    {"app": "com.example.Notes", "frame": [100, 700, 200, 100], "title": "Borderless",
+                     "style": "borderless"},
+                    {"app": "com.example.Notes", "frame": [300, 100, 200, 100], "title": "Below"}]})");
+    ASSERT_TRUE(scenario.has_value()) << scenario.error().description;
+    createWorld(*scenario);
+    std::map<std::string, Rect> frames;
+    for (const SimWindow& window : world->windows().list()) {
+        frames[window.title] = window.frame;
+    }
+    EXPECT_EQ(frames["Standard"], Rect(80, 24, 640, 440));
+    EXPECT_EQ(frames["Utility"], Rect(100, 24, 200, 150));
+    EXPECT_EQ(frames["Borderless"], Rect(100, -32, 200, 100));
+    EXPECT_EQ(frames["Below"], Rect(300, 568, 200, 100));
 }
 
 // The hostile application of bad-input tests, described as data: a hundred thousand windows, an

@@ -6,6 +6,7 @@
 
 #include "support/app/palette_program_xvfb_fixture.h"
 
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
@@ -42,6 +43,16 @@ protected:
         }
         pointer->press();
         pointer->release();
+    }
+
+    // Clicks inside `shown`, away from its title bar, and waits until its application is in front.
+    void clickToBringToFront(const platform::sim::SimWindow& shown) {
+        const Rect body = shown.frame.insetBy(40, 60);
+        clickAt(Point(body.midX(), body.midY()));
+        ASSERT_TRUE(runUntil([&] {
+            const std::shared_ptr<platform::RunningApplication> front = world().apps().frontmost();
+            return front && front->processIdentifier == shown.owner;
+        })) << "a click on the window does not bring its application to the front";
     }
 };
 

@@ -18,7 +18,7 @@ Qt::WindowFlags flagsFor(PanelStyle style, const OwnWindowState& state) {
                                 ? Qt::Window | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint
                                 : Qt::Tool | Qt::FramelessWindowHint | Qt::NoDropShadowWindowHint;
     if (style == PanelStyle::borderlessNonActivating) {
-        flags |= Qt::WindowDoesNotAcceptFocus;
+        flags |= Qt::WindowDoesNotAcceptFocus | Qt::X11BypassWindowManagerHint;
     }
     if (state.level > 0) {
         flags |= Qt::WindowStaysOnTopHint;

@@ -4,10 +4,12 @@
 // registry beside every other application's windows and mirrors its state there.
 //
 // - By default it is borderless and non-activating: frameless, a tool window that takes no focus and
-//   is shown without activating, so a click on it leaves the application inactive. A borderless
-//   panel that takes the keyboard (one with text fields) is shown without activating too, but takes
-//   the keyboard when it is made key. A titled panel has a frame and may become key; an adopted
-//   window keeps the flags its widget was made with.
+//   is shown without activating, so a click on it leaves the application inactive. No window
+//   manager manages it either (it bypasses the manager, as menus do): its stacking is the window
+//   stack's, and a managed one stopped following the pointer once another window had been
+//   clicked. A borderless panel that takes the keyboard (one with text fields) is shown without
+//   activating too, but takes the keyboard when it is made key. A titled panel has a frame and may
+//   become key; an adopted window keeps the flags its widget was made with.
 // - A press in a window that accepts focus gives it the keyboard (Qt asks for it), also without a
 //   window manager; a window that takes no focus never gets it, so text fields belong in the
 //   others.

@@ -55,7 +55,9 @@ const AppBundle* SimWorkspace::installedBundle(const Url& url) const {
     const auto& bundles = world_.apps().bundles();
     const auto found = std::find_if(bundles.begin(), bundles.end(),
                                     [&](const AppBundle& bundle) { return resolvedPath(bundle.path) == wanted; });
-    return found == bundles.end() ? nullptr : &*found;
+    // A bundle the user removed from the disk is no longer installed, though the World made it.
+    std::error_code status;
+    return found == bundles.end() || !std::filesystem::is_directory(found->path, status) ? nullptr : &*found;
 }
 
 Expected<RunningApplicationRef, Error> SimWorkspace::launch(const Url& url, bool activates, std::string_view operation,

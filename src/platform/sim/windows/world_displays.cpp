@@ -32,6 +32,19 @@ const SimDisplay* WorldDisplays::find(DisplayID id) const {
     return found == displays_.end() ? nullptr : &*found;
 }
 
+Rect WorldDisplays::screenFrameUnder(Point point) const {
+    if (displays_.empty()) {
+        return {};
+    }
+    const double height = displays_.front().frame.size.height;
+    for (const SimDisplay& display : displays_) {
+        if (const Rect frame = windowServerRectFromAppKit(display.frame, height); frame.contains(point)) {
+            return frame;
+        }
+    }
+    return windowServerRectFromAppKit(displays_.front().frame, height);
+}
+
 SimDisplay* WorldDisplays::findMutable(DisplayID id) {
     return const_cast<SimDisplay*>(find(id));
 }

@@ -46,6 +46,9 @@ public:
 
     const std::vector<SimDisplay>& list() const { return displays_; }
     const SimDisplay* find(DisplayID id) const;
+    // The window-server frame of the display under a window-server point, else of the primary
+    // display; empty without displays.
+    Rect screenFrameUnder(Point point) const;
 
     // Adds a display (replacing one with the same id); `asPrimary` puts it first.
     void attach(SimDisplay display, bool asPrimary = false);

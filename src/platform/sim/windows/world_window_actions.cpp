@@ -10,6 +10,8 @@
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
+#include <algorithm>
+
 namespace zelmar::platform::sim {
 
 bool WorldWindowActions::press(WindowNumber number, WindowButton button) {
@@ -41,19 +43,10 @@ bool WorldWindowActions::zoom(WindowNumber number) {
         unzoomed_.erase(unzoomed);
         return windows.setFrame(number, frame);
     }
-    const auto& displays = world_.displays().list();
-    if (!window || displays.empty()) {
+    if (!window || world_.displays().list().empty()) {
         return false;
     }
-    // The display the window's middle is on, else the primary one.
-    const double height = windows.primaryHeight();
-    Rect screen = windowServerRectFromAppKit(displays.front().frame, height);
-    for (const SimDisplay& display : displays) {
-        const Rect frame = windowServerRectFromAppKit(display.frame, height);
-        if (frame.contains(Point(window->frame.midX(), window->frame.midY()))) {
-            screen = frame;
-        }
-    }
+    const Rect screen = world_.displays().screenFrameUnder(Point(window->frame.midX(), window->frame.midY()));
     unzoomed_.insert_or_assign(number, window->frame);
     return windows.setFrame(number, Rect(screen.minX(), screen.minY() + kMenuBarHeight, screen.width(),
                                          std::max(0.0, screen.height() - kMenuBarHeight)));
@@ -100,13 +93,35 @@ bool WorldWindowActions::clickDock(Point appKitPoint) {
             if (tile.bundleIdentifier.empty()) {
                 return false;
             }
-            return world_.apps().launch(tile.bundleIdentifier, LaunchOptions{.activate = true}).has_value();
+            if (const Expected<Pid, Error> launched =
+                    world_.apps().launch(tile.bundleIdentifier, LaunchOptions{.activate = true})) {
+                reopen(*launched);
+                return true;
+            }
+            return false;
         case DockTile::Kind::separator:
         case DockTile::Kind::trash:
             return false;
         }
     }
     return false;
+}
+
+void WorldWindowActions::reopen(Pid pid) {
+    const WorldWindows& windows = world_.windows();
+    const std::vector<SimWindow> all = windows.list();
+    if (std::any_of(all.begin(), all.end(), [pid](const SimWindow& window) {
+            return window.owner == pid && window.onScreen && !window.minimized;
+        })) {
+        return;
+    }
+    const std::vector<WindowNumber>& minimized = world_.dock().minimizedWindows();
+    for (auto number = minimized.rbegin(); number != minimized.rend(); ++number) {
+        if (const std::optional<SimWindow> window = windows.window(*number); window && window->owner == pid) {
+            world_.minimizing().restore(*number);
+            return;
+        }
+    }
 }
 
 void WorldWindowActions::deliver(const InputEvent& event, Pid target) {

@@ -12,7 +12,9 @@
 //   button acts; a drag that began on the title bar moves the window along with the pointer;
 //   Command-M (the key that types "m" in the current layout, with Command) minimizes the
 //   application's main window.
-// - A click on a Dock tile (`clickDock`) restores a minimized window or activates its application.
+// - A click on a Dock tile (`clickDock`) restores a minimized window or activates its application;
+//   an application asked so to reopen while none of its windows is on screen brings back the
+//   window it minimized last.
 // Main thread only.
 
 #include "platform/identifiers.h"
@@ -52,6 +54,7 @@ private:
         Point origin;
     };
     bool zoom(WindowNumber window);
+    void reopen(Pid pid);
 
     World& world_;
     std::optional<Press> press_;

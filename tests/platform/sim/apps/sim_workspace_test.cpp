@@ -79,6 +79,12 @@ TEST_F(SimWorkspaceTest, OpeningFailsForACancelAMissingBundleAndACancelledTask) 
     const auto missing = openApplication(bundleURL("/Applications/Nothing.app"));
     ASSERT_FALSE(missing.has_value());
     EXPECT_FALSE(isCancellation(missing.error()));
+    // A bundle the user removed is missing as well, though the World installed it.
+    std::filesystem::remove_all(world->hostPath("/Applications/Music.app"));
+    const auto removed = openApplication(bundleURL("/Applications/Music.app"));
+    ASSERT_FALSE(removed.has_value());
+    EXPECT_TRUE(removed.error().is(ErrorDomain::cocoa, CocoaError::fileReadNoSuchFile));
+    EXPECT_TRUE(host.runningApplications->runningApplications("com.example.Music").empty());
 
     auto out = std::make_shared<std::optional<Expected<RunningApplicationRef, Error>>>();
     TaskHandle<void> handle =

@@ -79,6 +79,45 @@ TEST_F(WorldWindowActionsTest, TheMinimizeButtonSendsTheWindowIntoTheDockAndItsT
     EXPECT_EQ(world->apps().frontmost()->processIdentifier, browser());
 }
 
+// The application's own tile asks it to reopen: with all its windows minimized it brings back the
+// one minimized last; with a window on screen it only comes to the front.
+TEST_F(WorldWindowActionsTest, TheApplicationsTileBringsBackItsLastMinimizedWindowWhenNoneIsOnScreen) {
+    const WindowNumber first = openWindow(Rect(100, 80, 640, 400), "First");
+    const WindowNumber second = openWindow(Rect(200, 120, 640, 400), "Second");
+    // Where the tile stands now: the Dock makes room for each minimized window's tile.
+    const auto clickTile = [&] {
+        const std::vector<DockTile> tiles = world->dock().tiles();
+        const auto tile = std::find_if(tiles.begin(), tiles.end(), [](const DockTile& each) {
+            return each.bundleIdentifier == "com.example.Browser";
+        });
+        ASSERT_NE(tile, tiles.end());
+        const Rect frame =
+            world->dock().placement()->layout.itemFrames.at(static_cast<std::size_t>(tile - tiles.begin()));
+        EXPECT_TRUE(world->windowActions().clickDock(Point(frame.midX(), frame.midY())));
+    };
+    for (const SimWindow& window : windows().list()) {
+        if (window.owner == browser() && window.number != first && window.number != second) {
+            ASSERT_TRUE(world->minimizing().minimize(window.number));
+            finishEffects();
+        }
+    }
+    ASSERT_TRUE(world->minimizing().minimize(second));
+    finishEffects();
+
+    clickTile();
+    finishEffects();
+    EXPECT_TRUE(windows().window(first)->onScreen);
+    EXPECT_TRUE(windows().window(second)->minimized) << "a window on screen: nothing comes back";
+
+    ASSERT_TRUE(world->minimizing().minimize(first));
+    finishEffects();
+    clickTile();
+    finishEffects();
+    EXPECT_TRUE(windows().window(first)->onScreen) << "the window minimized last comes back";
+    EXPECT_FALSE(windows().window(first)->minimized);
+    EXPECT_TRUE(windows().window(second)->minimized);
+}
+
 TEST_F(WorldWindowActionsTest, APressReleasedOffTheButtonDoesNothingAndATitleBarDragMovesTheWindow) {
     const WindowNumber window = openWindow(Rect(100, 80, 640, 400));
     const Point minimize = buttonPoint(window, WindowButton::minimize);
