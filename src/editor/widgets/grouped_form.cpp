@@ -6,10 +6,17 @@
 
 namespace zelmar::editor {
 
+namespace {
+
+// The margins of a labelled row, which every row of a section's box keeps.
+const QMargins kRowMargins(10, 6, 10, 6);
+
+} // namespace
+
 LabeledRow::LabeledRow(const QString& label, QWidget* content, QWidget* parent)
     : QWidget(parent), label_(new QLabel(label, this)), content_(content) {
     auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(10, 6, 10, 6);
+    layout->setContentsMargins(kRowMargins);
     layout->addWidget(label_);
     layout->addStretch(1);
     if (content_) {
@@ -49,6 +56,15 @@ void FormSection::addRow(QWidget* row) {
         rows_->addWidget(divider);
     }
     row->setParent(box_);
+    // A bare row (a check box, a caption) stands as far in from the box's border as a labelled row
+    // does; its height stays its own. A row with a layout places its content itself.
+    if (row->layout() == nullptr) {
+        auto* inset = new QHBoxLayout;
+        inset->setContentsMargins(kRowMargins.left(), 0, kRowMargins.right(), 0);
+        inset->addWidget(row);
+        rows_->addLayout(inset);
+        return;
+    }
     rows_->addWidget(row);
 }
 

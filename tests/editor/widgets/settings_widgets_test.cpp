@@ -15,6 +15,8 @@
 #include "support/qt/qt_user.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -234,6 +236,36 @@ TEST_F(SettingsWidgetsTest, AGroupedFormIsAsWideAsTheEditorAndAsTallAsItsRows) {
     test_support::settle();
     EXPECT_EQ(form.width(), kGroupedFormWidth);
     EXPECT_GT(form.sizeHint().height(), oneRow);
+}
+
+// A bare row of a section (a check box, a caption) stands as far in from its box's border as a
+// labelled row's text; a row with a layout of its own keeps its margins, never doubled.
+TEST_F(SettingsWidgetsTest, EveryRowOfASectionStandsInFromItsBorderAsALabelledRowDoes) {
+    GroupedForm form;
+    FormSection& section = *form.addSection(QStringLiteral("Icons"));
+    LabeledRow* labelled = section.addLabeledRow(QStringLiteral("Name"), new QLineEdit);
+    auto* toggle = new QCheckBox(QStringLiteral("Show tooltips"));
+    section.addRow(toggle);
+    auto* caption = new QLabel(QStringLiteral("Corners are always rounded."));
+    section.addRow(caption);
+    auto* padded = new QWidget;
+    auto* paddedLayout = new QHBoxLayout(padded);
+    paddedLayout->setContentsMargins(10, 0, 10, 0);
+    auto* inPadded = new QLabel(QStringLiteral("Padded"));
+    paddedLayout->addWidget(inPadded);
+    section.addRow(padded);
+    form.show();
+    test_support::settle();
+
+    QWidget* box = labelled->parentWidget();
+    const auto leftInBox = [box](const QWidget* widget) { return widget->mapTo(box, QPoint()).x(); };
+    const int labelledText = leftInBox(labelled->label());
+    EXPECT_GE(labelledText, 10);
+    for (const QWidget* row : std::initializer_list<const QWidget*>{toggle, caption, inPadded}) {
+        EXPECT_EQ(leftInBox(row), labelledText) << row->metaObject()->className();
+        EXPECT_EQ(row->window(), &form);
+    }
+    EXPECT_EQ(toggle->parentWidget(), box) << "a row stays a child of its section's box";
 }
 
 // A wheel turned over a pop-up or a slider in a scrolled form is the form's: the control's value

@@ -17,7 +17,8 @@ namespace zelmar::editor {
 AccentColorPicker::AccentColorPicker(const SystemColors& colors, QWidget* parent) : QWidget(parent) {
     setObjectName("accentColorPicker");
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In from a form box's border as far as a labelled row's text.
+    layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(8);
     matchSystem_ = makeToggle(tr("Match system accent color"), [this](bool on) {
         if (onMatchSystemChanged) {

@@ -186,7 +186,8 @@ AppearanceTab::AppearanceTab(std::shared_ptr<PaletteModel> palette, PalettesEdit
 
     roundCornersRow_ = new QWidget;
     auto* roundColumn = new QVBoxLayout(roundCornersRow_);
-    roundColumn->setContentsMargins(0, 0, 0, 0);
+    // In from the box's border as far as a labelled row's text.
+    roundColumn->setContentsMargins(10, 0, 10, 0);
     roundCorners_ = makeToggle(tr("Round corners on screen edges"), [this](bool on) {
         if (palette_->configuration().appearance.margin > kScreenEdgeMargin) {
             refresh();

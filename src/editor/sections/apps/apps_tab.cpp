@@ -250,6 +250,8 @@ AppsTab::AppsTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServices s
     optionCaption_ = makeCaption(tr("When the Option key is held down in addition to any other modifiers during an "
                                     "app click, perform this action before performing the configured app click "
                                     "action."));
+    // In from the box's border as far as the row's label above it.
+    optionCaption_->setContentsMargins(10, 0, 10, 0);
     optionLayout->addWidget(optionCaption_);
     installHelpContextMenu(*optionColumn, helpFor("option-modifier-action"));
     option->addRow(optionColumn);

@@ -99,6 +99,8 @@ FoldersTab::FoldersTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
     caption->setObjectName("folderContentsStyleCaption");
     caption->setWordWrap(true);
     caption->setForegroundRole(QPalette::PlaceholderText);
+    // In from the box's border as far as the row's label above it.
+    caption->setContentsMargins(10, 0, 10, 0);
     styleLayout->addWidget(caption);
     installHelpContextMenu(*contents, helpAction(services_.openHelp, "show-folder-contents-as"));
     contents->addRow(styleColumn);

@@ -159,7 +159,8 @@ GeneralTab::GeneralTab(std::shared_ptr<PaletteModel> palette, PalettesEditorServ
     dockConflict_ = new QWidget;
     dockConflict_->setObjectName("dockConflictRow");
     auto* conflictLine = new QHBoxLayout(dockConflict_);
-    conflictLine->setContentsMargins(0, 0, 0, 0);
+    // In from the box's border as far as a labelled row's text.
+    conflictLine->setContentsMargins(10, 0, 10, 0);
     conflictLine->setSpacing(0);
     conflictLine->addWidget(new QLabel(tr("Dock conflict:")));
     conflictLine->addStretch();
