@@ -65,7 +65,8 @@ PaletteNameEditor::PaletteNameEditor(std::shared_ptr<PaletteModel> palette, Exec
     stack->addWidget(limitMessage_);
 
     auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
+    // The margins of every labelled row of a form.
+    row->setContentsMargins(10, 6, 10, 6);
     row->addWidget(label, 0, Qt::AlignTop);
     row->addStretch();
     row->addWidget(column);

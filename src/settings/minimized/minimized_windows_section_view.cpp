@@ -127,7 +127,8 @@ MinimizedWindowsSectionView::MinimizedWindowsSectionView(
     : ui::ObservedWidget(parent), palette_(std::move(palette)), coordinator_(std::move(coordinator)),
       defaultAnimation_(std::move(defaultAnimation)) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In from a form box's border as far as a labelled row's text.
+    layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(8);
 
     show_ = new editor::SwitchToggle(text("Show minimized windows"));

@@ -83,7 +83,8 @@ SpaceReservationSettingView::SpaceReservationSettingView(ZelmarVekSpaceReservati
                                                          QWidget* parent)
     : ui::ObservedWidget(parent), setting_(std::move(setting)), errorMessage_(std::move(errorMessage)) {
     auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
+    // In from a form box's border as far as a labelled row's text.
+    layout->setContentsMargins(10, 0, 10, 0);
     layout->setSpacing(6);
     auto* line = new QHBoxLayout;
     auto* labels = new QVBoxLayout;
