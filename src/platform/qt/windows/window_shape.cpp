@@ -128,6 +128,9 @@ void WindowShape::setRegion(const QRegion& shown, const QRect& within) {
     const QRegion hidden = (region_ & within) - shown;
     const QRegion added = shown - region_;
     region_ = (region_ - within) | shown;
+    if (hidden.isEmpty() && added.isEmpty()) {
+        return;
+    }
     if (!hidden.isEmpty()) {
         combine(connection, window, XCB_SHAPE_SO_SUBTRACT, hidden);
     }
