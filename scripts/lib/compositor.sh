@@ -26,8 +26,9 @@ start_compositor() {
     xcompmgr >/dev/null 2>&1 &
     compositor_pid=$!
     # Ours ends at once when another compositing manager took the selection first (one started
-    # beside it on the same display): that one's window serves as well, so the wait goes on.
-    for _ in $(seq 1 100); do
+    # beside it on the same display): that one's window serves as well, so the wait goes on. The
+    # bound is generous: on a machine loaded by a parallel test run xcompmgr may take seconds.
+    for _ in $(seq 1 600); do
         compositor_window_exists && return 0
         sleep 0.05
     done
