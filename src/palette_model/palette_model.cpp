@@ -480,6 +480,12 @@ void PaletteModel::completeItemTransition(std::uint64_t generation) {
     pruneHiddenMinimizedWindowArtwork();
 }
 
+void PaletteModel::dropItemTransition() {
+    if (transitions_.presentation()) {
+        transitions_.cancel();
+    }
+}
+
 void PaletteModel::setTransientLayoutItemKinds(std::optional<std::vector<PaletteLayoutItemKind>> kinds, bool animated) {
     const auto& transition = transitions_.presentation();
     const std::int64_t baseCount =

@@ -269,6 +269,8 @@ public:
         transitions_.start(generation, afterStart);
     }
     void completeItemTransition(std::uint64_t generation);
+    // Drops the transition held or running, so that the published cells are the displayed ones.
+    void dropItemTransition();
 
     // The drag gap.
     void setTransientLayoutItemKinds(std::optional<std::vector<PaletteLayoutItemKind>> kinds, bool animated);

@@ -32,7 +32,10 @@ std::optional<ImageRepresentation> makeIconBitmapRepresentation(const Image& ima
                                                                 double pointWidth, double pointHeight) {
     std::optional<ImageRepresentation> bitmap;
     if (pixelCount >= 1 && pixelCount <= kMaxImagePixels) {
-        bitmap = rasterized(image, static_cast<int>(pixelCount), static_cast<int>(pixelCount));
+        const auto side = static_cast<int>(pixelCount);
+        // An image with nothing to draw (the placeholder of an icon still loading) draws nothing
+        // into its context, which leaves the bitmap clear.
+        bitmap = image.isValid() ? rasterized(image, side, side) : ImageRepresentation::filled(side, side, {});
     }
     if (!bitmap) {
         Loggers::items.error("Could not create a %{public}ld-pixel icon rendering context", pixelCount);

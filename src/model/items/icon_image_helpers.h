@@ -8,9 +8,9 @@
 // - `makeIconBitmapRepresentation`: a new n×n bitmap (8 bits per sample, RGBA) with the image drawn
 //   over its whole square with high-quality interpolation, then given the point size asked for.
 //   The image is drawn as `rasterized` draws it (its bitmap closest above n pixels, else its
-//   largest, else its drawing). When no such
-//   bitmap can be made it logs "Could not create a %{public}ld-pixel icon rendering context" and
-//   answers nothing.
+//   largest, else its drawing); an image without representations leaves the bitmap clear. When n
+//   is outside 1…kMaxImagePixels no bitmap can be made: it logs "Could not create a
+//   %{public}ld-pixel icon rendering context" and answers nothing.
 // - `makeIconImageWithPixelSizes`: an image of the source's point size holding one bitmap for each
 //   distinct pixel size e (the larger side) of the source's representations with 0 < e < n, each
 //   drawn from that representation alone at e pixels, then the whole source drawn at n. A smaller

@@ -1,7 +1,10 @@
 #include "model/items/icon_image_helpers.h"
 
+#include "foundation/logging/log_sink.h"
+
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 namespace zelmar {
@@ -52,7 +55,42 @@ TEST(IconImageWithPixelSizes, AFailedDrawingGivesNothing) {
     const Image source({32, 32}, {square(16, kRed)});
 
     EXPECT_FALSE(makeIconImageWithPixelSizes(source, 0).has_value());
-    EXPECT_FALSE(makeIconImageWithPixelSizes(Image::empty({32, 32}), 64).has_value());
+}
+
+// The placeholder of an icon still loading is an image without representations: drawing it makes
+// its context all the same and leaves the bitmap clear. Only a size no bitmap can have fails.
+TEST(IconBitmapRepresentation, AnImageWithNothingToDrawGivesAClearBitmapAndOnlyAnImpossibleSizeFails) {
+    struct Case {
+        const char* name;
+        Image image;
+        std::int64_t pixels;
+        bool made;
+    };
+    const Image empty = Image::empty({32, 32});
+    const std::vector<Case> cases{
+        {"empty image, 41 pixels", empty, 41, true},
+        {"empty image, 1 pixel", empty, 1, true},
+        {"empty image, no pixels", empty, 0, false},
+        {"red image, too many pixels", Image({32, 32}, {square(16, kRed)}), kMaxImagePixels + 1, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const LogCapture log(LogLevel::error);
+        const std::optional<ImageRepresentation> bitmap = makeIconBitmapRepresentation(c.image, c.pixels, 41, 41);
+        ASSERT_EQ(bitmap.has_value(), c.made);
+        if (c.made) {
+            EXPECT_EQ(bitmap->pixelsWide(), c.pixels);
+            EXPECT_EQ(bitmap->size(), (Size{41, 41}));
+            EXPECT_EQ(bitmap->pixel(0, 0), PremultipliedPixel{});
+            EXPECT_TRUE(log.messages("items").empty());
+        } else {
+            EXPECT_EQ(log.messages("items"), std::vector<std::string>{"Could not create a " + std::to_string(c.pixels) +
+                                                                      "-pixel icon rendering context"});
+        }
+    }
+    const std::optional<Image> sized = makeIconImageWithPixelSizes(empty, 64);
+    ASSERT_TRUE(sized.has_value());
+    EXPECT_EQ(pixelWidths(*sized), (std::vector<int>{64}));
 }
 
 } // namespace

@@ -69,6 +69,10 @@ ItemCustomizationAppearance InitialPresentation::appearance() const {
 }
 
 bool InitialPresentation::isReadyForInitialPresentation(PaletteModel& model) {
+    // The views that run a transition come with the window, and a palette without one has nothing
+    // on screen to animate from: a transition held for it would keep its departing cells, and the
+    // wait on them, until the deadline.
+    model.dropItemTransition();
     const bool awaitsResolution = model.isAwaitingInitialItemResolution();
     const bool waitsOnPrerequisites = awaitsResolution || !model.applicationItemsWithPendingCustomization().empty();
     const Uuid paletteID = model.id();

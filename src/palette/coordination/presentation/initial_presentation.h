@@ -6,6 +6,8 @@
 // passed: then the window comes anyway, still-pending cells may show fallback artwork, and the
 // wait is logged cell by cell. A palette whose window exists is never held back.
 //
+// - A palette asked about has no window, so nothing shows an item transition of its cells: the
+//   gate drops a held one and judges the published cells.
 // - All waiting state is per palette, shared by its displays: at most one resolution task and one
 //   deadline task each, however often the gate is asked. A deadline or a finished resolution asks
 //   the owner for a refresh (`onRefreshNeeded`), which asks the gate again.
