@@ -115,6 +115,19 @@ void ZelmarVekDockMask::Panel::layout(std::optional<Rect> visible, const Rect& s
             content_->setMask(contentClip_);
         }
     }
+    shownFrame_ = visible.value_or(sample);
+    publishBackdrop();
+}
+
+void ZelmarVekDockMask::Panel::joinBackdropGroup(std::string groupName) {
+    backdropGroup_ = std::move(groupName);
+    publishBackdrop();
+}
+
+void ZelmarVekDockMask::Panel::publishBackdrop() {
+    if (backdropGroup_) {
+        window_.setBackdrop(platform::WindowBackdrop{*backdropGroup_, shownFrame_});
+    }
 }
 
 ZelmarVekDockMask::ZelmarVekDockMask(Facilities facilities, Executor& mainExecutor, std::int32_t sourceLevel,
@@ -219,6 +232,10 @@ Task<void> ZelmarVekDockMask::prepare(std::shared_ptr<ZelmarVekDockMask> self, R
             configured = self->configureBackdrop(*source);
             if (!configured) {
                 configured = self->configureBackdrop(*receiver);
+            }
+            if (!configured) {
+                source->joinBackdropGroup(self->groupName_);
+                receiver->joinBackdropGroup(self->groupName_);
             }
         }
         if (configured) {

@@ -72,9 +72,16 @@ public:
 
         // Lays the panel out over the sample `sample`, clipped to `visible` when given.
         void layout(std::optional<Rect> visible, const Rect& sample);
+        // Its backdrops joined the group: the window server shows in the panel, where it is not
+        // clipped, what lies behind the group's lowest panel.
+        void joinBackdropGroup(std::string groupName);
 
     private:
+        void publishBackdrop();
+
         platform::RegisteredWindow window_;
+        std::optional<std::string> backdropGroup_;
+        Rect shownFrame_;
         std::shared_ptr<platform::CALayer> content_;
         std::shared_ptr<platform::CALayer> material_;
         std::shared_ptr<platform::CALayer> contentClip_;

@@ -51,6 +51,26 @@ xcb_atom_t x11Atom(xcb_connection_t& connection, std::string_view name) {
     return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
 }
 
+void paintBadge(QPainter& painter, const sim::DesktopTile& tile, const QRectF& frame) {
+    if (tile.badge.empty()) {
+        return;
+    }
+    // A red lozenge over the tile's top right corner, as wide as its text needs.
+    QFont font("DejaVu Sans");
+    font.setPixelSize(std::max(9, static_cast<int>(std::lround(frame.height() * 0.26))));
+    font.setBold(true);
+    const QString text = QString::fromStdString(tile.badge);
+    const double height = font.pixelSize() * 1.5;
+    const double width = std::max(height, QFontMetricsF(font).horizontalAdvance(text) + height * 0.6);
+    const QRectF badge(frame.right() - width * 0.75, frame.top() - height * 0.2, width, height);
+    QPainterPath shape;
+    shape.addRoundedRect(badge, height / 2, height / 2);
+    painter.fillPath(shape, QColor(255, 59, 48));
+    painter.setPen(Qt::white);
+    painter.setFont(font);
+    painter.drawText(badge, Qt::AlignCenter, text);
+}
+
 } // namespace
 
 SimDesktopWindow::SimDesktopWindow(QWidget* parent)
@@ -263,7 +283,9 @@ QRectF SimDesktopWindow::windowBounds(const sim::DesktopWindowPicture& window) c
 QRectF SimDesktopWindow::dockBounds(const sim::DesktopDock& dock) const {
     QRectF bounds = local(dock.frame);
     for (const sim::DesktopTile& tile : dock.tiles) {
-        bounds |= local(tile.frame);
+        const QRectF frame = local(tile.frame);
+        // A badge stands out over the tile's top right corner.
+        bounds |= tile.badge.empty() ? frame : frame.adjusted(0, -frame.height() * 0.3, frame.width() * 0.6, 0);
     }
     return bounds;
 }
@@ -378,7 +400,8 @@ void SimDesktopWindow::mousePressEvent(QMouseEvent* event) {
         return;
     }
     if (display_->dock && onDockClick_ && event->button() == Qt::LeftButton &&
-        local(display_->dock->frame).contains(event->position())) {
+        local(display_->dock->frame).contains(event->position()) &&
+        visibleDockArea(*display_->dock).contains(event->position())) {
         const Rect& frame = display_->frame;
         const std::function<void(Point)> handler = onDockClick_;
         handler(Point(frame.minX() + event->position().x(), frame.maxY() - event->position().y()));
@@ -404,6 +427,10 @@ void SimDesktopWindow::mousePressEvent(QMouseEvent* event) {
 
 void SimDesktopWindow::paintDock(QPainter& painter, const sim::DesktopDock& dock) {
     const bool dark = isDark(scene_);
+    // Where the Dock is concealed the desktop beneath it shows instead.
+    const QPainterPath visible = visibleDockArea(dock);
+    painter.save();
+    painter.setClipPath(visible, Qt::IntersectClip);
     const QRectF frame = local(dock.frame).adjusted(0.5, 0.5, -0.5, -0.5);
     const double radius = std::max(6.0, dock.tileSize * 0.32);
     QPainterPath shape;
@@ -415,6 +442,18 @@ void SimDesktopWindow::paintDock(QPainter& painter, const sim::DesktopDock& dock
     for (const sim::DesktopTile& tile : dock.tiles) {
         paintTile(painter, tile, dock);
     }
+    painter.restore();
+}
+
+QPainterPath SimDesktopWindow::visibleDockArea(const sim::DesktopDock& dock) const {
+    QPainterPath visible;
+    visible.addRect(QRectF(rect()));
+    for (const Rect& concealed : dock.concealed) {
+        QPainterPath hidden;
+        hidden.addRect(local(concealed));
+        visible = visible.subtracted(hidden);
+    }
+    return visible;
 }
 
 void SimDesktopWindow::paintTile(QPainter& painter, const sim::DesktopTile& tile, const sim::DesktopDock& dock) {
@@ -448,6 +487,7 @@ void SimDesktopWindow::paintTile(QPainter& painter, const sim::DesktopTile& tile
         painter.setPen(Qt::white);
         painter.drawText(frame, Qt::AlignCenter, QString::fromStdString(tile.label.substr(0, 1)));
     }
+    paintBadge(painter, tile, frame);
     if (!tile.isRunning) {
         return;
     }

@@ -17,6 +17,7 @@
 
 #include <QHash>
 #include <QImage>
+#include <QPainterPath>
 #include <QWidget>
 
 #include <array>
@@ -71,6 +72,8 @@ private:
     void paintStatusItem(QPainter& painter, const sim::DesktopStatusItem& item, const QColor& color);
     void paintDock(QPainter& painter, const sim::DesktopDock& dock);
     void paintTile(QPainter& painter, const sim::DesktopTile& tile, const sim::DesktopDock& dock);
+    // The window's area less where the Dock is concealed.
+    QPainterPath visibleDockArea(const sim::DesktopDock& dock) const;
     void paintWindows(QPainter& painter, const std::vector<sim::DesktopWindowPicture>& windows, const QRectF& area);
     // Where the menu bar and its status items paint, where the Dock and its tiles do, and a window.
     QRectF menuBarBounds(const sim::DesktopDisplay& display) const;

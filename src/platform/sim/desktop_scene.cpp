@@ -10,7 +10,9 @@
 #include "platform/sim/windows/world_window_images.h"
 #include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
+#include "platform/windows/window_server.h"
 
+#include <algorithm>
 #include <ctime>
 
 namespace zelmar::platform::sim {
@@ -41,13 +43,42 @@ double pictureScale(World& world) {
     return world.displays().list().empty() ? 1 : world.displays().list().front().scale;
 }
 
+// A backdrop shows what lies behind its group's lowest window: a group that reaches from below the
+// Dock to above it (the Dock mask's two panels) shows, within its upper windows' visible frames,
+// the screen without the Dock.
+std::vector<Rect> dockConcealments(World& world) {
+    WorldWindows& windows = world.windows();
+    const double height = windows.primaryHeight();
+    const std::int32_t dockLevel = windowLevel(WindowLevelKey::dock);
+    std::vector<SimWindow> members;
+    for (const SimWindow& window : windows.list()) {
+        if (window.onScreen && window.alpha > 0 && window.backdrop) {
+            members.push_back(window);
+        }
+    }
+    std::vector<Rect> concealed;
+    for (const SimWindow& upper : members) {
+        if (upper.level <= dockLevel) {
+            continue;
+        }
+        const bool reachesBelow = std::any_of(members.begin(), members.end(), [&](const SimWindow& lower) {
+            return lower.level < dockLevel && lower.backdrop->groupName == upper.backdrop->groupName;
+        });
+        if (reachesBelow) {
+            concealed.push_back(appKitRectFromWindowServer(upper.backdrop->visibleFrame, height));
+        }
+    }
+    return concealed;
+}
+
 std::optional<DesktopDock> dockOn(World& world, DisplayID display) {
     const WorldDock& dock = world.dock();
     const std::optional<DockPlacement> placement = dock.placement();
     if (!placement || placement->display != display || placement->autoHide) {
         return std::nullopt;
     }
-    DesktopDock drawn{placement->layout.frame, placement->edge, placement->layout.tileSize, {}};
+    DesktopDock drawn{
+        placement->layout.frame, placement->edge, placement->layout.tileSize, {}, dockConcealments(world)};
     const std::vector<DockTile> tiles = dock.tiles();
     for (std::size_t index = 0; index < tiles.size() && index < placement->layout.itemFrames.size(); ++index) {
         const DockTile& tile = tiles[index];
@@ -56,8 +87,8 @@ std::optional<DesktopDock> dockOn(World& world, DisplayID display) {
             thumbnail = world.windowImages().image(tile.window, pictureScale(world));
         }
         drawn.tiles.push_back(DesktopTile{placement->layout.itemFrames[index], tile.label, tile.iconPath,
-                                          tile.isRunning, tile.kind == DockTile::Kind::separator,
-                                          std::move(thumbnail)});
+                                          tile.isRunning, tile.kind == DockTile::Kind::separator, std::move(thumbnail),
+                                          tile.statusLabel});
     }
     return drawn;
 }
@@ -120,7 +151,7 @@ void addWindows(World& world, DesktopScene& scene) {
 
 bool DesktopTile::operator==(const DesktopTile& other) const {
     return frame == other.frame && label == other.label && iconPath == other.iconPath && isRunning == other.isRunning &&
-           isSeparator == other.isSeparator && isSameImage(thumbnail, other.thumbnail);
+           isSeparator == other.isSeparator && isSameImage(thumbnail, other.thumbnail) && badge == other.badge;
 }
 
 bool DesktopWindowPicture::operator==(const DesktopWindowPicture& other) const {

@@ -3,7 +3,8 @@
 // DesktopScene: what a user of the simulated Mac sees around our windows, as plain draw records:
 // per display its desktop picture, the menu bar with the frontmost application's menus and the
 // clock (and, on the primary display, the status items left of the clock, the first added
-// rightmost), and the system Dock with its tiles (a minimized window's tile shows the window);
+// rightmost), and the system Dock with its tiles (a minimized window's tile shows the window, an
+// application's tile its badge) and the areas a backdrop group above it conceals it in;
 // over all displays the other applications' windows on screen, back to front, with their pixels
 // (WorldWindowImages), and the windows flying into the Dock or out of it. The simulated desktop
 // window (platform/qt) paints these records and computes nothing; all rectangles are in AppKit
@@ -33,6 +34,8 @@ struct DesktopTile {
     bool isSeparator = false;
     // A minimized window's tile: the window's pixels.
     std::optional<Image> thumbnail;
+    // The label its application set on it (a notification badge such as "3"); empty for none.
+    std::string badge;
 
     bool operator==(const DesktopTile& other) const;
 };
@@ -51,6 +54,9 @@ struct DesktopDock {
     DockEdge edge = DockEdge::bottom;
     double tileSize = 0;
     std::vector<DesktopTile> tiles;
+    // Where a window above the Dock shows what lies behind it (the Dock mask): the Dock is not
+    // seen there.
+    std::vector<Rect> concealed;
 
     bool operator==(const DesktopDock&) const = default;
 };

@@ -1,5 +1,7 @@
 #include "platform/windows/registered_window.h"
 
+#include <utility>
+
 #include <algorithm>
 
 namespace zelmar::platform {
@@ -53,6 +55,14 @@ void RegisteredWindow::setIgnoresMouseEvents(bool ignores) {
 
 void RegisteredWindow::setCollectionBehavior(std::uint64_t behavior) {
     state_.collectionBehavior = behavior;
+    publish();
+}
+
+void RegisteredWindow::setBackdrop(std::optional<WindowBackdrop> backdrop) {
+    if (state_.backdrop == backdrop) {
+        return;
+    }
+    state_.backdrop = std::move(backdrop);
     publish();
 }
 

@@ -27,6 +27,8 @@ public:
     void setAlphaValue(double alpha) override;
     void setIgnoresMouseEvents(bool ignores) override;
     void setCollectionBehavior(std::uint64_t behavior) override;
+    // What its layer content shows, for the window server to composite; none for plain content.
+    void setBackdrop(std::optional<WindowBackdrop> backdrop);
 
     void orderFront() override { order(WindowOrdering::above, 0); }
     void makeKeyAndOrderFront() override;

@@ -25,6 +25,7 @@
 #include "foundation/observation/signal.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,16 @@ struct WindowCollectionBehavior {
     static constexpr std::uint64_t fullScreenDisallowsTiling = 1U << 18;
 };
 
+// A window whose content is a backdrop joined to a named group, as the Dock mask's panels are:
+// every member shows what lies behind the group's lowest member, within its `visibleFrame`
+// (AppKit space).
+struct WindowBackdrop {
+    std::string groupName;
+    Rect visibleFrame;
+
+    bool operator==(const WindowBackdrop&) const = default;
+};
+
 struct OwnWindowState {
     std::int32_t level = 0;
     // AppKit space.
@@ -53,6 +64,7 @@ struct OwnWindowState {
     // A click on it leaves the application inactive.
     bool isNonActivating = false;
     std::string title;
+    std::optional<WindowBackdrop> backdrop;
 
     bool operator==(const OwnWindowState&) const = default;
 };

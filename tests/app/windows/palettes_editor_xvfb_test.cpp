@@ -18,6 +18,8 @@
 #include "palette_model/palette_model.h"
 #include "platform/sim/desktop_scene.h"
 
+#include "foundation/logging/log_sink.h"
+
 #include <QAbstractButton>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -52,6 +54,26 @@ protected:
         const QRect handle =
             slider.style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle, &slider);
         return slider.mapToGlobal(handle.center());
+    }
+
+    // Adds a palette through the editor's "+" and its popover, as the user does, from `preset`.
+    void addFromPreset(const QString& preset, PaletteConfiguration& added) {
+        const ZelmarStore& store = program->delegate()->controller()->store();
+        const std::size_t before = store.palettes().size();
+        editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
+        ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
+        auto* bar = inEditor<editor::PaletteManagementBar>();
+        ASSERT_NE(bar, nullptr);
+        clickWidget(*bar->newButton());
+        editor::PalettePresetPopover* popover = nullptr;
+        ASSERT_TRUE(runUntil([&] {
+            popover = bar->createPopover();
+            return popover && popover->isVisible();
+        })) << "\"+\" presents no popover";
+        ASSERT_NO_FATAL_FAILURE(chooseFromPicker(*popover->picker(), preset));
+        clickWidget(*popover->addPaletteButton());
+        ASSERT_TRUE(runUntil([&] { return store.palettes().size() == before + 1; })) << "no palette added";
+        added = store.palettes().back();
     }
 };
 
@@ -206,6 +228,61 @@ TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKe
     const std::optional<PaletteConfiguration> kept = (*stored)->palette(added.id);
     ASSERT_TRUE(kept);
     EXPECT_EQ(kept->name, "App Switcher");
+}
+
+// The first palette of a run that shows running applications: the applications' customization
+// identifiers are read only once it asks for them, and its cells change as they arrive. The palette
+// shows once they have, not at the deadline, and drawing its first artwork logs no failure.
+TEST_F(PalettesEditorXvfbTest, TheFirstDockPaletteOfARunShowsOnceItsApplicationsAreKnownWithoutErrors) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    const LogCapture log(LogLevel::error);
+    PaletteConfiguration dock;
+    ASSERT_NO_FATAL_FAILURE(addFromPreset("Dock", dock));
+    ASSERT_TRUE(dock.includesRunningApplications);
+
+    const PaletteWindowCoordinator& coordinator = *components().paletteWindows.coordinator;
+    ASSERT_TRUE(runUntil([&] {
+        return coordinator.presentedPaletteFrames().contains(PaletteInstanceID{dock.id, seededRecord.id}) &&
+               !coordinator.hasPendingInitialIconPreparation();
+    })) << "the Dock palette is not shown";
+    const std::shared_ptr<PaletteModel> model =
+        components().central.zelmarModel->paletteModel(dock.id, seededRecord.id);
+    ASSERT_NE(model, nullptr);
+    EXPECT_TRUE(model->applicationItemsWithPendingCustomization().empty());
+    for (const std::string& line : log.messages("windows")) {
+        EXPECT_FALSE(line.starts_with("Initial icon preparation") || line.starts_with("Palette \"Dock\""))
+            << "the palette waited out the deadline: " << line;
+    }
+    for (const std::string& line : log.messages("items")) {
+        EXPECT_FALSE(line.starts_with("Could not create a")) << line;
+    }
+}
+
+// "Dock (Replace macOS)" takes the Dock's place: once its palette is done editing, the reservation
+// masks the simulated Dock, which the screen then no longer shows where the palette stands.
+TEST_F(PalettesEditorXvfbTest, TheReplacingDockPaletteConcealsTheSimulatedDockOnTheScreen) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    platform::sim::World& world = program->appHost()->world();
+    const auto dockScene = [&] { return platform::sim::desktopScene(world).displays.front().dock; };
+    ASSERT_TRUE(dockScene() && dockScene()->concealed.empty()) << "the Dock is concealed before";
+    PaletteConfiguration dock;
+    ASSERT_NO_FATAL_FAILURE(addFromPreset("Dock (Replace macOS)", dock));
+    const ZelmarStore& store = program->delegate()->controller()->store();
+    EXPECT_TRUE(dock.reserveSpaceInMacOS);
+    EXPECT_TRUE(store.global().hideMacOSDock);
+    std::shared_ptr<PaletteModel> model;
+    ASSERT_TRUE(runUntil([&] {
+        model = components().central.zelmarModel->paletteModel(dock.id, seededRecord.id);
+        return model != nullptr;
+    }));
+    model->setEditingMode(std::nullopt);
+
+    ASSERT_TRUE(runUntil([&] {
+        const auto shown = dockScene();
+        return !shown || std::any_of(shown->concealed.begin(), shown->concealed.end(),
+                                     [&](const Rect& area) { return area.contains(shown->frame); });
+    })) << "the simulated Dock stays in view";
+    test_support::grabSettledScreen("replacing_dock_palette.png");
 }
 
 // The deletion dialog, through its buttons as the user presses them: Return takes a palette of two

@@ -1,6 +1,8 @@
 #include "dock/mask/dock_mask.h"
 
+#include "platform/sim/desktop_scene.h"
 #include "platform/sim/dock/sim_core_animation_filters.h"
+#include "platform/sim/dock/world_dock.h"
 #include "platform/sim/windows/world_windows.h"
 
 #include "support/foundation/log_contains.h"
@@ -131,6 +133,32 @@ TEST_F(DockMaskTest, PreparesTwoPanelsAroundTheDockLevelAndGroupsTheirBackdrops)
         log, "Dock mask prepared with matching window canvases and identity filter enabled=false: frame=(0.0, 0.0, "
              "1000.0, 70.0), sample=(0.0, 0.0, 1000.0, 198.0)"));
     EXPECT_EQ(panelsOnScreen(), 2);
+}
+
+// The simulated screen composites the panels as a Mac does: where the receiver shows the group's
+// backdrop, the Dock between the two panels is not seen; a mask still preparing (at alpha 0),
+// moved or hidden conceals accordingly.
+TEST_F(DockMaskTest, ThePreparedMaskConcealsTheDockOnTheSimulatedScreenWhereItShowsTheBackdrop) {
+    const auto concealed = [this] {
+        const platform::sim::DesktopScene scene = platform::sim::desktopScene(*world);
+        EXPECT_TRUE(scene.displays.front().dock.has_value());
+        return scene.displays.front().dock ? scene.displays.front().dock->concealed : std::vector<Rect>{};
+    };
+    const Rect dock = world->dock().placement()->layout.frame;
+    const Rect frame(0, 0, 1440, dock.maxY() + 64);
+    const auto outcome = show(frame);
+    executor.runOne();
+    EXPECT_EQ(panelsOnScreen(), 2);
+    EXPECT_TRUE(concealed().empty()) << "a mask still preparing shows nothing yet";
+    executor.runUntilIdle();
+    ASSERT_TRUE(outcome->done && !outcome->error);
+    EXPECT_EQ(concealed(), std::vector<Rect>{frame});
+    const Rect moved(0, 0, 1440, frame.height() + 20);
+    show(moved);
+    executor.runUntilIdle();
+    EXPECT_EQ(concealed(), std::vector<Rect>{moved});
+    mask->hide();
+    EXPECT_TRUE(concealed().empty());
 }
 
 TEST_F(DockMaskTest, InvalidFramesFailAndShowNothing) {

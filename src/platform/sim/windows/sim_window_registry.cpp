@@ -17,6 +17,10 @@ SimWindowOptions optionsOf(const OwnWindowState& state, double primaryHeight) {
     options.ignoresMouseEvents = state.ignoresMouseEvents;
     options.collectionBehavior = state.collectionBehavior;
     options.nonActivating = state.isNonActivating;
+    if (state.backdrop) {
+        options.backdrop = SimWindowBackdrop{state.backdrop->groupName,
+                                             windowServerRectFromAppKit(state.backdrop->visibleFrame, primaryHeight)};
+    }
     return options;
 }
 

@@ -399,7 +399,8 @@ SimWindow WorldWindows::view(const Entry& entry, bool parentOnScreen) const {
             entry.parent,
             entry.options.style,
             entry.options.content,
-            entry.options.subrole};
+            entry.options.subrole,
+            entry.options.backdrop};
 }
 
 bool WorldWindows::isAncestor(WindowNumber candidate, WindowNumber of) const {

@@ -59,6 +59,15 @@ struct SimWindowContent {
 
 inline constexpr std::string_view kStandardWindowSubrole = "AXStandardWindow";
 
+// A window whose content is a backdrop joined to a group: it shows, within `visibleFrame`
+// (window-list space), what lies behind the group's lowest window.
+struct SimWindowBackdrop {
+    std::string groupName;
+    Rect visibleFrame;
+
+    bool operator==(const SimWindowBackdrop&) const = default;
+};
+
 struct SimWindowOptions {
     Rect frame;
     bool onScreen = true;
@@ -73,6 +82,7 @@ struct SimWindowOptions {
     SimWindowContent content{};
     // Its Accessibility subrole ("AXStandardWindow", "AXDialog" …).
     std::string subrole = std::string(kStandardWindowSubrole);
+    std::optional<SimWindowBackdrop> backdrop;
 
     bool operator==(const SimWindowOptions&) const = default;
 };
@@ -97,6 +107,7 @@ struct SimWindow {
     SimWindowStyle style;
     SimWindowContent content;
     std::string subrole;
+    std::optional<SimWindowBackdrop> backdrop;
 };
 
 class WorldWindows {
