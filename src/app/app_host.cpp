@@ -16,6 +16,7 @@
 #include "platform/qt/ui/qt_status_bar.h"
 #include "platform/qt/ui/qt_system_drag.h"
 #include "platform/qt/windows/qt_miniaturizable_windows.h"
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/system/preferences/world_prefs.h"
@@ -193,7 +194,11 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
             return platform::ownWindowAt(*server, *registry, location);
         });
     app->host_.dragSessions = app->dragEngine_;
-    app->host_.application = std::make_shared<platform::qt::QtApplication>();
+    // The program's Dock tile is the simulated Dock's to show.
+    app->host_.application =
+        std::make_shared<platform::qt::QtApplication>([world = app->world_.get()](platform::ActivationPolicy policy) {
+            world->apps().setOwnActivationPolicy(policy);
+        });
     app->screensChanged_ =
         app->screens_->screenParametersChanged().connect([raw = app.get()] { raw->mirrorScreens(); });
     return app;

@@ -3,9 +3,12 @@
 #include <QApplication>
 #include <QWidget>
 
+#include <utility>
+
 namespace zelmar::platform::qt {
 
-QtApplication::QtApplication() {
+QtApplication::QtApplication(std::function<void(ActivationPolicy)> onPolicyChanged)
+    : onPolicyChanged_(std::move(onPolicyChanged)) {
     stateConnection_ = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState) {
         if (isActive()) {
             if (delegate_) {
@@ -24,6 +27,9 @@ QtApplication::~QtApplication() {
 
 bool QtApplication::setActivationPolicy(ActivationPolicy policy) {
     policy_ = policy;
+    if (onPolicyChanged_) {
+        onPolicyChanged_(policy);
+    }
     return true;
 }
 

@@ -6,7 +6,8 @@
 //   top-level window. `arrangeInFront` raises every visible top-level window in stacking order.
 // - `terminate` asks the delegate; "now" runs `willTerminate` and quits the event loop, "later"
 //   waits for `replyToShouldTerminate`.
-// - Linux has no Dock: the activation policy is kept as state (the simulated Dock shows the tile).
+// - Linux has no Dock: the activation policy is kept as state, and each change of it is told to
+//   `onPolicyChanged` (the composition hands it to the simulated Dock, which shows the tile).
 // - A window's identifier is its Qt object name.
 // - None of our numbered windows runs modally yet (alerts are Qt dialogs of their own): there is no
 //   modal window.
@@ -17,11 +18,13 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 
+#include <functional>
+
 namespace zelmar::platform::qt {
 
 class QtApplication final : public Application {
 public:
-    QtApplication();
+    explicit QtApplication(std::function<void(ActivationPolicy)> onPolicyChanged = {});
     ~QtApplication() override;
     QtApplication(const QtApplication&) = delete;
     QtApplication& operator=(const QtApplication&) = delete;
@@ -40,6 +43,7 @@ public:
 
 private:
     ApplicationDelegate* delegate_ = nullptr;
+    std::function<void(ActivationPolicy)> onPolicyChanged_;
     ActivationPolicy policy_ = ActivationPolicy::regular;
     TerminationSequence termination_{[] { QCoreApplication::quit(); }};
     QMetaObject::Connection stateConnection_;

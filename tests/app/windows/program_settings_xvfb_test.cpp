@@ -9,6 +9,7 @@
 #include "app/core/windows/scene_windows.h"
 #include "editor/widgets/switch_toggle.h"
 #include "platform/sim/desktop_scene.h"
+#include "platform/sim/dock/world_dock.h"
 #include "platform/sim/system/preferences/world_prefs.h"
 #include "settings/window/advanced_settings_tab.h"
 #include "settings/window/apps_settings_tab.h"
@@ -106,6 +107,48 @@ TEST_F(ProgramSettingsXvfbTest, TheMenuBarMenuOpensSettingsWhereHidingTheDockTak
     EXPECT_EQ(QCoreApplication::exec(), 0);
     EXPECT_EQ(dockAutohide(), usersAutohide) << "the Dock is not given back at quit";
     program.reset();
+}
+
+// "Show Dock icon" gives the program a tile in the simulated Dock, with the badge it sets on its
+// tile; turned off again, the tile goes.
+TEST_F(ProgramSettingsXvfbTest, ShowingTheDockIconPutsTheProgramsTileWithItsBadgeInTheDock) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    platform::sim::World& world = program->appHost()->world();
+    const std::string own = world.mainBundle().identifierOrDevelopment();
+    const auto ownTile = [&]() -> std::optional<platform::sim::DesktopTile> {
+        const platform::sim::DesktopScene scene = platform::sim::desktopScene(world);
+        if (scene.displays.empty() || !scene.displays.front().dock) {
+            return std::nullopt;
+        }
+        const std::vector<platform::sim::DockTile> tiles = world.dock().tiles();
+        const std::vector<platform::sim::DesktopTile>& drawn = scene.displays.front().dock->tiles;
+        for (std::size_t index = 0; index < tiles.size() && index < drawn.size(); ++index) {
+            if (tiles[index].bundleIdentifier == own) {
+                return drawn[index];
+            }
+        }
+        return std::nullopt;
+    };
+    ASSERT_FALSE(ownTile()) << "the program has a tile before it asks for one";
+
+    const SceneWindows& scenes = *program->sceneWindows();
+    program->delegate()->presentSettings(settings::SettingsTab::general);
+    ASSERT_TRUE(runUntil([&] { return scenes.settingsView() && scenes.settingsWindow()->isVisible(); }))
+        << "no settings window";
+    settings::GeneralSettingsTab& general = scenes.settingsView()->general();
+    ASSERT_TRUE(runUntil([&] { return general.dockIconSwitch()->isVisible(); }));
+    ASSERT_FALSE(general.dockIconSwitch()->isChecked());
+    clickWidget(*general.dockIconSwitch());
+    ASSERT_TRUE(runUntil([&] { return ownTile().has_value(); })) << "the Dock shows no tile of the program";
+    EXPECT_TRUE(ownTile()->isRunning);
+    EXPECT_EQ(ownTile()->label, world.mainBundle().displayName);
+
+    program->appHost()->host().dock->setOwnTileBadgeLabel("1");
+    ASSERT_TRUE(runUntil([&] { return ownTile() && ownTile()->badge == "1"; })) << "the tile shows no badge";
+    test_support::grabSettledScreen("program_dock_tile.png");
+
+    clickWidget(*general.dockIconSwitch());
+    ASSERT_TRUE(runUntil([&] { return !ownTile().has_value(); })) << "the tile stays";
 }
 
 } // namespace

@@ -385,6 +385,16 @@ std::shared_ptr<const RunningApplication> WorldApps::self() {
     return self_;
 }
 
+void WorldApps::setOwnActivationPolicy(ActivationPolicy policy) {
+    self();
+    if (self_->activationPolicy == policy) {
+        return;
+    }
+    self_->activationPolicy = policy;
+    ++revision_;
+    world_.post(changed_);
+}
+
 void WorldApps::postMessage(Signal<const RunningApplicationRef&>& message,
                             const std::shared_ptr<RunningApplication>& application) {
     if (!world_.isAnnouncing()) {

@@ -122,8 +122,11 @@ public:
     std::shared_ptr<RunningApplication> frontmost() const;
     // Hides or shows a process, announcing the change; false when it already was so.
     bool setHidden(const std::shared_ptr<RunningApplication>& application, bool hidden);
-    // This program's own record: the real process, kept out of the simulated process table.
+    // This program's own record: the real process, kept out of the simulated process table. It
+    // starts as an accessory; `setOwnActivationPolicy` is the policy the program sets on its
+    // application object, and a regular one gives the program a Dock tile.
     std::shared_ptr<const RunningApplication> self();
+    void setOwnActivationPolicy(ActivationPolicy policy);
 
     std::uint64_t revision() const { return revision_; }
 

@@ -157,7 +157,27 @@ std::vector<std::string> WorldDock::listShownApplications() const {
             addApplication(*process->bundleIdentifier);
         }
     }
+    // This program is no simulated process, but it runs here and has a tile while it asks for one.
+    const std::string own = world_.mainBundle().identifierOrDevelopment();
+    if (world_.apps().self()->activationPolicy == ActivationPolicy::regular &&
+        std::find(shown.begin(), shown.end(), own) == shown.end()) {
+        shown.push_back(own);
+    }
     return shown;
+}
+
+DockTile WorldDock::ownTile() const {
+    const BundleInfo& bundle = world_.mainBundle();
+    DockTile tile;
+    tile.bundleIdentifier = bundle.identifierOrDevelopment();
+    tile.label = bundle.displayName.empty() ? tile.bundleIdentifier : bundle.displayName;
+    // The program has no icon file of its own; the Dock shows the generic application icon then.
+    const std::filesystem::path icon = bundle.resourcePath / "icons" / "application.png";
+    std::error_code status;
+    tile.iconPath = std::filesystem::exists(icon, status) ? std::optional(icon) : std::nullopt;
+    tile.bundlePath = bundle.bundlePath;
+    tile.isRunning = true;
+    return tile;
 }
 
 std::vector<DockTile> WorldDock::tiles() const {
@@ -167,11 +187,15 @@ std::vector<DockTile> WorldDock::tiles() const {
         const AppBundle* bundle = apps.bundle(identifier);
         const auto process = apps.process(identifier);
         DockTile tile;
-        tile.bundleIdentifier = identifier;
-        tile.label = bundle ? bundle->name : process->localizedName.value_or(identifier);
-        tile.iconPath = bundle ? bundle->iconPath : std::nullopt;
-        tile.bundlePath = bundle ? std::optional(bundle->path) : process->bundlePath;
-        tile.isRunning = process != nullptr;
+        if (bundle || process) {
+            tile.bundleIdentifier = identifier;
+            tile.label = bundle ? bundle->name : process->localizedName.value_or(identifier);
+            tile.iconPath = bundle ? bundle->iconPath : std::nullopt;
+            tile.bundlePath = bundle ? std::optional(bundle->path) : process->bundlePath;
+            tile.isRunning = process != nullptr;
+        } else {
+            tile = ownTile();
+        }
         if (const auto label = statusLabels_.find(identifier); label != statusLabels_.end()) {
             tile.statusLabel = label->second;
         }

@@ -9,7 +9,8 @@
 // - The control verbs stand for the user changing the Dock's settings: the Dock writes its domain
 //   (as another process, so observers of the domain hear of it) and takes the new state at once.
 // - Tiles: the Finder, the applications kept in the Dock ("persistent-apps"), then running regular
-//   applications not kept there, a separator and the Trash (full or empty by the Trash folder).
+//   applications not kept there, this program while its activation policy is regular, a separator
+//   and the Trash (full or empty by the Trash folder).
 // - Geometry follows dock_geometry.h; it lives on the Dock's display, which falls back to the
 //   primary display when its own goes away.
 // - Status labels: an application tile may carry a label (a notification badge such as "3"), set
@@ -208,6 +209,8 @@ private:
     // applications or the kept ones changed, and the layout only when its key differs.
     const std::vector<std::string>& shownApplications() const;
     std::vector<std::string> listShownApplications() const;
+    // This program's tile: its name, the generic application icon and its running indicator.
+    DockTile ownTile() const;
     const DockLayout& layoutOn(DisplayID display) const;
     void launchProcess();
     // Takes up the run the run file holds; false when there is none to take up.
