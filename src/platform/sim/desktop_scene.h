@@ -35,7 +35,7 @@ struct DesktopTile {
     // A minimized window's tile: the window's pixels.
     std::optional<Image> thumbnail;
     // The label its application set on it (a notification badge such as "3"); empty for none.
-    std::string badge;
+    std::string badge{};
 
     bool operator==(const DesktopTile& other) const;
 };
@@ -56,7 +56,7 @@ struct DesktopDock {
     std::vector<DesktopTile> tiles;
     // Where a window above the Dock shows what lies behind it (the Dock mask): the Dock is not
     // seen there.
-    std::vector<Rect> concealed;
+    std::vector<Rect> concealed{};
 
     bool operator==(const DesktopDock&) const = default;
 };

@@ -64,7 +64,7 @@ struct OwnWindowState {
     // A click on it leaves the application inactive.
     bool isNonActivating = false;
     std::string title;
-    std::optional<WindowBackdrop> backdrop;
+    std::optional<WindowBackdrop> backdrop{};
 
     bool operator==(const OwnWindowState&) const = default;
 };

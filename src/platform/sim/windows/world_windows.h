@@ -82,7 +82,7 @@ struct SimWindowOptions {
     SimWindowContent content{};
     // Its Accessibility subrole ("AXStandardWindow", "AXDialog" …).
     std::string subrole = std::string(kStandardWindowSubrole);
-    std::optional<SimWindowBackdrop> backdrop;
+    std::optional<SimWindowBackdrop> backdrop{};
 
     bool operator==(const SimWindowOptions&) const = default;
 };
@@ -107,7 +107,7 @@ struct SimWindow {
     SimWindowStyle style;
     SimWindowContent content;
     std::string subrole;
-    std::optional<SimWindowBackdrop> backdrop;
+    std::optional<SimWindowBackdrop> backdrop{};
 };
 
 class WorldWindows {
