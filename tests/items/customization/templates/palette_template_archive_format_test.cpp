@@ -120,6 +120,31 @@ TEST(PaletteTemplateArchiveFormat, CustomIconsRoundTripAsNamedFiles) {
     EXPECT_EQ(PaletteTemplateZIP::decode(edited(archive, [](auto&, auto&) {}), codec()), archive);
 }
 
+// Entries the manifest does not name are never inflated: a damaged one, which would fail the read
+// if it were, leaves the document readable. A damaged entry that is named fails it.
+TEST(PaletteTemplateArchiveFormat, OnlyTheEntriesTheManifestNamesAreInflated) {
+    const auto archive = customIconArchive();
+    auto entries = entriesOf(*PaletteTemplateZIP::encode(archive, codec()));
+    const std::string unnamed = "icons/" + lowercased(Uuid::random().uuidString()) + "/icon.png";
+    const std::string named = "icons/" + lowercased(kPNGAsset.uuidString()) + "/icon.png";
+    entries["notes/unnamed.bin"] = Bytes(100'000, 0);
+    entries[unnamed] = smallPNG(3);
+    const Bytes data = *PaletteTemplateZIP::makeArchiveData(entries);
+
+    for (const std::string& name : {std::string("notes/unnamed.bin"), unnamed}) {
+        Bytes damaged = data;
+        ASSERT_TRUE(damageEntryChecksum(damaged, name)) << name;
+        const auto decoded = PaletteTemplateZIP::decode(damaged, codec());
+        ASSERT_TRUE(decoded) << name << ": " << decoded.error().debugDescription();
+        EXPECT_EQ(*decoded, archive) << name;
+    }
+    Bytes damaged = data;
+    ASSERT_TRUE(damageEntryChecksum(damaged, named));
+    const auto decoded = PaletteTemplateZIP::decode(damaged, codec());
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(PaletteTemplateDocumentError::fromError(decoded.error()), PaletteTemplateDocumentError::invalidArchive());
+}
+
 TEST(PaletteTemplateArchiveFormat, TheWriterAlwaysWritesTheAssetListAndTheReaderNeedsIt) {
     const auto archive = shortcutArchive({std::nullopt});
     const auto entries = entriesOf(*PaletteTemplateZIP::encode(archive, codec()));
