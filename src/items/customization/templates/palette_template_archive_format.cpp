@@ -193,7 +193,8 @@ Expected<void, Error> rewriteCachedArtwork(PlistDictionary& tree, const ArtworkV
 
 Expected<std::string, Error> imageFormat(std::span<const std::uint8_t> bytes, const platform::ImageCodec& codec) {
     const auto type = platform::imageTypeOf(bytes);
-    if (!codec.decode(bytes)) {
+    // Artwork from a document is an icon from outside: read as the icon decoder reads it, header first.
+    if (platform::checkIconSource(codec, bytes) != platform::IconSourceCheck::readable) {
         return unexpected(invalidArchive());
     }
     switch (type) {

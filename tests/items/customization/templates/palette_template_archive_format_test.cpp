@@ -6,6 +6,7 @@
 #include "items/customization/templates/palette_template_document_error.h"
 #include "items/customization/templates/palette_template_zip.h"
 
+#include "support/images/png_files.h"
 #include "support/items/palette_template_archive_fixture.h"
 
 #include <gtest/gtest.h>
@@ -260,6 +261,24 @@ TEST(PaletteTemplateArchiveFormat, ArtworkThatIsNoImageIsLeftOutWithALogLine) {
     const auto decoded = PaletteTemplateZIP::decode(*data, codec());
     ASSERT_TRUE(decoded) << decoded.error().debugDescription();
     EXPECT_FALSE(decoded->templates[0].settings.decoded()->items[0].shortcut->iconData);
+}
+
+// Artwork is read as the icon decoder reads an icon: one larger than its bound is refused from its
+// header, as no image, both when it is written and when it is read.
+TEST(PaletteTemplateArchiveFormat, ArtworkOverTheIconBoundIsNoImage) {
+    const Bytes tooLarge = test_support::oneBitPNGOfZeros(platform::kMaxIconSourcePixels + 1, 1);
+    LogCapture logs;
+    const auto written = PaletteTemplateZIP::encode(shortcutArchive({tooLarge}), codec());
+    ASSERT_TRUE(written) << written.error().debugDescription();
+    ASSERT_EQ(logs.messages().size(), 1U);
+    EXPECT_TRUE(logs.messages()[0].starts_with("Omitting unreadable cached artwork from palette export"));
+
+    const auto data = edited(shortcutArchive({smallPNG(5)}), [&](PlistDictionary& manifest, auto& entries) {
+        entries[*assetRecord(manifest, 0).find("path")->asString()] = tooLarge;
+    });
+    const auto decoded = PaletteTemplateZIP::decode(data, codec());
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(PaletteTemplateDocumentError::fromError(decoded.error()), PaletteTemplateDocumentError::invalidArchive());
 }
 
 TEST(PaletteTemplateArchiveFormat, ADanglingArtworkReferenceIsInvalid) {
