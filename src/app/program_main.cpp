@@ -13,6 +13,7 @@
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/descriptor_poller.h"
 #include "foundation/async/executors/main_thread.h"
+#include "foundation/async/executors/pooled_executor.h"
 #include "foundation/async/executors/run_loop_thread.h"
 #include "foundation/logging/loggers.h"
 
@@ -66,6 +67,10 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
         }
         status = QApplication::exec();
     }
+    // The program's queues stopped with it; no worker thread may still be ending when the process
+    // exits, where a leak check that stops the world would fail on it.
+    quitWatchdog.setStage("ending the worker threads");
+    zelmar::detail::endIdleWorkerThreads();
     quitWatchdog.setStage("closing the application object");
     return status;
 }

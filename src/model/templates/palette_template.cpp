@@ -4,9 +4,9 @@
 #include <map>
 #include <memory>
 
-#include "foundation/text/localized_strings.h"
 #include "foundation/text/text.h"
 #include "model/placement/normalized_name.h"
+#include "model/templates/palette_template_free_names.h"
 
 namespace zelmar {
 
@@ -66,20 +66,7 @@ std::string PaletteTemplate::nameKey(std::string_view name) {
 }
 
 std::string PaletteTemplate::uniqueNameAmongKeys(std::string_view name, const std::set<std::string>& takenKeys) {
-    std::string base = normalizedTemplateName(name);
-    if (base.empty()) {
-        base = localizedString("Palette");
-    }
-    if (!takenKeys.contains(nameKey(base))) {
-        return base;
-    }
-    for (std::size_t number = 2;; ++number) {
-        const std::string suffix = " " + std::to_string(number);
-        std::string candidate = normalizedName(base, kPaletteTemplateNameLimit - suffix.size()) + suffix;
-        if (!takenKeys.contains(nameKey(candidate))) {
-            return candidate;
-        }
-    }
+    return PaletteTemplateFreeNames([&](const std::string& key) { return takenKeys.contains(key); }).uniqueName(name);
 }
 
 std::set<CustomIconAssetReference> PaletteTemplate::customIconAssetReferences() const {

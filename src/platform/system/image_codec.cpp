@@ -36,6 +36,23 @@ ImageType imageTypeOf(std::span<const std::uint8_t> data) {
     return ImageType::unknown;
 }
 
+IconSourceCheck checkIconSource(const ImageCodec& codec, std::span<const std::uint8_t> data) {
+    const auto overBound = [](const ImageSourceProperties& properties) {
+        return properties.pixelWidth.value_or(0) > kMaxIconSourcePixels ||
+               properties.pixelHeight.value_or(0) > kMaxIconSourcePixels;
+    };
+    // An icon family's members that are too large are passed over; it is too large only when none
+    // is left to read and its first one says so.
+    const bool tooLarge = imageTypeOf(data) == ImageType::icns
+                              ? codec.iconSourceProperties(data, kMaxIconSourcePixels).count == 0 &&
+                                    overBound(codec.imageSourceProperties(data))
+                              : overBound(codec.imageSourceProperties(data));
+    if (tooLarge) {
+        return IconSourceCheck::tooLarge;
+    }
+    return codec.decodeIcon(data, kMaxIconSourcePixels) ? IconSourceCheck::readable : IconSourceCheck::unreadable;
+}
+
 ImageSourceProperties ImageCodec::imageSourceProperties(std::span<const std::uint8_t>) const {
     return {};
 }

@@ -73,4 +73,12 @@ public:
     virtual Expected<Bytes, Error> encodeTIFF(const ImageRepresentation& bitmap) const = 0;
 };
 
+// What an icon from outside (a file the user chose or dropped, an icon of a template document)
+// holds, found the way the icon decoder reads it: from its headers first, so that a source larger
+// than kMaxIconSourcePixels a side is refused before anything is decoded, then by decoding what
+// `decodeIcon` would take at that size (of an icon family, the largest member within the bound).
+// Memory so stays bounded by one image of at most kMaxIconSourcePixels a side.
+enum class IconSourceCheck { readable, unreadable, tooLarge };
+IconSourceCheck checkIconSource(const ImageCodec& codec, std::span<const std::uint8_t> data);
+
 } // namespace zelmar::platform

@@ -3,6 +3,7 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
 #include "model/placement/normalized_name.h"
+#include "model/templates/palette_template_free_names.h"
 #include "store/core/application_customization_normalization.h"
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <map>
 #include <set>
 #include <span>
+#include <unordered_set>
 #include <utility>
 
 namespace zelmar {
@@ -281,23 +283,25 @@ bool StoreLoading::loadPaletteTemplates() {
     PaletteTemplate::sortByName(templates);
 
     // Only names take part in finding a free name, and names match by their keys: each key is
-    // made once.
+    // made once. A template's name is free when no template named before it took it and no other
+    // template is stored under it. Asked of two sets, that stays linear in the templates.
     std::vector<std::string> storedKeys;
     storedKeys.reserve(templates.size());
+    std::unordered_set<std::string> storedKeySet;
     for (const PaletteTemplate& paletteTemplate : templates) {
         storedKeys.push_back(PaletteTemplate::nameKey(paletteTemplate.name));
+        storedKeySet.insert(storedKeys.back());
     }
-    std::set<std::string> acceptedKeys;
+    std::unordered_set<std::string> acceptedKeys;
+    const std::string* ownKey = nullptr;
+    PaletteTemplateFreeNames freeNames([&](const std::string& key) {
+        return acceptedKeys.contains(key) || (key != *ownKey && storedKeySet.contains(key));
+    });
     bool renamed = false;
     for (std::size_t index = 0; index < templates.size(); ++index) {
         PaletteTemplate& paletteTemplate = templates[index];
-        std::set<std::string> candidateKeys = acceptedKeys;
-        for (const std::string& other : storedKeys) {
-            if (other != storedKeys[index]) {
-                candidateKeys.insert(other);
-            }
-        }
-        std::string name = PaletteTemplate::uniqueNameAmongKeys(paletteTemplate.name, candidateKeys);
+        ownKey = &storedKeys[index];
+        std::string name = freeNames.uniqueName(paletteTemplate.name);
         const auto storedName = storedNames.find(paletteTemplate.id);
         const std::string& previous = storedName != storedNames.end() ? storedName->second : paletteTemplate.name;
         if (name != previous) {

@@ -3,8 +3,10 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
 #include "model/placement/normalized_name.h"
+#include "model/templates/palette_template_free_names.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace zelmar {
 namespace {
@@ -79,17 +81,31 @@ void PaletteTemplateLibrary::removePaletteTemplates(const std::set<Uuid>& templa
 
 std::vector<PaletteTemplate>
 PaletteTemplateLibrary::importPaletteTemplates(const std::vector<PaletteTemplate>& templates) {
+    // One list, one set of name keys and one change for the whole import, so that importing n
+    // templates into a store of m costs time linear in n + m. Each name is still made free among
+    // the stored templates and those imported before it.
+    auto stored = domains_.paletteTemplates.get();
+    std::unordered_set<std::string> takenKeys;
+    takenKeys.reserve(stored.size() + templates.size());
+    for (const PaletteTemplate& existing : stored) {
+        takenKeys.insert(PaletteTemplate::nameKey(existing.name));
+    }
+    PaletteTemplateFreeNames freeNames([&](const std::string& key) { return takenKeys.contains(key); });
     std::vector<PaletteTemplate> imported;
+    imported.reserve(templates.size());
+    stored.reserve(stored.size() + templates.size());
     for (const PaletteTemplate& source : templates) {
-        auto stored = domains_.paletteTemplates.get();
         PaletteTemplate copy;
         copy.id = Uuid::random();
-        copy.name = normalizedName(PaletteTemplate::uniqueName(source.name, stored), kPaletteTemplateNameLimit);
+        copy.name = normalizedName(freeNames.uniqueName(source.name), kPaletteTemplateNameLimit);
         copy.settings = source.settings.decoded()->preparedForImport(homeFolder_ ? homeFolder_() : std::nullopt);
         copy.itemCustomizations = source.itemCustomizations;
+        takenKeys.insert(PaletteTemplate::nameKey(copy.name));
         stored.push_back(copy);
-        domains_.paletteTemplates.setAlwaysNotify(std::move(stored));
         imported.push_back(std::move(copy));
+    }
+    if (!imported.empty()) {
+        domains_.paletteTemplates.setAlwaysNotify(std::move(stored));
     }
     writeTemplatesNow();
     return imported;

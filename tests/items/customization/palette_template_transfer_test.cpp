@@ -1,5 +1,6 @@
 #include "items/customization/palette_template_transfer.h"
 
+#include "support/images/png_files.h"
 #include "support/items/asset_mutation_fixture.h"
 
 #include "foundation/logging/log_sink.h"
@@ -279,6 +280,38 @@ TEST_F(TemplateExportTest, AnArchiveThatFailsTheCheckChangesNothingAndIsLogged) 
     EXPECT_THAT(capture.messages("storage"),
                 ::testing::Contains(::testing::HasSubstr("Could not import palette templates and their custom icons")));
     EXPECT_FALSE(gate->isActive());
+}
+
+// An icon of a template document that is no icon this system can use fails the import with a
+// sentence a user understands, and leaves nothing behind; one too large is refused from its
+// header, before it is decoded.
+TEST_F(TemplateExportTest, AnIconThatCannotBeUsedFailsTheImportWithASentenceForTheUser) {
+    customizedWith(importLoose("icon.png"));
+    const PaletteTemplate exported = transfer->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    const PaletteTemplateArchive archive = *run(transfer->makeTemplateArchive({exported}));
+    ASSERT_EQ(archive.iconAssets.size(), 1u);
+    const std::size_t filesBefore = assetFileCount();
+    const std::vector<std::pair<Bytes, std::string>> cases = {
+        {test_support::oneBitPNGOfZeros(platform::kMaxIconSourcePixels + 1, 1),
+         "The icon “Icon.png” is too large. An icon can be at most 4096 by 4096 pixels."},
+        {test_support::oneBitPNGOfZeros(1, platform::kMaxIconSourcePixels + 1),
+         "The icon “Icon.png” is too large. An icon can be at most 4096 by 4096 pixels."},
+        {Bytes{0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0},
+         "The icon “Icon.png” can’t be read. The file may be damaged, or it may not be the kind of image its name "
+         "says."},
+    };
+    for (const auto& [bytes, message] : cases) {
+        PaletteTemplateArchive hostile = archive;
+        hostile.iconAssets[0].files[""] = bytes;
+
+        const Expected<std::vector<PaletteTemplate>, Error> imported = run(transfer->importPaletteTemplates(hostile));
+
+        ASSERT_FALSE(imported.has_value()) << message;
+        EXPECT_EQ(imported.error().localizedDescription(), message);
+        EXPECT_TRUE(settings->paletteTemplates().empty());
+        EXPECT_EQ(assetFileCount(), filesBefore);
+        EXPECT_FALSE(gate->isActive());
+    }
 }
 
 } // namespace

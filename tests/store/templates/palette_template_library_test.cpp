@@ -110,6 +110,28 @@ TEST_F(StoreTemplatesTest, ImportedTemplatesGetNewIdsAndFreeNames) {
     EXPECT_EQ(imported[1].itemCustomizations, work_.itemCustomizations);
 }
 
+// An import is one change of the stored list, whatever its size, and an empty one none.
+TEST_F(StoreTemplatesTest, AnImportChangesTheStoredTemplatesOnce) {
+    int notifications = 0;
+    ObservationHandle handle;
+    std::function<void()> track = [&] {
+        handle = withObservationTracking([&] { (void)store_->paletteTemplates(); },
+                                         [&] {
+                                             ++notifications;
+                                             track();
+                                         });
+    };
+    track();
+
+    store_->importPaletteTemplates({});
+    EXPECT_EQ(notifications, 0);
+    const auto imported = store_->importPaletteTemplates({work_, work_, work_});
+
+    EXPECT_EQ(notifications, 1);
+    EXPECT_EQ(imported.size(), 3u);
+    EXPECT_EQ(templateNames(), (std::vector<std::string>{"Work", "Work 2", "Work 3", "Work 4"}));
+}
+
 TEST_F(StoreTemplatesTest, ReferencedIconAssetsComeFromCustomizationsAndTemplates) {
     const CustomIconAssetReference light{uuidNumber(31)};
     const CustomIconAssetReference dark{uuidNumber(32), CustomIconAssetFormat::png, true};

@@ -1,11 +1,15 @@
 #pragma once
 
 // Values for palette template archive tests: item and asset ids, a decoding image codec, a
-// complete Icon Composer render set and a customization that gives one palette item an icon.
+// complete Icon Composer render set, a customization that gives one palette item an icon, and a
+// way to damage one entry of ZIP bytes so that inflating it fails.
 
 #include "items/customization/templates/palette_template_archive.h"
 #include "model/customization/icon_composer_variant.h"
 #include "platform/linux/images/linux_image_codec.h"
+
+#include <cstdint>
+#include <string_view>
 
 namespace zelmar::testing::archive_values {
 
@@ -37,6 +41,36 @@ inline ItemCustomization iconFor(const Uuid& itemID, CustomIconAssetReference ic
     made.target = ItemCustomizationTarget::paletteItem(Uuid::random(), itemID);
     made.allIcon = icon;
     return made;
+}
+
+// Gives the entry of that name a wrong checksum, in its local header and in the directory, so that
+// the archive still opens and only inflating that entry fails. False when no entry has the name.
+inline bool damageEntryChecksum(Bytes& archive, std::string_view name) {
+    const auto read = [&](std::size_t at, std::size_t width) {
+        std::uint64_t value = 0;
+        for (std::size_t index = width; index-- > 0;) {
+            value = (value << 8) | archive[at + index];
+        }
+        return value;
+    };
+    const auto named = [&](std::size_t at, std::size_t length) {
+        return at + length <= archive.size() &&
+               std::string_view(reinterpret_cast<const char*>(archive.data() + at), length) == name;
+    };
+    bool damaged = false;
+    for (std::size_t at = 0; at + 46 <= archive.size(); ++at) {
+        std::size_t checksum = 0;
+        if (read(at, 4) == 0x04034b50 && named(at + 30, read(at + 26, 2))) {
+            checksum = at + 14;
+        } else if (read(at, 4) == 0x02014b50 && named(at + 46, read(at + 28, 2))) {
+            checksum = at + 16;
+        } else {
+            continue;
+        }
+        archive[checksum] ^= 0xff;
+        damaged = true;
+    }
+    return damaged;
 }
 
 } // namespace zelmar::testing::archive_values

@@ -7,7 +7,9 @@
 
 #include <algorithm>
 #include <functional>
+#include <map>
 #include <thread>
+#include <vector>
 
 namespace zelmar::detail {
 
@@ -30,19 +32,38 @@ public:
     // Runs `work` on a worker, then `then` once the worker counts as idle again (or has left), so
     // that what `then` releases finds the worker free.
     void run(std::function<void()> work, std::function<void()> then) {
+        std::vector<std::thread> left;
         {
             std::lock_guard lock(mutex_);
             work_.push_back({std::move(work), std::move(then)});
+            left = takeLeftThreads();
             // Every piece of work gets a thread of its own: an idle one, or a new one when all
             // are taken, so work that waits for other work never waits behind it.
             if (work_.size() > idle_) {
                 // Idle from the start: until it runs, it is the thread for this work.
                 ++idle_;
-                std::thread([this] { serve(); }).detach();
-                return;
+                std::thread thread([this] { serve(); });
+                const std::thread::id id = thread.get_id();
+                threads_.emplace(id, std::move(thread));
+            } else {
+                available_.notify_one();
             }
         }
-        available_.notify_one();
+        joinAll(left);
+    }
+
+    // Ends the idle threads and joins them with every thread that has left: once it returns, no
+    // worker thread is starting or ending, only those still busy run on.
+    void endIdleThreads() {
+        std::vector<std::thread> left;
+        {
+            std::unique_lock lock(mutex_);
+            ending_ = idle_ > work_.size() ? idle_ - work_.size() : 0;
+            available_.notify_all();
+            ended_.wait(lock, [this] { return ending_ == 0; });
+            left = takeLeftThreads();
+        }
+        joinAll(left);
     }
 
 private:
@@ -54,7 +75,12 @@ private:
     void serve() {
         std::unique_lock lock(mutex_);
         while (true) {
-            available_.wait(lock, [this] { return !work_.empty(); });
+            available_.wait(lock, [this] { return !work_.empty() || ending_ > 0; });
+            if (work_.empty()) {
+                --ending_;
+                --idle_;
+                break;
+            }
             --idle_;
             Work work = std::move(work_.front());
             work_.pop_front();
@@ -71,20 +97,52 @@ private:
             lock.unlock();
             work.then();
             work.then = nullptr;
-            if (ends) {
-                return;
-            }
             lock.lock();
+            if (ends) {
+                break;
+            }
+        }
+        // Joined by the next hand-over or by endIdleThreads, so that no thread of the process is
+        // ever left to end on its own while the process exits.
+        left_.push_back(std::this_thread::get_id());
+        ended_.notify_all();
+    }
+
+    // The threads that have left, to be joined outside the lock. Called with the lock held.
+    std::vector<std::thread> takeLeftThreads() {
+        std::vector<std::thread> left;
+        for (const std::thread::id id : left_) {
+            const auto found = threads_.find(id);
+            left.push_back(std::move(found->second));
+            threads_.erase(found);
+        }
+        left_.clear();
+        return left;
+    }
+
+    static void joinAll(std::vector<std::thread>& threads) {
+        for (std::thread& thread : threads) {
+            thread.join();
         }
     }
 
     std::mutex mutex_;
     std::condition_variable available_;
+    std::condition_variable ended_;
     std::deque<Work> work_;
     std::size_t idle_ = 0;
+    // Idle threads asked to end.
+    std::size_t ending_ = 0;
+    // Every thread started and not yet joined, and those of them that have left.
+    std::map<std::thread::id, std::thread> threads_;
+    std::vector<std::thread::id> left_;
 };
 
 } // namespace
+
+void endIdleWorkerThreads() {
+    WorkerThreads::shared().endIdleThreads();
+}
 
 void nameCurrentThread(const std::string& name) {
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());

@@ -3,7 +3,9 @@
 // PooledExecutor: what SerialQueue and ConcurrentQueue share, a FIFO of jobs served by at most
 // `maxThreads` workers at once. Workers are threads the process's queues share: a queue takes one
 // as work arrives and gives it back once it has no job left, so threads number the most work that
-// ran at once, not the queues, and idle threads wait without waking. Jobs start in the order they
+// ran at once, not the queues, and idle threads wait without waking. Every worker thread is joined,
+// never detached: a thread that ends is joined at the next hand-over of work, or by
+// `endIdleWorkerThreads`. Jobs start in the order they
 // were posted; with one worker they also run one at a time. `stop()` (also run by the destructor)
 // lets running jobs finish, drops the queued ones and waits until no worker serves the queue; later
 // posts are dropped too. Dropped jobs are destroyed outside the lock, so what they own may post
@@ -30,6 +32,12 @@ inline constexpr std::size_t kKeptIdleWorkerThreads = 2;
 
 // Names the calling thread; Linux keeps the first 15 bytes.
 void nameCurrentThread(const std::string& name);
+
+// Ends the shared worker threads that wait for work and joins every one that has ended, so that
+// none is still ending when the process exits (a leak check that stops the world while a thread
+// ends fails). Threads still running a job run on; later work starts threads again. The program
+// calls it once its queues have stopped, before it returns from main.
+void endIdleWorkerThreads();
 
 class PooledExecutor : public Executor {
 public:

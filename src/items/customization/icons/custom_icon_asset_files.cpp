@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <fmt/format.h>
 #include <sys/stat.h>
 
 namespace zelmar {
@@ -56,14 +57,38 @@ Expected<bool, Error> isValidIconPackage(const Url& package, const platform::Fil
 
 } // namespace
 
+std::string CustomIconAssetStoreError::description() const {
+    // The text is a path or an asset id; a path is named by its file's name.
+    const std::string name = Url::fileURL(text).lastPathComponent();
+    switch (kind) {
+    case Kind::unsupportedFormat:
+        return fmt::format("“{}” can’t be used as an icon. Choose a PNG or ICNS image, or an Icon Composer icon.",
+                           name);
+    case Kind::invalidImage:
+        return fmt::format("The icon “{}” can’t be read. The file may be damaged, or it may not be the kind of image "
+                           "its name says.",
+                           name);
+    case Kind::invalidIconPackage:
+        return fmt::format("The Icon Composer icon “{}” can’t be used. It must be a folder of plain files with an "
+                           "icon.json document inside.",
+                           name);
+    case Kind::invalidArchive:
+        return "A custom icon is damaged or incomplete, so it can’t be copied.";
+    case Kind::imageTooLarge:
+        return fmt::format("The icon “{}” is too large. An icon can be at most {} by {} pixels.", name,
+                           platform::kMaxIconSourcePixels, platform::kMaxIconSourcePixels);
+    }
+    return {};
+}
+
 Error CustomIconAssetStoreError::error() const {
-    Error error = enumeratedError(kCustomIconAssetStoreErrorDomain, kind, {});
+    Error error = enumeratedError(kCustomIconAssetStoreErrorDomain, kind, description());
     error.userInfo["value"] = text;
     return error;
 }
 
 std::optional<CustomIconAssetStoreError> CustomIconAssetStoreError::from(const Error& error) {
-    const auto kind = enumeratedErrorCase(error, kCustomIconAssetStoreErrorDomain, Kind::invalidArchive);
+    const auto kind = enumeratedErrorCase(error, kCustomIconAssetStoreErrorDomain, Kind::imageTooLarge);
     if (!kind) {
         return std::nullopt;
     }
@@ -125,24 +150,39 @@ Expected<CustomIconAssetFormat, Error> detectCustomIconAssetFormat(const Url& so
         CustomIconAssetStoreError{CustomIconAssetStoreError::Kind::unsupportedFormat, source.path()}.error());
 }
 
-bool isDecodableIconImage(std::span<const std::uint8_t> bytes, CustomIconAssetFormat format,
-                          const platform::ImageCodec& codec) {
+std::optional<CustomIconAssetStoreError::Kind> iconImageRejection(std::span<const std::uint8_t> bytes,
+                                                                  CustomIconAssetFormat format,
+                                                                  const platform::ImageCodec& codec) {
+    using Kind = CustomIconAssetStoreError::Kind;
     const platform::ImageType type = platform::imageTypeOf(bytes);
     switch (format) {
     case CustomIconAssetFormat::icon:
-        return false;
+        return Kind::invalidImage;
     case CustomIconAssetFormat::png:
         if (type != platform::ImageType::png) {
-            return false;
+            return Kind::invalidImage;
         }
         break;
     case CustomIconAssetFormat::icns:
         if (type != platform::ImageType::icns) {
-            return false;
+            return Kind::invalidImage;
         }
         break;
     }
-    return codec.decode(bytes).has_value();
+    switch (platform::checkIconSource(codec, bytes)) {
+    case platform::IconSourceCheck::readable:
+        return std::nullopt;
+    case platform::IconSourceCheck::tooLarge:
+        return Kind::imageTooLarge;
+    case platform::IconSourceCheck::unreadable:
+        break;
+    }
+    return Kind::invalidImage;
+}
+
+bool isDecodableIconImage(std::span<const std::uint8_t> bytes, CustomIconAssetFormat format,
+                          const platform::ImageCodec& codec) {
+    return !iconImageRejection(bytes, format, codec);
 }
 
 Expected<bool, Error> containsOnlyFilesAndDirectories(const Url& folder, const platform::FileSystem& fileSystem) {
@@ -210,7 +250,15 @@ Expected<bool, Error> stageImportedAsset(const Url& source, const Url& staging, 
     if (auto copied = fileSystem.copyItem(resolved, staging.path()); !copied) {
         return unexpected(copied.error());
     }
-    return isValidCustomIconAsset(staging, format, fileSystem, codec);
+    auto bytes = fileSystem.readFile(staging.path(), kMaxCustomIconFileSize);
+    if (!bytes) {
+        return unexpected(bytes.error());
+    }
+    const auto rejection = iconImageRejection(*bytes, format, codec);
+    if (rejection == CustomIconAssetStoreError::Kind::imageTooLarge) {
+        return unexpected(CustomIconAssetStoreError{*rejection, source.path()}.error());
+    }
+    return !rejection;
 }
 
 std::optional<CustomIconAssetReference> referenceForAssetFile(const Url& url) {

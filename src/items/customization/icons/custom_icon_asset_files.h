@@ -8,8 +8,11 @@
 // - Format detection goes by the source's extension only; the checks then make sure the bytes are
 //   a decodable image of that very type, or that a package is a plain tree of folders and regular
 //   files (no links, sockets or devices anywhere) with a JSON object in its top-level "icon.json".
+//   An image is judged as the icon decoder reads it (platform::checkIconSource): one larger than
+//   kMaxIconSourcePixels a side is refused from its header, before anything is decoded.
 // - `stageImportedAsset` copies a source to a staging name and checks the copy; it never writes
-//   under an asset's final name.
+//   under an asset's final name. An image too large is refused with imageTooLarge and the source's
+//   path.
 //
 // Failures of the file system and of the JSON reader come back unchanged; the rejections of the
 // store itself are CustomIconAssetStoreError values carried as Errors of their own domain.
@@ -33,13 +36,15 @@ namespace zelmar {
 
 inline constexpr std::string_view kCustomIconAssetStoreErrorDomain = "ZelmarVek.CustomIconAssetStoreError";
 
-// A rejection by the store, with the path or asset id it concerns. It has no text for users.
+// A rejection by the store, with the path or asset id it concerns. As an Error it carries a
+// sentence for users (`description`), which names a file by its name only.
 struct CustomIconAssetStoreError {
-    enum class Kind { unsupportedFormat, invalidImage, invalidIconPackage, invalidArchive };
+    enum class Kind { unsupportedFormat, invalidImage, invalidIconPackage, invalidArchive, imageTooLarge };
 
     Kind kind = Kind::unsupportedFormat;
     std::string text;
 
+    std::string description() const;
     Error error() const;
     // The store error an Error carries, when it is one.
     static std::optional<CustomIconAssetStoreError> from(const Error& error);
@@ -64,6 +69,10 @@ std::string customIconAssetFileStem(const Uuid& id);
 Expected<CustomIconAssetFormat, Error> detectCustomIconAssetFormat(const Url& source, bool allowIconComposer);
 bool isDecodableIconImage(std::span<const std::uint8_t> bytes, CustomIconAssetFormat format,
                           const platform::ImageCodec& codec);
+// Why the bytes are no icon image of that format (invalidImage or imageTooLarge); none when they are.
+std::optional<CustomIconAssetStoreError::Kind> iconImageRejection(std::span<const std::uint8_t> bytes,
+                                                                  CustomIconAssetFormat format,
+                                                                  const platform::ImageCodec& codec);
 Expected<bool, Error> containsOnlyFilesAndDirectories(const Url& folder, const platform::FileSystem& fileSystem);
 Expected<bool, Error> isValidCustomIconAsset(const Url& url, CustomIconAssetFormat format,
                                              const platform::FileSystem& fileSystem, const platform::ImageCodec& codec);

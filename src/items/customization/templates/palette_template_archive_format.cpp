@@ -193,7 +193,8 @@ Expected<void, Error> rewriteCachedArtwork(PlistDictionary& tree, const ArtworkV
 
 Expected<std::string, Error> imageFormat(std::span<const std::uint8_t> bytes, const platform::ImageCodec& codec) {
     const auto type = platform::imageTypeOf(bytes);
-    if (!codec.decode(bytes)) {
+    // Artwork from a document is an icon from outside: read as the icon decoder reads it, header first.
+    if (platform::checkIconSource(codec, bytes) != platform::IconSourceCheck::readable) {
         return unexpected(invalidArchive());
     }
     switch (type) {
@@ -338,16 +339,36 @@ Expected<Bytes, Error> encode(const PaletteTemplateArchive& archive, const platf
 
 namespace {
 
-// The reader's state: the entries, the asset records by id and the ids used as cached artwork.
+// The reader's state: the archive's entries, inflated only as they are asked for, the asset records
+// by id and the ids used as cached artwork. An entry nothing names is never inflated, so what a
+// read holds is bounded by what the document uses.
 struct Reader {
     const platform::ImageCodec& codec;
-    Entries entries;
+    std::unique_ptr<EntryReader> entries;
     std::map<Uuid, AssetRecord> records;
     std::set<Uuid> artworkIDs;
+    // Cached artwork already read, as the "iconData" text: items that share artwork share its
+    // entry, which is inflated and checked once.
+    std::map<Uuid, std::string> artworkText;
 
-    const Bytes* entry(const std::string& path) const {
-        const auto found = entries.find(path);
-        return found != entries.end() ? &found->second : nullptr;
+    Expected<Bytes, Error> entry(const std::string& path) const { return entries->extract(path); }
+
+    Expected<std::string, Error> readArtwork(const Uuid& id, const AssetRecord& record) {
+        if (const auto known = artworkText.find(id); known != artworkText.end()) {
+            return known->second;
+        }
+        auto bytes = entry(record.path);
+        if (!bytes) {
+            return unexpected(bytes.error());
+        }
+        auto format = imageFormat(*bytes, codec);
+        if (!format) {
+            return unexpected(format.error());
+        }
+        if (*format != record.format) {
+            return unexpected(invalidArchive());
+        }
+        return artworkText.emplace(id, base64Encode(*bytes)).first->second;
     }
 
     Expected<void, Error> importArtwork(const std::string&, PlistDictionary& object) {
@@ -364,19 +385,12 @@ struct Reader {
         if (record == records.end() || record->second.files || record->second.renderings) {
             return unexpected(invalidArchive());
         }
-        const Bytes* bytes = entry(record->second.path);
-        if (bytes == nullptr) {
-            return unexpected(invalidArchive());
-        }
-        auto format = imageFormat(*bytes, codec);
-        if (!format) {
-            return unexpected(format.error());
-        }
-        if (*format != record->second.format) {
-            return unexpected(invalidArchive());
+        auto text = readArtwork(*id, record->second);
+        if (!text) {
+            return unexpected(text.error());
         }
         artworkIDs.insert(*id);
-        object.set("iconData", base64Encode(*bytes));
+        object.set("iconData", std::move(*text));
         return {};
     }
 
@@ -387,11 +401,14 @@ struct Reader {
         }
         CustomIconArchiveAsset asset{record.id, *format, {}, std::nullopt};
         if (*format != CustomIconAssetFormat::icon) {
-            const Bytes* bytes = entry(record.path);
-            if (record.files || record.renderings || bytes == nullptr) {
+            if (record.files || record.renderings) {
                 return unexpected(invalidArchive());
             }
-            asset.files.emplace("", *bytes);
+            auto bytes = entry(record.path);
+            if (!bytes) {
+                return unexpected(bytes.error());
+            }
+            asset.files.emplace("", std::move(*bytes));
             return asset;
         }
         if (!record.files || record.files->empty() || !record.renderings ||
@@ -399,15 +416,19 @@ struct Reader {
             return unexpected(invalidArchive());
         }
         for (const auto& name : *record.files) {
-            const Bytes* bytes = isSafeRelativePath(name) ? entry(record.path + "/" + name) : nullptr;
-            if (bytes == nullptr || !asset.files.emplace(name, *bytes).second) {
+            if (!isSafeRelativePath(name) || asset.files.contains(name)) {
                 return unexpected(invalidArchive());
             }
+            auto bytes = entry(record.path + "/" + name);
+            if (!bytes) {
+                return unexpected(bytes.error());
+            }
+            asset.files.emplace(name, std::move(*bytes));
         }
         IconComposerRenderSet renderSet{record.renderings->metadata, {}};
         for (const auto& image : record.renderings->images) {
-            if (!addRendering(record.id, image, renderSet)) {
-                return unexpected(invalidArchive());
+            if (auto added = addRendering(record.id, image, renderSet); !added) {
+                return unexpected(added.error());
             }
         }
         asset.renderings = std::move(renderSet);
@@ -415,18 +436,24 @@ struct Reader {
     }
 
     // Adds the image under the rendering file name of the variant it names, once.
-    bool addRendering(const Uuid& id, const ImageRecord& image, IconComposerRenderSet& renderSet) const {
+    Expected<void, Error> addRendering(const Uuid& id, const ImageRecord& image,
+                                       IconComposerRenderSet& renderSet) const {
         const auto& variants = IconComposerVariant::allVariants();
         const auto variant = std::find_if(variants.begin(), variants.end(), [&](const IconComposerVariant& candidate) {
             const std::optional<std::string> tint =
                 candidate.tint ? std::optional(std::string(rawValue(*candidate.tint))) : std::nullopt;
             return rawValue(candidate.appearance) == image.appearance && tint == image.tint;
         });
-        if (variant == variants.end() || image.path != renderingPath(id, *variant)) {
-            return false;
+        if (variant == variants.end() || image.path != renderingPath(id, *variant) ||
+            renderSet.files.contains(variant->renderingFileName())) {
+            return unexpected(invalidArchive());
         }
-        const Bytes* bytes = entry(image.path);
-        return bytes != nullptr && renderSet.files.emplace(variant->renderingFileName(), *bytes).second;
+        auto bytes = entry(image.path);
+        if (!bytes) {
+            return unexpected(bytes.error());
+        }
+        renderSet.files.emplace(variant->renderingFileName(), std::move(*bytes));
+        return {};
     }
 };
 
@@ -476,18 +503,18 @@ struct ArchiveDecoding::State {
     std::optional<Expected<PaletteTemplateArchive, Error>> result;
 
     Expected<void, Error> readContainer() {
-        auto entries = readEntries(data);
+        auto entries = EntryReader::open(data);
         if (!entries) {
             return unexpected(entries.error());
         }
-        reader.emplace(Reader{codec, std::move(*entries), {}, {}});
+        reader.emplace(Reader{codec, std::move(*entries), {}, {}, {}});
         return {};
     }
 
     Expected<void, Error> readManifest() {
-        const Bytes* manifest = reader->entry(std::string(kManifestEntryName));
-        if (manifest == nullptr) {
-            return unexpected(invalidArchive());
+        const auto manifest = reader->entry(std::string(kManifestEntryName));
+        if (!manifest) {
+            return unexpected(manifest.error());
         }
         auto parsed = parseJson(std::string_view(reinterpret_cast<const char*>(manifest->data()), manifest->size()));
         if (!parsed) {

@@ -301,7 +301,7 @@ Expected<std::vector<EntryRecord>, Error> readDirectory(zip_t* archive, const Li
 }
 
 // Inflates one file entry, never holding more than its declared size.
-Expected<Bytes, Error> extract(zip_t* archive, const EntryRecord& record) {
+Expected<Bytes, Error> inflateEntry(zip_t* archive, const EntryRecord& record) {
     File file(zip().zip_fopen_index(archive, record.index, 0));
     if (!file) {
         return unexpected(zipError(zip().zip_get_error(archive)));
@@ -395,7 +395,18 @@ Expected<Bytes, Error> makeArchiveData(const Entries& entries, const Limits& lim
     return bytes;
 }
 
-Expected<Entries, Error> readEntries(std::span<const std::uint8_t> data, const Limits& limits) {
+struct EntryReader::State {
+    Archive archive;
+    // File entries by name; folders are checked with the directory and left out.
+    std::map<std::string, EntryRecord, std::less<>> files;
+};
+
+EntryReader::EntryReader(std::unique_ptr<State> state) : state_(std::move(state)) {}
+
+EntryReader::~EntryReader() = default;
+
+Expected<std::unique_ptr<EntryReader>, Error> EntryReader::open(std::span<const std::uint8_t> data,
+                                                                const Limits& limits) {
     if (!zipLibrary()) {
         return unexpected(libraryMissing());
     }
@@ -415,26 +426,62 @@ Expected<Entries, Error> readEntries(std::span<const std::uint8_t> data, const L
     if (!input) {
         return unexpected(takeZipError(error));
     }
-    Archive archive(zip().zip_open_from_source(input.get(), ZIP_RDONLY, &error));
-    if (!archive) {
+    auto state = std::make_unique<State>();
+    state->archive.reset(zip().zip_open_from_source(input.get(), ZIP_RDONLY, &error));
+    if (!state->archive) {
         return unexpected(takeZipError(error));
     }
     // The archive took our reference.
     input.release();
-    auto records = readDirectory(archive.get(), limits);
+    auto records = readDirectory(state->archive.get(), limits);
     if (!records) {
         return unexpected(records.error());
     }
-    Entries entries;
-    for (const auto& record : *records) {
-        if (record.isFolder) {
-            continue;
+    for (auto& record : *records) {
+        if (!record.isFolder) {
+            std::string name = record.name;
+            state->files.emplace(std::move(name), std::move(record));
         }
-        auto bytes = extract(archive.get(), record);
+    }
+    return std::unique_ptr<EntryReader>(new EntryReader(std::move(state)));
+}
+
+std::vector<std::string> EntryReader::fileNames() const {
+    std::vector<std::string> names;
+    names.reserve(state_->files.size());
+    for (const auto& entry : state_->files) {
+        names.push_back(entry.first);
+    }
+    return names;
+}
+
+bool EntryReader::containsFile(std::string_view name) const {
+    return state_->files.find(name) != state_->files.end();
+}
+
+Expected<Bytes, Error> EntryReader::extract(std::string_view name) const {
+    const auto found = state_->files.find(name);
+    if (found == state_->files.end()) {
+        return unexpected(invalidArchive());
+    }
+    if (currentTaskIsCancelled()) {
+        return unexpected(Error::cancelled());
+    }
+    return inflateEntry(state_->archive.get(), found->second);
+}
+
+Expected<Entries, Error> readEntries(std::span<const std::uint8_t> data, const Limits& limits) {
+    auto reader = EntryReader::open(data, limits);
+    if (!reader) {
+        return unexpected(reader.error());
+    }
+    Entries entries;
+    for (std::string& name : (*reader)->fileNames()) {
+        auto bytes = (*reader)->extract(name);
         if (!bytes) {
             return unexpected(bytes.error());
         }
-        entries.emplace(record.name, std::move(*bytes));
+        entries.emplace(std::move(name), std::move(*bytes));
     }
     return entries;
 }

@@ -13,6 +13,7 @@
 //   included) before the ZIP library opens it, since the library reads the whole directory as it
 //   opens. Sizes are checked from the directory before anything is inflated, and each entry is
 //   held to its declared size while it is extracted, so a hostile archive cannot make us hold more.
+//   EntryReader inflates only the entries asked for, so neither can entries that nothing names.
 // - The writer writes file entries only, in ascending name order, deflate-compressed and dated
 //   with the time of writing; names come back from the reader exactly as written. The reader
 //   accepts folder entries (not returned) and refuses symbolic links.
@@ -20,7 +21,7 @@
 // Failures: PaletteTemplateDocumentError archiveTooLarge and invalidArchive (as zelmar::Error),
 // the ZIP library's own failures (domain kZipErrorDomain), and the cancellation error when the
 // calling task is cancelled (looked at before each entry and each extracted chunk). Nothing is
-// logged. Stateless and synchronous; safe from any thread.
+// logged. Synchronous; the free functions are stateless and safe from any thread.
 
 #include "foundation/bytes.h"
 #include "foundation/error.h"
@@ -29,9 +30,11 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace zelmar::PaletteTemplateZIP {
 
@@ -57,7 +60,33 @@ struct Limits {
 using Entries = std::map<std::string, Bytes>;
 
 Expected<Bytes, Error> makeArchiveData(const Entries& entries, const Limits& limits = {});
+// Every file entry, inflated: EntryReader::open, then `extract` of each.
 Expected<Entries, Error> readEntries(std::span<const std::uint8_t> data, const Limits& limits = {});
+
+// An archive opened for reading entry by entry, so that only the entries a reader asks for are
+// ever inflated and held: an entry nothing names costs its directory record, never its bytes.
+// `open` reads and checks the whole directory as `readEntries` does (names, links, limits) and
+// inflates nothing; `extract` inflates one file entry, held to its declared size and checked
+// against its checksum. The data must outlive the reader. One thread at a time.
+class EntryReader {
+public:
+    static Expected<std::unique_ptr<EntryReader>, Error> open(std::span<const std::uint8_t> data,
+                                                              const Limits& limits = {});
+    ~EntryReader();
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
+
+    // The names of the file entries, in ascending order.
+    std::vector<std::string> fileNames() const;
+    bool containsFile(std::string_view name) const;
+    // The bytes of the file entry of exactly that name; invalidArchive when there is none.
+    Expected<Bytes, Error> extract(std::string_view name) const;
+
+private:
+    struct State;
+    explicit EntryReader(std::unique_ptr<State> state);
+    std::unique_ptr<State> state_;
+};
 
 using zelmar::areSafeRelativePaths;
 using zelmar::isSafeRelativePath;

@@ -4,6 +4,8 @@
 #include "foundation/async/executors/serial_queue.h"
 #include "foundation/async/spawn.h"
 
+#include "support/process_threads.h"
+
 #include <algorithm>
 #include <atomic>
 #include <gtest/gtest.h>
@@ -260,6 +262,31 @@ TEST(ConcurrentQueue, ABurstOfWorkLeavesOnlyTheKeptThreadsWaiting) {
     }
     std::lock_guard lock(threadEnds().mutex);
     EXPECT_EQ(threadEnds().ended - endedBefore, kJobs - detail::kKeptIdleWorkerThreads);
+}
+
+// At the end of a run no worker thread is left starting or ending: the idle ones end and every one
+// that ended is joined, so none of them is in the process any more. Work after that still runs.
+TEST(ConcurrentQueue, EndingTheIdleWorkerThreadsJoinsEveryThreadThatServedTheQueues) {
+    constexpr std::size_t kJobs = 4;
+    Gates gates(kJobs);
+    {
+        ConcurrentQueue queue("ending burst", kJobs);
+        for (std::size_t index = 0; index < kJobs; ++index) {
+            queue.post(gates.job(index));
+        }
+        gates.waitUntilStarted(kJobs);
+        gates.openAll();
+        gates.waitUntilFinished(kJobs);
+    }
+    ASSERT_GE(test_support::threadsNamed("ending burst"), 1) << "the kept threads wait, still so named";
+
+    detail::endIdleWorkerThreads();
+
+    EXPECT_EQ(test_support::threadsNamed("ending burst"), 0);
+    std::promise<void> ran;
+    SerialQueue after("after the end");
+    after.post([&] { ran.set_value(); });
+    EXPECT_EQ(ran.get_future().wait_for(std::chrono::seconds(60)), std::future_status::ready);
 }
 
 // An idle program starts no thread it does not use: queues and the clock make theirs (or take a

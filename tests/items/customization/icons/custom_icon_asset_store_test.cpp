@@ -1,5 +1,6 @@
 #include "items/customization/icons/custom_icon_asset_store.h"
 
+#include "support/images/png_files.h"
 #include "support/items/custom_icon_asset_fixture.h"
 
 #include <set>
@@ -9,6 +10,9 @@ namespace {
 
 using Kind = CustomIconAssetStoreError::Kind;
 using Format = CustomIconAssetFormat;
+
+// One pixel over the icon decoder's bound, a side.
+constexpr int kOverIconBound = platform::kMaxIconSourcePixels + 1;
 
 class CustomIconAssetImportTest : public testing::CustomIconAssetTest {};
 
@@ -70,7 +74,19 @@ TEST_F(CustomIconAssetImportTest, AccessThatDoesNotStartIsNeitherRequiredNorStop
 struct RejectedImport {
     const char* name;
     const char* fileName;
-    enum class Content { jpeg, icnsBytes, emptyFile, jsonArray, malformedJSON, noDocument, link, plainFile } content;
+    enum class Content {
+        jpeg,
+        icnsBytes,
+        emptyFile,
+        jsonArray,
+        malformedJSON,
+        noDocument,
+        link,
+        plainFile,
+        tooWidePNG,
+        tooHighPNG,
+        tooLargeICNS
+    } content;
     bool allowIconComposer = true;
     Kind kind = Kind::invalidIconPackage;
     bool logsDecodeFailure = false;
@@ -100,6 +116,13 @@ protected:
         }
         case Content::plainFile:
             break;
+        case Content::tooWidePNG:
+            return writeSource(c.fileName, test_support::oneBitPNGOfZeros(kOverIconBound, 1));
+        case Content::tooHighPNG:
+            return writeSource(c.fileName, test_support::oneBitPNGOfZeros(1, kOverIconBound));
+        case Content::tooLargeICNS:
+            return writeSource(c.fileName,
+                               test_support::icnsFamily({{"ic10", test_support::oneBitPNGOfZeros(kOverIconBound, 1)}}));
         }
         return writeSource(c.fileName, toBytes("{}"));
     }
@@ -150,6 +173,21 @@ INSTANTIATE_TEST_SUITE_P(
                        .content = Content::emptyFile,
                        .allowIconComposer = false,
                        .kind = Kind::invalidImage},
+        RejectedImport{.name = "pngOverTheIconBoundInWidth",
+                       .fileName = "wide.png",
+                       .content = Content::tooWidePNG,
+                       .allowIconComposer = false,
+                       .kind = Kind::imageTooLarge},
+        RejectedImport{.name = "pngOverTheIconBoundInHeight",
+                       .fileName = "high.png",
+                       .content = Content::tooHighPNG,
+                       .allowIconComposer = false,
+                       .kind = Kind::imageTooLarge},
+        RejectedImport{.name = "icnsWithOnlyAMemberOverTheIconBound",
+                       .fileName = "App.icns",
+                       .content = Content::tooLargeICNS,
+                       .allowIconComposer = false,
+                       .kind = Kind::imageTooLarge},
         RejectedImport{.name = "unknownExtension",
                        .fileName = "photo.jpg",
                        .content = Content::jpeg,
@@ -168,6 +206,45 @@ INSTANTIATE_TEST_SUITE_P(
         RejectedImport{.name = "linkInPackage", .fileName = "logo.icon", .content = Content::link},
         RejectedImport{.name = "plainFileNamedIcon", .fileName = "logo.icon", .content = Content::plainFile}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The bound is inclusive, and an icon family's member too large to read is passed over as the
+// icon decoder passes it over, so the family is used through its other members.
+TEST_F(CustomIconAssetImportTest, ImagesWithinTheIconBoundAreAccepted) {
+    const Bytes small = test_support::oneBitPNGOfZeros(16, 16);
+    const std::vector<std::pair<std::string, Bytes>> sources = {
+        {"edge.png", test_support::oneBitPNGOfZeros(platform::kMaxIconSourcePixels, 1)},
+        {"family.icns",
+         test_support::icnsFamily({{"ic10", test_support::oneBitPNGOfZeros(kOverIconBound, 1)}, {"icp4", small}})},
+    };
+    for (const auto& [name, bytes] : sources) {
+        const auto imported = run(store->importAsset(writeSource(name, bytes), false));
+        ASSERT_TRUE(imported) << name << ": " << imported.error().debugDescription();
+        EXPECT_TRUE(std::filesystem::exists(store->assetURL(*imported).path())) << name;
+    }
+}
+
+// Every rejection carries a sentence for users, naming a file by its name only.
+TEST(CustomIconAssetStoreError, EveryCaseHasASentenceForTheUser) {
+    const std::vector<std::pair<CustomIconAssetStoreError, std::string>> cases = {
+        {{Kind::unsupportedFormat, "/Users/me/Pictures/photo.jpg"},
+         "“photo.jpg” can’t be used as an icon. Choose a PNG or ICNS image, or an Icon Composer icon."},
+        {{Kind::invalidImage, "/Users/me/Pictures/photo.png"},
+         "The icon “photo.png” can’t be read. The file may be damaged, or it may not be the kind of image its name "
+         "says."},
+        {{Kind::invalidIconPackage, "/Users/me/logo.icon"},
+         "The Icon Composer icon “logo.icon” can’t be used. It must be a folder of plain files with an icon.json "
+         "document inside."},
+        {{Kind::invalidArchive, "BBBBBBBB-1111-4111-8111-111111111111"},
+         "A custom icon is damaged or incomplete, so it can’t be copied."},
+        {{Kind::imageTooLarge, "/Users/me/huge.png"},
+         "The icon “huge.png” is too large. An icon can be at most 4096 by 4096 pixels."},
+    };
+    for (const auto& [rejection, sentence] : cases) {
+        const Error error = rejection.error();
+        EXPECT_EQ(error.localizedDescription(), sentence);
+        EXPECT_EQ(CustomIconAssetStoreError::from(error), rejection) << sentence;
+    }
+}
 
 TEST_F(CustomIconAssetImportTest, AnIconComposerPackageIsCopiedWholeUnderItsId) {
     const Url source = writePackage("logo.icon", "{\"groups\": []}");

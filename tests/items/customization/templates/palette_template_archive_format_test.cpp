@@ -6,6 +6,7 @@
 #include "items/customization/templates/palette_template_document_error.h"
 #include "items/customization/templates/palette_template_zip.h"
 
+#include "support/images/png_files.h"
 #include "support/items/palette_template_archive_fixture.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +119,31 @@ TEST(PaletteTemplateArchiveFormat, CustomIconsRoundTripAsNamedFiles) {
     EXPECT_EQ(*decoded, archive);
     // The damaged manifests below are re-serialized the same way; untouched, one reads back.
     EXPECT_EQ(PaletteTemplateZIP::decode(edited(archive, [](auto&, auto&) {}), codec()), archive);
+}
+
+// Entries the manifest does not name are never inflated: a damaged one, which would fail the read
+// if it were, leaves the document readable. A damaged entry that is named fails it.
+TEST(PaletteTemplateArchiveFormat, OnlyTheEntriesTheManifestNamesAreInflated) {
+    const auto archive = customIconArchive();
+    auto entries = entriesOf(*PaletteTemplateZIP::encode(archive, codec()));
+    const std::string unnamed = "icons/" + lowercased(Uuid::random().uuidString()) + "/icon.png";
+    const std::string named = "icons/" + lowercased(kPNGAsset.uuidString()) + "/icon.png";
+    entries["notes/unnamed.bin"] = Bytes(100'000, 0);
+    entries[unnamed] = smallPNG(3);
+    const Bytes data = *PaletteTemplateZIP::makeArchiveData(entries);
+
+    for (const std::string& name : {std::string("notes/unnamed.bin"), unnamed}) {
+        Bytes damaged = data;
+        ASSERT_TRUE(damageEntryChecksum(damaged, name)) << name;
+        const auto decoded = PaletteTemplateZIP::decode(damaged, codec());
+        ASSERT_TRUE(decoded) << name << ": " << decoded.error().debugDescription();
+        EXPECT_EQ(*decoded, archive) << name;
+    }
+    Bytes damaged = data;
+    ASSERT_TRUE(damageEntryChecksum(damaged, named));
+    const auto decoded = PaletteTemplateZIP::decode(damaged, codec());
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(PaletteTemplateDocumentError::fromError(decoded.error()), PaletteTemplateDocumentError::invalidArchive());
 }
 
 TEST(PaletteTemplateArchiveFormat, TheWriterAlwaysWritesTheAssetListAndTheReaderNeedsIt) {
@@ -235,6 +261,24 @@ TEST(PaletteTemplateArchiveFormat, ArtworkThatIsNoImageIsLeftOutWithALogLine) {
     const auto decoded = PaletteTemplateZIP::decode(*data, codec());
     ASSERT_TRUE(decoded) << decoded.error().debugDescription();
     EXPECT_FALSE(decoded->templates[0].settings.decoded()->items[0].shortcut->iconData);
+}
+
+// Artwork is read as the icon decoder reads an icon: one larger than its bound is refused from its
+// header, as no image, both when it is written and when it is read.
+TEST(PaletteTemplateArchiveFormat, ArtworkOverTheIconBoundIsNoImage) {
+    const Bytes tooLarge = test_support::oneBitPNGOfZeros(platform::kMaxIconSourcePixels + 1, 1);
+    LogCapture logs;
+    const auto written = PaletteTemplateZIP::encode(shortcutArchive({tooLarge}), codec());
+    ASSERT_TRUE(written) << written.error().debugDescription();
+    ASSERT_EQ(logs.messages().size(), 1U);
+    EXPECT_TRUE(logs.messages()[0].starts_with("Omitting unreadable cached artwork from palette export"));
+
+    const auto data = edited(shortcutArchive({smallPNG(5)}), [&](PlistDictionary& manifest, auto& entries) {
+        entries[*assetRecord(manifest, 0).find("path")->asString()] = tooLarge;
+    });
+    const auto decoded = PaletteTemplateZIP::decode(data, codec());
+    ASSERT_FALSE(decoded);
+    EXPECT_EQ(PaletteTemplateDocumentError::fromError(decoded.error()), PaletteTemplateDocumentError::invalidArchive());
 }
 
 TEST(PaletteTemplateArchiveFormat, ADanglingArtworkReferenceIsInvalid) {

@@ -5,6 +5,8 @@
 #include "foundation/async/task.h"
 #include "items/customization/templates/palette_template_document_error.h"
 
+#include "support/items/palette_template_archive_fixture.h"
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -143,7 +145,7 @@ TEST(PaletteTemplateZIP, WrittenArchivesHoldDeflatedFilesInNameOrderDatedNow) {
         EXPECT_LE(stat.mtime, std::time(nullptr) + 2) << stat.name;
     }
     zip_discard(reader);
-    EXPECT_THAT(names, testing::ElementsAre("C", "a/z", "b"));
+    EXPECT_THAT(names, ::testing::ElementsAre("C", "a/z", "b"));
 }
 
 struct PathCase {
@@ -194,7 +196,7 @@ TEST(PaletteTemplateZIP, PathListsRefuseFoldedRepeatsAndFilesAboveOthers) {
         {{"ok", "../escape"}, false},
     };
     for (const auto& [paths, safe] : cases) {
-        EXPECT_EQ(ZIP::areSafeRelativePaths(paths), safe) << testing::PrintToString(paths);
+        EXPECT_EQ(ZIP::areSafeRelativePaths(paths), safe) << ::testing::PrintToString(paths);
     }
 }
 
@@ -204,7 +206,7 @@ TEST(PaletteTemplateZIP, WriterRefusesUnsafeNamesAndWritesNothing) {
           ZIP::Entries{{"icons", bytesOf("x")}, {"icons/a", bytesOf("y")}}}) {
         const auto archive = ZIP::makeArchiveData(entries);
         ASSERT_FALSE(archive);
-        EXPECT_EQ(archive.error(), kInvalidArchive) << testing::PrintToString(namesIn(entries));
+        EXPECT_EQ(archive.error(), kInvalidArchive) << ::testing::PrintToString(namesIn(entries));
     }
 }
 
@@ -408,6 +410,31 @@ TEST(PaletteTemplateZIP, AChecksumMismatchMakesTheArchiveInvalid) {
         ASSERT_FALSE(read) << method;
         EXPECT_EQ(read.error(), kInvalidArchive) << method;
     }
+}
+
+// Opening reads the directory only; each entry is inflated, and its checksum checked, when it is
+// asked for.
+TEST(PaletteTemplateZIP, AReaderInflatesOnlyTheEntriesAskedFor) {
+    Bytes archive = rawArchive(
+        {{"icons", {}, RawEntry::Kind::folder}, {"icons/a", pattern(40'000)}, {"manifest.json", bytesOf("{}")}});
+    ASSERT_TRUE(zelmar::testing::archive_values::damageEntryChecksum(archive, "icons/a"));
+
+    const auto reader = ZIP::EntryReader::open(archive);
+
+    ASSERT_TRUE(reader) << reader.error().debugDescription();
+    EXPECT_EQ((*reader)->fileNames(), (std::vector<std::string>{"icons/a", "manifest.json"}));
+    EXPECT_TRUE((*reader)->containsFile("icons/a"));
+    EXPECT_FALSE((*reader)->containsFile("icons"));
+    EXPECT_EQ((*reader)->extract("manifest.json"), bytesOf("{}"));
+    for (const std::string_view name : {"icons/a", "icons", "missing", "MANIFEST.JSON"}) {
+        const auto extracted = (*reader)->extract(name);
+        ASSERT_FALSE(extracted) << name;
+        EXPECT_EQ(extracted.error(), kInvalidArchive) << name;
+    }
+    EXPECT_EQ((*reader)->extract("manifest.json"), bytesOf("{}")) << "a failed entry leaves the others readable";
+    const auto whole = ZIP::readEntries(archive);
+    ASSERT_FALSE(whole);
+    EXPECT_EQ(whole.error(), kInvalidArchive);
 }
 
 TEST(PaletteTemplateZIP, DamagedBytesFailCleanly) {
