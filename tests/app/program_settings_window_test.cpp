@@ -124,5 +124,28 @@ TEST_F(ProgramSettingsWindowTest, EditOpensThePassthroughSheetOverTheSettingsWin
     quit();
 }
 
+// Another program's autostart entry in the place of ours: the window says so as it opens, under the
+// switch, before anything is clicked, and leaves the entry alone.
+TEST_F(ProgramSettingsWindowTest, AForeignAutostartEntryIsExplainedAsTheWindowOpens) {
+    ASSERT_TRUE(program.start().has_value());
+    const platform::BundleInfo bundle = program.appHost()->host().systemInfo->mainBundle();
+    const std::filesystem::path entry =
+        folder / "config" / "autostart" / (bundle.identifierOrDevelopment() + ".desktop");
+    std::filesystem::create_directories(entry.parent_path());
+    const std::string foreign = "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n";
+    std::ofstream(entry) << foreign;
+    settings::SettingsView& view = openSettings();
+    ASSERT_TRUE(runEventsUntil([&] { return !view.general().loginError()->isHidden(); }))
+        << "nothing is said under the switch";
+    EXPECT_EQ(view.general().loginError()->text().toStdString(),
+              "The login item cannot be changed: " + entry.string() +
+                  " belongs to another program. Remove it to let Zelmar Vek open at login.");
+    std::ifstream kept(entry);
+    std::ostringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), foreign);
+    quit();
+}
+
 } // namespace
 } // namespace zelmar::app

@@ -166,7 +166,14 @@ void GeneralSettingsTab::update(const GlobalSettings& global, bool reserving,
                                 const std::optional<std::string>& dockError, const ZelmarVekUpdater* updater) {
     reserving_ = reserving;
     loginSwitch_->setCheckedQuietly(loginItem_.isEnabled());
-    const std::optional<std::string>& loginError = loginItem_.lastErrorDescription();
+    // What stands in the way of any change disables the switch and is said under it at once, not
+    // only after a click that fails.
+    const std::optional<std::string>& refusal = loginItem_.changeRefusal();
+    if (!services_.isDevelopmentBuild) {
+        ui::setDisabledReason(*loginSwitch_, refusal ? std::optional(QString::fromStdString(*refusal)) : std::nullopt);
+    }
+    const std::optional<std::string>& loginError =
+        loginItem_.lastErrorDescription() ? loginItem_.lastErrorDescription() : refusal;
     loginError_->setText(QString::fromStdString(loginError.value_or("")));
     loginError_->setVisible(loginError.has_value());
     dockIconSwitch_->setCheckedQuietly(global.showDockIcon);

@@ -161,6 +161,29 @@ TEST_F(SettingsViewTest, TheLoginSwitchShowsTheSystemsStateAndItsFailure) {
     EXPECT_FALSE(global.get().openAtLogin);
 }
 
+// What stands in the way of the login item (another program's entry in its place) shows under the
+// switch as the window opens, and disables the switch with it, before any click; once it is gone
+// and the application comes forward the switch works again.
+TEST_F(SettingsViewTest, WhatBlocksTheLoginItemShowsWhenTheWindowOpens) {
+    const std::string refusal = "The login item cannot be changed: /home/u/.config/autostart/app.desktop belongs to "
+                                "another program. Remove it to let Zelmar Vek open at login.";
+    system.refusal = refusal;
+    GeneralSettingsTab& general = view().general();
+    EXPECT_FALSE(general.loginError()->isHidden());
+    EXPECT_EQ(general.loginError()->text().toStdString(), refusal);
+    EXPECT_EQ(ui::disabledControlReason(*general.loginSwitch()), QString::fromStdString(refusal));
+    EXPECT_TRUE(system.calls.empty()) << "no change was tried";
+
+    system.refusal.reset();
+    view().applicationDidBecomeActive();
+    settle();
+    EXPECT_TRUE(general.loginError()->isHidden());
+    EXPECT_TRUE(ui::isControlEnabled(*general.loginSwitch()));
+    general.loginSwitch()->click();
+    settle();
+    EXPECT_TRUE(general.loginSwitch()->isChecked());
+}
+
 TEST_F(SettingsViewTest, ADevelopmentBuildCannotOpenAtLoginAndSaysUpdatesAreOff) {
     updatesEnabled = false;
     SettingsServices development = services();
