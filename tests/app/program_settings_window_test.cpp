@@ -1,10 +1,12 @@
 #include "support/app/program_fixture.h"
 
 #include "app/core/windows/scene_windows.h"
+#include "settings/permissions/permissions_view.h"
 #include "settings/window/advanced_settings_tab.h"
 #include "settings/window/apps_settings_tab.h"
 #include "settings/window/general_settings_tab.h"
 
+#include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/preferences/world_prefs.h"
 
 #include "editor/lists/application_bundle_identifier_list_editor.h"
@@ -121,6 +123,47 @@ TEST_F(ProgramSettingsWindowTest, EditOpensThePassthroughSheetOverTheSettingsWin
     sheet->doneButton()->click();
     EXPECT_TRUE(runEventsUntil([&] { return advanced.passthroughSheet() == nullptr; }));
     EXPECT_EQ(stored(), (std::vector<std::string>{"com.example.Mail", "com.example.Notes"})) << "Done keeps every edit";
+    quit();
+}
+
+// On the simulated Mac every permission is granted, Shortcuts Events included although nothing has
+// started it: the summary read as the window first opens says so, and nothing is logged as
+// undeterminable.
+TEST_F(ProgramSettingsWindowTest, ThePermissionsSummaryOfTheFirstOpeningAgreesWithTheGrantedPermissions) {
+    ASSERT_TRUE(program.start().has_value());
+    ASSERT_FALSE(program.appHost()->world().apps().process("com.apple.shortcuts.events"))
+        << "Shortcuts Events runs before anything asked for it";
+    settings::PermissionsRowView* row = openSettings().general().permissionsRow();
+    ASSERT_NE(row, nullptr);
+    ASSERT_TRUE(
+        runEventsUntil([&] { return row->summaryText()->text() != QStringLiteral("Checking permissions\u2026"); }));
+    EXPECT_EQ(row->summaryText()->text(), QStringLiteral("All permissions have been granted"));
+    for (const std::string& line : log.messages("app")) {
+        EXPECT_EQ(line.find("Could not determine Automation permission"), std::string::npos) << line;
+    }
+    quit();
+}
+
+// Another program's autostart entry in the place of ours: the window says so as it opens, under the
+// switch, before anything is clicked, and leaves the entry alone.
+TEST_F(ProgramSettingsWindowTest, AForeignAutostartEntryIsExplainedAsTheWindowOpens) {
+    ASSERT_TRUE(program.start().has_value());
+    const platform::BundleInfo bundle = program.appHost()->host().systemInfo->mainBundle();
+    const std::filesystem::path entry =
+        folder / "config" / "autostart" / (bundle.identifierOrDevelopment() + ".desktop");
+    std::filesystem::create_directories(entry.parent_path());
+    const std::string foreign = "[Desktop Entry]\nType=Application\nExec=/usr/bin/other\n";
+    std::ofstream(entry) << foreign;
+    settings::SettingsView& view = openSettings();
+    ASSERT_TRUE(runEventsUntil([&] { return !view.general().loginError()->isHidden(); }))
+        << "nothing is said under the switch";
+    EXPECT_EQ(view.general().loginError()->text().toStdString(),
+              "The login item cannot be changed: " + entry.string() +
+                  " belongs to another program. Remove it to let Zelmar Vek open at login.");
+    std::ifstream kept(entry);
+    std::ostringstream text;
+    text << kept.rdbuf();
+    EXPECT_EQ(text.str(), foreign);
     quit();
 }
 

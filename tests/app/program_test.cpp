@@ -173,7 +173,9 @@ TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenInImportWindowsThatImportOr
     }));
     editor::PaletteTemplateImportView& failed = *test_support::shownImportView("Damaged.zelmarvekpalettes");
     EXPECT_EQ(failed.titleLabel().text(), QStringLiteral("Unable to Import Palette Templates"));
-    EXPECT_EQ(failed.messageLabel().text(), QStringLiteral("Not a zip archive")) << "the container's own reason";
+    EXPECT_EQ(failed.messageLabel().text(),
+              QStringLiteral("\u201CDamaged.zelmarvekpalettes\u201D is not a Zelmar Vek palettes file. Choose a file "
+                             "that Zelmar Vek exported."));
     EXPECT_EQ(failed.cancelButton().text(), QStringLiteral("Close"));
 
     ASSERT_TRUE(runEventsUntil([] {

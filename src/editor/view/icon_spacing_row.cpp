@@ -19,6 +19,7 @@ namespace {
 
 constexpr int kSliderWidth = 160;
 constexpr int kNarrowSignPickerWidth = 40;
+constexpr int kSignPickerTrailingPadding = 6;
 
 ClosedRange editorRange(const zelmar::ClosedRange& range) {
     return {range.lower, range.upper};
@@ -58,10 +59,11 @@ IconSpacingRow::IconSpacingRow(std::function<void()> openHelp, bool narrowSignPi
     sign_->addSegment(tr("Positive Icon Spacing"), false, QStringLiteral("plus"));
     sign_->addSegment(tr("Negative Icon Spacing"), true, QStringLiteral("minus"));
     ui::setControlHelp(*sign_, tr("Choose positive or negative icon spacing"));
+    // The padding lies outside the picker's own width, which its segments share.
+    sign_->setContentsMargins(0, 0, kSignPickerTrailingPadding, 0);
     if (narrowSignPicker) {
-        sign_->setFixedWidth(kNarrowSignPickerWidth);
+        sign_->setFixedWidth(kNarrowSignPickerWidth + kSignPickerTrailingPadding);
     }
-    sign_->setContentsMargins(0, 0, 6, 0);
     controls->addWidget(sign_, 0, Qt::AlignVCenter);
     slider_->setObjectName("IconSpacingSlider");
     slider_->setAccessibleName(tr("Icon Spacing"));

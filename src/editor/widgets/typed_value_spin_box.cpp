@@ -1,5 +1,7 @@
 #include "editor/widgets/typed_value_spin_box.h"
 
+#include <QSignalBlocker>
+
 #include <algorithm>
 
 namespace zelmar::editor {
@@ -15,6 +17,16 @@ TypedValueSpinBox::TypedValueSpinBox(ClosedRange steppingRange, QWidget* parent)
     : QDoubleSpinBox(parent), steppingRange_(steppingRange) {
     setRange(-kTypedLimit, kTypedLimit);
     setKeyboardTracking(false);
+    connect(this, &QDoubleSpinBox::valueChanged, this, [this](double value) {
+        if (onValueChanged) {
+            onValueChanged(value);
+        }
+        // A clamp that leaves the stored value as it was notifies no one, so the box asks.
+        if (storedValue) {
+            const QSignalBlocker quiet(this);
+            setValue(storedValue());
+        }
+    });
 }
 
 void TypedValueSpinBox::stepBy(int steps) {

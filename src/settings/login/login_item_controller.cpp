@@ -17,6 +17,7 @@ void LoginItemController::setEnabled(bool enabled) {
 
 void LoginItemController::refresh() {
     isEnabled_.set(loginItems_.status() == platform::LoginItemStatus::enabled);
+    changeRefusal_.set(loginItems_.changeRefusal());
 }
 
 } // namespace zelmar::settings

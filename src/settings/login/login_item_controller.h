@@ -7,8 +7,10 @@
 // - `setEnabled` clears the last error, always asks the system (also for the state already shown),
 //   records and logs a failure, then reads the status again; only `enabled` counts as registered.
 // - `refresh` reads the status without changing anything; the owner calls it when its view comes on
-//   screen and whenever the application becomes active.
-// - Both properties notify only when their value changes.
+//   screen and whenever the application becomes active. With the status it reads `changeRefusal`:
+//   why the system would refuse any change now (another program's entry in the way), so that the
+//   view can say so before the user tries.
+// - The properties notify only when their value changes.
 // Main thread only; the login items must outlive the controller.
 
 #include "platform/system/login_items.h"
@@ -26,6 +28,7 @@ public:
 
     bool isEnabled() const { return isEnabled_.get(); }
     const std::optional<std::string>& lastErrorDescription() const { return lastErrorDescription_.get(); }
+    const std::optional<std::string>& changeRefusal() const { return changeRefusal_.get(); }
 
     void setEnabled(bool enabled);
     void refresh();
@@ -34,6 +37,7 @@ private:
     platform::LoginItems& loginItems_;
     Observed<bool> isEnabled_{false};
     Observed<std::optional<std::string>> lastErrorDescription_;
+    Observed<std::optional<std::string>> changeRefusal_;
 };
 
 } // namespace zelmar::settings

@@ -85,6 +85,9 @@ AdvancedSettingsTab::AdvancedSettingsTab(const SettingsServices& services, QWidg
     dockPolling_->onValueChanged = [&services](double seconds) {
         services.setGlobal(writingDockPollingInterval(services.global(), static_cast<std::int64_t>(seconds)));
     };
+    dockPolling_->storedValue = [&services] {
+        return static_cast<double>(services.global().dockPollingIntervalSeconds);
+    };
     offerHelp(*dockPolling_->stepper(), services, "dock-polling-interval");
 
     minimizedPolling_ = intervalField(text("Minimized window polling interval"),
@@ -98,6 +101,9 @@ AdvancedSettingsTab::AdvancedSettingsTab(const SettingsServices& services, QWidg
     minimizedPolling_->onValueChanged = [&services](double seconds) {
         services.setGlobal(
             writingMinimizedWindowPollingInterval(services.global(), static_cast<std::int64_t>(seconds)));
+    };
+    minimizedPolling_->storedValue = [&services] {
+        return static_cast<double>(services.global().minimizedWindowPollingIntervalSeconds);
     };
     offerHelp(*minimizedPolling_->stepper(), services, "minimized-window-polling-interval");
 

@@ -79,7 +79,8 @@ GeneralSettingsTab::GeneralSettingsTab(const SettingsServices& services, LoginIt
     controls->setContentsMargins(0, 0, 0, 0);
     controls->setSpacing(8);
     // The field takes any number, so that the delay's normalisation clamps it (and logs it).
-    delayField_ = new editor::TypedValueSpinBox({0, kMaximumDockUnhideDelay}, delayControls_);
+    auto* delayField = new editor::TypedValueSpinBox({0, kMaximumDockUnhideDelay}, delayControls_);
+    delayField_ = delayField;
     delayField_->setAccessibleName(text("Delay before unhiding the macOS Dock in seconds"));
     delayField_->setDecimals(2);
     delayField_->setSingleStep(1);
@@ -88,9 +89,10 @@ GeneralSettingsTab::GeneralSettingsTab(const SettingsServices& services, LoginIt
     delayField_->setFixedWidth(90);
     controls->addWidget(delayField_);
     offerHelp(*delayField_, services_, "dock-unhide-delay");
-    QObject::connect(delayField_, &QDoubleSpinBox::valueChanged, this, [this](double seconds) {
+    delayField->onValueChanged = [this](double seconds) {
         services_.setGlobal(DockSettingsState{services_.global(), reserving_}.writingDelay(seconds));
-    });
+    };
+    delayField->storedValue = [this] { return services_.global().macOSDockAutoHideDelay; };
     delaySwitch_ = new editor::SwitchToggle(text("Delay before unhiding the macOS Dock"));
     auto* delayContent = new QWidget;
     auto* delayLayout = new QHBoxLayout(delayContent);
@@ -164,7 +166,14 @@ void GeneralSettingsTab::update(const GlobalSettings& global, bool reserving,
                                 const std::optional<std::string>& dockError, const ZelmarVekUpdater* updater) {
     reserving_ = reserving;
     loginSwitch_->setCheckedQuietly(loginItem_.isEnabled());
-    const std::optional<std::string>& loginError = loginItem_.lastErrorDescription();
+    // What stands in the way of any change disables the switch and is said under it at once, not
+    // only after a click that fails.
+    const std::optional<std::string>& refusal = loginItem_.changeRefusal();
+    if (!services_.isDevelopmentBuild) {
+        ui::setDisabledReason(*loginSwitch_, refusal ? std::optional(QString::fromStdString(*refusal)) : std::nullopt);
+    }
+    const std::optional<std::string>& loginError =
+        loginItem_.lastErrorDescription() ? loginItem_.lastErrorDescription() : refusal;
     loginError_->setText(QString::fromStdString(loginError.value_or("")));
     loginError_->setVisible(loginError.has_value());
     dockIconSwitch_->setCheckedQuietly(global.showDockIcon);

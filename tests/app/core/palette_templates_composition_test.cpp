@@ -290,7 +290,9 @@ TEST_F(PaletteTemplatesSheetTest, DamagedAndMissingDocumentsShowTheirReasonAndAd
         std::string reason;
     };
     const std::vector<Case> cases = {
-        {damaged, "Not a zip archive"},
+        {damaged,
+         "\u201CDamaged.zelmarvekpalettes\u201D is not a Zelmar Vek palettes file. Choose a file that Zelmar Vek "
+         "exported."},
         {root.path() / "Gone.zelmarvekpalettes", ""},
     };
     for (const Case& test : cases) {

@@ -8,7 +8,8 @@
 namespace zelmar {
 namespace {
 
-// 29.103 (device kind) and 29.104 (model name) of the Dock's Handoff status labels.
+// The kind of device and the model name that a Handoff status label of the Dock names, read
+// from the label's product identifier or, failing that, from the words of the label.
 TEST(DockDeviceLabels, KindAndModelOfAStatusLabel) {
     using D = HandoffSourceDevice;
     struct Case {

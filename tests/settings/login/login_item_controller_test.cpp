@@ -57,6 +57,18 @@ TEST_F(LoginItemControllerTest, OnlyTheEnabledStatusCountsAndAnEqualValueRedraws
     EXPECT_TRUE(log.messages("storage").empty());
 }
 
+TEST_F(LoginItemControllerTest, ARefreshReadsWhatWouldRefuseAChangeWithoutTryingOne) {
+    EXPECT_EQ(controller.changeRefusal(), std::nullopt);
+    system.refusal = "The entry belongs to another program.";
+    controller.refresh();
+    EXPECT_EQ(controller.changeRefusal(), system.refusal);
+    EXPECT_TRUE(system.calls.empty());
+    EXPECT_EQ(controller.lastErrorDescription(), std::nullopt) << "nothing failed yet";
+    system.refusal.reset();
+    controller.setEnabled(true);
+    EXPECT_EQ(controller.changeRefusal(), std::nullopt) << "a change reads it again";
+}
+
 TEST_F(LoginItemControllerTest, AFailureShowsTheSystemsWordsUntilTheNextAttemptAndTheSwitchFollowsTheStatus) {
     system.failure = Error::posix(EACCES, "The autostart folder is read-only.");
     controller.setEnabled(true);

@@ -161,6 +161,29 @@ TEST_F(SettingsViewTest, TheLoginSwitchShowsTheSystemsStateAndItsFailure) {
     EXPECT_FALSE(global.get().openAtLogin);
 }
 
+// What stands in the way of the login item (another program's entry in its place) shows under the
+// switch as the window opens, and disables the switch with it, before any click; once it is gone
+// and the application comes forward the switch works again.
+TEST_F(SettingsViewTest, WhatBlocksTheLoginItemShowsWhenTheWindowOpens) {
+    const std::string refusal = "The login item cannot be changed: /home/u/.config/autostart/app.desktop belongs to "
+                                "another program. Remove it to let Zelmar Vek open at login.";
+    system.refusal = refusal;
+    GeneralSettingsTab& general = view().general();
+    EXPECT_FALSE(general.loginError()->isHidden());
+    EXPECT_EQ(general.loginError()->text().toStdString(), refusal);
+    EXPECT_EQ(ui::disabledControlReason(*general.loginSwitch()), QString::fromStdString(refusal));
+    EXPECT_TRUE(system.calls.empty()) << "no change was tried";
+
+    system.refusal.reset();
+    view().applicationDidBecomeActive();
+    settle();
+    EXPECT_TRUE(general.loginError()->isHidden());
+    EXPECT_TRUE(ui::isControlEnabled(*general.loginSwitch()));
+    general.loginSwitch()->click();
+    settle();
+    EXPECT_TRUE(general.loginSwitch()->isChecked());
+}
+
 TEST_F(SettingsViewTest, ADevelopmentBuildCannotOpenAtLoginAndSaysUpdatesAreOff) {
     updatesEnabled = false;
     SettingsServices development = services();
@@ -314,6 +337,53 @@ TEST_F(SettingsViewTest, AdvancedPollingFieldsTakeTypedValuesThatTheBindingsClam
     settle();
     EXPECT_EQ(global.get().dockPollingIntervalSeconds, 1);
     EXPECT_EQ(global.get().minimizedWindowPollingIntervalSeconds, 60);
+}
+
+// A typed value that the binding clamps to the value already stored changes no setting, so no
+// update reaches the window: the fields still show what is stored, not what was typed.
+TEST_F(SettingsViewTest, ValueFieldsShowTheStoredValueWhenAClampLeavesItAsItWas) {
+    AdvancedSettingsTab& advanced = view().advanced();
+    GeneralSettingsTab& general = view().general();
+    GlobalSettings start = global.get();
+    start.dockPollingIntervalSeconds = 60;
+    start.minimizedWindowPollingIntervalSeconds = 60;
+    start.hideMacOSDock = true;
+    start.overrideMacOSDockAutoHideDelay = true;
+    start.macOSDockAutoHideDelay = kMaximumDockUnhideDelay;
+    global.set(start);
+    settle();
+    const auto commit = [](QWidget& field, const QString& text) {
+        field.setFocus();
+        if (auto* line = qobject_cast<QLineEdit*>(&field)) {
+            line->selectAll();
+        } else {
+            qobject_cast<QDoubleSpinBox*>(&field)->selectAll();
+        }
+        test_support::typeText(field, text);
+        test_support::pressKey(field, Qt::Key_Return);
+        settle();
+    };
+    const struct {
+        const char* name;
+        QWidget* field;
+        QString typed;
+        std::function<QString()> shown;
+        QString stored;
+    } cases[] = {
+        {"Dock polling", advanced.dockPollingField()->field(), QStringLiteral("500"),
+         [&] { return advanced.dockPollingField()->field()->text(); }, QStringLiteral("60")},
+        {"Dock polling", advanced.dockPollingField()->field(), QStringLiteral("99999"),
+         [&] { return advanced.dockPollingField()->field()->text(); }, QStringLiteral("60")},
+        {"minimized polling", advanced.minimizedPollingField()->field(), QStringLiteral("500"),
+         [&] { return advanced.minimizedPollingField()->field()->text(); }, QStringLiteral("60")},
+        {"Dock delay", general.delayField(), QStringLiteral("150000"), [&] { return general.delayField()->text(); },
+         QStringLiteral("99999.00")},
+    };
+    for (const auto& c : cases) {
+        commit(*c.field, c.typed);
+        EXPECT_EQ(c.shown().toStdString(), c.stored.toStdString()) << c.name << " typed " << c.typed.toStdString();
+    }
+    EXPECT_EQ(global.get(), start) << "nothing changed";
 }
 
 TEST_F(SettingsViewTest, AdvancedSwitchesAndThePassthroughSheetEditTheStoredSettings) {

@@ -38,7 +38,6 @@ PaletteTemplateImportView::PaletteTemplateImportView(std::shared_ptr<PaletteTemp
     buttons->addWidget(cancelButton_);
     buttons->addWidget(importButton_);
     layout->addLayout(buttons);
-    importButton_->setDefault(true);
 
     list_->onSelectionChanged = [this](PaletteTemplateSelection selection) {
         model_->setSelection(std::move(selection));
@@ -49,7 +48,16 @@ PaletteTemplateImportView::PaletteTemplateImportView(std::shared_ptr<PaletteTemp
     connect(escape, &QShortcut::activated, this, [this] { model_->cancel(); });
     for (const int key : {Qt::Key_Return, Qt::Key_Enter}) {
         auto* enter = new QShortcut(QKeySequence(key), this);
-        connect(enter, &QShortcut::activated, this, [this] { model_->importSelected(); });
+        connect(enter, &QShortcut::activated, this, [this] { confirm(); });
+    }
+}
+
+void PaletteTemplateImportView::confirm() {
+    // After a failure "Close" is the only button left, so it is the one Return presses.
+    if (model_->errorMessage()) {
+        model_->cancel();
+    } else {
+        model_->importSelected();
     }
 }
 
@@ -80,6 +88,8 @@ void PaletteTemplateImportView::refresh(const ui::Transaction& transaction) {
     progress_->setVisible(importing && !error);
     cancelButton_->setText(error ? QStringLiteral("Close") : QStringLiteral("Cancel"));
     importButton_->setVisible(!error);
+    importButton_->setDefault(!error);
+    cancelButton_->setDefault(error.has_value());
     const std::optional<std::string_view> reason = model_->importDisabledReason();
     ui::setDisabledReason(*importButton_,
                           reason

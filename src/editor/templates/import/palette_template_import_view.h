@@ -2,10 +2,10 @@
 
 // PaletteTemplateImportView: the panel of a template import, 460 pt wide and as tall as its
 // content: the prompt with the selection list, or "Unable to Import Palette Templates" with the
-// reason; below them "Importing…" while importing, "Cancel" (Escape; "Close" after a failure) and
-// "Import" (Return), disabled with the model's reason. It shows its model and starts the model's
-// loading when first shown; the window that holds it stops the model when it closes. Main thread
-// only.
+// reason; below them "Importing…" while importing, "Cancel" (Escape) and "Import" (Return),
+// disabled with the model's reason. After a failure only "Close" is left, on Escape and Return. It
+// shows its model and starts the model's loading when first shown; the window that holds it stops
+// the model when it closes. Main thread only.
 
 #include "editor/templates/import/palette_template_import_model.h"
 #include "ui/views/observed_widget.h"
@@ -39,6 +39,8 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    void confirm();
+
     std::shared_ptr<PaletteTemplateImportModel> model_;
     QLabel* title_;
     QLabel* message_;

@@ -134,6 +134,10 @@ void AppearanceValueField::send(double proposed) {
     if (onValueChanged) {
         onValueChanged(accepted);
     }
+    // A clamp that leaves the stored value as it was notifies no one, so the field asks.
+    if (storedValue) {
+        setShownValue(storedValue());
+    }
 }
 
 } // namespace zelmar::editor

@@ -4,8 +4,10 @@
 // digits, 30 pt, trailing-aligned), a stepper and a unit. Whatever the field or the stepper sends
 // is rounded (halves away from zero) and clamped to the range. Text that does not read as a
 // finite number leaves the value unchanged and shows it again; a range holding one value disables
-// the stepper with its reason, while the field stays editable and stores that one value. The
-// stepper reports editing around its presses; the field does not. Main thread only.
+// the stepper with its reason, while the field stays editable and stores that one value. A
+// binding that clamps further than the field's range sets `storedValue`: after each value is sent,
+// the field shows what the binding then holds, also when that did not change. The stepper reports
+// editing around its presses; the field does not. Main thread only.
 
 #include "editor/widgets/whole_number.h"
 
@@ -43,6 +45,8 @@ public:
 
     std::function<void(double value)> onValueChanged;
     std::function<void(bool isEditing)> onEditingChanged;
+    // What the binding holds once `onValueChanged` returned; none: the value sent is shown.
+    std::function<double()> storedValue;
 
     void setRange(ClosedRange range);
     ClosedRange range() const { return range_; }

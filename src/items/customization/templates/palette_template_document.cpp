@@ -12,12 +12,39 @@
 #include <optional>
 #include <sys/stat.h>
 #include <utility>
+#include <zip.h>
 
 namespace zelmar {
 
 namespace PaletteTemplateFile {
 
 constexpr std::uint64_t kArchiveLimit = PaletteTemplateZIP::Limits{}.archiveBytes;
+
+namespace {
+
+// The file named in a sentence: its name in quotes, or "The document" when no name is known.
+std::string documentSubject(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.empty() ? "The document" : "\u201C" + name + "\u201D";
+}
+
+// What the ZIP library says of bytes it cannot open ("Not a zip archive", "Zip archive
+// inconsistent") gives the user nothing to act on: such a file is no palettes file, and that is
+// what the user is told. The library's own failure stays beneath it for the log; running out of
+// memory or a library that cannot be loaded say nothing of the file and pass on unchanged.
+Error explainedContainerFailure(Error failure, const std::string& path) {
+    if (failure.domain != PaletteTemplateZIP::kZipErrorDomain || failure.code == ZIP_ER_MEMORY ||
+        failure.code == ZIP_ER_INTERNAL) {
+        return failure;
+    }
+    return Error::cocoa(CocoaError::fileReadCorruptFile,
+                        documentSubject(path) +
+                            " is not a Zelmar Vek palettes file. Choose a file that Zelmar Vek exported.",
+                        path)
+        .withUnderlying(std::move(failure));
+}
+
+} // namespace
 
 Error notARegularFile(const std::string& path, std::optional<std::uint32_t> mode) {
     const char* what = "not a regular file";
@@ -30,11 +57,10 @@ Error notARegularFile(const std::string& path, std::optional<std::uint32_t> mode
     } else if (mode && S_ISSOCK(*mode)) {
         what = "a socket";
     }
-    const std::string name = std::filesystem::path(path).filename().string();
-    const std::string subject = name.empty() ? "The document" : "\u201C" + name + "\u201D";
-    return Error::cocoa(
-        CocoaError::fileReadCorruptFile,
-        subject + " can\u2019t be imported because it is " + what + ". Choose a palette templates file.", path);
+    return Error::cocoa(CocoaError::fileReadCorruptFile,
+                        documentSubject(path) + " can\u2019t be imported because it is " + what +
+                            ". Choose a palette templates file.",
+                        path);
 }
 
 namespace {
@@ -135,6 +161,9 @@ Task<Expected<PaletteTemplateArchive, Error>> Loader::loadWith(std::shared_ptr<c
         }
         if (!cancelled) {
             loaded = decoding.takeResult();
+            if (!loaded) {
+                loaded = unexpected(explainedContainerFailure(std::move(loaded).error(), url.path()));
+            }
         }
     }
     // Nobody waits for the templates of a cancelled load; that is no failure of the file.
@@ -193,7 +222,7 @@ Expected<PaletteTemplateDocument, Error> PaletteTemplateDocument::read(const std
     }
     auto archive = PaletteTemplateFile::decode(*regularFileContents, codec);
     if (!archive) {
-        return unexpected(archive.error());
+        return unexpected(PaletteTemplateFile::explainedContainerFailure(std::move(archive).error(), {}));
     }
     return PaletteTemplateDocument{std::move(*archive)};
 }

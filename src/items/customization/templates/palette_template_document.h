@@ -15,7 +15,9 @@
 // - `write` replaces the file atomically: a failed export leaves the old file, or none, in place.
 //
 // Failures are PaletteTemplateDocumentError values (as zelmar::Error), or the file system's, the
-// container's, the coding layers' and the cancellation, passed on. Nothing here changes settings.
+// container's, the coding layers' and the cancellation, passed on. Bytes the ZIP library cannot
+// open as an archive (`load`, `read`) fail with the corrupt-file error "“<name>” is not a Zelmar
+// Vek palettes file. …", the library's failure beneath it. Nothing here changes settings.
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/task.h"

@@ -99,22 +99,27 @@ std::string XdgLoginItems::entryText() const {
     return text.str();
 }
 
-std::optional<Error> XdgLoginItems::refusalFor(Found found, const std::filesystem::path& path) {
+std::optional<std::string> XdgLoginItems::foreignness(Found found) {
     switch (found) {
     case Found::link:
-        return refused(path, "is a link; it was left alone");
+        return "is a link";
     case Found::foreign:
-        return refused(path, "belongs to another program; it was left alone");
+        return "belongs to another program";
     case Found::notAFile:
-        return refused(path, "is not a file; it was left alone");
+        return "is not a file";
     case Found::unreadable:
-        return refused(path, "cannot be read; it was left alone");
+        return "cannot be read";
     case Found::missing:
     case Found::ours:
     case Found::oursHidden:
         break;
     }
     return std::nullopt;
+}
+
+std::optional<Error> XdgLoginItems::refusalFor(Found found, const std::filesystem::path& path) {
+    const std::optional<std::string> what = foreignness(found);
+    return what ? std::optional(refused(path, *what + "; it was left alone")) : std::nullopt;
 }
 
 XdgLoginItems::Found XdgLoginItems::inspect(const std::filesystem::path& path) const {
@@ -200,6 +205,16 @@ Expected<void, Error> XdgLoginItems::unregisterMainApp() {
         return unexpected(systemError(error, "could not remove", path));
     }
     return {};
+}
+
+std::optional<std::string> XdgLoginItems::changeRefusal() const {
+    const std::filesystem::path path = entryPath();
+    const std::optional<std::string> what = path.empty() ? std::nullopt : foreignness(inspect(path));
+    if (!what) {
+        return std::nullopt;
+    }
+    return "The login item cannot be changed: " + path.string() + " " + *what + ". Remove it to let " +
+           "Zelmar Vek open at login.";
 }
 
 LoginItemStatus XdgLoginItems::status() const {

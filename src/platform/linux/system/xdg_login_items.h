@@ -8,7 +8,7 @@
 // - An entry is ours when it is a regular file carrying our bundle identifier's marker key; the
 //   status is `enabled` only for our entry that is not marked Hidden. Another program's entry of
 //   the same name, a link in its place or a folder there is never overwritten or removed: the call
-//   fails and says so.
+//   fails and says so, and `changeRefusal` says so before any call.
 // - Registering writes the entry through a temporary file renamed into place, so a failed write
 //   leaves what was there. A missing autostart folder is made; one that cannot be made or written
 //   fails with the system's reason.
@@ -29,6 +29,7 @@ public:
     Expected<void, Error> registerMainApp() override;
     Expected<void, Error> unregisterMainApp() override;
     LoginItemStatus status() const override;
+    std::optional<std::string> changeRefusal() const override;
 
     // Where the entry is kept now; empty when no folder can be named (no home, an unsafe identifier).
     std::filesystem::path entryPath() const;
@@ -38,7 +39,9 @@ public:
 private:
     enum class Found { missing, ours, oursHidden, foreign, link, notAFile, unreadable };
     Found inspect(const std::filesystem::path& path) const;
-    // Why what was found must be left alone; none for a missing entry or our own.
+    // What makes what was found another program's ("is a link" …); none for a missing entry or
+    // our own.
+    static std::optional<std::string> foreignness(Found found);
     static std::optional<Error> refusalFor(Found found, const std::filesystem::path& path);
 
     std::string bundleIdentifier_;

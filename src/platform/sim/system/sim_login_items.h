@@ -20,6 +20,7 @@ public:
     Expected<void, Error> registerMainApp() override;
     Expected<void, Error> unregisterMainApp() override;
     LoginItemStatus status() const override;
+    std::optional<std::string> changeRefusal() const override { return entry_.changeRefusal(); }
 
     void setRequiresApproval(bool requiresApproval) { requiresApproval_ = requiresApproval; }
     const linux_host::XdgLoginItems& entry() const { return entry_; }

@@ -54,6 +54,8 @@ public:
     void remove(const std::string& identifier);
     void rename(const std::string& identifier, const std::string& name);
     void setInstalled(bool installed);
+    // Shortcuts Events is on the Mac; the system starts it for whatever addresses it.
+    bool isInstalled() const;
     void denyAutomation(std::int64_t code = errAEEventNotPermitted);
     void allowAutomation();
     // Events whose operation ("elements", "property 'pnam'" …, "run") is named time out.
@@ -81,7 +83,6 @@ private:
     };
 
     void recordEvent(const std::string& operation, std::int64_t timeoutTicks);
-    bool isInstalled() const;
     // The failure of an event of `operation`, if any; called with the lock held.
     std::optional<Error> eventFailure(const std::string& operation);
     std::optional<std::vector<ScriptingValue>> listing(std::optional<Error>& failure);

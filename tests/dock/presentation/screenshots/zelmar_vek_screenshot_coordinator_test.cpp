@@ -19,7 +19,8 @@ namespace {
 
 using Applications = ZelmarVekScreenshotCoordinator::Applications;
 
-// 28.105's demand rule: a reserving palette shown on an attached display.
+// Screenshots need protecting only while a palette that reserves space in the Dock is shown on an
+// attached display.
 TEST(ScreenshotProtectionDemand, AReservingPaletteOnAnAttachedDisplay) {
     const Uuid one = Uuid::random();
     const Uuid two = Uuid::random();

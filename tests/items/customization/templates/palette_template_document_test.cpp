@@ -152,6 +152,17 @@ TEST(PaletteTemplateDocument, NoRegularFileContentsIsACorruptFile) {
               "The document can\u2019t be imported because it is not a regular file. Choose a palette templates file.");
 }
 
+TEST(PaletteTemplateDocument, ContentsThatAreNoArchiveAreNoPalettesFile) {
+    const std::string text = "notes";
+    auto document = PaletteTemplateDocument::read(Bytes(text.begin(), text.end()), codec());
+    ASSERT_FALSE(document);
+    EXPECT_TRUE(document.error().is(ErrorDomain::cocoa, CocoaError::fileReadCorruptFile));
+    EXPECT_EQ(document.error().localizedDescription(),
+              "The document is not a Zelmar Vek palettes file. Choose a file that Zelmar Vek exported.");
+    ASSERT_EQ(document.error().underlying.size(), 1u);
+    EXPECT_EQ(document.error().underlying.front().domain, PaletteTemplateZIP::kZipErrorDomain);
+}
+
 TEST(PaletteTemplateDocument, ReadsAndWritesTheTemplateFileTypeOnly) {
     EXPECT_EQ(PaletteTemplateDocument::readableContentTypes(),
               std::vector<std::string>{"co.orvento.zelmarvek.palettes"});
@@ -304,11 +315,17 @@ TEST_F(PaletteTemplateLoadTest, DamagedFilesFailAndAreLoggedTwice) {
         Bytes contents;
         std::string sentence;
     };
-    // The ZIP library's own failure passes through for bytes that are no ZIP archive at all.
+    // Bytes the ZIP library cannot open name the file as no palettes file; the library's own
+    // sentence ("Not a zip archive") tells the user nothing to do.
+    const auto notAPalettesFile = [](const char* name) {
+        return "\u201C" + std::string(name) +
+               ".zelmarvekpalettes\u201D is not a Zelmar Vek palettes file. Choose a file that Zelmar Vek exported.";
+    };
     const Case cases[] = {
         {"truncated", Bytes(good.begin(), good.begin() + static_cast<std::ptrdiff_t>(good.size() / 2)),
-         "Not a zip archive"},
-        {"foreign", *codec().encodePNG(*ImageRepresentation::filled(2, 2, {0, 0, 0, 255})), "Not a zip archive"},
+         notAPalettesFile("truncated")},
+        {"foreign", *codec().encodePNG(*ImageRepresentation::filled(2, 2, {0, 0, 0, 255})),
+         notAPalettesFile("foreign")},
         {"foreign-zip", *PaletteTemplateZIP::makeArchiveData({{"readme.txt", Bytes{'h', 'i'}}}), invalidArchive},
         {"empty", {}, invalidArchive},
     };
@@ -320,6 +337,9 @@ TEST_F(PaletteTemplateLoadTest, DamagedFilesFailAndAreLoggedTwice) {
         ASSERT_FALSE(loaded) << c.name;
         EXPECT_EQ(sentenceOf(loaded), c.sentence) << c.name;
         const std::string failure = loaded.error().debugDescription();
+        if (c.sentence != invalidArchive) {
+            EXPECT_NE(failure.find("Not a zip archive"), std::string::npos) << "the log keeps the library's reason";
+        }
         EXPECT_EQ(logs.messages(), (std::vector<std::string>{"Could not decode palette template archive: " + failure,
                                                              "Could not read palette templates at " +
                                                                  fileURL(name).path() + ": " + failure}))

@@ -12,7 +12,8 @@ namespace {
 using Content = DockBadgeLayout::Content;
 using Renderer = DockBadgeLayout::Renderer;
 
-// 29.110: the badge's measures and its content by label.
+// A notification badge's height, padding and offsets, in shares of its nominal height, and how
+// its label is drawn (a dot, a centred digit, or text with or without a small renderer).
 struct LayoutCase {
     const char* name;
     std::string label;

@@ -53,8 +53,10 @@ private:
 TEST_F(XdgLoginItemsTest, RegisteringWritesAnEntryThatStartsTheExecutableAndUnregisteringRemovesIt) {
     EXPECT_EQ(items.entryPath(), entry);
     EXPECT_EQ(items.status(), LoginItemStatus::notRegistered);
+    EXPECT_EQ(items.changeRefusal(), std::nullopt) << "nothing stands in the way of a missing entry";
     ASSERT_TRUE(items.registerMainApp().has_value()) << "a missing autostart folder is made";
     EXPECT_EQ(items.status(), LoginItemStatus::enabled);
+    EXPECT_EQ(items.changeRefusal(), std::nullopt) << "our own entry may be changed";
     const std::string text = read(entry);
     EXPECT_NE(text.find("[Desktop Entry]\n"), std::string::npos);
     EXPECT_NE(text.find("\nExec=\"/opt/Zelmar Vek.app/Contents/MacOS/ZelmarVek\"\n"), std::string::npos) << text;
@@ -92,10 +94,20 @@ TEST_F(XdgLoginItemsTest, WhatIsNotOursIsNeverOverwrittenOrRemoved) {
          },
          "is a link"},
         {"a folder", [&] { std::filesystem::create_directories(entry); }, "is not a file"},
+        {"a named pipe",
+         [&] {
+             std::filesystem::create_directories(entry.parent_path());
+             ASSERT_EQ(::mkfifo(entry.c_str(), 0600), 0);
+         },
+         "is not a file"},
     };
     for (const auto& c : cases) {
         std::filesystem::remove_all(config.path() / "autostart");
         c.make();
+        // Said before any change is tried, in words that tell the user what to do.
+        EXPECT_EQ(items.changeRefusal(), "The login item cannot be changed: " + entry.string() + " " + c.reason +
+                                             ". Remove it to let Zelmar Vek open at login.")
+            << c.name;
         const std::filesystem::file_status before = std::filesystem::symlink_status(entry);
         for (const bool registering : {true, false}) {
             const Expected<void, Error> result = registering ? items.registerMainApp() : items.unregisterMainApp();

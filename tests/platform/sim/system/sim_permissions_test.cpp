@@ -1,7 +1,9 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/permissions/world_permissions.h"
+#include "platform/sim/system/world_shortcuts.h"
 #include "platform/status_codes.h"
 #include "platform/system/apple_events.h"
+#include "platform/system/shortcuts.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include <gtest/gtest.h>
@@ -80,6 +82,18 @@ TEST_F(SimPermissionsTest, AutomationAnswersItsStatusPerTarget) {
     // Another target keeps its own state; one that does not run cannot be asked.
     EXPECT_EQ(permissions().determinePermissionToAutomate("com.example.Mail", false), 0);
     EXPECT_EQ(permissions().determinePermissionToAutomate("com.example.Notes", false), procNotFound);
+}
+
+// The system starts Shortcuts Events for whatever addresses it, so its Automation check answers
+// while it is installed, running or not, as the events sent to it do.
+TEST_F(SimPermissionsTest, ShortcutsEventsAnswersItsAutomationCheckWithoutRunning) {
+    const std::string events(kShortcutsEventsBundleIdentifier);
+    ASSERT_FALSE(world->apps().process(events)) << "the fixture starts with Shortcuts Events running";
+    EXPECT_EQ(permissions().determinePermissionToAutomate(events, false), 0);
+    model().set(Permission::automation, PermissionState::denied, events);
+    EXPECT_EQ(permissions().determinePermissionToAutomate(events, false), errAEEventNotPermitted);
+    world->shortcuts().setInstalled(false);
+    EXPECT_EQ(permissions().determinePermissionToAutomate(events, false), procNotFound);
 }
 
 TEST_F(SimPermissionsTest, PanesOpenedAreRecordedAndMayFail) {

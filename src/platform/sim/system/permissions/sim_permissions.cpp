@@ -3,9 +3,11 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
 #include "platform/sim/system/permissions/world_permissions.h"
+#include "platform/sim/system/world_shortcuts.h"
 #include "platform/sim/world.h"
 #include "platform/status_codes.h"
 #include "platform/system/apple_events.h"
+#include "platform/system/shortcuts.h"
 
 namespace zelmar::platform::sim {
 
@@ -47,7 +49,12 @@ bool SimPermissions::requestListenEvent() {
 Permissions::OSStatus SimPermissions::determinePermissionToAutomate(std::string_view bundleIdentifier,
                                                                     bool askUserIfNeeded) {
     OSStatus status = 0;
-    if (!world_.apps().process(bundleIdentifier)) {
+    // Shortcuts Events is an agent that the system starts for whatever addresses it, so it answers
+    // while installed, running or not; any other target answers only while it runs.
+    const bool answers = bundleIdentifier == kShortcutsEventsBundleIdentifier
+                             ? world_.shortcuts().isInstalled()
+                             : world_.apps().process(bundleIdentifier) != nullptr;
+    if (!answers) {
         status = procNotFound;
     } else {
         switch (world_.permissions().request(Permission::automation, bundleIdentifier, askUserIfNeeded)) {

@@ -2,7 +2,8 @@
 
 // SimPermissions: the Permissions facility of the simulated Mac, a view of WorldPermissions.
 // Accessibility requests prompt like the others; Automation of an application that does not run
-// answers procNotFound. Opening a pane goes through the simulated System Settings, which records it
+// answers procNotFound, except for Shortcuts Events, which the system starts on demand and which
+// answers while it is installed. Opening a pane goes through the simulated System Settings, which records it
 // (WorldPermissions) and shows its window on the pane (WorldDocuments); a refused open answers
 // false. Every request is logged.
 
