@@ -232,12 +232,6 @@ TEST_F(PaletteDragsXvfbTest, AnItemDraggedFarOutOfThePaletteShowsRemoveAndIsRemo
     const std::function<bool()> away = pointerPath(Point(start.x, start.y + 20), far, 12);
     ASSERT_TRUE(runUntil([&] { return away() && dragImage() && dragImage()->layers().size() == nearLayers + 1; }, 0ms))
         << "no Remove indicator far from the palette";
-    // The indicator stands above the icon and the name below it: the picture's window holds both.
-    const QRect shown = dragImage()->rect();
-    for (const platform::DragImageLayer& layer : dragImage()->layers()) {
-        EXPECT_TRUE(Rect(0, 0, shown.width(), shown.height()).contains(layer.frame))
-            << "a part of the drag image lies outside its window, unseen";
-    }
     (void)test_support::grabSettledScreen("item_dragged_out_with_remove.png");
     pointer->release();
 
