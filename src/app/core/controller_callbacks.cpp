@@ -19,24 +19,17 @@
 #include <map>
 #include <memory>
 #include <set>
-#include <stdexcept>
 
 namespace zelmar::app {
 
 namespace {
 
-// A failed Dock-menu operation leaves the concealment as an exception, so that the concealment logs
-// it and puts the Dock back; its Error comes back to the caller unchanged.
-class DockMenuOperationFailed final : public std::runtime_error {
-public:
-    explicit DockMenuOperationFailed(const Error& error) : std::runtime_error(error.debugDescription()) {}
-};
-
-Task<void> runDockMenuOperation(std::function<Task<Expected<void, Error>>()> operation,
-                                std::shared_ptr<Expected<void, Error>> result) {
-    *result = co_await operation();
-    if (!*result) {
-        throw DockMenuOperationFailed(result->error());
+// A failed Dock-menu operation leaves the concealment as its Error, so that the concealment logs
+// it and puts the Dock back; the Error comes back to the caller unchanged.
+Task<void> runDockMenuOperation(std::function<Task<Expected<void, Error>>()> operation) {
+    const Expected<void, Error> result = co_await operation();
+    if (!result) {
+        throw result.error();
     }
 }
 
@@ -46,15 +39,16 @@ Task<Expected<void, Error>> concealedDockMenuOperation(std::weak_ptr<ZelmarVekDo
     if (!coordinator) {
         co_return co_await operation();
     }
-    auto result = std::make_shared<Expected<void, Error>>(unexpected(Error::cancelled()));
-    std::function<Task<void>()> command = [operation, result] { return runDockMenuOperation(operation, result); };
+    std::function<Task<void>()> command = [operation] { return runDockMenuOperation(operation); };
     try {
         co_await coordinator->performConcealedDockMenuOperation(std::move(command));
-    } catch (const DockMenuOperationFailed&) {
     } catch (const CancellationError&) {
         co_return unexpected(Error::cancelled());
+    } catch (const Error& error) {
+        // The operation's own failure, or a mask that could not be shown.
+        co_return unexpected(error);
     }
-    co_return *result;
+    co_return Expected<void, Error>();
 }
 
 using PresentationMode = PalettePresentationMode;

@@ -3,6 +3,7 @@
 #include "central/zelmar_model.h"
 #include "dragdrop/session/zelmar_pasteboard.h"
 #include "dragdrop/sources/directory_drag_source.h"
+#include "foundation/async/spawn.h"
 #include "palette/item_views/strip/application_position_drags.h"
 #include "palette_model/palette_model.h"
 
@@ -50,11 +51,11 @@ void PaletteDragStarter::beginDirectoryDrag(const PaletteDragSourceContext& sour
     const ResolvedItem* resolved = cell.resolvedItem();
     inputs.isVolume = resolved && resolved->item->kind == PaletteItemKind::volume;
     inputs.accessLease = SecurityScopedResourceAccessLease::make(source.appModel->router().access, *url);
-    // The moved folder is somewhere else now: the palette looks for it again.
-    inputs.onMove = [app = std::weak_ptr<ZelmarModel>(source.appModel),
-                     paletteID = source.palette->configuration().id] {
+    // The moved folder is somewhere else now: every palette that shows something at its old path,
+    // this one or another, looks for it again.
+    inputs.onMove = [app = std::weak_ptr<ZelmarModel>(source.appModel), path = url->path()] {
         if (const std::shared_ptr<ZelmarModel> alive = app.lock()) {
-            alive->refreshPaletteItems(paletteID);
+            spawn(alive->mainExecutor(), alive->refreshItemsAtPath(path));
         }
     };
     inputs.currentModifierFlags = [pointer = source.pointer] {

@@ -1,6 +1,7 @@
 #include "dock/reservation/dock_display_selection.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/exception_error.h"
 #include "foundation/logging/loggers.h"
 
 namespace zelmar {
@@ -55,11 +56,12 @@ Task<void> ZelmarVekDockDisplaySelection::dwell(std::weak_ptr<ZelmarVekDockDispl
             selection->deadline_.reset();
         }
         co_return;
-    } catch (const Error& error) {
+    } catch (...) {
         if (const auto selection = isCurrent()) {
             selection->deadline_.reset();
         }
-        Loggers::dock.error("Waiting for pointer display dwell failed: %{public}@", error);
+        Loggers::dock.error("Waiting for pointer display dwell failed: %{public}@",
+                            errorOfException(std::current_exception()));
         co_return;
     }
     const auto selection = isCurrent();

@@ -44,6 +44,7 @@
 #include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 
+#include <exception>
 #include <functional>
 #include <map>
 #include <memory>
@@ -237,9 +238,11 @@ private:
     bool isStillWinningCandidate(const ReservationCandidate& candidate);
     // Ends the pass on a failed step: silently for a cancellation, else with a recorded failure.
     static Task<bool> endsOnFailure(Weak weak, std::optional<Error> failure, ReservationCandidate candidate);
+    // A failed step's error, and the exception it threw, to be thrown on unchanged.
     struct StepResult {
         bool cancelled = false;
         std::optional<Error> error;
+        std::exception_ptr thrown;
     };
     static Task<StepResult> attempt(Task<void> step);
 

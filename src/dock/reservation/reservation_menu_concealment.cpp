@@ -87,7 +87,7 @@ Task<void> ZelmarVekDockReservationCoordinator::performConcealedDockMenuOperatio
         if (outcome.cancelled) {
             throw CancellationError();
         }
-        throw failure;
+        std::rethrow_exception(outcome.thrown);
     }
 }
 

@@ -3,6 +3,7 @@
 #include "dock/reservation/dock_reservation_coordinator.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/exception_error.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
@@ -34,8 +35,10 @@ Task<ZelmarVekDockReservationCoordinator::StepResult> ZelmarVekDockReservationCo
         co_await std::move(step);
     } catch (const CancellationError&) {
         result.cancelled = true;
-    } catch (const Error& error) {
-        result.error = error;
+    } catch (...) {
+        // Steps run commands of other subsystems, which may throw their own types.
+        result.thrown = std::current_exception();
+        result.error = errorOfException(result.thrown);
     }
     co_return result;
 }

@@ -4,6 +4,7 @@
 #include "dock/reservation/dock_reservation_coordinator.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/exception_error.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
@@ -139,10 +140,9 @@ ZelmarVekDockReservationCoordinator::screenshotTiming(std::shared_ptr<ZelmarVekD
     std::optional<Error> failure;
     try {
         co_await runTimingCoverage(self);
-    } catch (const CancellationError& cancelled) {
-        failure = cancelled.error();
-    } catch (const Error& error) {
-        failure = error;
+    } catch (...) {
+        // Whatever the coverage throws, the Dock's deferred work resumes below.
+        failure = errorOfException(std::current_exception());
     }
     if (failure) {
         self->screenshotTimingFailed_ = true;

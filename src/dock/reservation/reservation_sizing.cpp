@@ -1,6 +1,7 @@
 #include "dock/reservation/reservation_sizing.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/exception_error.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
@@ -94,8 +95,8 @@ Task<void> ReservationSizing::correction(std::weak_ptr<ReservationSizing> weak, 
         co_await wait();
     } catch (const CancellationError&) {
         cancelled = true;
-    } catch (const Error& error) {
-        failure = error;
+    } catch (...) {
+        failure = errorOfException(std::current_exception());
     }
     const auto self = weak.lock();
     if (!self || self->correctionID_ != id) {

@@ -7,11 +7,18 @@ namespace zelmar::platform {
 
 namespace {
 
-// Where the items' images stand together: the union of their dragging frames.
+// Where the items' images stand together: their dragging frames and every image component, which
+// may reach past its item's frame (a name below the icon, the Remove indicator above it).
 Rect pictureFrame(const std::vector<DraggingItem>& items) {
     Rect frame = items.front().draggingFrame;
     for (const DraggingItem& item : items) {
         frame = frame.unionWith(item.draggingFrame);
+        if (!item.imageComponentsProvider) {
+            continue;
+        }
+        for (const DraggingImageComponent& component : item.imageComponentsProvider()) {
+            frame = frame.unionWith(component.frame.offsetBy(item.draggingFrame.minX(), item.draggingFrame.minY()));
+        }
     }
     return frame;
 }

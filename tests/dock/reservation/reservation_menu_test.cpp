@@ -4,9 +4,12 @@
 #include "reservation_fixture.h"
 
 #include "foundation/async/spawn.h"
+#include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -24,21 +27,29 @@ Task<void> runConcealed(std::shared_ptr<ZelmarVekDockReservationCoordinator> coo
         co_await coordinator->performConcealedDockMenuOperation(std::move(command));
     } catch (const Error& error) {
         outcome.failure = error.description;
+    } catch (const std::exception& exception) {
+        outcome.failure = exception.what();
     }
     outcome.done = true;
 }
 
+// How the command ends: well, with an Error, or with an exception of another subsystem's type.
+enum class CommandEnd { succeeds, throwsError, throwsForeignException };
+
 // Opens the Dock's menu, as pressing a Dock-menu item does; the menu closes 200 ms later.
 Task<void> openDockMenu(platform::sim::WorldDock& dock, Clock& clock, Executor& executor,
-                        std::vector<std::string>& events, bool fails) {
+                        std::vector<std::string>& events, CommandEnd end) {
     events.push_back("command");
     dock.setMenuOpen(true);
     spawn(executor, [](platform::sim::WorldDock& menuDock, Clock& menuClock) -> Task<void> {
         co_await sleepOn(menuClock, std::chrono::milliseconds(200));
         menuDock.setMenuOpen(false);
     }(dock, clock));
-    if (fails) {
+    if (end == CommandEnd::throwsError) {
         throw Error::cocoa(1, "The Dock menu item is gone.");
+    }
+    if (end == CommandEnd::throwsForeignException) {
+        throw std::runtime_error("The Dock menu item is gone.");
     }
     co_return;
 }
@@ -75,11 +86,11 @@ public:
         };
     }
 
-    MenuOutcome run(bool fails = false) {
+    MenuOutcome run(CommandEnd end = CommandEnd::succeeds) {
         MenuOutcome outcome;
-        spawn(executor, runConcealed(
-                            coordinator, [this, fails] { return openDockMenu(dock(), clock, executor, events, fails); },
-                            outcome));
+        spawn(executor,
+              runConcealed(
+                  coordinator, [this, end] { return openDockMenu(dock(), clock, executor, events, end); }, outcome));
         runFor(std::chrono::milliseconds(100));
         EXPECT_FALSE(outcome.done) << "the masks wait for the menu to close";
         runFor(std::chrono::milliseconds(400));
@@ -126,20 +137,39 @@ TEST_F(DockMenuConcealmentTest, AnAutoHiddenDockIsCoveredTooUntilItHidesAgain) {
 
 TEST_F(DockMenuConcealmentTest, AShownDockWithoutAReservationRunsTheCommandUnconcealed) {
     MenuOutcome outcome;
-    spawn(executor, runConcealed(
-                        coordinator, [this] { return openDockMenu(dock(), clock, executor, events, false); }, outcome));
+    spawn(executor,
+          runConcealed(
+              coordinator, [this] { return openDockMenu(dock(), clock, executor, events, CommandEnd::succeeds); },
+              outcome));
     runFor(std::chrono::milliseconds(10));
     EXPECT_TRUE(outcome.done);
     EXPECT_EQ(events, (std::vector<std::string>{"command"}));
 }
 
+// Whatever type the command's failure has, the masks go, the failure is logged and the caller gets
+// it as it was thrown.
 TEST_F(DockMenuConcealmentTest, ACommandsFailureReachesTheCallerAfterTheMasksAreGone) {
-    dock().setAutoHide(true);
-    runFor(std::chrono::milliseconds(100));
-    const MenuOutcome outcome = run(true);
-    EXPECT_EQ(outcome.failure, "The Dock menu item is gone.");
-    ASSERT_FALSE(events.empty());
-    EXPECT_EQ(events.back(), "temporary frame withdrawn");
+    for (const CommandEnd end : {CommandEnd::throwsError, CommandEnd::throwsForeignException}) {
+        SCOPED_TRACE(end == CommandEnd::throwsError ? "an Error" : "a foreign exception");
+        events.clear();
+        dock().setAutoHide(true);
+        runFor(std::chrono::milliseconds(100));
+        const LogCapture capture;
+        const MenuOutcome outcome = run(end);
+        EXPECT_EQ(outcome.failure, "The Dock menu item is gone.");
+        EXPECT_EQ(events, (std::vector<std::string>{"temporary frame published", "show hidden-Dock mask",
+                                                    "show menu mask", "command", "hide menu mask",
+                                                    "hide hidden-Dock mask", "temporary frame withdrawn"}));
+        EXPECT_FALSE(environment->temporaryMaskFrame());
+        const std::vector<std::string> lines = capture.messages("dock");
+        EXPECT_EQ(std::ranges::count_if(lines,
+                                        [](const std::string& line) {
+                                            return line.starts_with("Concealed Dock menu operation failed: ") &&
+                                                   line.find("The Dock menu item is gone.") != std::string::npos;
+                                        }),
+                  1)
+            << ::testing::PrintToString(lines);
+    }
 }
 
 } // namespace

@@ -263,16 +263,21 @@ TEST_F(DragEngineTest, ImageComponentsCanChangeMidDrag) {
             {std::string(kDraggingImageComponentLabelKey), solid(10), Rect(0, -12, 10, 10)}};
     };
     auto session = begin({labelled, second}, Point{132, 52});
-    EXPECT_EQ(user().surface().frame(), Rect(100, 20, 134, 64));
+    // The picture reaches down to the label below the second item.
+    EXPECT_EQ(user().surface().frame(), Rect(100, 8, 134, 76));
     ASSERT_EQ(user().surface().layers().size(), 2u);
-    EXPECT_EQ(user().surface().layers()[1].frame, Rect(70, -12, 10, 10));
+    EXPECT_EQ(user().surface().layers()[1].frame, Rect(70, 0, 10, 10));
 
     user().moveDrag(Point{142, 52});
-    // The first item has its accessory now; the second keeps its label.
+    // The first item has its accessory now, above it, and the picture grows up to take it in; the
+    // second keeps its label.
     ASSERT_EQ(user().surface().layers().size(), 3u);
-    EXPECT_EQ(user().surface().layers()[2].frame, Rect(70, -12, 10, 10));
-    EXPECT_EQ(user().surface().layers()[1].frame, Rect(22, 63, 20, 20));
-    EXPECT_EQ(user().surface().frame(), Rect(110, 20, 134, 64));
+    EXPECT_EQ(user().surface().layers()[2].frame, Rect(70, 0, 10, 10));
+    EXPECT_EQ(user().surface().layers()[1].frame, Rect(22, 75, 20, 20));
+    EXPECT_EQ(user().surface().frame(), Rect(110, 8, 134, 95));
+    for (const DragImageLayer& layer : user().surface().layers()) {
+        EXPECT_TRUE(Rect(0, 0, 134, 95).contains(layer.frame)) << "a layer lies outside the picture";
+    }
 }
 
 TEST_F(DragEngineTest, FilesLeavingTheApplicationGoToTheSystemDrag) {

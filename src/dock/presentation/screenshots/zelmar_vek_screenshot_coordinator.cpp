@@ -1,6 +1,7 @@
 #include "dock/presentation/screenshots/zelmar_vek_screenshot_coordinator.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/exception_error.h"
 #include "foundation/logging/loggers.h"
 
 namespace zelmar {
@@ -160,10 +161,9 @@ Task<void> ZelmarVekScreenshotCoordinator::reconcile(std::weak_ptr<ZelmarVekScre
         Task<void> preparation = self->access_.prepareTiming();
         self.reset();
         co_await std::move(preparation);
-    } catch (const CancellationError& cancelled) {
-        failure = cancelled.error();
-    } catch (const Error& error) {
-        failure = error;
+    } catch (...) {
+        // Whatever the preparation throws, the failure is kept and capture observation goes on.
+        failure = errorOfException(std::current_exception());
     }
     self = weak.lock();
     if (!self) {
