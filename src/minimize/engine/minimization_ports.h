@@ -22,142 +22,111 @@ namespace zelmar {
 class MinimizationPorts {
 public:
     MinimizationPorts(MinimizationTracking* tracking, std::shared_ptr<MinimizationSystem> system)
-        : tracking_(tracking), system_(std::move(system)) {}
+        : tracking_(tracking ? *tracking : absentTracking_), ownedSystem_(std::move(system)),
+          system_(ownedSystem_ ? *ownedSystem_ : absentSystem_) {}
+
+    MinimizationPorts(const MinimizationPorts&) = delete;
+    MinimizationPorts& operator=(const MinimizationPorts&) = delete;
 
     void setPalettes(std::weak_ptr<MinimizationPalettes> palettes) {
         palettes_ = std::move(palettes);
-        palettesInstalled_ = true;
+        withoutPalettes_ = &gonePalettes_;
     }
 
     // Window tracking.
     void setMinimized(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
                       MinimizationTracking::Completion completion) const {
-        if (tracking_) {
-            tracking_->setMinimized(minimized, window, focusOnRestore, std::move(completion));
-        } else {
-            completion(false);
-        }
+        tracking_.setMinimized(minimized, window, focusOnRestore, std::move(completion));
     }
     void focusWindow(const ZelmarVekMinimizedWindowID& window, MinimizationTracking::Completion completion) const {
-        if (tracking_) {
-            tracking_->focusWindow(window, std::move(completion));
-        } else {
-            completion(false);
-        }
+        tracking_.focusWindow(window, std::move(completion));
     }
     void configureInterception(const ZelmarVekMinimizationInterception& interception) const {
-        if (tracking_) {
-            tracking_->configureInterception(interception);
-        }
+        tracking_.configureInterception(interception);
     }
     void setKeyboardLayout(const ZelmarVekMinimizationKeyboardLayout& layout) const {
-        if (tracking_) {
-            tracking_->setKeyboardLayout(layout);
-        }
+        tracking_.setKeyboardLayout(layout);
     }
-    void beginMonitoring(std::uint64_t epoch) const {
-        if (tracking_) {
-            tracking_->beginMonitoring(epoch);
-        }
-    }
-    void endMonitoring() const {
-        if (tracking_) {
-            tracking_->endMonitoring();
-        }
-    }
-    // None without tracking.
-    std::optional<std::vector<ZelmarVekMinimizationWindowSnapshot>> trackedSnapshots() const {
-        return tracking_ ? std::optional(tracking_->snapshots()) : std::nullopt;
-    }
+    void beginMonitoring(std::uint64_t epoch) const { tracking_.beginMonitoring(epoch); }
+    void endMonitoring() const { tracking_.endMonitoring(); }
+    std::vector<ZelmarVekMinimizationWindowSnapshot> trackedSnapshots() const { return tracking_.snapshots(); }
     void setOwnWindows(std::vector<ZelmarVekMinimizationWindowSnapshot> windows,
                        std::optional<platform::WindowNumber> keyWindow) const {
-        if (tracking_) {
-            tracking_->setOwnWindows(std::move(windows), keyWindow);
-        }
+        tracking_.setOwnWindows(std::move(windows), keyWindow);
     }
 
     // The system.
     std::vector<ZelmarVekMinimizedWindowGeometry::Display> attachedDisplays() const {
-        return system_ ? system_->attachedDisplays() : std::vector<ZelmarVekMinimizedWindowGeometry::Display>{};
+        return system_.attachedDisplays();
     }
-    std::uint32_t mainDisplayID() const { return system_ ? system_->mainDisplayID() : 0; }
-    bool reduceMotion() const { return system_ && system_->reduceMotion(); }
-    // None when there is no system to ask.
-    std::optional<bool> activateApplication(platform::Pid pid) const {
-        return system_ ? std::optional(system_->activateApplication(pid)) : std::nullopt;
-    }
-    void yieldActivation(platform::Pid pid) const {
-        if (system_) {
-            system_->yieldActivation(pid);
-        }
-    }
-    ZelmarVekMinimizationApplication ownApplication() const {
-        return system_ ? system_->ownApplication() : ZelmarVekMinimizationApplication{};
-    }
-    std::optional<Image> applicationIcon(const std::string& path) const {
-        return system_ ? system_->applicationIcon(path) : std::nullopt;
-    }
-    std::optional<Image> windowSymbol() const { return system_ ? system_->windowSymbol() : std::nullopt; }
+    std::uint32_t mainDisplayID() const { return system_.mainDisplayID(); }
+    bool reduceMotion() const { return system_.reduceMotion(); }
+    bool activateApplication(platform::Pid pid) const { return system_.activateApplication(pid); }
+    void yieldActivation(platform::Pid pid) const { system_.yieldActivation(pid); }
+    ZelmarVekMinimizationApplication ownApplication() const { return system_.ownApplication(); }
+    std::optional<Image> applicationIcon(const std::string& path) const { return system_.applicationIcon(path); }
+    std::optional<Image> windowSymbol() const { return system_.windowSymbol(); }
 
     // The palettes.
     void reserve(const std::vector<ZelmarVekMinimizedWindowDescriptor>& descriptors) const {
-        if (const auto palettes = palettes_.lock()) {
-            palettes->reserve(descriptors);
-        }
+        palettes()->reserve(descriptors);
     }
     std::optional<ZelmarVekMinimizedWindowDestination> destination(const ZelmarVekMinimizedWindowID& window,
                                                                    std::uint32_t display) const {
-        const auto palettes = palettes_.lock();
-        return palettes ? palettes->destination(window, display) : std::nullopt;
+        return palettes()->destination(window, display);
     }
     bool inboundAnimationIsEligible(std::uint32_t display) const {
-        const auto palettes = palettes_.lock();
-        return palettes && palettes->inboundAnimationIsEligible(display);
+        return palettes()->inboundAnimationIsEligible(display);
     }
     bool destinationIsPending(const ZelmarVekMinimizedWindowID& window, std::uint32_t display) const {
-        const auto palettes = palettes_.lock();
-        return palettes && palettes->destinationIsPending(window, display);
+        return palettes()->destinationIsPending(window, display);
     }
     bool destinationIsEligible(const PaletteInstanceID& palette, std::uint32_t display) const {
-        const auto palettes = palettes_.lock();
-        return palettes ? palettes->destinationIsEligible(palette, display) : !palettesInstalled_;
+        return palettes()->destinationIsEligible(palette, display);
     }
     std::optional<ZelmarVekMinimizedWindowDestination> sourceArtwork(const ZelmarVekMinimizedWindowID& window,
                                                                      const PaletteInstanceID& palette) const {
-        const auto palettes = palettes_.lock();
-        return palettes ? palettes->sourceArtwork(window, palette) : std::nullopt;
+        return palettes()->sourceArtwork(window, palette);
     }
     void setArtworkHidden(const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID& palette,
                           bool hidden) const {
-        if (const auto palettes = palettes_.lock()) {
-            palettes->setArtworkHidden(window, palette, hidden);
-        }
+        palettes()->setArtworkHidden(window, palette, hidden);
     }
-    bool prepareTransition() const {
-        const auto palettes = palettes_.lock();
-        return palettes ? palettes->prepareTransition() : !palettesInstalled_;
-    }
+    bool prepareTransition() const { return palettes()->prepareTransition(); }
     ZelmarVekMinimizationAnimationStyle animationStyle(const PaletteInstanceID& palette) const {
-        const auto palettes = palettes_.lock();
-        return palettes ? palettes->animationStyle(palette) : ZelmarVekMinimizationAnimationStyle::of(std::nullopt);
+        return palettes()->animationStyle(palette);
     }
     bool restoreLayoutIsPending(const ZelmarVekMinimizedWindowID& window) const {
-        const auto palettes = palettes_.lock();
-        return palettes && palettes->restoreLayoutIsPending(window);
+        return palettes()->restoreLayoutIsPending(window);
     }
-    void startRestoreLayout(const ZelmarVekMinimizedWindowID& window) const {
-        if (const auto palettes = palettes_.lock()) {
-            palettes->startRestoreLayout(window);
-        }
-    }
+    void startRestoreLayout(const ZelmarVekMinimizedWindowID& window) const { palettes()->startRestoreLayout(window); }
 
 private:
-    MinimizationTracking* tracking_;
-    std::shared_ptr<MinimizationSystem> system_;
+    // The live palettes, held for one call, or the absent answers when there are none.
+    class LockedPalettes {
+    public:
+        LockedPalettes(std::shared_ptr<MinimizationPalettes> live, MinimizationPalettes& absent)
+            : live_(std::move(live)), target_(live_ ? *live_ : absent) {}
+        MinimizationPalettes* operator->() const { return &target_; }
+
+    private:
+        std::shared_ptr<MinimizationPalettes> live_;
+        MinimizationPalettes& target_;
+    };
+    LockedPalettes palettes() const { return {palettes_.lock(), *withoutPalettes_}; }
+
+    mutable AbsentMinimizationTracking absentTracking_;
+    mutable AbsentMinimizationSystem absentSystem_;
+    mutable AbsentMinimizationPalettes gonePalettes_;
+    mutable PalettelessMinimizationPalettes palettelessPalettes_;
+
+    MinimizationTracking& tracking_;
+    std::shared_ptr<MinimizationSystem> ownedSystem_;
+    MinimizationSystem& system_;
     std::weak_ptr<MinimizationPalettes> palettes_;
-    // Palettes that went answer as the palettes of a program that quits; none were ever installed
-    // only on an engine that runs without them.
-    bool palettesInstalled_ = false;
+    // Palettes that went answer as those of a program that quits; an engine never given any runs
+    // without them.
+    MinimizationPalettes* withoutPalettes_ = &palettelessPalettes_;
 };
 
 } // namespace zelmar

@@ -73,8 +73,9 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
     if (state_.monitoring.begin(reason)) {
         observers_.install(handle(observers_));
         ports_.beginMonitoring(state_.monitoring.epoch());
-        if (std::optional<std::vector<ZelmarVekMinimizationWindowSnapshot>> tracked = ports_.trackedSnapshots()) {
-            receiveSnapshots(std::move(*tracked));
+        // Monitoring starts with no snapshot but the program's own, so an empty list forgets nothing.
+        if (std::vector<ZelmarVekMinimizationWindowSnapshot> tracked = ports_.trackedSnapshots(); !tracked.empty()) {
+            receiveSnapshots(std::move(tracked));
         }
         if (environment_.keyboardMonitor) {
             environment_.keyboardMonitor->start(

@@ -346,7 +346,7 @@ Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<Minimiz
     if (applications && !owner) {
         co_return;
     }
-    if (again->ports.activateApplication(primary_.processIdentifier) == std::optional(false)) {
+    if (!again->ports.activateApplication(primary_.processIdentifier)) {
         Loggers::windows.error("Activating restored window owner PID %{public}d failed", primary_.processIdentifier);
     }
 }

@@ -6,17 +6,8 @@
 // (`ZelmarVekMinimizedWindows::setPalettes`) and the engine holds it weakly: the palettes may go
 // first when the program quits. Main thread only.
 //
-// Once it is gone the engine takes these answers:
-//   reserve, setArtworkHidden, startRestoreLayout      nothing happens
-//   destination, sourceArtwork                         none
-//   inboundAnimationIsEligible, destinationIsPending,
-//   destinationIsEligible, restoreLayoutIsPending      false
-//   prepareTransition                                  false: the batch minimizes or restores the
-//                                                      system's way
-//   animationStyle                                     the style of no effect setting
-//                                                      (`ZelmarVekMinimizationAnimationStyle::of(nullopt)`)
-// An engine that was never given palettes takes the same answers, except that every destination
-// stays eligible and every transition is prepared (it runs without palettes, as in a test).
+// What the engine is answered once the palettes are gone is `AbsentMinimizationPalettes` below; an
+// engine that was never given palettes is answered by `PalettelessMinimizationPalettes`.
 
 #include "minimize/animation/zelmar_vek_minimization_animation_style.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
@@ -58,6 +49,39 @@ public:
 
 protected:
     ~MinimizationPalettes() = default;
+};
+
+// The palettes of a program that quits: nothing is laid out, hidden or eligible, there is no cell to
+// fly to or from, and no flight is prepared, so a batch minimizes or restores the system's way.
+class AbsentMinimizationPalettes : public MinimizationPalettes {
+public:
+    void reserve(const std::vector<ZelmarVekMinimizedWindowDescriptor>&) final {}
+    std::optional<ZelmarVekMinimizedWindowDestination> destination(const ZelmarVekMinimizedWindowID&,
+                                                                   std::uint32_t) final {
+        return std::nullopt;
+    }
+    bool inboundAnimationIsEligible(std::uint32_t) final { return false; }
+    bool destinationIsPending(const ZelmarVekMinimizedWindowID&, std::uint32_t) final { return false; }
+    bool destinationIsEligible(const PaletteInstanceID&, std::uint32_t) override { return false; }
+    std::optional<ZelmarVekMinimizedWindowDestination> sourceArtwork(const ZelmarVekMinimizedWindowID&,
+                                                                     const PaletteInstanceID&) final {
+        return std::nullopt;
+    }
+    void setArtworkHidden(const ZelmarVekMinimizedWindowID&, const PaletteInstanceID&, bool) final {}
+    bool prepareTransition() override { return false; }
+    ZelmarVekMinimizationAnimationStyle animationStyle(const PaletteInstanceID&) final {
+        return ZelmarVekMinimizationAnimationStyle::of(std::nullopt);
+    }
+    bool restoreLayoutIsPending(const ZelmarVekMinimizedWindowID&) final { return false; }
+    void startRestoreLayout(const ZelmarVekMinimizedWindowID&) final {}
+};
+
+// An engine that runs without palettes (as in a test): the answers of absent palettes, except that
+// every destination stays eligible and every transition is prepared.
+class PalettelessMinimizationPalettes final : public AbsentMinimizationPalettes {
+public:
+    bool destinationIsEligible(const PaletteInstanceID&, std::uint32_t) override { return true; }
+    bool prepareTransition() override { return true; }
 };
 
 } // namespace zelmar

@@ -2,16 +2,8 @@
 
 // MinimizationSystem: what the minimized-windows engine asks of the system around it: the attached
 // displays, Reduce Motion, application activation, this program's application, and the icons a
-// window without a picture shows. The engine owns it. Main thread only.
-//
-// Without it the engine answers as it always has when these were absent:
-//   attachedDisplays           none: no window is on a display and nothing flies
-//   mainDisplayID              0
-//   reduceMotion               false
-//   activateApplication        not asked: a restored window's application is not brought forward
-//   yieldActivation            nothing happens
-//   ownApplication             an application with no name (the engine names it "Zelmar Vek")
-//   applicationIcon, windowSymbol   none: nothing is shown
+// window without a picture shows. The engine owns it. Main thread only. Without it the engine is
+// answered by `AbsentMinimizationSystem` below.
 
 #include "minimize/engine/zelmar_vek_minimized_window_geometry.h"
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
@@ -46,6 +38,21 @@ public:
     virtual std::optional<Image> applicationIcon(const std::string& path) const = 0;
     // The system's window symbol, for a window of no known bundle.
     virtual std::optional<Image> windowSymbol() const = 0;
+};
+
+// No system to ask: no display (so no window is on one and nothing flies), Reduce Motion off, no
+// application brought forward and none refused, an own application with no name (the engine names
+// it "Zelmar Vek"), and no icon to show.
+class AbsentMinimizationSystem final : public MinimizationSystem {
+public:
+    std::vector<ZelmarVekMinimizedWindowGeometry::Display> attachedDisplays() const override { return {}; }
+    std::uint32_t mainDisplayID() const override { return 0; }
+    bool reduceMotion() const override { return false; }
+    bool activateApplication(platform::Pid) override { return true; }
+    void yieldActivation(platform::Pid) override {}
+    ZelmarVekMinimizationApplication ownApplication() const override { return {}; }
+    std::optional<Image> applicationIcon(const std::string&) const override { return std::nullopt; }
+    std::optional<Image> windowSymbol() const override { return std::nullopt; }
 };
 
 } // namespace zelmar

@@ -4,13 +4,7 @@
 // minimize and focus of other applications' windows, the event tap's configuration, and the
 // monitoring periods in which tracking follows windows. The engine's owner hands it over; it
 // outlives the engine. Completions may run on any thread; everything else is called on the main
-// thread.
-//
-// Without tracking the engine goes on alone, as it always has when tracking was absent:
-//   setMinimized, focusWindow   the completion answers false at once
-//   snapshots                   no windows are taken in when monitoring starts
-//   configureInterception, setKeyboardLayout, beginMonitoring, endMonitoring, setOwnWindows
-//                               nothing happens
+// thread. Without tracking the engine goes on alone, answered by `AbsentMinimizationTracking` below.
 
 #include "minimize/interception/zelmar_vek_minimization_compatibility.h"
 #include "minimize/interception/zelmar_vek_minimization_keyboard_layout.h"
@@ -54,6 +48,23 @@ public:
 
 protected:
     ~MinimizationTracking() = default;
+};
+
+// No tracking: the system is never asked to minimize or focus (each completion answers false at
+// once), nothing is configured, and no window is taken in when monitoring starts.
+class AbsentMinimizationTracking final : public MinimizationTracking {
+public:
+    void setMinimized(bool, const ZelmarVekMinimizedWindowID&, bool, Completion completion) override {
+        completion(false);
+    }
+    void focusWindow(const ZelmarVekMinimizedWindowID&, Completion completion) override { completion(false); }
+    void configureInterception(const ZelmarVekMinimizationInterception&) override {}
+    void setKeyboardLayout(const ZelmarVekMinimizationKeyboardLayout&) override {}
+    void beginMonitoring(std::uint64_t) override {}
+    void endMonitoring() override {}
+    std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots() const override { return {}; }
+    void setOwnWindows(std::vector<ZelmarVekMinimizationWindowSnapshot>,
+                       std::optional<platform::WindowNumber>) override {}
 };
 
 } // namespace zelmar

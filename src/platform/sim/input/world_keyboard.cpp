@@ -4,65 +4,42 @@
 #include "platform/sim/world.h"
 
 #include <array>
+#include <string_view>
 
 namespace zelmar::platform::sim {
 
 namespace {
 
-// Key codes of the typing keys, by their place on the keyboard (the platform's virtual key codes).
-struct KeyPlace {
-    std::uint16_t code;
-    char16_t plain;
-    char16_t shifted;
-};
+// The typing keys, by their place on the keyboard (the platform's virtual key codes), in the order
+// in which each layout lists what they type.
+constexpr std::array<std::uint16_t, 48> kTypingKeys{0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  11, 12, 13, 14, 15, 16,
+                                                    17, 18, 19, 20, 21, 22, 23, 24, 25, 26, 27, 28, 29, 30, 31, 32,
+                                                    33, 34, 35, 37, 38, 39, 40, 41, 42, 43, 44, 45, 46, 47, 49, 50};
 
-using Table = std::vector<KeyPlace>;
-
-Table usTable() {
-    return {
-        {0, u'a', u'A'},  {1, u's', u'S'},   {2, u'd', u'D'},  {3, u'f', u'F'},  {4, u'h', u'H'},   {5, u'g', u'G'},
-        {6, u'z', u'Z'},  {7, u'x', u'X'},   {8, u'c', u'C'},  {9, u'v', u'V'},  {11, u'b', u'B'},  {12, u'q', u'Q'},
-        {13, u'w', u'W'}, {14, u'e', u'E'},  {15, u'r', u'R'}, {16, u'y', u'Y'}, {17, u't', u'T'},  {18, u'1', u'!'},
-        {19, u'2', u'@'}, {20, u'3', u'#'},  {21, u'4', u'$'}, {22, u'6', u'^'}, {23, u'5', u'%'},  {24, u'=', u'+'},
-        {25, u'9', u'('}, {26, u'7', u'&'},  {27, u'-', u'_'}, {28, u'8', u'*'}, {29, u'0', u')'},  {30, u']', u'}'},
-        {31, u'o', u'O'}, {32, u'u', u'U'},  {33, u'[', u'{'}, {34, u'i', u'I'}, {35, u'p', u'P'},  {37, u'l', u'L'},
-        {38, u'j', u'J'}, {39, u'\'', u'"'}, {40, u'k', u'K'}, {41, u';', u':'}, {42, u'\\', u'|'}, {43, u',', u'<'},
-        {44, u'/', u'?'}, {45, u'n', u'N'},  {46, u'm', u'M'}, {47, u'.', u'>'}, {49, u' ', u' '},  {50, u'`', u'~'}};
-}
-
-Table azertyTable() {
-    return {
-        {0, u'q', u'Q'},       {1, u's', u'S'},       {2, u'd', u'D'},  {3, u'f', u'F'},       {4, u'h', u'H'},
-        {5, u'g', u'G'},       {6, u'w', u'W'},       {7, u'x', u'X'},  {8, u'c', u'C'},       {9, u'v', u'V'},
-        {11, u'b', u'B'},      {12, u'a', u'A'},      {13, u'z', u'Z'}, {14, u'e', u'E'},      {15, u'r', u'R'},
-        {16, u'y', u'Y'},      {17, u't', u'T'},      {18, u'&', u'1'}, {19, u'\u00E9', u'2'}, {20, u'"', u'3'},
-        {21, u'\'', u'4'},     {22, u'\u00A7', u'6'}, {23, u'(', u'5'}, {24, u'-', u'_'},      {25, u'\u00E7', u'9'},
-        {26, u'\u00E8', u'7'}, {27, u')', u'\u00B0'}, {28, u'!', u'8'}, {29, u'\u00E0', u'0'}, {30, u'$', u'*'},
-        {31, u'o', u'O'},      {32, u'u', u'U'},      {34, u'i', u'I'}, {35, u'p', u'P'},      {37, u'l', u'L'},
-        {38, u'j', u'J'},      {39, u'\u00F9', u'%'}, {40, u'k', u'K'}, {41, u'm', u'M'},      {42, u'`', u'\u00A3'},
-        {43, u';', u'.'},      {44, u'=', u'+'},      {45, u'n', u'N'}, {46, u',', u'?'},      {47, u':', u'/'},
-        {49, u' ', u' '},      {50, u'<', u'>'}};
-}
-
-Table dvorakTable() {
-    return {
-        {0, u'a', u'A'},  {1, u'o', u'O'},  {2, u'e', u'E'},  {3, u'u', u'U'},  {4, u'd', u'D'},   {5, u'i', u'I'},
-        {6, u';', u':'},  {7, u'q', u'Q'},  {8, u'j', u'J'},  {9, u'k', u'K'},  {11, u'x', u'X'},  {12, u'\'', u'"'},
-        {13, u',', u'<'}, {14, u'.', u'>'}, {15, u'p', u'P'}, {16, u'f', u'F'}, {17, u'y', u'Y'},  {18, u'1', u'!'},
-        {19, u'2', u'@'}, {20, u'3', u'#'}, {21, u'4', u'$'}, {22, u'6', u'^'}, {23, u'5', u'%'},  {24, u']', u'}'},
-        {25, u'9', u'('}, {26, u'7', u'&'}, {27, u'[', u'{'}, {28, u'8', u'*'}, {29, u'0', u')'},  {30, u'=', u'+'},
-        {31, u'r', u'R'}, {32, u'g', u'G'}, {33, u'/', u'?'}, {34, u'c', u'C'}, {35, u'l', u'L'},  {37, u'n', u'N'},
-        {38, u'h', u'H'}, {39, u'-', u'_'}, {40, u't', u'T'}, {41, u's', u'S'}, {42, u'\\', u'|'}, {43, u'w', u'W'},
-        {44, u'z', u'Z'}, {45, u'b', u'B'}, {46, u'm', u'M'}, {47, u'v', u'V'}, {49, u' ', u' '},  {50, u'`', u'~'}};
-}
-
+// What each typing key types, plain and with Shift; 0 where the key types nothing.
 struct Layout {
     std::string name;
-    Table table;
+    std::u16string_view plain;
+    std::u16string_view shifted;
 };
 
+using namespace std::string_view_literals;
+
+constexpr std::u16string_view kUSPlain = u"asdfhgzxcvbqweryt123465=97-80]ou[iplj'k;\\,/nm. `"sv;
+constexpr std::u16string_view kUSShifted = u"ASDFHGZXCVBQWERYT!@#$^%+(&_*)}OU{IPLJ\"K:|<?NM> ~"sv;
+constexpr std::u16string_view kAZERTYPlain =
+    u"qsdfhgwxcvbazeryt&\u00E9\"'\u00A7(-\u00E7\u00E8)!\u00E0$ou\0iplj\u00F9km`;=n,: <"sv;
+constexpr std::u16string_view kAZERTYShifted = u"QSDFHGWXCVBAZERYT123465_97\u00B080*OU\0IPLJ%KM\u00A3.+N?/ >"sv;
+constexpr std::u16string_view kDvorakPlain = u"aoeudi;qjkx',.pfy123465]97[80=rg/clnh-ts\\wzbmv `"sv;
+constexpr std::u16string_view kDvorakShifted = u"AOEUDI:QJKX\"<>PFY!@#$^%}(&{*)+RG?CLNH_TS|WZBMV ~"sv;
+static_assert(kUSPlain.size() == kTypingKeys.size() && kUSShifted.size() == kTypingKeys.size());
+static_assert(kAZERTYPlain.size() == kTypingKeys.size() && kAZERTYShifted.size() == kTypingKeys.size());
+static_assert(kDvorakPlain.size() == kTypingKeys.size() && kDvorakShifted.size() == kTypingKeys.size());
+
 const std::vector<Layout>& layouts() {
-    static const std::vector<Layout> all{{"US", usTable()}, {"AZERTY", azertyTable()}, {"Dvorak", dvorakTable()}};
+    static const std::vector<Layout> all{{"US", kUSPlain, kUSShifted},
+                                         {"AZERTY", kAZERTYPlain, kAZERTYShifted},
+                                         {"Dvorak", kDvorakPlain, kDvorakShifted}};
     return all;
 }
 
@@ -82,13 +59,13 @@ constexpr std::size_t kKeys = 128;
 constexpr std::size_t kHeader = 6;
 constexpr std::size_t kBlobSize = kHeader + kKeys * 2 * 2;
 
-Bytes encode(const Table& table) {
+Bytes encode(const Layout& layout) {
     Bytes blob(kBlobSize, 0);
     std::copy(kMagic.begin(), kMagic.end(), blob.begin());
     blob[4] = 1;
-    for (const KeyPlace& place : table) {
-        for (const auto& [offset, unit] : {std::pair{0UL, place.plain}, std::pair{kKeys, place.shifted}}) {
-            const std::size_t at = kHeader + (offset + place.code) * 2;
+    for (std::size_t key = 0; key < kTypingKeys.size(); ++key) {
+        for (const auto& [offset, unit] : {std::pair{0UL, layout.plain[key]}, std::pair{kKeys, layout.shifted[key]}}) {
+            const std::size_t at = kHeader + (offset + kTypingKeys[key]) * 2;
             blob[at] = static_cast<std::uint8_t>(unit & 0xFF);
             blob[at + 1] = static_cast<std::uint8_t>(unit >> 8);
         }
@@ -130,7 +107,7 @@ std::optional<Bytes> WorldKeyboard::layoutData() const {
     if (fault_ == LayoutDataFault::missing) {
         return std::nullopt;
     }
-    Bytes blob = encode(layouts()[current_.load()].table);
+    Bytes blob = encode(layouts()[current_.load()]);
     if (fault_ == LayoutDataFault::tooShort) {
         blob.resize(kMinimumLayoutDataSize - 1);
     }
@@ -153,14 +130,15 @@ std::int32_t WorldKeyboard::takeTranslateFailure() {
 }
 
 std::u16string WorldKeyboard::characters(std::uint16_t keyCode, bool shift) const {
-    const Bytes blob = encode(layouts()[current_.load()].table);
+    const Bytes blob = encode(layouts()[current_.load()]);
     return translate(blob, keyCode, shift ? kCarbonShiftKey : 0).value_or(std::u16string());
 }
 
 std::optional<std::uint16_t> WorldKeyboard::keyCodeFor(char16_t character) const {
-    for (const KeyPlace& place : layouts()[current_.load()].table) {
-        if (place.plain == character || place.shifted == character) {
-            return place.code;
+    const Layout& layout = layouts()[current_.load()];
+    for (std::size_t key = 0; character != 0 && key < kTypingKeys.size(); ++key) {
+        if (layout.plain[key] == character || layout.shifted[key] == character) {
+            return kTypingKeys[key];
         }
     }
     return std::nullopt;

@@ -90,9 +90,14 @@ MinimizationComposition composeMinimization(AppComponents& components, const pla
 
     MinimizationComposition made;
     made.coordinator = ZelmarVekMinimizationCoordinator::create(
-        {main, *c.store.store, *c.store.displayDirectory, c.central.zelmarModel, c.paletteWindows.coordinator,
-         *c.dock.dockSettings, *c.minimizedWindowsEnableCoordinator, *c.running.runningApplicationMonitor,
-         c.icons.iconCache.get(), engine, windowShade, host.workspace.get()});
+        {main,
+         {*c.store.displayDirectory, *c.store.store, c.central.zelmarModel, c.paletteWindows.coordinator,
+          *c.dock.dockSettings, *c.minimizedWindowsEnableCoordinator},
+         *c.running.runningApplicationMonitor,
+         c.icons.iconCache.get(),
+         engine,
+         windowShade,
+         host.workspace.get()});
     // The hand-over: windows, failures and keyboard-type requests reach the engine only within the
     // monitoring period of the monitor that sent them; anything later is dropped without a word.
     const auto current = [weak = std::weak_ptr<ZelmarVekMinimizedWindows>(engine)](std::uint64_t epoch) {

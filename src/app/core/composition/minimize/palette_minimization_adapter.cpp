@@ -22,22 +22,22 @@ PaletteInstanceID PaletteMinimizationAdapter::instanceOf(const PaletteModel& mod
 }
 
 std::vector<std::shared_ptr<PaletteModel>> PaletteMinimizationAdapter::paletteModels() const {
-    const std::shared_ptr<ZelmarModel> central = model_.lock();
+    const std::shared_ptr<ZelmarModel> central = sources_.model.lock();
     return central ? central->paletteModels() : std::vector<std::shared_ptr<PaletteModel>>{};
 }
 
 bool PaletteMinimizationAdapter::showsFullScreenContent() const {
-    const std::shared_ptr<ZelmarModel> central = model_.lock();
+    const std::shared_ptr<ZelmarModel> central = sources_.model.lock();
     return central && !central->palettePresentation().fullScreenDisplayRecordIDs().empty();
 }
 
 std::shared_ptr<PaletteModel> PaletteMinimizationAdapter::paletteModel(const PaletteInstanceID& instance) const {
-    const std::shared_ptr<ZelmarModel> central = model_.lock();
+    const std::shared_ptr<ZelmarModel> central = sources_.model.lock();
     return central ? central->paletteModel(instance.paletteID, instance.displayRecordID) : nullptr;
 }
 
 std::vector<std::shared_ptr<PaletteModel>> PaletteMinimizationAdapter::candidates(std::uint32_t displayID) const {
-    const std::vector<DisplayDirectory::AttachedDisplay>& displays = displays_.attachedDisplays();
+    const std::vector<DisplayDirectory::AttachedDisplay>& displays = sources_.displays.attachedDisplays();
     const auto own = std::find_if(displays.begin(), displays.end(), [&](const DisplayDirectory::AttachedDisplay& d) {
         return d.snapshot.directDisplayID == displayID;
     });
@@ -105,8 +105,8 @@ std::shared_ptr<PaletteModel> PaletteMinimizationAdapter::destinationPalette(std
 
 ZelmarVekMinimizationAnimationStyle PaletteMinimizationAdapter::styleOf(const PaletteModel& model) const {
     const std::optional<MinimizedWindowAnimation> own = model.configuration().minimizedWindowAnimation;
-    return ZelmarVekMinimizationAnimationStyle::of(own ? *own
-                                                       : dock_.minimizationSession().defaultMinimizedWindowAnimation());
+    return ZelmarVekMinimizationAnimationStyle::of(
+        own ? *own : sources_.dock.minimizationSession().defaultMinimizedWindowAnimation());
 }
 
 std::optional<ZelmarVekMinimizedWindowDestination>
@@ -114,7 +114,7 @@ PaletteMinimizationAdapter::artworkDestination(const ZelmarVekMinimizedWindowID&
                                                const PaletteInstanceID& instance, bool arriving) const {
     const std::optional<Image> image = service_.imageForWindow(window);
     const Size size = image ? image->size() : Size{1, 1};
-    const std::shared_ptr<PaletteWindowCoordinator> windows = windows_.lock();
+    const std::shared_ptr<PaletteWindowCoordinator> windows = sources_.windows.lock();
     PaletteWindowController* controller = windows ? windows->controller(instance) : nullptr;
     if (!controller) {
         return std::nullopt;
@@ -196,18 +196,18 @@ void PaletteMinimizationAdapter::publish(std::optional<std::vector<ZelmarVekMini
     // Windows are not pictured anew behind full-screen content: only the hovered one may be.
     service_.setThumbnailDemand(std::move(represented), showsFullScreenContent(),
                                 static_cast<double>(GlobalSettings::normalizedMinimizedWindowPollingInterval(
-                                    store_.global().minimizedWindowPollingIntervalSeconds)));
+                                    sources_.store.global().minimizedWindowPollingIntervalSeconds)));
 }
 
 bool PaletteMinimizationAdapter::hasPermissions() const {
-    return permissions_.hasScreenRecording() && permissions_.hasAccessibility();
+    return sources_.permissions.hasScreenRecording() && sources_.permissions.hasAccessibility();
 }
 
 // The new cells get frames at once, so that the batch finds its destinations without waiting for
 // the palettes to paint: a hidden palette never does.
 void PaletteMinimizationAdapter::reserve(const std::vector<ZelmarVekMinimizedWindowDescriptor>&) {
     publish();
-    if (const std::shared_ptr<PaletteWindowCoordinator> windows = windows_.lock()) {
+    if (const std::shared_ptr<PaletteWindowCoordinator> windows = sources_.windows.lock()) {
         windows->layoutWindowsNow();
     }
 }
@@ -240,8 +240,8 @@ bool PaletteMinimizationAdapter::prepareTransition() {
     if (!active_) {
         return false;
     }
-    permissions_.refreshPermissions();
-    return hasPermissions() && dock_.validateMinimization();
+    sources_.permissions.refreshPermissions();
+    return hasPermissions() && sources_.dock.validateMinimization();
 }
 
 ZelmarVekMinimizationAnimationStyle PaletteMinimizationAdapter::animationStyle(const PaletteInstanceID& palette) {
@@ -250,12 +250,12 @@ ZelmarVekMinimizationAnimationStyle PaletteMinimizationAdapter::animationStyle(c
 }
 
 bool PaletteMinimizationAdapter::restoreLayoutIsPending(const ZelmarVekMinimizedWindowID& window) {
-    const std::shared_ptr<PaletteWindowCoordinator> windows = windows_.lock();
+    const std::shared_ptr<PaletteWindowCoordinator> windows = sources_.windows.lock();
     return windows && windows->restoreLayoutIsPending(window);
 }
 
 void PaletteMinimizationAdapter::startRestoreLayout(const ZelmarVekMinimizedWindowID& window) {
-    if (const std::shared_ptr<PaletteWindowCoordinator> windows = windows_.lock()) {
+    if (const std::shared_ptr<PaletteWindowCoordinator> windows = sources_.windows.lock()) {
         windows->startRestoreLayout(window);
     }
 }

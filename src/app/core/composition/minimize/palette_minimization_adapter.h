@@ -32,26 +32,27 @@
 #include <memory>
 #include <optional>
 #include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace zelmar::app {
 
+// What the palettes' side of minimizing reads, for the adapter and the coordinator that decides
+// when the engine runs.
+struct MinimizationPaletteSources {
+    DisplayDirectory& displays;
+    ZelmarStore& store;
+    // Both are released first when the program quits: there are no palettes then.
+    std::weak_ptr<ZelmarModel> model;
+    std::weak_ptr<PaletteWindowCoordinator> windows;
+    ZelmarVekDockSettingsController& dock;
+    settings::ZelmarVekMinimizedWindowsEnableCoordinator& permissions;
+};
+
 class PaletteMinimizationAdapter final : public MinimizationPalettes {
 public:
-    struct Collaborators {
-        DisplayDirectory& displays;
-        ZelmarStore& store;
-        // Both are released first when the program quits: there are no palettes then.
-        std::weak_ptr<ZelmarModel> model;
-        std::weak_ptr<PaletteWindowCoordinator> windows;
-        ZelmarVekDockSettingsController& dock;
-        settings::ZelmarVekMinimizedWindowsEnableCoordinator& permissions;
-        ZelmarVekMinimizedWindows& service;
-    };
-
-    explicit PaletteMinimizationAdapter(const Collaborators& c)
-        : displays_(c.displays), store_(c.store), model_(c.model), windows_(c.windows), dock_(c.dock),
-          permissions_(c.permissions), service_(c.service) {}
+    PaletteMinimizationAdapter(MinimizationPaletteSources sources, ZelmarVekMinimizedWindows& service)
+        : sources_(std::move(sources)), service_(service) {}
 
     void setActive(bool active) { active_ = active; }
     // Both permissions a flight (and monitoring) needs.
@@ -95,12 +96,7 @@ private:
                                                                           const PaletteInstanceID& instance,
                                                                           bool arriving) const;
 
-    DisplayDirectory& displays_;
-    ZelmarStore& store_;
-    std::weak_ptr<ZelmarModel> model_;
-    std::weak_ptr<PaletteWindowCoordinator> windows_;
-    ZelmarVekDockSettingsController& dock_;
-    settings::ZelmarVekMinimizedWindowsEnableCoordinator& permissions_;
+    MinimizationPaletteSources sources_;
     ZelmarVekMinimizedWindows& service_;
     std::map<PaletteInstanceID, std::unordered_set<ZelmarVekMinimizedWindowID>> proxyHiddenArtwork_;
     bool active_ = false;

@@ -46,18 +46,18 @@ void ZelmarVekMinimizationCoordinator::start() {
             }
         });
     }
-    c_.permissions.retrySetup = [weak] {
+    c_.palettes.permissions.retrySetup = [weak] {
         const auto self = weak.lock();
         if (!self || !self->isActive_) {
             return;
         }
         self->interceptionFailure_.reset();
-        self->c_.permissions.refreshPermissions();
-        self->c_.dock.retryMinimization();
+        self->c_.palettes.permissions.refreshPermissions();
+        self->c_.palettes.dock.retryMinimization();
         self->scheduleUpdate();
     };
     installHooks();
-    c_.permissions.refreshPermissions();
+    c_.palettes.permissions.refreshPermissions();
     if (!isActive_) {
         return;
     }
@@ -80,10 +80,10 @@ void ZelmarVekMinimizationCoordinator::start() {
 }
 
 void ZelmarVekMinimizationCoordinator::readInputs() const {
-    (void)c_.store.palettes();
-    (void)c_.store.global();
+    (void)c_.palettes.store.palettes();
+    (void)c_.palettes.store.global();
     (void)palettes_->paletteModels();
-    (void)c_.displays.attachedDisplays();
+    (void)c_.palettes.displays.attachedDisplays();
     // The monitor's own list, not the system's notice of a launch or quit: the notice comes before
     // the monitor has refreshed, and an update then would still see the utility as it was.
     (void)c_.runningApplications.unfilteredApplicationObjects();
@@ -91,8 +91,8 @@ void ZelmarVekMinimizationCoordinator::readInputs() const {
     (void)palettes_->showsFullScreenContent();
     // A permission read at any time (a settings pane, a failure, a transition) moves the decision,
     // the Dock's takeover and the status text with it. Accessibility counts only with Screen Recording.
-    if (c_.permissions.hasScreenRecording()) {
-        (void)c_.permissions.hasAccessibility();
+    if (c_.palettes.permissions.hasScreenRecording()) {
+        (void)c_.palettes.permissions.hasAccessibility();
     }
 }
 
@@ -111,7 +111,7 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
         if (!self) {
             return;
         }
-        self->c_.permissions.refreshPermissions();
+        self->c_.palettes.permissions.refreshPermissions();
         if (self->hasPermissions()) {
             self->interceptionFailure_ = message;
         } else {
@@ -120,12 +120,12 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
         self->scheduleUpdate();
     });
     subsystemEvents_.clear();
-    subsystemEvents_ += c_.dock.minimizationReadinessChanged().connect([weak] {
+    subsystemEvents_ += c_.palettes.dock.minimizationReadinessChanged().connect([weak] {
         if (const auto self = weak.lock()) {
             self->scheduleUpdate();
         }
     });
-    if (const std::shared_ptr<PaletteWindowCoordinator> windows = c_.windows.lock()) {
+    if (const std::shared_ptr<PaletteWindowCoordinator> windows = c_.palettes.windows.lock()) {
         subsystemEvents_ += windows->minimizationGeometryChanged().connect([weak] {
             if (const auto self = weak.lock()) {
                 self->c_.main.post([weak] {
@@ -137,7 +137,7 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
             }
         });
     }
-    const std::shared_ptr<ZelmarModel> central = c_.model.lock();
+    const std::shared_ptr<ZelmarModel> central = c_.palettes.model.lock();
     if (!central) {
         return;
     }
@@ -181,16 +181,16 @@ void ZelmarVekMinimizationCoordinator::stop() {
         c_.iconCache->setMinimizedWindowImage({});
     }
     subsystemEvents_.clear();
-    c_.permissions.retrySetup = {};
-    c_.permissions.setCanRetrySetup(false);
+    c_.palettes.permissions.retrySetup = {};
+    c_.palettes.permissions.setCanRetrySetup(false);
 }
 
 void ZelmarVekMinimizationCoordinator::refreshExternalState() {
     if (!isActive_) {
         return;
     }
-    c_.permissions.refreshPermissions();
-    c_.dock.validateMinimization();
+    c_.palettes.permissions.refreshPermissions();
+    c_.palettes.dock.validateMinimization();
     if (c_.windowShadePreferences) {
         c_.windowShadePreferences->refresh();
     }
@@ -202,12 +202,12 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
         return;
     }
     std::vector<Uuid> attached;
-    for (const DisplayDirectory::AttachedDisplay& display : c_.displays.attachedDisplays()) {
+    for (const DisplayDirectory::AttachedDisplay& display : c_.palettes.displays.attachedDisplays()) {
         if (std::find(attached.begin(), attached.end(), display.id()) == attached.end()) {
             attached.push_back(display.id());
         }
     }
-    const bool demand = MinimizationPolicy::hasDemand(c_.store.palettes(), attached);
+    const bool demand = MinimizationPolicy::hasDemand(c_.palettes.store.palettes(), attached);
     // The running window utilities are read from the monitor, which the palettes may not need.
     c_.runningApplications.setMonitoringNeeded(RunningApplicationMonitoringUser::minimization, demand);
     if (!demand) {
@@ -218,7 +218,7 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
     if (!requested) {
         c_.service->stop(MinimizationPolicy::stopReason(inputs));
     }
-    const bool dockIsReady = c_.dock.setMinimizationRequested(requested);
+    const bool dockIsReady = c_.palettes.dock.setMinimizationRequested(requested);
 
     std::vector<ZelmarVekMinimizationCompatibility::RunningProcess> processes;
     for (const platform::RunningApplicationRef& application : c_.runningApplications.unfilteredApplicationObjects()) {
@@ -241,11 +241,12 @@ void ZelmarVekMinimizationCoordinator::updatePolicy() {
     const State state = MinimizationPolicy::state(inputs, dockIsReady, effective);
     diagnostics_.record(state);
     c_.service->start(state.monitorsWindows, state.interceptsEvents, effective,
-                      c_.store.global().commandMPassthroughApps, state.summary());
+                      c_.palettes.store.global().commandMPassthroughApps, state.summary());
 
-    const std::optional<std::string>& dockError = c_.dock.minimizationSession().lastErrorDescription();
-    c_.permissions.setCanRetrySetup(MinimizationPolicy::canRetrySetup(inputs, dockError));
-    c_.permissions.setStatusMessage(MinimizationPolicy::statusMessage(inputs, dockError, utilities, utilityPolicy));
+    const std::optional<std::string>& dockError = c_.palettes.dock.minimizationSession().lastErrorDescription();
+    c_.palettes.permissions.setCanRetrySetup(MinimizationPolicy::canRetrySetup(inputs, dockError));
+    c_.palettes.permissions.setStatusMessage(
+        MinimizationPolicy::statusMessage(inputs, dockError, utilities, utilityPolicy));
     palettes_->publish();
 }
 

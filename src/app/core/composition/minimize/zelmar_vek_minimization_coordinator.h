@@ -50,13 +50,9 @@ public:
 
     struct Collaborators {
         MainExecutor& main;
-        ZelmarStore& store;
-        DisplayDirectory& displays;
-        // Both are released before the coordinator stops when the program quits.
-        std::weak_ptr<ZelmarModel> model;
-        std::weak_ptr<PaletteWindowCoordinator> windows;
-        ZelmarVekDockSettingsController& dock;
-        settings::ZelmarVekMinimizedWindowsEnableCoordinator& permissions;
+        // Its central model and palette windows are released before the coordinator stops when the
+        // program quits.
+        MinimizationPaletteSources palettes;
         RunningApplicationMonitoring& runningApplications;
         ItemIconCache* iconCache = nullptr;
         std::shared_ptr<ZelmarVekMinimizedWindows> service;
@@ -84,8 +80,7 @@ public:
 private:
     explicit ZelmarVekMinimizationCoordinator(Collaborators collaborators)
         : c_(std::move(collaborators)),
-          palettes_(std::make_shared<PaletteMinimizationAdapter>(PaletteMinimizationAdapter::Collaborators{
-              c_.displays, c_.store, c_.model, c_.windows, c_.dock, c_.permissions, *c_.service})) {}
+          palettes_(std::make_shared<PaletteMinimizationAdapter>(c_.palettes, *c_.service)) {}
 
     void scheduleUpdate();
     // Reads every observable input of the policy, so that tracking follows them.

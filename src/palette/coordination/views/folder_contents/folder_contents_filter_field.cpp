@@ -182,32 +182,26 @@ FolderContentsFilterField::FolderContentsFilterField(Executor& mainExecutor,
                                                      std::shared_ptr<FolderContentsSession> session,
                                                      std::shared_ptr<FolderContentsPresentation> presentation,
                                                      const FolderContentsLevelActions& actions, QWidget* parent)
-    : QWidget(parent), session_(std::move(session)), presentation_(std::move(presentation)), actions_(actions) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedHeight(kHeight);
+    : FolderContentsLevelBar(std::move(session), std::move(presentation), actions, kHeight, parent) {
     field_ = new FolderContentsNativeFilterField(mainExecutor, this);
     caseToggle_ = makeFolderContentsButton(this);
     caseToggle_->setText(folderContentsText("Aa"));
     caseToggle_->setToolTip(folderContentsText("Toggle case sensitivity"));
     QObject::connect(caseToggle_, &QToolButton::clicked, this, [this] {
-        const bool caseSensitive = !session_->isSearchCaseSensitive();
-        session_->setIsSearchCaseSensitive(caseSensitive);
-        callBack(actions_.filterCaseSensitivityChanged, caseSensitive);
+        const bool caseSensitive = !this->session().isSearchCaseSensitive();
+        this->session().setIsSearchCaseSensitive(caseSensitive);
+        callBack(this->actions().filterCaseSensitivityChanged, caseSensitive);
     });
     clear_ = makeFolderContentsButton(this);
     clear_->setAccessibleName(folderContentsText("Clear filter"));
-    QObject::connect(clear_, &QToolButton::clicked, this, [this] { session_->setSearchQuery(""); });
-    observation_ = observe(
-        mainExecutor,
-        [this] {
-            (void)session_->searchQuery();
-            (void)session_->isSearchCaseSensitive();
-            (void)presentation_->isFilterFocused();
-            (void)presentation_->style();
-            (void)presentation_->contentSize();
-        },
-        [this] { refresh(); });
-    refresh();
+    QObject::connect(clear_, &QToolButton::clicked, this, [this] { this->session().setSearchQuery(""); });
+    follow(mainExecutor, [this] {
+        (void)this->session().searchQuery();
+        (void)this->session().isSearchCaseSensitive();
+        (void)this->presentation().isFilterFocused();
+        (void)this->presentation().style();
+        (void)this->presentation().contentSize();
+    });
 }
 
 FolderContentsFilterField::~FolderContentsFilterField() {
@@ -223,16 +217,18 @@ double FolderContentsFilterField::cornerRadius(FolderContentsStyle style, const 
 
 void FolderContentsFilterField::refresh() {
     FolderContentsNativeFilterField::Callbacks callbacks;
-    callbacks.onQueryChanged = [session = session_](const std::string& query) { session->setSearchQuery(query); };
+    callbacks.onQueryChanged = [session = sharedSession()](const std::string& query) {
+        session->setSearchQuery(query);
+    };
     // The focus the field really has goes back into the presentation, and always to the level.
     callbacks.onFocusChanged = [this](bool focused) {
-        presentation_->setIsFilterFocused(focused);
-        callBack(actions_.filterFocusChanged, focused);
+        presentation().setIsFilterFocused(focused);
+        callBack(actions().filterFocusChanged, focused);
     };
-    callbacks.onDismiss = [this] { callBack(actions_.filterDismiss); };
-    callbacks.onEditorReady = [this] { callBack(actions_.filterEditorReady); };
-    field_->apply(session_->searchQuery(), presentation_->isFilterFocused(), std::move(callbacks));
-    const bool caseSensitive = session_->isSearchCaseSensitive();
+    callbacks.onDismiss = [this] { callBack(actions().filterDismiss); };
+    callbacks.onEditorReady = [this] { callBack(actions().filterEditorReady); };
+    field_->apply(session().searchQuery(), presentation().isFilterFocused(), std::move(callbacks));
+    const bool caseSensitive = session().isSearchCaseSensitive();
     QFont font = caseToggle_->font();
     font.setBold(caseSensitive);
     caseToggle_->setFont(font);
@@ -240,7 +236,7 @@ void FolderContentsFilterField::refresh() {
                                              : QStringLiteral("color: rgba(255, 255, 255, 140);"));
     caseToggle_->setAccessibleName(folderContentsText(caseSensitive ? "Case sensitive" : "Case insensitive"));
     caseToggle_->setAccessibleDescription(folderContentsText(caseSensitive ? "On" : "Off"));
-    clear_->setVisible(!session_->searchQuery().empty());
+    clear_->setVisible(!session().searchQuery().empty());
     layoutParts();
     update();
 }
@@ -260,7 +256,7 @@ void FolderContentsFilterField::resizeEvent(QResizeEvent*) {
 void FolderContentsFilterField::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const double radius = cornerRadius(presentation_->style(), presentation_->contentSize());
+    const double radius = cornerRadius(presentation().style(), presentation().contentSize());
     const QPainterPath shape =
         ui::roundedRectanglePath(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), ui::CornerRadii::uniform(radius));
     // The popup is dark: the field's fill is clear, its outline gray.

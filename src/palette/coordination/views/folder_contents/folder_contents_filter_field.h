@@ -20,6 +20,7 @@
 // Main thread only.
 
 #include "palette/coordination/panels/folder_contents_level_view.h"
+#include "palette/coordination/views/folder_contents/folder_contents_level_bar.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
@@ -78,7 +79,7 @@ private:
     bool hasAnnouncedEditor_ = false;
 };
 
-class FolderContentsFilterField final : public QWidget {
+class FolderContentsFilterField final : public FolderContentsLevelBar {
 public:
     static constexpr int kHeight = 26;
 
@@ -96,15 +97,11 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void refresh() override;
 
 private:
-    void refresh();
     void layoutParts();
 
-    std::shared_ptr<FolderContentsSession> session_;
-    std::shared_ptr<FolderContentsPresentation> presentation_;
-    const FolderContentsLevelActions& actions_;
-    ObservationHandle observation_;
     FolderContentsNativeFilterField* field_ = nullptr;
     QToolButton* caseToggle_ = nullptr;
     QToolButton* clear_ = nullptr;

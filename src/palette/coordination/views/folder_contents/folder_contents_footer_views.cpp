@@ -54,7 +54,7 @@ FolderContentsListFooter::FolderContentsListFooter(Executor& mainExecutor,
                                                    std::shared_ptr<FolderContentsPresentation> presentation,
                                                    const FolderContentsLevelActions& actions, QWidget* coordinateSpace,
                                                    QWidget* parent)
-    : QWidget(parent), session_(std::move(session)), presentation_(std::move(presentation)), actions_(actions),
+    : DrawnPartsWidget(parent), session_(std::move(session)), presentation_(std::move(presentation)), actions_(actions),
       coordinateSpace_(coordinateSpace) {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -93,15 +93,14 @@ std::vector<ui::DrawnAccessibleElement> FolderContentsListFooter::accessibleElem
             buttonElement("Open in Finder", openInFinderFrame(), presentation_->selectedURL() == session_->url())};
 }
 
-void FolderContentsListFooter::performAccessibleAction(const std::string& key, const QString& action) {
-    if (action != QAccessibleActionInterface::pressAction()) {
-        return;
-    }
+std::optional<FolderContentsFooterRow> FolderContentsListFooter::partWithKey(const std::string& key) const {
     if (key == "Sort By") {
-        callBack(actions_.sortMenu);
-    } else if (key == "Open in Finder") {
-        callBack(actions_.open, std::nullopt);
+        return FolderContentsFooterRow::sortBy;
     }
+    if (key == "Open in Finder") {
+        return FolderContentsFooterRow::openInFinder;
+    }
+    return std::nullopt;
 }
 
 void FolderContentsListFooter::moveEvent(QMoveEvent*) {
@@ -112,12 +111,12 @@ void FolderContentsListFooter::resizeEvent(QResizeEvent*) {
     publishSortMenuFrame();
 }
 
-std::optional<FolderContentsListFooter::Part> FolderContentsListFooter::partAt(QPointF point) const {
+std::optional<FolderContentsFooterRow> FolderContentsListFooter::partAt(QPointF point) const {
     if (sortByFrame().contains(point)) {
-        return Part::sortBy;
+        return FolderContentsFooterRow::sortBy;
     }
     if (openInFinderFrame().contains(point)) {
-        return Part::openInFinder;
+        return FolderContentsFooterRow::openInFinder;
     }
     return std::nullopt;
 }
@@ -139,39 +138,19 @@ void FolderContentsListFooter::paintEvent(QPaintEvent*) {
                      folderContentsText("Open in Finder"));
 }
 
-void FolderContentsListFooter::mousePressEvent(QMouseEvent* event) {
-    const std::optional<Part> part = partAt(event->position());
-    if (part == Part::sortBy) {
+void FolderContentsListFooter::pressPart(const FolderContentsFooterRow& row) {
+    if (row == FolderContentsFooterRow::sortBy) {
         callBack(actions_.sortMenu);
-    } else if (part == Part::openInFinder) {
+    } else {
         callBack(actions_.open, std::nullopt);
     }
 }
 
-void FolderContentsListFooter::report(Part part, bool isOver) {
-    if (part == Part::sortBy) {
+void FolderContentsListFooter::hoverPart(const FolderContentsFooterRow& row, bool isOver) {
+    if (row == FolderContentsFooterRow::sortBy) {
         callBack(actions_.sortHover, isOver);
     } else {
         callBack(actions_.hover, std::nullopt, isOver);
-    }
-}
-
-void FolderContentsListFooter::mouseMoveEvent(QMouseEvent* event) {
-    const std::optional<Part> over = partAt(event->position());
-    if (over == hovered_) {
-        return;
-    }
-    if (const std::optional<Part> left = std::exchange(hovered_, over)) {
-        report(*left, false);
-    }
-    if (over) {
-        report(*over, true);
-    }
-}
-
-void FolderContentsListFooter::leaveEvent(QEvent*) {
-    if (const std::optional<Part> left = std::exchange(hovered_, std::nullopt)) {
-        report(*left, false);
     }
 }
 

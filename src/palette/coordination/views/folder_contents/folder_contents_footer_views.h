@@ -21,6 +21,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "ui/accessibility/drawn_elements_accessibility.h"
+#include "ui/views/drawn_parts_widget.h"
 
 #include <QWidget>
 
@@ -33,7 +34,10 @@ class QPushButton;
 
 namespace zelmar::views {
 
-class FolderContentsListFooter final : public QWidget, public ui::DrawnAccessibleElements {
+// The rows of the list footer.
+enum class FolderContentsFooterRow { sortBy, openInFinder };
+
+class FolderContentsListFooter final : public ui::DrawnPartsWidget<FolderContentsFooterRow> {
 public:
     // The divider and the two rows, inset 6 points left, right and below.
     static constexpr double kHeight = 11 + 2 * 28 + 6;
@@ -49,27 +53,22 @@ public:
     void publishSortMenuFrame();
 
     std::vector<ui::DrawnAccessibleElement> accessibleElements() const override;
-    void performAccessibleAction(const std::string& key, const QString& action) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void moveEvent(QMoveEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    std::optional<FolderContentsFooterRow> partAt(QPointF point) const override;
+    std::optional<FolderContentsFooterRow> partWithKey(const std::string& key) const override;
+    void pressPart(const FolderContentsFooterRow& row) override;
+    void hoverPart(const FolderContentsFooterRow& row, bool isOver) override;
 
 private:
-    enum class Part { sortBy, openInFinder };
-    std::optional<Part> partAt(QPointF point) const;
-    void report(Part part, bool isOver);
-
     std::shared_ptr<FolderContentsSession> session_;
     std::shared_ptr<FolderContentsPresentation> presentation_;
     const FolderContentsLevelActions& actions_;
     QWidget* coordinateSpace_;
     ObservationHandle observation_;
-    std::optional<Part> hovered_;
     std::optional<Rect> publishedFrame_;
 };
 

@@ -32,9 +32,7 @@ FolderContentsHeaderView::FolderContentsHeaderView(Executor& mainExecutor,
                                                    std::shared_ptr<FolderContentsSession> session,
                                                    std::shared_ptr<FolderContentsPresentation> presentation,
                                                    const FolderContentsLevelActions& actions, QWidget* parent)
-    : QWidget(parent), session_(std::move(session)), presentation_(std::move(presentation)), actions_(actions) {
-    setAttribute(Qt::WA_TranslucentBackground);
-    setFixedHeight(kHeight);
+    : FolderContentsLevelBar(std::move(session), std::move(presentation), actions, kHeight, parent) {
     menuButton_ = makeFolderContentsButton(this);
     menuButton_->setPopupMode(QToolButton::InstantPopup);
     QFont headline = menuButton_->font();
@@ -43,14 +41,10 @@ FolderContentsHeaderView::FolderContentsHeaderView(Executor& mainExecutor,
     menuButton_->setAccessibleDescription(QStringLiteral("Sort this folder's contents or open it in Finder."));
     menu_ = new QMenu(menuButton_);
     menuButton_->setMenu(menu_);
-    observation_ = observe(
-        mainExecutor,
-        [this] {
-            (void)session_->sortState().settings();
-            (void)presentation_->parentFolderTitle();
-        },
-        [this] { refresh(); });
-    refresh();
+    follow(mainExecutor, [this] {
+        (void)this->session().sortState().settings();
+        (void)this->presentation().parentFolderTitle();
+    });
 }
 
 QToolButton* FolderContentsHeaderView::backButton() const {
@@ -58,15 +52,15 @@ QToolButton* FolderContentsHeaderView::backButton() const {
 }
 
 void FolderContentsHeaderView::refresh() {
-    const QString title = QString::fromStdString(session_->title());
+    const QString title = QString::fromStdString(session().title());
     menuButton_->setText(title);
     menuButton_->setAccessibleName(title);
     rebuildMenu();
-    const std::optional<std::string>& parent = presentation_->parentFolderTitle();
+    const std::optional<std::string>& parent = presentation().parentFolderTitle();
     if (parent && !back_) {
         back_ = makeFolderContentsButton(this);
         back_->setIcon(symbolIcon(QStringLiteral("chevron.left"), 15));
-        QObject::connect(back_, &QToolButton::clicked, this, [this] { callBack(actions_.back); });
+        QObject::connect(back_, &QToolButton::clicked, this, [this] { callBack(actions().back); });
     }
     if (back_) {
         back_->setVisible(parent.has_value());
@@ -80,7 +74,7 @@ void FolderContentsHeaderView::refresh() {
 void FolderContentsHeaderView::rebuildMenu() {
     menu_->clear();
     QMenu* sortBy = menu_->addMenu(folderContentsText("Sort By"));
-    const FolderContentsSortSettings settings = session_->sortState().settings();
+    const FolderContentsSortSettings settings = session().sortState().settings();
     for (const FolderContentsSortOption& option : FolderContentsSortOption::allCases()) {
         if (option.isReverse()) {
             sortBy->addSeparator();
@@ -91,18 +85,18 @@ void FolderContentsHeaderView::rebuildMenu() {
         QObject::connect(toggle, &QAction::triggered, this, [this, option] { choose(option); });
     }
     QObject::connect(menu_->addAction(folderContentsText("Open in Finder")), &QAction::triggered, this,
-                     [this] { callBack(actions_.open, std::nullopt); });
+                     [this] { callBack(actions().open, std::nullopt); });
 }
 
 void FolderContentsHeaderView::choose(const FolderContentsSortOption& option) {
     // The toggle's own state is not used: choosing the current field changes nothing.
-    FolderContentsSortSettings settings = session_->sortState().settings();
+    FolderContentsSortSettings settings = session().sortState().settings();
     if (option.isReverse()) {
         settings.isReversed = !settings.isReversed;
     } else {
         settings.field = *option.field;
     }
-    session_->sortState().setSettings(settings);
+    session().sortState().setSettings(settings);
 }
 
 void FolderContentsHeaderView::resizeEvent(QResizeEvent*) {

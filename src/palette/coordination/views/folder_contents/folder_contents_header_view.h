@@ -7,12 +7,7 @@
 // choosing "Reverse Sort" inverts it; the sort state notifies only when its settings change.
 // Main thread only.
 
-#include "palette/coordination/panels/folder_contents_level_view.h"
-
-#include "foundation/async/executors/executor.h"
-#include "foundation/observation/observation_handle.h"
-
-#include <QWidget>
+#include "palette/coordination/views/folder_contents/folder_contents_level_bar.h"
 
 #include <memory>
 
@@ -21,7 +16,7 @@ class QToolButton;
 
 namespace zelmar::views {
 
-class FolderContentsHeaderView final : public QWidget {
+class FolderContentsHeaderView final : public FolderContentsLevelBar {
 public:
     static constexpr int kHeight = 34;
 
@@ -38,14 +33,11 @@ public:
 protected:
     void resizeEvent(QResizeEvent* event) override;
 
+    void refresh() override;
+
 private:
     void rebuildMenu();
-    void refresh();
 
-    std::shared_ptr<FolderContentsSession> session_;
-    std::shared_ptr<FolderContentsPresentation> presentation_;
-    const FolderContentsLevelActions& actions_;
-    ObservationHandle observation_;
     QToolButton* menuButton_ = nullptr;
     QMenu* menu_ = nullptr;
     QToolButton* back_ = nullptr;

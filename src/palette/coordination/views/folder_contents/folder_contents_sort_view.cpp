@@ -25,7 +25,7 @@ constexpr double kCheckmarkSize = 12;
 FolderContentsSortView::FolderContentsSortView(Executor& mainExecutor, std::shared_ptr<FolderContentsSession> session,
                                                std::shared_ptr<FolderContentsPresentation> presentation,
                                                Callbacks callbacks, QWidget* parent)
-    : QWidget(parent), mainExecutor_(mainExecutor), session_(std::move(session)),
+    : DrawnPartsWidget(parent), mainExecutor_(mainExecutor), session_(std::move(session)),
       presentation_(std::move(presentation)), callbacks_(std::move(callbacks)) {
     setMouseTracking(true);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -122,14 +122,13 @@ std::vector<ui::DrawnAccessibleElement> FolderContentsSortView::accessibleElemen
     return elements;
 }
 
-void FolderContentsSortView::performAccessibleAction(const std::string& key, const QString& action) {
+std::optional<FolderContentsSortOption> FolderContentsSortView::partWithKey(const std::string& key) const {
     for (const Row& row : rows()) {
-        if (action == QAccessibleActionInterface::pressAction() &&
-            folderContentsSortOptionTitle(row.option).toStdString() == key) {
-            callBack(callbacks_.onSelect, row.option);
-            return;
+        if (folderContentsSortOptionTitle(row.option).toStdString() == key) {
+            return row.option;
         }
     }
+    return std::nullopt;
 }
 
 void FolderContentsSortView::paintEvent(QPaintEvent*) {
@@ -156,30 +155,17 @@ void FolderContentsSortView::paintEvent(QPaintEvent*) {
     }
 }
 
-void FolderContentsSortView::mousePressEvent(QMouseEvent* event) {
-    if (const std::optional<Row> row = rowAt(event->position())) {
-        callBack(callbacks_.onSelect, row->option);
-    }
+std::optional<FolderContentsSortOption> FolderContentsSortView::partAt(QPointF point) const {
+    const std::optional<Row> row = rowAt(point);
+    return row ? std::optional(row->option) : std::nullopt;
 }
 
-void FolderContentsSortView::mouseMoveEvent(QMouseEvent* event) {
-    const std::optional<Row> row = rowAt(event->position());
-    const std::optional<FolderContentsSortOption> over = row ? std::optional(row->option) : std::nullopt;
-    if (over == hovered_) {
-        return;
-    }
-    if (const std::optional<FolderContentsSortOption> left = std::exchange(hovered_, over)) {
-        callBack(callbacks_.onHover, *left, false);
-    }
-    if (over) {
-        callBack(callbacks_.onHover, *over, true);
-    }
+void FolderContentsSortView::pressPart(const FolderContentsSortOption& option) {
+    callBack(callbacks_.onSelect, option);
 }
 
-void FolderContentsSortView::leaveEvent(QEvent*) {
-    if (const std::optional<FolderContentsSortOption> left = std::exchange(hovered_, std::nullopt)) {
-        callBack(callbacks_.onHover, *left, false);
-    }
+void FolderContentsSortView::hoverPart(const FolderContentsSortOption& option, bool isOver) {
+    callBack(callbacks_.onHover, option, isOver);
 }
 
 void FolderContentsSortView::wheelEvent(QWheelEvent* event) {

@@ -16,6 +16,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "ui/accessibility/drawn_elements_accessibility.h"
+#include "ui/views/drawn_parts_widget.h"
 
 #include <QWidget>
 
@@ -27,7 +28,7 @@
 
 namespace zelmar::views {
 
-class FolderContentsSortView final : public QWidget, public ui::DrawnAccessibleElements {
+class FolderContentsSortView final : public ui::DrawnPartsWidget<FolderContentsSortOption> {
 public:
     struct Callbacks {
         std::function<void(const FolderContentsSortOption&)> onSelect;
@@ -51,15 +52,15 @@ public:
     double scrollOffset() const { return scrollOffset_; }
 
     std::vector<ui::DrawnAccessibleElement> accessibleElements() const override;
-    void performAccessibleAction(const std::string& key, const QString& action) override;
 
 protected:
     void paintEvent(QPaintEvent* event) override;
-    void mousePressEvent(QMouseEvent* event) override;
-    void mouseMoveEvent(QMouseEvent* event) override;
-    void leaveEvent(QEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    std::optional<FolderContentsSortOption> partAt(QPointF point) const override;
+    std::optional<FolderContentsSortOption> partWithKey(const std::string& key) const override;
+    void pressPart(const FolderContentsSortOption& option) override;
+    void hoverPart(const FolderContentsSortOption& option, bool isOver) override;
 
 private:
     double contentHeight() const;
@@ -74,7 +75,6 @@ private:
     Callbacks callbacks_;
     ObservationHandle observation_;
     std::optional<FolderContentsSortOption> shownSelection_;
-    std::optional<FolderContentsSortOption> hovered_;
     double scrollOffset_ = 0;
 };
 
