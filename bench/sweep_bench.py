@@ -4,12 +4,14 @@ median of 5 runs.
 
 Each run starts a virtual screen (Xvfb, 1440x900 by default) with a compositing manager (xcompmgr,
 as scripts/run does), writes the settings of a user with three palettes of 20 application items
-(60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there with the simulated
-desktop and waits until its displays have settled, a palette window is painted and the program
-has given back what only its start needed (the "rest" line of its ready file), then:
+(60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there without the
+simulated desktop, as Plank runs beside no desktop either, and waits until its displays have settled, a
+palette window is painted and the program has given back what only its start needed (the "rest" line of
+its ready file), then:
 - sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second (or
-  --moves-per-second) for 10 s through the X test extension, then leaves it for the middle of the
-  screen, and reports the program's CPU time
+  --moves-per-second) for 10 s through the X test extension, then jumps it to the middle of the
+  screen, where no window of the program is (the palette must see the pointer leave all the same),
+  and reports the program's CPU time
   per second of sweep, CPU time per painted palette frame, frames painted and context switches per
   second (all threads), with the context switches and CPU time of each thread, and per painted
   frame the main thread's CPU time and the device pixels its paints covered: figures the machine's
@@ -342,7 +344,8 @@ def run_once(arguments, app, bundle, driver, run=1):
     with private_folder("zelmar-sweep-bench-") as root, \
             virtual_screen(arguments, root) as environment:
         subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
-        program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env))
+        program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env),
+                          desktop=False)
         try:
             # The program is at rest once it has given back what only its start needed: measured
             # earlier, the figure holds code and heap it is about to let go of.
