@@ -20,7 +20,7 @@ builds alternate the same way, each on screens and folders of its own, and each 
 printed, so that a change to the start is judged start by start against the load's drift.
 
 Usage: bench/first_window_bench.py [--build build/default] [--against build] [--runs 10] [--screen 1440x900x24]
-       [--unsettled]
+       [--unsettled] [--displays FIRST-LAST]
 """
 
 import argparse
@@ -28,11 +28,11 @@ import os
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import sweep_bench  # noqa: E402
+from private_folders import private_folder  # noqa: E402
 
 
 def watch(driver, environment, window_class):
@@ -61,7 +61,7 @@ def settle_program(app, root, environment):
 
 
 def start_program(arguments, app, bundle, driver):
-    with tempfile.TemporaryDirectory(prefix="zelmar-first-window-") as root, \
+    with private_folder("zelmar-first-window-") as root, \
             sweep_bench.virtual_screen(arguments, root) as environment:
         subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
         if not arguments.unsettled:
@@ -82,12 +82,12 @@ def start_program(arguments, app, bundle, driver):
 
 
 def start_plank(arguments, driver):
-    with tempfile.TemporaryDirectory(prefix="zelmar-first-window-plank-") as root, \
+    with private_folder("zelmar-first-window-plank-") as root, \
             sweep_bench.virtual_screen(arguments, root) as environment:
         environment = sweep_bench.plank_environment(root, environment, arguments.items)
         if not arguments.unsettled:
             watcher = watch(driver, environment, "plank")
-            with sweep_bench.plank_session(environment):
+            with sweep_bench.plank_session(environment, root):
                 try:
                     mapped_after(watcher, time.monotonic())
                 finally:
@@ -95,7 +95,7 @@ def start_plank(arguments, driver):
                     watcher.wait()
         watcher = watch(driver, environment, "plank")
         started = time.monotonic()
-        with sweep_bench.plank_session(environment):
+        with sweep_bench.plank_session(environment, root):
             try:
                 return mapped_after(watcher, started) * 1000
             finally:
@@ -116,7 +116,9 @@ def main():
     parser.add_argument("--items", type=int, default=20)
     parser.add_argument("--screen", default="1440x900x24")
     parser.add_argument("--unsettled", action="store_true")
+    sweep_bench.add_displays_argument(parser)
     arguments = parser.parse_args()
+    sweep_bench.use_displays(arguments)
     driver = os.path.join(arguments.build, "bench", "sweep_driver")
 
     def program_in(build):

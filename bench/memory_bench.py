@@ -17,6 +17,7 @@ The resident memory is read before each step and --wait seconds after it (nothin
 the program meanwhile: answering a question runs code of its own).
 
 Usage: bench/memory_bench.py [--build build/default] [--runs 3] [--items 8] [--wait 30] [--settle 1.5]
+                          [--displays FIRST-LAST]
 """
 
 import os

@@ -35,6 +35,9 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from private_folders import private_folder  # noqa: E402
+
 
 def resident_kilobytes(pid):
     with open(f"/proc/{pid}/status") as status:
@@ -78,7 +81,7 @@ def wait_for_line(process, ready, line, started, limit, poll):
 
 
 def start_once(app, settings_file, identifier, keep_settings=None):
-    with tempfile.TemporaryDirectory(prefix="zelmar-start-bench-") as root:
+    with private_folder("zelmar-start-bench-") as root:
         environment, ready, stored = start_environment(root, settings_file, identifier)
         started = time.monotonic()
         process = subprocess.Popen([app], env=environment, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

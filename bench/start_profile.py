@@ -27,7 +27,7 @@ TOTALS = re.compile(r"^(?:summary|totals):\s+(\d+)", re.MULTILINE)
 
 
 def profile(app, settings_file, identifier, out):
-    with tempfile.TemporaryDirectory(prefix="zelmar-start-profile-") as root:
+    with start_bench.private_folder("zelmar-start-profile-") as root:
         environment, ready, _ = start_bench.start_environment(root, settings_file, identifier)
         output = os.path.join(out, "callgrind.out")
         process = subprocess.Popen(["valgrind", "--tool=callgrind", "--separate-threads=yes",

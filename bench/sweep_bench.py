@@ -4,12 +4,14 @@ median of 5 runs.
 
 Each run starts a virtual screen (Xvfb, 1440x900 by default) with a compositing manager (xcompmgr,
 as scripts/run does), writes the settings of a user with three palettes of 20 application items
-(60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there with the simulated
-desktop and waits until its displays have settled, a palette window is painted and the program
-has given back what only its start needed (the "rest" line of its ready file), then:
+(60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there without the
+simulated desktop, as Plank runs beside no desktop either, and waits until its displays have settled, a
+palette window is painted and the program has given back what only its start needed (the "rest" line of
+its ready file), then:
 - sweep: moves the X pointer back and forth along the bottom palette at 60 moves per second (or
-  --moves-per-second) for 10 s through the X test extension, then leaves it for the middle of the
-  screen, and reports the program's CPU time
+  --moves-per-second) for 10 s through the X test extension, then jumps it to the middle of the
+  screen, where no window of the program is (the palette must see the pointer leave all the same),
+  and reports the program's CPU time
   per second of sweep, CPU time per painted palette frame, frames painted and context switches per
   second (all threads), with the context switches and CPU time of each thread, and per painted
   frame the main thread's CPU time and the device pixels its paints covered: figures the machine's
@@ -56,9 +58,11 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import threading
 import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from private_folders import private_folder, session_bus_configuration  # noqa: E402
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
 
@@ -92,6 +96,19 @@ def start_x_server(screen):
         server.kill()
         server.wait()
     raise RuntimeError("Xvfb did not start")
+
+
+def add_displays_argument(parser):
+    parser.add_argument("--displays", metavar="FIRST-LAST",
+                        help="the display numbers the virtual screens may take, where others share the machine")
+
+
+def use_displays(arguments):
+    """Keeps the virtual screens to the --displays range, where one was given."""
+    if arguments.displays:
+        global DISPLAYS
+        first, last = (int(number) for number in arguments.displays.split("-"))
+        DISPLAYS = list(range(first, last + 1))
 
 
 def cpu_ticks(pid):
@@ -324,10 +341,11 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None):
 
 
 def run_once(arguments, app, bundle, driver, run=1):
-    with tempfile.TemporaryDirectory(prefix="zelmar-sweep-bench-") as root, \
+    with private_folder("zelmar-sweep-bench-") as root, \
             virtual_screen(arguments, root) as environment:
         subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
-        program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env))
+        program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env),
+                          desktop=False)
         try:
             # The program is at rest once it has given back what only its start needed: measured
             # earlier, the figure holds code and heap it is about to let go of.
@@ -380,9 +398,11 @@ def plank_environment(root, environment, items):
 
 
 @contextlib.contextmanager
-def plank_session(environment):
-    """Plank started with a session bus of its own; the session's process, ended with Plank."""
-    session = subprocess.Popen(["dbus-run-session", "--", "plank"], env=environment, stdout=subprocess.DEVNULL,
+def plank_session(environment, root):
+    """Plank started with a session bus of its own, which starts no desktop portal (its document
+    portal would mount itself in the runtime folder); the session's process, ended with Plank."""
+    session = subprocess.Popen(["dbus-run-session", f"--config-file={session_bus_configuration(root)}", "--", "plank"],
+                               env=environment, stdout=subprocess.DEVNULL,
                                stderr=subprocess.DEVNULL, start_new_session=True)
     try:
         yield session
@@ -398,10 +418,10 @@ def plank_session(environment):
 
 
 def run_plank_once(arguments, driver):
-    with tempfile.TemporaryDirectory(prefix="zelmar-sweep-bench-plank-") as root, \
+    with private_folder("zelmar-sweep-bench-plank-") as root, \
             virtual_screen(arguments, root) as environment:
         environment = plank_environment(root, environment, arguments.items)
-        with plank_session(environment) as session:
+        with plank_session(environment, root) as session:
             wait_until(lambda: child_named(session.pid, "plank") is not None, 30, "Plank's start")
             pid = child_named(session.pid, "plank")
             # Its dock window is mapped and wide enough for the launchers: it has loaded them.
@@ -438,13 +458,9 @@ def main():
                              "FOLDER/runN.data")
     parser.add_argument("--smaps", metavar="FOLDER",
                         help="keep the program's smaps and smaps_rollup of each run once settled and at its end in FOLDER")
-    parser.add_argument("--displays", metavar="FIRST-LAST",
-                        help="the display numbers the virtual screens may take, where others share the machine")
+    add_displays_argument(parser)
     arguments = parser.parse_args()
-    if arguments.displays:
-        global DISPLAYS
-        first, last = (int(number) for number in arguments.displays.split("-"))
-        DISPLAYS = list(range(first, last + 1))
+    use_displays(arguments)
 
     bundle = os.path.join(arguments.build, "ZelmarVek.app")
     app = os.path.join(bundle, "Contents", "MacOS", "ZelmarVek")

@@ -31,7 +31,7 @@ steps wait a settle time (--settle) once their state is reached, with nothing el
 places clicked are those of the 1440x900 screen's layout: the menu bar icon left of the clock, the
 menu's fourth item, the editor's first tab.
 
-Usage: bench/turns_bench.py [--build build/default] [--runs 5] [--items 8] [--settle 1.5]
+Usage: bench/turns_bench.py [--build build/default] [--runs 5] [--items 8] [--settle 1.5] [--displays FIRST-LAST]
 """
 
 import argparse
@@ -42,7 +42,6 @@ import signal
 import statistics
 import subprocess
 import sys
-import tempfile
 import time
 
 import sweep_bench
@@ -193,7 +192,7 @@ def session(arguments, app, bundle, driver):
     class Screen:
         screen = SCREEN
 
-    with tempfile.TemporaryDirectory(prefix="zelmar-turns-bench-") as root, \
+    with sweep_bench.private_folder("zelmar-turns-bench-") as root, \
             sweep_bench.virtual_screen(Screen, root) as environment:
         subprocess.run([driver, "settings", bundle, root, str(arguments.items), "minimized"], env=environment,
                        check=True)
@@ -236,7 +235,7 @@ def run_once(arguments, app, bundle, driver):
 
 def session_parser(runs):
     """The options of a benchmark that drives Sessions: --build, --runs (`runs` by default),
-    --items and --settle."""
+    --items, --settle and --displays (see build_parts)."""
     parser = argparse.ArgumentParser()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--build", default=os.path.join(root, "build", "default"))
@@ -244,11 +243,14 @@ def session_parser(runs):
     parser.add_argument("--items", type=int, default=8, help="application items per palette")
     parser.add_argument("--settle", type=float, default=1.5,
                         help="seconds a step is given to end once its state is reached")
+    sweep_bench.add_displays_argument(parser)
     return parser
 
 
 def build_parts(arguments):
-    """The bundle, the program and the driver of the build the arguments name."""
+    """The bundle, the program and the driver of the build the arguments name; the virtual screens
+    keep to the --displays range from then on."""
+    sweep_bench.use_displays(arguments)
     bundle = os.path.join(arguments.build, "ZelmarVek.app")
     return (bundle, os.path.join(bundle, "Contents", "MacOS", "ZelmarVek"),
             os.path.join(arguments.build, "bench", "sweep_driver"))

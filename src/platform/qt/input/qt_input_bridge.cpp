@@ -1,12 +1,15 @@
 #include "platform/qt/input/qt_input_bridge.h"
 
+#include "platform/qt/input/x11_root_pointer_watch.h"
 #include "platform/qt/qt_modifier_flags.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/input/world_keyboard.h"
+#include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDropEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -106,6 +109,8 @@ bool isBridgedEventType(QEvent::Type type) {
     case QEvent::DragMove:
     case QEvent::KeyPress:
     case QEvent::KeyRelease:
+    case QEvent::Enter:
+    case QEvent::Leave:
         return true;
     default:
         return false;
@@ -179,12 +184,29 @@ std::optional<std::uint16_t> QtInputBridge::keyCodeOf(int key) const {
     return macKeyCodeFromQt(key);
 }
 
-QtInputBridge::QtInputBridge(sim::World& world) : world_(world) {
+QtInputBridge::QtInputBridge(sim::World& world) : world_(world), rootPointer_(X11RootPointerWatch::create()) {
+    if (rootPointer_) {
+        rootPointerMoved_ = rootPointer_->moved().connect([this] { followPointerOutside(); });
+    }
     qApp->installEventFilter(this);
 }
 
 QtInputBridge::~QtInputBridge() {
     qApp->removeEventFilter(this);
+}
+
+void QtInputBridge::followPointerOutside() {
+    // While a button is held, the pressed window hears every move, outside it too.
+    if (!rootPointer_ || QGuiApplication::mouseButtons() != Qt::NoButton) {
+        return;
+    }
+    sim::WorldInput& input = world_.input();
+    const Point location = appKitPointFromQt(QCursor::pos());
+    if (location != input.location()) {
+        input.move(location);
+    }
+    const std::optional<sim::SimWindow> under = world_.windows().windowUnderPointer(location);
+    rootPointer_->setWatching(under && under->owner == world_.windows().ownPid());
 }
 
 bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
@@ -231,6 +253,18 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
         }
         break;
     }
+    case QEvent::Leave:
+        // Qt's own leaves (a widget hidden under the pointer) are not the pointer's.
+        if (event->spontaneous()) {
+            followPointerOutside();
+        }
+        break;
+    case QEvent::Enter:
+        // Back over a window of ours, whose moves it hears again.
+        if (rootPointer_) {
+            rootPointer_->setWatching(false);
+        }
+        break;
     case QEvent::KeyPress:
     case QEvent::KeyRelease: {
         const auto& key = static_cast<const QKeyEvent&>(*event);

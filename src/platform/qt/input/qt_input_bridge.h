@@ -11,15 +11,24 @@
 //   then arrives as a secondary click, as the window server makes it.
 // - The positions of a drag that another program runs over our windows move the pointer too, as
 //   that program holds it meanwhile.
+// - When the pointer leaves one of our windows without a button held, it moves to where the X
+//   server has it then, wherever that is: our windows hear no move outside them, and the tracking
+//   areas must see it leave. Where that place is still over one of our windows as the simulated
+//   window server has them (a clear part of a palette, which X lets the pointer through), the root
+//   window's moves move it on (X11RootPointerWatch) until it is over none of them or back in one of
+//   our X windows.
 // - It observes only: Qt's widgets still get their events, except the button-less moves over a
 //   window marked with `leaveButtonlessMovesToBridge`: the bridge takes them and Qt does not look
 //   for a widget to hand them to.
 // Main thread only; construct it after the application object, drop it before the World.
 
+#include "foundation/observation/signal.h"
+
 #include <QObject>
 #include <QWidget>
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace zelmar::platform::sim {
@@ -27,6 +36,8 @@ class World;
 }
 
 namespace zelmar::platform::qt {
+
+class X11RootPointerWatch;
 
 // The Mac key code of a Qt key, when the system code names it.
 std::optional<std::uint16_t> macKeyCodeFromQt(int key);
@@ -60,8 +71,14 @@ protected:
 
 private:
     std::optional<std::uint16_t> keyCodeOf(int key) const;
+    // Moves the pointer to where the X server has it, out of our windows, and follows it on while
+    // the simulated window server still has it over one of them.
+    void followPointerOutside();
 
     sim::World& world_;
+    // Null off X.
+    std::unique_ptr<X11RootPointerWatch> rootPointer_;
+    Connection rootPointerMoved_;
 };
 
 } // namespace zelmar::platform::qt

@@ -19,24 +19,6 @@ template <typename Reply> std::unique_ptr<Reply, decltype(&std::free)> owned(Rep
     return {reply, &std::free};
 }
 
-// The screen a display name such as ":1.0" or "host:0.1" names; Qt shows its windows there.
-int screenOfDisplay() {
-    const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
-    const auto colon = display.rfind(':');
-    const auto dot = display.find('.', colon == std::string::npos ? 0 : colon);
-    return dot == std::string::npos ? 0 : std::atoi(display.c_str() + dot + 1);
-}
-
-xcb_screen_t* screenNumber(xcb_connection_t* connection, int number) {
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
-    for (int index = 0; screens.rem > 0; xcb_screen_next(&screens), ++index) {
-        if (index == number) {
-            return screens.data;
-        }
-    }
-    return nullptr;
-}
-
 } // namespace
 
 CompositingWatch* CompositingWatch::ofApplication() {
@@ -54,8 +36,8 @@ CompositingWatch* CompositingWatch::ofApplication() {
     if (xfixes == nullptr || !xfixes->present) {
         return nullptr;
     }
-    const int number = screenOfDisplay();
-    xcb_screen_t* screen = screenNumber(connection, number);
+    const int number = qtX11ScreenNumber();
+    xcb_screen_t* screen = qtX11Screen(connection);
     if (screen == nullptr) {
         return nullptr;
     }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <memory>
+#include <string>
 
 namespace zelmar::platform::qt {
 
@@ -54,6 +55,24 @@ QRect devicePixels(const QRect& rect, qreal ratio) {
 xcb_connection_t* qtX11Connection() {
     const auto* x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     return x11 ? x11->connection() : nullptr;
+}
+
+int qtX11ScreenNumber() {
+    const std::string display = qEnvironmentVariable("DISPLAY").toStdString();
+    const auto colon = display.rfind(':');
+    const auto dot = display.find('.', colon == std::string::npos ? 0 : colon);
+    return dot == std::string::npos ? 0 : std::atoi(display.c_str() + dot + 1);
+}
+
+xcb_screen_t* qtX11Screen(xcb_connection_t* connection) {
+    const int number = qtX11ScreenNumber();
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(connection));
+    for (int index = 0; screens.rem > 0; xcb_screen_next(&screens), ++index) {
+        if (index == number) {
+            return screens.data;
+        }
+    }
+    return nullptr;
 }
 
 std::optional<X11WindowPixels> X11WindowPixels::of(QWidget& window) {

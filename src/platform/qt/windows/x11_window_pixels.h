@@ -12,6 +12,7 @@
 
 class QWidget;
 struct xcb_connection_t;
+struct xcb_screen_t;
 
 namespace zelmar::platform::qt {
 
@@ -35,5 +36,11 @@ QRect devicePixels(const QRect& rect, qreal ratio);
 
 // Qt's own connection to the X server; null off X.
 xcb_connection_t* qtX11Connection();
+
+// The number of the X screen Qt shows its windows on: the one the display's name chooses (":1.0",
+// "host:0.1"), 0 when it names none.
+int qtX11ScreenNumber();
+// That screen; null when the server has no such screen.
+xcb_screen_t* qtX11Screen(xcb_connection_t* connection);
 
 } // namespace zelmar::platform::qt
