@@ -102,14 +102,25 @@ void SceneWindows::openAbout() {
 }
 
 void SceneWindows::openSettings(AppDelegate& delegate) {
-    if (!settings_ || delegate_ != &delegate) {
+    const bool made = !settings_ || delegate_ != &delegate;
+    if (made) {
         makeSettingsWindow(delegate);
-        placeSettingsWindow(delegate);
-    } else if (!settings_->isVisible()) {
-        // Where the user left it, unless a palette has come there since.
-        settings_->move(clearOfPalettes(delegate, settings_->frameGeometry()));
     }
+    const bool opening = made || !settings_->isVisible();
     settings_->show();
+    if (!opening) {
+        return;
+    }
+    // Placed once its layout has run after the show: only then has it the size of the tab it
+    // shows (before, it measures as tall as its tallest tab).
+    QTimer::singleShot(0, settings_.get(), [this, made, shown = &delegate] {
+        if (made) {
+            placeSettingsWindow(*shown);
+        } else {
+            // Where the user left it, unless a palette has come there since.
+            settings_->move(clearOfPalettes(*shown, settings_->frameGeometry()));
+        }
+    });
 }
 
 QPoint SceneWindows::clearOfPalettes(AppDelegate& delegate, const QRect& frame) {
