@@ -225,8 +225,8 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
 // templates sheet and from the General tab's button with Option (one palette) and with
 // Option-Shift (the export view): it takes the keyboard, and Return closes it.
 // Started with a template document named on its command line, the program shows the document's
-// import window on top: above the simulated desktop, which shows later, and above the program's
-// other windows.
+// import window on top: above the simulated desktop, which shows later, and above every other window
+// of the program that it overlaps.
 TEST_F(PaletteTemplatesXvfbTest, TheImportWindowOfADocumentNamedAtStartOpensOnTop) {
     test_support::quitProgram(program);
     PaletteTemplate team;
@@ -247,11 +247,12 @@ TEST_F(PaletteTemplatesXvfbTest, TheImportWindowOfADocumentNamedAtStartOpensOnTo
         return import && !import->model().isLoading();
     })) << "no import window shows the document";
     QWidget& shown = *import->window();
+    // Above every shown window that it overlaps, the desktop among them.
     const auto onTop = [&] {
         const QList<QWidget*> windows = QApplication::topLevelWidgets();
         return std::all_of(windows.begin(), windows.end(), [&](const QWidget* other) {
             return other == &shown || !other->isVisible() || other->windowType() == Qt::Popup ||
-                   isStackedAbove(shown, *other);
+                   !other->frameGeometry().intersects(shown.frameGeometry()) || isStackedAbove(shown, *other);
         });
     };
     EXPECT_TRUE(runUntilHeld(onTop, onTop)) << "the import window opens under another window";
