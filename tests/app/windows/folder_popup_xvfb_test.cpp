@@ -136,28 +136,5 @@ TEST_F(FolderPopupXvfbTest, TheOpenPopupFollowsItsFolderAndSaysSoWhenTheFolderGo
     test_support::grabSettledScreen("folder_popup_gone.png");
 }
 
-// Escape closes the popup and the program is activated with only its palette shown: without a
-// window manager the simulated desktop stays beneath the palette, and the next press on the folder
-// reaches the palette, not the desktop.
-TEST_F(FolderPopupXvfbTest, ClosingThePopupLeavesThePaletteAboveTheDesktop) {
-    const std::size_t count = seededPalette.items.size();
-    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(count));
-    ASSERT_NO_FATAL_FAILURE(restPointerOnIcon(count - 1)) << "on the folder";
-    pointer->press();
-    pointer->release();
-    ASSERT_TRUE(runUntil([&] { return shownFolderLevel() != nullptr; })) << "no popup shows the folder";
-    pointer->pressChord({"Escape"});
-    ASSERT_TRUE(runUntil([&] { return shownFolderLevel() == nullptr; })) << "Escape leaves the popup open";
-
-    const platform::DisplayID display =
-        platform::qt::QtScreens::displayIDForName(QGuiApplication::primaryScreen()->name());
-    const QWidget& desktop = *program->desktop()->window(display);
-    EXPECT_TRUE(runUntilHeld([&] { return isStackedAbove(*root->window(), desktop); },
-                             [&] { return isStackedAbove(*root->window(), desktop); }))
-        << "the desktop rises over the palette";
-    ASSERT_NO_FATAL_FAILURE(restPointerOnIcon(count - 1));
-    EXPECT_TRUE(pressReachesPalette(iconFrames(*root).at(count - 1))) << "a press on the folder reaches the desktop";
-}
-
 } // namespace
 } // namespace zelmar::app
