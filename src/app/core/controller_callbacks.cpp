@@ -424,6 +424,15 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         }
         return controller->components().paletteWindows.coordinator->paletteExclusionFrames(displayRecordID);
     };
+    // An editor stays clear of the palettes of its display when they move or grow; while their icons
+    // are being sized its refit waits for the sizing to end.
+    c.paletteWindows.coordinator->onDisplayPaletteFramesChanged = [weak](const Uuid& displayRecordID) {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (controller && controller->components().editor.editorWindows->hasEditor(displayRecordID)) {
+            controller->components().editor.editorWindows->requestWindowRefit(displayRecordID, std::nullopt,
+                                                                              "palettes");
+        }
+    };
     c.editor.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();
         return controller ? makePalettesEditorView(*controller, request) : nullptr;

@@ -37,11 +37,21 @@ bool QtApplication::isActive() const {
     return QGuiApplication::applicationState() == Qt::ApplicationActive;
 }
 
+namespace {
+
+// A window kept beneath all others (the simulated desktop) is never brought forward.
+bool staysBelow(const QWidget& window) {
+    return window.windowFlags().testFlag(Qt::WindowStaysOnBottomHint);
+}
+
+} // namespace
+
 void QtApplication::activate(bool) {
     // A panel that takes no focus (a palette, a tooltip) cannot be key: Qt refuses it with a warning.
     QWidget* last = nullptr;
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible() && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus)) {
+        if (window->isVisible() && !window->windowFlags().testFlag(Qt::WindowDoesNotAcceptFocus) &&
+            !staysBelow(*window)) {
             last = window;
         }
     }
@@ -53,7 +63,7 @@ void QtApplication::activate(bool) {
 
 void QtApplication::arrangeInFront() {
     for (QWidget* window : QApplication::topLevelWidgets()) {
-        if (window->isVisible()) {
+        if (window->isVisible() && !staysBelow(*window)) {
             window->raise();
         }
     }

@@ -98,6 +98,9 @@ void SimDesktopWindow::keepBelowEveryWindow() {
     xcb_change_property(connection, XCB_PROP_MODE_REPLACE, static_cast<xcb_window_t>(winId()),
                         x11Atom(*connection, "_NET_WM_WINDOW_TYPE"), XCB_ATOM_ATOM, 32, 1, &desktop);
     xcb_flush(connection);
+    // Without a window manager the server maps it above the windows shown before it and raises it
+    // with any raise: it is put back beneath them whenever that happens.
+    stackBottom_ = X11StackBottom::keep(static_cast<std::uint32_t>(winId()));
 }
 
 void SimDesktopWindow::reserveMenuBar() {

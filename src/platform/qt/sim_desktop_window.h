@@ -12,6 +12,7 @@
 // widget.
 
 #include "platform/qt/sim_desktop_x11_background.h"
+#include "platform/qt/x11_stack_bottom.h"
 #include "platform/sim/desktop_scene.h"
 #include "platform/ui/status_item.h"
 
@@ -42,6 +43,9 @@ public:
     // Whether the X server keeps the picture (then Qt neither paints the window nor holds a buffer
     // for it).
     bool isShownByServer() const { return background_ != nullptr; }
+    // How many times the window was put back beneath windows shown over it (on X without a window
+    // manager).
+    std::uint64_t stackLowerings() const { return stackBottom_ ? stackBottom_->lowerings() : 0; }
     // How many times the window has drawn a changed scene.
     std::uint64_t changesShown() const { return changesShown_; }
     // Device pixel rows the server's picture has been drawn with (0 when Qt paints the window).
@@ -55,8 +59,8 @@ protected:
     void resizeEvent(QResizeEvent* event) override;
 
 private:
-    // A desktop-type window, kept below: under a window manager it stays beneath every window of
-    // the program, palettes, editor and minimized windows alike.
+    // A desktop-type window, kept below: under a window manager, and without one, it stays beneath
+    // every window, the program's palettes, editor and minimized windows and other programs' alike.
     void keepBelowEveryWindow();
     void reserveMenuBar();
     QRectF local(const Rect& rect) const;
@@ -102,6 +106,7 @@ private:
     StatusItemClickHandler onStatusItemClick_;
     std::function<void(Point)> onDockClick_;
     std::unique_ptr<X11WindowBackground> background_;
+    std::unique_ptr<X11StackBottom> stackBottom_;
     QSize backgroundPixels_;
 };
 

@@ -6,6 +6,8 @@
 
 #include "support/app/palette_program_xvfb_fixture.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QWidget>
 
 #include <xcb/xcb.h>
@@ -104,6 +106,37 @@ TEST_F(PaletteEditingXvfbTest, DoneEndsTheFirstLaunchEditModeAndTheItemsLaunchAg
     pointer->release();
     EXPECT_TRUE(runUntil([&] { return world.apps().process("com.example.Notes") != nullptr; }, 0ms))
         << "the click does not launch the application";
+}
+
+// Dragged to another edge in edit mode, the palette shows its Done button there at once: the button
+// that was kept out of the way while the drag ran comes back with the drag's end, not only with the
+// next click elsewhere.
+TEST_F(PaletteEditingXvfbTest, TheDoneButtonComesBackOnceThePaletteIsDraggedToAnotherEdge) {
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    const std::shared_ptr<PaletteModel> model = window->model();
+    ASSERT_TRUE(runUntil([&] { return model->isEditing() && !root->isAnimating() && cellFrames(*root).size() == 4; }));
+    ASSERT_EQ(model->configuration().edge, PaletteEdge::bottom);
+    ASSERT_NO_FATAL_FAILURE(restPointerOnCell(1));
+    ASSERT_TRUE(runUntil([&] { return window->doneButton().visibleFrame().has_value(); })) << "no Done button";
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_NO_FATAL_FAILURE(shiftDragPaletteTo(QPoint(screen.center().x(), screen.top() + 60)));
+    ASSERT_TRUE(runUntil([&] { return model->configuration().edge == PaletteEdge::top && !root->isAnimating(); }))
+        << "the drag does not take the palette to the top edge";
+    // Its window shown where the program puts it.
+    const auto doneButtonShown = [&] {
+        const std::optional<Rect> frame = window->doneButton().visibleFrame();
+        if (!frame) {
+            return false;
+        }
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        return std::any_of(windows.begin(), windows.end(), [&](const QWidget* widget) {
+            return widget->isVisible() && widget->geometry() == platform::qt::qtRectFromAppKit(*frame);
+        });
+    };
+    EXPECT_TRUE(runUntil(doneButtonShown)) << "the Done button stays hidden after the drag";
+    (void)test_support::grabSettledScreen("done_button_after_drag_to_top.png");
+    ASSERT_TRUE(model->isEditing());
 }
 
 } // namespace

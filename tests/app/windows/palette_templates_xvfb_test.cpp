@@ -6,6 +6,7 @@
 
 #include "support/app/editor_program_xvfb_fixture.h"
 #include "support/editor/template_import_windows.h"
+#include "support/items/palette_template_archive_fixture.h"
 
 #include "editor/sections/general/general_tab.h"
 #include "editor/sections/general/palette_template_controls.h"
@@ -16,6 +17,7 @@
 #include "editor/templates/palette_template_name_sheet.h"
 #include "editor/templates/palettes_editor_templates.h"
 #include "editor/view/palettes_editor_view.h"
+#include "items/customization/templates/palette_template_document.h"
 #include "platform/files/hidden_extension.h"
 #include "platform/linux/linux_extended_attributes.h"
 
@@ -27,6 +29,8 @@
 #include <QListWidget>
 #include <QPushButton>
 #include <QScrollArea>
+
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -220,6 +224,40 @@ TEST_F(PaletteTemplatesXvfbTest, APaletteSavedAsATemplateIsExportedThroughTheSav
 // An export that cannot be written shows the error sheet as the save panel closes, from the
 // templates sheet and from the General tab's button with Option (one palette) and with
 // Option-Shift (the export view): it takes the keyboard, and Return closes it.
+// Started with a template document named on its command line, the program shows the document's
+// import window on top: above the simulated desktop, which shows later, and above every other window
+// of the program that it overlaps.
+TEST_F(PaletteTemplatesXvfbTest, TheImportWindowOfADocumentNamedAtStartOpensOnTop) {
+    test_support::quitProgram(program);
+    PaletteTemplate team;
+    team.id = Uuid::random();
+    team.name = "Team";
+    const auto encoded =
+        PaletteTemplateFile::encodedData(PaletteTemplateArchive{1, {team}, {}}, testing::archive_values::codec());
+    ASSERT_TRUE(encoded) << encoded.error().debugDescription();
+    const std::filesystem::path document = folder.path() / "Team.zelmarvekpalettes";
+    std::ofstream(document, std::ios::binary)
+        .write(reinterpret_cast<const char*>(encoded->data()), static_cast<std::streamsize>(encoded->size()));
+
+    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    ASSERT_TRUE(program->start({Url::fileURL(document.string())}).has_value());
+    editor::PaletteTemplateImportView* import = nullptr;
+    ASSERT_TRUE(runUntil([&] {
+        import = test_support::shownImportView(document.filename().string());
+        return import && !import->model().isLoading();
+    })) << "no import window shows the document";
+    QWidget& shown = *import->window();
+    // Above every shown window that it overlaps, the desktop among them.
+    const auto onTop = [&] {
+        const QList<QWidget*> windows = QApplication::topLevelWidgets();
+        return std::all_of(windows.begin(), windows.end(), [&](const QWidget* other) {
+            return other == &shown || !other->isVisible() || other->windowType() == Qt::Popup ||
+                   !other->frameGeometry().intersects(shown.frameGeometry()) || isStackedAbove(shown, *other);
+        });
+    };
+    EXPECT_TRUE(runUntilHeld(onTop, onTop)) << "the import window opens under another window";
+}
+
 TEST_F(PaletteTemplatesXvfbTest, ReturnClosesTheErrorSheetOfAFailedExport) {
     editor::ManagePaletteTemplatesSheet* sheet = nullptr;
     QFileDialog* panel = nullptr;

@@ -7,6 +7,8 @@
 
 #include "support/app/editor_program_xvfb_fixture.h"
 
+#include "app/core/windows/scene_windows.h"
+
 #include "editor/view/palette_icon_sizing_section.h"
 #include "editor/view/palette_management_bar.h"
 #include "editor/view/palette_name_editor.h"
@@ -21,9 +23,11 @@
 #include "foundation/logging/log_sink.h"
 
 #include <QAbstractButton>
+#include <QGuiApplication>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
 #include <QStyle>
 #include <QStyleOptionSlider>
 #include <QToolBar>
@@ -163,6 +167,61 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
     ASSERT_TRUE(palette);
     EXPECT_EQ(palette->name, "Tools");
     EXPECT_EQ(palette->resolvedForDisplay(seededRecord.id).appearance.iconSize, sizeAfter);
+}
+
+// Palettes float above the editor and the settings window: dragged to the top edge, the palette
+// would cover the editor's title bar, tabs and management bar. The editor moves clear of it and of
+// its Done button, and the settings window, opened then and again after editing ends, opens clear
+// of it too.
+TEST_F(PalettesEditorXvfbTest, TheEditorAndTheSettingsKeepClearOfAPaletteDraggedToTheTopEdge) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    const std::shared_ptr<PaletteModel> model = window->model();
+    editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
+    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible() && model->isEditing(); }))
+        << "no editor window";
+    // The palette and its Done button as they stand, the editor's gap left out.
+    const auto clearOfThePalette = [&](const Rect& frame) {
+        const std::vector<Rect> palettes =
+            components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
+        return !palettes.empty() && frame.height() > 0 &&
+               std::none_of(palettes.begin(), palettes.end(),
+                            [&](const Rect& palette) { return frame.intersects(palette); });
+    };
+    const auto editorFrame = [&] { return platform::qt::appKitRectFromQt(editorWidget()->frameGeometry()); };
+    ASSERT_TRUE(runUntil([&] { return clearOfThePalette(editorFrame()); })) << "the editor opens over the palette";
+
+    ASSERT_TRUE(
+        runUntil([&] { return !root->isAnimating() && cellFrames(*root).size() == seededPalette.items.size(); }));
+    ASSERT_NO_FATAL_FAILURE(restPointerOnCell(1));
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    ASSERT_NO_FATAL_FAILURE(shiftDragPaletteTo(QPoint(screen.center().x(), screen.top() + 60)));
+    ASSERT_TRUE(runUntil([&] { return model->configuration().edge == PaletteEdge::top && !root->isAnimating(); }))
+        << "the drag does not take the palette to the top edge";
+    EXPECT_TRUE(runUntilHeld([&] { return clearOfThePalette(editorFrame()); }, editorFrame))
+        << "the palette at the top edge covers the editor";
+    (void)test_support::grabSettledScreen("palettes_editor_beside_top_palette.png");
+
+    // The settings window, opened while editing and again after it.
+    const SceneWindows& scenes = *program->sceneWindows();
+    for (const bool editing : {true, false}) {
+        SCOPED_TRACE(editing ? "while editing" : "after editing");
+        if (!editing) {
+            QWidget* settings = scenes.settingsWindow();
+            ASSERT_NE(settings, nullptr);
+            settings->close();
+            editors().closeAllEditors();
+            ASSERT_TRUE(runUntil([&] { return !model->isEditing() && !settings->isVisible(); }));
+        }
+        program->delegate()->presentSettings();
+        ASSERT_TRUE(runUntil([&] { return scenes.settingsWindow() && scenes.settingsWindow()->isVisible(); }))
+            << "no settings window";
+        const auto settingsFrame = [&] {
+            return platform::qt::appKitRectFromQt(scenes.settingsWindow()->frameGeometry());
+        };
+        EXPECT_TRUE(runUntilHeld([&] { return clearOfThePalette(settingsFrame()); }, settingsFrame))
+            << "the settings window opens under the palette";
+    }
+    (void)test_support::grabSettledScreen("settings_beside_top_palette.png");
 }
 
 TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKeyboardAndShowsIt) {

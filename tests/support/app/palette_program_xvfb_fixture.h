@@ -44,8 +44,13 @@
 #include <QTimer>
 #include <QWindow>
 
+#include <xcb/xcb.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -356,6 +361,49 @@ protected:
             return isMagnified(*root, *window, true) && stillTurns >= 5;
         })) << "the pointer does not rest on item "
             << index;
+    }
+
+    // Whether the X server stacks `upper` above `lower`, both shown and children of the root (no
+    // window manager framed them).
+    static bool isStackedAbove(const QWidget& upper, const QWidget& lower) {
+        xcb_connection_t* connection = qApp->nativeInterface<QNativeInterface::QX11Application>()->connection();
+        const xcb_window_t rootWindow = xcb_setup_roots_iterator(xcb_get_setup(connection)).data->root;
+        const std::unique_ptr<xcb_query_tree_reply_t, decltype(&std::free)> tree(
+            xcb_query_tree_reply(connection, xcb_query_tree(connection, rootWindow), nullptr), &std::free);
+        if (!tree || !upper.isVisible() || !lower.isVisible()) {
+            return false;
+        }
+        const xcb_window_t* children = xcb_query_tree_children(tree.get());
+        const xcb_window_t* end = children + xcb_query_tree_children_length(tree.get());
+        const xcb_window_t* above = std::find(children, end, static_cast<xcb_window_t>(upper.winId()));
+        const xcb_window_t* below = std::find(children, end, static_cast<xcb_window_t>(lower.winId()));
+        return above != end && below != end && above > below;
+    }
+
+    // Holds Shift and drags the palette from where the X pointer is to `to` (X's screen points) in
+    // ten steps, then lets go: the press starts the palette's modal move, in whose loop the steps
+    // run on a timer (the program's clock moving on with them). Asserts that every step ran.
+    void shiftDragPaletteTo(QPoint to) {
+        const test_support::XTestPointer::Position from = pointer->position();
+        constexpr int kSteps = 10;
+        int step = 0;
+        QTimer steps;
+        steps.setInterval(40);
+        QObject::connect(&steps, &QTimer::timeout, [&] {
+            clock.advance(20ms);
+            ++step;
+            if (step <= kSteps) {
+                pointer->moveTo(from.x + (to.x() - from.x) * step / kSteps, from.y + (to.y() - from.y) * step / kSteps);
+            } else if (step == kSteps + 2) {
+                pointer->release();
+                pointer->releaseKey("Shift_L");
+                steps.stop();
+            }
+        });
+        pointer->pressKey("Shift_L");
+        pointer->press();
+        steps.start();
+        ASSERT_TRUE(runUntil([&] { return step >= kSteps + 2; })) << "the drag's steps do not run";
     }
 
     // Clicks what lies under the X pointer with `button` (the secondary one unless told) and, once

@@ -1,9 +1,11 @@
 #include "app/core/windows/scene_windows.h"
 
+#include "app/core/app_controller.h"
 #include "app/core/application_lists/application_lists.h"
 #include "app/core/identity/application_description.h"
 
 #include "dock/policy/space_reservation_policy.h"
+#include "editor/windows/editor_window_geometry.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/text/localized_strings.h"
@@ -100,11 +102,57 @@ void SceneWindows::openAbout() {
 }
 
 void SceneWindows::openSettings(AppDelegate& delegate) {
-    if (!settings_ || delegate_ != &delegate) {
+    const bool made = !settings_ || delegate_ != &delegate;
+    if (made) {
         makeSettingsWindow(delegate);
-        placeSettingsWindow(delegate);
     }
+    const bool opening = made || !settings_->isVisible();
     settings_->show();
+    if (!opening) {
+        return;
+    }
+    // Placed once its layout has run after the show: only then has it the size of the tab it
+    // shows (before, it measures as tall as its tallest tab).
+    QTimer::singleShot(0, settings_.get(), [this, made, shown = &delegate] {
+        if (made) {
+            placeSettingsWindow(*shown);
+        } else {
+            // Where the user left it, unless a palette has come there since.
+            settings_->move(clearOfPalettes(*shown, settings_->frameGeometry()));
+        }
+    });
+}
+
+QPoint SceneWindows::clearOfPalettes(AppDelegate& delegate, const QRect& frame) {
+    // Palettes float above the windows of ours that take input: such a window opens in the span of
+    // its column that they leave free, as the editor does, when a span holds it.
+    const std::shared_ptr<AppController>& controller = delegate.controller();
+    const std::shared_ptr<platform::Screens>& screens = delegate.host().screens;
+    const std::optional<platform::ScreenInfo> main = screens ? screens->primary() : std::nullopt;
+    if (!controller || !controller->components().paletteWindows.coordinator || !main) {
+        return frame.topLeft();
+    }
+    AppComponents& components = controller->components();
+    std::vector<Rect> palettes;
+    for (const DisplayDirectory::AttachedDisplay& display : components.store.displayDirectory->attachedDisplays()) {
+        const std::vector<Rect> shown = components.paletteWindows.coordinator->paletteExclusionFrames(display.id());
+        palettes.insert(palettes.end(), shown.begin(), shown.end());
+    }
+    const double gap =
+        GlobalSettings::normalizedPalettesEditorPaletteGap(controller->store().global().palettesEditorPaletteGap);
+    const Rect window = platform::qt::appKitRectFromQt(frame);
+    if (std::none_of(palettes.begin(), palettes.end(),
+                     [&](const Rect& palette) { return window.intersects(palette.insetBy(-gap, -gap)); })) {
+        return frame.topLeft();
+    }
+    const Rect& visible = main->visibleFrame;
+    const Rect column(window.minX(), visible.minY(), window.width(), visible.height());
+    const Rect span = editor::availableEditorFrame(palettes, visible, column, gap, window.height());
+    if (span.height() < window.height() || span == column) {
+        return frame.topLeft();
+    }
+    return platform::qt::qtRectFromAppKit(editor::fittedFrame(window, window.height(), span, window.height()))
+        .topLeft();
 }
 
 void SceneWindows::placeSettingsWindow(AppDelegate& delegate) {
@@ -118,8 +166,10 @@ void SceneWindows::placeSettingsWindow(AppDelegate& delegate) {
     settings_->adjustSize();
     const QRect usable = platform::qt::qtRectFromAppKit(main->visibleFrame);
     const QSize size = settings_->size();
-    const QPoint placed(usable.left() + std::max(0, (usable.width() - size.width()) / 2),
-                        usable.top() + std::max(0, (usable.height() - size.height()) / 3));
+    const QPoint placed =
+        clearOfPalettes(delegate, QRect(QPoint(usable.left() + std::max(0, (usable.width() - size.width()) / 2),
+                                               usable.top() + std::max(0, (usable.height() - size.height()) / 3)),
+                                        size));
     // Qt places a window's frame there, but learns of a window manager's title bar only once the
     // manager frames the shown window: the frame is placed again then.
     settings_->move(placed);

@@ -9,7 +9,9 @@
 //   tab and its current controller's store, Dock preference controller, reservation and updater,
 //   and to the system's login items; it reads the login item again whenever the application
 //   becomes active.
-// - Each window is made on first use and kept; opening again shows the same window.
+// - Each window is made on first use and kept; opening again shows the same window. The Settings
+//   window opens a little above the middle of the main screen, or where the user left it, but
+//   never under a palette where the palettes leave room for it in its column.
 // - The window activation walks Qt's top-level windows (minimized ones included) and brings a window
 //   forward by raising and activating it.
 // Main thread only; create it after the QApplication and keep it while the delegate lives.
@@ -50,6 +52,9 @@ public:
 private:
     void makeSettingsWindow(AppDelegate& delegate);
     void placeSettingsWindow(AppDelegate& delegate);
+    // Where a window with `frame` (X's screen space) opens clear of the palettes: moved up or down
+    // its column into the span they leave free, when one holds it; else where it is.
+    static QPoint clearOfPalettes(AppDelegate& delegate, const QRect& frame);
     static settings::SettingsServices settingsServices(AppDelegate& delegate);
 
     ProductIdentity product_;

@@ -104,6 +104,9 @@ public:
     // Installed by the composition root and the minimization coordinator.
     std::function<void(const std::vector<ParavelPaletteFrame>&)> onParavelPaletteFramesChanged;
     std::function<void()> onSpaceReservationGeometryChanged;
+    // The frames of the palettes shown on a display changed (a palette moved, grew, shrank, came or
+    // went), with the display's record id: the editor there keeps clear of them.
+    std::function<void(const Uuid& displayRecordID)> onDisplayPaletteFramesChanged;
     // Where the system Dock sits on a display while space is reserved; none when not reserving.
     std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
     PaletteWindowRequests requests;

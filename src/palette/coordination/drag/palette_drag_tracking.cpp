@@ -31,8 +31,6 @@ void PaletteDragTracking::beginPaletteDrag(PaletteWindowController& window, cons
     window.setIsDraggingPalette(true);
     parts_.publication.updateGate().beginDeferring();
     window.setDoneButtonTemporarilyHidden(true);
-    window.refreshPointerPresence();
-    notify(window.onParavelExclusionFrameChanged);
 
     PaletteMoveDrag::Services services;
     services.model = &parts_.model;
@@ -64,8 +62,6 @@ void PaletteDragTracking::finishPaletteDrag(PaletteWindowController& window) {
     parts_.abandonQueuedLayout();
     window.setIsDraggingPalette(false);
     window.setDoneButtonTemporarilyHidden(false);
-    window.refreshPointerPresence();
-    notify(window.onParavelExclusionFrameChanged);
     if (parts_.publication.updateGate().endDeferring()) {
         parts_.publication.publishPaletteGeometry();
     }

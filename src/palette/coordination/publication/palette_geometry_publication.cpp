@@ -46,10 +46,11 @@ void PaletteGeometryPublication::publishPaletteGeometry() {
     }
     setDockMaskFrames(dockMaskFrames_);
     notify(coordinator_.onSpaceReservationGeometryChanged);
+    std::map<PaletteInstanceID, Rect> frames = presentedPaletteFrames();
+    announceChangedDisplays(frames);
     if (!coordinator_.onParavelPaletteFramesChanged) {
         return;
     }
-    std::map<PaletteInstanceID, Rect> frames = presentedPaletteFrames();
     if (lastPublishedPaletteFrames_ && *lastPublishedPaletteFrames_ == frames) {
         return;
     }
@@ -59,6 +60,32 @@ void PaletteGeometryPublication::publishPaletteGeometry() {
         published.push_back({instance.paletteID, frame});
     }
     coordinator_.onParavelPaletteFramesChanged(published);
+}
+
+void PaletteGeometryPublication::announceChangedDisplays(const std::map<PaletteInstanceID, Rect>& frames) {
+    if (!coordinator_.onDisplayPaletteFramesChanged) {
+        return;
+    }
+    std::map<Uuid, std::vector<Rect>> byDisplay;
+    for (const auto& [instance, frame] : frames) {
+        byDisplay[instance.displayRecordID].push_back(frame);
+    }
+    std::vector<Uuid> changed;
+    for (const auto& [display, shown] : byDisplay) {
+        const auto before = lastAnnouncedDisplayFrames_.find(display);
+        if (before == lastAnnouncedDisplayFrames_.end() || before->second != shown) {
+            changed.push_back(display);
+        }
+    }
+    for (const auto& [display, shown] : lastAnnouncedDisplayFrames_) {
+        if (!byDisplay.contains(display)) {
+            changed.push_back(display);
+        }
+    }
+    lastAnnouncedDisplayFrames_ = std::move(byDisplay);
+    for (const Uuid& display : changed) {
+        coordinator_.onDisplayPaletteFramesChanged(display);
+    }
 }
 
 void PaletteGeometryPublication::setDockMaskFrames(std::vector<Rect> frames) {

@@ -10,7 +10,8 @@
 //   transition counts by its target frame.
 // - While a palette drag defers updates (the gate), only the minimization geometry is published;
 //   the rest follows once when the gate opens.
-// - The companion switcher hears of the frames only when they changed since the last time.
+// - The companion switcher hears of the frames only when they changed since the last time, and
+//   so does the composition root of each display whose palettes' frames changed.
 // - Exclusion frames are none while the displays are unsettled; a palette that auto-hides outside
 //   edit mode keeps nothing clear, and one without a window yet keeps its solved frame.
 // Main thread only.
@@ -60,6 +61,7 @@ public:
 
 private:
     bool isPresentationHidden() const;
+    void announceChangedDisplays(const std::map<PaletteInstanceID, Rect>& frames);
     std::optional<Rect> presentedFrame(const PaletteWindowController& controller) const;
 
     PaletteWindowCoordinator& coordinator_;
@@ -67,6 +69,8 @@ private:
     std::vector<Rect> dockMaskFrames_;
     PaletteGeometryUpdateGate paletteGeometryUpdateGate_;
     std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;
+    // The presented frames of each display's palettes as last announced.
+    std::map<Uuid, std::vector<Rect>> lastAnnouncedDisplayFrames_;
 };
 
 } // namespace zelmar

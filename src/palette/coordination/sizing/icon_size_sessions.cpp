@@ -165,10 +165,6 @@ void IconSizeSessions::resizeIconsFromEditRing(PaletteWindowController& controll
     const ResizeRingStart ring = ResizeRingStart::of(palette->configuration().appearance);
 
     controller.setDoneButtonTemporarilyHidden(true);
-    controller.refreshPointerPresence();
-    if (controller.onParavelExclusionFrameChanged) {
-        controller.onParavelExclusionFrameChanged();
-    }
     setIconSizeSliderActive(instance, true);
 
     PaletteAppearance previous = ring.appearance;
@@ -198,10 +194,6 @@ void IconSizeSessions::resizeIconsFromEditRing(PaletteWindowController& controll
 
     setIconSizeSliderActive(instance, false);
     controller.setDoneButtonTemporarilyHidden(false);
-    controller.refreshPointerPresence();
-    if (controller.onParavelExclusionFrameChanged) {
-        controller.onParavelExclusionFrameChanged();
-    }
 }
 
 } // namespace zelmar

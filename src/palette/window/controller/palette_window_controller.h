@@ -156,7 +156,18 @@ public:
     void updateDoneButton(std::optional<ui::Animation> animation = std::nullopt) {
         editChrome_->updateDoneButton(std::move(animation));
     }
-    void setDoneButtonTemporarilyHidden(bool hidden) { editChrome_->setDoneButtonTemporarilyHidden(hidden); }
+    // Keeps the Done button out of the way while a gesture runs (a move drag, a resize-ring drag)
+    // and brings it back after: the pointer's presence, the button and the first-launch tip are
+    // judged anew at once, and the companion switcher hears of the exclusion frame.
+    void setDoneButtonTemporarilyHidden(bool hidden) {
+        editChrome_->setDoneButtonTemporarilyHidden(hidden);
+        refreshPointerPresence();
+        updateDoneButton();
+        updateFirstLaunchPopover();
+        if (onParavelExclusionFrameChanged) {
+            onParavelExclusionFrameChanged();
+        }
+    }
     void refreshPointerPresence() { editChrome_->refreshPointerPresence(); }
     // Judges the pointer where it is now as if `event` had arrived; `sourceName` says who asked,
     // for reading logs.
