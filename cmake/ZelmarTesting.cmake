@@ -54,16 +54,16 @@ find_program(ZELMAR_XVFB_RUN xvfb-run)
 
 # zelmar_add_xvfb_test(NAME <ctest name> TARGET <test executable> FILTER <gtest filter>
 #                      [SCREEN <width>x<height>] [SERVER_ARGS <argument>...] [NO_COMPOSITOR]
-#                      [WINDOW_MANAGER])
+#                      [WINDOW_MANAGER] [COMPOSITED_WINDOW_MANAGER])
 # One CTest test that runs the cases FILTER selects from TARGET on a virtual X server of their own
 # (xvfb-run -a, one screen of SCREEN, 1440x900 unless given, 24 bits deep; SERVER_ARGS go to the
 # server as well, e.g. "-extension MIT-SHM"), on Qt's xcb platform, beside a compositing manager
 # (scripts/with-compositor) unless NO_COMPOSITOR, or under a window manager (openbox, through
-# scripts/with-window-manager) with WINDOW_MANAGER, in the tests' build folder. The fixtures that need
-# X carry the suffix XvfbTest, which keeps them out of zelmar_add_tests' listing, so FILTER names at
-# least one of them. Registers nothing where xvfb-run is not installed.
+# scripts/with-window-manager) with WINDOW_MANAGER, or under both with COMPOSITED_WINDOW_MANAGER, in
+# the tests' build folder. The fixtures that need X carry the suffix XvfbTest, which keeps them out
+# of zelmar_add_tests' listing, so FILTER names at least one of them. Registers nothing where xvfb-run is not installed.
 function(zelmar_add_xvfb_test)
-    cmake_parse_arguments(ARG "NO_COMPOSITOR;WINDOW_MANAGER" "NAME;TARGET;FILTER;SCREEN" "SERVER_ARGS" ${ARGN})
+    cmake_parse_arguments(ARG "NO_COMPOSITOR;WINDOW_MANAGER;COMPOSITED_WINDOW_MANAGER" "NAME;TARGET;FILTER;SCREEN" "SERVER_ARGS" ${ARGN})
     if(NOT ARG_NAME OR NOT ARG_TARGET OR NOT ARG_FILTER)
         message(FATAL_ERROR "zelmar_add_xvfb_test needs NAME, TARGET and FILTER")
     endif()
@@ -79,7 +79,9 @@ function(zelmar_add_xvfb_test)
     list(JOIN ARG_SERVER_ARGS " " server_args)
     string(STRIP "-screen 0 ${ARG_SCREEN}x24 ${server_args}" server)
     set(compositor)
-    if(ARG_WINDOW_MANAGER)
+    if(ARG_COMPOSITED_WINDOW_MANAGER)
+        set(compositor ${CMAKE_SOURCE_DIR}/scripts/with-window-manager ${CMAKE_SOURCE_DIR}/scripts/with-compositor)
+    elseif(ARG_WINDOW_MANAGER)
         set(compositor ${CMAKE_SOURCE_DIR}/scripts/with-window-manager)
     elseif(NOT ARG_NO_COMPOSITOR)
         set(compositor ${CMAKE_SOURCE_DIR}/scripts/with-compositor)

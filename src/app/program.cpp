@@ -12,6 +12,7 @@
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/processes/local_crash_reporter.h"
 #include "platform/linux/processes/process_memory.h"
+#include "platform/qt/qt_screens.h"
 #include "platform/qt/windows/panel.h"
 #include "ui/views/disabled_reasons.h"
 
@@ -22,6 +23,7 @@
 
 #include <QApplication>
 #include <QCoreApplication>
+#include <QCursor>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QPixmapCache>
@@ -150,6 +152,8 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
 
 Program::~Program() {
     noteQuitStage("closing the program's windows and controllers");
+    // Its calls reach the delegate.
+    reopenChannel_.reset();
     deferredCodePageRelease_.cancel();
     desktopCodePageRelease_.cancel();
     terminatingTracking_ = {};
@@ -221,6 +225,13 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
         delegate_->openURLs(documents);
     }
     delegate_->didFinishLaunching();
+    if (instanceLock_) {
+        reopenChannel_ = ReopenChannel::listen(settingsFolder_, [this] { reopen(); });
+        if (!reopenChannel_) {
+            Loggers::app.error("Could not listen for later starts on the settings in %{public}s",
+                               settingsFolder_.string());
+        }
+    }
 
     if (showsDesktop) {
         desktop_ = std::make_unique<platform::qt::SimDesktop>(appHost_->world());
@@ -260,10 +271,30 @@ bool Program::claimSettingsFolder() {
     if (!*lock) {
         Loggers::app.notice("ZelmarVek is already running with the settings in %{public}s; this start ends",
                             settings.string());
+        if (ReopenChannel::send(settings)) {
+            Loggers::app.notice("Asked the running ZelmarVek to reopen");
+        } else {
+            Loggers::app.error("Could not ask the running ZelmarVek to reopen: it does not listen");
+        }
         return false;
     }
     instanceLock_.emplace(std::move(**lock));
+    settingsFolder_ = settings;
     return true;
+}
+
+void Program::reopen() {
+    // With the menu-bar item in place a reopen changes nothing, as for a menu-bar application on
+    // the Mac. Without one (no tray) its menu is the only way to "Palettes…", "Settings…" and
+    // "Quit": it opens where the user is, at the pointer.
+    if (delegate_->menuBarController().isInstalled() || showsReopenMenu_ || !appHost_->host().menus) {
+        return;
+    }
+    Loggers::app.notice("Reopened without a menu bar item: the application menu opens at the pointer");
+    const std::shared_ptr<platform::Menu> menu = delegate_->statusMenu().menu();
+    showsReopenMenu_ = true;
+    appHost_->host().menus->popUp(*menu, platform::qt::appKitPointFromQt(QCursor::pos()));
+    showsReopenMenu_ = false;
 }
 
 void Program::quit(const char* reason) {

@@ -17,8 +17,11 @@
 //   as well, a line "turn N" comes just before it, in the same write: the longest turn of the
 //   main thread's event loop since the last such line, in microseconds (see TurnMonitor).
 // - One program runs per settings folder: `start` first locks "instance.lock" there for the
-//   program's life. A start that finds it held logs so and answers `alreadyRunning` without touching
-//   anything; the caller then ends with success.
+//   program's life. A start that finds it held logs so, asks the running program to reopen (see
+//   ReopenChannel), as opening a running application does on the Mac, and answers
+//   `alreadyRunning` without touching anything; the caller then ends with success. A running
+//   program without a menu-bar item (no tray) answers a reopen with that item's menu, opened at the
+//   pointer; with the item, a reopen changes nothing.
 // - With a QuitWatchdog, every quit is bounded as a whole: a quit signal arms it from its handler,
 //   any quit arms it once the delegate begins to terminate, and the teardown names its stages to
 //   it. A quit has `kQuitBound` to end the process: the delegate's bound on giving the Dock back,
@@ -35,6 +38,7 @@
 #include "app/instance_lock.h"
 #include "app/program_signals.h"
 #include "app/quit_watchdog.h"
+#include "app/reopen_channel.h"
 #include "app/turn_monitor.h"
 
 #include "platform/qt/sim_desktop.h"
@@ -109,6 +113,8 @@ private:
     bool claimSettingsFolder();
     // Release builds outside a test host report crashes; see crash_report_setup.h.
     void startCrashReporting();
+    // A later start on the same settings asked this program to reopen.
+    void reopen();
     void quit(const char* reason);
     void noteQuitStage(const char* stage);
     void quitCommand();
@@ -153,6 +159,7 @@ private:
     std::unique_ptr<FontDatabasePreload> fontPreload_;
     // Declared first among the owned parts: released only after they wrote what they had.
     std::optional<InstanceLock> instanceLock_;
+    std::filesystem::path settingsFolder_;
     QAction quitAction_;
     // Set while the Quit action runs for its key equivalent.
     bool quitByKey_ = false;
@@ -165,6 +172,10 @@ private:
     std::shared_ptr<AppQueues> queues_;
     std::unique_ptr<SceneWindows> sceneWindows_;
     std::unique_ptr<AppDelegate> delegate_;
+    // Where later starts on the same settings ask this program to reopen.
+    std::unique_ptr<ReopenChannel> reopenChannel_;
+    // While the menu a reopen opened is tracked: a second reopen then opens none.
+    bool showsReopenMenu_ = false;
     std::unique_ptr<platform::qt::SimDesktop> desktop_;
     std::string readyFile_;
     // The lines of the ready file, in the order they were reached.

@@ -1,10 +1,14 @@
 #include "support/app/program_fixture.h"
+#include "support/app/program_process.h"
+#include "support/qt/qt_user.h"
 
 #include "app/core/menu_bar/menu_bar_images.h"
+#include "editor/windows/palettes_editor_windows_controller.h"
 #include "platform/qt/qt_screens.h"
 #include "platform/qt/ui/qt_menus.h"
 #include "platform/sim/desktop_scene.h"
 
+#include <QCursor>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -126,6 +130,60 @@ TEST_F(ProgramStatusItemTest, WithoutTheSimulatedDesktopOrASystemTrayTheMissingI
     EXPECT_EQ(program.desktop(), nullptr);
     const std::vector<std::string> lines = log.messages("app");
     EXPECT_EQ(std::count(lines.begin(), lines.end(), "Could not create the menu bar status button"), 1);
+
+    quit();
+}
+
+// Without a menu bar (no tray) a later start of the program, the Mac's reopen, opens the menu the
+// item would have opened at the pointer; choosing "Palettes…" there opens the editors. The welcome
+// bubble sends the user that way too, not to a menu bar that is not there.
+TEST_F(ProgramStatusItemTest, DISABLED_WithoutAMenuBarItemStartingTheProgramAgainOpensItsMenuAtThePointer) {
+    ::unsetenv("ZELMAR_SIM_DESKTOP");
+    ASSERT_TRUE(program.start().has_value());
+    ASSERT_TRUE(runEventsUntil([&] { return program.delegate()->isReady(); }));
+    const QString footer = QString::fromUtf8("start Zelmar Vek again and select “Palettes…” from the menu that opens");
+    EXPECT_TRUE(runEventsUntil([&] {
+        const QWidgetList windows = QApplication::topLevelWidgets();
+        return std::ranges::any_of(windows, [&](const QWidget* window) {
+            return window->isVisible() && window->accessibleDescription().contains(footer);
+        });
+    })) << "the welcome bubble does not say how to edit again without a menu bar";
+    QCursor::setPos(300, 200);
+
+    test_support::ZelmarVek second = test_support::ZelmarVek::start(folder, "second");
+    ASSERT_GT(second.child.pid, 0);
+    const int status = test_support::waitForExit(second.child);
+    EXPECT_TRUE(test_support::exitedWithSuccess(status)) << "status " << status << "\n" << second.log();
+    EXPECT_NE(second.log().find("Asked the running ZelmarVek to reopen"), std::string::npos) << second.log();
+
+    auto* menus = dynamic_cast<platform::qt::QtMenus*>(program.appHost()->host().menus.get());
+    ASSERT_NE(menus, nullptr);
+    const platform::Menu& applicationMenu = *program.delegate()->statusMenu().menu();
+    QStringList titles;
+    QPoint openedAt;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        QMenu* open = menus->openQMenu(applicationMenu);
+        if (!open || !open->isVisible() || !titles.isEmpty()) {
+            return;
+        }
+        for (QAction* action : open->actions()) {
+            titles << action->text();
+            if (action->text() == QString::fromUtf8("Palettes…")) {
+                open->setActiveAction(action);
+            }
+        }
+        openedAt = open->pos();
+        test_support::pressKey(*open, Qt::Key_Return);
+    });
+    poll.start(5);
+    EXPECT_TRUE(runEventsUntil([&] {
+        return program.delegate()->controller()->components().editor.editorWindows->hasEditors();
+    })) << "no menu opened, or its \"Palettes…\" opened no editor";
+    poll.stop();
+    EXPECT_TRUE(titles.contains(QString::fromUtf8("Settings…"))) << titles.join(", ").toStdString();
+    EXPECT_TRUE(titles.contains("Quit"));
+    EXPECT_LE((openedAt - QPoint(300, 200)).manhattanLength(), 2) << "the menu opens at the pointer";
 
     quit();
 }

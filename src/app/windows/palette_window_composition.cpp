@@ -67,10 +67,13 @@ PaletteCompanionPanelFactories companionPanels(const PaletteWindowComposition::I
         };
     }
     if (!factories.makeFirstLaunchTip) {
-        factories.makeFirstLaunchTip = [stack, registry] {
-            return makeFirstLaunchTipPanel([stack, registry]() -> std::unique_ptr<FirstLaunchTipView> {
+        // Without a menu bar (no tray) the tip names the way that remains.
+        const views::FirstLaunchTipEditingPath path = host.statusBar ? views::FirstLaunchTipEditingPath::menuBarItem
+                                                                     : views::FirstLaunchTipEditingPath::startingAgain;
+        factories.makeFirstLaunchTip = [stack, registry, path] {
+            return makeFirstLaunchTipPanel([stack, registry, path]() -> std::unique_ptr<FirstLaunchTipView> {
                 if (stack) {
-                    return std::make_unique<views::QtFirstLaunchTipView>(*stack);
+                    return std::make_unique<views::QtFirstLaunchTipView>(*stack, path);
                 }
                 return std::make_unique<RegisteredFirstLaunchTipView>(*registry, Size{408, 300});
             });

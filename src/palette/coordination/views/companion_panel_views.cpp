@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QStringList>
 #include <QWidget>
 
 #include <cmath>
@@ -138,11 +139,14 @@ constexpr const char* kTipIntroduction =
     "these instructions to open the Palettes window and change this palette’s settings. Here’s what to do next:";
 constexpr const char* kTipFooter = "Click the palette to hide or show these instructions. To enter “edit mode” "
                                    "again, select “Palettes…” from the Zelmar Vek icon in the menu bar.";
+constexpr const char* kTipFooterStartingAgain = "Click the palette to hide or show these instructions. To enter "
+                                                "“edit mode” again, start Zelmar Vek again and select “Palettes…” "
+                                                "from the menu that opens.";
 constexpr double kTipWidth = 400;
 constexpr double kTipContentPadding = 12;
 
 // The tip's paragraphs in order, with their fonts; drawn and measured alike.
-template <typename Visit> double layoutTip(double width, Visit&& visit) {
+template <typename Visit> double layoutTip(double width, FirstLaunchTipEditingPath path, Visit&& visit) {
     QFont title;
     title.setPixelSize(15);
     title.setBold(true);
@@ -163,7 +167,8 @@ template <typename Visit> double layoutTip(double width, Visit&& visit) {
         paragraph(QString::fromUtf8(section.name), headline, 1, false);
         paragraph(QString::fromUtf8(section.text), body, 6, false);
     }
-    paragraph(QString::fromUtf8(kTipFooter), body, 0, true);
+    paragraph(QString::fromUtf8(path == FirstLaunchTipEditingPath::menuBarItem ? kTipFooter : kTipFooterStartingAgain),
+              body, 0, true);
     return y;
 }
 
@@ -171,7 +176,15 @@ template <typename Visit> double layoutTip(double width, Visit&& visit) {
 
 class FirstLaunchTipWidget final : public QWidget {
 public:
-    FirstLaunchTipWidget() { prepare(*this); }
+    explicit FirstLaunchTipWidget(FirstLaunchTipEditingPath path) : path_(path) {
+        prepare(*this);
+        // What it says, for assistive technologies: it draws its text itself.
+        QStringList paragraphs;
+        layoutTip(kTipWidth, path_,
+                  [&](const QRectF&, const QString& text, const QFont&, bool) { paragraphs << text; });
+        setAccessibleName(paragraphs.value(0));
+        setAccessibleDescription(paragraphs.join(QLatin1Char('\n')));
+    }
 
     void setArrow(BubbleArrowEdge edge, double offset) {
         edge_ = edge;
@@ -179,8 +192,8 @@ public:
         update();
     }
 
-    static Size fittingSize() {
-        const double height = layoutTip(kTipWidth - 2 * kTipContentPadding, [](auto&&...) {});
+    Size fittingSize() const {
+        const double height = layoutTip(kTipWidth - 2 * kTipContentPadding, path_, [](auto&&...) {});
         return {kTipWidth + 2 * kPadding, height + 2 * kTipContentPadding + BubbleMetrics::arrowDepth + 2 * kPadding};
     }
 
@@ -191,26 +204,28 @@ protected:
         const QRectF body =
             bubbleBody(QRectF(rect()), edge_)
                 .adjusted(kTipContentPadding, kTipContentPadding, -kTipContentPadding, -kTipContentPadding);
-        layoutTip(body.width(), [&](const QRectF& frame, const QString& text, const QFont& font, bool secondary) {
-            painter.setFont(font);
-            painter.setPen(secondary ? QColor(0, 0, 0, 128) : QColor(0, 0, 0, 217));
-            painter.drawText(frame.translated(body.topLeft()), Qt::TextWordWrap | Qt::AlignLeft, text);
-        });
+        layoutTip(body.width(), path_,
+                  [&](const QRectF& frame, const QString& text, const QFont& font, bool secondary) {
+                      painter.setFont(font);
+                      painter.setPen(secondary ? QColor(0, 0, 0, 128) : QColor(0, 0, 0, 217));
+                      painter.drawText(frame.translated(body.topLeft()), Qt::TextWordWrap | Qt::AlignLeft, text);
+                  });
     }
 
 private:
+    FirstLaunchTipEditingPath path_;
     BubbleArrowEdge edge_ = BubbleArrowEdge::bottom;
     double offset_ = 0;
 };
 
-QtFirstLaunchTipView::QtFirstLaunchTipView(platform::qt::QtWindowStack& stack) {
-    auto widget = std::make_unique<FirstLaunchTipWidget>();
+QtFirstLaunchTipView::QtFirstLaunchTipView(platform::qt::QtWindowStack& stack, FirstLaunchTipEditingPath path) {
+    auto widget = std::make_unique<FirstLaunchTipWidget>(path);
     widget_ = widget.get();
     panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
 }
 
 Size QtFirstLaunchTipView::fittingSize() {
-    return FirstLaunchTipWidget::fittingSize();
+    return widget_->fittingSize();
 }
 
 void QtFirstLaunchTipView::setArrow(BubbleArrowEdge edge, double offset) {

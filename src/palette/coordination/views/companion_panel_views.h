@@ -44,9 +44,14 @@ private:
     std::unique_ptr<platform::qt::Panel> panel_;
 };
 
+// Where the tip's last line sends the user to edit again: the menu-bar item's menu, or, where the
+// program could make no menu-bar item (no tray), the menu that starting the program again opens.
+enum class FirstLaunchTipEditingPath { menuBarItem, startingAgain };
+
 class QtFirstLaunchTipView final : public FirstLaunchTipView {
 public:
-    explicit QtFirstLaunchTipView(platform::qt::QtWindowStack& stack);
+    explicit QtFirstLaunchTipView(platform::qt::QtWindowStack& stack,
+                                  FirstLaunchTipEditingPath path = FirstLaunchTipEditingPath::menuBarItem);
 
     platform::OwnWindow& window() override { return *panel_; }
     Size fittingSize() override;

@@ -68,9 +68,19 @@ void QtWindowStack::restack() {
     }
     // Only the windows from the first one whose place changed are raised: the windows behind it
     // keep their place among the windows this stack does not hold (the settings window, dialogs),
-    // which the user may have brought in front of them since.
+    // which the user may have brought in front of them since. A window that left (hid or closed)
+    // moves none of the others: they keep their order without it. Raising them then would stack
+    // them over whatever the server had on top at that moment, such as the closing window that a
+    // window manager gives back to the screen just before its program destroys it; a compositing
+    // manager that learns of that window too late (xcompmgr) then paints ours beneath everything.
+    std::vector<QWidget*> stillShown;
+    for (const QPointer<QWidget>& raised : raised_) {
+        if (raised && std::ranges::find(shown, raised) != shown.end()) {
+            stillShown.push_back(raised.data());
+        }
+    }
     std::size_t kept = 0;
-    while (kept < shown.size() && kept < raised_.size() && shown[kept] == raised_[kept]) {
+    while (kept < shown.size() && kept < stillShown.size() && shown[kept] == stillShown[kept]) {
         ++kept;
     }
     if (stacks) {
