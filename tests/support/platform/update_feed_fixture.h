@@ -54,7 +54,8 @@ inline Bytes infoPlist(const std::optional<std::string>& version, const std::opt
     if (shortVersion) {
         info.set("CFBundleShortVersionString", PlistValue(*shortVersion));
     }
-    return *writePlist(PlistValue(std::move(info)), PlistFormat::xml);
+    // Binary: XML cannot carry every control character a hostile version holds.
+    return *writePlist(PlistValue(std::move(info)), PlistFormat::binary);
 }
 
 inline Bytes archiveOf(const std::map<std::string, Bytes>& entries) {
