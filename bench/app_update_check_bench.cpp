@@ -194,3 +194,5 @@ BENCHMARK(BM_UpdateCheckOf1000ItemsNamingOneArchive)->Unit(benchmark::kMilliseco
 
 } // namespace
 } // namespace zelmar::bench
+
+BENCHMARK_MAIN();
