@@ -103,6 +103,10 @@ struct AppQueues {
     // manual executor.
     SerialQueue permissionStatus;
     Executor* permissionStatusExecutor = &permissionStatus;
+    // A release build reads its update feed and verifies the archives of updates here, one check
+    // at a time; tests may point it at their manual executor.
+    SerialQueue updateChecks;
+    Executor* updateChecksExecutor = &updateChecks;
 };
 
 // What a composition runs on, handed from the application controller to its components.

@@ -32,7 +32,8 @@ AppQueues::AppQueues()
       handoffDiscovery("co.orvento.ZelmarVek.HandoffApplicationDiscovery", QualityOfService::utility),
       handoffDiscoveryEvents("co.orvento.ZelmarVek.HandoffDiscoveryEvents", QualityOfService::utility),
       assetWork(std::make_shared<SerialQueue>("co.orvento.Zelmar.custom-icon-assets", QualityOfService::utility)),
-      permissionStatus("co.orvento.Zelmar.permissions", QualityOfService::userInitiated) {}
+      permissionStatus("co.orvento.Zelmar.permissions", QualityOfService::userInitiated),
+      updateChecks("co.orvento.Zelmar.update-checks", QualityOfService::utility) {}
 
 AppQueues::~AppQueues() {
     stop();
@@ -75,6 +76,7 @@ void AppQueues::stop() {
     handoffDiscoveryEvents.stop();
     assetWork->stop();
     permissionStatus.stop();
+    updateChecks.stop();
     customAppIdentifierCompletion.stop();
 }
 
@@ -123,7 +125,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
                 }
             },
             bundle.identifierOrDevelopment() == platform::kReleaseBundleIdentifier
-                ? releaseUpdaterFactory(bundle, host.alerts, *inputs.clock, main, c.store.userDefaults)
+                ? releaseUpdaterFactory(bundle, host.alerts, *inputs.clock, main, *queues.updateChecksExecutor,
+                                        c.store.userDefaults)
                 : platform::UpdaterControllerFactory{});
     }
     return components;

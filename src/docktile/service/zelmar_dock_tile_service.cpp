@@ -32,6 +32,9 @@ constexpr int kWorkerLogDescriptor = 3;
 constexpr std::size_t kPipeCapacity = 65536;
 // How often the watch looks at a worker's memory.
 constexpr int kMemoryWatchMilliseconds = 100;
+// The processor time an ended process is told it used can fall a few milliseconds short of the time
+// the kernel counted when it killed it at its limit.
+constexpr double kCpuAccountingSlackSeconds = 0.1;
 
 struct LaunchFailure {
     std::string description;
@@ -97,6 +100,14 @@ Expected<pid_t, LaunchFailure> spawnWorker(const std::string& executable, const 
                                         std::string(std::strerror(count == sizeof(error) ? error : EIO))});
     }
     return static_cast<pid_t>(pid);
+}
+
+// The processor time an ended process used, in its own threads and in the kernel for it.
+double processorSeconds(const rusage& usage) {
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // Copies the worker's log into this process's log, each line marked as the worker's and shown as
@@ -287,9 +298,10 @@ void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> pro
     std::thread([weak = weak_from_this(), pid, processDescriptor, log = std::move(log),
                  bound = configuration_.memoryBound, cpuBound = configuration_.cpuBound]() mutable {
         int status = 0;
+        rusage usage{};
         bool passedBound = false;
         while (true) {
-            const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+            const pid_t ended = ::wait4(pid, &status, WNOHANG, &usage);
             if (ended == pid || (ended < 0 && errno != EINTR)) {
                 break;
             }
@@ -312,7 +324,12 @@ void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> pro
             Loggers::dockTile.error("Ended Dock tile worker pid %{public}d at its memory bound of %{public}d MiB",
                                     static_cast<int>(pid), static_cast<int>(bound >> 20));
         }
-        if (exit.wasSignalled && exit.status == SIGXCPU) {
+        // A worker that caught or ignored SIGXCPU is killed by the kernel once its processor time
+        // reaches the hard limit; no process runs past it, so one that reached it ended there.
+        const bool atHardCpuLimit =
+            exit.wasSignalled && exit.status == SIGKILL && !passedBound &&
+            processorSeconds(usage) >= static_cast<double>(cpuBound + 1) - kCpuAccountingSlackSeconds;
+        if (exit.wasSignalled && (exit.status == SIGXCPU || atHardCpuLimit)) {
             Loggers::dockTile.error("Ended Dock tile worker pid %{public}d at its CPU bound of %{public}d s",
                                     static_cast<int>(pid), static_cast<int>(cpuBound));
         }

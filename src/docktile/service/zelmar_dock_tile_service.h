@@ -14,7 +14,8 @@
 // through its process descriptor, as a hung worker is ended) once it reaches `memoryBound`; the
 // exit is then reported as that signal, and logged as ended at the bound. The worker starts with
 // `cpuBound` seconds as its soft CPU limit (SIGXCPU, at its default action, ends it) and one more
-// as its hard one; an exit by SIGXCPU is logged as ended at the CPU bound.
+// as its hard one; an exit by SIGXCPU, or by the kernel's SIGKILL at the hard limit (a worker that
+// caught or ignored SIGXCPU, told by the processor time it used), is logged as ended at the CPU bound.
 //
 // A connection gets exactly one launch attempt: a second launch, or any launch after a terminate
 // step, is refused, and a failed launch kills what it started. The worker's exit is recorded once

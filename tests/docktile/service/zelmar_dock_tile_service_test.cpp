@@ -204,17 +204,22 @@ TEST_F(ZelmarDockTileServiceTest, AWorkerThatCannotRunIsARefusedLaunchWithItsRea
 }
 
 // A worker that spins once its handshake arrived is ended by its CPU limit: by SIGXCPU, or, when it
-// ignores that signal, by the kernel's kill a second later.
+// ignores that signal, by the kernel's kill a second later; both are logged as ended at the bound.
+// A worker killed by another before it used that much time is not.
 TEST_F(ZelmarDockTileServiceTest, AWorkerThatSpinsIsEndedAtItsCpuBound) {
     const struct {
         const char* name;
         const char* setUp;
+        const char* run;
         int signal;
-    } cases[] = {{"spinning", "", SIGXCPU}, {"ignoring the signal", "trap '' XCPU\n", SIGKILL}};
+        bool atBound;
+    } cases[] = {{"spinning", "", "while :; do :; done", SIGXCPU, true},
+                 {"ignoring the signal", "trap '' XCPU\n", "while :; do :; done", SIGKILL, true},
+                 {"killed by another", "trap '' XCPU\n", "kill -KILL $$", SIGKILL, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path worker = folder_ / "spinning-worker";
-        std::ofstream(worker) << "#!/bin/sh\nulimit -c 0\n" << c.setUp << "head -c 1 >/dev/null\nwhile :; do :; done\n";
+        std::ofstream(worker) << "#!/bin/sh\nulimit -c 0\n" << c.setUp << "head -c 1 >/dev/null\n" << c.run << "\n";
         fs::permissions(worker, fs::perms::owner_all);
         service_ =
             ZelmarDockTileService::create({.workerExecutable = worker.string(), .sandbox = &library_, .cpuBound = 1});
@@ -228,7 +233,7 @@ TEST_F(ZelmarDockTileServiceTest, AWorkerThatSpinsIsEndedAtItsCpuBound) {
         const std::vector<std::string> messages = log.messages("DockTile");
         EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
                                 [](const std::string& m) { return m.ends_with("at its CPU bound of 1 s"); }),
-                  c.signal == SIGXCPU ? 1 : 0);
+                  c.atBound ? 1 : 0);
     }
 }
 

@@ -129,6 +129,7 @@ protected:
         queues->handoffDiscoveryEventsExecutor = &manual;
         queues->permissionStatusExecutor = &manual;
         queues->minimizedWindowImagesExecutor = &manual;
+        queues->updateChecksExecutor = &manual;
         return queues;
     }
 

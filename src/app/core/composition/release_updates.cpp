@@ -3,10 +3,15 @@
 #include "platform/linux/system/file_feed_updater.h"
 #include "platform/system/system_info.h"
 
+#include "items/customization/templates/palette_template_zip.h"
+
+#include "model/placement/normalized_name.h"
+
 #include "foundation/base64.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/plist/property_list.h"
 #include "foundation/text/localized_strings.h"
+#include "foundation/text/name_characters.h"
 
 namespace zelmar::app {
 
@@ -34,11 +39,35 @@ private:
     std::shared_ptr<DefaultsBackend> defaults_;
 };
 
+// The update feed's archives read with the bounded ZIP reading of template files, held to the
+// largest archive an update may be.
+class TemplateZipArchiveEntries final : public platform::linux_host::ArchiveEntryReader {
+public:
+    Expected<std::map<std::string, Bytes>, Error> entries(std::span<const std::uint8_t> archive,
+                                                          const Wanted& wanted) const override {
+        PaletteTemplateZIP::Limits limits;
+        limits.archiveBytes = platform::linux_host::kMaximumArchiveBytes;
+        Expected<PaletteTemplateZIP::Entries, Error> read = PaletteTemplateZIP::readEntries(archive, limits);
+        if (!read) {
+            return unexpected(read.error());
+        }
+        std::erase_if(*read, [&](const auto& entry) { return !wanted(entry.first); });
+        return std::map<std::string, Bytes>(std::move(*read));
+    }
+};
+
+// What the alert names of an update: the feed's texts, shown in one line of a bounded length and in
+// the order their characters are in.
+std::string shownVersion(const platform::AppcastItem& item) {
+    const std::string shown = normalizedName(item.displayVersionString, kShownUpdateVersionLimit);
+    return shown.empty() ? normalizedName(item.versionString, kShownUpdateVersionLimit) : shown;
+}
+
 } // namespace
 
 platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleInfo& bundle,
                                                          std::shared_ptr<platform::Alerts> alerts, Clock& clock,
-                                                         Executor& executor,
+                                                         Executor& executor, Executor& work,
                                                          std::shared_ptr<DefaultsBackend> defaults) {
     const Expected<PlistValue, Error> info = readPlistFile(bundle.bundlePath / "Contents" / "Info.plist");
     const std::optional<std::string> feed = info ? infoText(*info, kUpdateFeedURLKey) : std::nullopt;
@@ -50,20 +79,21 @@ platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleI
         return {};
     }
     using Notice = platform::linux_host::FileFeedUpdater::Notice;
-    return [url = *feed, publicKey = *publicKey, alerts, build = bundle.build, shortVersion = bundle.shortVersion,
-            &clock, &executor, defaults](platform::UpdaterDelegate& delegate) {
+    const platform::linux_host::UpdateFeedSource source{*feed, *publicKey,
+                                                        std::make_shared<TemplateZipArchiveEntries>()};
+    return [source, alerts, build = bundle.build, shortVersion = bundle.shortVersion, &clock, &executor, &work,
+            defaults](platform::UpdaterDelegate& delegate) {
         return std::make_unique<platform::linux_host::FileFeedUpdater>(
-            delegate, url, publicKey, build,
+            delegate, source, work, build,
             platform::linux_host::FileFeedUpdater::CheckCycle{clock, executor, kScheduledUpdateCheckInterval},
             [alerts](const platform::linux_host::FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
                 if (alerts) {
                     platform::Alert alert;
                     alert.style = platform::AlertStyle::informational;
-                    alert.messageText =
-                        localizedString("Zelmar Vek %@ is available", {shown.item.displayVersionString});
+                    alert.messageText = localizedString("Zelmar Vek %@ is available", {shownVersion(shown.item)});
                     alert.informativeText = localizedString(
                         "Its signed archive is at %@. Quit Zelmar Vek and replace the application with it.",
-                        {shown.archive.string()});
+                        {nameWithoutControlCharacters(shown.archive.string())});
                     (void)alerts->runModal(alert);
                 }
                 decided();

@@ -3,9 +3,11 @@
 // The update framework of a release build: its local feed and public key come from the bundle's
 // Info.plist ("ZelmarUpdateFeedURL", a file: URL, and "ZelmarUpdatePublicEDKey", Base64 of a raw
 // Ed25519 public key). A bundle that names either badly gets no framework: nothing is offered.
-// An offered update is shown in an alert that says where its signed archive is; the program never
-// installs by itself. While automatic checks are on, the framework checks once a day on `clock`;
-// whether they are on is kept in the program's own user defaults ("ZelmarVekAutomaticUpdateChecks").
+// An offered update is shown in an alert that says where its signed archive is, its version and
+// path without control characters or text-direction controls and the version cut to
+// kShownUpdateVersionLimit characters; the program never installs by itself. While automatic
+// checks are on, the framework checks once a day on `clock`; whether they are on is kept in the
+// program's own user defaults ("ZelmarVekAutomaticUpdateChecks").
 
 #include "platform/system/system_info.h"
 #include "platform/system/updater.h"
@@ -27,10 +29,14 @@ inline constexpr std::string_view kAutomaticUpdateChecksKey = "ZelmarVekAutomati
 
 inline constexpr Duration kScheduledUpdateCheckInterval = std::chrono::hours(24);
 
-// `clock` and `executor` outlive the framework.
+// The most user-perceived characters of an update's version that its alert shows.
+inline constexpr std::size_t kShownUpdateVersionLimit = 40;
+
+// `clock` and `executor` (the main one) outlive the framework; checks read the feed and its archives
+// on `work`, which outlives it too.
 platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleInfo& bundle,
                                                          std::shared_ptr<platform::Alerts> alerts, Clock& clock,
-                                                         Executor& executor,
+                                                         Executor& executor, Executor& work,
                                                          std::shared_ptr<DefaultsBackend> defaults = nullptr);
 
 } // namespace zelmar::app

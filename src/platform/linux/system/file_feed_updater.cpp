@@ -4,13 +4,12 @@
 
 namespace zelmar::platform::linux_host {
 
-FileFeedUpdater::FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
+FileFeedUpdater::FileFeedUpdater(UpdaterDelegate& delegate, UpdateFeedSource source, Executor& work,
                                  std::string runningVersion, CheckCycle cycle, Present present, Inform inform,
                                  Report report, std::shared_ptr<SettingStore> settings)
-    : delegate_(delegate), feedURL_(std::move(feedURL)), publicKey_(std::move(publicKey)),
-      runningVersion_(std::move(runningVersion)), present_(std::move(present)), inform_(std::move(inform)),
-      report_(std::move(report)), cycle_(cycle), settings_(std::move(settings)),
-      automatic_(settings_ && settings_->automaticChecks().value_or(false)) {}
+    : delegate_(delegate), source_(std::move(source)), work_(work), runningVersion_(std::move(runningVersion)),
+      present_(std::move(present)), inform_(std::move(inform)), report_(std::move(report)), cycle_(cycle),
+      settings_(std::move(settings)), automatic_(settings_ && settings_->automaticChecks().value_or(false)) {}
 
 void FileFeedUpdater::answer(bool userInitiated, Notice notice) {
     if (userInitiated && inform_) {
@@ -84,37 +83,37 @@ void FileFeedUpdater::check(bool userInitiated) {
     if (!started_ || sessionOpen_) {
         return;
     }
-    const Expected<UpdateFeed, Error> feed = readUpdateFeed(feedURL_, publicKey_);
-    if (!feed) {
-        report_(feed.error().localizedDescription());
-        answer(userInitiated, {Notice::Kind::feedUnusable, feed.error().localizedDescription()});
+    checkIsUserInitiated_ = (check_ && checkIsUserInitiated_) || userInitiated;
+    if (check_) {
         return;
     }
-    std::string leftOut;
-    for (const std::string& skipped : feed->skipped) {
-        report_("Update left out: " + skipped);
-        leftOut += (leftOut.empty() ? "" : "\n") + skipped;
-    }
-    std::vector<AppcastItem> items;
-    for (const UpdateFeedItem& offered : feed->offered) {
-        items.push_back(offered.item);
-    }
-    const AppcastItem best = delegate_.bestValidUpdate(items);
-    const auto chosen = std::find_if(feed->offered.begin(), feed->offered.end(),
-                                     [&](const UpdateFeedItem& offered) { return offered.item == best; });
-    if (best.isEmpty || chosen == feed->offered.end() ||
+    check_ = UpdateFeedCheck::start(
+        source_, work_, cycle_.executor, [this](const std::vector<AppcastItem>& listed) { return choose(listed); },
+        report_, [this](Expected<FoundUpdate, Notice> outcome) { checked(std::move(outcome)); });
+}
+
+std::optional<std::size_t> FileFeedUpdater::choose(const std::vector<AppcastItem>& listed) {
+    const AppcastItem best = delegate_.bestValidUpdate(listed);
+    const auto chosen = std::find(listed.begin(), listed.end(), best);
+    if (best.isEmpty || chosen == listed.end() ||
         compareVersions(runningVersion_, best.versionString) != VersionOrder::ascending) {
-        if (feed->offered.empty() && !leftOut.empty()) {
-            answer(userInitiated, {Notice::Kind::feedUnusable, leftOut});
-        } else {
-            answer(userInitiated, {Notice::Kind::upToDate, {}});
-        }
+        return std::nullopt;
+    }
+    return static_cast<std::size_t>(chosen - listed.begin());
+}
+
+void FileFeedUpdater::checked(Expected<FoundUpdate, Notice> outcome) {
+    const bool userInitiated = checkIsUserInitiated_;
+    check_.reset();
+    if (!outcome) {
+        answer(userInitiated, outcome.error());
         return;
     }
+    const AppcastItem best = outcome->item;
     sessionOpen_ = true;
     publish(canCheckObservers_, false);
     delegate_.willHandleShowingUpdate(best, {userInitiated});
-    present_({best, chosen->archive, userInitiated}, [this, best] {
+    present_({best, outcome->archive, userInitiated}, [this, best] {
         if (!sessionOpen_) {
             return;
         }

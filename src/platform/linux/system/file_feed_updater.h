@@ -2,16 +2,20 @@
 
 // FileFeedUpdater: the update framework of a release build, over a local feed (update_feed.h).
 // It checks when asked and, while automatic checks are on, on its cycle: once when started or when
-// the checks are turned on, then every `interval` of the cycle's clock (scheduled checks); the items it offers are the
-// verified ones, of which its delegate picks the best. The best is shown only when its version is newer than the
-// running one, so an older signed archive is never offered again. An offered update is shown through `present`, which
-// answers when the user has decided; installing is not offered: the user is pointed at the archive. A check the user
-// asked for that shows nothing answers through `inform`: up to date, or why the feed could not be used (it could not be
-// read, or it offered nothing and left items out). Until started it cannot check. The automatic-check setting is kept
-// from one run to the next in its setting store, as the user chose it. Main thread only; the delegate must
-// outlive it.
+// the checks are turned on, then every `interval` of the cycle's clock (scheduled checks). A check
+// (update_feed_check.h) reads the feed and verifies archives on `work`, never on the main thread;
+// its delegate picks the best of the items listed, which is offered only when its version is newer
+// than the running one and its archive verifies (signed, holding the bundle of that version), so an
+// older signed archive is never offered again, whatever version the feed lists for it. One check
+// runs at a time: asking for one while one runs makes the running check the user's. An offered
+// update is shown through `present`, which answers when the user has decided; installing is not
+// offered: the user is pointed at the archive. A check the user asked for that shows nothing answers
+// through `inform`: up to date, or why the feed could not be used (it could not be read, or every
+// item was left out). Until started it cannot check. The automatic-check setting is kept from one run
+// to the next in its setting store, as the user chose it. Main thread only; the delegate must outlive
+// it.
 
-#include "platform/linux/system/update_feed.h"
+#include "platform/linux/system/update_feed_check.h"
 #include "platform/system/updater.h"
 
 #include "foundation/async/clocks/clock.h"
@@ -34,13 +38,7 @@ public:
     // Shows the update; calls `decided` once the user has chosen (Later or Skip).
     using Present = std::function<void(const Presentation&, std::function<void()> decided)>;
     // What a check the user asked for found when it shows no update.
-    struct Notice {
-        enum class Kind { upToDate, feedUnusable };
-        Kind kind = Kind::upToDate;
-        // Why the feed could not be used; empty when up to date.
-        std::string reason;
-        bool operator==(const Notice&) const = default;
-    };
+    using Notice = UpdateNotice;
     using Inform = std::function<void(const Notice&)>;
     using Report = std::function<void(const std::string&)>;
     // When scheduled checks run: jobs on `executor` at deadlines of `clock`, both outliving the updater.
@@ -60,9 +58,10 @@ public:
     };
 
     // `runningVersion` is the machine version of the running build, compared by `compareVersions`.
-    // Without a setting store the automatic checks start off in every run.
-    FileFeedUpdater(UpdaterDelegate& delegate, std::string feedURL, std::vector<std::uint8_t> publicKey,
-                    std::string runningVersion, CheckCycle cycle, Present present, Inform inform, Report report,
+    // `work` runs the reading of every check and outlives the updater. Without a setting store the
+    // automatic checks start off in every run.
+    FileFeedUpdater(UpdaterDelegate& delegate, UpdateFeedSource source, Executor& work, std::string runningVersion,
+                    CheckCycle cycle, Present present, Inform inform, Report report,
                     std::shared_ptr<SettingStore> settings = nullptr);
 
     void startUpdater() override;
@@ -77,6 +76,9 @@ public:
 
 private:
     void check(bool userInitiated);
+    // The index of the item to offer: the delegate's best, when newer than the running build.
+    std::optional<std::size_t> choose(const std::vector<AppcastItem>& listed);
+    void checked(Expected<FoundUpdate, Notice> outcome);
     // The next scheduled check after `delay`, replacing the one pending; none unless started with
     // automatic checks on.
     void scheduleCheck(Duration delay);
@@ -84,8 +86,8 @@ private:
     void answer(bool userInitiated, Notice notice);
 
     UpdaterDelegate& delegate_;
-    std::string feedURL_;
-    std::vector<std::uint8_t> publicKey_;
+    UpdateFeedSource source_;
+    Executor& work_;
     std::string runningVersion_;
     Present present_;
     Inform inform_;
@@ -93,6 +95,9 @@ private:
     CheckCycle cycle_;
     std::shared_ptr<SettingStore> settings_;
     Timer nextCheck_;
+    // The check running, and whether the user asked for it.
+    std::shared_ptr<UpdateFeedCheck> check_;
+    bool checkIsUserInitiated_ = false;
     // Held by the scheduled job only weakly: a job already posted when the updater goes finds it gone.
     std::shared_ptr<FileFeedUpdater*> self_ = std::make_shared<FileFeedUpdater*>(this);
     bool started_ = false;

@@ -4,6 +4,8 @@
 
 #include "settings/updates/zelmar_vek_updater.h"
 
+#include "items/customization/templates/palette_template_zip.h"
+
 #include "store/defaults/defaults_backend.h"
 
 #include "foundation/async/clocks/manual_clock.h"
@@ -14,7 +16,7 @@
 #include "platform/sim/dock/world_dock.h"
 
 #include "support/app/app_core_fixture.h"
-#include "support/platform/ed25519_test_vector.h"
+#include "support/platform/update_feed_fixture.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -55,24 +57,29 @@ platform::BundleInfo releaseBundle(const std::filesystem::path& folder, const st
     return platform::BundleInfo::fromInfoDictionary(path, PlistValue(info));
 }
 
-// The scripted feed in `folder`: one signed release item and one unsigned newer one.
+// A ZIP archive of the bundle of these versions, as a release is shipped.
+Bytes releaseArchive(const std::string& version, const std::string& shortVersion) {
+    const Expected<Bytes, Error> archive = PaletteTemplateZIP::makeArchiveData(
+        {{test_support::kBundleInfoEntry, test_support::infoPlist(version, shortVersion)}});
+    EXPECT_TRUE(archive.has_value());
+    return archive ? *archive : Bytes{};
+}
+
+// The feed item listing `version` for the signed `archive`, written into `folder`.
+PlistValue releaseItem(const std::filesystem::path& folder, const std::string& version, const std::string& shortVersion,
+                       const std::string& name, const Bytes& archive) {
+    test_support::writeFile(folder / name, archive);
+    return test_support::feedItem(version, shortVersion, name, archive);
+}
+
+// The scripted feed in `folder`: one signed release item and one newer one whose signature does
+// not verify.
 std::string releaseFeed(const std::filesystem::path& folder) {
-    std::ofstream(folder / "good.zip", std::ios::binary) << test_support::kEd25519SignedByte;
-    std::ofstream(folder / "newer.zip", std::ios::binary) << test_support::kEd25519SignedByte;
-    PlistArray items;
-    for (const auto& [version, archive, signature] :
-         {std::tuple{"200", "good.zip", test_support::kEd25519Signature},
-          std::tuple{"300", "newer.zip", std::vector<std::uint8_t>(64, 0)}}) {
-        PlistDictionary item;
-        item.set("version", PlistValue(version));
-        item.set("shortVersion", PlistValue(std::string(version, 1) + ".0"));
-        item.set("archive", PlistValue(archive));
-        item.set("length", PlistValue(std::int64_t{1}));
-        item.set("signature", PlistValue(base64Encode(signature)));
-        items.push_back(PlistValue(std::move(item)));
-    }
-    EXPECT_TRUE(writePlistFile(folder / "feed.plist", PlistValue(items), PlistFormat::xml).has_value());
-    return "file://" + (folder / "feed.plist").string();
+    PlistDictionary unsigned_ =
+        *releaseItem(folder, "300", "3.0", "newer.zip", releaseArchive("300", "3.0")).asDictionary();
+    unsigned_.set("signature", PlistValue(base64Encode(Bytes(64, 0))));
+    return test_support::writeFeed(
+        folder, {releaseItem(folder, "200", "2.0", "good.zip", releaseArchive("200", "2.0")), PlistValue(unsigned_)});
 }
 
 class ReleaseUpdatesTest : public ::testing::Test {
@@ -83,7 +90,7 @@ protected:
     std::string feed() { return releaseFeed(folder.path()); }
     platform::UpdaterControllerFactory factory(const platform::BundleInfo& release,
                                                std::shared_ptr<platform::Alerts> alerts) {
-        return releaseUpdaterFactory(release, std::move(alerts), clock, executor);
+        return releaseUpdaterFactory(release, std::move(alerts), clock, executor, executor);
     }
 
     test_support::TemporaryFolder folder;
@@ -143,6 +150,7 @@ TEST_F(ReleaseUpdatesTest, OnlyANewerVersionIsOfferedAndAUserCheckThatFindsNoneS
         executor.runUntilIdle();
         const std::size_t scheduled = alerts->shown.size();
         updater->checkForUpdates();
+        executor.runUntilIdle();
 
         ASSERT_EQ(alerts->shown.size(), scheduled + 1);
         EXPECT_TRUE(alerts->shown.back().starts_with(c.answer)) << alerts->shown.back();
@@ -152,6 +160,41 @@ TEST_F(ReleaseUpdatesTest, OnlyANewerVersionIsOfferedAndAUserCheckThatFindsNoneS
             EXPECT_EQ(scheduled, 0u) << "a scheduled check that offers nothing shows nothing";
             EXPECT_TRUE(badges.empty());
         }
+    }
+}
+
+// The signed archive says which version it is: one listed as another is left out, so an older
+// release relabelled as newer is never offered. The versions and the path an alert shows are the
+// feed's texts, shown on one line, in the order their characters are in, and the version cut short.
+TEST_F(ReleaseUpdatesTest, TheAlertShowsOnlyTheVersionTheSignedArchiveIsAndShowsItCleaned) {
+    const std::string hostile = "2.0\u202E\n\x1b[31m" + std::string(20'000, '9');
+    const std::string hostileName = "re\u202Ecipe\nzip.zip";
+    const struct {
+        const char* name;
+        PlistValue item;
+        std::string answer;
+    } cases[] = {
+        {"an older release listed as newer",
+         releaseItem(folder.path(), "300", "3.0", "old.zip", releaseArchive("150", "1.5")),
+         "Update Error! | The update information could not be used. item 0: its listed version is not the version "
+         "of the bundle in its archive"},
+        {"a hostile short version and archive name",
+         releaseItem(folder.path(), "300", hostile, hostileName, releaseArchive("300", hostile)),
+         "Zelmar Vek 2.0  [31m" + std::string(31, '9') + " is available | Its signed archive is at " +
+             (folder / "recipe zip.zip").string() + ". Quit Zelmar Vek and replace the application with it."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto alerts = std::make_shared<RecordingAlerts>();
+        const std::string url = test_support::writeFeed(folder.path(), {c.item});
+        const std::shared_ptr<settings::ZelmarVekUpdater> updater = settings::ZelmarVekUpdater::create(
+            "co.orvento.ZelmarVek", defaults, [](std::optional<std::string>) {},
+            factory(bundle(url, base64Encode(test_support::kEd25519PublicKey), "100"), alerts));
+        updater->start();
+        updater->checkForUpdates();
+        executor.runUntilIdle();
+        ASSERT_EQ(alerts->shown.size(), 1u);
+        EXPECT_EQ(alerts->shown[0], c.answer);
     }
 }
 

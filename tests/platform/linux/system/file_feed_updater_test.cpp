@@ -2,41 +2,53 @@
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
-#include "foundation/base64.h"
 #include "foundation/plist/property_list.h"
 
-#include "support/platform/ed25519_test_vector.h"
+#include "support/platform/update_feed_fixture.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
 #include <optional>
 
 namespace zelmar::platform::linux_host {
 namespace {
 
+using test_support::bundleArchive;
+using test_support::feedItem;
 using test_support::kEd25519PublicKey;
-using test_support::kEd25519Signature;
 
 class FileFeedUpdaterTest : public ::testing::Test {
 protected:
-    std::string writeFeed() {
-        std::ofstream(folder / "good.zip", std::ios::binary) << test_support::kEd25519SignedByte;
-        PlistDictionary item;
-        item.set("version", PlistValue("200"));
-        item.set("archive", PlistValue("good.zip"));
-        item.set("length", PlistValue(std::int64_t{1}));
-        item.set("signature", PlistValue(base64Encode(kEd25519Signature)));
-        EXPECT_TRUE(writePlistFile(folder / "feed.plist", PlistValue(PlistArray{PlistValue(item)}), PlistFormat::xml)
-                        .has_value());
-        return "file://" + (folder / "feed.plist").string();
+    // A feed of one item: the signed archive of the bundle of version 200.
+    std::string writeFeed() { return test_support::writeFeed(folder.path(), {genuine()}); }
+    // The item of the signed archive of the bundle of version 200, as listed.
+    PlistValue genuine() {
+        const Bytes archive = bundleArchive("200", "2.0");
+        test_support::writeFile(folder / "good.zip", archive);
+        return feedItem("200", "2.0", "good.zip", archive);
     }
+    // The signed archive of the older bundle 150, listed as `version`.
+    PlistValue relabelled(const std::string& version, const std::optional<std::string>& shortVersion) {
+        const Bytes archive = bundleArchive("150", "1.5");
+        test_support::writeFile(folder / "old.zip", archive);
+        return feedItem(version, shortVersion, "old.zip", archive);
+    }
+    UpdateFeedSource source(const std::string& url) { return {url, kEd25519PublicKey, archives}; }
     FileFeedUpdater::CheckCycle cycle() { return {clock, executor, kInterval}; }
+    // Runs the main executor and the checks' work until neither has any left.
+    void settle() {
+        while (!executor.isIdle() || !work.isIdle()) {
+            executor.runUntilIdle();
+            work.runUntilIdle();
+        }
+    }
 
     static constexpr Duration kInterval = std::chrono::hours(24);
     test_support::TemporaryFolder folder;
+    std::shared_ptr<test_support::PlistArchiveEntries> archives = std::make_shared<test_support::PlistArchiveEntries>();
     ManualExecutor executor;
+    ManualExecutor work;
     ManualClock clock;
 };
 
@@ -45,7 +57,13 @@ class RecordingDelegate final : public UpdaterDelegate {
 public:
     std::set<std::string> allowedChannels() override { return {}; }
     AppcastItem bestValidUpdate(const std::vector<AppcastItem>& appcast) override {
-        return appcast.empty() ? AppcastItem::empty() : appcast.back();
+        const AppcastItem* best = nullptr;
+        for (const AppcastItem& item : appcast) {
+            if (!best || compareVersions(best->versionString, item.versionString) == VersionOrder::ascending) {
+                best = &item;
+            }
+        }
+        return best ? *best : AppcastItem::empty();
     }
     void willHandleShowingUpdate(const AppcastItem& item, UserUpdateState state) override {
         heard.push_back("show " + item.versionString + (state.userInitiated ? " asked" : " scheduled"));
@@ -62,7 +80,7 @@ TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided
     std::function<void()> decide;
     std::vector<std::string> reports;
     FileFeedUpdater updater(
-        delegate, url, kEd25519PublicKey, "199", cycle(),
+        delegate, source(url), work, "199", cycle(),
         [&](const FileFeedUpdater::Presentation& shown, std::function<void()> decided) {
             EXPECT_EQ(shown.archive, folder / "good.zip");
             decide = std::move(decided);
@@ -77,9 +95,10 @@ TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided
 
     updater.setAutomaticallyChecksForUpdates(true);
     updater.startUpdater();
-    executor.runUntilIdle();
+    settle();
     EXPECT_EQ(delegate.heard, std::vector<std::string>{"show 200 scheduled"});
     updater.checkForUpdates();
+    settle();
     EXPECT_EQ(delegate.heard.size(), 1u) << "one session at a time";
     ASSERT_TRUE(decide);
     decide();
@@ -87,6 +106,7 @@ TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided
     EXPECT_EQ(delegate.heard, (std::vector<std::string>{"show 200 scheduled", "attention", "choice", "finish"}));
     EXPECT_EQ(canCheck, (std::vector<std::optional<bool>>{false, true, false, true}));
     updater.checkForUpdates();
+    settle();
     EXPECT_EQ(delegate.heard.back(), "show 200 asked");
     EXPECT_TRUE(reports.empty());
 }
@@ -95,7 +115,7 @@ TEST_F(FileFeedUpdaterTest, ItShowsTheVerifiedUpdateAndEndsTheSessionOnceDecided
 // instead is told, and a scheduled check tells nothing.
 TEST_F(FileFeedUpdaterTest, OnlyANewerVersionIsOfferedAndACheckTheUserAskedForTellsWhatItFoundInstead) {
     const std::string good = writeFeed();
-    std::ofstream(folder / "bad.plist") << "not a feed";
+    test_support::writeFile(folder / "bad.plist", Bytes{'n', 'o'});
     const std::string bad = "file://" + (folder / "bad.plist").string();
     using Kind = FileFeedUpdater::Notice::Kind;
     const struct {
@@ -117,7 +137,7 @@ TEST_F(FileFeedUpdaterTest, OnlyANewerVersionIsOfferedAndACheckTheUserAskedForTe
             bool presented = false;
             std::vector<FileFeedUpdater::Notice> told;
             FileFeedUpdater updater(
-                delegate, c.url, kEd25519PublicKey, c.running, cycle(),
+                delegate, source(c.url), work, c.running, cycle(),
                 [&](const FileFeedUpdater::Presentation&, std::function<void()> decided) {
                     presented = true;
                     decided();
@@ -125,9 +145,10 @@ TEST_F(FileFeedUpdaterTest, OnlyANewerVersionIsOfferedAndACheckTheUserAskedForTe
                 [&](const FileFeedUpdater::Notice& notice) { told.push_back(notice); }, [](const std::string&) {});
             updater.setAutomaticallyChecksForUpdates(!asked);
             updater.startUpdater();
-            executor.runUntilIdle();
+            settle();
             if (asked) {
                 updater.checkForUpdates();
+                settle();
             }
             EXPECT_EQ(presented, c.presented) << asked;
             if (asked && c.told) {
@@ -148,7 +169,7 @@ TEST_F(FileFeedUpdaterTest, ScheduledChecksRunOnTheCycleWhileAutomaticChecksAreO
     const std::string url = writeFeed();
     RecordingDelegate delegate;
     auto updater = std::make_unique<FileFeedUpdater>(
-        delegate, url, kEd25519PublicKey, "199", cycle(),
+        delegate, source(url), work, "199", cycle(),
         [](const FileFeedUpdater::Presentation&, std::function<void()> decided) { decided(); },
         [](const FileFeedUpdater::Notice&) {}, [](const std::string&) {});
     const auto scheduledShows = [&] {
@@ -156,7 +177,7 @@ TEST_F(FileFeedUpdaterTest, ScheduledChecksRunOnTheCycleWhileAutomaticChecksAreO
     };
     const auto pass = [&](Duration by) {
         clock.advance(by, executor);
-        executor.runUntilIdle();
+        settle();
     };
 
     updater->startUpdater();
@@ -165,7 +186,7 @@ TEST_F(FileFeedUpdaterTest, ScheduledChecksRunOnTheCycleWhileAutomaticChecksAreO
 
     updater->setAutomaticallyChecksForUpdates(true);
     EXPECT_EQ(scheduledShows(), 0) << "the check is queued, never run inline";
-    executor.runUntilIdle();
+    settle();
     EXPECT_EQ(scheduledShows(), 1) << "turning the checks on starts the cycle with a check";
     pass(kInterval - std::chrono::minutes(1));
     EXPECT_EQ(scheduledShows(), 1);
@@ -185,8 +206,152 @@ TEST_F(FileFeedUpdaterTest, ScheduledChecksRunOnTheCycleWhileAutomaticChecksAreO
 
     updater->setAutomaticallyChecksForUpdates(true);
     updater.reset();
-    executor.runUntilIdle();
+    settle();
     EXPECT_EQ(scheduledShows(), 3) << "a check due after the updater went";
+}
+
+// The feed and the chosen archive are read on the work executor: the main executor's jobs never
+// read either. A check asked for while one runs joins it, which then counts as the user's, and a
+// check still running when the updater goes ends unheard.
+TEST_F(FileFeedUpdaterTest, ChecksReadOnTheWorkExecutorOnly) {
+    const std::string url = writeFeed();
+    RecordingDelegate delegate;
+    std::optional<FileFeedUpdater::Presentation> shown;
+    auto updater = std::make_unique<FileFeedUpdater>(
+        delegate, source(url), work, "199", cycle(),
+        [&](const FileFeedUpdater::Presentation& presentation, std::function<void()> decided) {
+            shown = presentation;
+            decided();
+        },
+        [](const FileFeedUpdater::Notice&) {}, [](const std::string&) {});
+    updater->setAutomaticallyChecksForUpdates(true);
+    updater->startUpdater();
+    executor.runUntilIdle();
+    ASSERT_EQ(work.pendingCount(), 1u) << "the feed's reading";
+    updater->checkForUpdates();
+    executor.runUntilIdle();
+    EXPECT_EQ(work.pendingCount(), 1u) << "the user's check joins the scheduled one";
+
+    work.runUntilIdle();
+    EXPECT_EQ(archives->reads, 0) << "no archive is read with the feed";
+    executor.runUntilIdle();
+    EXPECT_EQ(work.pendingCount(), 1u) << "the chosen archive's reading";
+    EXPECT_FALSE(shown);
+    work.runUntilIdle();
+    EXPECT_EQ(archives->reads, 1);
+    EXPECT_FALSE(shown);
+    executor.runUntilIdle();
+    ASSERT_TRUE(shown);
+    EXPECT_TRUE(shown->userInitiated);
+    EXPECT_EQ(delegate.heard.front(), "show 200 asked");
+
+    updater->checkForUpdates();
+    executor.runUntilIdle();
+    ASSERT_EQ(work.pendingCount(), 1u);
+    updater.reset();
+    settle();
+    EXPECT_EQ(delegate.heard.size(), 4u) << "a check that ended after the updater went";
+}
+
+// The signature covers the archive, not the feed: a signed older archive listed as newer is left
+// out, and a genuine newer item is offered in its place. Only the item that would be offered is
+// read: an older item's archive is never opened.
+TEST_F(FileFeedUpdaterTest, ASignedOlderArchiveListedAsNewerIsNeverOffered) {
+    using Kind = FileFeedUpdater::Notice::Kind;
+    constexpr const char* kRelabelled = "item 0: its listed version is not the version of the bundle in its archive";
+    PlistDictionary unread = *feedItem("100", "1.0", "missing.zip", Bytes{1}).asDictionary();
+    const struct {
+        const char* name;
+        std::vector<PlistValue> feed;
+        std::string running;
+        std::optional<std::string> shows;
+        std::optional<FileFeedUpdater::Notice> told;
+        int reads;
+    } cases[] = {
+        {"relabelled as newer",
+         {relabelled("300", "3.0")},
+         "199",
+         std::nullopt,
+         FileFeedUpdater::Notice{Kind::feedUnusable, kRelabelled},
+         1},
+        {"relabelled beside the genuine one",
+         {relabelled("300", "3.0"), genuine(), PlistValue(unread)},
+         "199",
+         "200",
+         std::nullopt,
+         2},
+        {"its own version with a newer short version",
+         {relabelled("150", "3.0")},
+         "100",
+         std::nullopt,
+         FileFeedUpdater::Notice{
+             Kind::feedUnusable,
+             "item 0: its listed short version is not the short version of the bundle in its archive"},
+         1},
+        {"its own version, older than the build",
+         {relabelled("150", "1.5")},
+         "199",
+         std::nullopt,
+         FileFeedUpdater::Notice{},
+         0},
+        {"its own version, newer than the build", {relabelled("150", "1.5")}, "100", "150", std::nullopt, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        archives->reads = 0;
+        RecordingDelegate delegate;
+        std::optional<FileFeedUpdater::Presentation> shown;
+        std::vector<FileFeedUpdater::Notice> told;
+        std::vector<std::string> reports;
+        FileFeedUpdater updater(
+            delegate, source(test_support::writeFeed(folder.path(), PlistArray(c.feed.begin(), c.feed.end()))), work,
+            c.running, cycle(),
+            [&](const FileFeedUpdater::Presentation& presentation, std::function<void()> decided) {
+                shown = presentation;
+                decided();
+            },
+            [&](const FileFeedUpdater::Notice& notice) { told.push_back(notice); },
+            [&](const std::string& report) { reports.push_back(report); });
+        updater.startUpdater();
+        updater.checkForUpdates();
+        settle();
+        EXPECT_EQ(shown ? std::optional(shown->item.versionString) : std::nullopt, c.shows);
+        EXPECT_EQ(told, c.told ? std::vector{*c.told} : std::vector<FileFeedUpdater::Notice>{});
+        EXPECT_EQ(archives->reads, c.reads);
+        if (c.shows == "200") {
+            EXPECT_EQ(shown->archive, folder / "good.zip");
+            EXPECT_EQ(reports, std::vector<std::string>{std::string("Update left out: ") + kRelabelled})
+                << "the older item is never looked at";
+        }
+    }
+}
+
+// A thousand items naming one signed archive, each listed as another newer version: the archive is
+// read once, every item is left out, and the user is told why.
+TEST_F(FileFeedUpdaterTest, AThousandItemsNamingOneArchiveReadItOnce) {
+    PlistArray items;
+    PlistDictionary item = *relabelled("1000", std::nullopt).asDictionary();
+    for (std::size_t index = 0; index < kMaximumFeedItems; ++index) {
+        item.set("version", PlistValue(std::to_string(1000 + index)));
+        items.push_back(PlistValue(item));
+    }
+    RecordingDelegate delegate;
+    std::vector<FileFeedUpdater::Notice> told;
+    std::size_t reports = 0;
+    FileFeedUpdater updater(
+        delegate, source(test_support::writeFeed(folder.path(), std::move(items))), work, "199", cycle(),
+        [](const FileFeedUpdater::Presentation&, std::function<void()>) { ADD_FAILURE() << "offered"; },
+        [&](const FileFeedUpdater::Notice& notice) { told.push_back(notice); }, [&](const std::string&) { ++reports; });
+    updater.startUpdater();
+    updater.checkForUpdates();
+    settle();
+    EXPECT_EQ(archives->reads, 1);
+    EXPECT_EQ(reports, kMaximumFeedItems);
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0].kind, FileFeedUpdater::Notice::Kind::feedUnusable);
+    EXPECT_TRUE(told[0].reason.starts_with(
+        "item 999: its listed version is not the version of the bundle in its archive\nitem 998: "))
+        << told[0].reason.substr(0, 200);
 }
 
 } // namespace
