@@ -14,6 +14,7 @@
 #include "editor/widgets/switch_toggle.h"
 
 #include <QHelpEvent>
+#include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTabBar>

@@ -7,6 +7,7 @@
 #include "support/app/editor_program_xvfb_fixture.h"
 #include "support/editor/template_import_windows.h"
 
+#include <QLabel>
 #include <QPushButton>
 
 #include <fstream>
