@@ -47,12 +47,24 @@ public:
                                                           const Wanted& wanted) const override {
         PaletteTemplateZIP::Limits limits;
         limits.archiveBytes = platform::linux_host::kMaximumArchiveBytes;
-        Expected<PaletteTemplateZIP::Entries, Error> read = PaletteTemplateZIP::readEntries(archive, limits);
-        if (!read) {
-            return unexpected(read.error());
+        // Only the wanted entries are inflated: an update archive is a whole bundle.
+        Expected<std::unique_ptr<PaletteTemplateZIP::EntryReader>, Error> reader =
+            PaletteTemplateZIP::EntryReader::open(archive, limits);
+        if (!reader) {
+            return unexpected(reader.error());
         }
-        std::erase_if(*read, [&](const auto& entry) { return !wanted(entry.first); });
-        return std::map<std::string, Bytes>(std::move(*read));
+        std::map<std::string, Bytes> found;
+        for (const std::string& name : (*reader)->fileNames()) {
+            if (!wanted(name)) {
+                continue;
+            }
+            Expected<Bytes, Error> bytes = (*reader)->extract(name);
+            if (!bytes) {
+                return unexpected(bytes.error());
+            }
+            found.emplace(name, std::move(*bytes));
+        }
+        return found;
     }
 };
 

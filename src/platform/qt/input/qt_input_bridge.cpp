@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QCursor>
 #include <QDropEvent>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPointer>
@@ -254,8 +255,9 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
         break;
     }
     case QEvent::Leave:
-        // Qt's own leaves (a widget hidden under the pointer) are not the pointer's.
-        if (event->spontaneous()) {
+        // Qt's own leaves (a widget hidden under the pointer) are not the pointer's, and a window of
+        // ours the pointer went into (a menu, a popover) hears its moves itself.
+        if (event->spontaneous() && !QGuiApplication::topLevelAt(QCursor::pos())) {
             followPointerOutside();
         }
         break;
