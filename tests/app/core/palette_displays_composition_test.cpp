@@ -132,26 +132,6 @@ TEST_F(PaletteDisplaysCompositionTest, TheListPutsThisDisplayFirstThenAttachedTh
     EXPECT_EQ(section->displayListScroll()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 }
 
-// The list sits on a filled box: the text colour at a tenth (the quaternary colour), at a quarter
-// of that, over the window's background; not on the bare background inside a border.
-TEST_F(PaletteDisplaysCompositionTest, TheDisplayListSitsOnAFilledBox) {
-    editor::PaletteDisplaysSection* section = openSection(PaletteDisplayMode::multipleDisplays);
-    ASSERT_NE(section, nullptr);
-    const QScrollArea& box = *section->displayListScroll();
-    const QImage shown = section->grab().toImage();
-    // In the list's padding, beside the rows.
-    const QPoint padding =
-        box.mapTo(section, QPoint(editor::PaletteDisplaysSection::kListPadding / 2, box.height() / 2));
-    const QColor inside = shown.pixelColor(padding);
-    const QColor window = section->palette().color(QPalette::Window);
-    const QColor text = section->palette().color(QPalette::WindowText);
-    const auto blended = [](int under, int over) { return under + (over - under) * 0.1 * 0.25; };
-    EXPECT_NE(inside, window) << "the box has no fill";
-    EXPECT_NEAR(inside.red(), blended(window.red(), text.red()), 1.5);
-    EXPECT_NEAR(inside.green(), blended(window.green(), text.green()), 1.5);
-    EXPECT_NEAR(inside.blue(), blended(window.blue(), text.blue()), 1.5);
-}
-
 TEST_F(PaletteDisplaysCompositionTest, UncheckingThisDisplayAsksFirstAndDeletesOnlyAPaletteShownNowhereElse) {
     const std::vector<Uuid> others = addDisplays({"Second"});
     editor::PaletteDisplaysSection* section = openSection(PaletteDisplayMode::multipleDisplays, others);

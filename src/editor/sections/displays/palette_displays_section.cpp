@@ -53,27 +53,6 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
-QString cssColor(const QColor& color) {
-    return QStringLiteral("rgba(%1, %2, %3, %4)")
-        .arg(color.red())
-        .arg(color.green())
-        .arg(color.blue())
-        .arg(color.alphaF(), 0, 'f', 3);
-}
-
-// The list's box: filled with the quaternary label colour (the text colour at a tenth) at a
-// quarter of its strength, and bordered with the quaternary colour itself.
-QString displayListFrameStyle(const QPalette& palette) {
-    constexpr double kQuaternary = 0.1;
-    constexpr double kFillShare = 0.25;
-    QColor border = palette.color(QPalette::WindowText);
-    border.setAlphaF(kQuaternary);
-    QColor fill = border;
-    fill.setAlphaF(kQuaternary * kFillShare);
-    return QStringLiteral("#displayListFrame { border: 1px solid %1; border-radius: 6px; background: %2; }")
-        .arg(cssColor(border), cssColor(fill));
-}
-
 } // namespace
 
 PaletteDisplaysSection::PaletteDisplaysSection(std::shared_ptr<PaletteModel> palette, PalettesEditorServices services,
@@ -104,11 +83,9 @@ PaletteDisplaysSection::PaletteDisplaysSection(std::shared_ptr<PaletteModel> pal
     rows_->setSpacing(kRowSpacing);
     scroll_->setObjectName("displayListFrame");
     scroll_->setWidget(list_);
-    // The scroll area makes the list fill itself; the box's fill shows through it instead.
-    list_->setAutoFillBackground(false);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(displayListFrameStyle(QWidget::palette()));
+    scroll_->setStyleSheet(QStringLiteral("#displayListFrame { border: 1px solid palette(mid); border-radius: 6px; }"));
     layout->addWidget(scroll_);
 
     auto* variationLayout = new QVBoxLayout(variation_);
