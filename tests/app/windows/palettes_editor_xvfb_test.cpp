@@ -60,20 +60,26 @@ protected:
         return slider.mapToGlobal(handle.center());
     }
 
-    // Adds a palette through the editor's "+" and its popover, as the user does, from `preset`.
-    void addFromPreset(const QString& preset, PaletteConfiguration& added) {
-        const ZelmarStore& store = program->delegate()->controller()->store();
-        const std::size_t before = store.palettes().size();
+    // Opens the editor of the seeded palette and clicks its "+": the popover it presents.
+    void openPresetPopover(editor::PaletteManagementBar*& bar, editor::PalettePresetPopover*& popover) {
         editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
         ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
-        auto* bar = inEditor<editor::PaletteManagementBar>();
+        bar = inEditor<editor::PaletteManagementBar>();
         ASSERT_NE(bar, nullptr);
         clickWidget(*bar->newButton());
-        editor::PalettePresetPopover* popover = nullptr;
         ASSERT_TRUE(runUntil([&] {
             popover = bar->createPopover();
             return popover && popover->isVisible();
         })) << "\"+\" presents no popover";
+    }
+
+    // Adds a palette through the editor's "+" and its popover, as the user does, from `preset`.
+    void addFromPreset(const QString& preset, PaletteConfiguration& added) {
+        const ZelmarStore& store = program->delegate()->controller()->store();
+        const std::size_t before = store.palettes().size();
+        editor::PaletteManagementBar* bar = nullptr;
+        editor::PalettePresetPopover* popover = nullptr;
+        ASSERT_NO_FATAL_FAILURE(openPresetPopover(bar, popover));
         ASSERT_NO_FATAL_FAILURE(chooseFromPicker(*popover->picker(), preset));
         clickWidget(*popover->addPaletteButton());
         ASSERT_TRUE(runUntil([&] { return store.palettes().size() == before + 1; })) << "no palette added";
@@ -229,18 +235,10 @@ TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKe
     ZelmarStore& store = program->delegate()->controller()->store();
     ASSERT_TRUE(
         store.savePaletteTemplate("Saved Tools", PaletteConfiguration::makeNew("Saved Tools", seededRecord.id), {}));
-    editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
-    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible(); })) << "no editor window";
-    auto* bar = inEditor<editor::PaletteManagementBar>();
-    ASSERT_NE(bar, nullptr);
-
     // "+" with the pointer: the popover hangs from it, with the template before the presets.
-    clickWidget(*bar->newButton());
+    editor::PaletteManagementBar* bar = nullptr;
     editor::PalettePresetPopover* popover = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        popover = bar->createPopover();
-        return popover && popover->isVisible();
-    })) << "\"+\" presents no popover";
+    ASSERT_NO_FATAL_FAILURE(openPresetPopover(bar, popover));
     EXPECT_EQ(popover->picker()->listedTitles().mid(0, 3), (QStringList{"Saved Tools", "Built In", "Empty"}));
     EXPECT_EQ(popover->picker()->currentText(), "Empty");
     const QRect button(bar->newButton()->mapToGlobal(QPoint(0, 0)), bar->newButton()->size());
