@@ -4,9 +4,11 @@
 // raises it over none of them. Skipped where a window manager runs, which stacks it itself.
 
 #include "platform/qt/qt_application.h"
+
 #include "platform/qt/sim_desktop.h"
 
 #include "support/qt/qt_application.h"
+#include "support/qt/qt_events.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include <QEventLoop>
@@ -68,15 +70,7 @@ bool isBeneath(xcb_window_t bottom, const std::vector<xcb_window_t>& windows) {
 
 // Whether `done` holds within about fifteen seconds of Qt's events.
 template <typename Done> bool runUntil(Done done) {
-    for (int turn = 0; turn < 750; ++turn) {
-        if (done()) {
-            return true;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
+    return test_support::runQtEventsUntil(done, 750);
 }
 
 // Another program's window (a file manager, a terminal), on a connection of its own.

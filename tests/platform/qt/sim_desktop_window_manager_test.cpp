@@ -3,9 +3,11 @@
 // kept above and an ordinary window, also after a click on it. Skipped where no window manager runs.
 
 #include "platform/qt/sim_desktop.h"
+
 #include "platform/sim/desktop_scene.h"
 
 #include "support/qt/qt_application.h"
+#include "support/qt/qt_events.h"
 #include "support/qt/x_test_pointer.h"
 #include "support/sim/sim_world_fixture.h"
 
@@ -60,15 +62,7 @@ std::vector<xcb_window_t> rootWindows(const char* property) {
 
 // Whether `done` holds within about fifteen seconds of Qt's events.
 template <typename Done> bool runUntil(Done done) {
-    for (int turn = 0; turn < 750; ++turn) {
-        if (done()) {
-            return true;
-        }
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
+    return test_support::runQtEventsUntil(done, 750);
 }
 
 class SimDesktopWindowManagerXvfbTest : public sim::SimWorldTest {

@@ -7,6 +7,7 @@
 #include "platform/qt/windows/x11_window_pixels.h"
 
 #include "support/qt/qt_application.h"
+#include "support/qt/qt_events.h"
 #include "support/qt/x_server_pixels.h"
 
 #include <QEventLoop>
@@ -24,12 +25,7 @@ namespace {
 
 // Runs Qt's events until `done` holds, for at most about two seconds.
 template <typename Done> bool runUntil(Done done) {
-    for (int turn = 0; turn < 100 && !done(); ++turn) {
-        QEventLoop loop;
-        QTimer::singleShot(20, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
-    return done();
+    return test_support::runQtEventsUntil(done, 100);
 }
 
 // The process's mappings of memory shared with the X server (Qt's backing stores, MIT-SHM segments).
