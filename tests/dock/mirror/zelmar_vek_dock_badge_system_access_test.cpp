@@ -305,6 +305,20 @@ TEST(DockAccessibilityElements, HandoffSearchTakesTheOneSubroleOrOneHandoffLikeI
     }
 }
 
+// Whoever hears of a relaunched Dock first, before the Dock's own change notice, reads its tiles:
+// an empty root then would be reported as a Dock without the expected hierarchy.
+TEST_F(DockMirrorTest, ARelaunchedDockShowsItsTilesToTheFirstReader) {
+    std::vector<std::string> reports;
+    const platform::Pid before = dockPid();
+    world->dock().relaunch();
+    ASSERT_NE(dockPid(), before);
+    const std::vector<AXElement> walked = ZelmarVekDockAccessibilityElement::collect(
+        *host.accessibility, {dockPid(), 0}, nullptr,
+        [&reports](const std::string& sentence) { reports.push_back(sentence); });
+    EXPECT_GT(walked.size(), 2U);
+    EXPECT_TRUE(reports.empty()) << reports.front();
+}
+
 TEST_F(DockMirrorTest, TheWalkReportsARootWithoutChildrenAndCutsATreeAtItsLimit) {
     std::vector<std::string> reports;
     const auto report = [&reports](const std::string& sentence) { reports.push_back(sentence); };

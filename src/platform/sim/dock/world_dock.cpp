@@ -1,6 +1,7 @@
 #include "platform/sim/dock/world_dock.h"
 
 #include "platform/sim/apps/world_apps.h"
+#include "platform/sim/dock/world_dock_elements.h"
 #include "platform/sim/system/preferences/world_prefs.h"
 #include "platform/sim/windows/world_displays.h"
 #include "platform/sim/windows/world_windows.h"
@@ -360,6 +361,9 @@ void WorldDock::relaunch() {
         world_.apps().quit(pid_);
     }
     launchProcess();
+    // The new process answers for its tiles from its first moment, before the change is announced:
+    // whoever hears of the launch first reads a whole tree, not an empty root.
+    world_.dockElements().sync();
     noteGeometryChange();
 }
 

@@ -42,6 +42,8 @@ public:
     std::optional<AXElement> list() const { return list_; }
     std::optional<AXElement> handoffItem() const { return handoff_; }
     void addExtraItems(std::size_t count);
+    // Brings the tree in line with the Dock at once, as a relaunched Dock does before it is announced.
+    void sync();
 
 private:
     struct Item {
@@ -55,7 +57,6 @@ private:
     };
 
     std::vector<Item> wantedItems() const;
-    void sync();
     void rebuild(Pid pid, std::vector<Item> wanted);
     void update(const std::vector<Item>& wanted);
     void destroyAll();
