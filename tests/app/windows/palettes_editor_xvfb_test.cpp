@@ -230,6 +230,31 @@ TEST_F(PalettesEditorXvfbTest, TheEditorAndTheSettingsKeepClearOfAPaletteDragged
     (void)test_support::grabSettledScreen("settings_beside_top_palette.png");
 }
 
+// A palette in the middle of the bottom edge shows its Done button above it only once editing has
+// begun, after the editor took its first frame down to the palette: the editor then makes room for
+// the button too, or the button covers its lowest rows.
+class PalettesEditorAboveACentredPaletteXvfbTest : public PalettesEditorXvfbTest {
+protected:
+    PalettesEditorAboveACentredPaletteXvfbTest() { seededAnchor = PaletteAnchor::center; }
+};
+
+TEST_F(PalettesEditorAboveACentredPaletteXvfbTest, TheEditorMakesRoomForTheDoneButtonThatShowsAfterItOpens) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
+    ASSERT_TRUE(runUntil([&] {
+        return editorWidget() && editorWidget()->isVisible() && window->doneButton().visibleFrame().has_value();
+    })) << "no editor window, or no Done button";
+    const auto editorFrame = [&] { return platform::qt::appKitRectFromQt(editorWidget()->frameGeometry()); };
+    EXPECT_TRUE(runUntilHeld(
+        [&] {
+            const std::optional<Rect> done = window->doneButton().visibleFrame();
+            return done && !editorFrame().intersects(*done);
+        },
+        editorFrame))
+        << "the Done button covers the editor";
+    (void)test_support::grabSettledScreen("palettes_editor_above_centred_palette.png");
+}
+
 TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKeyboardAndShowsIt) {
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
     ZelmarStore& store = program->delegate()->controller()->store();

@@ -66,9 +66,16 @@ void PaletteGeometryPublication::announceChangedDisplays(const std::map<PaletteI
     if (!coordinator_.onDisplayPaletteFramesChanged) {
         return;
     }
+    // An editor keeps clear of the Done button too, which shows after the palette's frame settled.
     std::map<Uuid, std::vector<Rect>> byDisplay;
     for (const auto& [instance, frame] : frames) {
-        byDisplay[instance.displayRecordID].push_back(frame);
+        Rect shown = frame;
+        if (const PaletteWindowController* window = coordinator_.controller(instance)) {
+            if (const std::optional<Rect> doneButton = window->doneButton().visibleFrame()) {
+                shown = shown.unionWith(*doneButton);
+            }
+        }
+        byDisplay[instance.displayRecordID].push_back(shown);
     }
     std::vector<Uuid> changed;
     for (const auto& [display, shown] : byDisplay) {
