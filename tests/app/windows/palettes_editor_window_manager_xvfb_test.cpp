@@ -174,9 +174,14 @@ TEST_F(PalettesEditorWindowManagerXvfbTest, ImportTemplatesShowsItsOpenPanelAbov
         panel = shown(static_cast<QFileDialog*>(nullptr));
         return panel && shown(static_cast<editor::ManagePaletteTemplatesSheet*>(nullptr));
     })) << "no open panel with the templates sheet";
-    const QPoint middle = panel->mapToGlobal(panel->rect().center());
-    pointer->moveTo(middle.x(), middle.y());
-    EXPECT_TRUE(runUntil([&] { return pressReaches(*panel); })) << "the open panel lies beneath the sheet";
+    // The window manager places the panel after it shows: the pointer follows it to its middle.
+    EXPECT_TRUE(runUntil([&] {
+        if (!pressReaches(*panel)) {
+            const QPoint middle = panel->mapToGlobal(panel->rect().center());
+            pointer->moveTo(middle.x(), middle.y());
+        }
+        return pressReaches(*panel);
+    })) << "the open panel lies beneath the sheet";
     panel->reject();
 }
 
