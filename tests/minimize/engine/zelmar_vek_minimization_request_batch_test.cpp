@@ -2,7 +2,6 @@
 // images to fly: window tracking and the flights are recorded stand-ins, and a palette with one
 // cell per window answers the engine's hooks.
 
-#include "minimize/engine/batches/zelmar_vek_minimization_minimize_completion.h"
 #include "minimize/engine/batches/zelmar_vek_minimization_request_batch.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
@@ -687,10 +686,8 @@ TEST_F(MinimizeBatchTest, TheNativeBatchSendsEveryCommandAtOnceAndEndsWhenTheLas
     EXPECT_TRUE(logged(log, "Native fallback failed for window " + std::to_string(refused.id.windowID)));
 }
 
-Task<void> minimizeNativelyAndNote(std::weak_ptr<MinimizationBatchAccess> engine, std::vector<Snapshot> snapshots,
-                                   Uuid token, std::uint64_t epoch, std::shared_ptr<bool> returned) {
-    co_await ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std::move(engine), std::move(snapshots),
-                                                                               token, epoch);
+Task<void> minimizeNativelyAndNote(Task<void> minimize, std::shared_ptr<bool> returned) {
+    co_await std::move(minimize);
     *returned = true;
 }
 
@@ -714,9 +711,9 @@ TEST_F(MinimizeBatchTest, ANativeBatchCommandsOnlyItsOwnWindowsAndReturnsWhenThe
 
     holdsAnswers = true;
     const auto returned = std::make_shared<bool>(false);
-    const TaskHandle<void> batch =
-        spawn(executor,
-              minimizeNativelyAndNote(engine->batchAccess(), {first, other, second}, token, engine->epoch(), returned));
+    const TaskHandle<void> batch = spawn(
+        executor, minimizeNativelyAndNote(
+                      engine->minimizeWithoutAnimation({first, other, second}, token, engine->epoch()), returned));
     settle();
     EXPECT_EQ(minimizes(), (std::vector<std::uint32_t>{first.id.windowID, second.id.windowID}))
         << "the window under another token is left to its own batch";
@@ -738,7 +735,8 @@ TEST_F(MinimizeBatchTest, ANativeBatchWithoutACurrentWindowReturnsWithoutAComman
     const auto returned = std::make_shared<bool>(false);
     // No operation carries the token.
     const TaskHandle<void> batch = spawn(
-        executor, minimizeNativelyAndNote(engine->batchAccess(), {window}, Uuid::random(), engine->epoch(), returned));
+        executor,
+        minimizeNativelyAndNote(engine->minimizeWithoutAnimation({window}, Uuid::random(), engine->epoch()), returned));
     settle();
     EXPECT_TRUE(*returned);
     EXPECT_TRUE(commands.empty());
