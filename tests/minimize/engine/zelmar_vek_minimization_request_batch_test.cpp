@@ -617,6 +617,53 @@ TEST_F(MinimizeBatchTest, ARestoreFlightEndsWhenItsWindowMovesMoreThanHalfAPoint
     }
 }
 
+// A restore's flights wait for the palettes' restore layout, which is asked again whenever palette
+// geometry changes; a layout that does not settle within a second leaves the batch to restore
+// without them.
+TEST_F(MinimizeBatchTest, ARestoreWaitsForThePalettesLayoutAndGoesWithoutFlightsWhenItDoesNotSettle) {
+    palettes->on.sourceArtwork = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&) {
+        return std::optional(cellOf(window));
+    };
+    const auto layoutPending = std::make_shared<bool>(false);
+    palettes->on.restoreLayoutIsPending = [layoutPending](const ZelmarVekMinimizedWindowID&) { return *layoutPending; };
+    struct Case {
+        const char* name;
+        bool settles;
+    };
+    for (const Case& test : {Case{"the layout settles", true}, Case{"the layout does not settle", false}}) {
+        SCOPED_TRACE(test.name);
+        const Snapshot window = open();
+        engine->receiveSnapshots({window});
+        engine->receiveRequest(request(window));
+        settle();
+        clock.advance(1s, executor);
+        settle();
+        ASSERT_TRUE(engine->canRestore(window.id));
+        flights.clear();
+        *layoutPending = true;
+        const LogCapture log;
+        ASSERT_TRUE(engine->restoreWindows({window.id}, window.id, palette));
+        settle();
+        EXPECT_TRUE(flights.empty()) << "no flight while the layout is pending";
+        if (test.settles) {
+            *layoutPending = false;
+            engine->revalidateDestinations();
+            settle();
+            EXPECT_EQ(flights.size(), 1U) << "built once palette geometry says the layout settled";
+        } else {
+            clock.advance(1s, executor);
+            settle();
+            EXPECT_TRUE(flights.empty());
+            EXPECT_TRUE(logged(log, "Palette layout did not settle before restoring a batch of 1 windows, using "
+                                    "native restoration"));
+        }
+        clock.advance(1s, executor);
+        settle();
+        EXPECT_FALSE(engine->operation(window.id));
+        EXPECT_EQ(commands.back(), (Command{false, window.id.windowID})) << "restored with its flight or without";
+    }
+}
+
 TEST_F(MinimizeBatchTest, UnderReduceMotionTheBatchCapturesThumbnailsOnly) {
     reduceMotion = true;
     const Snapshot window = open();
