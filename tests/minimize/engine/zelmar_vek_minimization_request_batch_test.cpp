@@ -177,6 +177,17 @@ public:
         return snapshot;
     }
 
+    // Opens a browser window and minimizes it into its cell, its flight landed.
+    Snapshot minimizedWindow() {
+        const Snapshot window = open();
+        engine->receiveSnapshots({window});
+        engine->receiveRequest(request(window));
+        settle();
+        clock.advance(1s, executor);
+        settle();
+        return window;
+    }
+
     ZelmarVekMinimizedWindowDestination cellOf(const ZelmarVekMinimizedWindowID& window) const {
         return {palette, Rect(10 + 60 * (window.windowID % 10), 10, 48, 48), Rect(0, 0, 1440, 900), false,
                 PaletteEdge::bottom};
@@ -593,12 +604,7 @@ TEST_F(MinimizeBatchTest, ARestoreFlightEndsWhenItsWindowMovesMoreThanHalfAPoint
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        Snapshot window = open();
-        engine->receiveSnapshots({window});
-        engine->receiveRequest(request(window));
-        settle();
-        clock.advance(1s, executor);
-        settle();
+        Snapshot window = minimizedWindow();
         ASSERT_TRUE(engine->canRestore(window.id));
         flights.clear();
         ASSERT_TRUE(engine->restoreWindows({window.id}, window.id, palette));
@@ -632,12 +638,7 @@ TEST_F(MinimizeBatchTest, ARestoreWaitsForThePalettesLayoutAndGoesWithoutFlights
     };
     for (const Case& test : {Case{"the layout settles", true}, Case{"the layout does not settle", false}}) {
         SCOPED_TRACE(test.name);
-        const Snapshot window = open();
-        engine->receiveSnapshots({window});
-        engine->receiveRequest(request(window));
-        settle();
-        clock.advance(1s, executor);
-        settle();
+        const Snapshot window = minimizedWindow();
         ASSERT_TRUE(engine->canRestore(window.id));
         flights.clear();
         *layoutPending = true;
