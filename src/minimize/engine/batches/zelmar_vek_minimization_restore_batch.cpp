@@ -1,7 +1,6 @@
 #include "minimize/engine/batches/zelmar_vek_minimization_restore_batch.h"
 
 #include "minimize/engine/batches/zelmar_vek_minimization_first_frames.h"
-#include "minimize/engine/batches/zelmar_vek_minimization_minimize_completion.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
