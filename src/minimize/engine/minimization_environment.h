@@ -46,6 +46,10 @@ struct ZelmarVekMinimizationFlightRequest {
     std::optional<platform::WindowNumber> orderAbove;
 };
 
+// Makes the panel a flight shows; it may make none.
+using ZelmarVekMinimizationFlightFactory =
+    std::function<std::shared_ptr<ZelmarVekMinimizationFlights::Flight>(ZelmarVekMinimizationFlightRequest)>;
+
 // What the engine works with. Everything in it outlives the engine.
 struct ZelmarVekMinimizationEnvironment {
     Executor& main;
@@ -57,8 +61,7 @@ struct ZelmarVekMinimizationEnvironment {
     // The displays, activation, this program's application and the fallback icons; the engine
     // owns it.
     std::shared_ptr<MinimizationSystem> system = {};
-    std::function<std::shared_ptr<ZelmarVekMinimizationFlights::Flight>(ZelmarVekMinimizationFlightRequest)>
-        makeFlight = {};
+    ZelmarVekMinimizationFlightFactory makeFlight = {};
     // Follows the keyboard layout for the tap's Command-M while monitoring.
     std::shared_ptr<ZelmarVekMinimizationKeyboardMonitor> keyboardMonitor = {};
     // This program's own windows, which window tracking leaves out, and its process.

@@ -2,8 +2,9 @@
 
 // MinimizationOperations: what the engine's parts ask of the engine itself, which alone keeps the
 // records and descriptors consistent: publishing the descriptors, ending a window's operation,
-// forgetting a window, taking in a snapshot and re-checking flights after geometry changed. The
-// engine implements it privately and hands it to its parts; main thread only.
+// forgetting a window, taking in a snapshot, re-checking flights after geometry changed and keeping
+// image memory within its budgets. The engine implements it privately and hands it to its parts;
+// main thread only.
 
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
 
@@ -20,6 +21,8 @@ public:
     virtual void applySnapshot(const ZelmarVekMinimizationWindowSnapshot& snapshot) = 0;
     // Palette geometry changed: waits re-evaluate, flights follow their cells or are dropped.
     virtual void revalidateDestinations() = 0;
+    // Keeps image memory within its budgets; all flight images go when `dropsAnimationImages`.
+    virtual void trimImageMemory(bool dropsAnimationImages) = 0;
 
 protected:
     ~MinimizationOperations() = default;

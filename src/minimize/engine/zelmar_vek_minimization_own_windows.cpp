@@ -2,6 +2,7 @@
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/clocks/sleep.h"
+#include "foundation/async/continuation.h"
 #include "foundation/logging/loggers.h"
 
 #include <algorithm>
@@ -181,6 +182,21 @@ void ZelmarVekMinimizationOwnWindows::sendNativeCommand(bool minimized, const Ze
         return;
     }
     refresh();
+}
+
+Task<bool> ZelmarVekMinimizationOwnWindows::awaitNativeCommand(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak,
+                                                               bool minimized, ZelmarVekMinimizedWindowID window,
+                                                               bool focusOnRestore) {
+    const auto send = [&weak, minimized, &window, focusOnRestore](Continuation<bool> continuation) {
+        const auto self = weak.lock();
+        if (!self) {
+            continuation.resume(false);
+            return;
+        }
+        self->sendNativeCommand(minimized, window, focusOnRestore,
+                                [continuation](bool confirmed) { continuation.resume(confirmed); });
+    };
+    co_return co_await withCheckedContinuation<bool>(send);
 }
 
 void ZelmarVekMinimizationOwnWindows::cancelPendingOperation(const ZelmarVekMinimizedWindowID& window) {

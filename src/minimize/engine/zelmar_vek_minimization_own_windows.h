@@ -37,6 +37,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 namespace zelmar {
@@ -61,6 +62,11 @@ public:
     void refresh();
     void sendNativeCommand(bool minimized, const ZelmarVekMinimizedWindowID& window, bool focusOnRestore,
                            Completion completion);
+    // The same command as a task, sent when it is awaited: whether the system confirmed the window in
+    // the requested state; false once the engine is gone.
+    Task<bool> nativeCommand(bool minimized, ZelmarVekMinimizedWindowID window, bool focusOnRestore) const {
+        return awaitNativeCommand(self_, minimized, std::move(window), focusOnRestore);
+    }
     void cancelPendingOperation(const ZelmarVekMinimizedWindowID& window);
     // A notice about one of the windows: a closing window gives its waiting commands up.
     void handleNotice(platform::WindowNotice notice, platform::WindowNumber number, std::uint64_t instance);
@@ -105,6 +111,8 @@ private:
     static Task<void> awaitConfirmation(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak,
                                         ZelmarVekMinimizedWindowID window, std::uint64_t serial);
     static Task<void> runScheduledRefresh(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak);
+    static Task<bool> awaitNativeCommand(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak, bool minimized,
+                                         ZelmarVekMinimizedWindowID window, bool focusOnRestore);
 
     const ZelmarVekMinimizationEnvironment& environment_;
     const MinimizationPorts& ports_;

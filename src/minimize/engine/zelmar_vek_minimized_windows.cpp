@@ -1,5 +1,6 @@
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
+#include "minimize/engine/batches/zelmar_vek_minimization_minimize_completion.h"
 #include "minimize/engine/batches/zelmar_vek_minimization_request_batch.h"
 #include "minimize/engine/batches/zelmar_vek_minimization_restore_batch.h"
 #include "minimize/engine/zelmar_vek_minimized_window_order.h"
@@ -89,7 +90,7 @@ void ZelmarVekMinimizedWindows::start(bool monitorsWindows, bool interceptsEvent
     }
     if (state_.monitoring.setInterceptsEvents(interceptsEvents)) {
         // Flights waiting for their palette end now; their batches minimize the system's way.
-        batchAccess_.destinationReadiness->cancelAll();
+        minimizeBatches_.endWaits();
         for (const auto& [window, operation] : state_.operations) {
             if (operation.phase == ZelmarVekMinimizationOperation::Phase::minimizing) {
                 flights_.end(window);
@@ -138,7 +139,8 @@ void ZelmarVekMinimizedWindows::stop(const std::string& reason) {
         task.cancel();
     }
     images_.cancelCaptures();
-    batchAccess_.endWaits();
+    minimizeBatches_.endWaits();
+    restoreBatches_.endWaits();
     flights_.endAll();
     state_.operations.clear();
     for (auto& [window, record] : state_.records) {
@@ -335,8 +337,15 @@ void ZelmarVekMinimizedWindows::handleRequest(const ZelmarVekMinimizationRequest
     ports_.reserve(state_.descriptors);
     auto batch = std::make_shared<ZelmarVekMinimizationRequestBatch>(std::move(windows), request, token,
                                                                      state_.monitoring.epoch());
-    state_.tasks.emplace(
-        token, spawn(environment_.main, ZelmarVekMinimizationRequestBatch::run(std::move(batch), batchAccess())));
+    state_.tasks.emplace(token, spawn(environment_.main, ZelmarVekMinimizationRequestBatch::run(
+                                                             std::move(batch), handle(minimizeBatches_))));
+}
+
+Task<void>
+ZelmarVekMinimizedWindows::minimizeWithoutAnimation(std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots,
+                                                    Uuid token, std::uint64_t epoch) {
+    return ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(handle(minimizeBatches_),
+                                                                             std::move(snapshots), token, epoch);
 }
 
 void ZelmarVekMinimizedWindows::receiveInterceptionFailure(const std::optional<std::string>& message) {
@@ -363,16 +372,15 @@ ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID
     if (!state_.monitoring.isEnabled() || std::find(windows.begin(), windows.end(), primary) == windows.end()) {
         return std::nullopt;
     }
-    auto [restorable, earlier] = ZelmarVekMinimizationRestoreBatch::plan(batchAccess_, windows);
+    auto [restorable, earlier] = ZelmarVekMinimizationRestoreBatch::plan(state_, windows);
     if (restorable.empty() && earlier.empty()) {
         return std::nullopt;
     }
     if (primary.processIdentifier != environment_.ownProcess) {
         ports_.yieldActivation(primary.processIdentifier);
     }
-    const Uuid token = Uuid::random();
+    const Uuid token = restoreBatches_.beginRequest();
     const std::uint64_t epoch = state_.monitoring.epoch();
-    batchAccess_.latestRestoreRequest = token;
     for (const ZelmarVekMinimizedWindowID& window : restorable) {
         state_.operations[window] = {token, ZelmarVekMinimizationOperation::Phase::restoring, false, false};
     }
@@ -380,7 +388,7 @@ ZelmarVekMinimizedWindows::restoreWindows(std::vector<ZelmarVekMinimizedWindowID
     auto batch = std::make_shared<ZelmarVekMinimizationRestoreBatch>(std::move(restorable), primary, palette, token,
                                                                      epoch, std::move(earlier));
     TaskHandle<void> task =
-        spawn(environment_.main, ZelmarVekMinimizationRestoreBatch::run(std::move(batch), batchAccess()));
+        spawn(environment_.main, ZelmarVekMinimizationRestoreBatch::run(std::move(batch), handle(restoreBatches_)));
     state_.tasks.emplace(token, task);
     return task;
 }
@@ -440,8 +448,8 @@ void ZelmarVekMinimizedWindows::setHoveredWindow(const PaletteInstanceID& palett
 }
 
 void ZelmarVekMinimizedWindows::revalidateDestinations() {
-    batchAccess_.destinationReadiness->refresh();
-    batchAccess_.restoreLayoutReadiness->refresh();
+    minimizeBatches_.refreshWaits();
+    restoreBatches_.refreshWaits();
     flights_.followDestinations({planning_.attachedDisplays(), [this](const ZelmarVekMinimizedWindowID& window) {
                                      const ZelmarVekMinimizationWindowSnapshot* snapshot = state_.snapshot(window);
                                      return snapshot ? planning_.screenFrame(snapshot->frame) : std::nullopt;

@@ -18,13 +18,15 @@
 // - `changed` is raised, synchronously, whenever the published descriptors change;
 //   `interceptionFailed` when the tap or a capture (Screen Recording gone) failed while monitoring.
 // - The engine owns its parts: the shared state, the planning helpers, the flights, the images,
-//   the own windows, the system observers and what batches reach; each part is built from what it
-//   uses, and the parts' events are wired in one place (`connectParts`).
+//   the own windows, the system observers and the parts the minimize and restore batches run in;
+//   each part is built from the earlier ones it uses, and the parts' events are wired in one place
+//   (`connectParts`).
 // Main thread only; everything in `Environment` outlives the engine.
 
 #include "minimize/animation/zelmar_vek_minimization_animation_style.h"
 #include "minimize/capture/zelmar_vek_minimization_images.h"
-#include "minimize/engine/batches/minimization_batch_access.h"
+#include "minimize/engine/batches/minimize_batches.h"
+#include "minimize/engine/batches/restore_batches.h"
 #include "minimize/engine/images/minimized_window_images.h"
 #include "minimize/engine/minimization_environment.h"
 #include "minimize/engine/minimization_operations.h"
@@ -130,7 +132,7 @@ public:
     std::optional<TaskHandle<void>> startThumbnailCapture(const ZelmarVekMinimizationWindowSnapshot& snapshot,
                                                           ZelmarVekMinimizationImages::Purpose purpose, bool retries);
     // Keeps image memory within its budgets; all flight images go when `dropsAnimationImages`.
-    void trimImageMemory(bool dropsAnimationImages);
+    void trimImageMemory(bool dropsAnimationImages) override;
     const ZelmarVekMinimizedWindowRecord* record(const ZelmarVekMinimizedWindowID& window) const;
     const std::vector<ZelmarVekMinimizedWindowDescriptor>& descriptors() const { return state_.descriptors; }
     bool isEnabled() const { return state_.monitoring.isEnabled(); }
@@ -151,8 +153,11 @@ public:
     bool hasPendingOwnOperation(const ZelmarVekMinimizedWindowID& window) const {
         return ownWindows_.hasPendingOperation(window);
     }
-    // What the engine's batches run with, through a handle that expires with the engine.
-    std::weak_ptr<MinimizationBatchAccess> batchAccess() { return handle(batchAccess_); }
+    // Minimizes the windows of the batch `token` began in `epoch` the system's way, all commands at
+    // once; the task returns when each window it commanded has answered, at once when none is the
+    // batch's any more.
+    Task<void> minimizeWithoutAnimation(std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots, Uuid token,
+                                        std::uint64_t epoch);
 
 private:
     explicit ZelmarVekMinimizedWindows(Environment environment);
@@ -180,8 +185,8 @@ private:
                                     PaletteInstanceID palette, std::uint64_t epoch,
                                     std::vector<TaskHandle<void>> earlier);
 
-    // The parts go in the reverse of this order: the wiring and the batches' access first, then the
-    // observers, the own windows, the images and the flights.
+    // Each part is built from the earlier ones it uses, and they go in the reverse order: the wiring
+    // and the batches first, then the observers, the own windows, the images and the flights.
     Environment environment_;
     MinimizationPorts ports_{environment_.tracking, environment_.system};
     Signal<> changed_;
@@ -193,8 +198,10 @@ private:
     ZelmarVekMinimizationOwnWindows ownWindows_{environment_, ports_, state_, planning_, operations()};
     ZelmarVekMinimizationSystemObservers observers_{
         {environment_.main, environment_.ownWindows, environment_.runningApplications, environment_.memoryPressure}};
-    MinimizationBatchAccess batchAccess_{environment_, ports_,   state_,  planning_,
-                                         operations(), flights_, images_, ownWindows_};
+    MinimizeBatches minimizeBatches_{environment_, ports_,  state_,      planning_,
+                                     flights_,     images_, ownWindows_, operations()};
+    RestoreBatches restoreBatches_{environment_, ports_,  state_,      planning_,
+                                   flights_,     images_, ownWindows_, operations()};
     ScopedConnections partConnections_;
 };
 

@@ -2,7 +2,6 @@
 // images to fly: window tracking and the flights are recorded stand-ins, and a palette with one
 // cell per window answers the engine's hooks.
 
-#include "minimize/engine/batches/zelmar_vek_minimization_minimize_completion.h"
 #include "minimize/engine/batches/zelmar_vek_minimization_request_batch.h"
 #include "minimize/engine/zelmar_vek_minimized_windows.h"
 
@@ -176,6 +175,17 @@ public:
         snapshot.frame = frame;
         snapshot.canMinimize = true;
         return snapshot;
+    }
+
+    // Opens a browser window and minimizes it into its cell, its flight landed.
+    Snapshot minimizedWindow() {
+        const Snapshot window = open();
+        engine->receiveSnapshots({window});
+        engine->receiveRequest(request(window));
+        settle();
+        clock.advance(1s, executor);
+        settle();
+        return window;
     }
 
     ZelmarVekMinimizedWindowDestination cellOf(const ZelmarVekMinimizedWindowID& window) const {
@@ -594,12 +604,7 @@ TEST_F(MinimizeBatchTest, ARestoreFlightEndsWhenItsWindowMovesMoreThanHalfAPoint
     };
     for (const Case& test : cases) {
         SCOPED_TRACE(test.name);
-        Snapshot window = open();
-        engine->receiveSnapshots({window});
-        engine->receiveRequest(request(window));
-        settle();
-        clock.advance(1s, executor);
-        settle();
+        Snapshot window = minimizedWindow();
         ASSERT_TRUE(engine->canRestore(window.id));
         flights.clear();
         ASSERT_TRUE(engine->restoreWindows({window.id}, window.id, palette));
@@ -611,6 +616,48 @@ TEST_F(MinimizeBatchTest, ARestoreFlightEndsWhenItsWindowMovesMoreThanHalfAPoint
         engine->receiveSnapshots({window});
         engine->revalidateDestinations();
         EXPECT_EQ(flights[0]->closed, test.ends);
+        clock.advance(1s, executor);
+        settle();
+        EXPECT_FALSE(engine->operation(window.id));
+        EXPECT_EQ(commands.back(), (Command{false, window.id.windowID})) << "restored with its flight or without";
+    }
+}
+
+// A restore's flights wait for the palettes' restore layout, which is asked again whenever palette
+// geometry changes; a layout that does not settle within a second leaves the batch to restore
+// without them.
+TEST_F(MinimizeBatchTest, ARestoreWaitsForThePalettesLayoutAndGoesWithoutFlightsWhenItDoesNotSettle) {
+    palettes->on.sourceArtwork = [this](const ZelmarVekMinimizedWindowID& window, const PaletteInstanceID&) {
+        return std::optional(cellOf(window));
+    };
+    const auto layoutPending = std::make_shared<bool>(false);
+    palettes->on.restoreLayoutIsPending = [layoutPending](const ZelmarVekMinimizedWindowID&) { return *layoutPending; };
+    struct Case {
+        const char* name;
+        bool settles;
+    };
+    for (const Case& test : {Case{"the layout settles", true}, Case{"the layout does not settle", false}}) {
+        SCOPED_TRACE(test.name);
+        const Snapshot window = minimizedWindow();
+        ASSERT_TRUE(engine->canRestore(window.id));
+        flights.clear();
+        *layoutPending = true;
+        const LogCapture log;
+        ASSERT_TRUE(engine->restoreWindows({window.id}, window.id, palette));
+        settle();
+        EXPECT_TRUE(flights.empty()) << "no flight while the layout is pending";
+        if (test.settles) {
+            *layoutPending = false;
+            engine->revalidateDestinations();
+            settle();
+            EXPECT_EQ(flights.size(), 1U) << "built once palette geometry says the layout settled";
+        } else {
+            clock.advance(1s, executor);
+            settle();
+            EXPECT_TRUE(flights.empty());
+            EXPECT_TRUE(logged(log, "Palette layout did not settle before restoring a batch of 1 windows, using "
+                                    "native restoration"));
+        }
         clock.advance(1s, executor);
         settle();
         EXPECT_FALSE(engine->operation(window.id));
@@ -687,10 +734,8 @@ TEST_F(MinimizeBatchTest, TheNativeBatchSendsEveryCommandAtOnceAndEndsWhenTheLas
     EXPECT_TRUE(logged(log, "Native fallback failed for window " + std::to_string(refused.id.windowID)));
 }
 
-Task<void> minimizeNativelyAndNote(std::weak_ptr<MinimizationBatchAccess> engine, std::vector<Snapshot> snapshots,
-                                   Uuid token, std::uint64_t epoch, std::shared_ptr<bool> returned) {
-    co_await ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std::move(engine), std::move(snapshots),
-                                                                               token, epoch);
+Task<void> minimizeNativelyAndNote(Task<void> minimize, std::shared_ptr<bool> returned) {
+    co_await std::move(minimize);
     *returned = true;
 }
 
@@ -714,9 +759,9 @@ TEST_F(MinimizeBatchTest, ANativeBatchCommandsOnlyItsOwnWindowsAndReturnsWhenThe
 
     holdsAnswers = true;
     const auto returned = std::make_shared<bool>(false);
-    const TaskHandle<void> batch =
-        spawn(executor,
-              minimizeNativelyAndNote(engine->batchAccess(), {first, other, second}, token, engine->epoch(), returned));
+    const TaskHandle<void> batch = spawn(
+        executor, minimizeNativelyAndNote(
+                      engine->minimizeWithoutAnimation({first, other, second}, token, engine->epoch()), returned));
     settle();
     EXPECT_EQ(minimizes(), (std::vector<std::uint32_t>{first.id.windowID, second.id.windowID}))
         << "the window under another token is left to its own batch";
@@ -738,7 +783,8 @@ TEST_F(MinimizeBatchTest, ANativeBatchWithoutACurrentWindowReturnsWithoutAComman
     const auto returned = std::make_shared<bool>(false);
     // No operation carries the token.
     const TaskHandle<void> batch = spawn(
-        executor, minimizeNativelyAndNote(engine->batchAccess(), {window}, Uuid::random(), engine->epoch(), returned));
+        executor,
+        minimizeNativelyAndNote(engine->minimizeWithoutAnimation({window}, Uuid::random(), engine->epoch()), returned));
     settle();
     EXPECT_TRUE(*returned);
     EXPECT_TRUE(commands.empty());

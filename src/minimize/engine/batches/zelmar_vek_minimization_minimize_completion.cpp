@@ -21,50 +21,39 @@ struct ZelmarVekMinimizationMinimizeCompletion::Countdown {
     }
 };
 
-bool ZelmarVekMinimizationMinimizeCompletion::isCurrent(const Engine& engine, const Snapshot& snapshot,
+bool ZelmarVekMinimizationMinimizeCompletion::isCurrent(const MinimizedWindowsState& state, const Snapshot& snapshot,
                                                         const Uuid& token, std::uint64_t epoch) {
-    return engine.state.monitoring.isCurrent(epoch) && engine.state.owns(snapshot.id, token) &&
-           engine.state.snapshots.contains(snapshot.id) && !currentTaskIsCancelled();
+    return state.monitoring.isCurrent(epoch) && state.owns(snapshot.id, token) &&
+           state.snapshots.contains(snapshot.id) && !currentTaskIsCancelled();
 }
 
 bool ZelmarVekMinimizationMinimizeCompletion::destinationDisplayIsAttached(
-    const Engine& engine, const ZelmarVekMinimizedWindowDestination& where) {
-    return engine.planning.isAttached(where.displayFrame);
-}
-
-Task<bool> ZelmarVekMinimizationMinimizeCompletion::setMinimized(std::weak_ptr<Engine> weak, bool minimized,
-                                                                 ZelmarVekMinimizedWindowID window,
-                                                                 bool focusOnRestore) {
-    const auto send = [&weak, minimized, &window, focusOnRestore](Continuation<bool> continuation) {
-        const auto self = weak.lock();
-        if (!self) {
-            continuation.resume(false);
-            return;
-        }
-        self->ownWindows.sendNativeCommand(minimized, window, focusOnRestore,
-                                           [continuation](bool confirmed) { continuation.resume(confirmed); });
-    };
-    co_return co_await withCheckedContinuation<bool>(send);
+    const MinimizationPlanning& planning, const ZelmarVekMinimizedWindowDestination& where) {
+    return planning.isAttached(where.displayFrame);
 }
 
 Task<void> ZelmarVekMinimizationMinimizeCompletion::finishMinimize(
-    std::weak_ptr<Engine> weak, Snapshot snapshot, Uuid token, std::uint64_t epoch,
+    std::weak_ptr<MinimizeBatches> weak, Snapshot snapshot, Uuid token, std::uint64_t epoch,
     std::optional<ZelmarVekMinimizedWindowDestination> destination, double remaining) {
-    if (const auto self = weak.lock(); !self || !isCurrent(*self, snapshot, token, epoch)) {
+    std::optional<Task<bool>> command;
+    if (const auto self = weak.lock(); self && isCurrent(self->state(), snapshot, token, epoch)) {
+        command.emplace(self->nativeCommands().nativeCommand(true, snapshot.id, true));
+    } else {
         co_return;
     }
-    const bool confirmed = co_await setMinimized(weak, true, snapshot.id, true);
+    const bool confirmed = co_await std::move(*command);
     std::shared_ptr<ZelmarVekMinimizationFlights::Flight> flight;
-    if (const auto self = weak.lock(); self && isCurrent(*self, snapshot, token, epoch)) {
+    if (const auto self = weak.lock(); self && isCurrent(self->state(), snapshot, token, epoch)) {
+        const MinimizeBatches::AnswerView view = self->answerView();
         if (confirmed) {
-            self->state.snapshots.at(snapshot.id).isMinimized = true;
-            if (const auto record = self->state.records.find(snapshot.id); record != self->state.records.end()) {
+            view.state.snapshots.at(snapshot.id).isMinimized = true;
+            if (const auto record = view.state.records.find(snapshot.id); record != view.state.records.end()) {
                 record->second.descriptor.isMinimized = true;
             }
-            self->operations.publishDescriptors();
-            if (self->state.monitoring.interceptsEvents() && destination &&
-                destinationDisplayIsAttached(*self, *destination)) {
-                flight = self->flights.flight(snapshot.id);
+            view.operations.publishDescriptors();
+            if (view.state.monitoring.interceptsEvents() && destination &&
+                destinationDisplayIsAttached(view.planning, *destination)) {
+                flight = view.flights.flight(snapshot.id);
             }
         } else {
             Loggers::windows.error("Minimizing window %{public}u failed to confirm native state", snapshot.id.windowID);
@@ -76,26 +65,27 @@ Task<void> ZelmarVekMinimizationMinimizeCompletion::finishMinimize(
         co_await ZelmarVekMinimizationFlights::fly(std::move(flight), remaining);
     }
     const auto self = weak.lock();
-    if (!self || !isCurrent(*self, snapshot, token, epoch)) {
+    if (!self || !isCurrent(self->state(), snapshot, token, epoch)) {
         co_return;
     }
-    self->operations.endOperation(snapshot.id);
-    const auto latest = self->state.snapshots.find(snapshot.id);
-    if (latest != self->state.snapshots.end() && latest->second.isMinimized) {
-        self->images.scheduleThumbnailCapture(latest->second);
+    const MinimizeBatches::EndView view = self->endView();
+    view.operations.endOperation(snapshot.id);
+    if (const ZelmarVekMinimizationWindowSnapshot* latest = view.state.snapshot(snapshot.id);
+        latest && latest->isMinimized) {
+        view.images.scheduleThumbnailCapture(*latest);
     } else {
-        self->operations.forgetWindow(snapshot.id);
+        view.operations.forgetWindow(snapshot.id);
     }
-    self->operations.publishDescriptors();
+    view.operations.publishDescriptors();
 }
 
-Task<void> ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std::weak_ptr<Engine> weak,
+Task<void> ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std::weak_ptr<MinimizeBatches> weak,
                                                                              std::vector<Snapshot> snapshots,
                                                                              Uuid token, std::uint64_t epoch) {
     std::vector<Snapshot> kept;
     if (const auto self = weak.lock()) {
         for (const Snapshot& snapshot : snapshots) {
-            if (isCurrent(*self, snapshot, token, epoch)) {
+            if (isCurrent(self->state(), snapshot, token, epoch)) {
                 kept.push_back(snapshot);
             }
         }
@@ -113,7 +103,7 @@ Task<void> ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std
                 countdown->countDown();
             };
             if (const auto self = weak.lock()) {
-                self->ownWindows.sendNativeCommand(true, snapshot.id, true, std::move(answered));
+                self->nativeCommands().sendNativeCommand(true, snapshot.id, true, std::move(answered));
             } else {
                 answered(false);
             }
@@ -122,26 +112,27 @@ Task<void> ZelmarVekMinimizationMinimizeCompletion::minimizeWithoutAnimation(std
     co_await withCheckedContinuation<void>(issue);
 }
 
-void ZelmarVekMinimizationMinimizeCompletion::completeNativeFallback(const std::weak_ptr<Engine>& weak,
+void ZelmarVekMinimizationMinimizeCompletion::completeNativeFallback(const std::weak_ptr<MinimizeBatches>& weak,
                                                                      const Snapshot& snapshot, const Uuid& token,
                                                                      std::uint64_t epoch, bool confirmed) {
     const auto self = weak.lock();
-    if (!self || !isCurrent(*self, snapshot, token, epoch)) {
+    if (!self || !isCurrent(self->state(), snapshot, token, epoch)) {
         return;
     }
+    const MinimizeBatches::EndView view = self->endView();
     if (confirmed) {
-        self->state.snapshots.at(snapshot.id).isMinimized = true;
-        if (const auto record = self->state.records.find(snapshot.id); record != self->state.records.end()) {
+        view.state.snapshots.at(snapshot.id).isMinimized = true;
+        if (const auto record = view.state.records.find(snapshot.id); record != view.state.records.end()) {
             record->second.descriptor.isMinimized = true;
         }
-        self->operations.endOperation(snapshot.id);
-        self->images.scheduleThumbnailCapture(self->state.snapshots.at(snapshot.id));
+        view.operations.endOperation(snapshot.id);
+        view.images.scheduleThumbnailCapture(view.state.snapshots.at(snapshot.id));
     } else {
         Loggers::windows.error("Native fallback failed for window %{public}u", snapshot.id.windowID);
-        self->operations.forgetWindow(snapshot.id);
-        self->operations.endOperation(snapshot.id);
+        view.operations.forgetWindow(snapshot.id);
+        view.operations.endOperation(snapshot.id);
     }
-    self->operations.publishDescriptors();
+    view.operations.publishDescriptors();
 }
 
 } // namespace zelmar

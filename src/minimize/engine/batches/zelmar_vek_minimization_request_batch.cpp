@@ -67,37 +67,36 @@ ZelmarVekMinimizationRequestBatch::ZelmarVekMinimizationRequestBatch(std::vector
     : snapshots_(std::move(snapshots)), request_(std::move(request)), token_(token), epoch_(epoch) {}
 
 Task<void> ZelmarVekMinimizationRequestBatch::run(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                                                  std::weak_ptr<MinimizationBatchAccess> weak) {
+                                                  std::weak_ptr<MinimizeBatches> weak) {
     if (weak.expired()) {
         co_return;
     }
     co_await minimizeBatch(batch, weak);
     if (const auto self = weak.lock()) {
-        self->state.tasks.erase(batch->token_);
+        self->endBatch(batch->token_);
     }
 }
 
-bool ZelmarVekMinimizationRequestBatch::isCurrent(const MinimizationBatchAccess& engine) const {
-    return engine.state.monitoring.epoch() == epoch_ && !currentTaskIsCancelled();
+bool ZelmarVekMinimizationRequestBatch::isCurrent(const MinimizedWindowsState& state) const {
+    return state.monitoring.epoch() == epoch_ && !currentTaskIsCancelled();
 }
 
-Task<void>
-ZelmarVekMinimizationRequestBatch::minimizeNatively(const std::weak_ptr<MinimizationBatchAccess>& weak) const {
+Task<void> ZelmarVekMinimizationRequestBatch::minimizeNatively(const std::weak_ptr<MinimizeBatches>& weak) const {
     return Completion::minimizeWithoutAnimation(weak, snapshots_, token_, epoch_);
 }
 
 Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                                                            std::weak_ptr<MinimizationBatchAccess> weak) {
+                                                            std::weak_ptr<MinimizeBatches> weak) {
     // The engine is never held across a wait: it owns the batch's task.
     std::vector<TaskHandle<void>> captures;
     bool prepared = true;
     if (const auto self = weak.lock(); !self) {
         co_return;
-    } else if (!self->ports.prepareTransition()) {
+    } else if (const MinimizeBatches::CaptureView view = self->captureView(); !view.ports.prepareTransition()) {
         Loggers::windows.error("Minimization transition prerequisites changed, using native minimization");
         prepared = false;
     } else {
-        captures = batch->startCaptures(*self);
+        captures = batch->startCaptures(view);
     }
     if (!prepared) {
         co_await batch->minimizeNatively(weak);
@@ -106,10 +105,11 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
     co_await awaitEach(std::move(captures));
 
     Executor* main = nullptr;
-    if (const auto self = weak.lock(); self && batch->isCurrent(*self)) {
-        self->operations.publishDescriptors();
-        self->ports.reserve(self->state.descriptors);
-        main = &self->environment.main;
+    if (const auto self = weak.lock(); self && batch->isCurrent(self->state())) {
+        const MinimizeBatches::ReservationView view = self->reservationView();
+        view.operations.publishDescriptors();
+        view.ports.reserve(view.state.descriptors);
+        main = &view.main;
     } else {
         co_return;
     }
@@ -117,7 +117,7 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
     co_await resumeOn(*main);
 
     const Readiness::Result readiness = co_await waitForDestinations(batch, weak);
-    if (const auto self = weak.lock(); !self || !batch->isCurrent(*self)) {
+    if (const auto self = weak.lock(); !self || !batch->isCurrent(self->state())) {
         co_return;
     }
     if (readiness == Readiness::Result::timedOut) {
@@ -128,10 +128,11 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
     prepared = readiness == Readiness::Result::ready;
     FirstFrames::Flights built;
     Clock* clock = nullptr;
-    if (const auto self = weak.lock(); self && prepared && self->ports.prepareTransition()) {
-        batch->planFlights(*self);
-        built = batch->builtFlights(*self);
-        clock = &self->environment.clock;
+    if (const auto self = weak.lock(); self && prepared && self->readView().ports.prepareTransition()) {
+        const MinimizeBatches::FlightsView view = self->flightsView();
+        batch->planFlights(view);
+        built = batch->builtFlights(view.flights);
+        clock = &view.clock;
     } else {
         prepared = false;
     }
@@ -163,77 +164,78 @@ Task<void> ZelmarVekMinimizationRequestBatch::minimizeBatch(std::shared_ptr<Zelm
     }
     co_await awaitEach(std::move(minimizes));
     if (const auto self = weak.lock()) {
-        self->images.trim(false);
+        self->engine().trimImageMemory(false);
     }
 }
 
-bool ZelmarVekMinimizationRequestBatch::flies(const MinimizationBatchAccess& engine, const Snapshot& snapshot) const {
-    if (!engine.state.monitoring.interceptsEvents() || engine.planning.reducesMotion()) {
+bool ZelmarVekMinimizationRequestBatch::flies(const MinimizeBatches::ReadView& view, const Snapshot& snapshot) const {
+    if (!view.state.monitoring.interceptsEvents() || view.planning.reducesMotion()) {
         return false;
     }
-    return engine.ports.inboundAnimationIsEligible(engine.planning.displayOf(snapshot.frame));
+    return view.ports.inboundAnimationIsEligible(view.planning.displayOf(snapshot.frame));
 }
 
-std::vector<TaskHandle<void>> ZelmarVekMinimizationRequestBatch::startCaptures(MinimizationBatchAccess& engine) const {
+std::vector<TaskHandle<void>>
+ZelmarVekMinimizationRequestBatch::startCaptures(const MinimizeBatches::CaptureView& view) const {
     using Purpose = ZelmarVekMinimizationImages::Purpose;
     std::vector<TaskHandle<void>> captures;
     for (const Snapshot& snapshot : snapshots_) {
-        const Purpose purpose = flies(engine, snapshot) ? Purpose::animation : Purpose::thumbnail;
-        if (std::optional<TaskHandle<void>> capture = engine.images.startThumbnailCapture(snapshot, purpose, false)) {
+        const Purpose purpose = flies(view, snapshot) ? Purpose::animation : Purpose::thumbnail;
+        if (std::optional<TaskHandle<void>> capture = view.images.startThumbnailCapture(snapshot, purpose, false)) {
             captures.push_back(std::move(*capture));
         }
     }
     return captures;
 }
 
-bool ZelmarVekMinimizationRequestBatch::destinationIsPending(const MinimizationBatchAccess& engine) const {
-    if (!engine.state.monitoring.interceptsEvents() || engine.planning.reducesMotion()) {
+bool ZelmarVekMinimizationRequestBatch::destinationIsPending(const MinimizeBatches::ReadView& view) const {
+    if (!view.state.monitoring.interceptsEvents() || view.planning.reducesMotion()) {
         return false;
     }
     return std::any_of(snapshots_.begin(), snapshots_.end(), [&](const Snapshot& snapshot) {
-        const ZelmarVekMinimizedWindowRecord* record = engine.state.record(snapshot.id);
-        return Completion::isCurrent(engine, snapshot, token_, epoch_) && record && record->images.animationImage() &&
-               engine.ports.destinationIsPending(snapshot.id, record->descriptor.displayID);
+        const ZelmarVekMinimizedWindowRecord* record = view.state.record(snapshot.id);
+        return Completion::isCurrent(view.state, snapshot, token_, epoch_) && record &&
+               record->images.animationImage() &&
+               view.ports.destinationIsPending(snapshot.id, record->descriptor.displayID);
     });
 }
 
 Task<Readiness::Result>
 ZelmarVekMinimizationRequestBatch::waitForDestinations(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                                                       std::weak_ptr<MinimizationBatchAccess> weak) {
+                                                       std::weak_ptr<MinimizeBatches> weak) {
     if (currentTaskIsCancelled()) {
         co_return Readiness::Result::cancelled;
     }
     std::optional<Task<Readiness::Result>> waiting;
-    if (const auto self = weak.lock(); self && batch->destinationIsPending(*self)) {
+    if (const auto self = weak.lock(); self && batch->destinationIsPending(self->readView())) {
         // Asked again whenever palette geometry changes, until the deadline.
         const auto pending = [batch, weak] {
-            const auto engine = weak.lock();
-            return engine && batch->destinationIsPending(*engine);
+            const auto batches = weak.lock();
+            return batches && batch->destinationIsPending(batches->readView());
         };
-        waiting.emplace(self->destinationReadiness->waitWhilePending(pending));
+        waiting.emplace(self->waitWhileDestinationsPending(pending));
     } else {
         co_return Readiness::Result::ready;
     }
     co_return co_await std::move(*waiting);
 }
 
-void ZelmarVekMinimizationRequestBatch::planFlights(MinimizationBatchAccess& engine) {
-    const platform::WindowServer* server = engine.environment.capture.windowServer;
+void ZelmarVekMinimizationRequestBatch::planFlights(const MinimizeBatches::FlightsView& view) {
     const std::unordered_map<platform::WindowNumber, int> positions =
-        server ? ZelmarVekMinimizationWindowList::windowStackOrder(*server)
-               : std::unordered_map<platform::WindowNumber, int>{};
+        view.windowServer ? ZelmarVekMinimizationWindowList::windowStackOrder(*view.windowServer)
+                          : std::unordered_map<platform::WindowNumber, int>{};
     for (const Snapshot& snapshot : backToFront(snapshots_, positions)) {
-        if (std::optional<Flight> flight = planFlight(engine, snapshot)) {
+        if (std::optional<Flight> flight = planFlight(view, snapshot)) {
             flights_.emplace(snapshot.id, std::move(*flight));
         }
     }
 }
 
 std::vector<std::shared_ptr<ZelmarVekMinimizationFlights::Flight>>
-ZelmarVekMinimizationRequestBatch::builtFlights(const MinimizationBatchAccess& engine) const {
+ZelmarVekMinimizationRequestBatch::builtFlights(const ZelmarVekMinimizationFlights& flights) const {
     std::vector<std::shared_ptr<ZelmarVekMinimizationFlights::Flight>> built;
     for (const auto& [window, flight] : flights_) {
-        if (std::shared_ptr<ZelmarVekMinimizationFlights::Flight> made = engine.flights.flight(window)) {
+        if (std::shared_ptr<ZelmarVekMinimizationFlights::Flight> made = flights.flight(window)) {
             built.push_back(std::move(made));
         }
     }
@@ -241,26 +243,26 @@ ZelmarVekMinimizationRequestBatch::builtFlights(const MinimizationBatchAccess& e
 }
 
 std::optional<ZelmarVekMinimizationRequestBatch::Flight>
-ZelmarVekMinimizationRequestBatch::planFlight(MinimizationBatchAccess& engine, const Snapshot& snapshot) const {
+ZelmarVekMinimizationRequestBatch::planFlight(const MinimizeBatches::FlightsView& view,
+                                              const Snapshot& snapshot) const {
     const ZelmarVekMinimizedWindowID& id = snapshot.id;
-    const auto latest = engine.state.snapshots.find(id);
-    const ZelmarVekMinimizedWindowRecord* record = engine.state.record(id);
-    if (!Completion::isCurrent(engine, snapshot, token_, epoch_) || latest == engine.state.snapshots.end() ||
-        latest->second.isMinimized || !engine.state.monitoring.interceptsEvents() || !record ||
-        !record->images.animationImage()) {
+    const ZelmarVekMinimizationWindowSnapshot* latest = view.state.snapshot(id);
+    const ZelmarVekMinimizedWindowRecord* record = view.state.record(id);
+    if (!Completion::isCurrent(view.state, snapshot, token_, epoch_) || !latest || latest->isMinimized ||
+        !view.state.monitoring.interceptsEvents() || !record || !record->images.animationImage()) {
         return std::nullopt;
     }
-    const std::optional<Rect> source = engine.planning.screenFrame(snapshot.frame);
+    const std::optional<Rect> source = view.planning.screenFrame(snapshot.frame);
     const std::optional<ZelmarVekMinimizedWindowDestination> destination =
-        source ? engine.ports.destination(id, record->descriptor.displayID) : std::nullopt;
+        source ? view.ports.destination(id, record->descriptor.displayID) : std::nullopt;
     if (!destination) {
         return std::nullopt;
     }
-    const ZelmarVekMinimizationAnimationStyle style = engine.planning.styleOf(destination->instanceID);
-    if (!engine.planning.animates(style.minimizeDuration)) {
+    const ZelmarVekMinimizationAnimationStyle style = view.planning.styleOf(destination->instanceID);
+    if (!view.planning.animates(style.minimizeDuration)) {
         return std::nullopt;
     }
-    const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays = engine.planning.attachedDisplays();
+    const std::vector<ZelmarVekMinimizedWindowGeometry::Display> displays = view.planning.attachedDisplays();
     const auto display =
         std::find_if(displays.begin(), displays.end(), [&](const ZelmarVekMinimizedWindowGeometry::Display& candidate) {
             return candidate.id == record->descriptor.displayID;
@@ -268,7 +270,7 @@ ZelmarVekMinimizationRequestBatch::planFlight(MinimizationBatchAccess& engine, c
     // The window the gesture's application had in front flies in front of everything; every other
     // one just above its own window.
     const bool inFront = request_.frontmostWindowID && *request_.frontmostWindowID == id;
-    std::shared_ptr<ZelmarVekMinimizationFlights::Flight> made = engine.environment.makeFlight(
+    std::shared_ptr<ZelmarVekMinimizationFlights::Flight> made = view.makeFlight(
         {style, ZelmarVekMinimizationAnimationStyle::Direction::minimize, *record->images.animationImage(), *source,
          destination->artworkFrame, destination->paletteEdge,
          display == displays.end() ? std::nullopt : ZelmarVekMinimizedWindowGeometry::screenFrame(*display, displays),
@@ -277,8 +279,8 @@ ZelmarVekMinimizationRequestBatch::planFlight(MinimizationBatchAccess& engine, c
     if (!made) {
         return std::nullopt;
     }
-    engine.flights.add(id, std::move(made), destination);
-    engine.flights.hideArtwork(id, destination->instanceID);
+    view.flights.add(id, std::move(made), destination);
+    view.flights.hideArtwork(id, destination->instanceID);
     const double slowMotion = request_.modifiers.contains(platform::ModifierFlags::shift) ? kSlowMotionFactor : 1;
     return Flight{*destination, style.minimizeDuration * slowMotion};
 }

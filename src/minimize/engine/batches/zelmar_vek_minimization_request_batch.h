@@ -14,12 +14,13 @@
 //   flight changed or the palette geometry is not ready within the second (or the wait was
 //   cancelled by the end of interception). A window that cannot fly (no image, a frame on no
 //   display, no cell, a style without a minimize, Reduce Motion) is minimized without a flight.
-// - The batch holds the engine weakly and goes on only while monitoring runs in the epoch it began
-//   in: the end of monitoring minimizes what it had not yet sent to the system. A window whose
-//   operation was replaced is left to its new owner.
+// - The batch holds the engine's minimize batches weakly and goes on only while monitoring runs in
+//   the epoch it began in: the end of monitoring minimizes what it had not yet sent to the system.
+//   A window whose operation was replaced is left to its new owner.
 // Main thread only.
 
-#include "minimize/engine/batches/minimization_batch_access.h"
+#include "minimize/engine/batches/minimize_batches.h"
+#include "minimize/engine/minimized_windows_state.h"
 #include "minimize/engine/zelmar_vek_minimized_window_destination.h"
 #include "minimize/tracking/zelmar_vek_minimization_records.h"
 
@@ -57,7 +58,7 @@ public:
 
     // The batch's task: it minimizes the batch and then leaves the engine's tasks.
     static Task<void> run(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                          std::weak_ptr<MinimizationBatchAccess> weak);
+                          std::weak_ptr<MinimizeBatches> weak);
 
 private:
     struct Flight {
@@ -66,21 +67,20 @@ private:
     };
 
     static Task<void> minimizeBatch(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                                    std::weak_ptr<MinimizationBatchAccess> weak);
-    bool isCurrent(const MinimizationBatchAccess& engine) const;
-    bool flies(const MinimizationBatchAccess& engine, const Snapshot& snapshot) const;
-    std::vector<TaskHandle<void>> startCaptures(MinimizationBatchAccess& engine) const;
+                                    std::weak_ptr<MinimizeBatches> weak);
+    bool isCurrent(const MinimizedWindowsState& state) const;
+    bool flies(const MinimizeBatches::ReadView& view, const Snapshot& snapshot) const;
+    std::vector<TaskHandle<void>> startCaptures(const MinimizeBatches::CaptureView& view) const;
     // Some window that will fly still waits for its palette to lay out its cell.
-    bool destinationIsPending(const MinimizationBatchAccess& engine) const;
+    bool destinationIsPending(const MinimizeBatches::ReadView& view) const;
     static Task<ZelmarVekMinimizationDestinationReadiness::Result>
-    waitForDestinations(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch,
-                        std::weak_ptr<MinimizationBatchAccess> weak);
-    void planFlights(MinimizationBatchAccess& engine);
-    std::optional<Flight> planFlight(MinimizationBatchAccess& engine, const Snapshot& snapshot) const;
+    waitForDestinations(std::shared_ptr<ZelmarVekMinimizationRequestBatch> batch, std::weak_ptr<MinimizeBatches> weak);
+    void planFlights(const MinimizeBatches::FlightsView& view);
+    std::optional<Flight> planFlight(const MinimizeBatches::FlightsView& view, const Snapshot& snapshot) const;
     // The flights the planning built, for the wait for their first frames.
     std::vector<std::shared_ptr<ZelmarVekMinimizationFlights::Flight>>
-    builtFlights(const MinimizationBatchAccess& engine) const;
-    Task<void> minimizeNatively(const std::weak_ptr<MinimizationBatchAccess>& weak) const;
+    builtFlights(const ZelmarVekMinimizationFlights& flights) const;
+    Task<void> minimizeNatively(const std::weak_ptr<MinimizeBatches>& weak) const;
 
     std::vector<Snapshot> snapshots_;
     ZelmarVekMinimizationRequest request_;

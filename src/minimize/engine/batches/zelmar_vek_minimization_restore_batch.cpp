@@ -1,7 +1,6 @@
 #include "minimize/engine/batches/zelmar_vek_minimization_restore_batch.h"
 
 #include "minimize/engine/batches/zelmar_vek_minimization_first_frames.h"
-#include "minimize/engine/batches/zelmar_vek_minimization_minimize_completion.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/continuation.h"
@@ -24,7 +23,7 @@ ZelmarVekMinimizationRestoreBatch::ZelmarVekMinimizationRestoreBatch(std::vector
       epoch_(epoch), earlier_(std::move(earlier)) {}
 
 ZelmarVekMinimizationRestoreBatch::Plan
-ZelmarVekMinimizationRestoreBatch::plan(const MinimizationBatchAccess& engine,
+ZelmarVekMinimizationRestoreBatch::plan(const MinimizedWindowsState& state,
                                         const std::vector<ZelmarVekMinimizedWindowID>& windows) {
     std::vector<ZelmarVekMinimizedWindowID> unique;
     for (const ZelmarVekMinimizedWindowID& window : windows) {
@@ -35,26 +34,26 @@ ZelmarVekMinimizationRestoreBatch::plan(const MinimizationBatchAccess& engine,
     Plan plan;
     std::vector<Uuid> running;
     for (const ZelmarVekMinimizedWindowID& window : unique) {
-        if (engine.state.canRestore(window)) {
+        if (state.canRestore(window)) {
             plan.restorable.push_back(window);
         }
-        const ZelmarVekMinimizationOperation* open = engine.state.operation(window);
+        const ZelmarVekMinimizationOperation* open = state.operation(window);
         if (!open || open->phase == ZelmarVekMinimizationOperation::Phase::minimizing ||
             std::find(running.begin(), running.end(), open->token) != running.end()) {
             continue;
         }
         running.push_back(open->token);
-        if (const auto task = engine.state.tasks.find(open->token); task != engine.state.tasks.end()) {
+        if (const auto task = state.tasks.find(open->token); task != state.tasks.end()) {
             plan.earlier.push_back(task->second);
         }
     }
     return plan;
 }
 
-std::shared_ptr<MinimizationBatchAccess>
-ZelmarVekMinimizationRestoreBatch::current(const std::weak_ptr<MinimizationBatchAccess>& weak) const {
+std::shared_ptr<RestoreBatches>
+ZelmarVekMinimizationRestoreBatch::current(const std::weak_ptr<RestoreBatches>& weak) const {
     auto self = weak.lock();
-    return self && self->state.monitoring.isCurrent(epoch_) ? self : nullptr;
+    return self && self->state().monitoring.isCurrent(epoch_) ? self : nullptr;
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::waitFor(std::vector<TaskHandle<void>> tasks) {
@@ -66,32 +65,37 @@ Task<void> ZelmarVekMinimizationRestoreBatch::waitFor(std::vector<TaskHandle<voi
     }
 }
 
-bool ZelmarVekMinimizationRestoreBatch::isCurrent(const MinimizationBatchAccess& engine,
+bool ZelmarVekMinimizationRestoreBatch::isCurrent(const MinimizedWindowsState& state,
                                                   const ZelmarVekMinimizedWindowID& window) const {
-    return engine.state.monitoring.isCurrent(epoch_) && engine.state.owns(window, token_);
+    return state.monitoring.isCurrent(epoch_) && state.owns(window, token_);
 }
 
-bool ZelmarVekMinimizationRestoreBatch::hasAnimationImage(const MinimizationBatchAccess& engine,
-                                                          const ZelmarVekMinimizedWindowID& window) const {
-    const auto record = engine.state.records.find(window);
-    return record != engine.state.records.end() && record->second.images.animationImage().has_value();
+bool ZelmarVekMinimizationRestoreBatch::hasAnimationImage(const MinimizedWindowsState& state,
+                                                          const ZelmarVekMinimizedWindowID& window) {
+    const ZelmarVekMinimizedWindowRecord* record = state.record(window);
+    return record && record->images.animationImage().has_value();
 }
 
-bool ZelmarVekMinimizationRestoreBatch::layoutIsPending(const MinimizationBatchAccess& engine) const {
+bool ZelmarVekMinimizationRestoreBatch::layoutIsPending(const RestoreBatches::ReadView& view) const {
     return std::any_of(windows_.begin(), windows_.end(), [&](const ZelmarVekMinimizedWindowID& window) {
-        return isCurrent(engine, window) && hasAnimationImage(engine, window) &&
-               engine.ports.restoreLayoutIsPending(window);
+        return isCurrent(view.state, window) && hasAnimationImage(view.state, window) &&
+               view.ports.restoreLayoutIsPending(window);
     });
 }
 
+bool ZelmarVekMinimizationRestoreBatch::flies(const RestoreBatches::MotionView& view) const {
+    return view.planning.animates(style_.restoreDuration) && view.ports.prepareTransition();
+}
+
 Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                  std::weak_ptr<MinimizationBatchAccess> weak) {
+                                                  std::weak_ptr<RestoreBatches> weak) {
     bool flies = false;
     Executor* main = nullptr;
     if (const auto self = batch->current(weak)) {
-        main = &self->environment.main;
-        batch->style_ = self->planning.styleOf(batch->palette_);
-        flies = self->planning.animates(batch->style_.restoreDuration) && self->ports.prepareTransition();
+        const RestoreBatches::MotionView view = self->motionView();
+        main = &view.main;
+        batch->style_ = view.planning.styleOf(batch->palette_);
+        flies = batch->flies(view);
     }
     if (flies) {
         co_await prepareImages(batch, weak, *main);
@@ -109,16 +113,15 @@ Task<void> ZelmarVekMinimizationRestoreBatch::run(std::shared_ptr<ZelmarVekMinim
     if (!self) {
         co_return;
     }
-    self->state.tasks.erase(batch->token_);
-    if (self->latestRestoreRequest != batch->token_ || currentTaskIsCancelled()) {
+    self->endBatch(batch->token_);
+    if (!self->isLatest(batch->token_) || currentTaskIsCancelled()) {
         co_return;
     }
     co_await batch->focusPrimary(weak);
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::prepareImages(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                            std::weak_ptr<MinimizationBatchAccess> weak,
-                                                            Executor& main) {
+                                                            std::weak_ptr<RestoreBatches> weak, Executor& main) {
     // All at once: the capture queue runs several, and nothing flies before the last is in.
     std::vector<TaskHandle<void>> captures;
     for (const ZelmarVekMinimizedWindowID& window : batch->windows_) {
@@ -128,37 +131,39 @@ Task<void> ZelmarVekMinimizationRestoreBatch::prepareImages(std::shared_ptr<Zelm
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::prepareImage(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                           std::weak_ptr<MinimizationBatchAccess> weak,
+                                                           std::weak_ptr<RestoreBatches> weak,
                                                            ZelmarVekMinimizedWindowID window) {
     // The engine is not held while the capture runs: it owns the batch's task.
     std::optional<Task<std::optional<ZelmarVekMinimizationImages::Prepared>>> capture;
-    if (const auto engine = batch->current(weak); engine && batch->isCurrent(*engine, window)) {
-        const auto snapshot = engine->state.snapshots.find(window);
-        if (batch->hasAnimationImage(*engine, window) || snapshot == engine->state.snapshots.end()) {
+    if (const auto self = batch->current(weak); self && batch->isCurrent(self->state(), window)) {
+        const RestoreBatches::ImageView view = self->imageView();
+        const ZelmarVekMinimizationWindowSnapshot* snapshot = view.state.snapshot(window);
+        if (hasAnimationImage(view.state, window) || !snapshot) {
             co_return;
         }
         // The window server's image first: the window is minimized.
-        capture.emplace(engine->images.captureFlightImage(snapshot->second));
+        capture.emplace(view.images.captureFlightImage(*snapshot));
     } else {
         co_return;
     }
     const std::optional<ZelmarVekMinimizationImages::Prepared> prepared = co_await std::move(*capture);
-    if (const auto engine = batch->current(weak); engine && prepared && batch->isCurrent(*engine, window)) {
-        engine->images.applyCapturedImages(*prepared, window, true);
+    if (const auto self = batch->current(weak); self && prepared && batch->isCurrent(self->state(), window)) {
+        self->imageView().images.applyCapturedImages(*prepared, window, true);
     }
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                           std::weak_ptr<MinimizationBatchAccess> weak) {
+                                                           std::weak_ptr<RestoreBatches> weak) {
     using Readiness = ZelmarVekMinimizationDestinationReadiness;
     std::shared_ptr<ZelmarVekMinimizationRestoreGate> gate;
     if (const auto self = batch->current(weak)) {
+        const MinimizedWindowsState& state = self->state();
         const bool anyFlies =
             std::any_of(batch->windows_.begin(), batch->windows_.end(), [&](const ZelmarVekMinimizedWindowID& window) {
-                return batch->isCurrent(*self, window) && batch->hasAnimationImage(*self, window);
+                return batch->isCurrent(state, window) && hasAnimationImage(state, window);
             });
         if (anyFlies) {
-            gate = self->restoreStartGate;
+            gate = self->startGate();
         }
     }
     if (!gate) {
@@ -169,10 +174,11 @@ Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<Zelma
         co_return;
     }
     std::optional<Task<Readiness::Result>> waiting;
-    if (const auto self = batch->current(weak); self && !currentTaskIsCancelled() && batch->layoutIsPending(*self)) {
-        waiting.emplace(self->restoreLayoutReadiness->waitWhilePending([batch, weak] {
-            const auto engine = batch->current(weak);
-            return engine && batch->layoutIsPending(*engine);
+    if (const auto self = batch->current(weak);
+        self && !currentTaskIsCancelled() && batch->layoutIsPending(self->readView())) {
+        waiting.emplace(self->waitWhileLayoutPending([batch, weak] {
+            const auto batches = batch->current(weak);
+            return batches && batch->layoutIsPending(batches->readView());
         }));
     }
     const Readiness::Result result = currentTaskIsCancelled() ? Readiness::Result::cancelled
@@ -186,12 +192,13 @@ Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<Zelma
         Loggers::windows.error(
             "Palette layout did not settle before restoring a batch of %{public}ld windows, using native restoration",
             static_cast<long>(batch->windows_.size()));
-    } else if (result == Readiness::Result::ready && self && self->planning.animates(batch->style_.restoreDuration) &&
-               self->ports.prepareTransition()) {
-        departures = batch->buildFlights(*self);
-        departs = true;
-        main = &self->environment.main;
-        clock = &self->environment.clock;
+    } else if (result == Readiness::Result::ready && self) {
+        if (const RestoreBatches::MotionView motion = self->motionView(); batch->flies(motion)) {
+            departures = batch->buildFlights(self->flightsView());
+            departs = true;
+            main = &motion.main;
+            clock = &motion.clock;
+        }
     }
     if (!departures.empty()) {
         FirstFrames::Flights built;
@@ -206,96 +213,97 @@ Task<void> ZelmarVekMinimizationRestoreBatch::startFlights(std::shared_ptr<Zelma
         }
     }
     if (const auto self = batch->current(weak); self && departs) {
-        batch->startLayout(*self, departures);
+        batch->startLayout(self->layoutView(), departures);
     }
     gate->release(*lease);
 }
 
 std::vector<ZelmarVekMinimizationRestoreBatch::Departure>
-ZelmarVekMinimizationRestoreBatch::buildFlights(MinimizationBatchAccess& engine) const {
+ZelmarVekMinimizationRestoreBatch::buildFlights(const RestoreBatches::FlightsView& view) const {
     std::vector<Departure> departures;
     for (const ZelmarVekMinimizedWindowID& window : windows_) {
-        if (!isCurrent(engine, window) || engine.ports.restoreLayoutIsPending(window) ||
-            !hasAnimationImage(engine, window)) {
+        if (!isCurrent(view.state, window) || view.ports.restoreLayoutIsPending(window) ||
+            !hasAnimationImage(view.state, window)) {
             continue;
         }
-        const std::optional<ZelmarVekMinimizedWindowDestination> source = engine.ports.sourceArtwork(window, palette_);
-        const auto snapshot = engine.state.snapshots.find(window);
-        const std::optional<Rect> target = snapshot == engine.state.snapshots.end()
-                                               ? std::nullopt
-                                               : engine.planning.screenFrame(snapshot->second.frame);
+        const std::optional<ZelmarVekMinimizedWindowDestination> source = view.ports.sourceArtwork(window, palette_);
+        const ZelmarVekMinimizationWindowSnapshot* snapshot = view.state.snapshot(window);
+        const std::optional<Rect> target = snapshot ? view.planning.screenFrame(snapshot->frame) : std::nullopt;
         if (!source || !target) {
             continue;
         }
-        std::shared_ptr<ZelmarVekMinimizationFlights::Flight> made = engine.environment.makeFlight(
-            {style_, ZelmarVekMinimizationAnimationStyle::Direction::restore,
-             *engine.state.records.at(window).images.animationImage(), source->artworkFrame, *target,
-             source->paletteEdge, std::nullopt, std::nullopt, std::nullopt});
+        std::shared_ptr<ZelmarVekMinimizationFlights::Flight> made =
+            view.makeFlight({style_, ZelmarVekMinimizationAnimationStyle::Direction::restore,
+                             *view.state.records.at(window).images.animationImage(), source->artworkFrame, *target,
+                             source->paletteEdge, std::nullopt, std::nullopt, std::nullopt});
         if (!made) {
             continue;
         }
-        engine.flights.add(window, made, std::nullopt, *target);
+        view.flights.add(window, made, std::nullopt, *target);
         departures.push_back({window, source->instanceID, std::move(made)});
     }
     return departures;
 }
 
-void ZelmarVekMinimizationRestoreBatch::startLayout(MinimizationBatchAccess& engine,
+void ZelmarVekMinimizationRestoreBatch::startLayout(const RestoreBatches::LayoutView& view,
                                                     const std::vector<Departure>& departures) const {
     std::vector<ZelmarVekMinimizedWindowID> flying;
     for (const Departure& departure : departures) {
         const ZelmarVekMinimizedWindowID& window = departure.window;
         // A window whose flight ended while it appeared restores without one.
-        if (!isCurrent(engine, window) || engine.flights.flight(window) != departure.flight) {
+        if (!isCurrent(view.state, window) || view.flights.flight(window) != departure.flight) {
             continue;
         }
-        engine.flights.hideArtwork(window, departure.palette);
-        engine.state.operations[window].hasStartedRestoreAnimation = true;
+        view.flights.hideArtwork(window, departure.palette);
+        view.state.operations[window].hasStartedRestoreAnimation = true;
         flying.push_back(window);
     }
-    engine.operations.publishDescriptors();
+    view.operations.publishDescriptors();
     for (const ZelmarVekMinimizedWindowID& window : flying) {
-        engine.ports.startRestoreLayout(window);
+        view.ports.startRestoreLayout(window);
     }
 }
 
 Task<void> ZelmarVekMinimizationRestoreBatch::restoreWindow(std::shared_ptr<ZelmarVekMinimizationRestoreBatch> batch,
-                                                            std::weak_ptr<MinimizationBatchAccess> weak,
+                                                            std::weak_ptr<RestoreBatches> weak,
                                                             ZelmarVekMinimizedWindowID window) {
     std::shared_ptr<ZelmarVekMinimizationFlights::Flight> flight;
-    if (const auto self = batch->current(weak); self && batch->isCurrent(*self, window)) {
-        flight = self->flights.flight(window);
+    if (const auto self = batch->current(weak); self && batch->isCurrent(self->state(), window)) {
+        flight = self->landingView().flights.flight(window);
     } else {
         co_return;
     }
     if (flight) {
         co_await ZelmarVekMinimizationFlights::fly(std::move(flight), batch->style_.restoreDuration);
     }
-    if (const auto self = batch->current(weak); self && batch->isCurrent(*self, window)) {
-        self->operations.revalidateDestinations();
+    std::optional<Task<bool>> command;
+    if (const auto self = batch->current(weak); self && batch->isCurrent(self->state(), window)) {
+        self->landingView().operations.revalidateDestinations();
+        command.emplace(self->nativeCommands().nativeCommand(false, window, false));
     } else {
         co_return;
     }
-    const bool confirmed = co_await ZelmarVekMinimizationMinimizeCompletion::setMinimized(weak, false, window, false);
+    const bool confirmed = co_await std::move(*command);
     const auto self = batch->current(weak);
-    if (!self || !batch->isCurrent(*self, window)) {
+    if (!self || !batch->isCurrent(self->state(), window)) {
         co_return;
     }
+    const RestoreBatches::LandingView view = self->landingView();
     if (confirmed) {
-        if (const auto snapshot = self->state.snapshots.find(window); snapshot != self->state.snapshots.end()) {
+        if (const auto snapshot = view.state.snapshots.find(window); snapshot != view.state.snapshots.end()) {
             snapshot->second.isMinimized = false;
         }
-        self->operations.forgetWindow(window);
+        view.operations.forgetWindow(window);
     } else {
         Loggers::windows.error("Restoring window %{public}u failed to confirm native state", window.windowID);
     }
-    self->operations.endOperation(window);
+    view.operations.endOperation(window);
     // A window the system still reports minimized keeps its place in the palette.
-    if (const auto snapshot = self->state.snapshots.find(window);
-        snapshot == self->state.snapshots.end() || !snapshot->second.isMinimized) {
-        self->operations.forgetWindow(window);
+    if (const ZelmarVekMinimizationWindowSnapshot* snapshot = view.state.snapshot(window);
+        !snapshot || !snapshot->isMinimized) {
+        view.operations.forgetWindow(window);
     }
-    self->operations.publishDescriptors();
+    view.operations.publishDescriptors();
 }
 
 namespace {
@@ -313,40 +321,42 @@ platform::RunningApplicationRef launchOwning(const platform::RunningApplications
 
 } // namespace
 
-bool ZelmarVekMinimizationRestoreBatch::primaryIsRestored(const MinimizationBatchAccess& engine) const {
-    const auto snapshot = engine.state.snapshots.find(primary_);
-    return snapshot != engine.state.snapshots.end() && !snapshot->second.isMinimized;
+bool ZelmarVekMinimizationRestoreBatch::primaryIsRestored(const MinimizedWindowsState& state) const {
+    const ZelmarVekMinimizationWindowSnapshot* snapshot = state.snapshot(primary_);
+    return snapshot && !snapshot->isMinimized;
 }
 
-Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<MinimizationBatchAccess> weak) {
+Task<void> ZelmarVekMinimizationRestoreBatch::focusPrimary(std::weak_ptr<RestoreBatches> weak) {
     platform::RunningApplications* applications = nullptr;
-    if (const auto self = current(weak); !self || !primaryIsRestored(*self)) {
+    if (const auto self = current(weak); !self || !primaryIsRestored(self->state())) {
         // Focusing a window the system still shows minimized would bring only its application forward.
         co_return;
-    } else if (primary_.processIdentifier != self->environment.ownProcess) {
-        applications = self->environment.runningApplications;
+    } else if (const RestoreBatches::FocusView view = self->focusView();
+               primary_.processIdentifier != view.ownProcess) {
+        applications = view.runningApplications;
         if (applications && !launchOwning(*applications, primary_)) {
             co_return;
         }
     }
     const auto focus = [this, &weak](Continuation<bool> continuation) {
         if (const auto self = current(weak)) {
-            self->ownWindows.focusWindow(primary_, [continuation](bool done) { continuation.resume(done); });
+            self->focusView().ownWindows.focusWindow(primary_,
+                                                     [continuation](bool done) { continuation.resume(done); });
         } else {
             continuation.resume(false);
         }
     };
     const bool focused = co_await withCheckedContinuation<bool>(focus);
     const auto again = current(weak);
-    if (!focused || !again || again->latestRestoreRequest != token_ || currentTaskIsCancelled() ||
-        !primaryIsRestored(*again)) {
+    if (!focused || !again || !again->isLatest(token_) || currentTaskIsCancelled() ||
+        !primaryIsRestored(again->state())) {
         co_return;
     }
     const platform::RunningApplicationRef owner = applications ? launchOwning(*applications, primary_) : nullptr;
     if (applications && !owner) {
         co_return;
     }
-    if (!again->ports.activateApplication(primary_.processIdentifier)) {
+    if (!again->focusView().ports.activateApplication(primary_.processIdentifier)) {
         Loggers::windows.error("Activating restored window owner PID %{public}d failed", primary_.processIdentifier);
     }
 }
