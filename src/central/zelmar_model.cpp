@@ -95,7 +95,32 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
           }),
       folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)),
       localeChanges_(mainExecutor_, std::move(environment.observeLocaleChanges)) {
+    beginFinderItemAction = std::move(environment.beginFinderItemAction);
     actions_.compose(environment);
+    installActionClosures();
+}
+
+void ZelmarModel::installActionClosures() {
+    restoreApplicationWindowsNatively = [this](const RunningApplicationDescriptor& descriptor,
+                                               std::optional<TaskHandle<void>> restoring) {
+        return actions_.bringForwardWithAllWindows(descriptor, std::move(restoring));
+    };
+    // A restored item acts again through the model's own primary action.
+    performRestoredPrimaryAction = [this](ResolvedItem item, Uuid paletteID, std::optional<Uuid> displayRecordID,
+                                          platform::ModifierFlags modifierFlags) {
+        return primary_action::performPrimaryAction(weak_from_this(), std::move(item), std::move(paletteID),
+                                                    std::move(displayRecordID), modifierFlags.rawValue, std::nullopt);
+    };
+    fetchShortcutArtwork = [this](std::string shortcutID, std::int64_t pixels) {
+        return shortcutArtwork_->artwork(std::move(shortcutID), pixels, actions_.router().shortcutService);
+    };
+}
+
+void ZelmarModel::markShortcutUnavailable(const std::string& shortcutID) {
+    std::set<std::string> unavailable = unavailableShortcutIDs();
+    unavailable.insert(shortcutID);
+    setUnavailableShortcutIDs(std::move(unavailable));
+    synchronizePaletteModels(true, false);
 }
 
 std::shared_ptr<FolderContentsSession> ZelmarModel::makeFolderContentsSession(const Uuid& itemID, const Uuid& paletteID,

@@ -447,6 +447,9 @@ public:
 private:
     std::optional<TaskHandle<void>> bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                std::optional<TaskHandle<void>> restoring);
+    // The closures its windows and controllers call, over the item actions.
+    void installActionClosures();
+    void markShortcutUnavailable(const std::string& shortcutID);
     void startObserving();
     std::set<Uuid> attachedDisplayRecordIDs() const;
     // Tells every model whether its display is attached: models on displays that are not put their
@@ -490,7 +493,10 @@ private:
     std::function<std::optional<std::function<void()>>(bool)> beginFinderItemAction_;
     std::weak_ptr<MinimizedWindowsAccess> minimizedWindows_;
     FolderContentsSessions folderContentsSessions_;
-    CentralItemActions actions_{*this, {runningApplicationMonitor_, mainExecutor_, shortcuts_, *shortcutArtwork_}};
+    CentralItemActions actions_{{runningApplicationMonitor_, mainExecutor_, shortcuts_},
+                                {table_, onAppActivationHandled, beginFinderItemAction,
+                                 [this](const std::string& shortcutID) { markShortcutUnavailable(shortcutID); },
+                                 [this] { return std::weak_ptr<const void>(weak_from_this()); }}};
 
     CentralObservations observations_{{store_, mainExecutor_, displayDirectory_, runningApplicationMonitor_,
                                        *dockBadgeMonitor_, windowMonitor_, applicationCustomizationIdentities_,

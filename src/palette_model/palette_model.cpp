@@ -6,6 +6,7 @@
 #include "foundation/logging/loggers.h"
 #include "layout/content/positions/application_position_claims.h"
 #include "model/applications/fixed_application_positions.h"
+#include "palette_model/icon_sizing_diagnostics.h"
 #include "palette_model/palette_model_metrics.h"
 #include "palette_model/positions/application_position_command.h"
 #include "palette_model/positions/divider_placement.h"
@@ -61,22 +62,22 @@ std::shared_ptr<PaletteModel> PaletteModel::create(PaletteConfiguration configur
 }
 
 PaletteModel::PaletteModel(PaletteConfiguration configuration, PaletteModelServices services)
-    : displayRecordID_(configuration.singleDisplayRecordID), store_(*services.store),
-      presentation_(std::move(services.presentation)), ownership_(std::move(services.applicationOwnership)),
-      displayName_(std::move(services.displayName)), nameLineBreaker_(std::move(services.nameLineBreaker)),
-      configuration_(std::move(configuration)),
-      transitions_(configuration_.get().id, displayRecordID_, [this] { dropPreviewCaches(); }),
-      edits_(*this, *this, store_, ownership_, displayName_, sources_),
-      sizing_(*this, store_, std::move(services.iconSizingState), displayRecordID_), decoration_(*this, store_),
-      queries_(*this, store_, displayName_), visibility_(*this, store_, *presentation_) {}
+    : state_(std::move(configuration)), store_(*services.store), presentation_(std::move(services.presentation)),
+      ownership_(std::move(services.applicationOwnership)), displayName_(std::move(services.displayName)),
+      nameLineBreaker_(std::move(services.nameLineBreaker)),
+      transitions_(state_.paletteID(), state_.displayRecordID, [this] { dropPreviewCaches(); }),
+      queries_(state_, *this, store_, displayName_),
+      edits_(state_, *this, queries_, *this, store_, ownership_, displayName_, sources_),
+      sizing_(state_, *this, store_, std::move(services.iconSizingState)), decoration_(state_, store_),
+      visibility_(state_, dockConflict_, store_, *presentation_) {}
 
 PaletteModel::~PaletteModel() = default;
 
 // MARK: Inputs and their reactions
 
 void PaletteModel::setConfiguration(PaletteConfiguration configuration) {
-    const PaletteConfiguration previous = configuration_.get();
-    configuration_.set(std::move(configuration));
+    const PaletteConfiguration previous = state_.configuration.get();
+    state_.configuration.set(std::move(configuration));
     configurationDidChange(previous);
 }
 
@@ -107,11 +108,11 @@ void PaletteModel::configurationDidChange(const PaletteConfiguration& previous) 
     if (starting && configuration() == *starting) {
         return;
     }
-    store_.updatePaletteInstance(configuration(), starting ? *starting : previous, displayRecordID_);
+    store_.updatePaletteInstance(configuration(), starting ? *starting : previous, state_.displayRecordID);
 }
 
 void PaletteModel::setResolvedItems(std::vector<ResolvedItem> resolvedItems) {
-    resolvedItems_.set(std::move(resolvedItems));
+    state_.resolvedItems.set(std::move(resolvedItems));
     resolvedItemsDidChange();
 }
 
@@ -128,14 +129,14 @@ void PaletteModel::resolvedItemsDidChange() {
 }
 
 void PaletteModel::setEditingMode(std::optional<EditingMode> mode) {
-    const std::optional<EditingMode> previous = editingMode_.get();
-    editingMode_.set(std::move(mode));
+    const std::optional<EditingMode> previous = state_.editingMode.get();
+    state_.editingMode.set(std::move(mode));
     editingModeDidChange(previous);
 }
 
 void PaletteModel::setEditingModeWithoutNotifying(std::optional<EditingMode> mode) {
-    const std::optional<EditingMode> previous = editingMode_.get();
-    editingMode_.setSilently(std::move(mode));
+    const std::optional<EditingMode> previous = state_.editingMode.get();
+    state_.editingMode.setSilently(std::move(mode));
     editingModeDidChange(previous);
 }
 
@@ -171,9 +172,9 @@ void PaletteModel::setAdditionalSectionItems(Cells cells, std::int64_t section) 
 }
 
 void PaletteModel::setUnavailableShortcutIDs(std::set<std::string> shortcutIDs) {
-    const std::set<std::string> previous = unavailableShortcutIDs_.get();
-    unavailableShortcutIDs_.set(std::move(shortcutIDs));
-    if (previous != unavailableShortcutIDs_.get()) {
+    const std::set<std::string> previous = state_.unavailableShortcutIDs.get();
+    state_.unavailableShortcutIDs.set(std::move(shortcutIDs));
+    if (previous != state_.unavailableShortcutIDs.get()) {
         recomputePresentation({.animated = false});
     }
 }
@@ -365,11 +366,11 @@ bool PaletteModel::reconcileDisplayedPositions(const Cells& cells, bool persists
     PaletteConfiguration reconciled = current;
     reconciled.runningApplicationPositions = normalizedFixedApplicationPositions(positions);
     isReconcilingApplicationPositions_ = true;
-    configuration_.setAlwaysNotify(reconciled);
+    state_.configuration.setAlwaysNotify(reconciled);
     configurationDidChange(previous);
     isReconcilingApplicationPositions_ = false;
     if (persists) {
-        store_.updatePaletteInstance(reconciled, previous, displayRecordID_);
+        store_.updatePaletteInstance(reconciled, previous, state_.displayRecordID);
     }
     return true;
 }
@@ -448,11 +449,6 @@ void PaletteModel::redecoratePresentation() {
         presentationItems_.set(std::move(decorated));
     }
     transitions_.decorateCells([this, &links](const Cells& cells) { return decoratePresentationItems(cells, links); });
-}
-
-bool PaletteModel::isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity) {
-    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
-    return running && !running->backingItem && running->application->id == identity;
 }
 
 std::int64_t PaletteModel::boundaryInsertionIndex(const std::vector<CellID>& ids,
@@ -559,7 +555,7 @@ void PaletteModel::commitPinnedItemEdit(PaletteConfiguration configuration,
     setConfiguration(std::move(configuration));
     std::vector<ResolvedItem> resolved = resolvedItems();
     resolved.insert(resolved.end(), newResolvedItems.begin(), newResolvedItems.end());
-    resolvedItems_.setAlwaysNotify(std::move(resolved));
+    state_.resolvedItems.setAlwaysNotify(std::move(resolved));
     resolvedItemsDidChange();
     defersPresentationRecomputation_ = false;
     recomputePresentation({});
@@ -577,6 +573,10 @@ std::optional<ApplicationPositions> PaletteModel::endPaletteItemApplicationPosit
         suppressesNextPresentationAnimation_ = true;
     }
     return positions;
+}
+
+void PaletteModel::recordIconSizingCommit() const {
+    IconSizingDiagnostics::recordArrival("session-committed", *this);
 }
 
 void PaletteModel::commitConfiguration(PaletteConfiguration configuration) {

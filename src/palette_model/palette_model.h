@@ -20,7 +20,8 @@
 //   published ones. Everything that draws or hit-tests cells uses it.
 // - The parts keep their own state: item transitions, the drag gap, the geometry the window
 //   reported, the Dock conflict and name shade, the requests shown to the user and the
-//   application-position previews. The model wires them together.
+//   application-position previews. The model wires them together: the parts over its cells read
+//   its inputs (PaletteModelState) and its shown cells, and write through the commits they declare.
 //
 // Edits that show a change of pinned items in their own way (keeping or converting an application,
 // moving a divider) suppress the next animation and cancel a transition in flight.
@@ -54,12 +55,14 @@
 #include "palette_model/item_requests.h"
 #include "palette_model/item_store_access.h"
 #include "palette_model/item_transitions.h"
+#include "palette_model/palette_model_state.h"
 #include "palette_model/palette_model_values.h"
 #include "palette_model/palette_presentation.h"
 #include "palette_model/parts/palette_application_edits.h"
 #include "palette_model/parts/palette_cell_decoration.h"
 #include "palette_model/parts/palette_cell_queries.h"
 #include "palette_model/parts/palette_icon_sizing.h"
+#include "palette_model/parts/palette_shown_cells.h"
 #include "palette_model/parts/palette_visibility_rules.h"
 #include "palette_model/positions/position_preview.h"
 #include "palette_model/reported_geometry.h"
@@ -81,8 +84,10 @@ struct PaletteModelServices {
 };
 
 class PaletteModel : public std::enable_shared_from_this<PaletteModel>,
+                     private PaletteShownCells,
                      private PositionPreviewContext,
-                     private PinnedItemEditCommit {
+                     private PaletteEditCommit,
+                     private IconSizingCommit {
 public:
     using Cell = PalettePresentationItem;
     using CellID = PalettePresentationItemID;
@@ -107,14 +112,14 @@ public:
 
     // Identity.
     Uuid id() const { return configuration().id; }
-    const Uuid& displayRecordID() const { return displayRecordID_; }
+    const Uuid& displayRecordID() const { return state_.displayRecordID; }
 
     // The configuration as it applies on this display.
-    const PaletteConfiguration& configuration() const override { return configuration_.get(); }
+    const PaletteConfiguration& configuration() const override { return state_.configuration.get(); }
     void setConfiguration(PaletteConfiguration configuration);
-    const std::vector<ResolvedItem>& resolvedItems() const { return resolvedItems_.get(); }
+    const std::vector<ResolvedItem>& resolvedItems() const { return state_.resolvedItems.get(); }
     void setResolvedItems(std::vector<ResolvedItem> resolvedItems);
-    const std::optional<EditingMode>& editingMode() const { return editingMode_.get(); }
+    const std::optional<EditingMode>& editingMode() const { return state_.editingMode.get(); }
     bool isEditing() const override { return editingMode().has_value(); }
     void setEditingMode(std::optional<EditingMode> mode);
     // Stores the mode without notifying its observers, then reacts as to any assignment.
@@ -154,10 +159,12 @@ public:
     const SectionItems& additionalSectionItems() const { return sources_.additionalSectionItems; }
     // Replaces every section's injected cells by `cells` in `section` (none when empty).
     void setAdditionalSectionItems(Cells cells, std::int64_t section);
-    const std::set<std::string>& unavailableShortcutIDs() const { return unavailableShortcutIDs_.get(); }
+    const std::set<std::string>& unavailableShortcutIDs() const { return state_.unavailableShortcutIDs.get(); }
     void setUnavailableShortcutIDs(std::set<std::string> shortcutIDs);
-    bool hasCompletedInitialItemResolution() const { return hasCompletedInitialItemResolution_.get(); }
-    void setHasCompletedInitialItemResolution(bool completed) { hasCompletedInitialItemResolution_.set(completed); }
+    bool hasCompletedInitialItemResolution() const { return state_.hasCompletedInitialItemResolution.get(); }
+    void setHasCompletedInitialItemResolution(bool completed) {
+        state_.hasCompletedInitialItemResolution.set(completed);
+    }
 
     // Whether the model's display is attached; the central model keeps it current (an observed read).
     bool displayIsAttached() const { return displayIsAttached_.get(); }
@@ -199,7 +206,7 @@ public:
     void pruneHiddenMinimizedWindowArtwork();
 
     // The parts.
-    const ItemTransitions& itemTransitions() const {
+    const ItemTransitions& itemTransitions() const override {
         catchUpPresentation();
         return transitions_;
     }
@@ -212,7 +219,7 @@ public:
     const ItemRequests& requests() const { return requests_; }
 
     // Cells.
-    const Cells& presentationItems() const {
+    const Cells& presentationItems() const override {
         catchUpPresentation();
         return presentationItems_.get();
     }
@@ -229,7 +236,7 @@ public:
     // by their new pinned items.
     PaletteContentLayout layoutPresentationItems(const PaletteConfiguration& configuration,
                                                  const std::optional<SectionItems>& sectionItems,
-                                                 const std::vector<DividerApplicationConversion>& conversions);
+                                                 const std::vector<DividerApplicationConversion>& conversions) override;
     // `links` resolves the links of application paths for the whole pass.
     Cell decoratePresentationItem(const Cell& cell, SymbolicLinkResolution& links) const {
         return decoration_.decoratePresentationItem(cell, links);
@@ -250,7 +257,9 @@ public:
     // extensions, Shortcut availability); each list is replaced only when a cell changed.
     void refreshPresentationDecorations();
     bool isPlacementCandidate(const Cell& cell) const { return queries_.isPlacementCandidate(cell); }
-    static bool isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity);
+    static bool isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity) {
+        return PaletteApplicationEdits::isUnbackedRunningApplicationCell(cell, identity);
+    }
     Cells runningApplicationSectionItems() const { return queries_.runningApplicationSectionItems(); }
     // The displayed, not hidden cells of the running-application section, in displayed order.
     Cells orderedPresentationItems() const { return queries_.orderedPresentationItems(); }
@@ -427,10 +436,16 @@ private:
     void recordItemTransitionChange(const PaletteConfiguration& previous, const PaletteConfiguration& current);
     // Edit mode: stores the positions the displayed cells imply when they differ; true when it did.
     bool reconcileDisplayedPositions(const Cells& cells, bool persists);
-    // Stores an edit of the pinned items (with the injected cells it comes with, and the resolved
-    // states of new items) with recomputation deferred, then recomputes once and flushes the store.
+    // PaletteEditCommit and IconSizingCommit. An edit of the pinned items is stored with
+    // recomputation deferred, then recomputes once and flushes the store.
+    void storeConfiguration(PaletteConfiguration configuration) override { setConfiguration(std::move(configuration)); }
     void commitPinnedItemEdit(PaletteConfiguration configuration, const std::vector<ResolvedItem>& newResolvedItems,
                               std::optional<SectionItems> sectionItems) override;
+    void suppressEditAnimations(const std::set<Uuid>& itemIDs) override {
+        suppressItemTransitions(itemIDs);
+        suppressesNextPresentationAnimation_ = true;
+    }
+    void recordIconSizingCommit() const override;
     void dropPreviewCaches();
     struct DeferredPresentationWork {
         bool layout = false;
@@ -452,21 +467,17 @@ private:
         }
     }
 
-    const Uuid displayRecordID_;
+    // The inputs the parts read.
+    PaletteModelState state_;
     ZelmarStore& store_;
     std::shared_ptr<PalettePresentation> presentation_;
     std::shared_ptr<ApplicationOwnershipAccess> ownership_;
     PathDisplayName displayName_;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
 
-    Observed<PaletteConfiguration> configuration_;
-    Observed<std::optional<EditingMode>> editingMode_;
-    Observed<std::vector<ResolvedItem>> resolvedItems_;
     Observed<Cells> presentationItems_;
     PaletteContentLayout contentLayout_;
     Observed<std::optional<ItemTransitionChange>> itemTransitionChange_;
-    Observed<std::set<std::string>> unavailableShortcutIDs_;
-    Observed<bool> hasCompletedInitialItemResolution_{false};
     Observed<bool> pointerIsInsideWindow_{false};
     Observed<bool> showsItemRemovalButtons_{false};
     Observed<std::optional<CellID>> folderContentsItemID_;
@@ -496,10 +507,10 @@ private:
     DockConflictState dockConflict_;
     ItemRequests requests_;
     PositionPreview previews_;
+    PaletteCellQueries queries_;
     PaletteApplicationEdits edits_;
     PaletteIconSizing sizing_;
     PaletteCellDecoration decoration_;
-    PaletteCellQueries queries_;
     PaletteVisibilityRules visibility_;
 };
 

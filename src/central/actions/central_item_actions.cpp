@@ -12,10 +12,10 @@
 
 namespace zelmar {
 
-CentralItemActions::CentralItemActions(ZelmarModel& model, Services services) : model_(model), services_(services) {}
+CentralItemActions::CentralItemActions(Services services, Model model)
+    : services_(services), model_(std::move(model)) {}
 
 void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
-    model_.beginFinderItemAction = std::move(environment.beginFinderItemAction);
     router_ = std::move(environment.router);
     fileURLsReferToSameItem_ = environment.fileURLsReferToSameItem
                                    ? std::move(environment.fileURLsReferToSameItem)
@@ -42,39 +42,21 @@ void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
             model_.onAppActivationHandled();
         }
     };
-    model_.restoreApplicationWindowsNatively = [this](const RunningApplicationDescriptor& descriptor,
-                                                      std::optional<TaskHandle<void>> restoring) {
-        return bringForwardWithAllWindows(descriptor, std::move(restoring));
-    };
 
     ShortcutActions::Environment shortcuts;
     shortcuts.mainExecutor = &services_.mainExecutor;
     shortcuts.makeContext = [this](const PalettePresentationItem& cell) { return router_.context(cell); };
     shortcuts.showFailure = [this](const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
                                    ShortcutActionFailure failure) {
-        if (const std::shared_ptr<PaletteModel> model = model_.paletteModel(paletteID, displayRecordID)) {
+        if (const std::shared_ptr<PaletteModel> model = model_.palettes.model(paletteID, displayRecordID)) {
             model->requests().setShortcutFailure(std::move(failure));
         }
     };
-    shortcuts.markUnavailable = [this](const std::string& shortcutID) {
-        std::set<std::string> unavailable = model_.unavailableShortcutIDs();
-        unavailable.insert(shortcutID);
-        model_.setUnavailableShortcutIDs(std::move(unavailable));
-        model_.synchronizePaletteModels(true, false);
-    };
+    shortcuts.markUnavailable = model_.markShortcutUnavailable;
     shortcuts.runningShortcutsChanged = [this](const std::set<std::string>& shortcutIDs) {
         services_.shortcuts.setRunningShortcutIDs(shortcutIDs);
     };
     shortcutActions_ = ShortcutActions::create(std::move(shortcuts));
-    // A restored item acts again through the model's own primary action.
-    model_.performRestoredPrimaryAction = [this](ResolvedItem item, Uuid paletteID, std::optional<Uuid> displayRecordID,
-                                                 platform::ModifierFlags modifierFlags) {
-        return primary_action::performPrimaryAction(model_.weak_from_this(), std::move(item), std::move(paletteID),
-                                                    std::move(displayRecordID), modifierFlags.rawValue, std::nullopt);
-    };
-    model_.fetchShortcutArtwork = [this](std::string shortcutID, std::int64_t pixels) {
-        return services_.shortcutArtwork.artwork(std::move(shortcutID), pixels, router_.shortcutService);
-    };
 }
 
 std::optional<TaskHandle<void>>
@@ -82,20 +64,20 @@ CentralItemActions::bringForwardWithAllWindows(const RunningApplicationDescripto
                                                std::optional<TaskHandle<void>> restoring) {
     struct AfterRestoring {
         // The actions live exactly as long as the model, so while it lives they may be called.
-        static Task<void> run(std::weak_ptr<ZelmarModel> weak, CentralItemActions& actions, TaskHandle<void> restoring,
+        static Task<void> run(std::weak_ptr<const void> weak, CentralItemActions& actions, TaskHandle<void> restoring,
                               RunningApplicationDescriptor descriptor) {
             try {
                 co_await restoring;
             } catch (const CancellationError&) {
             }
-            if (const std::shared_ptr<ZelmarModel> self = weak.lock()) {
+            if (const std::shared_ptr<const void> self = weak.lock()) {
                 actions.bringForwardWithAllWindows(descriptor, std::nullopt);
             }
         }
     };
     if (restoring) {
         return spawn(services_.mainExecutor,
-                     AfterRestoring::run(model_.weak_from_this(), *this, std::move(*restoring), descriptor));
+                     AfterRestoring::run(model_.lifetime(), *this, std::move(*restoring), descriptor));
     }
     return runningApplicationActions_->performRunningApplicationAction(
         RunningApplicationClickAction::showAllWindows, services_.runningApplications.liveApplication(descriptor),
@@ -137,7 +119,7 @@ bool CentralItemActions::handleRunningApplicationClick(const PalettePresentation
     if (!running) {
         return false;
     }
-    const std::shared_ptr<PaletteModel> model = model_.paletteModel(instance.paletteID, instance.displayRecordID);
+    const std::shared_ptr<PaletteModel> model = model_.palettes.model(instance.paletteID, instance.displayRecordID);
     if (!model) {
         Loggers::items.error("Cannot perform primary action for %{public}s because palette %{public}s is unavailable",
                              describeRunningApplication(*running->application), instance.paletteID.uuidString());

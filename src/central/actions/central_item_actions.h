@@ -5,9 +5,11 @@
 // every item action goes through, and answers drops onto cells and clicks on running
 // applications.
 //
-// - Composing also gives the model the closures its windows and controllers call: restoring an
-//   application's windows, the restored primary action and the Shortcut artwork.
-// - The actions live exactly as long as the model, so their closures call back through it
+// - It reads the central model's palette models and the closures installed on it, and asks it
+//   only to mark a Shortcut unavailable; the model builds the closures its windows and
+//   controllers call (restoring windows, the restored primary action, the Shortcut artwork) over
+//   these actions.
+// - The actions live exactly as long as the model, so their closures call back through them
 //   directly; a Shortcut found missing marks its cells unavailable and synchronizes the model.
 // - Bringing an application forward waits for a window restoration in flight first, and does
 //   nothing once the model is gone.
@@ -19,6 +21,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "central/actions/running_application_actions.h"
 #include "central/actions/shortcut_actions.h"
@@ -28,23 +31,32 @@
 namespace zelmar {
 
 class Executor;
+class PaletteModelTable;
 class RunningApplicationMonitoring;
-class ShortcutArtworkCache;
 class ShortcutState;
-class ZelmarModel;
 struct ZelmarModelEnvironment;
 
 class CentralItemActions {
 public:
-    // What the actions work with besides the model's own operations; each lives as long as it.
+    // What the actions work with; each lives as long as they do.
     struct Services {
         RunningApplicationMonitoring& runningApplications;
         Executor& mainExecutor;
         ShortcutState& shortcuts;
-        ShortcutArtworkCache& shortcutArtwork;
+    };
+    // What the actions read of the central model and ask of it; each lives as long as they do.
+    struct Model {
+        const PaletteModelTable& palettes;
+        // The model's closures, read at each call since its users install them after it was made.
+        const std::function<void()>& onAppActivationHandled;
+        const std::function<std::optional<std::function<void()>>(bool activatesFinder)>& beginFinderItemAction;
+        // Marks the cells of a Shortcut found missing unavailable and synchronizes the palette models.
+        std::function<void(const std::string& shortcutID)> markShortcutUnavailable;
+        // The model, held weakly, for work that waits and must stop once it is gone.
+        std::function<std::weak_ptr<const void>()> lifetime;
     };
 
-    CentralItemActions(ZelmarModel& model, Services services);
+    CentralItemActions(Services services, Model model);
 
     CentralItemActions(const CentralItemActions&) = delete;
     CentralItemActions& operator=(const CentralItemActions&) = delete;
@@ -68,8 +80,8 @@ public:
                                            const Uuid& paletteID, const std::optional<Uuid>& displayRecordID);
 
 private:
-    ZelmarModel& model_;
     Services services_;
+    Model model_;
     std::shared_ptr<RunningApplicationActions> runningApplicationActions_;
     std::shared_ptr<ShortcutActions> shortcutActions_;
     ItemInteractionRouter router_;

@@ -5,9 +5,9 @@
 
 #include "foundation/logging/loggers.h"
 #include "palette_model/application_item_conversion.h"
-#include "palette_model/palette_model.h"
 #include "palette_model/positions/application_position_command.h"
 #include "palette_model/positions/divider_placement.h"
+#include "palette_model/provisional_resolved_items.h"
 #include "palette_model/running_application_keeping.h"
 #include "store/zelmar_store.h"
 
@@ -25,12 +25,14 @@ bool hasUnsettledIdentity(const Cell& cell) {
 
 } // namespace
 
-PaletteApplicationEdits::PaletteApplicationEdits(PaletteModel& model, PinnedItemEditCommit& commit, ZelmarStore& store,
+PaletteApplicationEdits::PaletteApplicationEdits(const PaletteModelState& state, const PaletteShownCells& cells,
+                                                 const PaletteCellQueries& queries, PaletteEditCommit& commit,
+                                                 ZelmarStore& store,
                                                  std::shared_ptr<ApplicationOwnershipAccess> ownership,
                                                  const PathDisplayName& displayName,
                                                  const PaletteContentSources& sources)
-    : model_(model), commit_(commit), store_(store), ownership_(std::move(ownership)), displayName_(displayName),
-      sources_(sources) {}
+    : state_(state), cells_(cells), queries_(queries), commit_(commit), store_(store), ownership_(std::move(ownership)),
+      displayName_(displayName), sources_(sources) {}
 
 const Cell* PaletteApplicationEdits::cellShowingItem(const Cells& cells, const Uuid& itemID) {
     const auto found = std::ranges::find_if(cells, [&](const Cell& cell) {
@@ -40,12 +42,26 @@ const Cell* PaletteApplicationEdits::cellShowingItem(const Cells& cells, const U
     return found == cells.end() ? nullptr : &*found;
 }
 
+bool PaletteApplicationEdits::isUnbackedRunningApplicationCell(const Cell& cell,
+                                                               const RunningApplicationIdentity& identity) {
+    const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value());
+    return running && !running->backingItem && running->application->id == identity;
+}
+
+std::vector<ResolvedItem> PaletteApplicationEdits::resolvedItemsFor(const SharedVector<PaletteItem>& items) const {
+    return resolvedItemsForPaletteItems(items, state_.resolvedItems.get(), {}, sources_.runningApplications);
+}
+
+std::vector<ResolvedItem> PaletteApplicationEdits::resolvedItemsFor(const std::vector<PaletteItem>& items) const {
+    return resolvedItemsForPaletteItems(items, state_.resolvedItems.get(), {}, sources_.runningApplications);
+}
+
 bool PaletteApplicationEdits::canKeepRunningApplication(const RunningApplicationDescriptor& application) const {
     if (!application.id.bundleIdentifier) {
         return false;
     }
-    return std::ranges::any_of(model_.orderedPresentationItems(), [&](const Cell& cell) {
-        return PaletteModel::isUnbackedRunningApplicationCell(cell, application.id);
+    return std::ranges::any_of(queries_.orderedPresentationItems(), [&](const Cell& cell) {
+        return isUnbackedRunningApplicationCell(cell, application.id);
     });
 }
 
@@ -54,18 +70,17 @@ bool PaletteApplicationEdits::keepRunningApplication(const RunningApplicationDes
     if (!application.id.bundleIdentifier) {
         return false;
     }
-    const PaletteContentPlacement placement = model_.makeContentPlacement();
+    const PaletteContentPlacement placement = cells_.makeContentPlacement();
     Cells candidates;
-    std::ranges::copy_if(model_.runningApplicationSectionItems(), std::back_inserter(candidates),
-                         [&](const Cell& cell) { return model_.isPlacementCandidate(cell); });
+    std::ranges::copy_if(queries_.runningApplicationSectionItems(), std::back_inserter(candidates),
+                         [&](const Cell& cell) { return queries_.isPlacementCandidate(cell); });
     auto kept = keepingRunningApplication(
-        {model_.configuration(), model_.contentLayout(), placement, candidates, model_.isEditing(), displayName_},
+        {state_.configuration.get(), cells_.contentLayout(), placement, candidates, state_.isEditing(), displayName_},
         application, item, url);
     if (!kept) {
         return false;
     }
-    model_.suppressItemTransitions({item.id});
-    model_.setSuppressesNextPresentationAnimation(true);
+    commit_.suppressEditAnimations({item.id});
     ownership_->assignApplicationToItem(application, item.id);
     commit_.commitPinnedItemEdit(std::move(kept->configuration), {kept->resolvedItem}, std::nullopt);
     return true;
@@ -76,8 +91,8 @@ void PaletteApplicationEdits::setFixedApplicationPosition(std::optional<std::int
     if (hasUnsettledIdentity(item) || !key) {
         return;
     }
-    const auto current = std::ranges::find(model_.contentLayout().items, item.id, &Cell::id);
-    if (current == model_.contentLayout().items.end() || hasUnsettledIdentity(*current)) {
+    const auto current = std::ranges::find(cells_.contentLayout().items, item.id, &Cell::id);
+    if (current == cells_.contentLayout().items.end() || hasUnsettledIdentity(*current)) {
         return;
     }
     const auto currentKey = current->effectiveApplicationClaimKey();
@@ -91,27 +106,27 @@ void PaletteApplicationEdits::setFixedApplicationPosition(std::optional<std::int
 void PaletteApplicationEdits::setApplicationPosition(std::optional<std::int64_t> position,
                                                      const std::string& claimKey) {
     PaletteConfiguration changed = configurationSettingApplicationPosition(
-        model_.configuration(), position, claimKey, model_.contentLayout(), model_.isEditing(), displayName_);
-    if (changed != model_.configuration()) {
-        model_.setConfiguration(std::move(changed));
+        state_.configuration.get(), position, claimKey, cells_.contentLayout(), state_.isEditing(), displayName_);
+    if (changed != state_.configuration.get()) {
+        commit_.storeConfiguration(std::move(changed));
     }
 }
 
 std::optional<PaletteConfiguration>
 PaletteApplicationEdits::configurationConvertingApplicationItem(const Uuid& itemID,
                                                                 std::optional<std::int64_t> fixedPosition) {
-    const Cells ordered = model_.orderedPresentationItems();
+    const Cells ordered = queries_.orderedPresentationItems();
     const ApplicationItemConversionInputs inputs{
-        model_.displayedPresentationItems(),
+        cells_.displayedPresentationItems(),
         ordered,
-        model_.contentLayout(),
-        model_.isEditing(),
-        model_.configuration(),
+        cells_.contentLayout(),
+        state_.isEditing(),
+        state_.configuration.get(),
         [this] {
-            return ownership_->recordResolvedItems(model_.configuration(),
-                                                   model_.resolvedItemsForPaletteItems(model_.configuration().items));
+            return ownership_->recordResolvedItems(state_.configuration.get(),
+                                                   resolvedItemsFor(state_.configuration.get().items));
         },
-        [this](const std::vector<PaletteItem>& items) { return model_.resolvedItemsForPaletteItems(items); },
+        [this](const std::vector<PaletteItem>& items) { return resolvedItemsFor(items); },
         sources_,
         displayName_};
     return zelmar::configurationConvertingApplicationItem(inputs, itemID, fixedPosition);
@@ -124,10 +139,10 @@ bool PaletteApplicationEdits::canConvertApplicationItem(const Cell& cell) {
 
 bool PaletteApplicationEdits::offersPinnedApplicationPositions(const Cell& cell) {
     const PaletteItem* item = cell.pinnedItem();
-    if (!model_.isEditing() || !model_.configuration().includesRunningApplications || !item) {
+    if (!state_.isEditing() || !state_.configuration.get().includesRunningApplications || !item) {
         return false;
     }
-    const Cells ordered = model_.orderedPresentationItems();
+    const Cells ordered = queries_.orderedPresentationItems();
     const Cell* found = cellShowingItem(ordered, item->id);
     if (!found || !found->isRunningApplication()) {
         return false;
@@ -138,23 +153,22 @@ bool PaletteApplicationEdits::offersPinnedApplicationPositions(const Cell& cell)
 bool PaletteApplicationEdits::convertApplicationItemToRunningApplication(const Uuid& itemID,
                                                                          std::optional<std::int64_t> fixedPosition,
                                                                          ItemStoreAccess& itemStore) {
-    const Cell* cell = cellShowingItem(model_.contentLayout().items, itemID);
+    const Cell* cell = cellShowingItem(cells_.contentLayout().items, itemID);
     const auto* running = cell ? std::get_if<Cell::RunningApplication>(&cell->content.value()) : nullptr;
     const auto key = running && !hasUnsettledIdentity(*cell) ? cell->effectiveApplicationClaimKey() : std::nullopt;
     auto candidate = key ? configurationConvertingApplicationItem(itemID, fixedPosition) : std::nullopt;
     if (!candidate) {
         Loggers::items.error("Could not convert application item %{public}s to a running application in palette "
                              "%{public}s",
-                             itemID.uuidString(), model_.id().uuidString());
+                             itemID.uuidString(), state_.paletteID().uuidString());
         return false;
     }
     const RunningApplicationDescriptor application = *running->application;
-    itemStore.cancelResolution(model_.id());
-    model_.suppressItemTransitions({itemID});
-    model_.setSuppressesNextPresentationAnimation(true);
-    store_.removeItemCustomization(ItemCustomizationTarget::paletteItem(model_.id(), itemID));
+    itemStore.cancelResolution(state_.paletteID());
+    commit_.suppressEditAnimations({itemID});
+    store_.removeItemCustomization(ItemCustomizationTarget::paletteItem(state_.paletteID(), itemID));
     ownership_->assignApplicationToClaim(application, *key);
-    model_.setConfiguration(std::move(*candidate));
+    commit_.storeConfiguration(std::move(*candidate));
     store_.flushPendingWrites();
     return true;
 }
@@ -163,15 +177,15 @@ std::optional<DividerPlacement> PaletteApplicationEdits::computeDividerPlacement
                                                                                  std::int64_t insertionIndex,
                                                                                  ItemStoreAccess* itemStore) {
     const DividerPlacementInputs inputs{
-        model_.displayedPresentationItems(),
-        model_.isEditing(),
-        model_.displayedDividersMatchLayout(),
-        model_.configuration(),
-        model_.contentLayout().placementExcludedItemIDs,
+        cells_.displayedPresentationItems(),
+        state_.isEditing(),
+        queries_.displayedDividersMatchLayout(),
+        state_.configuration.get(),
+        cells_.contentLayout().placementExcludedItemIDs,
         sources_.additionalSectionItems,
         [this](const PaletteConfiguration& configuration, const SectionItems& sectionItems,
                const std::vector<DividerApplicationConversion>& conversions) {
-            return model_.layoutPresentationItems(configuration, sectionItems, conversions);
+            return commit_.layoutPresentationItems(configuration, sectionItems, conversions);
         },
         displayName_};
     return dividerPlacement(inputs, dividerID, insertionIndex, itemStore);
@@ -184,18 +198,17 @@ bool PaletteApplicationEdits::moveDivider(const Uuid& dividerID, std::int64_t in
         Loggers::items.error(
             "Could not move divider %{public}s to presentation index %{public}ld in palette %{public}s "
             "while preserving its indicated order and runtime groups",
-            dividerID.uuidString(), insertionIndex, model_.id().uuidString());
+            dividerID.uuidString(), insertionIndex, state_.paletteID().uuidString());
         return false;
     }
-    itemStore.cancelResolution(model_.id());
+    itemStore.cancelResolution(state_.paletteID());
     std::set<Uuid> newItems;
     std::vector<ResolvedItem> newResolvedItems;
     for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
         newItems.insert(conversion.resolvedItem.item->id);
         newResolvedItems.push_back(conversion.resolvedItem);
     }
-    model_.suppressItemTransitions(newItems);
-    model_.setSuppressesNextPresentationAnimation(true);
+    commit_.suppressEditAnimations(newItems);
     for (const DividerApplicationConversion& conversion : placement->applicationConversions) {
         if (const auto* running = std::get_if<Cell::RunningApplication>(&conversion.presentation.content.value())) {
             ownership_->assignApplicationToItem(*running->application, conversion.resolvedItem.item->id);

@@ -1,17 +1,16 @@
 #include "palette_model/parts/palette_cell_decoration.h"
 
-#include "palette_model/palette_model.h"
 #include "store/zelmar_store.h"
 
 namespace zelmar {
 
-PaletteCellDecoration::PaletteCellDecoration(const PaletteModel& model, ZelmarStore& store)
-    : model_(model), store_(store) {}
+PaletteCellDecoration::PaletteCellDecoration(const PaletteModelState& state, ZelmarStore& store)
+    : state_(state), store_(store) {}
 
 PaletteCellDecoration::Cell PaletteCellDecoration::decoratePresentationItem(const Cell& cell,
                                                                             SymbolicLinkResolution& links) const {
-    const auto target = cell.makeCustomizationTarget(model_.configuration().id, links);
-    Cell decorated = cell.withShortcutAvailability(model_.unavailableShortcutIDs());
+    const auto target = cell.makeCustomizationTarget(state_.paletteID(), links);
+    Cell decorated = cell.withShortcutAvailability(state_.unavailableShortcutIDs.get());
     decorated.customization = target ? store_.findItemCustomization(*target) : std::nullopt;
     decorated.customizationTarget =
         cell.customApplicationIdentifier().kind == ApplicationCustomizationOverride::Kind::pending ? std::nullopt
@@ -22,7 +21,7 @@ PaletteCellDecoration::Cell PaletteCellDecoration::decoratePresentationItem(cons
 
 PaletteCellDecoration::Cell PaletteCellDecoration::redecoratePresentationItem(const Cell& cell,
                                                                               const Cell& earlier) const {
-    Cell decorated = cell.withShortcutAvailability(model_.unavailableShortcutIDs());
+    Cell decorated = cell.withShortcutAvailability(state_.unavailableShortcutIDs.get());
     decorated.customization = store_.findItemCustomization(*earlier.customizationTarget);
     decorated.customizationTarget = earlier.customizationTarget;
     decorated.hideAllFileNameExtensions = store_.global().hideAllFileNameExtensions;
@@ -31,7 +30,7 @@ PaletteCellDecoration::Cell PaletteCellDecoration::redecoratePresentationItem(co
 
 const PaletteCellDecoration::Cell* PaletteCellDecoration::earlierDecoration(const Cell& cell, const Cells& published,
                                                                             std::size_t& hint) const {
-    if (decoratedPaletteID_ != model_.configuration().id) {
+    if (decoratedPaletteID_ != state_.paletteID()) {
         return nullptr;
     }
     // Cells mostly keep their order, so the one after the last match is looked at first, then its

@@ -2,7 +2,7 @@
 
 // PaletteCellDecoration: what a palette model adds to the cells of its layout before it shows
 // them: the stored customization and its target, the Shortcut availability and the global
-// file-name extension setting. Owned by its model.
+// file-name extension setting. Owned by its model; reads its state and the store.
 //
 // - A cell the published cells showed already (same identifier, content value, fixed position and
 //   claim key) keeps the customization target found for it then, so a recomputation does not
@@ -13,11 +13,11 @@
 #include <cstddef>
 #include <vector>
 
+#include "palette_model/palette_model_state.h"
 #include "palette_model/palette_model_values.h"
 
 namespace zelmar {
 
-class PaletteModel;
 class ZelmarStore;
 
 class PaletteCellDecoration {
@@ -25,7 +25,7 @@ public:
     using Cell = PalettePresentationItem;
     using Cells = std::vector<PalettePresentationItem>;
 
-    PaletteCellDecoration(const PaletteModel& model, ZelmarStore& store);
+    PaletteCellDecoration(const PaletteModelState& state, ZelmarStore& store);
 
     PaletteCellDecoration(const PaletteCellDecoration&) = delete;
     PaletteCellDecoration& operator=(const PaletteCellDecoration&) = delete;
@@ -39,7 +39,7 @@ public:
     Cells decoratePresentationItems(const Cells& cells, SymbolicLinkResolution& links) const;
 
 private:
-    const PaletteModel& model_;
+    const PaletteModelState& state_;
     ZelmarStore& store_;
     Uuid decoratedPaletteID_;
 };

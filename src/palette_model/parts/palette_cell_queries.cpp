@@ -3,29 +3,28 @@
 #include <algorithm>
 #include <utility>
 
-#include "palette_model/palette_model.h"
 #include "store/zelmar_store.h"
 
 namespace zelmar {
 
 using CellID = PalettePresentationItemID;
 
-PaletteCellQueries::PaletteCellQueries(const PaletteModel& model, const ZelmarStore& store,
-                                       const PathDisplayName& displayName)
-    : model_(model), store_(store), displayName_(displayName) {}
+PaletteCellQueries::PaletteCellQueries(const PaletteModelState& state, const PaletteShownCells& cells,
+                                       const ZelmarStore& store, const PathDisplayName& displayName)
+    : state_(state), cells_(cells), store_(store), displayName_(displayName) {}
 
 bool PaletteCellQueries::isPlacementCandidate(const Cell& cell) const {
-    if (model_.contentLayout().placementExcludedItemIDs.contains(cell.id) || cell.isHandoff()) {
+    if (cells_.contentLayout().placementExcludedItemIDs.contains(cell.id) || cell.isHandoff()) {
         return false;
     }
-    return model_.isEditing() || !cell.isSavedApplication();
+    return state_.isEditing() || !cell.isSavedApplication();
 }
 
 PaletteCellQueries::Cells PaletteCellQueries::runningApplicationSectionItems() const {
-    const Cells& cells = model_.contentLayout().items;
+    const Cells& cells = cells_.contentLayout().items;
     const auto dividers = std::ranges::count_if(cells, [](const Cell& cell) { return cell.isDivider(); });
     const std::int64_t section =
-        std::clamp<std::int64_t>(model_.configuration().runningApplicationSection, 1, dividers + 1);
+        std::clamp<std::int64_t>(state_.configuration.get().runningApplicationSection, 1, dividers + 1);
     Cells result;
     std::int64_t current = 1;
     for (const Cell& cell : cells) {
@@ -44,8 +43,8 @@ PaletteCellQueries::Cells PaletteCellQueries::orderedPresentationItems() const {
         section.insert(cell.id);
     }
     Cells ordered;
-    for (const Cell& cell : model_.displayedPresentationItems()) {
-        if (section.contains(cell.id) && !model_.contentLayout().hiddenItemIDs.contains(cell.id)) {
+    for (const Cell& cell : cells_.displayedPresentationItems()) {
+        if (section.contains(cell.id) && !cells_.contentLayout().hiddenItemIDs.contains(cell.id)) {
             ordered.push_back(cell);
         }
     }
@@ -53,7 +52,7 @@ PaletteCellQueries::Cells PaletteCellQueries::orderedPresentationItems() const {
 }
 
 bool PaletteCellQueries::displayedDividersMatchLayout() const {
-    if (!model_.isEditing()) {
+    if (!state_.isEditing()) {
         return true;
     }
     const auto dividers = [](const Cells& cells) {
@@ -65,15 +64,15 @@ bool PaletteCellQueries::displayedDividersMatchLayout() const {
         }
         return ids;
     };
-    return dividers(model_.contentLayout().items) == dividers(model_.displayedPresentationItems());
+    return dividers(cells_.contentLayout().items) == dividers(cells_.displayedPresentationItems());
 }
 
 std::pair<PresentationItemIDs, PresentationItemIDs>
 PaletteCellQueries::placedCellIDs(const std::vector<PaletteItem>& insertedItems) const {
-    PaletteConfiguration extended = model_.configuration();
+    PaletteConfiguration extended = state_.configuration.get();
     extended.items.insert(extended.items.end(), insertedItems.begin(), insertedItems.end());
     extended.clampSectionsToItems();
-    PaletteContentPlacement placement = model_.makeContentPlacement();
+    PaletteContentPlacement placement = cells_.makeContentPlacement();
     placement.insertionIndex = 0;
     PresentationItemIDs known;
     for (const Cell& cell : placement.items) {
@@ -115,10 +114,10 @@ PresentationItemIDs PaletteCellQueries::displacedItemIDs(const std::vector<Palet
 }
 
 bool PaletteCellQueries::isAwaitingInitialItemResolution() const {
-    if (model_.hasCompletedInitialItemResolution()) {
+    if (state_.hasCompletedInitialItemResolution.get()) {
         return false;
     }
-    return std::ranges::any_of(model_.configuration().items,
+    return std::ranges::any_of(state_.configuration.get().items,
                                [](const PaletteItem& item) { return item.isFileSystemItem(); });
 }
 
@@ -127,7 +126,7 @@ PaletteCellQueries::Cells PaletteCellQueries::applicationItemsWithPendingCustomi
         return override.kind == ApplicationCustomizationOverride::Kind::pending;
     };
     Cells pending;
-    for (const Cell& cell : model_.displayedPresentationItems()) {
+    for (const Cell& cell : cells_.displayedPresentationItems()) {
         if (const auto* running = std::get_if<Cell::RunningApplication>(&cell.content.value())) {
             const auto& override = running->backingItem ? running->backingItem->applicationCustomizationOverride
                                                         : running->application->applicationCustomizationOverride;
@@ -144,12 +143,13 @@ PaletteCellQueries::Cells PaletteCellQueries::applicationItemsWithPendingCustomi
 }
 
 bool PaletteCellQueries::needsMinimizedWindowPolling() const {
-    return model_.configuration().showsMinimizedWindows && store_.global().minimizedWindowPollingIntervalSeconds > 0 &&
-           std::ranges::any_of(model_.presentationItems(), [](const Cell& cell) { return cell.isMinimizedWindow(); });
+    return state_.configuration.get().showsMinimizedWindows &&
+           store_.global().minimizedWindowPollingIntervalSeconds > 0 &&
+           std::ranges::any_of(cells_.presentationItems(), [](const Cell& cell) { return cell.isMinimizedWindow(); });
 }
 
 PaletteCellQueries::Cells PaletteCellQueries::presentationItemsOutsideTransitionTarget() const {
-    const auto& transition = model_.itemTransitions().presentation();
+    const auto& transition = cells_.itemTransitions().presentation();
     if (!transition) {
         return {};
     }
@@ -158,7 +158,7 @@ PaletteCellQueries::Cells PaletteCellQueries::presentationItemsOutsideTransition
         target.insert(cell.id);
     }
     Cells outside;
-    std::ranges::copy_if(model_.presentationItems(), std::back_inserter(outside),
+    std::ranges::copy_if(cells_.presentationItems(), std::back_inserter(outside),
                          [&](const Cell& cell) { return !target.contains(cell.id); });
     return outside;
 }

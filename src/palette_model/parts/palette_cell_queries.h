@@ -3,7 +3,7 @@
 // PaletteCellQueries: what one palette model's cells and content layout say, for the edits, drops
 // and palette windows: the running-application section, the cells that take part in placement,
 // which cells a drop of new pinned items would add or displace, and the cells a window waits for
-// or polls. Owned by its model; reads only.
+// or polls. Owned by its model; reads its state and shown cells only.
 //
 // - The section is the configured one, clamped to the sections the layout's dividers make.
 // - Outside edit mode saved applications take no part in placement; Handoff cells and the cells the
@@ -16,11 +16,12 @@
 #include <vector>
 
 #include "layout/content/palette_content_placement.h"
+#include "palette_model/palette_model_state.h"
 #include "palette_model/palette_model_values.h"
+#include "palette_model/parts/palette_shown_cells.h"
 
 namespace zelmar {
 
-class PaletteModel;
 class ZelmarStore;
 
 class PaletteCellQueries {
@@ -28,7 +29,8 @@ public:
     using Cell = PalettePresentationItem;
     using Cells = std::vector<PalettePresentationItem>;
 
-    PaletteCellQueries(const PaletteModel& model, const ZelmarStore& store, const PathDisplayName& displayName);
+    PaletteCellQueries(const PaletteModelState& state, const PaletteShownCells& cells, const ZelmarStore& store,
+                       const PathDisplayName& displayName);
 
     PaletteCellQueries(const PaletteCellQueries&) = delete;
     PaletteCellQueries& operator=(const PaletteCellQueries&) = delete;
@@ -50,7 +52,8 @@ private:
     std::pair<PresentationItemIDs, PresentationItemIDs>
     placedCellIDs(const std::vector<PaletteItem>& insertedItems) const;
 
-    const PaletteModel& model_;
+    const PaletteModelState& state_;
+    const PaletteShownCells& cells_;
     const ZelmarStore& store_;
     const PathDisplayName& displayName_;
 };

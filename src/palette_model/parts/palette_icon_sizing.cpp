@@ -3,22 +3,20 @@
 #include <utility>
 
 #include "foundation/logging/loggers.h"
-#include "palette_model/icon_sizing_diagnostics.h"
-#include "palette_model/palette_model.h"
 #include "store/zelmar_store.h"
 
 namespace zelmar {
 
-PaletteIconSizing::PaletteIconSizing(PaletteModel& model, ZelmarStore& store,
-                                     std::shared_ptr<IconSizingAccess> iconSizing, Uuid displayRecordID)
-    : model_(model), store_(store), iconSizing_(std::move(iconSizing)), displayRecordID_(std::move(displayRecordID)) {}
+PaletteIconSizing::PaletteIconSizing(const PaletteModelState& state, IconSizingCommit& commit, ZelmarStore& store,
+                                     std::shared_ptr<IconSizingAccess> iconSizing)
+    : state_(state), commit_(commit), store_(store), iconSizing_(std::move(iconSizing)) {}
 
 std::optional<IconSizingSessionRef> PaletteIconSizing::iconSizingSession() const {
     if (!iconSizing_) {
         return std::nullopt;
     }
-    return iconSizing_->session(displayRecordID_,
-                                model_.configuration().varyByDisplay.contains(PaletteDisplayAttribute::size));
+    return iconSizing_->session(state_.displayRecordID,
+                                state_.configuration.get().varyByDisplay.contains(PaletteDisplayAttribute::size));
 }
 
 std::optional<PaletteAppearance> PaletteIconSizing::liveIconSizingAppearance() const {
@@ -26,12 +24,12 @@ std::optional<PaletteAppearance> PaletteIconSizing::liveIconSizingAppearance() c
     if (!session) {
         return std::nullopt;
     }
-    return iconSizing_->applyingSessionValues(*session, model_.configuration().appearance);
+    return iconSizing_->applyingSessionValues(*session, state_.configuration.get().appearance);
 }
 
 bool PaletteIconSizing::ownsIconSizingInteraction() const {
     const auto session = iconSizingSession();
-    return session && session->displayRecordID == displayRecordID_;
+    return session && session->displayRecordID == state_.displayRecordID;
 }
 
 bool PaletteIconSizing::hasIconSizingSession() const {
@@ -39,23 +37,24 @@ bool PaletteIconSizing::hasIconSizingSession() const {
 }
 
 bool PaletteIconSizing::beginIconSizing() {
-    if (iconSizing_ && iconSizing_->beginSession(displayRecordID_, model_.configuration())) {
+    if (iconSizing_ && iconSizing_->beginSession(state_.displayRecordID, state_.configuration.get())) {
         return true;
     }
     Loggers::windows.error("Could not begin icon sizing for palette %{public}s on display %{public}s because another "
                            "display owns the shared interaction",
-                           model_.id().uuidString(), displayRecordID_.uuidString());
+                           state_.paletteID().uuidString(), state_.displayRecordID.uuidString());
     return false;
 }
 
 void PaletteIconSizing::commitIconSizing(const std::optional<std::pair<ResolutionKey, PalettePlacement>>& placement,
                                          const std::optional<PaletteRelativePlacement>& relativePlacement) {
     const auto session = iconSizingSession();
-    if ((session && session->displayRecordID != displayRecordID_) || (!session && !placement)) {
+    if ((session && session->displayRecordID != state_.displayRecordID) || (!session && !placement)) {
         return;
     }
-    const auto stored = store_.palette(model_.id());
-    PaletteConfiguration base = stored ? stored->resolvedForDisplay(displayRecordID_) : model_.configuration();
+    const auto stored = store_.palette(state_.paletteID());
+    PaletteConfiguration base =
+        stored ? stored->resolvedForDisplay(state_.displayRecordID) : state_.configuration.get();
     if (session) {
         base.appearance = iconSizing_->applyingSessionValues(*session, base.appearance);
     }
@@ -65,13 +64,13 @@ void PaletteIconSizing::commitIconSizing(const std::optional<std::pair<Resolutio
             base.relativePlacement = relativePlacement;
         }
     }
-    if (base != model_.configuration()) {
-        model_.setConfiguration(std::move(base));
+    if (base != state_.configuration.get()) {
+        commit_.storeConfiguration(std::move(base));
     }
     if (didCommitIconSizing_) {
         didCommitIconSizing_();
     }
-    IconSizingDiagnostics::recordArrival("session-committed", model_);
+    commit_.recordIconSizingCommit();
     if (session) {
         iconSizing_->endSession(*session);
     }

@@ -1,7 +1,8 @@
 #pragma once
 
 // PaletteIconSizing: the live icon sizing of one palette model on its display. It holds the shared
-// sizing state and the actions the palette window gives it, and is owned by its model.
+// sizing state and the actions the palette window gives it, and is owned by its model: it reads the
+// model's state and writes through IconSizingCommit.
 //
 // - A session applies to this display when it began here, or when the palette does not vary its
 //   size by display; only the display that owns the session commits or ends it.
@@ -20,16 +21,27 @@
 #include "model/placement/palette_placement.h"
 #include "model/placement/resolution_key.h"
 #include "palette_model/icon_sizing_access.h"
+#include "palette_model/palette_model_state.h"
 
 namespace zelmar {
 
-class PaletteModel;
 class ZelmarStore;
+
+// What a commit writes through the model: the configuration with the committed sizes (its
+// reactions run as for any assignment), and the diagnostics of the commit once the window was told.
+class IconSizingCommit {
+public:
+    virtual void storeConfiguration(PaletteConfiguration configuration) = 0;
+    virtual void recordIconSizingCommit() const = 0;
+
+protected:
+    ~IconSizingCommit() = default;
+};
 
 class PaletteIconSizing {
 public:
-    PaletteIconSizing(PaletteModel& model, ZelmarStore& store, std::shared_ptr<IconSizingAccess> iconSizing,
-                      Uuid displayRecordID);
+    PaletteIconSizing(const PaletteModelState& state, IconSizingCommit& commit, ZelmarStore& store,
+                      std::shared_ptr<IconSizingAccess> iconSizing);
 
     PaletteIconSizing(const PaletteIconSizing&) = delete;
     PaletteIconSizing& operator=(const PaletteIconSizing&) = delete;
@@ -50,10 +62,10 @@ public:
                           const std::optional<PaletteRelativePlacement>& relativePlacement);
 
 private:
-    PaletteModel& model_;
+    const PaletteModelState& state_;
+    IconSizingCommit& commit_;
     ZelmarStore& store_;
     std::shared_ptr<IconSizingAccess> iconSizing_;
-    const Uuid displayRecordID_;
     std::function<void()> didCommitIconSizing_;
     std::function<void()> didEndIconSizing_;
     std::function<void()> finishIconSizingInteraction_;

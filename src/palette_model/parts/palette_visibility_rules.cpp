@@ -1,16 +1,16 @@
 #include "palette_model/parts/palette_visibility_rules.h"
 
-#include "palette_model/palette_model.h"
+#include "palette_model/palette_presentation.h"
 #include "store/zelmar_store.h"
 
 namespace zelmar {
 
-PaletteVisibilityRules::PaletteVisibilityRules(const PaletteModel& model, ZelmarStore& store,
-                                               const PalettePresentation& presentation)
-    : model_(model), store_(store), presentation_(presentation) {}
+PaletteVisibilityRules::PaletteVisibilityRules(const PaletteModelState& state, const DockConflictState& dockConflict,
+                                               ZelmarStore& store, const PalettePresentation& presentation)
+    : state_(state), dockConflict_(dockConflict), store_(store), presentation_(presentation) {}
 
 std::optional<GlobalSettings::FullScreenBehavior> PaletteVisibilityRules::fullScreenBehavior() const {
-    if (!presentation_.fullScreenDisplayRecordIDs().contains(model_.displayRecordID())) {
+    if (!presentation_.fullScreenDisplayRecordIDs().contains(state_.displayRecordID)) {
         return std::nullopt;
     }
     return store_.global().fullScreenBehavior;
@@ -21,14 +21,16 @@ PaletteVisibility PaletteVisibilityRules::effectiveVisibility() const {
         fullScreenBehavior() == GlobalSettings::FullScreenBehavior::autoHide) {
         return PaletteVisibility::autoHide;
     }
-    return model_.configuration().visibility;
+    return state_.configuration.get().visibility;
 }
 
 bool PaletteVisibilityRules::isSuppressed() const {
-    if (model_.configuration().hideDuringGameMode && model_.dockConflict().isGameModeActive()) {
+    const PaletteConfiguration& configuration = state_.configuration.get();
+    if (configuration.hideDuringGameMode && dockConflict_.isGameModeActive()) {
         return true;
     }
-    if (!model_.isEditing() && model_.activeDockConflictBehavior() == PaletteDockConflictBehavior::hide) {
+    if (!state_.isEditing() &&
+        dockConflict_.activeDockConflictBehavior(configuration) == PaletteDockConflictBehavior::hide) {
         return true;
     }
     return fullScreenBehavior() == GlobalSettings::FullScreenBehavior::hide;

@@ -1,7 +1,8 @@
 #pragma once
 
 // PaletteVisibilityRules: how one palette model shows on its display, from the global
-// presentation, the full-screen setting and its Dock-conflict part. Owned by its model; reads only.
+// presentation, the full-screen setting and its Dock-conflict part. Owned by its model; reads its
+// state and that part only.
 //
 // - The full-screen behavior applies only while the display shows a full-screen space.
 // - The palette auto-hides while the whole presentation is auto-hidden or a full-screen space asks
@@ -14,16 +15,18 @@
 
 #include "model/palettes/global_settings.h"
 #include "model/placement/palette_enumerations.h"
+#include "palette_model/dock_conflict_state.h"
+#include "palette_model/palette_model_state.h"
 
 namespace zelmar {
 
-class PaletteModel;
 class ZelmarStore;
 class PalettePresentation;
 
 class PaletteVisibilityRules {
 public:
-    PaletteVisibilityRules(const PaletteModel& model, ZelmarStore& store, const PalettePresentation& presentation);
+    PaletteVisibilityRules(const PaletteModelState& state, const DockConflictState& dockConflict, ZelmarStore& store,
+                           const PalettePresentation& presentation);
 
     PaletteVisibilityRules(const PaletteVisibilityRules&) = delete;
     PaletteVisibilityRules& operator=(const PaletteVisibilityRules&) = delete;
@@ -33,7 +36,8 @@ public:
     bool isSuppressed() const;
 
 private:
-    const PaletteModel& model_;
+    const PaletteModelState& state_;
+    const DockConflictState& dockConflict_;
     ZelmarStore& store_;
     const PalettePresentation& presentation_;
 };

@@ -18,21 +18,21 @@ void DockReservationEntries::forgetOrientationOfEndedDock() {
     // Dock shows the old edge, so the orientation is issued again.
     concealment_.setPendingOrientation(std::nullopt);
     pendingOrientationDock_.reset();
-    owner_.overrides().forget("orientation");
+    state_.overrides.forget("orientation");
 }
 
 std::optional<DockProcessIdentity> DockReservationEntries::currentDockIdentity() const {
-    return owner_.access().dockProcessIdentity ? owner_.access().dockProcessIdentity() : std::nullopt;
+    return state_.access.dockProcessIdentity ? state_.access.dockProcessIdentity() : std::nullopt;
 }
 
 Expected<void, Error> DockReservationEntries::setReservation(std::optional<DockReservation> reservation, bool force) {
-    if (owner_.isTerminating()) {
+    if (state_.termination.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     if (!DockConcealment::sameReservation(reservation, concealment_.reservation()) || force) {
         if (force) {
             for (const std::string& key : dockReservationKeys()) {
-                owner_.overrides().forget(key);
+                state_.overrides.forget(key);
             }
         }
         if (concealment_.pendingOrientation() &&
@@ -40,67 +40,67 @@ Expected<void, Error> DockReservationEntries::setReservation(std::optional<DockR
             concealment_.setPendingOrientation(std::nullopt);
         }
         concealment_.setReservation(std::move(reservation));
-        (void)owner_.reapplyLatestSettings();
+        (void)settings_.reapplyLatestSettings();
     }
-    if (const std::optional<Error> failure = owner_.currentReservationFailure()) {
+    if (const std::optional<Error> failure = state_.reservationFailure) {
         return unexpected(*failure);
     }
     return {};
 }
 
 Expected<void, Error> DockReservationEntries::setReservationConcealed(bool concealed, bool liftScreenshotRestart) {
-    if (owner_.isTerminating()) {
+    if (state_.termination.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     const bool restartWasConcealed = !concealed && liftScreenshotRestart && concealment_.screenshotRestartIsConcealed;
     // Revealing what is not concealed is a retry only after a failure.
-    if (concealed || concealment_.reservationIsConcealed || restartWasConcealed || owner_.currentReservationFailure()) {
+    if (concealed || concealment_.reservationIsConcealed || restartWasConcealed || state_.reservationFailure) {
         if (restartWasConcealed) {
             concealment_.screenshotRestartIsConcealed = false;
         }
         concealment_.reservationIsConcealed = concealed;
         if (concealed || restartWasConcealed) {
             // The Dock is told again even when the value last applied is the same.
-            owner_.overrides().forget("autohide");
+            state_.overrides.forget("autohide");
         }
-        (void)owner_.reapplyLatestSettings();
+        (void)settings_.reapplyLatestSettings();
     }
-    if (const std::optional<Error> failure = owner_.currentReservationFailure()) {
+    if (const std::optional<Error> failure = state_.reservationFailure) {
         return unexpected(*failure);
     }
     return {};
 }
 
 Expected<bool, Error> DockReservationEntries::confirmPendingReservationOrientation() {
-    if (owner_.isTerminating()) {
+    if (state_.termination.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     const std::optional<DockReservation> reservation = concealment_.reservation();
     if (!reservation || concealment_.pendingOrientation() != reservation->orientation) {
         return unexpected(dockCompletionUnavailableError("orientation"));
     }
-    owner_.beginEntry();
+    settings_.beginEntry();
     const Expected<bool, Error> confirmed = [&]() -> Expected<bool, Error> {
         forgetOrientationOfEndedDock();
         if (!concealment_.pendingOrientation()) {
             // Issued again to the Dock that replaced the one turning: done once it took it at once.
-            (void)owner_.reapplyLatestSettings();
-            return !concealment_.pendingOrientation().has_value() && owner_.overrides().isApplied("orientation");
+            (void)settings_.reapplyLatestSettings();
+            return !concealment_.pendingOrientation().has_value() && state_.overrides.isApplied("orientation");
         }
         PreferenceOverride override = dockOverrideForKey("orientation");
         override.value = PlistValue(reservation->orientation);
-        if (Expected<void, Error> applied = owner_.overrides().apply(override, true, true); !applied) {
+        if (Expected<void, Error> applied = state_.overrides.apply(override, true, true); !applied) {
             return unexpected(applied.error());
         }
         concealment_.setPendingOrientation(std::nullopt);
         pendingOrientationDock_.reset();
-        if (Expected<void, Error> synchronized = owner_.records().synchronize(); !synchronized) {
+        if (Expected<void, Error> synchronized = state_.records.synchronize(); !synchronized) {
             return unexpected(synchronized.error());
         }
         return true;
     }();
-    owner_.endEntry();
-    owner_.publishChange();
+    settings_.endEntry();
+    state_.changed.emit();
     if (!confirmed && isDockLiveFailure(confirmed.error(), DockLiveFailure::orientationPending)) {
         return false;
     }
@@ -112,7 +112,7 @@ Expected<bool, Error> DockReservationEntries::confirmPendingReservationOrientati
 }
 
 std::optional<double> DockReservationEntries::currentTileSize() {
-    const Expected<std::optional<PlistValue>, Error> read = owner_.access().read("tilesize");
+    const Expected<std::optional<PlistValue>, Error> read = state_.access.read("tilesize");
     if (!read) {
         Loggers::dock.error("Reading Dock tile size failed: %{public}@", read.error());
         return std::nullopt;
@@ -126,7 +126,7 @@ std::optional<double> DockReservationEntries::currentTileSize() {
 void DockReservationEntries::setPreparingScreenshotDock(bool preparing) {
     if (concealment_.isPreparingScreenshotDock != preparing) {
         concealment_.isPreparingScreenshotDock = preparing;
-        owner_.publishChange();
+        state_.changed.emit();
     }
 }
 
@@ -135,24 +135,24 @@ Expected<void, Error> DockReservationEntries::setScreenshotRestartConcealed(bool
         return {};
     }
     concealment_.screenshotRestartIsConcealed = concealed;
-    owner_.overrides().forget("autohide");
-    return owner_.reapplyLatestSettings();
+    state_.overrides.forget("autohide");
+    return settings_.reapplyLatestSettings();
 }
 
 Expected<void, Error> DockReservationEntries::setScreenshotProtectionEnabled(bool enabled) {
-    if (owner_.isTerminating()) {
+    if (state_.termination.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     concealment_.screenshotProtectionEnabled = enabled;
     if (!enabled) {
         capture_.cancelRetry();
     }
-    owner_.reapplyHidingOverrides();
-    Expected<void, Error> updated = owner_.overrides().apply(dockOverrideForKey(std::string(kDockTimingKey)), enabled);
+    settings_.reapplyHidingOverrides();
+    Expected<void, Error> updated = state_.overrides.apply(dockOverrideForKey(std::string(kDockTimingKey)), enabled);
     if (updated) {
-        updated = owner_.records().synchronize();
+        updated = state_.records.synchronize();
     }
-    owner_.publishChange();
+    state_.changed.emit();
     if (!updated) {
         Loggers::dock.error("Updating screenshot Dock animation failed: %{public}@", updated.error());
     }
@@ -162,11 +162,11 @@ Expected<void, Error> DockReservationEntries::setScreenshotProtectionEnabled(boo
 Expected<void, Error> DockReservationEntries::setScreenshotCaptureActive(bool active) {
     capture_.cancelRetry();
     Expected<void, Error> outcome = applyScreenshotCaptureActive(active);
-    if (!outcome && !owner_.isTerminating() && concealment_.screenshotProtectionEnabled) {
-        capture_.startRetry([weak = owner_.weakOwner(), active] {
-            const std::shared_ptr<Owner> owner = weak.lock();
-            if (owner) {
-                owner->reservationEntries().retryCapture(active);
+    if (!outcome && !state_.termination.isTerminating() && concealment_.screenshotProtectionEnabled) {
+        // The capture cancels its retry when the entries go, so the retry may reach them directly.
+        capture_.startRetry([this, lifetime = settings_.lifetime(), active] {
+            if (const std::shared_ptr<const void> alive = lifetime.lock()) {
+                retryCapture(active);
             }
         });
     }
@@ -174,31 +174,31 @@ Expected<void, Error> DockReservationEntries::setScreenshotCaptureActive(bool ac
 }
 
 Expected<void, Error> DockReservationEntries::applyScreenshotCaptureActive(bool active) {
-    if (owner_.isTerminating()) {
+    if (state_.termination.isTerminating()) {
         return unexpected(Error::cancelled());
     }
     if (concealment_.screenshotCaptureIsActive == active && !capture_.failure()) {
         return {};
     }
     concealment_.screenshotCaptureIsActive = active;
-    owner_.overrides().forget("autohide");
+    state_.overrides.forget("autohide");
     std::optional<Error> immediate;
     if (active && concealment_.screenshotProtectionEnabled) {
         if (const std::optional<Expected<void, Error>> hidden = hideForCapture(); hidden && *hidden) {
             capture_.setFailure(std::nullopt);
-            owner_.publishChange();
+            state_.changed.emit();
             return {};
         } else if (hidden) {
             immediate = hidden->error();
         }
     }
-    if (owner_.hasLatestSettings()) {
-        const Expected<void, Error> applied = owner_.reapplyLatestSettings();
+    if (state_.latestSettings.has_value()) {
+        const Expected<void, Error> applied = settings_.reapplyLatestSettings();
         capture_.setFailure(applied ? std::nullopt : std::optional(applied.error()));
     } else {
         capture_.setFailure(immediate);
     }
-    owner_.publishChange();
+    state_.changed.emit();
     if (capture_.failure()) {
         return unexpected(*capture_.failure());
     }
@@ -207,16 +207,16 @@ Expected<void, Error> DockReservationEntries::applyScreenshotCaptureActive(bool 
 
 std::optional<Expected<void, Error>> DockReservationEntries::hideForCapture() {
     const PreferenceOverride& override = dockOverrideForKey("autohide");
-    std::optional<SavedPreference> saved = owner_.records().savedPreference(override);
-    if (!saved || saved->restorationVerified || !owner_.access().liveUpdate) {
+    std::optional<SavedPreference> saved = state_.records.savedPreference(override);
+    if (!saved || saved->restorationVerified || !state_.access.liveUpdate) {
         // Without a saved original of ours the change would have nothing to be undone by.
         return std::nullopt;
     }
     // The value about to be written is ours: noted first, so that it is never taken for the user's.
     saved->noteApplied(PlistValue(true));
-    Expected<void, Error> hidden = owner_.records().persist(saved->dictionary(), override.recoveryKey);
+    Expected<void, Error> hidden = state_.records.persist(saved->dictionary(), override.recoveryKey);
     if (hidden) {
-        hidden = DockScreenshotCapture::hidesAtOnce(owner_.access());
+        hidden = DockScreenshotCapture::hidesAtOnce(state_.access);
     }
     if (!hidden) {
         Loggers::dock.error("Immediate screenshot Dock hiding or persistence failed: %{public}@", hidden.error());
@@ -225,7 +225,7 @@ std::optional<Expected<void, Error>> DockReservationEntries::hideForCapture() {
 }
 
 void DockReservationEntries::retryCapture(bool active) {
-    if (owner_.isTerminating() || !concealment_.screenshotProtectionEnabled ||
+    if (state_.termination.isTerminating() || !concealment_.screenshotProtectionEnabled ||
         concealment_.screenshotCaptureIsActive != active) {
         return;
     }

@@ -18,9 +18,13 @@
 
 #include "dock/preferences/access/dock_settings_access.h"
 #include "dock/preferences/concealment/dock_concealment.h"
+#include "dock/preferences/controller/dock_termination.h"
 #include "dock/preferences/overrides/dock_override_application.h"
 #include "dock/preferences/records/dock_recovery_records.h"
 #include "dock/preferences/screenshot/dock_screenshot_capture.h"
+
+#include "foundation/observation/signal.h"
+#include "model/palettes/global_settings.h"
 
 #include <memory>
 #include <optional>
@@ -30,29 +34,37 @@ namespace zelmar {
 
 class DockReservationEntries {
 public:
-    class Owner {
+    // The controller's state the entries read and change; each outlives the entries.
+    struct State {
+        const DockSettingsAccess& access;
+        DockOverrideApplication& overrides;
+        DockRecoveryRecords& records;
+        const DockTermination& termination;
+        // The failure the reservation's overrides last met, answered by its entries.
+        const std::optional<Error>& reservationFailure;
+        const std::optional<GlobalSettings>& latestSettings;
+        // Told after an entry changed what the settings views show.
+        Signal<>& changed;
+    };
+
+    // What the entries ask of the controller: applying its settings again, and the bracket an
+    // entry runs in.
+    class Settings {
     public:
-        virtual bool isTerminating() const = 0;
-        virtual const DockSettingsAccess& access() const = 0;
-        virtual DockOverrideApplication& overrides() = 0;
-        virtual DockRecoveryRecords& records() = 0;
-        virtual std::optional<Error> currentReservationFailure() const = 0;
-        virtual bool hasLatestSettings() const = 0;
         // Success when no settings were applied yet.
         virtual Expected<void, Error> reapplyLatestSettings() = 0;
         virtual void reapplyHidingOverrides() = 0;
         virtual void beginEntry() = 0;
         virtual void endEntry() = 0;
-        virtual void publishChange() = 0;
-        virtual std::weak_ptr<Owner> weakOwner() = 0;
-        virtual DockReservationEntries& reservationEntries() = 0;
+        // Held while a capture retry runs; once it has expired the retry does nothing.
+        virtual std::weak_ptr<const void> lifetime() const = 0;
 
     protected:
-        ~Owner() = default;
+        ~Settings() = default;
     };
 
-    DockReservationEntries(Owner& owner, DockReloadScheduler scheduler)
-        : owner_(owner), capture_(std::move(scheduler)) {}
+    DockReservationEntries(State state, Settings& settings, DockReloadScheduler scheduler)
+        : state_(state), settings_(settings), capture_(std::move(scheduler)) {}
 
     DockConcealment& concealment() { return concealment_; }
     const DockConcealment& concealment() const { return concealment_; }
@@ -80,7 +92,8 @@ private:
     void retryCapture(bool active);
     std::optional<DockProcessIdentity> currentDockIdentity() const;
 
-    Owner& owner_;
+    State state_;
+    Settings& settings_;
     DockConcealment concealment_;
     std::optional<DockProcessIdentity> pendingOrientationDock_;
     DockScreenshotCapture capture_;

@@ -43,7 +43,8 @@ ZelmarVekDockSettingsController::ZelmarVekDockSettingsController(std::shared_ptr
           [this] { return termination_.preparationStarted() && resetNonGUIMatchingOriginalValues; },
           [this](const std::string& recoveryKey) { return records_.wasDiscarded(recoveryKey); },
           [this] { appliedDelay_.reset(); }}),
-      entries_(*this, std::move(reloadScheduler)),
+      entries_({access_, overrides_, records_, termination_, reservationFailure_, latestSettings_, changed_}, *this,
+               std::move(reloadScheduler)),
       minimization_(DockMinimizationPersistence::live(std::move(defaults)),
                     ownership.acquire ? std::move(ownership)
                                       : DockMinimizationOwnership{[] { return Expected<bool, Error>(true); }, [] {}}) {}
@@ -540,11 +541,6 @@ ZelmarVekDockSettingsController::applyPendingReloadsUnderCoverage(std::function<
     const std::shared_ptr<DockPendingReloadCompletion::Owner> owner(
         self, static_cast<DockPendingReloadCompletion::Owner*>(this));
     return DockPendingReloadCompletion::run(owner, std::move(verify));
-}
-
-std::weak_ptr<DockReservationEntries::Owner> ZelmarVekDockSettingsController::weakOwner() {
-    return std::shared_ptr<DockReservationEntries::Owner>(shared_from_this(),
-                                                          static_cast<DockReservationEntries::Owner*>(this));
 }
 
 std::shared_ptr<ZelmarVekDockRestart> ZelmarVekDockSettingsController::restartInProgress() const {

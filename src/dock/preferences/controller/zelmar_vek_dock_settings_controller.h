@@ -70,7 +70,7 @@ namespace zelmar {
 
 class ZelmarVekDockSettingsController final : public DockReservationSettings,
                                               private DockPendingReloadCompletion::Owner,
-                                              private DockReservationEntries::Owner,
+                                              private DockReservationEntries::Settings,
                                               private DockMinimizationTakeover::Owner,
                                               public std::enable_shared_from_this<ZelmarVekDockSettingsController> {
 public:
@@ -202,18 +202,11 @@ private:
     void completeLiveRecovery(const std::optional<Error>& failure, const DockReloadSnapshot& snapshot);
     DockConcealment& concealment() { return entries_.concealment(); }
     const DockConcealment& concealment() const { return entries_.concealment(); }
-    // DockReservationEntries::Owner
-    const DockSettingsAccess& access() const override { return access_; }
-    DockOverrideApplication& overrides() override { return overrides_; }
-    DockRecoveryRecords& records() override { return records_; }
-    std::optional<Error> currentReservationFailure() const override { return reservationFailure_; }
-    bool hasLatestSettings() const override { return latestSettings_.has_value(); }
+    // DockReservationEntries::Settings
     void reapplyHidingOverrides() override { applyHidingOverrides(hideWasRequested_); }
     void beginEntry() override { beginBracket(); }
     void endEntry() override { endBracket(); }
-    void publishChange() override { changed_.emit(); }
-    std::weak_ptr<DockReservationEntries::Owner> weakOwner() override;
-    DockReservationEntries& reservationEntries() override { return entries_; }
+    std::weak_ptr<const void> lifetime() const override { return weak_from_this(); }
     // DockMinimizationTakeover::Owner
     DockMinimizationTakeover& minimizationTakeover() override { return minimization_; }
     const DockSettingsAccess& minimizationAccess() const override { return access_; }
@@ -257,8 +250,8 @@ private:
     std::optional<GlobalSettings> latestSettings_;
     int updateDepth_ = 0;
     DockLiveRecovery liveRecovery_;
-    DockReservationEntries entries_;
     Signal<> changed_;
+    DockReservationEntries entries_;
     Signal<> minimizationReadinessChanged_;
     std::function<void()> cancelMinimizationPreferenceObservation_;
     std::optional<Uuid> minimizationPreferenceObservationID_;

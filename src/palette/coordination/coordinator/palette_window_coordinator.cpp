@@ -112,6 +112,19 @@ void PaletteWindowCoordinator::composeParts() {
         }
     };
     itemTransitions_ = PaletteItemTransitionScheduler::create(std::move(transitions));
+
+    drag_ = std::make_unique<PaletteDragTracking>(PaletteDragTracking::Parts{
+        services_, model_, displayDirectory_, publication_, [this] { observedLayout_->abandon(); },
+        [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                self->refreshLayout(true);
+            }
+        },
+        [weak = weak_from_this()] {
+            if (const auto self = weak.lock()) {
+                notify(self->requests.raiseEditors);
+            }
+        }});
 }
 
 PaletteWindowCoordinator::~PaletteWindowCoordinator() {
@@ -244,7 +257,7 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
 
     std::set<PaletteInstanceID> active;
     for (const DisplayDirectory::AttachedDisplay& display : std::vector(displays)) {
-        DisplayLayoutContext context{model_, memory_, iconSizing_->activeInstanceIDs(), drag_.draggingInstanceID(),
+        DisplayLayoutContext context{model_, memory_, iconSizing_->activeInstanceIDs(), drag_->draggingInstanceID(),
                                      animated};
         DisplayLayoutOutcome outcome = refreshDisplay(display, context);
         active.insert(outcome.instances.begin(), outcome.instances.end());

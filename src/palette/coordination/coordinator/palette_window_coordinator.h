@@ -145,9 +145,9 @@ public:
 
     // The move drag of a whole palette; returns once the button is released.
     void beginPaletteDrag(PaletteWindowController& window, const platform::InputEvent& mouseDown) {
-        drag_.beginPaletteDrag(window, mouseDown);
+        drag_->beginPaletteDrag(window, mouseDown);
     }
-    void finishPaletteDrag(PaletteWindowController& window) { drag_.finishPaletteDrag(window); }
+    void finishPaletteDrag(PaletteWindowController& window) { drag_->finishPaletteDrag(window); }
 
     // Item transitions and the minimized-window hooks.
     void requestItemTransition(const PaletteInstanceID& instance, std::uint64_t generation);
@@ -173,7 +173,7 @@ public:
     bool hasStarted() const { return observedLayout_->hasStarted(); }
     bool hasPendingInitialIconPreparation() const { return initialPresentation_->hasPendingDeadlines(); }
     const InitialPresentation& initialPresentation() const { return *initialPresentation_; }
-    const std::optional<PaletteInstanceID>& draggingInstanceID() const { return drag_.draggingInstanceID(); }
+    const std::optional<PaletteInstanceID>& draggingInstanceID() const { return drag_->draggingInstanceID(); }
     const std::set<PaletteInstanceID>& activeIconSizeSliderInstanceIDs() const {
         return iconSizing_->activeInstanceIDs();
     }
@@ -215,9 +215,12 @@ private:
     Signal<> minimizationGeometryChanged_;
     Controllers controllers_;
     LayoutMemory memory_;
-    PaletteGeometryPublication publication_{*this, {services_, controllers_, model_, displayDirectory_}};
-    PaletteDragTracking drag_{
-        *this, {services_, model_, displayDirectory_, publication_, [this] { observedLayout_->abandon(); }}};
+    PaletteGeometryPublication publication_{{services_, controllers_, model_, displayDirectory_,
+                                             isWaitingForDisplayConfiguration_, [this] { refreshLayout(false); }},
+                                            {minimizationGeometryChanged_, onSpaceReservationGeometryChanged,
+                                             onParavelPaletteFramesChanged, onDisplayPaletteFramesChanged}};
+    // Made with the other parts, once the coordinator can be held weakly.
+    std::unique_ptr<PaletteDragTracking> drag_;
     std::uint64_t layoutPassCount_ = 0;
 };
 

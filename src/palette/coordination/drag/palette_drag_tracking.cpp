@@ -3,7 +3,6 @@
 #include <utility>
 #include <vector>
 
-#include "palette/coordination/coordinator/notify.h"
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 #include "palette/coordination/drag/palette_move_drag.h"
 #include "palette/coordination/layout/layout_change_flags.h"
@@ -11,8 +10,7 @@
 
 namespace zelmar {
 
-PaletteDragTracking::PaletteDragTracking(PaletteWindowCoordinator& coordinator, Parts parts)
-    : coordinator_(coordinator), parts_(std::move(parts)) {}
+PaletteDragTracking::PaletteDragTracking(Parts parts) : parts_(std::move(parts)) {}
 
 void PaletteDragTracking::beginPaletteDrag(PaletteWindowController& window, const platform::InputEvent& mouseDown) {
     const std::shared_ptr<PaletteModel> palette = window.model();
@@ -40,16 +38,8 @@ void PaletteDragTracking::beginPaletteDrag(PaletteWindowController& window, cons
     services.mainExecutor = parts_.services.mainExecutor;
     services.surfaces = parts_.services.surfaces;
     services.anchorTriangle = parts_.services.anchorMarkerTriangle;
-    services.refreshLayout = [weak = coordinator_.weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            self->refreshLayout(true);
-        }
-    };
-    services.raiseEditors = [weak = coordinator_.weak_from_this()] {
-        if (const auto self = weak.lock()) {
-            notify(self->requests.raiseEditors);
-        }
-    };
+    services.refreshLayout = parts_.refreshLayout;
+    services.raiseEditors = parts_.raiseEditors;
     PaletteMoveDrag drag(std::move(services), window, *display, otherDisplays, mouseDown.location);
     drag.save(drag.track());
     finishPaletteDrag(window);

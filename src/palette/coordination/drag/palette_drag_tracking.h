@@ -1,8 +1,8 @@
 #pragma once
 
 // PaletteDragTracking: the move drag of a whole palette for the palette window coordinator, which
-// owns it. It knows which instance is being dragged, so that layout passes leave that window where
-// the drag put it.
+// owns it and gives it the geometry publication and its own layout actions. It knows which instance is being dragged,
+// so that layout passes leave that window where the drag put it.
 //
 // - While the drag runs the window hides its Done button, geometry updates other than the
 //   minimization geometry are deferred, and the companion switcher hears of the window's
@@ -23,14 +23,12 @@ namespace zelmar {
 class DisplayDirectory;
 class PaletteGeometryPublication;
 class PaletteWindowController;
-class PaletteWindowCoordinator;
 class ZelmarModel;
 struct PaletteWindowCoordinatorServices;
 
 class PaletteDragTracking {
 public:
-    // What a drag works with besides the coordinator's own operations; each lives as long as the
-    // coordinator.
+    // What a drag works with; each lives as long as the coordinator.
     struct Parts {
         const PaletteWindowCoordinatorServices& services;
         ZelmarModel& model;
@@ -38,9 +36,13 @@ public:
         PaletteGeometryPublication& publication;
         // Drops the layout notice queued for what the drag stored.
         std::function<void()> abandonQueuedLayout;
+        // What the drag asks of the coordinator while it tracks the pointer: an animated layout
+        // refresh, and raising the editors. Each does nothing once the coordinator is gone.
+        std::function<void()> refreshLayout;
+        std::function<void()> raiseEditors;
     };
 
-    PaletteDragTracking(PaletteWindowCoordinator& coordinator, Parts parts);
+    explicit PaletteDragTracking(Parts parts);
 
     PaletteDragTracking(const PaletteDragTracking&) = delete;
     PaletteDragTracking& operator=(const PaletteDragTracking&) = delete;
@@ -51,7 +53,6 @@ public:
     const std::optional<PaletteInstanceID>& draggingInstanceID() const { return draggingInstanceID_; }
 
 private:
-    PaletteWindowCoordinator& coordinator_;
     Parts parts_;
     std::optional<PaletteInstanceID> draggingInstanceID_;
 };

@@ -8,8 +8,8 @@
 
 namespace zelmar {
 
-PaletteGeometryPublication::PaletteGeometryPublication(PaletteWindowCoordinator& coordinator, Parts parts)
-    : coordinator_(coordinator), parts_(parts) {}
+PaletteGeometryPublication::PaletteGeometryPublication(Parts parts, Listeners listeners)
+    : parts_(std::move(parts)), listeners_(listeners) {}
 
 bool PaletteGeometryPublication::isPresentationHidden() const {
     return parts_.services.presentation && parts_.services.presentation->mode() == PalettePresentationMode::hidden;
@@ -39,16 +39,16 @@ std::map<PaletteInstanceID, Rect> PaletteGeometryPublication::presentedPaletteFr
 }
 
 void PaletteGeometryPublication::publishPaletteGeometry() {
-    coordinator_.minimizationGeometryChanged().emit();
+    listeners_.minimizationGeometryChanged.emit();
     if (paletteGeometryUpdateGate_.isDeferring) {
         paletteGeometryUpdateGate_.hasDeferredUpdate = true;
         return;
     }
     setDockMaskFrames(dockMaskFrames_);
-    notify(coordinator_.onSpaceReservationGeometryChanged);
+    notify(listeners_.spaceReservationGeometryChanged);
     std::map<PaletteInstanceID, Rect> frames = presentedPaletteFrames();
     announceChangedDisplays(frames);
-    if (!coordinator_.onParavelPaletteFramesChanged) {
+    if (!listeners_.paravelPaletteFramesChanged) {
         return;
     }
     if (lastPublishedPaletteFrames_ && *lastPublishedPaletteFrames_ == frames) {
@@ -59,11 +59,11 @@ void PaletteGeometryPublication::publishPaletteGeometry() {
     for (const auto& [instance, frame] : frames) {
         published.push_back({instance.paletteID, frame});
     }
-    coordinator_.onParavelPaletteFramesChanged(published);
+    listeners_.paravelPaletteFramesChanged(published);
 }
 
 void PaletteGeometryPublication::announceChangedDisplays(const std::map<PaletteInstanceID, Rect>& frames) {
-    if (!coordinator_.onDisplayPaletteFramesChanged) {
+    if (!listeners_.displayPaletteFramesChanged) {
         return;
     }
     // An editor keeps clear of the Done button too, which shows after the palette's frame settled.
@@ -91,20 +91,21 @@ void PaletteGeometryPublication::announceChangedDisplays(const std::map<PaletteI
     }
     lastAnnouncedDisplayFrames_ = std::move(byDisplay);
     for (const Uuid& display : changed) {
-        coordinator_.onDisplayPaletteFramesChanged(display);
+        listeners_.displayPaletteFramesChanged(display);
     }
 }
 
 void PaletteGeometryPublication::setDockMaskFrames(std::vector<Rect> frames) {
     dockMaskFrames_ = std::move(frames);
-    for (const auto& [instance, controller] : PaletteWindowCoordinator::Controllers(parts_.controllers)) {
+    // A copy: a window told of the frames may change the set of windows.
+    for (const auto& [instance, controller] : std::map(parts_.controllers)) {
         controller->setDockMaskFrames(dockMaskFrames_);
     }
 }
 
 std::vector<Rect> PaletteGeometryPublication::paletteExclusionFrames(const Uuid& displayRecordID) {
     std::vector<Rect> frames;
-    if (coordinator_.isWaitingForDisplayConfiguration()) {
+    if (parts_.isWaitingForDisplayConfiguration) {
         return frames;
     }
     const std::optional<DisplayDirectory::AttachedDisplay> display =
@@ -112,7 +113,7 @@ std::vector<Rect> PaletteGeometryPublication::paletteExclusionFrames(const Uuid&
     if (!display) {
         return frames;
     }
-    coordinator_.refreshLayout(false);
+    parts_.refreshLayout();
     const GlobalSettings::FullScreenBehavior fullScreen = parts_.services.store
                                                               ? parts_.services.store->global().fullScreenBehavior
                                                               : GlobalSettings::FullScreenBehavior::hide;
@@ -127,7 +128,8 @@ std::vector<Rect> PaletteGeometryPublication::paletteExclusionFrames(const Uuid&
         if (isPresentationHidden() || model->isSuppressed() || (autoHides && !model->isEditing())) {
             continue;
         }
-        const PaletteWindowController* window = coordinator_.controller(instanceOf(*model));
+        const auto found = parts_.controllers.find(instanceOf(*model));
+        const PaletteWindowController* window = found == parts_.controllers.end() ? nullptr : found->second.get();
         if (!window) {
             frames.push_back(PaletteFrameSolution::solve(model->configuration().edge, model->layoutMetrics(),
                                                          display->snapshot, model->geometry().resolvedOffset())

@@ -3,7 +3,8 @@
 // PaletteGeometryPublication: what the palette window coordinator tells others about where its
 // palettes are: the minimization geometry, the Dock mask frames its windows take, the space
 // reservation, the companion switcher's palette frames and the frames a display's palettes keep
-// clear. Owned by the coordinator, which calls it after every refresh and window change.
+// clear. Owned by the coordinator, which calls it after every refresh and window change and gives
+// it the listeners it installs.
 //
 // - A window counts as presented while it is visible, not being destroyed, not temporarily
 //   ordered out, not suppressed and not hidden with the whole presentation; an auto-hide
@@ -16,36 +17,49 @@
 //   edit mode keeps nothing clear, and one without a window yet keeps its solved frame.
 // Main thread only.
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "foundation/geometry.h"
+#include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 #include "model/placement/palette_instance_id.h"
 #include "palette/coordination/publication/palette_geometry_update_gate.h"
+#include "palette/coordination/publication/paravel_palette_frame.h"
 
 namespace zelmar {
 
 class DisplayDirectory;
 class PaletteWindowController;
-class PaletteWindowCoordinator;
 class ZelmarModel;
 struct PaletteWindowCoordinatorServices;
 
 class PaletteGeometryPublication {
 public:
-    // What the publication reads besides the coordinator's own operations; each lives as long as
-    // the coordinator.
+    // What the publication reads; each lives as long as the coordinator.
     struct Parts {
         const PaletteWindowCoordinatorServices& services;
         const std::map<PaletteInstanceID, std::shared_ptr<PaletteWindowController>>& controllers;
         ZelmarModel& model;
         DisplayDirectory& displayDirectory;
+        // While the displays are unsettled no palette keeps anything clear.
+        const bool& isWaitingForDisplayConfiguration;
+        // Lays the palettes out now, not animated, so that exclusion frames are current.
+        std::function<void()> refreshLayout;
+    };
+    // Who hears of the geometry. The closures are read at each publication, so they may be
+    // installed after the publication was made; an empty one is not told.
+    struct Listeners {
+        Signal<>& minimizationGeometryChanged;
+        const std::function<void()>& spaceReservationGeometryChanged;
+        const std::function<void(const std::vector<ParavelPaletteFrame>&)>& paravelPaletteFramesChanged;
+        const std::function<void(const Uuid& displayRecordID)>& displayPaletteFramesChanged;
     };
 
-    PaletteGeometryPublication(PaletteWindowCoordinator& coordinator, Parts parts);
+    PaletteGeometryPublication(Parts parts, Listeners listeners);
 
     PaletteGeometryPublication(const PaletteGeometryPublication&) = delete;
     PaletteGeometryPublication& operator=(const PaletteGeometryPublication&) = delete;
@@ -64,8 +78,8 @@ private:
     void announceChangedDisplays(const std::map<PaletteInstanceID, Rect>& frames);
     std::optional<Rect> presentedFrame(const PaletteWindowController& controller) const;
 
-    PaletteWindowCoordinator& coordinator_;
     Parts parts_;
+    Listeners listeners_;
     std::vector<Rect> dockMaskFrames_;
     PaletteGeometryUpdateGate paletteGeometryUpdateGate_;
     std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;
