@@ -70,8 +70,8 @@ void PaletteGeometryPublication::announceChangedDisplays(const std::map<PaletteI
     std::map<Uuid, std::vector<Rect>> byDisplay;
     for (const auto& [instance, frame] : frames) {
         Rect shown = frame;
-        if (const PaletteWindowController* window = coordinator_.controller(instance)) {
-            if (const std::optional<Rect> doneButton = window->doneButton().visibleFrame()) {
+        if (const auto found = parts_.controllers.find(instance); found != parts_.controllers.end()) {
+            if (const std::optional<Rect> doneButton = found->second->doneButton().visibleFrame()) {
                 shown = shown.unionWith(*doneButton);
             }
         }
