@@ -21,8 +21,8 @@ its ready file), then:
   switches) of each thread that woke, by thread name, with the threads that started and ended
   meanwhile;
 - memory: resident memory once settled (at rest after that give-back, before the sweep), 2 s and
-  10 s after the sweep (both before the program is asked for its frame count again) and at the
-  end of the idle period, and the threads, by name, then.
+  10 s after the sweep (both before the program is asked for its frame count again), 30 s after it
+  (within the idle period) and at the end of the idle period, and the threads, by name, then.
 Context switches are counted per thread from a watch of /proc that looks four times a second, so a
 thread that ends within a period still counts what it did up to its last look (a thread that wakes
 only to end counts at least that one wake-up), and one that starts counts from zero.
@@ -320,12 +320,18 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None):
     painted = frames()[0] if frames else 0
     ticks = cpu_ticks(pid)
     watch = ThreadWatch(pid)
-    time.sleep(arguments.idle_seconds)
+    # Reading the resident memory asks nothing of the process: it is read 30 s after the sweep too,
+    # within the idle period.
+    into_idle = min(20, arguments.idle_seconds)
+    time.sleep(into_idle)
+    thirty_s_mb = resident_megabytes(pid)
+    time.sleep(arguments.idle_seconds - into_idle)
     wakeups, threads_started, threads_ended, _ = watch.stop()
     idle_ticks = cpu_ticks(pid) - ticks
     names = collections.Counter(name for name, _, _ in thread_switches(pid).values())
     memory = {"resident MB": resident_megabytes(pid), "settled MB": settled_mb,
-              "2 s after MB": after_sweep_mb, "10 s after MB": later_mb, "threads": sum(names.values()),
+              "2 s after MB": after_sweep_mb, "10 s after MB": later_mb, "30 s after MB": thirty_s_mb,
+              "threads": sum(names.values()),
               "by name": dict(names)}
     if arguments.smaps and frames:
         keep_smaps(pid, arguments.smaps, "end")
@@ -520,6 +526,7 @@ def report(label, arguments, results):
     print(f"memory, median: {median(memories, 'settled MB'):.1f} MB resident once settled (before the sweep), "
           f"{median(memories, '2 s after MB'):.1f} MB 2 s after the sweep, "
           f"{median(memories, '10 s after MB'):.1f} MB 10 s after, "
+          f"{median(memories, '30 s after MB'):.1f} MB 30 s after, "
           f"{median(memories, 'resident MB'):.1f} MB at the end of the idle period, "
           f"{median(memories, 'threads'):.0f} threads")
     for number, memory in enumerate(memories, 1):

@@ -448,8 +448,9 @@ void Program::releaseCodePagesAfterWork() {
 void Program::returnCodePages() {
     lastCodePageRelease_ = clock_.now();
     ++codePageGiveBacks_;
-    platform::linux_host::returnCodePagesToSystem();
+    // Fonts first: reading the mappings runs code that would be mapped again after the code's give-back.
     platform::linux_host::returnFontFilePagesToSystem();
+    platform::linux_host::returnCodePagesToSystem();
 }
 
 void Program::reportStartProgress() {

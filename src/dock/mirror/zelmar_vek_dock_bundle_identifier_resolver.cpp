@@ -7,7 +7,9 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 
 namespace zelmar {
 namespace {
@@ -40,6 +42,20 @@ Expected<std::uint32_t, Error> fileType(const platform::FileSystem& fileSystem, 
         return unexpected(Error::posix(status.error().code, {}, path));
     }
     return status->mode & S_IFMT;
+}
+
+// Whether every item was last changed well before `takenAt`: a write after that moment stamps a
+// later change time, however coarse the file system's clock.
+bool isSettled(const Resolver::MetadataStamps& stamps, platform::FileTime takenAt) {
+    const platform::FileTime latest{takenAt.seconds - Resolver::kMetadataStampSettling, takenAt.nanoseconds};
+    return std::all_of(stamps.items.begin(), stamps.items.end(),
+                       [&](const std::optional<platform::FileStatus>& item) { return !item || item->change < latest; });
+}
+
+platform::FileTime systemFileTime() {
+    const auto since = std::chrono::system_clock::now().time_since_epoch();
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
+    return {seconds.count(), std::chrono::duration_cast<std::chrono::nanoseconds>(since - seconds).count()};
 }
 
 } // namespace
@@ -81,6 +97,9 @@ ZelmarVekDockBundleIdentifierResolver::ZelmarVekDockBundleIdentifierResolver(Con
     if (!configuration_.diagnosticSink) {
         configuration_.diagnosticSink = &ZelmarVekDockBundleIdentifierDiagnostic::log;
     }
+    if (!configuration_.fileClock) {
+        configuration_.fileClock = &systemFileTime;
+    }
 }
 
 std::shared_ptr<Resolver>
@@ -88,7 +107,7 @@ ZelmarVekDockBundleIdentifierResolver::makeStandard(std::shared_ptr<const platfo
                                                     std::shared_ptr<const platform::Bundles> bundles,
                                                     Executor& executor, Now now) {
     return std::make_shared<Resolver>(
-        Configuration{std::move(fileSystem), std::move(bundles), &executor, std::move(now), {}, {}});
+        Configuration{std::move(fileSystem), std::move(bundles), &executor, std::move(now), {}, {}, {}});
 }
 
 Task<Resolver::Resolution>
@@ -144,12 +163,13 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
             !(previous->result.kind == Result::Kind::failure && previous->generation != topologyGeneration)) {
             current = *previous;
         } else {
-            auto [result, snapshot] = read(url, previous);
+            Read answer = read(url, previous);
             if (currentTaskIsCancelled()) {
                 break;
             }
-            current = Entry{std::move(result), std::move(snapshot), topologyGeneration, availabilityRevision,
-                            now + kRevalidationInterval};
+            current =
+                Entry{std::move(answer.result), std::move(answer.metadataSnapshot), topologyGeneration,
+                      availabilityRevision,     now + kRevalidationInterval,        std::move(answer.metadataStamps)};
             const bool reports = current.result.kind == Result::Kind::failure ||
                                  (previous && !(previous->result == current.result)) ||
                                  (!previous && current.result.kind == Result::Kind::missing);
@@ -175,21 +195,49 @@ const Resolver::Entry* ZelmarVekDockBundleIdentifierResolver::entry(const Url& u
     return found != entries_.end() ? &found->second : nullptr;
 }
 
-std::pair<Result, std::optional<Resolver::MetadataSnapshot>>
-ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const Entry* previous) const {
+Resolver::Read ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const Entry* previous) const {
+    const platform::FileTime takenAt = configuration_.fileClock();
+    std::optional<MetadataStamps> stamps = readMetadataStamps(url);
+    if (stamps && previous && previous->metadataSnapshot && previous->metadataStamps == stamps) {
+        return {previous->result, previous->metadataSnapshot, std::move(stamps)};
+    }
+    if (stamps && !isSettled(*stamps, takenAt)) {
+        stamps.reset();
+    }
     const std::optional<MetadataSnapshot> first = readMetadataSnapshot(url);
     if (first && previous && previous->metadataSnapshot == first) {
-        return {previous->result, first};
+        return {previous->result, first, std::move(stamps)};
     }
     Result result = readBundleIdentifier(url);
     if (result.kind != Result::Kind::found || !first) {
-        return {std::move(result), std::nullopt};
+        return {std::move(result), std::nullopt, std::nullopt};
     }
     // Bytes that changed while they were parsed may not be what was parsed.
     if (readMetadataSnapshot(url) != first) {
-        return {std::move(result), std::nullopt};
+        return {std::move(result), std::nullopt, std::nullopt};
     }
-    return {std::move(result), first};
+    return {std::move(result), first, std::move(stamps)};
+}
+
+std::optional<Resolver::MetadataStamps>
+ZelmarVekDockBundleIdentifierResolver::readMetadataStamps(const Url& url) const {
+    if (!url.isFileURL() || lowercased(url.pathExtension()) != "app") {
+        return std::nullopt;
+    }
+    const std::string contents = url.appendingPathComponent("Contents", DirectoryHint::isDirectory).path();
+    const std::array<std::string, 4> paths{url.path(), contents, contents + "/" + std::string(kInfo),
+                                           contents + "/" + std::string(kPlatformInfo)};
+    MetadataStamps stamps;
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        Expected<platform::FileStatus, Error> status =
+            configuration_.fileSystem->stat(paths[index], platform::StatLinks::noFollow);
+        if (status) {
+            stamps.items[index] = *status;
+        } else if (!isMissing(Error::posix(status.error().code, {}, paths[index]))) {
+            return std::nullopt;
+        }
+    }
+    return stamps;
 }
 
 std::optional<Resolver::MetadataSnapshot>

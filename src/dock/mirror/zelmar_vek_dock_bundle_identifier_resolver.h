@@ -11,7 +11,12 @@
 //   kDockBundleMetadataSizeLimit bytes; a FIFO, a device or a huge file is malformed metadata.
 // - The metadata byte cache: while the raw bytes of a plainly laid-out bundle's Contents/Info.plist
 //   and Contents/Info-macos.plist are unchanged since its last successful read, the answer is
-//   reused without parsing. Bytes that changed during a parse are not kept.
+//   reused without parsing. Bytes that changed during a parse are not kept. While what lstat says
+//   of the bundle, its Contents folder and both files (absent ones included) is what it said when
+//   the bytes were read, the files did not change and are not read again: a due read of an
+//   unchanged bundle is four lstat calls. Stamps that were at most kMetadataStampSettling old
+//   when taken are not kept, as a write within the file system's time granularity after them
+//   could leave them the same.
 // - A batch keeps one entry per URL: reused until 30 seconds after its read or a change of the
 //   URL's availability revision, and a failure until the next topology generation (the Dock's
 //   items changed). A newer session starts afresh; an older one is a stale caller and is ignored.
@@ -31,6 +36,7 @@
 #include "foundation/bytes.h"
 #include "foundation/url.h"
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -98,6 +104,14 @@ public:
         bool operator==(const MetadataSnapshot&) const = default;
     };
 
+    // The lstat answers of the bundle, Contents, Contents/Info.plist and Contents/Info-macos.plist;
+    // an absent item has none.
+    struct MetadataStamps {
+        std::array<std::optional<platform::FileStatus>, 4> items;
+
+        bool operator==(const MetadataStamps&) const = default;
+    };
+
     struct Entry {
         ZelmarVekDockBundleIdentifierReadResult result;
         // Only for a found answer whose metadata bytes stayed the same across its read.
@@ -105,7 +119,19 @@ public:
         std::uint64_t generation = 0;
         std::uint64_t availabilityRevision = 0;
         double revalidationDeadline = 0;
+        // Only beside a snapshot, taken before its bytes were read, and settled then.
+        std::optional<MetadataStamps> metadataStamps;
     };
+
+    struct Read {
+        ZelmarVekDockBundleIdentifierReadResult result;
+        std::optional<MetadataSnapshot> metadataSnapshot;
+        std::optional<MetadataStamps> metadataStamps;
+    };
+
+    // The file system's clock (real time), which it stamps files with.
+    using FileClock = std::function<platform::FileTime()>;
+    static constexpr std::int64_t kMetadataStampSettling = 2;
 
     struct Configuration {
         std::shared_ptr<const platform::FileSystem> fileSystem;
@@ -116,6 +142,8 @@ public:
         std::function<void(const Url&)> willReadInfoDictionary;
         // The standard one when empty.
         DiagnosticSink diagnosticSink;
+        // The system's real-time clock when empty.
+        FileClock fileClock;
     };
 
     explicit ZelmarVekDockBundleIdentifierResolver(Configuration configuration);
@@ -140,9 +168,11 @@ public:
                             std::uint64_t sessionGeneration, const Revisions& revisions,
                             const std::optional<DockBundleUrls>& currentURLs);
     void adoptSession(std::uint64_t sessionGeneration);
-    std::pair<ZelmarVekDockBundleIdentifierReadResult, std::optional<MetadataSnapshot>>
-    read(const Url& url, const Entry* previous) const;
+    Read read(const Url& url, const Entry* previous) const;
     std::optional<MetadataSnapshot> readMetadataSnapshot(const Url& url) const;
+    // None for a URL the byte cache does not apply to, or when an lstat fails other than for a
+    // missing item.
+    std::optional<MetadataStamps> readMetadataStamps(const Url& url) const;
     ZelmarVekDockBundleIdentifierReadResult readBundleIdentifier(const Url& url) const;
     const Entry* entry(const Url& url) const;
 

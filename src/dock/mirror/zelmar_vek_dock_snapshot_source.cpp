@@ -146,6 +146,7 @@ ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::take(std::uint64_t session, s
 }
 
 bool ZelmarVekDockSnapshotSource::rebuildTopology(platform::Pid dock, DockAccessibilityDemand demand) {
+    const std::optional<DockBundleUrls> before = elements_.isEmpty() ? std::nullopt : std::optional(candidateURLSet());
     invalidateTopology();
     const AXElement root = accessibility_->applicationElement(dock);
     // A Dock that does not answer holds this queue for the time-out of each read, never for long.
@@ -165,7 +166,11 @@ bool ZelmarVekDockSnapshotSource::rebuildTopology(platform::Pid dock, DockAccess
     // Failed answers are asked again once the Dock's items changed.
     bundleIdentifierCache_.retainCurrentURLs(urls, true);
     retainOnly(bundleAvailabilityRevisions_, urls);
-    bundleIdentifierMaintenanceNeeded_ = true;
+    // The periodic reread of the tree most often finds the same items: the resolver then has no
+    // entry to drop, and is consulted only for what is due.
+    if (urls != before) {
+        bundleIdentifierMaintenanceNeeded_ = true;
+    }
     const bool supportsPress =
         handoff && ZelmarVekDockAccessibilityElement::supportsPress(*accessibility_, elements[*handoff].element);
     elements_.assign(std::move(elements), handoff, supportsPress);

@@ -13,6 +13,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 
@@ -58,6 +60,7 @@ protected:
         configuration.diagnosticSink = [this](const ZelmarVekDockBundleIdentifierDiagnostic& diagnostic) {
             diagnostics.push_back(diagnostic);
         };
+        configuration.fileClock = [this] { return fileNow; };
         resolver = std::make_shared<Resolver>(std::move(configuration));
     }
 
@@ -74,7 +77,24 @@ protected:
         EXPECT_TRUE(entry);
         return entry ? entry->result : Result{};
     }
+    // The calls on the disk since the `from`th.
+    std::vector<std::string> callsSince(std::size_t from) const {
+        const std::vector<std::string> calls = faultyFiles->calls();
+        return {calls.begin() + static_cast<std::ptrdiff_t>(std::min(from, calls.size())), calls.end()};
+    }
+    // The latest change time of the bundle and the files `bundle` wrote.
+    platform::FileTime latestChange(const std::string& name) {
+        platform::FileTime latest;
+        for (const fs::path& path :
+             {bundlePath(name), bundlePath(name) / "Contents", bundlePath(name) / "Contents" / "Info.plist"}) {
+            latest = std::max(latest, host.fileSystem->stat(path.string(), platform::StatLinks::noFollow)->change);
+        }
+        return latest;
+    }
 
+    // What the file system's clock says; before any file was written unless a test sets it, so that
+    // no stamps are kept.
+    platform::FileTime fileNow;
     double now = 0;
     int parses = 0;
     std::function<void()> duringParse;
@@ -105,6 +125,91 @@ TEST_F(DockBundleIdentifierResolverTest, UnchangedMetadataBytesAreNotParsedAgain
     EXPECT_EQ(parses, 3) << "a platform information file that appears is part of the bytes";
     EXPECT_EQ(readAgain(plain), Result::found("com.example.Replaced"));
     EXPECT_EQ(parses, 3);
+}
+
+// Once its files have been still for a while, a due read of a bundle only looks at them: while
+// lstat says of the bundle, its Contents folder and both metadata files what it said when their
+// bytes were read, the bytes are not read again. Any change there is read in full. (Each change
+// here differs in size, identity, presence or an explicit time: the disk's clock may not tick
+// between the writes of a test.)
+TEST_F(DockBundleIdentifierResolverTest, ASettledUnchangedBundleIsOnlyLookedAt) {
+    fileNow = {std::int64_t{1} << 40, 0};
+    struct Change {
+        const char* what;
+        std::function<void(const fs::path&)> make;
+        std::string identifier;
+        bool keepsSnapshot;
+    };
+    const Change changes[] = {
+        {"Info.plist rewritten",
+         [](const fs::path& root) { write(root / "Contents" / "Info.plist", infoPlist("com.example.Rewritten")); },
+         "com.example.Rewritten", true},
+        {"Info.plist replaced by another of its size",
+         [](const fs::path& root) {
+             write(root / "Contents" / "Info.new", infoPlist("com.example.Stilx"));
+             fs::rename(root / "Contents" / "Info.new", root / "Contents" / "Info.plist");
+         },
+         "com.example.Stilx", true},
+        {"a platform information file appears",
+         [](const fs::path& root) { write(root / "Contents" / "Info-macos.plist", infoPlist("com.example.Still")); },
+         "com.example.Still", true},
+        {"the bundle is wrapped",
+         [](const fs::path& root) {
+             fs::create_directories(root / "Wrapper");
+             fs::last_write_time(root, fs::last_write_time(root) - std::chrono::hours(1));
+         },
+         "com.example.Still", false},
+    };
+    int number = 0;
+    for (const Change& change : changes) {
+        const std::string name = "Still" + std::to_string(++number) + ".app";
+        const Url url = bundle(name, "com.example.Still");
+        EXPECT_EQ(readAgain(url), Result::found("com.example.Still")) << change.what;
+        const int parsed = parses;
+        const std::size_t looked = faultyFiles->calls().size();
+        EXPECT_EQ(readAgain(url), Result::found("com.example.Still")) << change.what;
+        const std::vector<std::string> calls = callsSince(looked);
+        EXPECT_EQ(calls.size(), 4U) << change.what;
+        for (const std::string& call : calls) {
+            EXPECT_TRUE(call.starts_with("stat ")) << change.what << ": " << call;
+        }
+        EXPECT_EQ(parses, parsed);
+
+        change.make(bundlePath(name));
+        const std::size_t changed = faultyFiles->calls().size();
+        EXPECT_EQ(readAgain(url), Result::found(change.identifier)) << change.what;
+        const std::vector<std::string> reread = callsSince(changed);
+        EXPECT_NE(std::find_if(reread.begin(), reread.end(),
+                               [](const std::string& call) { return call.starts_with("listDirectory "); }),
+                  reread.end())
+            << change.what;
+        EXPECT_EQ(resolver->entry(url)->metadataSnapshot.has_value(), change.keepsSnapshot) << change.what;
+    }
+}
+
+// Stamps taken within the settling time of the items' last change are not kept: a write in the
+// same tick of the disk's clock could leave them as they were. Such a bundle's bytes are read at
+// each due read until its stamps have settled.
+TEST_F(DockBundleIdentifierResolverTest, StampsOfARecentChangeAreNotKept) {
+    const Url url = bundle("Recent.app", "com.example.Recent");
+    const platform::FileTime changed = latestChange("Recent.app");
+    struct Case {
+        std::int64_t secondsAfter;
+        bool kept;
+    };
+    const Case cases[] = {
+        {0, false}, {Resolver::kMetadataStampSettling - 1, false}, {Resolver::kMetadataStampSettling + 1, true}};
+    for (const Case& test : cases) {
+        fileNow = {changed.seconds + test.secondsAfter, changed.nanoseconds};
+        EXPECT_EQ(readAgain(url), Result::found("com.example.Recent"));
+        ASSERT_TRUE(resolver->entry(url));
+        EXPECT_EQ(resolver->entry(url)->metadataStamps.has_value(), test.kept) << test.secondsAfter;
+        EXPECT_TRUE(resolver->entry(url)->metadataSnapshot) << test.secondsAfter;
+    }
+    const std::size_t looked = faultyFiles->calls().size();
+    EXPECT_EQ(readAgain(url), Result::found("com.example.Recent"));
+    EXPECT_EQ(callsSince(looked).size(), 4U);
+    EXPECT_EQ(parses, 1) << "the bytes said the same throughout";
 }
 
 // Names that differ only in letter case, links and wrapped bundles could keep an answer the system

@@ -201,6 +201,33 @@ TEST_F(DockSnapshotBackgroundTest, AnAnswerReadBeforeItsBundleChangedIsDroppedAn
     EXPECT_EQ(read().badgeLabelsByBundleIdentifier, (std::map<std::string, std::string>{{"com.example.jotter", "2"}}));
 }
 
+// The tree is read again every minute and most often shows the same items: the resolver, with no
+// entry to drop and nothing due, is then left alone. Other items, or an answer that is due, are
+// taken to it.
+TEST_F(DockSnapshotBackgroundTest, ATreeOfTheSameItemsLeavesTheResolverAlone) {
+    world->dock().setStatusLabel("com.example.Notes", "2");
+    read();
+    const auto topologyRead = [this] {
+        std::optional<ZelmarVekDockSnapshot> snapshot;
+        spawn(executor, reading(access, {true, true}, &snapshot));
+        executor.runUntilIdle();
+        EXPECT_TRUE(snapshot);
+        const bool consulted = !resolverQueue.isIdle();
+        settle();
+        return consulted;
+    };
+    EXPECT_FALSE(topologyRead()) << "the same items, none due";
+    EXPECT_EQ(read().badgeLabelsByBundleIdentifier, (std::map<std::string, std::string>{{"com.example.notes", "2"}}));
+
+    world->dock().setPersistentApps({"com.example.Notes"});
+    EXPECT_TRUE(topologyRead()) << "fewer items: the resolver drops the others";
+    EXPECT_FALSE(topologyRead());
+
+    advance(31s);
+    EXPECT_TRUE(topologyRead()) << "the answers are due";
+    EXPECT_EQ(read().badgeLabelsByBundleIdentifier, (std::map<std::string, std::string>{{"com.example.notes", "2"}}));
+}
+
 // A volume notice may have changed any bundle: every candidate's revision rises and all are due.
 TEST_F(DockSnapshotBackgroundTest, AVolumeNoticeMakesEveryCandidateDue) {
     world->dock().setStatusLabel("com.example.Notes", "2");

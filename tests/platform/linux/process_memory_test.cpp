@@ -10,6 +10,7 @@
 #include <numeric>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <dlfcn.h>
 #include <fcntl.h>
@@ -17,6 +18,7 @@
 #include <malloc.h>
 #include <sys/mman.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace zelmar::platform::linux_host {
@@ -190,22 +192,28 @@ TEST(ProcessMemory, AGiveBackReadsTheObjectsHeadersOnlyWhenObjectsCameOrWent) {
     dlclose(loaded);
 }
 
+// A file of `size` bytes of 'f' at `path`, mapped read-only (`sharing`: MAP_PRIVATE or MAP_SHARED)
+// with every page read, as the text engine and fontconfig map theirs.
+std::uintptr_t mappedAndRead(const std::string& path, std::size_t size, int sharing) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    std::ofstream(path, std::ios::binary) << std::string(size, 'f');
+    const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    void* pages = mmap(nullptr, size, PROT_READ, sharing, file, 0);
+    close(file);
+    const auto* bytes = static_cast<const volatile char*>(pages);
+    for (std::size_t at = 0; at < size; at += page) {
+        (void)bytes[at];
+    }
+    return reinterpret_cast<std::uintptr_t>(pages);
+}
+
 // The font files the text engine maps keep their pages resident after the window that drew with
 // them closed: they are given back, and read the same afterwards. Other read-only files stay.
 TEST(ProcessMemory, FontFilePagesAreGivenBackAndReadTheSameAfterwards) {
     const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
     const std::size_t size = 16 * page;
     const auto mapped = [&](const std::string& name) {
-        const std::string path = testing::TempDir() + name;
-        std::ofstream(path, std::ios::binary) << std::string(size, 'f');
-        const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-        void* pages = mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file, 0);
-        close(file);
-        const auto* bytes = static_cast<const volatile char*>(pages);
-        for (std::size_t at = 0; at < size; at += page) {
-            (void)bytes[at];
-        }
-        return reinterpret_cast<std::uintptr_t>(pages);
+        return mappedAndRead(testing::TempDir() + name, size, MAP_PRIVATE);
     };
     const std::uintptr_t font = mapped("zelmar-face.ttf");
     const std::uintptr_t other = mapped("zelmar-table.bin");
@@ -220,6 +228,46 @@ TEST(ProcessMemory, FontFilePagesAreGivenBackAndReadTheSameAfterwards) {
     for (const char* name : {"zelmar-face.ttf", "zelmar-table.bin"}) {
         unlink((testing::TempDir() + name).c_str());
     }
+}
+
+// fontconfig maps its caches shared and read-only and walks them whole when it starts, several
+// megabytes with thousands of fonts installed; their pages go back with the font files' and read
+// the same afterwards. Shared mappings of other files stay, whatever their names.
+TEST(ProcessMemory, FontconfigCachePagesAreGivenBack) {
+    const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+    const std::size_t size = 16 * page;
+    const std::string cacheFolder = testing::TempDir() + "zelmar-fontconfig/";
+    const std::string otherFolder = testing::TempDir() + "zelmar-tables/";
+    mkdir(cacheFolder.c_str(), 0700);
+    mkdir(otherFolder.c_str(), 0700);
+    struct Case {
+        std::string path;
+        bool givenBack;
+    };
+    const std::array cases{
+        Case{cacheFolder + "0bd3dc0958fa2205aaaa8ebb13e2872b-le64.cache-8", true},
+        Case{cacheFolder + "9b89f8e3dae116d678bbf48e5f21f69b-le64.cache-10", true},
+        Case{cacheFolder + "notes.cache-", false},
+        Case{cacheFolder + "notes.cache-8.old", false},
+        Case{otherFolder + "0bd3dc0958fa2205aaaa8ebb13e2872b-le64.cache-8", false},
+    };
+    // Start-up's give-back takes them along: fontconfig walked them while the font database filled.
+    for (void (*giveBack)() : {returnFontFilePagesToSystem, returnStartupPagesToSystem}) {
+        std::vector<std::uintptr_t> mappings;
+        for (const Case& entry : cases) {
+            mappings.push_back(mappedAndRead(entry.path, size, MAP_SHARED));
+        }
+        giveBack();
+        for (std::size_t index = 0; index < cases.size(); ++index) {
+            EXPECT_EQ(pageIsMapped(mappings[index]), !cases[index].givenBack) << cases[index].path;
+            EXPECT_EQ(pageIsMapped(mappings[index] + size - page), !cases[index].givenBack) << cases[index].path;
+            EXPECT_EQ(*reinterpret_cast<const char*>(mappings[index] + size - 1), 'f');
+            munmap(reinterpret_cast<void*>(mappings[index]), size);
+            unlink(cases[index].path.c_str());
+        }
+    }
+    rmdir(cacheFolder.c_str());
+    rmdir(otherFolder.c_str());
 }
 
 } // namespace

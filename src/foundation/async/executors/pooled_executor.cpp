@@ -33,6 +33,7 @@ public:
     // that what `then` releases finds the worker free.
     void run(std::function<void()> work, std::function<void()> then) {
         std::vector<std::thread> left;
+        bool wakesIdleThread = false;
         {
             std::lock_guard lock(mutex_);
             work_.push_back({std::move(work), std::move(then)});
@@ -46,8 +47,13 @@ public:
                 const std::thread::id id = thread.get_id();
                 threads_.emplace(id, std::move(thread));
             } else {
-                available_.notify_one();
+                wakesIdleThread = true;
             }
+        }
+        // Once the lock is free: woken under it, the thread would wait for it at once, a second
+        // switch for each piece of work.
+        if (wakesIdleThread) {
+            available_.notify_one();
         }
         joinAll(left);
     }

@@ -113,6 +113,20 @@ bool isFontFile(std::string_view path) {
     return false;
 }
 
+// fontconfig's caches ("<hash>-le64.cache-<version>" in a fontconfig folder), which it maps shared
+// and read-only, and only reads.
+bool isFontconfigCache(std::string_view path) {
+    const std::size_t name = path.rfind('/');
+    if (name == std::string_view::npos || path.substr(0, name).find("fontconfig") == std::string_view::npos) {
+        return false;
+    }
+    const std::size_t version = path.rfind(".cache-");
+    if (version == std::string_view::npos || version < name || version + 7 == path.size()) {
+        return false;
+    }
+    return path.find_first_not_of("0123456789", version + 7) == std::string_view::npos;
+}
+
 std::string processMappings() {
     std::string text;
     const int file = open("/proc/self/maps", O_RDONLY | O_CLOEXEC);
@@ -136,6 +150,8 @@ void configureAllocator() {
 
 void returnStartupPagesToSystem() {
     returnFreedHeapToSystem();
+    // Before the code: reading the mappings runs code, and its headers, that would be mapped again.
+    returnFontFilePagesToSystem();
     returnCodePagesToSystem();
 }
 
@@ -171,8 +187,12 @@ void returnFontFilePagesToSystem() {
         int pathAt = 0;
         if (std::sscanf(std::string(line).c_str(), "%lx-%lx %4s %*s %*s %*s %n", &first, &last, permissions, &pathAt) <
                 3 ||
-            std::string_view(permissions) != "r--p" || pathAt <= 0 ||
-            !isFontFile(line.substr(static_cast<std::size_t>(pathAt)))) {
+            pathAt <= 0) {
+            continue;
+        }
+        const std::string_view path = line.substr(static_cast<std::size_t>(pathAt));
+        const std::string_view kind = permissions;
+        if (!(kind == "r--p" && isFontFile(path)) && !(kind == "r--s" && isFontconfigCache(path))) {
             continue;
         }
         madvise(reinterpret_cast<void*>(first), last - first, MADV_DONTNEED);

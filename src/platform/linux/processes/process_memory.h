@@ -16,7 +16,8 @@ void configureAllocator();
 // the allocator would otherwise keep), and the pages of code and read-only data mapped from the
 // program's and libraries' files (start-up runs much code only once). Those pages stay in the
 // system's file cache; what the program runs later is mapped again from there when it runs.
-// Segments the loader wrote into are left alone, as writes would be lost.
+// Segments the loader wrote into are left alone, as writes would be lost. The font files' and font
+// caches' pages go too (below): filling the font database reads them all.
 void returnStartupPagesToSystem();
 
 // Gives back the heap pages freed since the last time: what a burst of work allocated and freed
@@ -29,8 +30,10 @@ void returnFreedHeapToSystem();
 void returnCodePagesToSystem();
 
 // Gives back the pages of the font files the text engine maps to draw with (a window's own fonts
-// stay mapped while the engine keeps their faces, after the window is gone). They are only ever
-// read, so they are mapped again from the file cache when text is next drawn with them.
+// stay mapped while the engine keeps their faces, after the window is gone), and of fontconfig's
+// caches, which it maps whole and walks when it starts and for each face it matches: a few
+// megabytes with thousands of fonts installed. Both are only ever read, so they are mapped again
+// from the file cache when text is next matched or drawn.
 void returnFontFilePagesToSystem();
 
 } // namespace zelmar::platform::linux_host
