@@ -102,11 +102,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     c.windowTracking = std::make_unique<WindowTracking>(
         host, main, *inputs.clock, queues.runningWork,
         std::make_shared<AccessibilityTrustAdapter>(c.accessibilityPermission->coordinator), restoreOwnQtWindows);
-    c.central.zelmarModel->restoreApplicationWindowsNatively =
-        [restoration = c.windowTracking->restoration()](const RunningApplicationDescriptor& descriptor,
-                                                        std::optional<TaskHandle<void>> restoring) mutable {
-            return restoration.start(descriptor, std::move(restoring));
-        };
+    c.windowsRestoration = std::make_shared<ApplicationWindowsRestorationAdapter>(c.windowTracking->restoration());
+    c.central.zelmarModel->setApplicationWindowsRestoration(c.windowsRestoration);
     c.paletteWindows = PaletteWindowSubgraph::compose(inputs, c.store, c.items, c.dockObservation, c.icons, c.central);
     c.editor = EditorSubgraph::compose(inputs, c.store, c.central);
     c.dock = DockSubgraph::compose(inputs, c.dockObservation, c.paletteWindows);

@@ -21,6 +21,7 @@
 #include "app/central_item_store.h"
 #include "app/core/central_model_link.h"
 #include "app/core/composition/accessibility_permission_composition.h"
+#include "app/core/composition/minimize/application_windows_restoration_adapter.h"
 #include "app/core/composition/subgraphs/central_model_subgraph.h"
 #include "app/core/composition/subgraphs/dock_observation_subgraph.h"
 #include "app/core/composition/subgraphs/dock_subgraph.h"
@@ -118,6 +119,8 @@ struct AppComponents {
     // The other applications' windows, followed through Accessibility; the restoring of all
     // windows of one application ("Unminimize All Windows").
     std::unique_ptr<WindowTracking> windowTracking;
+    // Held here and weakly by the central model.
+    std::shared_ptr<ApplicationWindowsRestorationAdapter> windowsRestoration;
     PaletteWindowSubgraph paletteWindows;
     EditorSubgraph editor;
     DockSubgraph dock;

@@ -42,10 +42,6 @@ void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
             model_.onAppActivationHandled();
         }
     };
-    model_.restoreApplicationWindowsNatively = [this](const RunningApplicationDescriptor& descriptor,
-                                                      std::optional<TaskHandle<void>> restoring) {
-        return bringForwardWithAllWindows(descriptor, std::move(restoring));
-    };
 
     ShortcutActions::Environment shortcuts;
     shortcuts.mainExecutor = &services_.mainExecutor;

@@ -169,7 +169,7 @@ TEST_F(MinimizationPolicyTest, ATapThatCannotBeMadeStopsMonitoringUntilASetupRet
     EXPECT_TRUE(settings().canRetrySetup());
     EXPECT_FALSE(dockValue("minimize-to-application")) << "the Dock's effect is given back while it failed";
 
-    ASSERT_TRUE(settings().retrySetup);
+    ASSERT_EQ(settings().setupRetryRequested().connectionCount(), 1U);
     settings().retrySetup();
     runUntil([&] { return reason() == "ready" && coordinator().service().interceptsEvents(); });
     EXPECT_EQ(reason(), "ready");
