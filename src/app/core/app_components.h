@@ -21,13 +21,13 @@
 #include "app/central_item_store.h"
 #include "app/core/central_model_link.h"
 #include "app/core/composition/accessibility_permission_composition.h"
-#include "app/core/composition/minimize/application_windows_restoration_adapter.h"
 #include "app/core/composition/subgraphs/central_model_subgraph.h"
 #include "app/core/composition/subgraphs/dock_observation_subgraph.h"
 #include "app/core/composition/subgraphs/dock_subgraph.h"
 #include "app/core/composition/subgraphs/editor_subgraph.h"
 #include "app/core/composition/subgraphs/icon_subgraph.h"
 #include "app/core/composition/subgraphs/item_service_subgraph.h"
+#include "app/core/composition/subgraphs/minimization_subgraph.h"
 #include "app/core/composition/subgraphs/palette_window_subgraph.h"
 #include "app/core/composition/subgraphs/running_application_subgraph.h"
 #include "app/core/composition/subgraphs/store_subgraph.h"
@@ -116,19 +116,11 @@ struct AppComponents {
     RunningApplicationSubgraph running;
     IconSubgraph icons;
     CentralModelSubgraph central;
-    // The other applications' windows, followed through Accessibility; the restoring of all
-    // windows of one application ("Unminimize All Windows").
-    std::unique_ptr<WindowTracking> windowTracking;
-    // Held here and weakly by the central model.
-    std::shared_ptr<ApplicationWindowsRestorationAdapter> windowsRestoration;
+    // Window tracking here; its enable coordinator after the Dock, its coordinator at the start.
+    MinimizationSubgraph minimization;
     PaletteWindowSubgraph paletteWindows;
     EditorSubgraph editor;
     DockSubgraph dock;
-    std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
-    // Asks for Accessibility for showing minimized windows: returns once the process is trusted,
-    // throws a cancellation when the user abandons the request. Through the Accessibility permission
-    // coordinator unless a test sets it first.
-    std::function<Task<void>(std::function<void()> proceed)> authorizeAccessibilityForMinimizedWindows;
     // Taken over from a previous controller; made anew when absent.
     std::shared_ptr<settings::ZelmarVekUpdater> updater;
     // Emitted each time a screen change has settled and reached the display directory.

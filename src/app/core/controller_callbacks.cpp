@@ -259,7 +259,7 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
                 return controller.dockSettings().defaultMinimizedWindowAnimation();
             });
         c.central.model->prepareMinimizedWindowsForNewPalette =
-            [gate = c.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
+            [gate = c.minimization.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
                 return gate->gateImportedConfiguration(std::move(configuration));
             };
         c.central.model->forwardNewPaletteHooks();

@@ -173,7 +173,7 @@ TEST_F(MinimizationCompositionTest, CommandMInTheFrontmostApplicationTakesItsFoc
 TEST_F(MinimizationCompositionTest, AGestureTakenAfterMonitoringStoppedStillMinimizesTheWindow) {
     const platform::WindowNumber window = launchIntercepting();
     ZelmarVekMinimizationRequest request;
-    for (const auto& shot : components().windowTracking->snapshots()) {
+    for (const auto& shot : components().minimization.windowTracking->snapshots()) {
         if (shot.id.windowID == window) {
             request.id = shot.id;
         }
@@ -207,7 +207,7 @@ TEST_F(MinimizationCompositionTest, WithoutScreenRecordingNothingIsInterceptedAn
     ASSERT_TRUE(coordinator().state());
     EXPECT_EQ(coordinator().state()->reason(), "permissionsUnavailable");
     EXPECT_FALSE(coordinator().service().isEnabled());
-    EXPECT_EQ(components().minimizedWindowsEnableCoordinator->statusMessage(),
+    EXPECT_EQ(components().minimization.minimizedWindowsEnableCoordinator->statusMessage(),
               std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
 }
 
@@ -250,7 +250,7 @@ TEST_F(MinimizationCompositionTest, ScreenRecordingLostWhileMonitoringStopsInter
     EXPECT_FALSE(coordinator().service().interceptsEvents());
     ASSERT_TRUE(coordinator().state());
     EXPECT_EQ(coordinator().state()->reason(), "permissionsUnavailable");
-    EXPECT_EQ(components().minimizedWindowsEnableCoordinator->statusMessage(),
+    EXPECT_EQ(components().minimization.minimizedWindowsEnableCoordinator->statusMessage(),
               std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
 }
 

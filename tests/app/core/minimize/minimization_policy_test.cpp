@@ -46,7 +46,7 @@ protected:
     std::string reason() { return coordinator().state() ? coordinator().state()->reason() : "uninitialized"; }
 
     settings::ZelmarVekMinimizedWindowsEnableCoordinator& settings() {
-        return *components().minimizedWindowsEnableCoordinator;
+        return *components().minimization.minimizedWindowsEnableCoordinator;
     }
 
     void launchWithBothPermissions() {
@@ -244,7 +244,7 @@ TEST_F(MinimizationPolicyTest, AWindowIdentityFailureStopsMonitoringUntilASetupR
     runUntil([&] { return reason() == "interceptionFailed"; });
     ASSERT_EQ(reason(), "interceptionFailed");
     EXPECT_FALSE(coordinator().service().isEnabled());
-    EXPECT_FALSE(components().windowTracking->isTracking());
+    EXPECT_FALSE(components().minimization.windowTracking->isTracking());
     EXPECT_EQ(coordinator().interceptionFailure(), std::optional<std::string>(missing));
     EXPECT_EQ(settings().statusMessage(), std::optional<std::string>(missing));
     EXPECT_TRUE(settings().canRetrySetup());
