@@ -512,7 +512,7 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
     // The reservation and the screenshot protection always exist, so the answer always waits for
     // the Dock's release first.
     c.dock.spaceReservation->stop(true);
-    termination_.begin(c, std::move(completion));
+    termination_.begin(c.dock, std::move(completion));
     return false;
 }
 

@@ -83,7 +83,7 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         const std::shared_ptr<AppController> alive = weak.lock();
         return alive && alive->components().store.displayDirectory->forgetRecord(displayRecordID);
     };
-    services.templates = paletteTemplateServices(controller.host(), c);
+    services.templates = paletteTemplateServices(controller.host(), c.queues, c.items);
     services.makeSpaceReservationRow = spaceReservationRowMaker(controller, services.openHelp);
     services.makeMinimizedWindowsSection = minimizedWindowsSectionMaker(controller, services.openHelp);
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
@@ -170,7 +170,8 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
 void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     ZelmarVekDockReservationCoordinator& reservation = *c.dock.spaceReservation;
     reservation.candidates = whileAlive(weak, std::vector<ReservationCandidate>{}, [](AppController& controller) {
-        return reservationCandidates(controller.components());
+        const AppComponents& c = controller.components();
+        return reservationCandidates(c.store, c.central, c.paletteWindows);
     });
     reservation.maskDisplayIDs = [weak](const Uuid& paletteID) {
         std::vector<platform::DisplayID> displays;
@@ -441,22 +442,23 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
 
 } // namespace
 
-std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
+std::vector<ReservationCandidate> reservationCandidates(const StoreSubgraph& store, const CentralModelSubgraph& central,
+                                                        const PaletteWindowSubgraph& paletteWindows) {
     std::vector<ReservationCandidate> candidates;
-    if (!c.paletteWindows.coordinator || c.paletteWindows.coordinator->isWaitingForDisplayConfiguration()) {
+    if (!paletteWindows.coordinator || paletteWindows.coordinator->isWaitingForDisplayConfiguration()) {
         return candidates;
     }
     std::map<Uuid, DisplaySnapshot> snapshots;
-    for (const auto& attached : c.store.displayDirectory->attachedDisplays()) {
+    for (const auto& attached : store.displayDirectory->attachedDisplays()) {
         snapshots.emplace(attached.id(), attached.snapshot);
     }
-    const PalettePresentation& presentation = c.central.model->palettePresentation();
-    const GlobalSettings::FullScreenBehavior fullScreen = c.store.store->global().fullScreenBehavior;
-    for (const PaletteInstance& instance : c.central.model->paletteInstances()) {
+    const PalettePresentation& presentation = central.model->palettePresentation();
+    const GlobalSettings::FullScreenBehavior fullScreen = store.store->global().fullScreenBehavior;
+    for (const PaletteInstance& instance : central.model->paletteInstances()) {
         const Uuid& record = instance.instanceID.displayRecordID;
         const bool showsFullScreen = presentation.fullScreenDisplayRecordIDs().contains(record);
         const auto snapshot = snapshots.find(record);
-        const PaletteWindowController* window = c.paletteWindows.coordinator->controller(instance.instanceID);
+        const PaletteWindowController* window = paletteWindows.coordinator->controller(instance.instanceID);
         if (presentation.mode() == PresentationMode::hidden ||
             (instance.configuration.hideDuringGameMode && instance.isGameModeActive) ||
             (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::hide) ||
