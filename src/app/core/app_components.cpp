@@ -88,18 +88,22 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
 
     logComposing("Accessibility permission coordinator");
     c.accessibilityPermission = AccessibilityPermission::compose(host, main, *inputs.clock, inputs.windows);
-    c.store = StoreSubgraph::compose(inputs, queues);
-    c.items = ItemServiceSubgraph::compose(inputs, queues, *c.store.store);
-    c.dockObservation = DockObservationSubgraph::compose(inputs, queues);
-    c.running = RunningApplicationSubgraph::compose(inputs, queues, c.items.customAppIdentifiers,
-                                                    c.accessibilityPermission->coordinator);
-    c.icons = IconSubgraph::compose(inputs, queues, *c.items.assetStore, c.items.iconComposerCustomIcons);
-    c.central = CentralModelSubgraph::compose(inputs, queues, c.store, *c.accessibilityPermission, c.items,
+    c.store = StoreSubgraph::compose(runtime, queues, inputs.backend, inputs.dockSettingsBackend);
+    c.items =
+        ItemServiceSubgraph::compose(runtime, queues, *c.store.store, inputs.windows, inputs.customAppIdentifiers);
+    c.dockObservation = DockObservationSubgraph::compose(runtime, queues);
+    c.running =
+        RunningApplicationSubgraph::compose(runtime, queues, inputs.runningApplicationMonitor,
+                                            c.items.customAppIdentifiers, c.accessibilityPermission->coordinator);
+    c.icons = IconSubgraph::compose(runtime, queues, *c.items.assetStore, c.items.iconComposerCustomIcons);
+    c.central = CentralModelSubgraph::compose(runtime, queues, c.store, *c.accessibilityPermission, c.items,
                                               c.dockObservation, c.running, c.icons);
     c.minimization = MinimizationSubgraph::compose(runtime, queues, *c.accessibilityPermission, *c.central.zelmarModel);
-    c.paletteWindows = PaletteWindowSubgraph::compose(inputs, c.store, c.items, c.dockObservation, c.icons, c.central);
-    c.editor = EditorSubgraph::compose(inputs, c.store, c.central);
-    c.dock = DockSubgraph::compose(inputs, c.dockObservation, c.paletteWindows);
+    c.paletteWindows = PaletteWindowSubgraph::compose(runtime, inputs.windows, c.store, c.items, c.dockObservation,
+                                                      c.icons, c.central);
+    c.editor = EditorSubgraph::compose(runtime, inputs.windows, c.store, c.central);
+    c.dock = DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend,
+                                   inputs.globalPointerMonitor, c.dockObservation, c.paletteWindows);
     c.minimization.composeEnableCoordinator(runtime, queues, c.store, *c.accessibilityPermission);
     logComposing("updater");
     if (inputs.updater) {
