@@ -219,6 +219,24 @@ TEST_F(MinimizationCompositionTest, AWindowMinimizedInThePaletteShowsAThumbnailO
     EXPECT_GE(cells()[0].imageVersion, 1U);
 }
 
+// The icon cache draws the cell with the engine's thumbnail, not with an icon of its own.
+TEST_F(MinimizationCompositionTest, AMinimizedWindowsCellIsDrawnWithItsThumbnail) {
+    const platform::WindowNumber window = launchIntercepting();
+    minimizeWithItsButton(window);
+    ASSERT_TRUE(artwork());
+    std::optional<PalettePresentationItem> cell;
+    for (const PalettePresentationItem& item :
+         components().central.zelmarModel->paletteModels().front()->displayedPresentationItems()) {
+        if (item.isMinimizedWindow()) {
+            cell = item;
+        }
+    }
+    ASSERT_TRUE(cell);
+    const Image drawn = components().icons.iconCache->resolveIcon(*cell, 64, std::nullopt,
+                                                                  ItemCustomizationAppearance::all, false, false);
+    EXPECT_TRUE(drawn.isSameImage(*artwork()));
+}
+
 TEST_F(MinimizationCompositionTest, AHoveredCellsThumbnailFollowsItsWindowsContent) {
     const platform::WindowNumber window = launchIntercepting();
     minimizeWithItsButton(window);
