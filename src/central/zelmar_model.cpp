@@ -137,6 +137,15 @@ std::shared_ptr<FolderContentsSession> ZelmarModel::makeFolderContentsSession(co
         });
 }
 
+std::optional<TaskHandle<void>>
+ZelmarModel::restoreApplicationWindowsNatively(const RunningApplicationDescriptor& descriptor,
+                                               std::optional<TaskHandle<void>> restoring) {
+    if (const std::shared_ptr<ApplicationWindowsRestoration> restoration = windowsRestoration_.lock()) {
+        return restoration->restoreApplicationWindows(descriptor, std::move(restoring));
+    }
+    return bringForwardWithAllWindows(descriptor, std::move(restoring));
+}
+
 std::optional<TaskHandle<void>> ZelmarModel::bringForwardWithAllWindows(const RunningApplicationDescriptor& descriptor,
                                                                         std::optional<TaskHandle<void>> restoring) {
     return actions_.bringForwardWithAllWindows(descriptor, std::move(restoring));

@@ -36,6 +36,7 @@
 #include "central/actions/shortcut_actions.h"
 #include "central/actions/trash_item_actions.h"
 #include "central/application_delivery.h"
+#include "central/application_windows_restoration.h"
 #include "central/central_monitors.h"
 #include "central/first_launch/deferred_first_launch_editor.h"
 #include "central/folder_contents_sessions.h"
@@ -356,10 +357,14 @@ public:
     // The windows minimized into its palettes, held weakly; none until the program joins them.
     void setMinimizedWindows(std::weak_ptr<MinimizedWindowsAccess> access) { minimizedWindows_ = std::move(access); }
     std::shared_ptr<MinimizedWindowsAccess> minimizedWindows() const { return minimizedWindows_.lock(); }
-    // The native part of showing all windows, after the first step's task; always set (by default it
-    // brings the application forward with all its windows once that task has ended).
-    std::function<std::optional<TaskHandle<void>>(const RunningApplicationDescriptor&, std::optional<TaskHandle<void>>)>
-        restoreApplicationWindowsNatively;
+    // The native part of showing all windows, held weakly; none until the program joins it.
+    void setApplicationWindowsRestoration(std::weak_ptr<ApplicationWindowsRestoration> restoration) {
+        windowsRestoration_ = std::move(restoration);
+    }
+    // The native part of showing all windows, after the first step's task: through the joined
+    // restoration, else bringing the application forward with all its windows once that task ended.
+    std::optional<TaskHandle<void>> restoreApplicationWindowsNatively(const RunningApplicationDescriptor& descriptor,
+                                                                      std::optional<TaskHandle<void>> restoring);
 
     // The Trash cell's Open (`empty` false) and Empty Trash.
     bool canPerformTrashAction(bool empty, const PalettePresentationItem& cell) const {
@@ -492,6 +497,7 @@ private:
 
     std::function<std::optional<std::function<void()>>(bool)> beginFinderItemAction_;
     std::weak_ptr<MinimizedWindowsAccess> minimizedWindows_;
+    std::weak_ptr<ApplicationWindowsRestoration> windowsRestoration_;
     FolderContentsSessions folderContentsSessions_;
     CentralItemActions actions_{{runningApplicationMonitor_, mainExecutor_, shortcuts_},
                                 {table_, onAppActivationHandled, beginFinderItemAction,

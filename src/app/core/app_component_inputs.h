@@ -109,6 +109,13 @@ struct AppQueues {
     Executor* updateChecksExecutor = &updateChecks;
 };
 
+// What every subgraph is composed on; all three outlive the components.
+struct CompositionRuntime {
+    const platform::Host& host;
+    MainExecutor& main;
+    Clock& clock;
+};
+
 // What a composition runs on, handed from the application controller to its components.
 struct AppRuntime {
     const platform::Host* host = nullptr;

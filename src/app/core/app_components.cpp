@@ -1,9 +1,6 @@
 #include "app/core/app_components.h"
 
 #include "app/core/composition/composition_support.h"
-#include "app/core/composition/minimize/accessibility_trust_adapter.h"
-#include "app/core/composition/minimize/minimized_windows_enable_composition.h"
-#include "app/core/composition/minimize/own_qt_windows.h"
 #include "app/core/composition/release_updates.h"
 
 #include <future>
@@ -83,6 +80,7 @@ void AppQueues::stop() {
 std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
+    const CompositionRuntime runtime{host, main, *inputs.clock};
     std::unique_ptr<AppComponents> components(new AppComponents());
     AppComponents& c = *components;
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
@@ -90,28 +88,23 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
 
     logComposing("Accessibility permission coordinator");
     c.accessibilityPermission = AccessibilityPermission::compose(host, main, *inputs.clock, inputs.windows);
-    c.store = StoreSubgraph::compose(inputs, queues);
-    c.items = ItemServiceSubgraph::compose(inputs, queues, *c.store.store);
-    c.dockObservation = DockObservationSubgraph::compose(inputs, queues);
-    c.running = RunningApplicationSubgraph::compose(inputs, queues, c.items.customAppIdentifiers,
-                                                    c.accessibilityPermission->coordinator);
-    c.icons = IconSubgraph::compose(inputs, queues, *c.items.assetStore, c.items.iconComposerCustomIcons);
-    c.central = CentralModelSubgraph::compose(inputs, queues, c.store, *c.accessibilityPermission, c.items,
+    c.store = StoreSubgraph::compose(runtime, queues, inputs.backend, inputs.dockSettingsBackend);
+    c.items =
+        ItemServiceSubgraph::compose(runtime, queues, *c.store.store, inputs.windows, inputs.customAppIdentifiers);
+    c.dockObservation = DockObservationSubgraph::compose(runtime, queues);
+    c.running =
+        RunningApplicationSubgraph::compose(runtime, queues, inputs.runningApplicationMonitor,
+                                            c.items.customAppIdentifiers, c.accessibilityPermission->coordinator);
+    c.icons = IconSubgraph::compose(runtime, queues, *c.items.assetStore, c.items.iconComposerCustomIcons);
+    c.central = CentralModelSubgraph::compose(runtime, queues, c.store, *c.accessibilityPermission, c.items,
                                               c.dockObservation, c.running, c.icons);
-    logComposing("window tracking");
-    c.windowTracking = std::make_unique<WindowTracking>(
-        host, main, *inputs.clock, queues.runningWork,
-        std::make_shared<AccessibilityTrustAdapter>(c.accessibilityPermission->coordinator), restoreOwnQtWindows);
-    c.central.zelmarModel->restoreApplicationWindowsNatively =
-        [restoration = c.windowTracking->restoration()](const RunningApplicationDescriptor& descriptor,
-                                                        std::optional<TaskHandle<void>> restoring) mutable {
-            return restoration.start(descriptor, std::move(restoring));
-        };
-    c.paletteWindows = PaletteWindowSubgraph::compose(inputs, c.store, c.items, c.dockObservation, c.icons, c.central);
-    c.editor = EditorSubgraph::compose(inputs, c.store, c.central);
-    c.dock = DockSubgraph::compose(inputs, c.dockObservation, c.paletteWindows);
-    logComposing("minimized-windows enable coordinator");
-    c.minimizedWindowsEnableCoordinator = makeMinimizedWindowsEnableCoordinator(c, host, main);
+    c.minimization = MinimizationSubgraph::compose(runtime, queues, *c.accessibilityPermission, *c.central.zelmarModel);
+    c.paletteWindows = PaletteWindowSubgraph::compose(runtime, inputs.windows, c.store, c.items, c.dockObservation,
+                                                      c.icons, c.central);
+    c.editor = EditorSubgraph::compose(runtime, inputs.windows, c.store, c.central);
+    c.dock = DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend,
+                                   inputs.globalPointerMonitor, c.dockObservation, c.paletteWindows);
+    c.minimization.composeEnableCoordinator(runtime, queues, c.store, *c.accessibilityPermission);
     logComposing("updater");
     if (inputs.updater) {
         c.updater = inputs.updater;
@@ -154,6 +147,9 @@ void AppComponents::releaseCentralModel() {
 }
 
 AppComponents::~AppComponents() {
+    // The minimization coordinator's engine flies over the palette views and reads the palettes'
+    // sources: it goes before anything else.
+    minimization.releaseCoordinator();
     releaseCentralModel();
     store.exclusionsObservation = {};
     store.exclusionIdentityInvalidations.clear();

@@ -1,8 +1,6 @@
 #include "app/core/app_controller.h"
 
 #include "app/core/composition/minimize/minimized_windows_enable_composition.h"
-
-#include "app/core/composition/minimize/minimization_composition.h"
 #include "app/core/composition/system_presentation_composition.h"
 #include "app/core/controller_callbacks.h"
 
@@ -211,12 +209,13 @@ void AppController::start() {
             });
         armPaletteAccessibilityObservation();
         logStarting("minimization coordinator");
-        minimization_ = composeMinimization(c, host_, mainExecutor_, clock_);
-        minimization_.coordinator->start();
+        c.minimization.composeCoordinator({host_, mainExecutor_, clock_}, *c.queues, c.store, c.running, c.icons,
+                                          c.central, c.paletteWindows, c.dock);
+        c.minimization.coordinator->start();
         logStarting("minimized-windows enable coordinator");
         startMinimizedWindowsEnableCoordinator();
         logStarting("window tracking");
-        c.windowTracking->start();
+        c.minimization.windowTracking->start();
         logStarting("Dock reservation coordinator");
         c.dock.spaceReservation->start(c.paletteWindows.coordinator->isInitialPresentationDeferred());
     }
@@ -368,12 +367,13 @@ void AppController::startMinimizedWindowsEnableCoordinator() {
     for (const PaletteConfiguration& palette : c.store.store->palettes()) {
         paletteIDs.insert(palette.id);
     }
-    c.minimizedWindowsEnableCoordinator->start(
+    c.minimization.minimizedWindowsEnableCoordinator->start(
         std::move(paletteIDs),
         [weak = weak_from_this()](const Uuid& paletteID) {
             const std::shared_ptr<AppController> controller = weak.lock();
-            if (!controller || !controller->minimization_.coordinator ||
-                !controller->minimization_.coordinator->isActive()) {
+            const ZelmarVekMinimizationCoordinator* coordinator =
+                controller ? controller->minimizationCoordinator() : nullptr;
+            if (!coordinator || !coordinator->isActive()) {
                 return;
             }
             if (std::optional<PaletteConfiguration> palette = controller->store().palette(paletteID)) {
@@ -383,12 +383,16 @@ void AppController::startMinimizedWindowsEnableCoordinator() {
         },
         showPermissionDetails_, host_.application ? &host_.application->didBecomeActive() : nullptr);
     minimizedWindowsEnableObservation_ = observe(
-        mainExecutor_, [&c] { minimizedWindowsEnableApply(c); }, [] {});
+        mainExecutor_,
+        [&store = *c.store.store, &coordinator = *c.minimization.minimizedWindowsEnableCoordinator] {
+            minimizedWindowsEnableApply(store, coordinator);
+        },
+        [] {});
 }
 
 void AppController::handleAccessibilityGranted() {
     (void)components_->accessibilityPermission->coordinator->isTrusted();
-    components_->minimizedWindowsEnableCoordinator->refreshPermissions();
+    components_->minimization.minimizedWindowsEnableCoordinator->refreshPermissions();
     if (components_->running.windowMonitor->isPolling()) {
         components_->running.windowMonitor->requestRefresh();
     }
@@ -410,9 +414,9 @@ void AppController::handleOwnActivation() {
     c.dock.screenshotProtection->refreshApplications();
     // Permissions are granted in System Settings; coming back is when they are read again.
     (void)c.accessibilityPermission->coordinator->isTrusted();
-    c.minimizedWindowsEnableCoordinator->refreshPermissions();
-    if (minimization_.coordinator) {
-        minimization_.coordinator->refreshExternalState();
+    c.minimization.minimizedWindowsEnableCoordinator->refreshPermissions();
+    if (c.minimization.coordinator) {
+        c.minimization.coordinator->refreshExternalState();
     }
     if (c.central.model->badgeDemand().any()) {
         c.central.model->updateBadgeObservation();
@@ -482,10 +486,10 @@ void AppController::stop() {
     macOSDockSettingsAreActive_ = false;
     dockSettingsObservation_ = {};
     minimizedWindowsEnableObservation_ = {};
-    c.minimizedWindowsEnableCoordinator->stop();
+    c.minimization.minimizedWindowsEnableCoordinator->stop();
     stopMinimization();
     logStopping("window tracking");
-    c.windowTracking->stop();
+    c.minimization.windowTracking->stop();
     logStopping("badge monitor");
     c.central.model->shutDownBadgeMonitor();
     logStopping("icon-document support");
@@ -508,23 +512,22 @@ bool AppController::prepareForTermination(std::function<void()> completion) {
     // The reservation and the screenshot protection always exist, so the answer always waits for
     // the Dock's release first.
     c.dock.spaceReservation->stop(true);
-    termination_.begin(c, std::move(completion));
+    termination_.begin(c.dock, std::move(completion));
     return false;
 }
 
 void AppController::stopMinimization() {
-    if (minimization_.coordinator) {
+    if (components_->minimization.coordinator) {
         logStopping("minimization coordinator");
-        minimization_.coordinator->stop();
-        minimization_ = {};
+        components_->minimization.stopCoordinator();
     }
 }
 
 void AppController::finishTermination() {
     // The minimization coordinator takes its hooks and cells off the central model when it stops,
     // so it stops while the model is still there; the stop pass below then only logs its step.
-    if (minimization_.coordinator) {
-        minimization_.coordinator->stop();
+    if (components_->minimization.coordinator) {
+        components_->minimization.coordinator->stop();
     }
     components_->releaseCentralModel();
     stop();

@@ -25,7 +25,6 @@
 
 #include "app/core/app_components.h"
 #include "app/core/appearance_refresh.h"
-#include "app/core/composition/minimize/minimization_composition.h"
 #include "app/core/identity/dock_icon_requirement.h"
 #include "app/core/lifecycle/first_launch_completion.h"
 #include "app/core/lifecycle/termination_preparation.h"
@@ -97,8 +96,8 @@ public:
     const ZelmarVekSystemPresentationMonitor* systemPresentationMonitor() const {
         return systemPresentationMonitor_.get();
     }
-    bool hasMinimizationCoordinator() const { return minimization_.coordinator != nullptr; }
-    ZelmarVekMinimizationCoordinator* minimizationCoordinator() { return minimization_.coordinator.get(); }
+    bool hasMinimizationCoordinator() const { return components_->minimization.coordinator != nullptr; }
+    ZelmarVekMinimizationCoordinator* minimizationCoordinator() { return components_->minimization.coordinator.get(); }
     ZelmarVekPaletteAccessibilityMonitor* paletteAccessibilityMonitor() { return paletteAccessibilityMonitor_.get(); }
 
 private:
@@ -123,7 +122,6 @@ private:
     bool macOSDockSettingsAreActive_ = false;
     std::shared_ptr<ZelmarVekSystemPresentationMonitor> systemPresentationMonitor_;
     std::shared_ptr<ZelmarVekPaletteAccessibilityMonitor> paletteAccessibilityMonitor_;
-    MinimizationComposition minimization_;
     ObservationHandle dockSettingsObservation_;
     ObservationHandle paletteAccessibilityObservation_;
     std::shared_ptr<AppearanceRefresh> appearanceRefresh_;

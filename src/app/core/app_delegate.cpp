@@ -382,18 +382,18 @@ void AppDelegate::openPendingPaletteTemplateImports() {
         const Uuid key = Uuid::random();
         std::shared_ptr<editor::PaletteTemplateImportWindowController> window;
         if (openImportWindow_) {
-            window =
-                openImportWindow_(url, controller()->components(), [weak = std::weak_ptr<bool>(alive_), this, key] {
-                    if (weak.expired()) {
-                        return;
-                    }
-                    // The window closes from inside its own code: it goes in a later turn.
-                    if (const auto found = paletteTemplateImportWindows_.find(key);
-                        found != paletteTemplateImportWindows_.end()) {
-                        mainExecutor_.post([closed = std::move(found->second)] {});
-                        paletteTemplateImportWindows_.erase(found);
-                    }
-                });
+            window = openImportWindow_(url, controller()->components().items,
+                                       [weak = std::weak_ptr<bool>(alive_), this, key] {
+                                           if (weak.expired()) {
+                                               return;
+                                           }
+                                           // The window closes from inside its own code: it goes in a later turn.
+                                           if (const auto found = paletteTemplateImportWindows_.find(key);
+                                               found != paletteTemplateImportWindows_.end()) {
+                                               mainExecutor_.post([closed = std::move(found->second)] {});
+                                               paletteTemplateImportWindows_.erase(found);
+                                           }
+                                       });
         }
         paletteTemplateImportWindows_.emplace(key, window);
         if (host_.application) {

@@ -60,7 +60,7 @@ public:
     // Builds the (hidden) import window of a template document; the window calls `onClose` once
     // when it closes. The delegate keeps it until then and brings it forward; none keeps nothing.
     using ImportWindowOpener = std::function<std::shared_ptr<editor::PaletteTemplateImportWindowController>(
-        const Url& document, AppComponents& components, std::function<void()> onClose)>;
+        const Url& document, const ItemServiceSubgraph& items, std::function<void()> onClose)>;
 
     // The two scene windows and what the window toolkit adds to the window activation; without
     // them (tests) the scenes open nothing and the activation works through the application object.

@@ -53,6 +53,47 @@ Task<Expected<void, Error>> concealedDockMenuOperation(std::weak_ptr<ZelmarVekDo
 
 using PresentationMode = PalettePresentationMode;
 
+// A callback body that runs with the controller's components while the controller lives, and
+// answers `fallback` once it is gone.
+template <typename Result, typename Body>
+std::function<Result()> whileAlive(const std::weak_ptr<AppController>& weak, Result fallback, Body body) {
+    return [weak, fallback, body]() -> Result {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        return controller ? body(*controller) : fallback;
+    };
+}
+
+template <typename Body> std::function<void()> whileAliveDo(const std::weak_ptr<AppController>& weak, Body body) {
+    return [weak, body] {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            body(*controller);
+        }
+    };
+}
+
+// A callback body that runs with the subgraphs it names (then the callback's arguments) while the
+// controller lives, and answers `fallback` once it is gone.
+template <auto... Parts, typename Result, typename Body>
+auto withSubgraphs(const std::weak_ptr<AppController>& weak, Result fallback, Body body) {
+    return [weak, fallback, body](auto&&... arguments) -> Result {
+        const std::shared_ptr<AppController> controller = weak.lock();
+        if (!controller) {
+            return fallback;
+        }
+        AppComponents& c = controller->components();
+        return body((c.*Parts)..., std::forward<decltype(arguments)>(arguments)...);
+    };
+}
+
+template <auto... Parts, typename Body> auto withSubgraphsDo(const std::weak_ptr<AppController>& weak, Body body) {
+    return [weak, body](auto&&... arguments) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            AppComponents& c = controller->components();
+            body((c.*Parts)..., std::forward<decltype(arguments)>(arguments)...);
+        }
+    };
+}
+
 // The content of one editor window, bound to the program's model, store, live icon sizing and help.
 std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
                                                 const editor::PalettesEditorViewRequest& request) {
@@ -79,40 +120,21 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
         return appearance ? appearance->colors() : SystemColors{};
     };
     services.tamberlinVersion = currentTamberlinVersion(*host.systemInfo);
-    services.forgetDisplayRecord = [weak = controller.weak_from_this()](const Uuid& displayRecordID) {
-        const std::shared_ptr<AppController> alive = weak.lock();
-        return alive && alive->components().store.displayDirectory->forgetRecord(displayRecordID);
-    };
-    services.templates = paletteTemplateServices(controller.host(), c);
+    services.forgetDisplayRecord = withSubgraphs<&AppComponents::store>(
+        controller.weak_from_this(), false, [](const StoreSubgraph& store, const Uuid& displayRecordID) {
+            return store.displayDirectory->forgetRecord(displayRecordID);
+        });
+    services.templates = paletteTemplateServices(controller.host(), c.queues, c.items);
     services.makeSpaceReservationRow = spaceReservationRowMaker(controller, services.openHelp);
     services.makeMinimizedWindowsSection = minimizedWindowsSectionMaker(controller, services.openHelp);
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 
-// A callback body that runs with the controller's components while the controller lives, and
-// answers `fallback` once it is gone.
-template <typename Result, typename Body>
-std::function<Result()> whileAlive(const std::weak_ptr<AppController>& weak, Result fallback, Body body) {
-    return [weak, fallback, body]() -> Result {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        return controller ? body(*controller) : fallback;
-    };
-}
-
-template <typename Body> std::function<void()> whileAliveDo(const std::weak_ptr<AppController>& weak, Body body) {
-    return [weak, body] {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            body(*controller);
-        }
-    };
-}
-
-void onScreensUnsettled(AppController& controller) {
-    AppComponents& c = controller.components();
-    if (c.paletteWindows.coordinator) {
-        c.paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
+void onScreensUnsettled(const PaletteWindowSubgraph& paletteWindows, const DockSubgraph& dock) {
+    if (paletteWindows.coordinator) {
+        paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
     }
-    c.dock.spaceReservation->setNeedsUpdate(false, true);
+    dock.spaceReservation->setNeedsUpdate(false, true);
 }
 
 void onScreensSettled(AppController& controller, const DisplaySettleResult& result) {
@@ -137,115 +159,109 @@ void onScreensSettled(AppController& controller, const DisplaySettleResult& resu
 
 void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     c.paletteWindows.coordinator->contextMenuReservationDockPosition =
-        [weak](platform::DisplayID display) -> std::optional<DockPosition> {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().dockObservation.reservationEnvironment->isActive()) {
-            return std::nullopt;
-        }
-        for (const DisplayDirectory::AttachedDisplay& attached :
-             controller->components().store.displayDirectory->attachedDisplays()) {
-            if (attached.snapshot.directDisplayID == display) {
-                const std::optional<DockGeometry> geometry =
-                    controller->components().dockObservation.reservationDockMonitor->currentGeometry(attached.snapshot);
-                return geometry ? std::optional<DockPosition>(geometry->position) : std::nullopt;
+        withSubgraphs<&AppComponents::dockObservation, &AppComponents::store>(
+            weak, std::optional<DockPosition>(),
+            [](const DockObservationSubgraph& dock, const StoreSubgraph& store,
+               platform::DisplayID display) -> std::optional<DockPosition> {
+                if (!dock.reservationEnvironment->isActive()) {
+                    return std::nullopt;
+                }
+                for (const DisplayDirectory::AttachedDisplay& attached : store.displayDirectory->attachedDisplays()) {
+                    if (attached.snapshot.directDisplayID == display) {
+                        const std::optional<DockGeometry> geometry =
+                            dock.reservationDockMonitor->currentGeometry(attached.snapshot);
+                        return geometry ? std::optional<DockPosition>(geometry->position) : std::nullopt;
+                    }
+                }
+                return std::nullopt;
+            });
+    c.dockObservation.reservationEnvironment->onMaskFramesChange = withSubgraphsDo<&AppComponents::paletteWindows>(
+        weak, [](const PaletteWindowSubgraph& windows, const std::vector<Rect>& frames) {
+            if (windows.coordinator) {
+                windows.coordinator->setDockMaskFrames(frames);
             }
-        }
-        return std::nullopt;
-    };
-    c.dockObservation.reservationEnvironment->onMaskFramesChange = [weak](const std::vector<Rect>& frames) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && controller->components().paletteWindows.coordinator) {
-            controller->components().paletteWindows.coordinator->setDockMaskFrames(frames);
-        }
-    };
-    c.dockObservation.reservationEnvironment->onChange = whileAliveDo(weak, [](AppController& controller) {
-        controller.components().paletteWindows.watcher->screensChanged();
-        controller.components().dockObservation.reservationDockMonitor->notifyChange();
-    });
-    c.central.zelmarModel->didEndIconSizing = whileAliveDo(weak, [](AppController& controller) {
-        controller.components().editor.editorWindows->performDeferredWindowRefits();
-    });
+        });
+    c.dockObservation.reservationEnvironment->onChange =
+        withSubgraphsDo<&AppComponents::paletteWindows, &AppComponents::dockObservation>(
+            weak, [](const PaletteWindowSubgraph& windows, const DockObservationSubgraph& dock) {
+                windows.watcher->screensChanged();
+                dock.reservationDockMonitor->notifyChange();
+            });
+    c.central.zelmarModel->didEndIconSizing = withSubgraphsDo<&AppComponents::editor>(
+        weak, [](const EditorSubgraph& editor) { editor.editorWindows->performDeferredWindowRefits(); });
+}
+
+// The palette instances for which `flag` holds.
+auto instancesWhere(const std::weak_ptr<AppController>& weak, bool PaletteInstance::*flag) {
+    return withSubgraphs<&AppComponents::central>(
+        weak, std::set<PaletteInstanceID>{}, [flag](const CentralModelSubgraph& central) {
+            std::set<PaletteInstanceID> instances;
+            for (const PaletteInstance& instance : central.model->paletteInstances()) {
+                if (instance.*flag) {
+                    instances.insert(instance.instanceID);
+                }
+            }
+            return instances;
+        });
 }
 
 void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     ZelmarVekDockReservationCoordinator& reservation = *c.dock.spaceReservation;
-    reservation.candidates = whileAlive(weak, std::vector<ReservationCandidate>{}, [](AppController& controller) {
-        return reservationCandidates(controller.components());
-    });
-    reservation.maskDisplayIDs = [weak](const Uuid& paletteID) {
-        std::vector<platform::DisplayID> displays;
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller) {
+    reservation.candidates =
+        withSubgraphs<&AppComponents::store, &AppComponents::central, &AppComponents::paletteWindows>(
+            weak, std::vector<ReservationCandidate>{}, reservationCandidates);
+    reservation.maskDisplayIDs = withSubgraphs<&AppComponents::central, &AppComponents::store>(
+        weak, std::vector<platform::DisplayID>{},
+        [](const CentralModelSubgraph& central, const StoreSubgraph& store, const Uuid& paletteID) {
+            std::set<Uuid> records;
+            for (const PaletteInstance& instance : central.model->paletteInstances()) {
+                if (instance.configuration.id == paletteID) {
+                    records.insert(instance.instanceID.displayRecordID);
+                }
+            }
+            std::vector<platform::DisplayID> displays;
+            for (const auto& attached : store.displayDirectory->attachedDisplays()) {
+                if (records.contains(attached.id())) {
+                    displays.push_back(attached.snapshot.directDisplayID);
+                }
+            }
             return displays;
-        }
-        std::set<Uuid> records;
-        for (const PaletteInstance& instance : controller->components().central.model->paletteInstances()) {
-            if (instance.configuration.id == paletteID) {
-                records.insert(instance.instanceID.displayRecordID);
+        });
+    reservation.snapshots =
+        withSubgraphs<&AppComponents::store>(weak, std::vector<DisplaySnapshot>{}, [](const StoreSubgraph& store) {
+            std::vector<DisplaySnapshot> snapshots;
+            for (const auto& attached : store.displayDirectory->attachedDisplays()) {
+                snapshots.push_back(attached.snapshot);
             }
-        }
-        for (const auto& attached : controller->components().store.displayDirectory->attachedDisplays()) {
-            if (records.contains(attached.id())) {
-                displays.push_back(attached.snapshot.directDisplayID);
+            return snapshots;
+        });
+    reservation.screenshotDemand = withSubgraphs<&AppComponents::central>(
+        weak, false, [](const CentralModelSubgraph& central) { return central.model->screenshotDemand(); });
+    reservation.initialLayoutIsReady =
+        withSubgraphs<&AppComponents::paletteWindows>(weak, true, [](const PaletteWindowSubgraph& windows) {
+            const PaletteWindowCoordinator* coordinator = windows.coordinator.get();
+            return !coordinator || (!coordinator->isWaitingForDisplayConfiguration() &&
+                                    !coordinator->hasPendingInitialIconPreparation());
+        });
+    reservation.liveSizingInstanceIDs = instancesWhere(weak, &PaletteInstance::isSizingLive);
+    reservation.editingInstanceIDs = instancesWhere(weak, &PaletteInstance::isEditing);
+    const auto reservationNeedsUpdate = withSubgraphsDo<&AppComponents::dock>(
+        weak, [](const DockSubgraph& dock) { dock.spaceReservation->setNeedsUpdate(true, true); });
+    c.dock.dockPositionMonitor->setOnChange(reservationNeedsUpdate);
+    c.dock.dockDisplaySelection->onChange = reservationNeedsUpdate;
+    c.dock.pointerMonitor->setOnChange(withSubgraphsDo<&AppComponents::dock>(
+        weak, [](const DockSubgraph& dock, Point location) { dock.dockDisplaySelection->pointerMoved(location); }));
+    reservation.onInitialPreparationCompleted =
+        withSubgraphsDo<&AppComponents::paletteWindows>(weak, [](const PaletteWindowSubgraph& windows) {
+            if (windows.coordinator) {
+                windows.coordinator->setInitialPresentationDeferred(false);
             }
-        }
-        return displays;
-    };
-    reservation.snapshots = whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
-        std::vector<DisplaySnapshot> snapshots;
-        for (const auto& attached : controller.components().store.displayDirectory->attachedDisplays()) {
-            snapshots.push_back(attached.snapshot);
-        }
-        return snapshots;
-    });
-    reservation.screenshotDemand = whileAlive(weak, false, [](AppController& controller) {
-        return controller.components().central.model->screenshotDemand();
-    });
-    reservation.initialLayoutIsReady = whileAlive(weak, true, [](AppController& controller) {
-        const PaletteWindowCoordinator* coordinator = controller.components().paletteWindows.coordinator.get();
-        return !coordinator ||
-               (!coordinator->isWaitingForDisplayConfiguration() && !coordinator->hasPendingInitialIconPreparation());
-    });
-    reservation.liveSizingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
-        std::set<PaletteInstanceID> instances;
-        for (const PaletteInstance& instance : controller.components().central.model->paletteInstances()) {
-            if (instance.isSizingLive) {
-                instances.insert(instance.instanceID);
-            }
-        }
-        return instances;
-    });
-    reservation.editingInstanceIDs = whileAlive(weak, std::set<PaletteInstanceID>{}, [](AppController& controller) {
-        std::set<PaletteInstanceID> instances;
-        for (const PaletteInstance& instance : controller.components().central.model->paletteInstances()) {
-            if (instance.isEditing) {
-                instances.insert(instance.instanceID);
-            }
-        }
-        return instances;
-    });
-    c.dock.dockPositionMonitor->setOnChange(whileAliveDo(weak, [](AppController& controller) {
-        controller.components().dock.spaceReservation->setNeedsUpdate(true, true);
-    }));
-    c.dock.dockDisplaySelection->onChange = whileAliveDo(weak, [](AppController& controller) {
-        controller.components().dock.spaceReservation->setNeedsUpdate(true, true);
-    });
-    c.dock.pointerMonitor->setOnChange([weak](Point location) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().dock.dockDisplaySelection->pointerMoved(location);
-        }
-    });
-    reservation.onInitialPreparationCompleted = whileAliveDo(weak, [](AppController& controller) {
-        if (controller.components().paletteWindows.coordinator) {
-            controller.components().paletteWindows.coordinator->setInitialPresentationDeferred(false);
-        }
-    });
+        });
 }
 
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.paletteWindows.coordinator->onSpaceReservationGeometryChanged = whileAliveDo(weak, [](AppController& controller) {
-        controller.components().dock.spaceReservation->setNeedsUpdate(false, true);
-    });
+    c.paletteWindows.coordinator->onSpaceReservationGeometryChanged = withSubgraphsDo<&AppComponents::dock>(
+        weak, [](const DockSubgraph& dock) { dock.spaceReservation->setNeedsUpdate(false, true); });
     // Dock-menu commands run behind the reservation's masks, or directly once it is gone.
     c.running.backgroundStopCoordinator->setDockMenuConcealment(
         [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.dock.spaceReservation)](
@@ -259,7 +275,7 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
                 return controller.dockSettings().defaultMinimizedWindowAnimation();
             });
         c.central.model->prepareMinimizedWindowsForNewPalette =
-            [gate = c.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
+            [gate = c.minimization.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
                 return gate->gateImportedConfiguration(std::move(configuration));
             };
         c.central.model->forwardNewPaletteHooks();
@@ -273,13 +289,13 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
 
 void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     c.paletteWindows.watcher->persistenceCandidates =
-        whileAlive(weak, std::vector<DisplaySnapshot>{}, [](AppController& controller) {
-            return controller.components().store.displayDirectory->unsavedSnapshots();
+        withSubgraphs<&AppComponents::store>(weak, std::vector<DisplaySnapshot>{}, [](const StoreSubgraph& store) {
+            return store.displayDirectory->unsavedSnapshots();
         });
-    c.paletteWindows.watcher->onPersistenceConfirmationAbandoned = whileAliveDo(weak, [](AppController& controller) {
-        controller.components().editor.editorWindows->clearPresentationWhenClosed();
-    });
-    c.paletteWindows.watcher->onScreensUnsettled = whileAliveDo(weak, onScreensUnsettled);
+    c.paletteWindows.watcher->onPersistenceConfirmationAbandoned = withSubgraphsDo<&AppComponents::editor>(
+        weak, [](const EditorSubgraph& editor) { editor.editorWindows->clearPresentationWhenClosed(); });
+    c.paletteWindows.watcher->onScreensUnsettled =
+        withSubgraphsDo<&AppComponents::paletteWindows, &AppComponents::dock>(weak, onScreensUnsettled);
     c.paletteWindows.watcher->onScreensSettled = [weak](const DisplaySettleResult& result) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             onScreensSettled(*controller, result);
@@ -289,70 +305,68 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
         whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
     // The central model's editor requests reach the editor windows.
     ZelmarModel& model = *c.central.zelmarModel;
-    model.onEndEditingRequested = whileAliveDo(
-        weak, [](AppController& controller) { controller.components().editor.editorWindows->closeAllEditors(); });
-    model.onToggleEditingRequested = [weak](const PaletteInstanceID& instance) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().editor.editorWindows->toggleEditor(instance.paletteID, instance.displayRecordID);
-        }
-    };
-    model.onRaiseEditorsRequested = whileAliveDo(weak, [](AppController& controller) {
-        if (controller.components().editor.editorWindows->hasEditors()) {
-            controller.components().editor.editorWindows->bringEditorsForward();
+    model.onEndEditingRequested = withSubgraphsDo<&AppComponents::editor>(
+        weak, [](const EditorSubgraph& editor) { editor.editorWindows->closeAllEditors(); });
+    model.onToggleEditingRequested = withSubgraphsDo<&AppComponents::editor>(
+        weak, [](const EditorSubgraph& editor, const PaletteInstanceID& instance) {
+            editor.editorWindows->toggleEditor(instance.paletteID, instance.displayRecordID);
+        });
+    model.onRaiseEditorsRequested = withSubgraphsDo<&AppComponents::editor>(weak, [](const EditorSubgraph& editor) {
+        if (editor.editorWindows->hasEditors()) {
+            editor.editorWindows->bringEditorsForward();
         }
     });
-    model.onEditPaletteRequested = [weak](const PaletteInstanceID& instance) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->components().editor.editorWindows->editPalette(instance.paletteID, instance.displayRecordID);
-        }
-    };
-    model.isPalettesEditorOpen = [weak](const Uuid& displayRecordID) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        return controller && controller->components().editor.editorWindows->hasEditor(displayRecordID);
-    };
+    model.onEditPaletteRequested = withSubgraphsDo<&AppComponents::editor>(
+        weak, [](const EditorSubgraph& editor, const PaletteInstanceID& instance) {
+            editor.editorWindows->editPalette(instance.paletteID, instance.displayRecordID);
+        });
+    model.isPalettesEditorOpen = withSubgraphs<&AppComponents::editor>(
+        weak, false, [](const EditorSubgraph& editor, const Uuid& displayRecordID) {
+            return editor.editorWindows->hasEditor(displayRecordID);
+        });
 }
 
 void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     CentralModelLink& model = *c.central.model;
-    model.onPaletteContextMenuTracking = [weak](const PaletteInstanceID& instance, bool isOpen) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && controller->components().paletteWindows.coordinator) {
-            if (PaletteWindowController* window =
-                    controller->components().paletteWindows.coordinator->controller(instance)) {
+    model.onPaletteContextMenuTracking = withSubgraphsDo<&AppComponents::paletteWindows>(
+        weak, [](const PaletteWindowSubgraph& windows, const PaletteInstanceID& instance, bool isOpen) {
+            if (!windows.coordinator) {
+                return;
+            }
+            if (PaletteWindowController* window = windows.coordinator->controller(instance)) {
                 window->contextMenuVisibilityChanged(isOpen);
             }
-        }
-    };
+        });
     // A folder item's contents popup: the central model makes the session, the popup shows it under
     // the title its cell shows.
-    model.onFolderContentsRequested = [weak](const PaletteInstanceID& instance, const PalettePresentationItemID& itemID,
-                                             const Url& folder, FolderContentsStyle style) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().central.zelmarModel) {
-            return;
-        }
-        AppComponents& components = controller->components();
-        std::optional<std::string> title;
-        if (const std::shared_ptr<PaletteModel> palette =
-                components.central.zelmarModel->paletteModel(instance.paletteID, instance.displayRecordID)) {
-            for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
-                if (cell.id == itemID) {
-                    title = cell.displayTitle();
-                    break;
+    model.onFolderContentsRequested = withSubgraphsDo<&AppComponents::central, &AppComponents::paletteWindows>(
+        weak,
+        [](const CentralModelSubgraph& central, const PaletteWindowSubgraph& windows, const PaletteInstanceID& instance,
+           const PalettePresentationItemID& itemID, const Url& folder, FolderContentsStyle style) {
+            if (!central.zelmarModel) {
+                return;
+            }
+            std::optional<std::string> title;
+            if (const std::shared_ptr<PaletteModel> palette =
+                    central.zelmarModel->paletteModel(instance.paletteID, instance.displayRecordID)) {
+                for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
+                    if (cell.id == itemID) {
+                        title = cell.displayTitle();
+                        break;
+                    }
                 }
             }
-        }
-        const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
-        if (!pinnedItemID) {
-            return;
-        }
-        if (std::shared_ptr<FolderContentsSession> session = components.central.zelmarModel->makeFolderContentsSession(
-                *pinnedItemID, instance.paletteID, folder, style, title)) {
-            if (components.paletteWindows.coordinator) {
-                components.paletteWindows.coordinator->showFolderContents(instance, itemID, std::move(session), style);
+            const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
+            if (!pinnedItemID) {
+                return;
             }
-        }
-    };
+            if (std::shared_ptr<FolderContentsSession> session = central.zelmarModel->makeFolderContentsSession(
+                    *pinnedItemID, instance.paletteID, folder, style, title)) {
+                if (windows.coordinator) {
+                    windows.coordinator->showFolderContents(instance, itemID, std::move(session), style);
+                }
+            }
+        });
     model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance,
                                                        const PaletteItemCustomizationRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();
@@ -400,39 +414,37 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         };
     c.paletteWindows.coordinator->resetPublishedPaletteFrames();
     // The palette windows' requests go where the central model's go.
-    c.paletteWindows.coordinator->requests.toggleEditing = [weak](const PaletteInstanceID& instance) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            if (const auto& toggle = controller->components().central.zelmarModel->onToggleEditingRequested) {
+    c.paletteWindows.coordinator->requests.toggleEditing = withSubgraphsDo<&AppComponents::central>(
+        weak, [](const CentralModelSubgraph& central, const PaletteInstanceID& instance) {
+            if (const auto& toggle = central.zelmarModel->onToggleEditingRequested) {
                 toggle(instance);
             }
-        }
-    };
-    c.paletteWindows.coordinator->requests.raiseEditors = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& raise = controller.components().central.zelmarModel->onRaiseEditorsRequested) {
-            raise();
-        }
-    });
-    c.paletteWindows.coordinator->requests.endEditing = whileAliveDo(weak, [](AppController& controller) {
-        if (const auto& end = controller.components().central.zelmarModel->onEndEditingRequested) {
-            end();
-        }
-    });
-    c.editor.editorWindows->paletteExclusionFramesForDisplay = [weak](const Uuid& displayRecordID) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (!controller || !controller->components().paletteWindows.coordinator) {
-            return std::vector<Rect>{};
-        }
-        return controller->components().paletteWindows.coordinator->paletteExclusionFrames(displayRecordID);
-    };
+        });
+    c.paletteWindows.coordinator->requests.raiseEditors =
+        withSubgraphsDo<&AppComponents::central>(weak, [](const CentralModelSubgraph& central) {
+            if (const auto& raise = central.zelmarModel->onRaiseEditorsRequested) {
+                raise();
+            }
+        });
+    c.paletteWindows.coordinator->requests.endEditing =
+        withSubgraphsDo<&AppComponents::central>(weak, [](const CentralModelSubgraph& central) {
+            if (const auto& end = central.zelmarModel->onEndEditingRequested) {
+                end();
+            }
+        });
+    c.editor.editorWindows->paletteExclusionFramesForDisplay = withSubgraphs<&AppComponents::paletteWindows>(
+        weak, std::vector<Rect>{}, [](const PaletteWindowSubgraph& windows, const Uuid& displayRecordID) {
+            return windows.coordinator ? windows.coordinator->paletteExclusionFrames(displayRecordID)
+                                       : std::vector<Rect>{};
+        });
     // An editor stays clear of the palettes of its display when they move or grow; while their icons
     // are being sized its refit waits for the sizing to end.
-    c.paletteWindows.coordinator->onDisplayPaletteFramesChanged = [weak](const Uuid& displayRecordID) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        if (controller && controller->components().editor.editorWindows->hasEditor(displayRecordID)) {
-            controller->components().editor.editorWindows->requestWindowRefit(displayRecordID, std::nullopt,
-                                                                              "palettes");
-        }
-    };
+    c.paletteWindows.coordinator->onDisplayPaletteFramesChanged =
+        withSubgraphsDo<&AppComponents::editor>(weak, [](const EditorSubgraph& editor, const Uuid& displayRecordID) {
+            if (editor.editorWindows->hasEditor(displayRecordID)) {
+                editor.editorWindows->requestWindowRefit(displayRecordID, std::nullopt, "palettes");
+            }
+        });
     c.editor.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();
         return controller ? makePalettesEditorView(*controller, request) : nullptr;
@@ -441,22 +453,23 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
 
 } // namespace
 
-std::vector<ReservationCandidate> reservationCandidates(AppComponents& c) {
+std::vector<ReservationCandidate> reservationCandidates(const StoreSubgraph& store, const CentralModelSubgraph& central,
+                                                        const PaletteWindowSubgraph& paletteWindows) {
     std::vector<ReservationCandidate> candidates;
-    if (!c.paletteWindows.coordinator || c.paletteWindows.coordinator->isWaitingForDisplayConfiguration()) {
+    if (!paletteWindows.coordinator || paletteWindows.coordinator->isWaitingForDisplayConfiguration()) {
         return candidates;
     }
     std::map<Uuid, DisplaySnapshot> snapshots;
-    for (const auto& attached : c.store.displayDirectory->attachedDisplays()) {
+    for (const auto& attached : store.displayDirectory->attachedDisplays()) {
         snapshots.emplace(attached.id(), attached.snapshot);
     }
-    const PalettePresentation& presentation = c.central.model->palettePresentation();
-    const GlobalSettings::FullScreenBehavior fullScreen = c.store.store->global().fullScreenBehavior;
-    for (const PaletteInstance& instance : c.central.model->paletteInstances()) {
+    const PalettePresentation& presentation = central.model->palettePresentation();
+    const GlobalSettings::FullScreenBehavior fullScreen = store.store->global().fullScreenBehavior;
+    for (const PaletteInstance& instance : central.model->paletteInstances()) {
         const Uuid& record = instance.instanceID.displayRecordID;
         const bool showsFullScreen = presentation.fullScreenDisplayRecordIDs().contains(record);
         const auto snapshot = snapshots.find(record);
-        const PaletteWindowController* window = c.paletteWindows.coordinator->controller(instance.instanceID);
+        const PaletteWindowController* window = paletteWindows.coordinator->controller(instance.instanceID);
         if (presentation.mode() == PresentationMode::hidden ||
             (instance.configuration.hideDuringGameMode && instance.isGameModeActive) ||
             (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::hide) ||

@@ -25,6 +25,7 @@ namespace zelmar::app {
 
 void bindControllerCallbacks(const std::shared_ptr<AppController>& controller);
 
-std::vector<ReservationCandidate> reservationCandidates(AppComponents& components);
+std::vector<ReservationCandidate> reservationCandidates(const StoreSubgraph& store, const CentralModelSubgraph& central,
+                                                        const PaletteWindowSubgraph& paletteWindows);
 
 } // namespace zelmar::app

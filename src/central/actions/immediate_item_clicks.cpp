@@ -144,9 +144,7 @@ void unminimizeAllApplicationWindows(ZelmarModel& model, const RunningApplicatio
     if (minimized) {
         restoring = minimized->restoreAllApplicationWindows(descriptor, instance);
     }
-    if (model.restoreApplicationWindowsNatively) {
-        (void)model.restoreApplicationWindowsNatively(descriptor, std::move(restoring));
-    }
+    (void)model.restoreApplicationWindowsNatively(descriptor, std::move(restoring));
 }
 
 bool handlePinnedApplicationClick(ZelmarModel& model, const PalettePresentationItem& cell,

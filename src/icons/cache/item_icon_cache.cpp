@@ -431,9 +431,8 @@ void ItemIconCache::applyTrashAppearance(const IconComposerVariant& variant) {
     state_->reviseIcons(IconDependency::trash());
 }
 
-void ItemIconCache::setMinimizedWindowImage(
-    std::function<std::optional<Image>(const ZelmarVekMinimizedWindowID&)> image) {
-    state_->minimizedWindowImage = std::move(image);
+void ItemIconCache::setMinimizedWindowImageSource(std::weak_ptr<const MinimizedWindowImageSource> images) {
+    state_->minimizedWindowImageSource = std::move(images);
 }
 
 void ItemIconCache::setDirectoryIconDidChange(std::function<void(const std::string& path)> handler) {

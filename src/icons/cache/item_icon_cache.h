@@ -24,6 +24,7 @@
 #include "icons/cache/custom/custom_icon_images.h"
 #include "icons/cache/lookup/icon_lookup.h"
 #include "icons/cache/lookup/icon_readiness.h"
+#include "icons/cache/minimized_window_image_source.h"
 #include "icons/cache/native/native_icon_lookups.h"
 #include "icons/cache/production/item_image_production.h"
 #include "icons/cache/sources/built_in_icons.h"
@@ -101,8 +102,8 @@ public:
     void setNeverShowFullFolder(bool never);
     void setNeverShowFullTrash(bool never);
 
-    // Installed by the minimization coordinator while it runs.
-    void setMinimizedWindowImage(std::function<std::optional<Image>(const ZelmarVekMinimizedWindowID&)> image);
+    // The minimized windows' pictures, held weakly: given by the minimization coordinator while it runs.
+    void setMinimizedWindowImageSource(std::weak_ptr<const MinimizedWindowImageSource> images);
     // Installed by the application controller: a watched folder's contents changed.
     void setDirectoryIconDidChange(std::function<void(const std::string& path)> handler);
 

@@ -79,6 +79,43 @@ restorationEnvironment(const platform::Host& host, MainExecutor& main, Executor&
 
 } // namespace
 
+class WindowTracking::TapListener final : public ZelmarVekMinimizationTapListener {
+public:
+    TapListener(WindowTracking& tracking, std::uint64_t serial, std::uint64_t epoch,
+                std::function<void()> monitorFailed)
+        : tracking_(tracking), alive_(tracking.alive_), serial_(serial), epoch_(epoch),
+          monitorFailed_(std::move(monitorFailed)) {}
+
+    // A gesture the tap swallowed still arrives after its monitor stopped: it is never lost.
+    void minimizeRequested(const ZelmarVekMinimizationRequest& request) override {
+        tracking_.main_.post([&tracking = tracking_, alive = alive_, epoch = epoch_, request] {
+            if (const std::shared_ptr<bool> current = alive.lock(); current && *current) {
+                tracking.minimizeRequested_.emit(epoch, request);
+            }
+        });
+    }
+    void interceptionFailed() override {
+        if (monitorFailed_) {
+            monitorFailed_();
+        }
+        tracking_.postForMonitor(serial_, [&tracking = tracking_, epoch = epoch_] {
+            tracking.interceptionFailed_.emit(epoch, std::nullopt);
+        });
+    }
+    void keyboardLayoutRequested(std::uint32_t keyboardType) override {
+        tracking_.postForMonitor(serial_, [&tracking = tracking_, epoch = epoch_, keyboardType] {
+            tracking.keyboardTypeRequested_.emit(epoch, keyboardType);
+        });
+    }
+
+private:
+    WindowTracking& tracking_;
+    std::weak_ptr<bool> alive_;
+    std::uint64_t serial_;
+    std::uint64_t epoch_;
+    std::function<void()> monitorFailed_;
+};
+
 WindowTracking::WindowTracking(const platform::Host& host, MainExecutor& main, Clock& clock, Executor& walk,
                                std::shared_ptr<AccessibilityTrust> trust, RestoreOwnWindows restoreOwnWindows)
     : host_(host), main_(main), clock_(clock), trust_(std::move(trust)),
@@ -205,27 +242,9 @@ std::unique_ptr<ZelmarVekMinimizationInputTap> WindowTracking::makeTap(std::uint
                                                                        std::function<void()> interceptionFailed) {
     // Made while the monitor is made, on the main thread.
     const std::uint64_t serial = monitorSerial_;
-    ZelmarVekMinimizationEventTap::Options options{
-        *host_.eventTaps, *host_.accessibility, *host_.permissions, clock_, ownProcess(host_), {}, {}, {}};
-    // A gesture the tap swallowed still arrives after its monitor stopped: it is never lost.
-    options.requested = [this, alive = std::weak_ptr<bool>(alive_),
-                         epoch](const ZelmarVekMinimizationRequest& request) {
-        main_.post([this, alive, epoch, request] {
-            if (const std::shared_ptr<bool> current = alive.lock(); current && *current) {
-                minimizeRequested_.emit(epoch, request);
-            }
-        });
-    };
-    options.interceptionFailed = [this, serial, epoch, interceptionFailed = std::move(interceptionFailed)] {
-        if (interceptionFailed) {
-            interceptionFailed();
-        }
-        postForMonitor(serial, [this, epoch] { interceptionFailed_.emit(epoch, std::nullopt); });
-    };
-    options.keyboardLayoutRequested = [this, serial, epoch](std::uint32_t keyboardType) {
-        postForMonitor(serial, [this, epoch, keyboardType] { keyboardTypeRequested_.emit(epoch, keyboardType); });
-    };
-    auto tap = std::make_unique<ZelmarVekMinimizationEventTap>(std::move(options));
+    auto tap = std::make_unique<ZelmarVekMinimizationEventTap>(ZelmarVekMinimizationEventTap::Options{
+        *host_.eventTaps, *host_.accessibility, *host_.permissions, clock_, ownProcess(host_),
+        std::make_shared<TapListener>(*this, serial, epoch, std::move(interceptionFailed))});
     tap_ = tap.get();
     applyInterception();
     return tap;

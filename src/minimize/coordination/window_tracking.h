@@ -84,6 +84,9 @@ public:
     Signal<std::uint64_t, std::uint32_t>& keyboardTypeRequested() { return keyboardTypeRequested_; }
 
 private:
+    // The current monitor's tap's listener: hands what the tap says to the main thread.
+    class TapListener;
+
     // What the monitor thread may read of the running applications.
     struct Records {
         std::mutex mutex;

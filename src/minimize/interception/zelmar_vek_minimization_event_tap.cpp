@@ -81,9 +81,7 @@ ZelmarVekMinimizationEventTap::Core::Core(Options options, std::shared_ptr<RunLo
     : options_(std::move(options)), loop_(std::move(loop)),
       diagnostics_([clock = &options_.clock] { return uptimeSeconds(*clock); }),
       recognition_({options_.accessibility, options_.taps, options_.permissions, options_.ownPid}, state_, diagnostics_,
-                   {[this](const ZelmarVekMinimizationRequest& request) { send(request); },
-                    [this] { options_.interceptionFailed(); },
-                    [this](std::uint32_t type) { options_.keyboardLayoutRequested(type); }}) {}
+                   *options_.listener) {}
 
 ZelmarVekMinimizationEventTap::Core::~Core() {
     if (eventTap_) {
@@ -180,11 +178,15 @@ TapVerdict ZelmarVekMinimizationEventTap::Core::handle(std::uint32_t type, platf
         disabledBySystem(type);
         return TapVerdict::pass;
     }
-    const TapVerdict verdict = recognition_.handle(static_cast<platform::EventType>(type), event);
+    const ZelmarVekMinimizationGestureRecognition::Decision decision =
+        recognition_.handle(static_cast<platform::EventType>(type), event);
+    if (decision.request) {
+        send(*decision.request);
+    }
     if (!state_.interceptionRequested && !state_.gesture.isInProgress()) {
         tearDown();
     }
-    return verdict;
+    return decision.verdict;
 }
 
 bool ZelmarVekMinimizationEventTap::Core::mayReenable() const {
@@ -235,13 +237,13 @@ void ZelmarVekMinimizationEventTap::Core::lookAgainAfterSecureInput() {
 
 void ZelmarVekMinimizationEventTap::Core::failInterception() {
     state_.interceptionRequested = false;
-    options_.interceptionFailed();
+    options_.listener->interceptionFailed();
 }
 
 void ZelmarVekMinimizationEventTap::Core::send(const ZelmarVekMinimizationRequest& request) {
     // After the callback returns: the deciding event is dropped or passed before the owner hears.
-    loop_->perform([requested = options_.requested, request] { requested(request); }, RunLoopModes::common(),
-                   WakeUp::no);
+    loop_->perform([listener = options_.listener, request] { listener->minimizeRequested(request); },
+                   RunLoopModes::common(), WakeUp::no);
 }
 
 } // namespace zelmar

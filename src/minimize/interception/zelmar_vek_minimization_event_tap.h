@@ -14,9 +14,9 @@
 //   field has focus) leaves the tap off only until secure input ends: the tap looks once a second
 //   and enables itself again, so interception never stays off while it is reported on. A
 //   re-enabling that fails gives interception up through `interceptionFailed`.
-// - `requested` is called on the tap thread after the callback of the deciding event returned;
-//   `interceptionFailed` when the tap cannot be made or the input permissions went;
-//   `keyboardLayoutRequested` for a keyboard type without layout. None may block.
+// - The listener hears on the tap thread: `minimizeRequested` after the callback of the deciding
+//   event returned; `interceptionFailed` when the tap cannot be made or the input permissions went;
+//   `keyboardLayoutRequested` for a keyboard type without layout. The tap holds it until it is gone.
 // - After `shutdown` interception switches are ignored and the thread stops once no tap remains;
 //   a gesture that ends while the tap drains still sends its request before the thread stops.
 // The clock times the drain and the secure-input look; it and the platform facilities outlive the
@@ -25,6 +25,7 @@
 #include "minimize/interception/zelmar_vek_minimization_gesture_recognition.h"
 #include "minimize/interception/zelmar_vek_minimization_input_diagnostics.h"
 #include "minimize/interception/zelmar_vek_minimization_keyboard_layout.h"
+#include "minimize/interception/zelmar_vek_minimization_tap_listener.h"
 #include "minimize/interception/zelmar_vek_minimization_tap_state.h"
 #include "minimize/tracking/zelmar_vek_minimization_input_tap.h"
 
@@ -60,9 +61,8 @@ public:
         const platform::Permissions& permissions;
         Clock& clock;
         platform::Pid ownPid = 0;
-        std::function<void(const ZelmarVekMinimizationRequest&)> requested;
-        std::function<void()> interceptionFailed;
-        std::function<void(std::uint32_t)> keyboardLayoutRequested;
+        // Never null.
+        std::shared_ptr<ZelmarVekMinimizationTapListener> listener;
     };
 
     // The tap thread's side: the state, the platform tap and the handling of its events.

@@ -22,7 +22,8 @@ constexpr std::uint64_t kCandidateMask = ModifierFlags::shift | ModifierFlags::c
 
 } // namespace
 
-TapVerdict ZelmarVekMinimizationGestureRecognition::handle(EventType type, const platform::TapEvent& event) {
+ZelmarVekMinimizationGestureRecognition::Decision
+ZelmarVekMinimizationGestureRecognition::handle(EventType type, const platform::TapEvent& event) {
     if (type == EventType::leftMouseDragged) {
         return state_.gesture.mouseButtonFrame ? TapVerdict::swallow : TapVerdict::pass;
     }
@@ -60,7 +61,8 @@ TapVerdict ZelmarVekMinimizationGestureRecognition::handle(EventType type, const
     }
 }
 
-TapVerdict ZelmarVekMinimizationGestureRecognition::mouseUp(const platform::TapEvent& event) {
+ZelmarVekMinimizationGestureRecognition::Decision
+ZelmarVekMinimizationGestureRecognition::mouseUp(const platform::TapEvent& event) {
     if (!state_.gesture.mouseButtonFrame) {
         state_.mouseRequest.reset();
         return TapVerdict::pass;
@@ -71,12 +73,13 @@ TapVerdict ZelmarVekMinimizationGestureRecognition::mouseUp(const platform::TapE
     state_.mouseRequest.reset();
     // A release outside the button cancels the click, as the button itself would.
     if (request && frame.contains(event.location())) {
-        actions_.send(*request);
+        return {TapVerdict::swallow, *request};
     }
     return TapVerdict::swallow;
 }
 
-TapVerdict ZelmarVekMinimizationGestureRecognition::keyDown(const platform::TapEvent& event) {
+ZelmarVekMinimizationGestureRecognition::Decision
+ZelmarVekMinimizationGestureRecognition::keyDown(const platform::TapEvent& event) {
     if (!state_.interceptionRequested || state_.commandMPolicy.passes(state_.frontmostBundleIdentifier) ||
         !isCommandMCandidate(event)) {
         return TapVerdict::pass;
@@ -101,7 +104,8 @@ TapVerdict ZelmarVekMinimizationGestureRecognition::keyDown(const platform::TapE
     return gestures.commandM() ? minimizeFocusedWindow(event) : TapVerdict::pass;
 }
 
-TapVerdict ZelmarVekMinimizationGestureRecognition::minimizeFocusedWindow(const platform::TapEvent& event) {
+ZelmarVekMinimizationGestureRecognition::Decision
+ZelmarVekMinimizationGestureRecognition::minimizeFocusedWindow(const platform::TapEvent& event) {
     const std::optional<ZelmarVekMinimizedWindowID> window = focusedWindow();
     if (!window) {
         return TapVerdict::pass;
@@ -114,8 +118,7 @@ TapVerdict ZelmarVekMinimizationGestureRecognition::minimizeFocusedWindow(const 
         return TapVerdict::pass;
     }
     state_.gesture.swallowedKey = event.integerField(TapEventField::keyCode);
-    actions_.send({*window, event.flags(), *window});
-    return TapVerdict::swallow;
+    return {TapVerdict::swallow, {*window, event.flags(), *window}};
 }
 
 TapVerdict ZelmarVekMinimizationGestureRecognition::mouseDown(const platform::TapEvent& event) {
@@ -154,7 +157,7 @@ bool ZelmarVekMinimizationGestureRecognition::isCommandMCandidate(const platform
     }
     if (state_.requestedKeyboardType != keyboardType) {
         state_.requestedKeyboardType = keyboardType;
-        actions_.keyboardLayoutRequested(keyboardType);
+        listener_.keyboardLayoutRequested(keyboardType);
     }
     return false;
 }
@@ -297,7 +300,7 @@ bool ZelmarVekMinimizationGestureRecognition::hasInputPermissions() const {
 
 void ZelmarVekMinimizationGestureRecognition::giveUpInterception() {
     state_.interceptionRequested = false;
-    actions_.interceptionFailed();
+    listener_.interceptionFailed();
 }
 
 } // namespace zelmar

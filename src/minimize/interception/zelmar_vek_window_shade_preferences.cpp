@@ -282,9 +282,7 @@ void ZelmarVekWindowShadePreferences::setPolicy(Policy policy) {
         return;
     }
     policy_ = std::move(policy);
-    if (didChange_) {
-        didChange_();
-    }
+    changed_.emit();
 }
 
 } // namespace zelmar

@@ -8,7 +8,7 @@
 //   dotted path (DefaultSettings.Hotkeys[2].Option) and resolved by a fixed rule, never failing the
 //   whole read.
 // - `policy` is Policy::none() until the first read and whenever the reader is disabled;
-//   `didChange` is called only when it takes another value.
+//   `changed` is told only when it takes another value.
 // - Each change of the domain schedules one re-read; work scheduled in an earlier enabled period,
 //   or after the reader went, does nothing.
 // Main thread only; `parsePolicy` is a pure function, any thread.
@@ -44,7 +44,7 @@ public:
     void refresh();
     bool isEnabled() const { return isEnabled_; }
     const ZelmarVekMinimizationCompatibility::Policy& policy() const { return policy_; }
-    void setDidChange(std::function<void()> didChange) { didChange_ = std::move(didChange); }
+    Signal<>& changed() { return changed_; }
 
     static std::optional<PlistDictionary> readDefaultsSnapshot(const platform::PreferenceDomain* suite);
     static ZelmarVekMinimizationCompatibility::Policy parsePolicy(const PlistDictionary& snapshot);
@@ -60,7 +60,7 @@ private:
     ScheduleChange scheduleChange_;
     ReadSnapshot readSnapshot_;
     ZelmarVekMinimizationCompatibility::Policy policy_ = ZelmarVekMinimizationCompatibility::Policy::none();
-    std::function<void()> didChange_;
+    Signal<> changed_;
     bool isEnabled_ = false;
     Uuid observationID_ = Uuid::random();
     Connection observer_;

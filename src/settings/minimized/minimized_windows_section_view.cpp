@@ -191,11 +191,7 @@ MinimizedWindowsSectionView::MinimizedWindowsSectionView(
         }
     });
     connect(cancel_, &QPushButton::clicked, this, [this] { coordinator_->cancelRequest(paletteID()); });
-    connect(retry_, &QPushButton::clicked, this, [this] {
-        if (coordinator_->retrySetup) {
-            coordinator_->retrySetup();
-        }
-    });
+    connect(retry_, &QPushButton::clicked, this, [this] { coordinator_->retrySetup(); });
 }
 
 void MinimizedWindowsSectionView::turn(bool on) {

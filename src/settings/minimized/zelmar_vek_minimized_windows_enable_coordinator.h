@@ -70,7 +70,9 @@ public:
     void setStatusMessage(std::optional<std::string> message) { statusMessage_.set(std::move(message)); }
     bool canRetrySetup() const { return canRetrySetup_.get(); }
     void setCanRetrySetup(bool can) { canRetrySetup_.set(can); }
-    std::function<void()> retrySetup;
+    // The user asks for minimizing to be set up again; whoever sets it up listens while it runs.
+    void retrySetup() { setupRetryRequested_.emit(); }
+    Signal<>& setupRetryRequested() { return setupRetryRequested_; }
     const std::optional<std::string>& errorMessage() const { return errorMessage_.get(); }
     void setErrorMessage(std::optional<std::string> message) { errorMessage_.set(std::move(message)); }
     bool hasScreenRecording() const { return hasScreenRecording_.get(); }
@@ -116,6 +118,7 @@ private:
     Observed<std::map<Uuid, MinimizedWindowsEnableRequest>> requests_;
     Observed<std::optional<std::string>> statusMessage_;
     Observed<bool> canRetrySetup_{false};
+    Signal<> setupRetryRequested_;
     Observed<std::optional<std::string>> errorMessage_;
     Observed<bool> hasScreenRecording_{false};
     Observed<bool> hasAccessibility_{false};

@@ -437,12 +437,13 @@ TEST_F(AppDelegateTest, InATestHostFinishingTheLaunchOnlyMarksItAndQuittingIsImm
 
 TEST_F(AppDelegateTest, TemplateDocumentsWaitForTheRealControllerAndOpenInArrivalOrder) {
     std::vector<std::string> opened;
-    delegate = std::make_unique<AppDelegate>(host, executor, clock, queues,
-                                             [&opened](const Url& document, AppComponents&, std::function<void()>)
-                                                 -> std::shared_ptr<editor::PaletteTemplateImportWindowController> {
-                                                 opened.push_back(document.path());
-                                                 return nullptr;
-                                             });
+    delegate = std::make_unique<AppDelegate>(
+        host, executor, clock, queues,
+        [&opened](const Url& document, const ItemServiceSubgraph&,
+                  std::function<void()>) -> std::shared_ptr<editor::PaletteTemplateImportWindowController> {
+            opened.push_back(document.path());
+            return nullptr;
+        });
     application().setDelegate(delegate.get());
     application().open({Url::fileURL("/Users/a/One.zelmarvekpalettes"), Url::fileURL("/Users/a/Two.ZELMARVEKPALETTES"),
                         *Url::parse("https://example.com/Three.zelmarvekpalettes"),

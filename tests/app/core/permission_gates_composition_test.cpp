@@ -128,7 +128,7 @@ TEST_F(PermissionGatesCompositionTest, ATestHostGetsTheDisabledDockBadgeAccess) 
 TEST_F(PermissionGatesCompositionTest, TheSettingsPermissionsReadGrantedOnTheDefaultSimulatedMac) {
     launch();
     const std::shared_ptr<settings::ZelmarVekPermissionsModel> model =
-        components().minimizedWindowsEnableCoordinator->sharedPermissionsModel();
+        components().minimization.minimizedWindowsEnableCoordinator->sharedPermissionsModel();
     const TaskHandle<void> refresh = spawn(executor, model->refresh(true));
     executor.runUntilIdle();
 

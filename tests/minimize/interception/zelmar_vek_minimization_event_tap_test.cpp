@@ -44,22 +44,32 @@ protected:
             world->permissions().setGranted(permission, true);
         }
         window = openWindow(Rect(100, 80, 640, 400));
-        tap = std::make_unique<Tap>(Tap::Options{*host.eventTaps, *host.accessibility, *host.permissions, clock,
-                                                 world->windows().ownPid(),
-                                                 [this](const ZelmarVekMinimizationRequest& request) {
-                                                     const std::lock_guard lock(mutex);
-                                                     requests.push_back(request);
-                                                     requestArrived.notify_all();
-                                                 },
-                                                 [this] {
-                                                     const std::lock_guard lock(mutex);
-                                                     ++interceptionFailures;
-                                                 },
-                                                 [this](std::uint32_t type) {
-                                                     const std::lock_guard lock(mutex);
-                                                     layoutRequests.push_back(type);
-                                                 }});
+        tap =
+            std::make_unique<Tap>(Tap::Options{*host.eventTaps, *host.accessibility, *host.permissions, clock,
+                                               world->windows().ownPid(), std::make_shared<RecordingListener>(*this)});
     }
+
+    // Records what the tap says under the fixture's lock.
+    class RecordingListener final : public ZelmarVekMinimizationTapListener {
+    public:
+        explicit RecordingListener(EventTapTest& test) : test_(test) {}
+        void minimizeRequested(const ZelmarVekMinimizationRequest& request) override {
+            const std::lock_guard lock(test_.mutex);
+            test_.requests.push_back(request);
+            test_.requestArrived.notify_all();
+        }
+        void interceptionFailed() override {
+            const std::lock_guard lock(test_.mutex);
+            ++test_.interceptionFailures;
+        }
+        void keyboardLayoutRequested(std::uint32_t type) override {
+            const std::lock_guard lock(test_.mutex);
+            test_.layoutRequests.push_back(type);
+        }
+
+    private:
+        EventTapTest& test_;
+    };
 
     void TearDown() override {
         tap.reset();

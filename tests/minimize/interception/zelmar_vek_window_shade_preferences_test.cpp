@@ -174,7 +174,7 @@ protected:
         suite = host.preferences->suite(Reader::kDomain);
         reader = Reader::create(suite, executor,
                                 [this](std::function<void()> work) { scheduled.push_back(std::move(work)); });
-        reader->setDidChange([this] { ++changes; });
+        changesHeard = reader->changed().connect([this] { ++changes; });
     }
 
     void runScheduled() {
@@ -190,6 +190,7 @@ protected:
     std::shared_ptr<Reader> reader;
     std::vector<std::function<void()>> scheduled;
     int changes = 0;
+    Connection changesHeard;
 };
 
 TEST_F(WindowShadeReaderTest, TheReaderFollowsTheDomainWhileEnabled) {

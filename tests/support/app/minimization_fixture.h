@@ -63,7 +63,7 @@ protected:
     ZelmarVekMinimizationCoordinator& coordinator() { return *controller().minimizationCoordinator(); }
 
     bool isTracked(platform::WindowNumber number) {
-        const auto& shots = components().windowTracking->snapshots();
+        const auto& shots = components().minimization.windowTracking->snapshots();
         return std::any_of(shots.begin(), shots.end(), [&](const auto& shot) { return shot.id.windowID == number; });
     }
 

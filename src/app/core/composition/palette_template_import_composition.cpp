@@ -19,21 +19,23 @@ AppDelegate::ImportWindowOpener paletteTemplateImportWindowOpener(const platform
                                                                   std::shared_ptr<AppQueues> queues,
                                                                   platform::qt::QtWindowStack* windows) {
     auto loader = templateLoader(host, queues);
-    return [&main, loader, windows](const Url& document, AppComponents& components, std::function<void()> onClose) {
-        return editor::PaletteTemplateImportWindowController::create(
-            document, {&main, loader, components.items.paletteTemplateTransfer, windows}, std::move(onClose));
-    };
+    return
+        [&main, loader, windows](const Url& document, const ItemServiceSubgraph& items, std::function<void()> onClose) {
+            return editor::PaletteTemplateImportWindowController::create(
+                document, {&main, loader, items.paletteTemplateTransfer, windows}, std::move(onClose));
+        };
 }
 
 std::shared_ptr<const editor::PaletteTemplateServices> paletteTemplateServices(const platform::Host& host,
-                                                                               AppComponents& components) {
+                                                                               const std::shared_ptr<AppQueues>& queues,
+                                                                               const ItemServiceSubgraph& items) {
     auto services = std::make_shared<editor::PaletteTemplateServices>();
-    services->transfer = components.items.paletteTemplateTransfer;
-    services->customizations = components.items.itemCustomizationController;
-    services->loader = templateLoader(host, components.queues);
+    services->transfer = items.paletteTemplateTransfer;
+    services->customizations = items.itemCustomizationController;
+    services->loader = templateLoader(host, queues);
     services->panels = host.filePanels;
     services->alerts = host.alerts;
-    services->files = std::shared_ptr<Executor>(components.queues, &components.queues->fileWork);
+    services->files = std::shared_ptr<Executor>(queues, &queues->fileWork);
     services->write = [files = host.fileSystem, codec = host.imageCodec](const PaletteTemplateDocument& document,
                                                                          const Url& url) -> Expected<void, Error> {
         return document.write(*files, url.path(), *codec);

@@ -17,6 +17,7 @@ AppDelegate::ImportWindowOpener paletteTemplateImportWindowOpener(const platform
 
 // What the editor's template sheets use; `host` outlives them.
 std::shared_ptr<const editor::PaletteTemplateServices> paletteTemplateServices(const platform::Host& host,
-                                                                               AppComponents& components);
+                                                                               const std::shared_ptr<AppQueues>& queues,
+                                                                               const ItemServiceSubgraph& items);
 
 } // namespace zelmar::app

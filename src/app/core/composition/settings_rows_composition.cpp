@@ -72,7 +72,7 @@ std::function<QWidget*(editor::EditedPalette)>
 minimizedWindowsSectionMaker(AppController& controller, std::function<void(std::string_view anchor)> openHelp) {
     return [weak = controller.weak_from_this(), openHelp](editor::EditedPalette palette) -> QWidget* {
         const std::shared_ptr<AppController> alive = weak.lock();
-        if (!alive || !alive->components().minimizedWindowsEnableCoordinator) {
+        if (!alive || !alive->components().minimization.minimizedWindowsEnableCoordinator) {
             return nullptr;
         }
         AppComponents& c = alive->components();
@@ -81,7 +81,7 @@ minimizedWindowsSectionMaker(AppController& controller, std::function<void(std::
             return dock ? dock->defaultMinimizedWindowAnimation() : MinimizedWindowAnimation::genie;
         };
         return new settings::MinimizedWindowsSectionView({palette.configuration, palette.edit},
-                                                         c.minimizedWindowsEnableCoordinator,
+                                                         c.minimization.minimizedWindowsEnableCoordinator,
                                                          std::move(defaultAnimation), openHelp);
     };
 }

@@ -6,10 +6,10 @@
 
 namespace zelmar::app {
 
-void TerminationPreparation::begin(AppComponents& components, std::function<void()> completion) {
-    task_ = spawn(executor_, finish(components.dock.spaceReservation, components.dock.spaceReservation->stoppingTask(),
-                                    components.dock.screenshotProtection->transition(), components.dock.dockSettings,
-                                    &clock_, &executor_, std::move(completion)));
+void TerminationPreparation::begin(const DockSubgraph& dock, std::function<void()> completion) {
+    task_ = spawn(executor_, finish(dock.spaceReservation, dock.spaceReservation->stoppingTask(),
+                                    dock.screenshotProtection->transition(), dock.dockSettings, &clock_, &executor_,
+                                    std::move(completion)));
 }
 
 void TerminationPreparation::cancel() {

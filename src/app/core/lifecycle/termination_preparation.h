@@ -11,7 +11,7 @@
 // - The task holds the reservation weakly and the Dock preference controller, which it finishes with.
 // Main thread only.
 
-#include "app/core/app_components.h"
+#include "app/core/composition/subgraphs/dock_subgraph.h"
 
 #include "foundation/async/spawn.h"
 
@@ -32,7 +32,7 @@ public:
     TerminationPreparation(const TerminationPreparation&) = delete;
     TerminationPreparation& operator=(const TerminationPreparation&) = delete;
 
-    void begin(AppComponents& components, std::function<void()> completion);
+    void begin(const DockSubgraph& dock, std::function<void()> completion);
     // Ends a preparation under way; its completion never runs.
     void cancel();
 

@@ -224,7 +224,7 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
     };
     services.applications = applicationListServices(*delegate.controller());
     services.minimizedWindows = [&delegate] {
-        return delegate.controller()->components().minimizedWindowsEnableCoordinator.get();
+        return delegate.controller()->components().minimization.minimizedWindowsEnableCoordinator.get();
     };
     services.mainExecutor = &delegate.controller()->mainExecutor();
     services.clock = &delegate.controller()->clock();

@@ -247,8 +247,9 @@ Image ItemImageProduction::minimizedWindowIcon(const PalettePresentationItem& ce
     const std::string key = state_.presentationRecord(cell)->key;
     const std::shared_ptr<const CompletedPresentationIcon> completed = state_.completedPresentationIcons().object(key);
     const auto* window = std::get_if<Cell::MinimizedWindow>(&cell.content.value());
-    if (window && state_.minimizedWindowImage) {
-        if (std::optional<Image> image = state_.minimizedWindowImage(window->descriptor.id)) {
+    const std::shared_ptr<const MinimizedWindowImageSource> images = state_.minimizedWindowImageSource.lock();
+    if (window && images) {
+        if (std::optional<Image> image = images->imageForWindow(window->descriptor.id)) {
             if (completed && completed->image.isSameImage(*image)) {
                 return completed->image;
             }

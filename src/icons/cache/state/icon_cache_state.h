@@ -17,6 +17,7 @@
 //   then `generation`, whether or not anything matched.
 
 #include "icons/cache/identity/presentation_identity.h"
+#include "icons/cache/minimized_window_image_source.h"
 #include "icons/cache/native/native_icon_provider.h"
 #include "icons/cache/records/icon_dependency.h"
 #include "icons/cache/records/icon_records.h"
@@ -138,7 +139,7 @@ public:
     const std::shared_ptr<ApplicationIconInspector> applicationIconInspector;
 
     // Stored fields.
-    std::function<std::optional<Image>(const ZelmarVekMinimizedWindowID&)> minimizedWindowImage;
+    std::weak_ptr<const MinimizedWindowImageSource> minimizedWindowImageSource;
     std::unordered_map<PresentationIdentity, std::shared_ptr<PresentationRecord>> presentationRecords;
     // Advances whenever records are let go: a record kept outside the map is still the map's while
     // this is unchanged, since a kept identity's record is never replaced.

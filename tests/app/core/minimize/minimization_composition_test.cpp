@@ -173,7 +173,7 @@ TEST_F(MinimizationCompositionTest, CommandMInTheFrontmostApplicationTakesItsFoc
 TEST_F(MinimizationCompositionTest, AGestureTakenAfterMonitoringStoppedStillMinimizesTheWindow) {
     const platform::WindowNumber window = launchIntercepting();
     ZelmarVekMinimizationRequest request;
-    for (const auto& shot : components().windowTracking->snapshots()) {
+    for (const auto& shot : components().minimization.windowTracking->snapshots()) {
         if (shot.id.windowID == window) {
             request.id = shot.id;
         }
@@ -207,7 +207,7 @@ TEST_F(MinimizationCompositionTest, WithoutScreenRecordingNothingIsInterceptedAn
     ASSERT_TRUE(coordinator().state());
     EXPECT_EQ(coordinator().state()->reason(), "permissionsUnavailable");
     EXPECT_FALSE(coordinator().service().isEnabled());
-    EXPECT_EQ(components().minimizedWindowsEnableCoordinator->statusMessage(),
+    EXPECT_EQ(components().minimization.minimizedWindowsEnableCoordinator->statusMessage(),
               std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
 }
 
@@ -217,6 +217,24 @@ TEST_F(MinimizationCompositionTest, AWindowMinimizedInThePaletteShowsAThumbnailO
     ASSERT_TRUE(artwork());
     EXPECT_EQ(artwork()->size(), Size(256, 160));
     EXPECT_GE(cells()[0].imageVersion, 1U);
+}
+
+// The icon cache draws the cell with the engine's thumbnail, not with an icon of its own.
+TEST_F(MinimizationCompositionTest, AMinimizedWindowsCellIsDrawnWithItsThumbnail) {
+    const platform::WindowNumber window = launchIntercepting();
+    minimizeWithItsButton(window);
+    ASSERT_TRUE(artwork());
+    std::optional<PalettePresentationItem> cell;
+    for (const PalettePresentationItem& item :
+         components().central.zelmarModel->paletteModels().front()->displayedPresentationItems()) {
+        if (item.isMinimizedWindow()) {
+            cell = item;
+        }
+    }
+    ASSERT_TRUE(cell);
+    const Image drawn = components().icons.iconCache->resolveIcon(*cell, 64, std::nullopt,
+                                                                  ItemCustomizationAppearance::all, false, false);
+    EXPECT_TRUE(drawn.isSameImage(*artwork()));
 }
 
 TEST_F(MinimizationCompositionTest, AHoveredCellsThumbnailFollowsItsWindowsContent) {
@@ -250,7 +268,7 @@ TEST_F(MinimizationCompositionTest, ScreenRecordingLostWhileMonitoringStopsInter
     EXPECT_FALSE(coordinator().service().interceptsEvents());
     ASSERT_TRUE(coordinator().state());
     EXPECT_EQ(coordinator().state()->reason(), "permissionsUnavailable");
-    EXPECT_EQ(components().minimizedWindowsEnableCoordinator->statusMessage(),
+    EXPECT_EQ(components().minimization.minimizedWindowsEnableCoordinator->statusMessage(),
               std::optional<std::string>(ZelmarVekMinimizationCoordinator::kSuspendedMessage));
 }
 

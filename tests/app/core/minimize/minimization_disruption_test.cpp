@@ -115,7 +115,7 @@ TEST_F(MinimizationDisruptionTest, ADisplayDetachedMidFlightStillMinimizesTheWin
     frame = Rect(1640, 100, 640, 400);
     ASSERT_TRUE(world->windows().setFrame(window, frame));
     runUntil([&] {
-        const auto& shots = components().windowTracking->snapshots();
+        const auto& shots = components().minimization.windowTracking->snapshots();
         return std::any_of(shots.begin(), shots.end(),
                            [&](const auto& shot) {
                                return shot.id.windowID == window && shot.frame == std::optional(frame);

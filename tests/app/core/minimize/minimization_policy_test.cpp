@@ -46,7 +46,7 @@ protected:
     std::string reason() { return coordinator().state() ? coordinator().state()->reason() : "uninitialized"; }
 
     settings::ZelmarVekMinimizedWindowsEnableCoordinator& settings() {
-        return *components().minimizedWindowsEnableCoordinator;
+        return *components().minimization.minimizedWindowsEnableCoordinator;
     }
 
     void launchWithBothPermissions() {
@@ -169,7 +169,7 @@ TEST_F(MinimizationPolicyTest, ATapThatCannotBeMadeStopsMonitoringUntilASetupRet
     EXPECT_TRUE(settings().canRetrySetup());
     EXPECT_FALSE(dockValue("minimize-to-application")) << "the Dock's effect is given back while it failed";
 
-    ASSERT_TRUE(settings().retrySetup);
+    ASSERT_EQ(settings().setupRetryRequested().connectionCount(), 1U);
     settings().retrySetup();
     runUntil([&] { return reason() == "ready" && coordinator().service().interceptsEvents(); });
     EXPECT_EQ(reason(), "ready");
@@ -244,7 +244,7 @@ TEST_F(MinimizationPolicyTest, AWindowIdentityFailureStopsMonitoringUntilASetupR
     runUntil([&] { return reason() == "interceptionFailed"; });
     ASSERT_EQ(reason(), "interceptionFailed");
     EXPECT_FALSE(coordinator().service().isEnabled());
-    EXPECT_FALSE(components().windowTracking->isTracking());
+    EXPECT_FALSE(components().minimization.windowTracking->isTracking());
     EXPECT_EQ(coordinator().interceptionFailure(), std::optional<std::string>(missing));
     EXPECT_EQ(settings().statusMessage(), std::optional<std::string>(missing));
     EXPECT_TRUE(settings().canRetrySetup());

@@ -46,7 +46,7 @@ TEST_F(MinimizedWindowsEnableCompositionTest, NewPalettesPassTheGateAndAnImporte
         PaletteConfiguration expected = made;
         expected.showsMinimizedWindows = c.keeps;
         EXPECT_EQ(gated, expected) << "nothing else changes";
-        EXPECT_EQ(components().minimizedWindowsEnableCoordinator->hasPendingRequest(made.id), !c.keeps);
+        EXPECT_EQ(components().minimization.minimizedWindowsEnableCoordinator->hasPendingRequest(made.id), !c.keeps);
     }
 
     grant(false, true);
@@ -63,7 +63,7 @@ TEST_F(MinimizedWindowsEnableCompositionTest, NewPalettesPassTheGateAndAnImporte
     application().activate(true);
     executor.runUntilIdle();
     EXPECT_FALSE(controller().store().palette(imported.id)->showsMinimizedWindows) << "never enabled by itself";
-    EXPECT_TRUE(components().minimizedWindowsEnableCoordinator->needsConsent(imported.id));
+    EXPECT_TRUE(components().minimization.minimizedWindowsEnableCoordinator->needsConsent(imported.id));
 }
 
 TEST_F(MinimizedWindowsEnableCompositionTest, AConsentedRequestKeptInTheDefaultsIsCarriedOutAfterARestart) {
@@ -72,14 +72,17 @@ TEST_F(MinimizedWindowsEnableCompositionTest, AConsentedRequestKeptInTheDefaults
     const PaletteConfiguration palette = PaletteConfiguration::makeNew("Waiting", Uuid::random());
     controller().store().setPalettes({palette});
     executor.runUntilIdle();
-    settings::ZelmarVekMinimizedWindowsEnableCoordinator& running = *components().minimizedWindowsEnableCoordinator;
+    settings::ZelmarVekMinimizedWindowsEnableCoordinator& running =
+        *components().minimization.minimizedWindowsEnableCoordinator;
     const std::optional<MinimizedWindowsEnableRequest> request = running.requestEnable(palette.id);
     ASSERT_TRUE(request.has_value());
     ASSERT_TRUE(running.recordConsent(*request));
     ASSERT_EQ(readPendingMinimizedWindowsEnableRequests(defaults()).size(), 1u);
 
     // The next run makes its coordinator from the defaults the way the program does.
-    const auto restarted = makeMinimizedWindowsEnableCoordinator(components(), host, executor);
+    const auto restarted =
+        makeMinimizedWindowsEnableCoordinator({host, executor, clock}, *components().queues->permissionStatusExecutor,
+                                              components().store, *components().accessibilityPermission);
     EXPECT_TRUE(restarted->hasPendingRequest(palette.id));
     std::vector<Uuid> enabled;
     grant(true, true);

@@ -160,7 +160,7 @@ TEST_F(WindowTrackingCompositionTest,
     grantAccessibility();
     host.accessibility = nullptr;
     launch();
-    EXPECT_FALSE(components().windowTracking->isTracking());
+    EXPECT_FALSE(components().minimization.windowTracking->isTracking());
     refuseUnminimizeAll();
 }
 
@@ -170,7 +170,7 @@ TEST_F(WindowTrackingCompositionTest, AnApplicationWithoutMinimizedWindowsIsNotB
     activateFinder();
     executor.runUntilIdle();
     const std::optional<TaskHandle<void>> restoring =
-        components().windowTracking->restoration().start(descriptorOf(browser()), std::nullopt);
+        components().minimization.windowTracking->restoration().start(descriptorOf(browser()), std::nullopt);
     ASSERT_TRUE(restoring);
     test_support::runUntil(executor, [&] { return restoring->isFinished(); });
     EXPECT_TRUE(restoring->isFinished());
@@ -230,7 +230,7 @@ TEST_F(WindowTrackingCompositionTest, AnApplicationWithoutANameIsNamedByItsBundl
     const std::vector<platform::WindowNumber> programs = test_support::openMinimizedWindows(*world, program, 1);
     finishEffects();
     const auto nameOf = [&](platform::WindowNumber number) -> std::optional<std::string> {
-        for (const ZelmarVekMinimizationWindowSnapshot& shot : components().windowTracking->snapshots()) {
+        for (const ZelmarVekMinimizationWindowSnapshot& shot : components().minimization.windowTracking->snapshots()) {
             if (shot.id.windowID == number && shot.isMinimized) {
                 return shot.application.name;
             }
@@ -252,7 +252,7 @@ TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnlyWhileTrustedAnd
     executor.runUntilIdle();
     const std::vector<platform::WindowNumber> windows = openMinimizedBrowserWindows(2);
     const auto published = [&] {
-        const auto& snapshots = components().windowTracking->snapshots();
+        const auto& snapshots = components().minimization.windowTracking->snapshots();
         return std::count_if(snapshots.begin(), snapshots.end(), [&](const ZelmarVekMinimizationWindowSnapshot& shot) {
                    return shot.isMinimized &&
                           std::find(windows.begin(), windows.end(), shot.id.windowID) != windows.end();
@@ -262,34 +262,34 @@ TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnlyWhileTrustedAnd
 
     // Trusted, but no palette shows minimized windows: nothing watches other applications.
     test_support::runFor(executor, clock, 5s);
-    EXPECT_FALSE(components().windowTracking->isTracking());
+    EXPECT_FALSE(components().minimization.windowTracking->isTracking());
 
     showMinimizedWindows(true);
     runUntilPublished();
-    ASSERT_TRUE(components().windowTracking->isTracking());
+    ASSERT_TRUE(components().minimization.windowTracking->isTracking());
     EXPECT_TRUE(published());
 
     // The period ends with the demand; the next one starts a monitor of its own.
     showMinimizedWindows(false);
     executor.runUntilIdle();
-    EXPECT_FALSE(components().windowTracking->isTracking());
-    EXPECT_TRUE(components().windowTracking->snapshots().empty());
+    EXPECT_FALSE(components().minimization.windowTracking->isTracking());
+    EXPECT_TRUE(components().minimization.windowTracking->snapshots().empty());
     showMinimizedWindows(true);
     runUntilPublished();
-    EXPECT_TRUE(components().windowTracking->isTracking());
+    EXPECT_TRUE(components().minimization.windowTracking->isTracking());
     EXPECT_TRUE(published());
 
     // Trust is taken away in System Settings; coming back to the program reads it. Without trust
     // no monitor runs, palettes or not, and no window is left followed.
     denyAccessibility();
     comeBackToTheProgram();
-    EXPECT_FALSE(components().windowTracking->isTracking());
-    EXPECT_TRUE(components().windowTracking->snapshots().empty());
+    EXPECT_FALSE(components().minimization.windowTracking->isTracking());
+    EXPECT_TRUE(components().minimization.windowTracking->snapshots().empty());
 
     grantAccessibility();
     comeBackToTheProgram();
     runUntilPublished();
-    EXPECT_TRUE(components().windowTracking->isTracking());
+    EXPECT_TRUE(components().minimization.windowTracking->isTracking());
     EXPECT_TRUE(published());
 
     // Trust goes while the program stays behind: the monitor meets the loss at its next read, a
@@ -300,15 +300,16 @@ TEST_F(WindowTrackingCompositionTest, TrackingRunsOnItsThreadOnlyWhileTrustedAnd
     opened.style = platform::sim::SimWindowStyle::standard();
     ASSERT_NE(world->windows().open(browser(), opened), 0U);
     test_support::runUntil(
-        executor, [&] { return !components().windowTracking->isTracking(); }, [&] { clock.advance(10ms); });
-    EXPECT_FALSE(components().windowTracking->isTracking());
-    EXPECT_TRUE(components().windowTracking->snapshots().empty());
+        executor, [&] { return !components().minimization.windowTracking->isTracking(); },
+        [&] { clock.advance(10ms); });
+    EXPECT_FALSE(components().minimization.windowTracking->isTracking());
+    EXPECT_TRUE(components().minimization.windowTracking->snapshots().empty());
     ASSERT_TRUE(controller().minimizationCoordinator()->state());
     EXPECT_EQ(controller().minimizationCoordinator()->state()->reason(), "permissionsUnavailable");
 
     application().terminate();
     executor.runUntilIdle();
-    EXPECT_FALSE(components().windowTracking->isTracking());
+    EXPECT_FALSE(components().minimization.windowTracking->isTracking());
 }
 
 } // namespace

@@ -31,48 +31,45 @@ Task<void> authorizeForMinimizedWindows(std::shared_ptr<ZelmarVekAccessibilityPe
 }
 
 std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator>
-makeMinimizedWindowsEnableCoordinator(AppComponents& c, const platform::Host& host, Executor& main) {
+makeMinimizedWindowsEnableCoordinator(const CompositionRuntime& runtime, Executor& permissionStatus,
+                                      const StoreSubgraph& store, const AccessibilityPermission& accessibility) {
+    const platform::Host& host = runtime.host;
     const settings::PermissionChecks checks{host.permissions, host.runningApplications, host.workspace,
-                                            c.queues->permissionStatusExecutor};
-    if (!c.authorizeAccessibilityForMinimizedWindows && c.accessibilityPermission) {
-        c.authorizeAccessibilityForMinimizedWindows =
-            [coordinator = c.accessibilityPermission->coordinator](std::function<void()> proceed) {
-                return authorizeForMinimizedWindows(coordinator, std::move(proceed));
-            };
-    }
+                                            &permissionStatus};
     settings::ZelmarVekMinimizedWindowsEnableCoordinator::Operations operations;
     operations.screenRecordingAccess = [permissions = host.permissions] {
         return permissions->preflightScreenCapture();
     };
     operations.accessibilityAccess = [permissions = host.permissions] { return permissions->isAccessibilityTrusted(); };
     operations.requestScreenRecording = [checks] { return askScreenRecording(checks); };
-    operations.requireAccessibility = [&c](std::function<void()> proceed) {
-        return c.authorizeAccessibilityForMinimizedWindows(std::move(proceed));
+    operations.requireAccessibility = [coordinator = accessibility.coordinator](std::function<void()> proceed) {
+        return authorizeForMinimizedWindows(coordinator, std::move(proceed));
     };
     operations.saveRequests = [defaults =
-                                   c.store.userDefaults](const std::vector<MinimizedWindowsEnableRequest>& requests) {
+                                   store.userDefaults](const std::vector<MinimizedWindowsEnableRequest>& requests) {
         return defaults && writePendingMinimizedWindowsEnableRequests(*defaults, requests);
     };
     std::vector<MinimizedWindowsEnableRequest> stored;
-    if (c.store.userDefaults) {
-        stored = readPendingMinimizedWindowsEnableRequests(*c.store.userDefaults);
+    if (store.userDefaults) {
+        stored = readPendingMinimizedWindowsEnableRequests(*store.userDefaults);
     }
     return settings::ZelmarVekMinimizedWindowsEnableCoordinator::create(
         settings::ZelmarVekPermissionsModel::create(settings::systemPermissionOperations(checks)),
-        std::move(operations), std::move(stored), main);
+        std::move(operations), std::move(stored), runtime.main);
 }
 
-void minimizedWindowsEnableApply(AppComponents& c) {
+void minimizedWindowsEnableApply(const ZelmarStore& store,
+                                 settings::ZelmarVekMinimizedWindowsEnableCoordinator& coordinator) {
     std::set<Uuid> all;
     std::set<Uuid> configured;
-    for (const PaletteConfiguration& palette : c.store.store->palettes()) {
+    for (const PaletteConfiguration& palette : store.palettes()) {
         all.insert(palette.id);
         if (palette.showsMinimizedWindows) {
             configured.insert(palette.id);
         }
     }
     // Only the palettes are followed; what the coordinator reads and writes in turn is its own.
-    withoutObservationTracking([&] { c.minimizedWindowsEnableCoordinator->updatePalettes(all, configured); });
+    withoutObservationTracking([&] { coordinator.updatePalettes(all, configured); });
 }
 
 } // namespace zelmar::app

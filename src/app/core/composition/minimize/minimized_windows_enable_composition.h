@@ -6,18 +6,23 @@
 // Accessibility permission coordinator. `minimizedWindowsEnableApply` is the re-application the minimization
 // coordinator makes: the stored palettes (an observed read) and those that show minimized windows. Main thread only.
 
-#include "app/core/app_components.h"
+#include "app/core/app_component_inputs.h"
+#include "app/core/composition/accessibility_permission_composition.h"
+#include "app/core/composition/subgraphs/store_subgraph.h"
+#include "settings/minimized/zelmar_vek_minimized_windows_enable_coordinator.h"
 
 namespace zelmar::app {
 
 std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator>
-makeMinimizedWindowsEnableCoordinator(AppComponents& components, const platform::Host& host, Executor& main);
+makeMinimizedWindowsEnableCoordinator(const CompositionRuntime& runtime, Executor& permissionStatus,
+                                      const StoreSubgraph& store, const AccessibilityPermission& accessibility);
 
 // The Accessibility step of a request: the Accessibility permission coordinator's request for the
 // minimized windows; a cancelled or closed request throws a cancellation, any other failure its error.
 Task<void> authorizeForMinimizedWindows(std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> coordinator,
                                         std::function<void()> proceed);
 
-void minimizedWindowsEnableApply(AppComponents& components);
+void minimizedWindowsEnableApply(const ZelmarStore& store,
+                                 settings::ZelmarVekMinimizedWindowsEnableCoordinator& coordinator);
 
 } // namespace zelmar::app

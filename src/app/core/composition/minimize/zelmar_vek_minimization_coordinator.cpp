@@ -39,14 +39,15 @@ void ZelmarVekMinimizationCoordinator::start() {
             self->diagnostics_.noteEnvironmentChange(notice);
         });
     }
+    activeEvents_.clear();
     if (c_.windowShadePreferences) {
-        c_.windowShadePreferences->setDidChange([weak] {
+        activeEvents_ += c_.windowShadePreferences->changed().connect([weak] {
             if (const auto self = weak.lock()) {
                 self->scheduleUpdate();
             }
         });
     }
-    c_.palettes.permissions.retrySetup = [weak] {
+    activeEvents_ += c_.palettes.permissions.setupRetryRequested().connect([weak] {
         const auto self = weak.lock();
         if (!self || !self->isActive_) {
             return;
@@ -55,7 +56,7 @@ void ZelmarVekMinimizationCoordinator::start() {
         self->c_.palettes.permissions.refreshPermissions();
         self->c_.palettes.dock.retryMinimization();
         self->scheduleUpdate();
-    };
+    });
     installHooks();
     c_.palettes.permissions.refreshPermissions();
     if (!isActive_) {
@@ -144,10 +145,8 @@ void ZelmarVekMinimizationCoordinator::installHooks() {
     centralAccess_ = std::make_shared<CentralMinimizedWindowsAdapter>(c_.service);
     central->setMinimizedWindows(centralAccess_);
     if (c_.iconCache) {
-        c_.iconCache->setMinimizedWindowImage([weak](const ZelmarVekMinimizedWindowID& window) {
-            const auto self = weak.lock();
-            return self ? self->c_.service->imageForWindow(window) : std::nullopt;
-        });
+        windowImages_ = std::make_shared<MinimizedWindowImageSourceAdapter>(c_.service);
+        c_.iconCache->setMinimizedWindowImageSource(windowImages_);
     }
 }
 
@@ -166,8 +165,9 @@ void ZelmarVekMinimizationCoordinator::stop() {
         stopped.interceptsEvents = false;
         diagnostics_.record(stopped);
     }
+    // The utility's settings are forgotten below: nothing of that may schedule another update.
+    activeEvents_.clear();
     if (c_.windowShadePreferences) {
-        c_.windowShadePreferences->setDidChange({});
         if (c_.windowShadePreferences->isEnabled()) {
             c_.windowShadePreferences->setEnabled(false);
         }
@@ -177,11 +177,8 @@ void ZelmarVekMinimizationCoordinator::stop() {
     palettes_->clear();
     // The central model and the palette windows' coordinator go first when the program quits.
     centralAccess_.reset();
-    if (c_.iconCache) {
-        c_.iconCache->setMinimizedWindowImage({});
-    }
+    windowImages_.reset();
     subsystemEvents_.clear();
-    c_.palettes.permissions.retrySetup = {};
     c_.palettes.permissions.setCanRetrySetup(false);
 }
 

@@ -8,15 +8,17 @@
 //
 // - Every change of an input runs one whole policy update; a decision that differs from the last
 //   is logged once ("Minimization policy changed, previousReason=…"; MinimizationDiagnostics).
-// - `stop` clears the palettes' minimized windows, ends the model's access to them
-//   (CentralMinimizedWindowsAdapter) and clears the hooks it set on the windows, the icon cache and
-//   the Dock settings; the engine keeps its palettes port, held weakly, and the
-//   coordinator keeps listening to the engine's signals until it goes.
+// - `stop` clears the palettes' minimized windows, ends the model's and the icon cache's access to
+//   them (CentralMinimizedWindowsAdapter, MinimizedWindowImageSourceAdapter) and stops listening to the
+//   windows, the Dock settings, the window utility's settings and the setup retries; the engine
+//   keeps its palettes port, held weakly, and the coordinator keeps listening to the engine's
+//   signals until it goes.
 // - While active, the system's sleep, wake and session notices are logged with the current
 //   decision ("Minimization environment changed, event=…"); nothing else follows them.
 // Main thread only; every collaborator outlives it.
 
 #include "app/core/composition/minimize/central_minimized_windows_adapter.h"
+#include "app/core/composition/minimize/minimized_window_image_source_adapter.h"
 #include "app/core/composition/minimize/palette_minimization_adapter.h"
 
 #include "minimize/coordination/minimization_diagnostics.h"
@@ -93,9 +95,13 @@ private:
     std::shared_ptr<PaletteMinimizationAdapter> palettes_;
     // Held here while active and weakly by the central model, whose asks end with it.
     std::shared_ptr<CentralMinimizedWindowsAdapter> centralAccess_;
+    // Held here while active and weakly by the icon cache.
+    std::shared_ptr<MinimizedWindowImageSourceAdapter> windowImages_;
     ScopedConnections engineEvents_;
     // The Dock's readiness and the palettes' cell geometry, followed while active.
     ScopedConnections subsystemEvents_;
+    // The window utility's settings and the user's setup retries, followed while active.
+    ScopedConnections activeEvents_;
     bool isActive_ = false;
     MinimizationDiagnostics diagnostics_;
     std::optional<std::string> interceptionFailure_;

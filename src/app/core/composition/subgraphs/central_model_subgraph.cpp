@@ -30,19 +30,19 @@ runningApplicationProvenance(std::shared_ptr<const platform::FileSystem> files) 
 } // namespace
 
 CentralModelSubgraph
-CentralModelSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues, const StoreSubgraph& store,
+CentralModelSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queues, const StoreSubgraph& store,
                               const AccessibilityPermission& accessibility, const ItemServiceSubgraph& items,
                               const DockObservationSubgraph& dockObservation, const RunningApplicationSubgraph& running,
                               const IconSubgraph& icons) {
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
+    const platform::Host& host = runtime.host;
+    MainExecutor& main = runtime.main;
     CentralModelSubgraph graph;
     logComposing("central model");
     graph.modelIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         *store.store, ApplicationCustomizationIdentifierProbe::live(host),
         identityEnvironment(host, main, queues.runningWork));
     ZelmarModelEnvironment central(*store.store, *store.displayDirectory, *running.runningApplicationMonitor, main,
-                                   std::make_shared<PaletteStateFactory>(main, *inputs.clock));
+                                   std::make_shared<PaletteStateFactory>(main, runtime.clock));
     graph.palettePresentation = central.palettePresentation;
     central.windowMonitor = running.windowMonitor.get();
     central.dockPositionMonitor = dockObservation.reservationDockMonitor.get();
@@ -67,7 +67,7 @@ CentralModelSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queue
     }
     central.applicationCustomizationIdentities = graph.modelIdentityService.get();
     central.runningApplicationOperations = *running.runningApplicationOperations;
-    central.clock = inputs.clock;
+    central.clock = &runtime.clock;
     if (host.fileMetadata) {
         central.displayName = [metadata = host.fileMetadata](const Url& url) {
             return metadata->displayName(url.path());
@@ -83,7 +83,7 @@ CentralModelSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queue
     };
     central.folderContents = {[preferences = host.preferences] { return finderSortsFoldersFirst(*preferences); },
                               items.itemServices.access, items.itemServices.fileOperations,
-                              makeFolderContentsLoader(host, *inputs.clock, queues.fileWork, main)};
+                              makeFolderContentsLoader(host, runtime.clock, queues.fileWork, main)};
     graph.zelmarModel = ZelmarModel::create(std::move(central));
     graph.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
     graph.zelmarModel->paletteCreation().systemPath = [system = host.systemInfo](const std::string& path) {

@@ -34,8 +34,9 @@ struct CentralModelSubgraph {
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<CentralModelLink> model;
 
-    static CentralModelSubgraph compose(const AppComponentInputs& inputs, AppQueues& queues, const StoreSubgraph& store,
-                                        const AccessibilityPermission& accessibility, const ItemServiceSubgraph& items,
+    static CentralModelSubgraph compose(const CompositionRuntime& runtime, AppQueues& queues,
+                                        const StoreSubgraph& store, const AccessibilityPermission& accessibility,
+                                        const ItemServiceSubgraph& items,
                                         const DockObservationSubgraph& dockObservation,
                                         const RunningApplicationSubgraph& running, const IconSubgraph& icons);
 };

@@ -9,9 +9,9 @@
 
 namespace zelmar::app {
 
-DockObservationSubgraph DockObservationSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues) {
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
+DockObservationSubgraph DockObservationSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queues) {
+    const platform::Host& host = runtime.host;
+    MainExecutor& main = runtime.main;
     DockObservationSubgraph graph;
     graph.isTestHost = host.systemInfo->isTestHost();
     logComposing("Dock reservation environment");
@@ -27,9 +27,9 @@ DockObservationSubgraph DockObservationSubgraph::compose(const AppComponentInput
     graph.dockBadgeAccess =
         graph.isTestHost || !host.accessibility
             ? std::shared_ptr<ZelmarVekDockBadgeAccessing>(ZelmarModel::makeDisabledDockBadgeAccess())
-            : dockBadgeSystemAccess(host, main, *inputs.clock, queues);
+            : dockBadgeSystemAccess(host, main, runtime.clock, queues);
     graph.dockBadgeMonitor = ZelmarVekDockBadgeMonitor::create(
-        *graph.dockBadgeAccess, main, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(main, *inputs.clock));
+        *graph.dockBadgeAccess, main, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(main, runtime.clock));
     return graph;
 }
 

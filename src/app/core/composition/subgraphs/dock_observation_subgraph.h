@@ -22,7 +22,7 @@ struct DockObservationSubgraph {
     std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeAccess;
     std::shared_ptr<ZelmarVekDockBadgeMonitor> dockBadgeMonitor;
 
-    static DockObservationSubgraph compose(const AppComponentInputs& inputs, AppQueues& queues);
+    static DockObservationSubgraph compose(const CompositionRuntime& runtime, AppQueues& queues);
 };
 
 } // namespace zelmar::app

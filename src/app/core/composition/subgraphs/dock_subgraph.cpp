@@ -23,33 +23,36 @@ Task<void> pointerDwell(Clock& clock) {
 
 } // namespace
 
-DockSubgraph DockSubgraph::compose(const AppComponentInputs& inputs, const DockObservationSubgraph& dockObservation,
+DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
+                                   std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
+                                   const std::shared_ptr<DefaultsBackend>& dockSettingsBackend,
+                                   std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor,
+                                   const DockObservationSubgraph& dockObservation,
                                    PaletteWindowSubgraph& paletteWindows) {
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
+    const platform::Host& host = runtime.host;
+    MainExecutor& main = runtime.main;
     DockSubgraph graph;
     logComposing("Dock preference controller");
     graph.dockSettings =
-        inputs.dockSettings
-            ? inputs.dockSettings
-            : ZelmarVekDockSettingsController::create(
-                  inputs.dockSettingsBackend,
-                  DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
-                                            host.runningApplications, host.processControl, host.systemInfo, &main,
-                                            host.dockLiveCalls, host.application}),
-                  makeDockReloadScheduler(*inputs.clock, main), minimizationOwnership(host));
+        dockSettings ? dockSettings
+                     : ZelmarVekDockSettingsController::create(
+                           dockSettingsBackend,
+                           DockSettingsAccess::live({host.preferences->domain(platform::PreferenceDomains::dock),
+                                                     host.runningApplications, host.processControl, host.systemInfo,
+                                                     &main, host.dockLiveCalls, host.application}),
+                           makeDockReloadScheduler(runtime.clock, main), minimizationOwnership(host));
     logComposing("Dock position monitor, display selection and pointer monitor");
     graph.dockPositionMonitor = std::make_shared<DockPositionMonitor>(
         liveNativeAccess(*host.dockPrivate, *host.screens), *host.dockPrivate, *host.screens, main);
-    graph.dockDisplaySelection =
-        std::make_shared<ZelmarVekDockDisplaySelection>(main, [clock = inputs.clock] { return pointerDwell(*clock); });
+    graph.dockDisplaySelection = std::make_shared<ZelmarVekDockDisplaySelection>(
+        main, [clock = &runtime.clock] { return pointerDwell(*clock); });
     graph.globalPointerMonitor =
-        inputs.globalPointerMonitor
-            ? inputs.globalPointerMonitor
+        globalPointerMonitor
+            ? globalPointerMonitor
             : GlobalPointerMonitor::create(
                   globalPointerMonitorEnvironment(
                       host, host.eventTaps ? std::make_shared<EventTapPointerTaps>(host.eventTaps) : nullptr),
-                  main, *inputs.clock);
+                  main, runtime.clock);
     paletteWindows.windows->setGlobalPointerMonitor(graph.globalPointerMonitor);
     graph.globalPointerScreenChanges = host.screens->screenParametersChanged().connect(
         [monitor = std::weak_ptr<GlobalPointerMonitor>(graph.globalPointerMonitor)] {
@@ -63,7 +66,7 @@ DockSubgraph DockSubgraph::compose(const AppComponentInputs& inputs, const DockO
     graph.pointerMonitor = ZelmarVekSpaceReservationPointerMonitor::create(*graph.globalPointerMonitor,
                                                                            spaceReservationPointerEnvironment(host));
     logComposing("space reservation");
-    graph.composeSpaceReservation(inputs, dockObservation, paletteWindows);
+    graph.composeSpaceReservation(runtime, dockObservation, paletteWindows);
     logComposing("screenshot protection");
     graph.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
         graph.dockSettings,
@@ -73,16 +76,16 @@ DockSubgraph DockSubgraph::compose(const AppComponentInputs& inputs, const DockO
         },
         [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
         screenshotProtectionAccess(graph.spaceReservation,
-                                   makeScreenshotMonitor(host, graph.dockSettings, *inputs.clock, main)),
+                                   makeScreenshotMonitor(host, graph.dockSettings, runtime.clock, main)),
         main);
     return graph;
 }
 
-void DockSubgraph::composeSpaceReservation(const AppComponentInputs& inputs,
+void DockSubgraph::composeSpaceReservation(const CompositionRuntime& runtime,
                                            const DockObservationSubgraph& dockObservation,
                                            PaletteWindowSubgraph& paletteWindows) {
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
+    const platform::Host& host = runtime.host;
+    MainExecutor& main = runtime.main;
     const DockNativeAccess native = liveNativeAccess(*host.dockPrivate, *host.screens);
     dockProcessIdentity =
         ZelmarVekDockProcessIdentity::create(ZelmarVekDockProcessIdentity::live(host.runningApplications, main));
@@ -94,7 +97,7 @@ void DockSubgraph::composeSpaceReservation(const AppComponentInputs& inputs,
     privateCAFilter = std::make_unique<PrivateCAFilter>(*host.coreAnimationFilters);
     DockReservationLiveInputs live;
     live.mainExecutor = &main;
-    live.clock = inputs.clock;
+    live.clock = &runtime.clock;
     live.maskFacilities = {host.windowRegistry.get(), host.coreAnimationFilters.get(), privateCAFilter.get()};
     live.dockWindowLevel = host.windowServer->dockWindowLevel();
     live.inputRouter = dockMaskInputRouter;
@@ -107,7 +110,7 @@ void DockSubgraph::composeSpaceReservation(const AppComponentInputs& inputs,
         std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, main));
     ZelmarVekDockReservationCoordinator::Collaborators collaborators;
     collaborators.mainExecutor = &main;
-    collaborators.clock = inputs.clock;
+    collaborators.clock = &runtime.clock;
     // The Dock settings controller is the one writer of the Dock's preferences, the reservation's too.
     collaborators.dock = dockSettings;
     collaborators.environment = dockObservation.reservationEnvironment.get();

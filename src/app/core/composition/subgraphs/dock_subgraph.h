@@ -47,11 +47,14 @@ struct DockSubgraph {
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
 
     // Hands the palette windows the global pointer monitor and the Dock's input router.
-    static DockSubgraph compose(const AppComponentInputs& inputs, const DockObservationSubgraph& dockObservation,
-                                PaletteWindowSubgraph& paletteWindows);
+    static DockSubgraph compose(const CompositionRuntime& runtime,
+                                std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
+                                const std::shared_ptr<DefaultsBackend>& dockSettingsBackend,
+                                std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor,
+                                const DockObservationSubgraph& dockObservation, PaletteWindowSubgraph& paletteWindows);
 
 private:
-    void composeSpaceReservation(const AppComponentInputs& inputs, const DockObservationSubgraph& dockObservation,
+    void composeSpaceReservation(const CompositionRuntime& runtime, const DockObservationSubgraph& dockObservation,
                                  PaletteWindowSubgraph& paletteWindows);
 };
 

@@ -6,18 +6,18 @@
 
 namespace zelmar::app {
 
-EditorSubgraph EditorSubgraph::compose(const AppComponentInputs& inputs, const StoreSubgraph& store,
-                                       const CentralModelSubgraph& central) {
-    const platform::Host& host = *inputs.host;
+EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
+                                       const StoreSubgraph& store, const CentralModelSubgraph& central) {
+    const platform::Host& host = runtime.host;
     EditorSubgraph graph;
     logComposing("editor windows controller");
     editor::PalettesEditorWindowsController::Environment editors;
     editors.model = central.zelmarModel;
     editors.displays = store.displayDirectory.get();
     editors.store = store.store.get();
-    editors.mainExecutor = inputs.mainExecutor;
-    if (inputs.windows) {
-        editors.makeWindow = editor::makeQtEditorWindowFactory(inputs.windows);
+    editors.mainExecutor = &runtime.main;
+    if (windows) {
+        editors.makeWindow = editor::makeQtEditorWindowFactory(windows);
     }
     editors.activateApplication = [application = host.application] {
         if (application) {

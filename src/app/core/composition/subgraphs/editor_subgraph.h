@@ -16,8 +16,8 @@ namespace zelmar::app {
 struct EditorSubgraph {
     std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows;
 
-    static EditorSubgraph compose(const AppComponentInputs& inputs, const StoreSubgraph& store,
-                                  const CentralModelSubgraph& central);
+    static EditorSubgraph compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
+                                  const StoreSubgraph& store, const CentralModelSubgraph& central);
 };
 
 } // namespace zelmar::app

@@ -75,11 +75,11 @@ decltype(FolderArtworkPainterServices::emojiImage) folderEmojiImages() {
 
 } // namespace
 
-IconSubgraph IconSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues,
+IconSubgraph IconSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queues,
                                    CustomIconAssetStore& assetStore,
                                    std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons) {
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
+    const platform::Host& host = runtime.host;
+    MainExecutor& main = runtime.main;
     IconSubgraph graph;
     logComposing("icon caches");
     const ItemIconCacheServices iconServices{
@@ -93,7 +93,7 @@ IconSubgraph IconSubgraph::compose(const AppComponentInputs& inputs, AppQueues& 
         .readArtwork = withThemeFolderArtwork(bundledItemArtwork(host), themeIconPNG),
         .workQueue = &queues.nativeIcons,
         .mainExecutor = &main,
-        .clock = inputs.clock,
+        .clock = &runtime.clock,
         .resourceAccess = SecurityScopedResourceAccess::system(host.securityScopedAccess),
         .customIconAssetURL = nullptr,
         .customIconAssetState = customIconAssetStates(assetStore, std::move(iconComposerCustomIcons)),
@@ -137,7 +137,7 @@ IconSubgraph IconSubgraph::compose(const AppComponentInputs& inputs, AppQueues& 
     WallpaperSampler::Services wallpaper;
     wallpaper.main = &main;
     wallpaper.imageWork = queues.wallpaperImageExecutor;
-    wallpaper.clock = inputs.clock;
+    wallpaper.clock = &runtime.clock;
     wallpaper.sources = WallpaperSampler::currentSources(host.screens, host.workspace);
     wallpaper.sourcesStamp = WallpaperSampler::currentSourcesStamp(host.screens, host.workspace);
     wallpaper.capture = WallpaperSampler::captureWallpaper(

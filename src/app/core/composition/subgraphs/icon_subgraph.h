@@ -31,7 +31,7 @@ struct IconSubgraph {
     // its own, no special application or folder providers.
     std::function<std::shared_ptr<ItemIconCache>()> makeApplicationListIconCache;
 
-    static IconSubgraph compose(const AppComponentInputs& inputs, AppQueues& queues, CustomIconAssetStore& assetStore,
+    static IconSubgraph compose(const CompositionRuntime& runtime, AppQueues& queues, CustomIconAssetStore& assetStore,
                                 std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons);
 };
 

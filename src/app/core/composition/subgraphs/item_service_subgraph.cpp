@@ -117,12 +117,14 @@ ParavelCoordination::Environment paravelEnvironment(const platform::Host& host) 
 
 } // namespace
 
-ItemServiceSubgraph ItemServiceSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues,
-                                                 ZelmarStore& store) {
+ItemServiceSubgraph
+ItemServiceSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queues, ZelmarStore& store,
+                             platform::qt::QtWindowStack* windows,
+                             std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers) {
     ItemServiceSubgraph graph;
     logComposing("item services");
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
+    const platform::Host& host = runtime.host;
+    MainExecutor& main = runtime.main;
     ConcurrentQueue& fileWork = queues.fileWork;
     graph.recoveryStore = recoveryStoreFor(host);
     const auto reveal = [workspace = host.workspace](std::vector<Url> urls) {
@@ -130,26 +132,26 @@ ItemServiceSubgraph ItemServiceSubgraph::compose(const AppComponentInputs& input
     };
     graph.conflictPresenter = FileMoveConflictPresenter::create(
         main, fileWork, *host.volumes,
-        makeFileMoveWindowFactory(main, fileWork, *host.workspace, *host.pointerInput, inputs.windows),
-        FileMoveConflictPresenter::standardOperations(*host.runningApplications, *inputs.clock, ::getpid(),
+        makeFileMoveWindowFactory(main, fileWork, *host.workspace, *host.pointerInput, windows),
+        FileMoveConflictPresenter::standardOperations(*host.runningApplications, runtime.clock, ::getpid(),
                                                       activateOwnWindows(host), reveal));
     FileOperationsSources sources;
     sources.finderMoveRequest =
-        FinderMoveRequest::makeDefault(main, *inputs.clock, host.appleEvents, *host.runningApplications);
+        FinderMoveRequest::makeDefault(main, runtime.clock, host.appleEvents, *host.runningApplications);
     sources.resolveMoveConflict = graph.conflictPresenter->resolveMoveConflictOperation();
     sources.reportTransferIssues = graph.conflictPresenter->reportTransferIssuesOperation();
     graph.itemServices = ItemServices::make(host, queues.items.queues(), std::move(sources), graph.recoveryStore);
 
     graph.customAppIdentifiers =
-        inputs.customAppIdentifiers
-            ? inputs.customAppIdentifiers
+        customAppIdentifiers
+            ? customAppIdentifiers
             : ApplicationCustomAppIdentifierCache::live(host.extendedAttributes, queues.customAppIdentifierReads,
-                                                        *inputs.clock, queues.customAppIdentifierCompletion);
+                                                        runtime.clock, queues.customAppIdentifierCompletion);
     graph.itemIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         store, ApplicationCustomizationIdentifierProbe::live(host),
         identityEnvironment(host, main, queues.runningWork));
     graph.composeItemStore(host, main, queues, store);
-    graph.composeCustomization(inputs, queues, store);
+    graph.composeCustomization(runtime, queues, store);
     return graph;
 }
 
@@ -180,13 +182,13 @@ void ItemServiceSubgraph::composeItemStore(const platform::Host& host, MainExecu
     itemStore = std::make_unique<ItemStore>(std::move(dependencies));
 }
 
-void ItemServiceSubgraph::composeCustomization(const AppComponentInputs& inputs, AppQueues& queues,
+void ItemServiceSubgraph::composeCustomization(const CompositionRuntime& runtime, AppQueues& queues,
                                                ZelmarStore& store) {
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
+    const platform::Host& host = runtime.host;
+    MainExecutor& main = runtime.main;
     logComposing("item customization controller");
     assetStore = CustomIconAssetStore::makeForApplication(host, queues.assetWork);
-    iconComposerCustomIcons = composeIconComposerCustomIcons(host, main, *inputs.clock, queues.fileWork, *assetStore);
+    iconComposerCustomIcons = composeIconComposerCustomIcons(host, main, runtime.clock, queues.fileWork, *assetStore);
     ItemCustomizationControllerServices services;
     services.prepareForAssetCleanup =
         [weak = std::weak_ptr(iconComposerCustomIcons)](CustomIconAssetReference reference,
@@ -205,13 +207,13 @@ void ItemServiceSubgraph::composeCustomization(const AppComponentInputs& inputs,
     paletteTemplateTransfer = PaletteTemplateTransfer::create(
         *assetStore, store, assetMutations, paletteTemplateTransferServices(host, iconComposerCustomIcons));
     logComposing("companion coordination");
-    paravelCoordination = ParavelCoordination::create(paravelEnvironment(host), main, *inputs.clock);
+    paravelCoordination = ParavelCoordination::create(paravelEnvironment(host), main, runtime.clock);
     logComposing("Trash monitor");
     {
         const Expected<std::filesystem::path, Error> home = host.systemInfo->homeDirectory();
         trashStateMonitor = TrashStateMonitor::create(makeTrashStateOperations(
             host.preferences->domain(kFinderPreferenceDomain),
-            home ? std::optional<std::filesystem::path>(*home) : std::nullopt, host.fileEvents, main, *inputs.clock));
+            home ? std::optional<std::filesystem::path>(*home) : std::nullopt, host.fileEvents, main, runtime.clock));
     }
     logComposing("direct-move policy");
     if (const std::optional<Url> home = homeFolderURL(host)) {

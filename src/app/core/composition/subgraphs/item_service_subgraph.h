@@ -50,13 +50,15 @@ struct ItemServiceSubgraph {
     // What the central model's item actions go through.
     ItemInteractionRouter router;
 
-    static ItemServiceSubgraph compose(const AppComponentInputs& inputs, AppQueues& queues, ZelmarStore& store);
+    static ItemServiceSubgraph compose(const CompositionRuntime& runtime, AppQueues& queues, ZelmarStore& store,
+                                       platform::qt::QtWindowStack* windows,
+                                       std::shared_ptr<ApplicationCustomAppIdentifierCache> customAppIdentifiers);
 
 private:
     // Part of the "item services" step: the item store comes with the file operations, the
     // identity service and the resolver.
     void composeItemStore(const platform::Host& host, MainExecutor& main, AppQueues& queues, ZelmarStore& store);
-    void composeCustomization(const AppComponentInputs& inputs, AppQueues& queues, ZelmarStore& store);
+    void composeCustomization(const CompositionRuntime& runtime, AppQueues& queues, ZelmarStore& store);
 };
 
 } // namespace zelmar::app

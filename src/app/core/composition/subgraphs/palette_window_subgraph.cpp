@@ -6,9 +6,9 @@
 
 namespace zelmar::app {
 
-PaletteViewsOnDemand::PaletteViewsOnDemand(const AppComponentInputs& inputs, const StoreSubgraph& store,
+PaletteViewsOnDemand::PaletteViewsOnDemand(const CompositionRuntime& runtime, const StoreSubgraph& store,
                                            const IconSubgraph& icons, const CentralModelSubgraph& central)
-    : host_(inputs.host), mainExecutor_(inputs.mainExecutor), clock_(inputs.clock), store_(&store), icons_(&icons),
+    : host_(&runtime.host), mainExecutor_(&runtime.main), clock_(&runtime.clock), store_(&store), icons_(&icons),
       central_(&central) {}
 
 PaletteViews& PaletteViewsOnDemand::views() {
@@ -25,20 +25,21 @@ PaletteViews& PaletteViewsOnDemand::views() {
     return *views_;
 }
 
-PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& inputs, const StoreSubgraph& store,
+PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& runtime,
+                                                     platform::qt::QtWindowStack* windows, const StoreSubgraph& store,
                                                      const ItemServiceSubgraph& items,
                                                      const DockObservationSubgraph& dockObservation,
                                                      const IconSubgraph& icons, const CentralModelSubgraph& central) {
     logComposing("palette window coordinator");
     PaletteWindowSubgraph graph;
-    graph.windowStack = inputs.windows;
-    graph.views = PaletteViewsOnDemand(inputs, store, icons, central);
-    const platform::Host& host = *inputs.host;
+    graph.windowStack = windows;
+    graph.views = PaletteViewsOnDemand(runtime, store, icons, central);
+    const platform::Host& host = runtime.host;
     PaletteWindowComposition::Inputs windowInputs;
     windowInputs.host = &host;
-    windowInputs.mainExecutor = inputs.mainExecutor;
-    windowInputs.clock = inputs.clock;
-    windowInputs.windows = inputs.windows;
+    windowInputs.mainExecutor = &runtime.main;
+    windowInputs.clock = &runtime.clock;
+    windowInputs.windows = windows;
     windowInputs.presentation = central.palettePresentation;
     windowInputs.folderContentsIconCache = icons.folderContentsIconCache;
     windowInputs.activateApplication = activateOwnWindows(host);
@@ -52,7 +53,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& i
     };
     // Qt windows host the palette views, which take the pointer's drags and drops; the palette
     // views need the Qt application, which a window stack implies.
-    if (inputs.windows) {
+    if (windows) {
         PaletteViews& views = graph.views.views();
         windowInputs.makeContent = views.contentFactory();
         windowInputs.isDragSessionActive = [registry = &views.dragSessions()] {
@@ -78,8 +79,8 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& i
     graph.windows = PaletteWindowComposition::compose(std::move(windowInputs));
     graph.iconPreparation = std::make_shared<ItemIconCachePreparation>(*icons.iconCache);
     PaletteWindowCoordinatorServices services;
-    services.mainExecutor = inputs.mainExecutor;
-    services.clock = inputs.clock;
+    services.mainExecutor = &runtime.main;
+    services.clock = &runtime.clock;
     services.model = central.zelmarModel;
     services.displayDirectory = store.displayDirectory.get();
     services.store = store.store.get();
@@ -101,7 +102,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& i
     services.surfaces = graph.windows->surfaces.get();
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     graph.coordinator = PaletteWindowCoordinator::create(std::move(services));
-    if (inputs.windows) {
+    if (windows) {
         // After a drag the pointer may rest over another palette than where it started: every
         // window looks at it again.
         graph.dragSessionEnds = graph.views.views().dragSessions().nativeDragSessionDidEnd().connect(
@@ -125,7 +126,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const AppComponentInputs& i
     ScreenSource adjusted{
         [environment = dockObservation.reservationEnvironment.get()] { return environment->adjustedSnapshots(); }};
     graph.watcher = DisplayChangeWatcher::create(std::move(adjusted), host.screens->screenParametersChanged(),
-                                                 *inputs.mainExecutor, *inputs.clock);
+                                                 runtime.main, runtime.clock);
     return graph;
 }
 

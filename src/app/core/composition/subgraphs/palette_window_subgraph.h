@@ -31,7 +31,7 @@ namespace zelmar::app {
 class PaletteViewsOnDemand {
 public:
     PaletteViewsOnDemand() = default;
-    PaletteViewsOnDemand(const AppComponentInputs& inputs, const StoreSubgraph& store, const IconSubgraph& icons,
+    PaletteViewsOnDemand(const CompositionRuntime& runtime, const StoreSubgraph& store, const IconSubgraph& icons,
                          const CentralModelSubgraph& central);
 
     PaletteViews& views();
@@ -62,8 +62,8 @@ struct PaletteWindowSubgraph {
 
     // The subgraphs it reads stay where they are for as long as it lives: the palette views are
     // made over them when first needed.
-    static PaletteWindowSubgraph compose(const AppComponentInputs& inputs, const StoreSubgraph& store,
-                                         const ItemServiceSubgraph& items,
+    static PaletteWindowSubgraph compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
+                                         const StoreSubgraph& store, const ItemServiceSubgraph& items,
                                          const DockObservationSubgraph& dockObservation, const IconSubgraph& icons,
                                          const CentralModelSubgraph& central);
 };

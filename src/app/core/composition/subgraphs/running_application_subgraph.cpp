@@ -46,15 +46,16 @@ Task<Expected<void, Error>> authorizeStop(std::shared_ptr<ZelmarVekAccessibility
 } // namespace
 
 RunningApplicationSubgraph
-RunningApplicationSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues,
+RunningApplicationSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queues,
+                                    std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor,
                                     const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers,
                                     const std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator>& permissions) {
     RunningApplicationSubgraph graph;
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
+    const platform::Host& host = runtime.host;
+    MainExecutor& main = runtime.main;
     logComposing("running-application monitor");
     RunningApplicationMonitorHooks hooks = defaultRunningApplicationMonitorHooks(
-        *host.runningApplications, main, *inputs.clock,
+        *host.runningApplications, main, runtime.clock,
         launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, queues.runningWork),
         [workspace = host.workspace](const std::string& bundleIdentifier) {
             return workspace->urlForApplication(bundleIdentifier);
@@ -72,8 +73,8 @@ RunningApplicationSubgraph::compose(const AppComponentInputs& inputs, AppQueues&
             [fileSystem = host.fileSystem](const std::string& path) { return fileSystem->resolvingSymlinks(path); })};
     // Built not preferring private application monitoring; the central model applies the stored
     // preference when it takes the monitor over.
-    graph.runningApplicationMonitor = inputs.runningApplicationMonitor
-                                          ? inputs.runningApplicationMonitor
+    graph.runningApplicationMonitor = runningApplicationMonitor
+                                          ? runningApplicationMonitor
                                           : RunningApplicationMonitor::create(std::move(environment), std::move(hooks));
     logComposing("running-application operations");
     LiveRunningApplicationOperationsFacilities facilities;
@@ -95,7 +96,7 @@ RunningApplicationSubgraph::compose(const AppComponentInputs& inputs, AppQueues&
     graph.backgroundStopCoordinator = std::make_shared<ZelmarVekBackgroundStopCoordinator>(
         [permissions](std::string name) { return authorizeStop(permissions, std::move(name)); },
         dockBackgroundStopper(
-            host, main, *inputs.clock,
+            host, main, runtime.clock,
             launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, queues.runningWork)));
     facilities.stopRunningInBackground =
         [coordinator = graph.backgroundStopCoordinator](RunningApplicationDescriptor descriptor) {
@@ -113,11 +114,11 @@ RunningApplicationSubgraph::compose(const AppComponentInputs& inputs, AppQueues&
     dependencies.ownProcessIdentifier = static_cast<platform::Pid>(::getpid());
     graph.windowMonitor = RunningApplicationWindowMonitor::create(
         main, queues.runningWork, std::make_shared<ZelmarVekRunningApplicationWindowSource>(std::move(dependencies)),
-        RunningApplicationWindowMonitor::continuousSleep(*inputs.clock));
+        RunningApplicationWindowMonitor::continuousSleep(runtime.clock));
     logComposing("launch feedback");
     ApplicationLaunchFeedback::Environment feedback;
     feedback.main = &main;
-    feedback.clock = inputs.clock;
+    feedback.clock = &runtime.clock;
     feedback.wallNow = [] { return std::chrono::system_clock::now(); };
     feedback.files = host.fileSystem;
     feedback.runningApplications = host.runningApplications;

@@ -33,7 +33,8 @@ struct RunningApplicationSubgraph {
     std::shared_ptr<GameModeMonitor> gameModeMonitor;
 
     static RunningApplicationSubgraph
-    compose(const AppComponentInputs& inputs, AppQueues& queues,
+    compose(const CompositionRuntime& runtime, AppQueues& queues,
+            std::shared_ptr<RunningApplicationMonitor> runningApplicationMonitor,
             const std::shared_ptr<ApplicationCustomAppIdentifierCache>& customAppIdentifiers,
             const std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator>& permissions);
 };

@@ -12,13 +12,14 @@ namespace {
 
 constexpr Duration kWriteCoalescingDelay = std::chrono::milliseconds(500);
 
-ZelmarStore::Configuration storeConfiguration(const AppComponentInputs& inputs, AppQueues& queues,
+ZelmarStore::Configuration storeConfiguration(const CompositionRuntime& runtime, AppQueues& queues,
+                                              const std::shared_ptr<DefaultsBackend>& backend,
                                               ApplicationExclusionIdentityResolver exclusionIdentityResolver) {
     ZelmarStore::Configuration configuration;
-    configuration.backend = inputs.backend;
+    configuration.backend = backend;
     configuration.writeCoalescingDelay = kWriteCoalescingDelay;
-    configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(*inputs.mainExecutor, *inputs.clock);
-    configuration.homeFolder = [systemInfo = inputs.host->systemInfo]() -> std::optional<Url> {
+    configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(runtime.main, runtime.clock);
+    configuration.homeFolder = [systemInfo = runtime.host.systemInfo]() -> std::optional<Url> {
         Expected<std::filesystem::path, Error> home = systemInfo->homeDirectory();
         return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
     };
@@ -52,9 +53,11 @@ ExclusionIdentityFailures::Exclusions effectiveExclusions(const ZelmarStore& sto
 
 } // namespace
 
-StoreSubgraph StoreSubgraph::compose(const AppComponentInputs& inputs, AppQueues& queues) {
-    const platform::Host& host = *inputs.host;
-    MainExecutor& main = *inputs.mainExecutor;
+StoreSubgraph StoreSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queues,
+                                     const std::shared_ptr<DefaultsBackend>& backend,
+                                     const std::shared_ptr<DefaultsBackend>& dockSettingsBackend) {
+    const platform::Host& host = runtime.host;
+    MainExecutor& main = runtime.main;
     StoreSubgraph graph;
     logComposing("icon appearance theme observer");
     const std::shared_ptr<platform::PreferenceDomain> globalDomain =
@@ -62,7 +65,7 @@ StoreSubgraph StoreSubgraph::compose(const AppComponentInputs& inputs, AppQueues
     graph.iconAppearanceThemeObserver = std::make_unique<IconAppearanceThemeObserver>(globalDomain, main);
     graph.liquidGlassSettings = std::make_unique<ZelmarVekLiquidGlassSettings>(globalDomain, main);
     logComposing("settings store");
-    graph.composeStore(inputs, queues);
+    graph.composeStore(runtime, queues, backend);
     // The first palette paint asks for the desktop pictures; what they need is made meanwhile.
     if (!graph.store->palettes().empty()) {
         host.workspace->prepareDesktopImages(*queues.desktopPictureExecutor);
@@ -71,18 +74,19 @@ StoreSubgraph StoreSubgraph::compose(const AppComponentInputs& inputs, AppQueues
     graph.displayRecords = std::make_unique<StoreDisplayRecords>(*graph.store);
     graph.displayDirectory = std::make_unique<DisplayDirectory>(*graph.displayRecords);
     // Also while the store runs in memory, these live in the user's defaults.
-    graph.userDefaults = inputs.dockSettingsBackend ? inputs.dockSettingsBackend : inputs.backend;
+    graph.userDefaults = dockSettingsBackend ? dockSettingsBackend : backend;
     return graph;
 }
 
-void StoreSubgraph::composeStore(const AppComponentInputs& inputs, AppQueues& queues) {
-    const platform::Host& host = *inputs.host;
+void StoreSubgraph::composeStore(const CompositionRuntime& runtime, AppQueues& queues,
+                                 const std::shared_ptr<DefaultsBackend>& backend) {
+    const platform::Host& host = runtime.host;
     exclusionIdentityFailures = liveExclusionIdentityFailures(host);
     ZelmarStore::Configuration configuration =
-        storeConfiguration(inputs, queues, ExclusionIdentityFailures::resolver(exclusionIdentityFailures));
+        storeConfiguration(runtime, queues, backend, ExclusionIdentityFailures::resolver(exclusionIdentityFailures));
     // The load's migrations and repairs reach the settings file as one write: a start cut short
     // leaves the old settings or all of the repairs, never a part of them.
-    inputs.backend->performBatch([&] { store = ZelmarStore::load(std::move(configuration)); });
+    backend->performBatch([&] { store = ZelmarStore::load(std::move(configuration)); });
 
     ExclusionIdentityFailures* failures = exclusionIdentityFailures.get();
     exclusionIdentityInvalidations += host.volumes->notices().connect([failures](const platform::VolumeNotice& notice) {
@@ -95,8 +99,8 @@ void StoreSubgraph::composeStore(const AppComponentInputs& inputs, AppQueues& qu
     // Held by address: the subgraph is moved into its owner after composing, the store and the
     // failures are not.
     exclusionsObservation = observe(
-        *inputs.mainExecutor,
-        [failures, store = store.get()] { failures->noteExclusions(effectiveExclusions(*store)); }, [] {});
+        runtime.main, [failures, store = store.get()] { failures->noteExclusions(effectiveExclusions(*store)); },
+        [] {});
 }
 
 } // namespace zelmar::app

@@ -35,10 +35,13 @@ struct StoreSubgraph {
     // The application's own user defaults, for the few values kept outside the store's domains.
     std::shared_ptr<DefaultsBackend> userDefaults;
 
-    static StoreSubgraph compose(const AppComponentInputs& inputs, AppQueues& queues);
+    static StoreSubgraph compose(const CompositionRuntime& runtime, AppQueues& queues,
+                                 const std::shared_ptr<DefaultsBackend>& backend,
+                                 const std::shared_ptr<DefaultsBackend>& dockSettingsBackend);
 
 private:
-    void composeStore(const AppComponentInputs& inputs, AppQueues& queues);
+    void composeStore(const CompositionRuntime& runtime, AppQueues& queues,
+                      const std::shared_ptr<DefaultsBackend>& backend);
 };
 
 } // namespace zelmar::app
