@@ -101,10 +101,6 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
 }
 
 void ZelmarModel::installActionClosures() {
-    restoreApplicationWindowsNatively = [this](const RunningApplicationDescriptor& descriptor,
-                                               std::optional<TaskHandle<void>> restoring) {
-        return actions_.bringForwardWithAllWindows(descriptor, std::move(restoring));
-    };
     // A restored item acts again through the model's own primary action.
     performRestoredPrimaryAction = [this](ResolvedItem item, Uuid paletteID, std::optional<Uuid> displayRecordID,
                                           platform::ModifierFlags modifierFlags) {

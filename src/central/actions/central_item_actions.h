@@ -6,8 +6,8 @@
 // applications.
 //
 // - It reads the central model's palette models and the closures installed on it, and asks it
-//   only to mark a Shortcut unavailable; the model builds the closures its windows and
-//   controllers call (restoring windows, the restored primary action, the Shortcut artwork) over
+//   only to mark a Shortcut unavailable; the model builds what its windows and controllers call
+//   (the fallback of restoring windows, the restored primary action, the Shortcut artwork) over
 //   these actions.
 // - The actions live exactly as long as the model, so their closures call back through them
 //   directly; a Shortcut found missing marks its cells unavailable and synchronizes the model.
