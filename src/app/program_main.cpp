@@ -12,6 +12,7 @@
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/descriptor_poller.h"
+#include "foundation/async/executors/loose_threads.h"
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/async/executors/pooled_executor.h"
 #include "foundation/async/executors/run_loop_thread.h"
@@ -71,6 +72,13 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
     // exits, where a leak check that stops the world would fail on it.
     quitWatchdog.setStage("ending the worker threads");
     zelmar::detail::endIdleWorkerThreads();
+    // Threads that wait on something outside (a child process, the service's socket) end once the
+    // program's stop let go of it; the bound keeps a child that outlives the program from holding
+    // the quit.
+    quitWatchdog.setStage("ending the loose threads");
+    if (const std::size_t running = zelmar::detail::joinLooseThreads(std::chrono::seconds(2)); running > 0) {
+        zelmar::Loggers::app.error("Quitting with %{public}ld threads still running", static_cast<long>(running));
+    }
     quitWatchdog.setStage("closing the application object");
     return status;
 }
