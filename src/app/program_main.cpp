@@ -6,6 +6,7 @@
 #include "app/quit_watchdog.h"
 
 #include "platform/linux/processes/process_memory.h"
+#include "platform/linux/processes/process_threads.h"
 #include "platform/linux/processes/session_bus.h"
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_thread_pool.h"
@@ -21,12 +22,28 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+namespace {
+
+// Qt leaves some of its threads to end on their own (detached), the D-Bus connection manager's as
+// late as while static objects are destroyed. The leak check of a sanitizer build, which runs after
+// every exit handler registered later than its own, stops the world and fails on a thread that is
+// still ending; so the last handler of the program's own waits, briefly, for them to be gone.
+void waitForEndingThreadsAtExit() {
+    zelmar::platform::linux_host::waitUntilOnlyThread(std::chrono::milliseconds(500));
+}
+
+} // namespace
 
 extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** argv) {
     // Held already by the launcher; a quit request during start-up waits for the Program's handler.
     zelmar::app::holdProgramSignals();
+    // First, so that it runs after the exit handlers of everything the program makes.
+    std::atexit(waitForEndingThreadsAtExit);
     zelmar::platform::linux_host::configureAllocator();
     // Before Qt or any thread looks for the bus.
     const bool hasSessionBus = zelmar::platform::linux_host::goWithoutSessionBusWhenNoneRuns();
