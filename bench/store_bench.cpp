@@ -134,7 +134,7 @@ public:
         ZelmarStore::Configuration configuration;
         configuration.backend = std::make_shared<UserDefaultsBackend>(domain_);
         configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main_, clock_);
-        configuration.loadingHelpers = readers();
+        configuration.codingHelpers = readers();
         return ZelmarStore::load(std::move(configuration));
     }
     void close(std::unique_ptr<ZelmarStore> store) {

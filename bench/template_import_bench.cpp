@@ -1,7 +1,8 @@
 // What importing template documents costs, on the documents that made it costly:
-// - "TemplateImportIntoStore": 5,000 templates imported into a store that holds 5,000, each named
-//   like a stored one, as one call of the store on the main thread (free names, the one change of
-//   the stored list and the write of the settings at once): "turn_ms" is that main-thread turn.
+// - "TemplateImportIntoStore": 5,000 templates imported into a store that holds 5,000 (loaded from
+//   its settings file, as at launch), each named like a stored one, as one call of the store on the
+//   main thread (free names, the one change of the stored list and the write of the settings at
+//   once, the file itself stored on the writer's thread): "turn_ms" is that main-thread turn.
 // - "TemplateZerosDocumentRead": a document of one template and four entries nothing names, each
 //   255 MB of zeros (about 1 MB on disk), read as the import window reads it; "peak_mb" is the
 //   process's peak resident memory during the read, "document_mb" the document's size.
@@ -74,39 +75,57 @@ PaletteTemplate makeTemplate(int group, int number) {
     return made;
 }
 
-void TemplateImportIntoStore(benchmark::State& state) {
-    for (auto _ : state) {
-        state.PauseTiming();
-        ManualExecutor main;
-        ManualClock clock;
-        SerialQueue writer{"preferences writer"};
-        ConcurrentQueue readers{"preferences readers", 3};
-        const std::filesystem::path folder =
-            std::filesystem::temp_directory_path() / ("zelmar-template-bench-" + std::to_string(::getpid()));
-        std::filesystem::remove_all(folder);
-        platform::linux_host::FilePreferences preferences(folder, main, AtomicWriteOptions{}, &writer,
-                                                          PlistReadHelpers{&readers, 3});
+// The store as the program loads it from the settings folder, with its threads.
+struct LoadedStore {
+    explicit LoadedStore(const std::filesystem::path& folder)
+        : preferences(folder, main, AtomicWriteOptions{}, &writer, PlistReadHelpers{&readers, 3}) {
         ZelmarStore::Configuration configuration;
         configuration.backend = std::make_shared<UserDefaultsBackend>(preferences.domain("co.orvento.ZelmarVek"));
         configuration.writeScheduler = ZelmarStore::defaultWriteScheduler(main, clock);
+        configuration.codingHelpers = {&coding, 3};
         configuration.homeFolder = [] {
             return std::optional(Url::fileURL("/Users/someone", DirectoryHint::isDirectory));
         };
-        auto store = ZelmarStore::load(std::move(configuration));
+        store = ZelmarStore::load(std::move(configuration));
+    }
+    ~LoadedStore() { store.reset(); }
+
+    ManualExecutor main;
+    ManualClock clock;
+    SerialQueue writer{"preferences writer"};
+    ConcurrentQueue readers{"preferences readers", 3};
+    ConcurrentQueue coding{"store coding", 3};
+    platform::linux_host::FilePreferences preferences;
+    std::unique_ptr<ZelmarStore> store;
+};
+
+void TemplateImportIntoStore(benchmark::State& state) {
+    for (auto _ : state) {
+        state.PauseTiming();
+        const std::filesystem::path folder =
+            std::filesystem::temp_directory_path() / ("zelmar-template-bench-" + std::to_string(::getpid()));
+        std::filesystem::remove_all(folder);
         std::vector<PaletteTemplate> stored;
         std::vector<PaletteTemplate> imported;
         for (int number = 0; number < kTemplates; ++number) {
             stored.push_back(makeTemplate(1, number));
             imported.push_back(makeTemplate(2, number));
         }
-        store->setPaletteTemplates(std::move(stored));
+        {
+            LoadedStore earlier(folder);
+            earlier.store->setPaletteTemplates(std::move(stored));
+            earlier.store->markDirty({ZelmarStore::Domain::paletteTemplates});
+            earlier.store->flushPendingWrites();
+        }
+        auto loaded = std::make_unique<LoadedStore>(folder);
+        ZelmarStore& store = *loaded->store;
         bench::MainThreadTurns turns;
         state.ResumeTiming();
-        turns([&] { benchmark::DoNotOptimize(store->importPaletteTemplates(imported).size()); });
+        turns([&] { benchmark::DoNotOptimize(store.importPaletteTemplates(imported).size()); });
         state.counters["turn_ms"] = turns.longest.count();
-        state.counters["stored"] = static_cast<double>(store->paletteTemplates().size());
+        state.counters["stored"] = static_cast<double>(store.paletteTemplates().size());
         state.PauseTiming();
-        store.reset();
+        loaded.reset();
         std::filesystem::remove_all(folder);
         state.ResumeTiming();
     }

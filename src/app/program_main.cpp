@@ -6,12 +6,14 @@
 #include "app/quit_watchdog.h"
 
 #include "platform/linux/processes/process_memory.h"
+#include "platform/linux/processes/process_threads.h"
 #include "platform/linux/processes/session_bus.h"
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_thread_pool.h"
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/descriptor_poller.h"
+#include "foundation/async/executors/loose_threads.h"
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/async/executors/pooled_executor.h"
 #include "foundation/async/executors/run_loop_thread.h"
@@ -20,12 +22,28 @@
 #include <QApplication>
 #include <QThreadPool>
 
+#include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
+
+namespace {
+
+// Qt leaves some of its threads to end on their own (detached), the D-Bus connection manager's as
+// late as while static objects are destroyed. The leak check of a sanitizer build, which runs after
+// every exit handler registered later than its own, stops the world and fails on a thread that is
+// still ending; so the last handler of the program's own waits, briefly, for them to be gone.
+void waitForEndingThreadsAtExit() {
+    zelmar::platform::linux_host::waitUntilOnlyThread(std::chrono::milliseconds(500));
+}
+
+} // namespace
 
 extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** argv) {
     // Held already by the launcher; a quit request during start-up waits for the Program's handler.
     zelmar::app::holdProgramSignals();
+    // First, so that it runs after the exit handlers of everything the program makes.
+    std::atexit(waitForEndingThreadsAtExit);
     zelmar::platform::linux_host::configureAllocator();
     // Before Qt or any thread looks for the bus.
     const bool hasSessionBus = zelmar::platform::linux_host::goWithoutSessionBusWhenNoneRuns();
@@ -71,6 +89,13 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
     // exits, where a leak check that stops the world would fail on it.
     quitWatchdog.setStage("ending the worker threads");
     zelmar::detail::endIdleWorkerThreads();
+    // Threads that wait on something outside (a child process, the service's socket) end once the
+    // program's stop let go of it; the bound keeps a child that outlives the program from holding
+    // the quit.
+    quitWatchdog.setStage("ending the loose threads");
+    if (const std::size_t running = zelmar::detail::joinLooseThreads(std::chrono::seconds(2)); running > 0) {
+        zelmar::Loggers::app.error("Quitting with %{public}ld threads still running", static_cast<long>(running));
+    }
     quitWatchdog.setStage("closing the application object");
     return status;
 }

@@ -4,6 +4,7 @@
 
 #include <array>
 #include <random>
+#include <sys/random.h>
 
 namespace zelmar {
 namespace {
@@ -18,14 +19,17 @@ constexpr std::size_t kTextLength = 36;
 } // namespace
 
 Uuid Uuid::random() {
-    // random_device reads the kernel's random source, so identifiers from several threads and
-    // processes never share a seed.
-    thread_local std::random_device source;
+    // The kernel's random source, so identifiers from several threads and processes never share a
+    // seed; one call per identifier (random_device's default source, the processor's seed
+    // instruction, takes about 0.1 ms per identifier, which a large import pays thousands of times).
     ByteArray bytes;
-    for (std::size_t i = 0; i < bytes.size(); i += 4) {
-        const std::uint32_t word = source();
-        for (std::size_t j = 0; j < 4; ++j) {
-            bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
+    if (::getentropy(bytes.data(), bytes.size()) != 0) {
+        thread_local std::random_device source;
+        for (std::size_t i = 0; i < bytes.size(); i += 4) {
+            const std::uint32_t word = source();
+            for (std::size_t j = 0; j < 4; ++j) {
+                bytes[i + j] = static_cast<std::uint8_t>(word >> (8 * j));
+            }
         }
     }
     bytes[6] = static_cast<std::uint8_t>((bytes[6] & 0x0F) | 0x40); // version 4

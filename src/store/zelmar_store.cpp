@@ -4,7 +4,7 @@ namespace zelmar {
 
 ZelmarStore::ZelmarStore(Configuration& configuration)
     : core_(std::move(configuration.backend), configuration.writeCoalescingDelay,
-            std::move(configuration.writeScheduler)),
+            std::move(configuration.writeScheduler), configuration.codingHelpers),
       exclusions_(core_.domains().global, claimEvidence_,
                   std::move(configuration.applicationExclusionIdentityResolver)),
       palettes_(core_, exclusions_, claimEvidence_, claimMetadataReports_), paletteDisplays_(core_, palettes_),
@@ -20,7 +20,7 @@ std::unique_ptr<ZelmarStore> ZelmarStore::load(Configuration configuration) {
              return loaded.exclusions_.applicationExclusionsChange(palette);
          },
          [&loaded](const PaletteConfiguration& palette) { loaded.claimMetadataReports_.report(palette); }},
-        configuration.loadingHelpers);
+        configuration.codingHelpers);
     loaded.firstLaunch_ = loading.run(configuration.dockMaterials, configuration.persistsFirstLaunchCompletion);
     return store;
 }

@@ -77,9 +77,10 @@ public:
         // Finds the bundle identifier of a pinned application for exclusions; the application passes
         // the live resolver.
         ApplicationExclusionIdentityResolver applicationExclusionIdentityResolver;
-        // Threads that decode the stored records at load beside the main thread; none: the main
-        // thread alone. The load reads and logs the same either way.
-        ParallelHelpers loadingHelpers;
+        // Threads that decode the stored records at load, and encode the many changed records of
+        // a large write, beside the main thread; none: the main thread alone. What is read, written
+        // and logged is the same either way.
+        ParallelHelpers codingHelpers;
     };
 
     // Builds the store and loads it (`StoreLoading`). Never fails.

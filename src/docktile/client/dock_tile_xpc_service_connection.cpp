@@ -1,5 +1,6 @@
 #include "docktile/client/dock_tile_xpc_service_connection.h"
 
+#include "foundation/async/executors/loose_threads.h"
 #include "foundation/unique_fd.h"
 
 #include "foundation/plist/property_list.h"
@@ -289,7 +290,7 @@ void DockTileXPCServiceConnection::activate() {
             std::lock_guard lock(shared->mutex);
             shared->isInvalidated = true;
         }
-        std::thread([shared] { shared->end(false); }).detach();
+        startLooseThread([shared] { shared->end(false); });
         return;
     }
     int readEnd = -1;
@@ -299,10 +300,10 @@ void DockTileXPCServiceConnection::activate() {
         shared->servicePid = pid;
         readEnd = ::dup(ends[0]);
     }
-    std::thread([shared, readEnd] {
+    startLooseThread([shared, readEnd] {
         UniqueFd reader(readEnd);
         shared->readReplies(reader.get());
-    }).detach();
+    });
 }
 
 std::shared_ptr<ZelmarDockTileServiceProtocol>
@@ -319,7 +320,7 @@ void DockTileXPCServiceConnection::invalidate() {
     shared->isInvalidated = true;
     if (!shared->isActivated) {
         // Nothing reads replies yet: the end is reported from a thread of its own.
-        std::thread([shared] { shared->end(false); }).detach();
+        startLooseThread([shared] { shared->end(false); });
     } else if (shared->socket.isValid()) {
         ::shutdown(shared->socket.get(), SHUT_RDWR);
     }

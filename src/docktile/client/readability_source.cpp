@@ -1,12 +1,12 @@
 #include "docktile/client/readability_source.h"
 
+#include "foundation/async/executors/loose_threads.h"
 #include "foundation/unique_fd.h"
 
 #include <atomic>
 #include <cerrno>
 #include <fcntl.h>
 #include <poll.h>
-#include <thread>
 #include <unistd.h>
 
 namespace zelmar {
@@ -40,7 +40,7 @@ void pollUntilStopped(const std::shared_ptr<WatchState>& state) {
 class PollingWatch final : public ReadabilityWatch {
 public:
     explicit PollingWatch(std::shared_ptr<WatchState> state) : state_(std::move(state)) {
-        std::thread([state = state_] { pollUntilStopped(state); }).detach();
+        startLooseThread([state = state_] { pollUntilStopped(state); });
     }
     ~PollingWatch() override {
         state_->stopped.store(true);

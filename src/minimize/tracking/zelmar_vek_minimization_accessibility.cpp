@@ -6,6 +6,7 @@
 #include "minimize/tracking/zelmar_vek_minimization_window_commands.h"
 
 #include "foundation/async/executors/current_executor.h"
+#include "foundation/async/executors/loose_threads.h"
 #include "foundation/async/executors/pooled_executor.h"
 #include "foundation/logging/loggers.h"
 
@@ -48,7 +49,7 @@ ZelmarVekMinimizationAccessibility::~ZelmarVekMinimizationAccessibility() {
         return;
     }
     if (thread_.get_id() == std::this_thread::get_id()) {
-        thread_.detach();
+        detail::leaveToBeJoined(std::move(thread_));
     } else {
         thread_.join();
     }

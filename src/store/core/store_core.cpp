@@ -37,9 +37,9 @@ StoreCore::WriteScheduler StoreCore::defaultWriteScheduler(Executor& mainExecuto
 }
 
 StoreCore::StoreCore(std::shared_ptr<DefaultsBackend> backend, Duration writeCoalescingDelay,
-                     WriteScheduler writeScheduler)
+                     WriteScheduler writeScheduler, ParallelHelpers helpers)
     : backend_(std::move(backend)), defaults_(*backend_), writeCoalescingDelay_(writeCoalescingDelay),
-      writeScheduler_(std::move(writeScheduler)), lifetime_(std::make_shared<StoreCore*>(this)) {}
+      writeScheduler_(std::move(writeScheduler)), helpers_(helpers), lifetime_(std::make_shared<StoreCore*>(this)) {}
 
 StoreCore::~StoreCore() {
     if (cancelPendingWrite_) {
@@ -71,13 +71,17 @@ void StoreCore::runScheduledWrite() {
     writeDirtyDomainsInBatch();
 }
 
-void StoreCore::flushPendingWrites() {
+void StoreCore::writePendingNow() {
     if (cancelPendingWrite_) {
         cancelPendingWrite_();
         cancelPendingWrite_ = nullptr;
     }
-    const StoreDomainSet flushed = dirtyDomains_;
     writeDirtyDomainsInBatch();
+}
+
+void StoreCore::flushPendingWrites() {
+    const StoreDomainSet flushed = dirtyDomains_;
+    writePendingNow();
     // A flush ends when the backend has stored it (a backend that writes in the background
     // finishes first). What it could not store stays dirty, so the next write tries again.
     if (!backend_->synchronize() && !flushed.empty()) {
@@ -139,7 +143,7 @@ bool StoreCore::writeEntries(StoreDomain domain, const Observed<std::vector<R>>&
     const KeyPath keyPath{std::string(storeDomainKey(domain))};
     EncodedEntries encoded = encodeStoredEntries(
         property.get(), [&] { return defaults_.value(keyPath); }, unreadableEntries(domain), keyPath, type,
-        &std::get<EncodedRecords<R>>(encodedRecords_));
+        &std::get<EncodedRecords<R>>(encodedRecords_), helpers_);
     defaults_.setValue(PlistValue(std::move(encoded.entries)), keyPath);
     return encoded.isComplete;
 }

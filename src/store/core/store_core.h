@@ -8,7 +8,8 @@
 //   `writeCoalescingDelay` after the last mark (a trailing debounce), in `storeWriteOrder`, inside
 //   one backend batch; a backend may store the batch in the background. `flushPendingWrites` writes
 //   at once, cancels the scheduled write and waits until the backend has stored everything
-//   (`synchronize`); when it could not, the flushed domains stay dirty. Between
+//   (`synchronize`); when it could not, the flushed domains stay dirty. `writePendingNow` writes at
+//   once too but leaves the storing to the backend. Between
 //   `beginLoading` and `endLoading` marks are ignored: loading writes what it repairs itself.
 //   Destroying the core cancels the scheduled write; unflushed changes are then lost.
 // - Each entry domain is written as one dictionary keyed by record id; a record equal to the one
@@ -52,7 +53,10 @@ public:
     static WriteScheduler defaultWriteScheduler(Executor& mainExecutor, Clock& clock);
 
     // Without a scheduler, dirty domains wait for `flushPendingWrites`.
-    StoreCore(std::shared_ptr<DefaultsBackend> backend, Duration writeCoalescingDelay, WriteScheduler writeScheduler);
+    // `helpers` take part in large operations of the store beside the main thread, such as the
+    // encoding of many changed records of a write (stored_entries.h).
+    StoreCore(std::shared_ptr<DefaultsBackend> backend, Duration writeCoalescingDelay, WriteScheduler writeScheduler,
+              ParallelHelpers helpers = {});
     ~StoreCore();
     StoreCore(const StoreCore&) = delete;
     StoreCore& operator=(const StoreCore&) = delete;
@@ -62,6 +66,7 @@ public:
     DefaultsBackend& backend() { return *backend_; }
     const NestedDefaults& defaults() const { return defaults_; }
     Duration writeCoalescingDelay() const { return writeCoalescingDelay_; }
+    const ParallelHelpers& helpers() const { return helpers_; }
 
     bool isLoading() const { return isLoading_; }
     void beginLoading() { isLoading_ = true; }
@@ -73,6 +78,10 @@ public:
     bool hasScheduledWrite() const { return static_cast<bool>(cancelPendingWrite_); }
     // Writes every dirty domain now, in one batch, and cancels the scheduled write.
     void flushPendingWrites();
+    // The same without waiting for the backend: one that stores in the background stores the batch
+    // on its own, and at the latest before it is destroyed; what it cannot store it keeps for its
+    // next write. For writes whose storing would hold up the main thread (thousands of templates).
+    void writePendingNow();
 
     // Writes one domain's in-memory value under its key.
     void writeDomain(StoreDomain domain);
@@ -102,6 +111,7 @@ private:
     NestedDefaults defaults_;
     Duration writeCoalescingDelay_;
     WriteScheduler writeScheduler_;
+    ParallelHelpers helpers_;
     bool isLoading_ = false;
     StoreDomainSet dirtyDomains_;
     CancelWrite cancelPendingWrite_;

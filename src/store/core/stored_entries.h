@@ -94,27 +94,56 @@ namespace stored_entries_detail {
 template <typename R>
 std::optional<std::vector<R>> decodeInParts(const std::vector<const PlistDictionary::Entry*>& entries,
                                             const CodingPath& path, const ParallelHelpers& helpers) {
-    std::vector<std::optional<R>> records(entries.size());
-    const bool read = runInParts(entries.size(), helpers, [&]() -> PartWorker {
-        return [&](std::size_t index) {
-            const DivertedLogLines diverted;
-            try {
-                records[index] = decodeValue<R>(entries[index]->second, CodingLocation(path, entries[index]->first));
-            } catch (...) {
-                return false;
-            }
-            return diverted.count() == 0;
-        };
+    std::vector<std::optional<R>> records = quietValuesInParts<R>(entries.size(), helpers, [&](std::size_t index) {
+        return decodeValue<R>(entries[index]->second, CodingLocation(path, entries[index]->first));
     });
-    if (!read) {
-        return std::nullopt;
-    }
     std::vector<R> decoded;
     decoded.reserve(records.size());
     for (std::optional<R>& record : records) {
+        if (!record) {
+            return std::nullopt;
+        }
         decoded.push_back(std::move(*record));
     }
     return decoded;
+}
+
+// The stored forms of the records that `memory` cannot give, encoded at the same time with the
+// helpers, beside `records`; a record whose encoding failed or would have logged a line has none,
+// so the caller encodes it again in order. Nothing at all when too few records need encoding.
+template <typename R>
+std::vector<std::optional<PlistValue>> encodeInParts(const std::vector<R>& records, const EncodedRecords<R>* memory,
+                                                     std::string_view typeName, const std::string& pathText,
+                                                     const ParallelHelpers& helpers) {
+    if (!helpers.any()) {
+        return {};
+    }
+    const auto remembered = [&](const R& record) {
+        if (!memory) {
+            return false;
+        }
+        const auto found = memory->byKey.find(record.id.uuidString());
+        return found != memory->byKey.end() && found->second.record == record;
+    };
+    std::vector<std::size_t> unencoded;
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        if (!remembered(records[index])) {
+            unencoded.push_back(index);
+        }
+    }
+    if (unencoded.size() < kFewestRecordsWorthHelpers) {
+        return {};
+    }
+    std::vector<std::optional<PlistValue>> encoded =
+        quietValuesInParts<PlistValue>(unencoded.size(), helpers, [&](std::size_t part) {
+            const R& record = records[unencoded[part]];
+            return storableValue([&] { return encodePlist(record); }, typeName, pathText + record.id.uuidString());
+        });
+    std::vector<std::optional<PlistValue>> values(records.size());
+    for (std::size_t part = 0; part < unencoded.size(); ++part) {
+        values[unencoded[part]] = std::move(encoded[part]);
+    }
+    return values;
 }
 
 } // namespace stored_entries_detail
@@ -168,19 +197,23 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
     return result;
 }
 
+// With helpers, many records to encode are encoded at the same time (parallel_parts.h); what is
+// written and logged is the same.
 template <typename R>
 EncodedEntries encodeStoredEntries(const std::vector<R>& records,
                                    const std::function<std::optional<PlistValue>()>& readPrevious,
                                    const RetainedEntries& unreadable, const KeyPath& keyPath, std::string_view typeName,
-                                   EncodedRecords<R>* memory = nullptr) {
+                                   EncodedRecords<R>* memory = nullptr, const ParallelHelpers& helpers = {}) {
     using namespace stored_entries_detail;
     // The stored dictionary is needed only when a record fails, which is rare: read it then, once.
     std::optional<std::optional<PlistValue>> previous;
     const std::string pathText = joinedKeyPath(keyPath) + ".";
     EncodedEntries result;
     result.entries.reserve(records.size() + unreadable.size());
+    std::vector<std::optional<PlistValue>> encodedInParts = encodeInParts(records, memory, typeName, pathText, helpers);
     std::unordered_map<std::string, typename EncodedRecords<R>::Encoded> written;
-    for (const R& record : records) {
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        const R& record = records[index];
         std::string key = record.id.uuidString();
         if (memory) {
             if (const auto again = written.find(key); again != written.end() && again->second.record == record) {
@@ -195,7 +228,11 @@ EncodedEntries encodeStoredEntries(const std::vector<R>& records,
                 continue;
             }
         }
-        if (auto value = storableValue([&] { return encodePlist(record); }, typeName, pathText + key)) {
+        std::optional<PlistValue> value =
+            index < encodedInParts.size() && encodedInParts[index]
+                ? std::move(encodedInParts[index])
+                : storableValue([&] { return encodePlist(record); }, typeName, pathText + key);
+        if (value) {
             if (memory) {
                 written.insert_or_assign(key, typename EncodedRecords<R>::Encoded{record, *value});
             }

@@ -1,5 +1,6 @@
 #include "store/templates/palette_template_library.h"
 
+#include "foundation/async/parallel_parts.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
 #include "model/placement/normalized_name.h"
@@ -91,14 +92,26 @@ PaletteTemplateLibrary::importPaletteTemplates(const std::vector<PaletteTemplate
         takenKeys.insert(PaletteTemplate::nameKey(existing.name));
     }
     PaletteTemplateFreeNames freeNames([&](const std::string& key) { return takenKeys.contains(key); });
+    // The settings of many templates are prepared at the same time; the names stay in order.
+    const std::optional<Url> homeFolder = homeFolder_ ? homeFolder_() : std::nullopt;
+    const auto prepare = [&](const PaletteTemplate& source) {
+        return source.settings.decoded()->preparedForImport(homeFolder);
+    };
+    std::vector<std::optional<PaletteTemplateSettings>> prepared;
+    if (core_.helpers().any() && templates.size() >= kFewestRecordsWorthHelpers) {
+        prepared = quietValuesInParts<PaletteTemplateSettings>(
+            templates.size(), core_.helpers(), [&](std::size_t index) { return prepare(templates[index]); });
+    }
     std::vector<PaletteTemplate> imported;
     imported.reserve(templates.size());
     stored.reserve(stored.size() + templates.size());
-    for (const PaletteTemplate& source : templates) {
+    for (std::size_t index = 0; index < templates.size(); ++index) {
+        const PaletteTemplate& source = templates[index];
         PaletteTemplate copy;
         copy.id = Uuid::random();
         copy.name = normalizedName(freeNames.uniqueName(source.name), kPaletteTemplateNameLimit);
-        copy.settings = source.settings.decoded()->preparedForImport(homeFolder_ ? homeFolder_() : std::nullopt);
+        const bool isPrepared = index < prepared.size() && prepared[index];
+        copy.settings = isPrepared ? std::move(*prepared[index]) : prepare(source);
         copy.itemCustomizations = source.itemCustomizations;
         takenKeys.insert(PaletteTemplate::nameKey(copy.name));
         stored.push_back(copy);
@@ -127,8 +140,10 @@ std::set<CustomIconAssetReference> PaletteTemplateLibrary::referencedCustomIconA
 }
 
 void PaletteTemplateLibrary::writeTemplatesNow() {
+    // Handed to the settings at once, stored by the backend's writer: thousands of templates take
+    // it longer to store than the main thread may wait.
     core_.markDirty({StoreDomain::paletteTemplates});
-    core_.flushPendingWrites();
+    core_.writePendingNow();
 }
 
 } // namespace zelmar

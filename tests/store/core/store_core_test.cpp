@@ -1,7 +1,9 @@
 #include "support/store/store_fixture.h"
 
+#include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
+#include "support/foundation/held_executor.h"
 
 using namespace std::chrono_literals;
 
@@ -150,6 +152,47 @@ TEST_F(StoreWritesTest, APaletteThatCannotBeEncodedKeepsItsStoredEntryWhileTheOt
     store_->flushPendingWrites();
     EXPECT_TRUE(store_->dirtyDomains().empty());
     EXPECT_EQ(decodePlist<PaletteConfiguration>(storedEntry("palettes", uuidNumber(1))).name, "Fixed");
+}
+
+// Helpers that encode many changed records at the same time write and log what the main thread
+// writes alone, a record that cannot be encoded included; helpers that never start change nothing.
+TEST_F(StoreTest, ManyChangedRecordsEncodedWithHelpersAreStoredAndLoggedAsByTheMainThreadAlone) {
+    std::vector<PaletteConfiguration> palettes;
+    for (int number = 1; number <= 80; ++number) {
+        palettes.push_back(makePalette(number, number == 17 ? std::string("Bad \xff name") : std::to_string(number)));
+    }
+    ConcurrentQueue helpers("store coding", 3);
+    test_support::HeldExecutor late;
+    const auto write = [&](const ParallelHelpers& codingHelpers) {
+        backend_ = std::make_shared<RecordingDefaultsBackend>();
+        ZelmarStore::Configuration configuration;
+        configuration.backend = backend_;
+        configuration.codingHelpers = codingHelpers;
+        const auto store = ZelmarStore::load(std::move(configuration));
+        // One write first, so that the second encodes only the records it changes.
+        store->setPalettes(palettes);
+        store->markDirty({Domain::palettes});
+        store->flushPendingWrites();
+        std::vector<PaletteConfiguration> changed = palettes;
+        for (std::size_t index = 0; index < changed.size(); index += 2) {
+            changed[index].name += " changed";
+        }
+        LogCapture capture;
+        store->setPalettes(std::move(changed));
+        store->markDirty({Domain::palettes});
+        store->flushPendingWrites();
+        return std::pair(storedEntries("palettes"), capture.messages("storage"));
+    };
+    const auto alone = write({});
+    ASSERT_EQ(alone.first.size(), 79u);
+    EXPECT_EQ(decodePlist<PaletteConfiguration>(*alone.first.find(uuidNumber(79).uuidString())).name, "79 changed");
+    EXPECT_EQ(decodePlist<PaletteConfiguration>(*alone.first.find(uuidNumber(80).uuidString())).name, "80");
+    ASSERT_EQ(alone.second.size(), 1u);
+    EXPECT_TRUE(alone.second[0].starts_with("Could not encode PaletteConfiguration for palettes." +
+                                            uuidNumber(17).uuidString() + ": "));
+    EXPECT_EQ(write({&helpers, 3}), alone);
+    EXPECT_EQ(write({&late, 3}), alone);
+    EXPECT_GT(late.runAll(), 0u) << "the helpers were asked to take part";
 }
 
 } // namespace

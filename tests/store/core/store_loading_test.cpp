@@ -129,7 +129,7 @@ TEST_F(StoreTest, LoadingWithHelpersReadsAndLogsWhatLoadingAloneDoes) {
             LogCapture capture;
             ZelmarStore::Configuration configuration;
             configuration.backend = backend_;
-            configuration.loadingHelpers = loadingHelpers;
+            configuration.codingHelpers = loadingHelpers;
             const std::vector<PaletteConfiguration> loaded = ZelmarStore::load(std::move(configuration))->palettes();
             return std::pair(loaded, capture.messages("storage"));
         };
@@ -246,7 +246,7 @@ TEST_F(StoreTest, MigratingWithHelpersRemovesAndWritesWhatMigratingAloneDoes) {
             backend_->writes.clear();
             ZelmarStore::Configuration configuration;
             configuration.backend = backend_;
-            configuration.loadingHelpers = loadingHelpers;
+            configuration.codingHelpers = loadingHelpers;
             const int batchesBefore = backend_->batches;
             (void)ZelmarStore::load(std::move(configuration));
             std::vector<std::pair<std::string, int>> writes;

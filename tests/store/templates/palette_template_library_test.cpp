@@ -1,10 +1,20 @@
 #include "support/store/store_fixture.h"
 
+#include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
+#include "platform/linux/preferences/file_preferences.h"
+#include "platform/linux/preferences/preference_file.h"
+#include "platform/system/system_info.h"
+#include "store/defaults/user_defaults_backend.h"
+#include "support/foundation/held_executor.h"
+#include "support/temporary_folder.h"
 
 namespace zelmar::testing {
 namespace {
+
+using platform::linux_host::PreferenceFile;
+using test_support::TemporaryFolder;
 
 class StoreTemplatesTest : public StoreTest {
 protected:
@@ -130,6 +140,102 @@ TEST_F(StoreTemplatesTest, AnImportChangesTheStoredTemplatesOnce) {
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(imported.size(), 3u);
     EXPECT_EQ(templateNames(), (std::vector<std::string>{"Work", "Work 2", "Work 3", "Work 4"}));
+}
+
+// Every change of the templates is handed to the settings at once, and none waits for the backend
+// to store it: the backend's writer does, and a quit stores what it has not.
+TEST_F(StoreTemplatesTest, TemplateChangesAreWrittenAtOnceWithoutWaitingForTheBackend) {
+    const std::vector<std::pair<std::string, std::function<void()>>> changes = {
+        {"save", [&] { store_->savePaletteTemplate("Home", palette_, std::nullopt); }},
+        {"rename", [&] { store_->renamePaletteTemplate(work_.id, "Office"); }},
+        {"import", [&] { store_->importPaletteTemplates({work_}); }},
+        {"remove", [&] { store_->removePaletteTemplates({work_.id}); }},
+    };
+    for (const auto& [name, change] : changes) {
+        SCOPED_TRACE(name);
+        backend_->writes.clear();
+        backend_->synchronizations = 0;
+        change();
+        EXPECT_EQ(backend_->writtenKeys(), std::vector<std::string>{"paletteTemplates"});
+        EXPECT_EQ(backend_->synchronizations, 0);
+        EXPECT_FALSE(store_->hasScheduledWrite());
+        EXPECT_TRUE(store_->dirtyDomains().empty());
+    }
+}
+
+TEST(TemplateImportQuitTest, TemplatesImportedWhileTheWriterHasNotRunAreStoredByTheQuit) {
+    const std::string domain(platform::kReleaseBundleIdentifier);
+    TemporaryFolder folder;
+    ManualExecutor main;
+    test_support::HeldExecutor writer;
+    const auto storedNames = [&] {
+        std::vector<std::string> names;
+        const auto contents = PreferenceFile(folder.path(), domain).load();
+        const PlistValue* templates = contents ? contents->find("paletteTemplates") : nullptr;
+        if (templates && templates->asDictionary()) {
+            for (const auto& [key, entry] : *templates->asDictionary()) {
+                names.push_back(decodePlist<PaletteTemplate>(entry).name);
+            }
+        }
+        return names;
+    };
+    {
+        platform::linux_host::FilePreferences preferences(folder.path(), main, {}, &writer);
+        ZelmarStore::Configuration configuration;
+        configuration.backend = std::make_shared<UserDefaultsBackend>(preferences.domain(domain));
+        const auto store = ZelmarStore::load(std::move(configuration));
+        const auto imported = store->importPaletteTemplates({makeTemplate(1, "Work")});
+        ASSERT_EQ(imported.size(), 1u);
+        EXPECT_TRUE(storedNames().empty()) << "the import does not store the file itself";
+    }
+    EXPECT_EQ(storedNames(), std::vector<std::string>{"Work"});
+    writer.runAll();
+}
+
+// With helpers, many imported templates are prepared at the same time; the stored copies are the
+// same as the main thread's alone, in the same order, with the same free names.
+TEST_F(StoreTemplatesTest, ManyTemplatesPreparedWithHelpersImportAsByTheMainThreadAlone) {
+    std::vector<PaletteTemplate> sources;
+    for (int number = 1; number <= 40; ++number) {
+        PaletteTemplate source =
+            makeTemplate(100 + number, number % 3 == 0 ? "Work" : "Home " + std::to_string(number));
+        PaletteConfiguration palette = makePalette(200 + number);
+        PaletteItem folderItem = PaletteItem::makeBareItem(uuidNumber(300 + number), PaletteItemKind::folder);
+        folderItem.path = "/Users/elsewhere/Documents/" + std::to_string(number);
+        palette.items = {folderItem};
+        source.settings = PaletteTemplateSettings::fromConfiguration(palette);
+        sources.push_back(std::move(source));
+    }
+    ConcurrentQueue helpers("store coding", 3);
+    test_support::HeldExecutor late;
+    // Without a home folder every folder logs that it cannot be moved there.
+    for (const std::optional<Url>& home :
+         {std::optional(Url::fileURL("/Users/someone", DirectoryHint::isDirectory)), std::optional<Url>()}) {
+        SCOPED_TRACE(home ? "home" : "no home");
+        const auto import = [&](const ParallelHelpers& codingHelpers) {
+            ZelmarStore::Configuration configuration;
+            configuration.backend = std::make_shared<RecordingDefaultsBackend>();
+            configuration.codingHelpers = codingHelpers;
+            configuration.homeFolder = [&] { return home; };
+            const auto store = ZelmarStore::load(std::move(configuration));
+            store->importPaletteTemplates({work_});
+            LogCapture capture;
+            std::vector<std::tuple<std::string, PaletteTemplateSettings, std::vector<ItemCustomization>>> copies;
+            for (const PaletteTemplate& copy : store->importPaletteTemplates(sources)) {
+                copies.emplace_back(copy.name, *copy.settings.decoded(), copy.itemCustomizations);
+            }
+            return std::pair(copies, capture.messages("items"));
+        };
+        const auto alone = import({});
+        ASSERT_EQ(alone.first.size(), sources.size());
+        EXPECT_EQ(std::get<0>(alone.first[2]), "Work 2");
+        EXPECT_EQ(std::get<1>(alone.first[0]).items.front().path,
+                  home ? "/Users/someone/Documents/1" : "/Users/elsewhere/Documents/1");
+        EXPECT_EQ(alone.second.size(), home ? 0u : sources.size());
+        EXPECT_EQ(import({&helpers, 3}), alone);
+        EXPECT_EQ(import({&late, 3}), alone);
+        EXPECT_GT(late.runAll(), 0u) << "the helpers were asked to take part";
+    }
 }
 
 TEST_F(StoreTemplatesTest, ReferencedIconAssetsComeFromCustomizationsAndTemplates) {

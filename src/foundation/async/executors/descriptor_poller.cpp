@@ -1,5 +1,7 @@
 #include "foundation/async/executors/descriptor_poller.h"
 
+#include "foundation/async/executors/loose_threads.h"
+
 #include <pthread.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -154,8 +156,9 @@ DescriptorPoller::~DescriptorPoller() {
         return;
     }
     if (thread.get_id() == std::this_thread::get_id()) {
-        // Let go of from one of its own handlers: the thread sees the stop once that returns.
-        thread.detach();
+        // Let go of from one of its own handlers: the thread sees the stop once that returns, and
+        // is joined before the program exits.
+        detail::leaveToBeJoined(std::move(thread));
     } else {
         thread.join();
     }

@@ -1,5 +1,7 @@
 #include "platform/linux/processes/linux_child_processes.h"
 
+#include "foundation/async/executors/loose_threads.h"
+
 #include <atomic>
 #include <cerrno>
 #include <csignal>
@@ -9,7 +11,6 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -33,11 +34,9 @@ public:
     }
 
     void startWatching() {
-        std::thread([weak = weak_from_this(), self = shared_from_this()]() mutable {
-            // The watcher keeps the child alive while the child runs; afterwards only what the
-            // owner holds keeps it.
-            watch(std::move(self));
-        }).detach();
+        // The watcher keeps the child alive while the child runs; afterwards only what the owner
+        // holds keeps it. Joined once it ends, at the latest before the program exits.
+        startLooseThread([self = shared_from_this()]() mutable { watch(std::move(self)); });
     }
 
     Pid processIdentifier() const override { return pid_; }

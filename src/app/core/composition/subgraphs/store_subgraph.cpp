@@ -24,7 +24,7 @@ ZelmarStore::Configuration storeConfiguration(const CompositionRuntime& runtime,
         return home ? std::optional<Url>(Url::fileURL(home->string(), DirectoryHint::isDirectory)) : std::nullopt;
     };
     configuration.applicationExclusionIdentityResolver = std::move(exclusionIdentityResolver);
-    configuration.loadingHelpers = {&queues.storeLoading, AppQueues::kStoreLoadingHelpers};
+    configuration.codingHelpers = {&queues.storeLoading, AppQueues::kStoreLoadingHelpers};
     return configuration;
 }
 
