@@ -9,6 +9,7 @@
 #include "platform/sim/desktop_scene.h"
 
 #include <QCursor>
+#include <QEventLoop>
 #include <QGuiApplication>
 #include <QMenu>
 #include <QMouseEvent>
@@ -18,7 +19,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
+#include <functional>
 
 namespace zelmar::app {
 namespace {
@@ -45,6 +48,17 @@ protected:
         QMouseEvent press(QEvent::MouseButtonPress, local, primaryWindow().mapToGlobal(local), Qt::LeftButton,
                           Qt::LeftButton, modifiers);
         QCoreApplication::sendEvent(&primaryWindow(), &press);
+    }
+    // Turns Qt's events and advances the program's clock until `done` holds: the displays settle
+    // and the views animate on the manual clock. The bound only keeps a broken run from hanging.
+    bool runEventsAndClockUntil(const std::function<bool()>& done) {
+        for (int turn = 0; turn < 1500 && !done(); ++turn) {
+            clock.advance(std::chrono::milliseconds(100));
+            QEventLoop loop;
+            QTimer::singleShot(20, &loop, &QEventLoop::quit);
+            loop.exec();
+        }
+        return done();
     }
     PalettePresentation& presentation() {
         return *program.delegate()->controller()->components().central.palettePresentation;
@@ -137,17 +151,22 @@ TEST_F(ProgramStatusItemTest, WithoutTheSimulatedDesktopOrASystemTrayTheMissingI
 // Without a menu bar (no tray) a later start of the program, the Mac's reopen, opens the menu the
 // item would have opened at the pointer; choosing "Palettes…" there opens the editors. The welcome
 // bubble sends the user that way too, not to a menu bar that is not there.
-TEST_F(ProgramStatusItemTest, DISABLED_WithoutAMenuBarItemStartingTheProgramAgainOpensItsMenuAtThePointer) {
+TEST_F(ProgramStatusItemTest, WithoutAMenuBarItemStartingTheProgramAgainOpensItsMenuAtThePointer) {
     ::unsetenv("ZELMAR_SIM_DESKTOP");
     ASSERT_TRUE(program.start().has_value());
-    ASSERT_TRUE(runEventsUntil([&] { return program.delegate()->isReady(); }));
     const QString footer = QString::fromUtf8("start Zelmar Vek again and select “Palettes…” from the menu that opens");
-    EXPECT_TRUE(runEventsUntil([&] {
+    const auto showsTheTip = [&] {
         const QWidgetList windows = QApplication::topLevelWidgets();
         return std::ranges::any_of(windows, [&](const QWidget* window) {
             return window->isVisible() && window->accessibleDescription().contains(footer);
         });
-    })) << "the welcome bubble does not say how to edit again without a menu bar";
+    };
+    // The displays settle and the first-launch palette comes with its tip on the program's clock.
+    EXPECT_TRUE(runEventsAndClockUntil(showsTheTip))
+        << "the welcome bubble does not say how to edit again without a menu bar";
+    const editor::PalettesEditorWindowsController& editors =
+        *program.delegate()->controller()->components().editor.editorWindows;
+    ASSERT_FALSE(editors.hasEditors()) << "an editor opened before the menu was used";
     QCursor::setPos(300, 200);
 
     test_support::ZelmarVek second = test_support::ZelmarVek::start(folder, "second");
@@ -161,6 +180,7 @@ TEST_F(ProgramStatusItemTest, DISABLED_WithoutAMenuBarItemStartingTheProgramAgai
     const platform::Menu& applicationMenu = *program.delegate()->statusMenu().menu();
     QStringList titles;
     QPoint openedAt;
+    // The menu runs a loop of its own: it is found and answered from a timer that loop runs.
     QTimer poll;
     QObject::connect(&poll, &QTimer::timeout, [&] {
         QMenu* open = menus->openQMenu(applicationMenu);
@@ -177,9 +197,8 @@ TEST_F(ProgramStatusItemTest, DISABLED_WithoutAMenuBarItemStartingTheProgramAgai
         test_support::pressKey(*open, Qt::Key_Return);
     });
     poll.start(5);
-    EXPECT_TRUE(runEventsUntil([&] {
-        return program.delegate()->controller()->components().editor.editorWindows->hasEditors();
-    })) << "no menu opened, or its \"Palettes…\" opened no editor";
+    EXPECT_TRUE(runEventsAndClockUntil([&] { return editors.hasEditors(); }))
+        << "no menu opened, or its \"Palettes…\" opened no editor";
     poll.stop();
     EXPECT_TRUE(titles.contains(QString::fromUtf8("Settings…"))) << titles.join(", ").toStdString();
     EXPECT_TRUE(titles.contains("Quit"));

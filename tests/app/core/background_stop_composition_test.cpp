@@ -5,6 +5,7 @@
 #include "support/app/permission_windows.h"
 #include "support/foundation/run_for.h"
 
+#include "dock/mask/dock_mask.h"
 #include "dock/permission/stop/dock_background_stop_failure.h"
 
 #include "platform/sim/apps/world_apps.h"
@@ -13,6 +14,7 @@
 #include "platform/sim/dock/world_dock_menus.h"
 #include "platform/sim/system/permissions/world_permissions.h"
 #include "platform/sim/windows/world_accessibility.h"
+#include "platform/sim/windows/world_windows.h"
 
 #include "foundation/logging/log_sink.h"
 
@@ -23,6 +25,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -52,11 +55,18 @@ protected:
 // Music runs in the background; the Dock shows its menus as `menu` says.
 class DockMenuStopTest : public BackgroundStopCompositionTest {
 protected:
-    void startWith(platform::sim::ScenarioDockMenu menu) {
+    enum class DockHiding { shown, autoHidden };
+
+    void startWith(platform::sim::ScenarioDockMenu menu, DockHiding hiding = DockHiding::shown) {
         platform::sim::Scenario scenario = platform::sim::defaultScenario();
         scenario.background = {"com.example.Music"};
         scenario.dock.menu = menu;
         createWorld(scenario);
+        if (hiding == DockHiding::autoHidden) {
+            // The Dock keeps the domain the first World of the test's root wrote, whatever the
+            // scenario says: the setting goes through the Dock, as the user's change would.
+            world->dock().setAutoHide(true);
+        }
         launch();
         // As a palette that shows running applications would have it.
         RunningApplicationMonitor& monitor = *components().running.runningApplicationMonitor;
@@ -94,6 +104,22 @@ protected:
     }
 
     bool musicRunsInBackground() const { return world->apps().backgroundProcess("com.example.Music") != nullptr; }
+
+    // Our windows on screen that cover an auto-hidden Dock and its menu: the menu mask and the
+    // hidden-Dock mask, each a source and a receiver panel.
+    int concealmentPanelsOnScreen() {
+        const std::int32_t dock = host.windowServer->dockWindowLevel();
+        const std::set<std::int32_t> levels{100, 102, ZelmarVekDockMask::sourceLevel(dock),
+                                            ZelmarVekDockMask::receiverLevel(dock)};
+        int count = 0;
+        for (const auto& window : world->windows().list()) {
+            count += window.owner == world->windows().ownPid() && window.onScreen && levels.contains(window.level);
+        }
+        return count;
+    }
+    const std::optional<Rect>& temporaryMaskFrame() {
+        return components().dockObservation.reservationEnvironment->temporaryMaskFrame();
+    }
 };
 
 TEST_F(DockMenuStopTest, TheHelperShownMenuIsPressedAndTheApplicationStopsRunningInTheBackground) {
@@ -150,6 +176,37 @@ TEST_F(DockMenuStopTest, AFailedStopIsReportedAndClosesTheMenuItAskedFor) {
         delegate.reset();
         executor.runUntilIdle();
     }
+}
+
+// The auto-hidden Dock would come out with its menu, so the stop runs behind masks; a stop that
+// fails takes them away as one that succeeds does, once the menu and the Dock are gone again.
+TEST_F(DockMenuStopTest, AStopThatFailsWhileTheDockIsHiddenTakesItsConcealmentAwayAndSaysSo) {
+    namespace Failure = DockBackgroundStopFailure;
+    startWith({.latency = 0.3, .stopItem = platform::sim::ScenarioDockStopItem::missing}, DockHiding::autoHidden);
+    const LogCapture capture;
+    const auto result = stopMusic();
+
+    ASSERT_FALSE(result->has_value());
+    EXPECT_EQ(concealmentPanelsOnScreen(), 4) << "the Dock and its menu are not covered";
+    EXPECT_TRUE(temporaryMaskFrame().has_value());
+    advance(std::chrono::milliseconds(300));
+    advance(std::chrono::seconds(1));
+    ASSERT_TRUE(result->has_value());
+    ASSERT_FALSE(result->value().has_value());
+    EXPECT_TRUE(result->value().error().is(Failure::domain, Failure::stopUnavailable))
+        << result->value().error().debugDescription();
+    EXPECT_FALSE(world->dock().menuOpen());
+    EXPECT_EQ(concealmentPanelsOnScreen(), 0) << "the concealment stays on screen";
+    EXPECT_FALSE(temporaryMaskFrame().has_value());
+    const std::vector<std::string> lines = capture.messages("dock");
+    EXPECT_EQ(std::ranges::count_if(lines,
+                                    [](const std::string& line) {
+                                        return line.starts_with("Concealed Dock menu operation failed: ") &&
+                                               line.find(Failure::domain) != std::string::npos;
+                                    }),
+              1)
+        << ::testing::PrintToString(lines);
+    EXPECT_FALSE(components().running.backgroundStopCoordinator->isBusy());
 }
 
 TEST_F(DockMenuStopTest, AStopIsRefusedBeforeTheDockIsAskedWhenAMenuIsOpenOrTheApplicationChanged) {

@@ -12,6 +12,7 @@
 #include "ui/views/disabled_reasons.h"
 
 #include <QCheckBox>
+#include <QImage>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -21,6 +22,9 @@
 #include <QScrollBar>
 
 #include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
 
 namespace zelmar::app {
 namespace {
@@ -130,6 +134,53 @@ TEST_F(PaletteDisplaysCompositionTest, TheListPutsThisDisplayFirstThenAttachedTh
                                                  6 * (row + editor::PaletteDisplaysSection::kRowSpacing) + row / 2)
         << "the list ends in the middle of the seventh row";
     EXPECT_EQ(section->displayListScroll()->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+}
+
+// The list sits on a filled box as the editor shows it: the quaternary colour (the text colour at a
+// tenth) at a quarter of that over what the section lies on, in the list's padding and in a row's
+// empty end alike, with the list at its natural height and scrolling.
+TEST_F(PaletteDisplaysCompositionTest, TheDisplayListSitsOnAFilledBox) {
+    editor::PaletteDisplaysSection* section = openSection(PaletteDisplayMode::multipleDisplays);
+    ASSERT_NE(section, nullptr);
+    for (const std::size_t others : {std::size_t{0}, std::size_t{7}}) {
+        SCOPED_TRACE(others);
+        std::vector<std::string> names;
+        for (std::size_t index = 0; index < others; ++index) {
+            names.push_back("Other " + std::to_string(index));
+        }
+        addDisplays(names);
+        settle();
+        ASSERT_EQ(section->rowCheckBoxes().size(), others + 1);
+        EXPECT_EQ(section->displayListHeight().has_value(), others > 0);
+        QWidget& shown = *section->window();
+        const QImage image = shown.grab().toImage();
+        const QScrollArea& box = *section->displayListScroll();
+        const QWidget& list = *section->displayList();
+        const QWidget& row = *section->rowCheckBoxes().front()->parentWidget();
+        const int padding = editor::PaletteDisplaysSection::kListPadding;
+        // Between the mode menu and the box: what the section lies on.
+        const QPoint above = box.mapTo(&shown, QPoint(box.width() / 2, -3));
+        ASSERT_TRUE(image.rect().contains(above));
+        const QColor under = image.pixelColor(above);
+        const QColor text = section->palette().color(QPalette::WindowText);
+        const auto blended = [](int below, int over) { return below + (over - below) * 0.1 * 0.25; };
+        const struct {
+            const char* name;
+            QPoint at;
+        } places[] = {
+            {"the list's padding", list.mapTo(&shown, QPoint(padding / 2, row.geometry().center().y()))},
+            {"a row's empty end", row.mapTo(&shown, QPoint(row.width() - 3, row.height() / 2))},
+        };
+        for (const auto& place : places) {
+            SCOPED_TRACE(place.name);
+            ASSERT_TRUE(image.rect().contains(place.at));
+            const QColor inside = image.pixelColor(place.at);
+            EXPECT_NE(inside, under) << "the box has no fill";
+            EXPECT_NEAR(inside.red(), blended(under.red(), text.red()), 1.5);
+            EXPECT_NEAR(inside.green(), blended(under.green(), text.green()), 1.5);
+            EXPECT_NEAR(inside.blue(), blended(under.blue(), text.blue()), 1.5);
+        }
+    }
 }
 
 TEST_F(PaletteDisplaysCompositionTest, UncheckingThisDisplayAsksFirstAndDeletesOnlyAPaletteShownNowhereElse) {

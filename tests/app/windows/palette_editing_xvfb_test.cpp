@@ -108,21 +108,16 @@ TEST_F(PaletteEditingXvfbTest, DoneEndsTheFirstLaunchEditModeAndTheItemsLaunchAg
         << "the click does not launch the application";
 }
 
-// Dragged to another edge in edit mode, the palette shows its Done button there at once: the button
-// that was kept out of the way while the drag ran comes back with the drag's end, not only with the
-// next click elsewhere.
-TEST_F(PaletteEditingXvfbTest, TheDoneButtonComesBackOnceThePaletteIsDraggedToAnotherEdge) {
+// Dragged in edit mode, the palette shows its Done button again at once: the button that was kept out
+// of the way while the drag ran comes back with the drag's end, not only with the next click
+// elsewhere. Taken to another edge, or there and back to where it began, which stores nothing new.
+TEST_F(PaletteEditingXvfbTest, TheDoneButtonComesBackOnceThePaletteIsDragged) {
     ASSERT_NO_FATAL_FAILURE(showPalette());
     const std::shared_ptr<PaletteModel> model = window->model();
     ASSERT_TRUE(runUntil([&] { return model->isEditing() && !root->isAnimating() && cellFrames(*root).size() == 4; }));
     ASSERT_EQ(model->configuration().edge, PaletteEdge::bottom);
     ASSERT_NO_FATAL_FAILURE(restPointerOnCell(1));
     ASSERT_TRUE(runUntil([&] { return window->doneButton().visibleFrame().has_value(); })) << "no Done button";
-
-    const QRect screen = QGuiApplication::primaryScreen()->geometry();
-    ASSERT_NO_FATAL_FAILURE(shiftDragPaletteTo(QPoint(screen.center().x(), screen.top() + 60)));
-    ASSERT_TRUE(runUntil([&] { return model->configuration().edge == PaletteEdge::top && !root->isAnimating(); }))
-        << "the drag does not take the palette to the top edge";
     // Its window shown where the program puts it.
     const auto doneButtonShown = [&] {
         const std::optional<Rect> frame = window->doneButton().visibleFrame();
@@ -134,8 +129,23 @@ TEST_F(PaletteEditingXvfbTest, TheDoneButtonComesBackOnceThePaletteIsDraggedToAn
             return widget->isVisible() && widget->geometry() == platform::qt::qtRectFromAppKit(*frame);
         });
     };
-    EXPECT_TRUE(runUntil(doneButtonShown)) << "the Done button stays hidden after the drag";
+
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QPoint top(screen.center().x(), screen.top() + 60);
+    ASSERT_NO_FATAL_FAILURE(shiftDragPaletteTo(top));
+    ASSERT_TRUE(runUntil([&] { return model->configuration().edge == PaletteEdge::top && !root->isAnimating(); }))
+        << "the drag does not take the palette to the top edge";
+    EXPECT_TRUE(runUntil(doneButtonShown)) << "the Done button stays hidden after the drag to the top edge";
     (void)test_support::grabSettledScreen("done_button_after_drag_to_top.png");
+
+    ASSERT_NO_FATAL_FAILURE(restPointerOnCell(1));
+    const Rect atTop = window->panel().window().frame();
+    const test_support::XTestPointer::Position grabbed = pointer->position();
+    ASSERT_NO_FATAL_FAILURE(
+        shiftDragPaletteThrough({QPoint(grabbed.x + 200, grabbed.y), QPoint(grabbed.x, grabbed.y)}));
+    ASSERT_TRUE(runUntil([&] { return !root->isAnimating() && window->panel().window().frame() == atTop; }))
+        << "the drag there and back does not leave the palette where it was";
+    EXPECT_TRUE(runUntil(doneButtonShown)) << "the Done button stays hidden after the drag there and back";
     ASSERT_TRUE(model->isEditing());
 }
 

@@ -60,6 +60,42 @@ protected:
         return slider.mapToGlobal(handle.center());
     }
 
+    // Opens the editor of the seeded palette's display; asserts that it shows with the palette in edit
+    // mode.
+    void openEditor() {
+        editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
+        ASSERT_TRUE(runUntil([&] {
+            return editorWidget() && editorWidget()->isVisible() && window->model()->isEditing();
+        })) << "no editor window";
+    }
+
+    // Whether `frame` misses the seeded display's palettes and their Done buttons as they stand, the
+    // editor's gap left out.
+    bool clearOfThePalettes(const Rect& frame) {
+        const std::vector<Rect> palettes =
+            components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
+        return !palettes.empty() && frame.height() > 0 &&
+               std::none_of(palettes.begin(), palettes.end(),
+                            [&](const Rect& palette) { return frame.intersects(palette); });
+    }
+    Rect editorFrame() { return platform::qt::appKitRectFromQt(editorWidget()->frameGeometry()); }
+
+    // Chooses the Appearance tab and presses the X pointer on the icon-size slider's handle: the
+    // slider, being dragged, and where the press was.
+    void pressIconSizeSlider(editor::AppearanceSlider*& slider, QPoint& start) {
+        ASSERT_NO_FATAL_FAILURE(chooseTab("appearance"));
+        ASSERT_TRUE(runUntil([&] {
+            auto* sizing = inEditor<editor::PaletteIconSizingSection>();
+            slider = sizing ? sizing->iconSizeRow()->slider() : nullptr;
+            return slider && slider->isVisible();
+        })) << "no icon-size slider";
+        start = handleCentre(*slider);
+        pointer->moveTo(start.x(), start.y());
+        ASSERT_TRUE(runUntil([&] { return pressReaches(*slider); })) << "a press does not reach the slider";
+        pointer->press();
+        ASSERT_TRUE(runUntil([&] { return slider->isEditing(); })) << "the press does not reach the slider";
+    }
+
     // Opens the editor of the seeded palette and clicks its "+": the popover it presents.
     void openPresetPopover(editor::PaletteManagementBar*& bar, editor::PalettePresetPopover*& popover) {
         editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
@@ -139,19 +175,10 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
     EXPECT_TRUE(runUntil([&] { return bar->picker()->currentText() == "Tools"; })) << "the picker shows the old name";
 
     // The icon-size slider, dragged with the X pointer: the palette resizes before the release.
-    ASSERT_NO_FATAL_FAILURE(chooseTab("appearance"));
-    editor::AppearanceSlider* slider = nullptr;
-    ASSERT_TRUE(runUntil([&] {
-        auto* sizing = inEditor<editor::PaletteIconSizingSection>();
-        slider = sizing ? sizing->iconSizeRow()->slider() : nullptr;
-        return slider && slider->isVisible();
-    })) << "no icon-size slider";
     const double sizeBefore = model->configuration().appearance.iconSize;
-    const QPoint start = handleCentre(*slider);
-    pointer->moveTo(start.x(), start.y());
-    ASSERT_TRUE(runUntil([&] { return pressReaches(*slider); })) << "a press does not reach the slider";
-    pointer->press();
-    ASSERT_TRUE(runUntil([&] { return slider->isEditing(); })) << "the press does not reach the slider";
+    editor::AppearanceSlider* slider = nullptr;
+    QPoint start;
+    ASSERT_NO_FATAL_FAILURE(pressIconSizeSlider(slider, start));
     bool resizedDuringTheDrag = false;
     for (int step = 1; step <= 8 && !resizedDuringTheDrag; ++step) {
         pointer->moveTo(start.x() + step * 12, start.y());
@@ -182,18 +209,9 @@ TEST_F(PalettesEditorXvfbTest, TheMenuBarOpensTheEditorBesideThePaletteWhereRena
 TEST_F(PalettesEditorXvfbTest, TheEditorAndTheSettingsKeepClearOfAPaletteDraggedToTheTopEdge) {
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
     const std::shared_ptr<PaletteModel> model = window->model();
-    editors().showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
-    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible() && model->isEditing(); }))
-        << "no editor window";
-    // The palette and its Done button as they stand, the editor's gap left out.
-    const auto clearOfThePalette = [&](const Rect& frame) {
-        const std::vector<Rect> palettes =
-            components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
-        return !palettes.empty() && frame.height() > 0 &&
-               std::none_of(palettes.begin(), palettes.end(),
-                            [&](const Rect& palette) { return frame.intersects(palette); });
-    };
-    const auto editorFrame = [&] { return platform::qt::appKitRectFromQt(editorWidget()->frameGeometry()); };
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    const auto clearOfThePalette = [&](const Rect& frame) { return clearOfThePalettes(frame); };
+    const auto editorFrame = [&] { return this->editorFrame(); };
     ASSERT_TRUE(runUntil([&] { return clearOfThePalette(editorFrame()); })) << "the editor opens over the palette";
 
     ASSERT_TRUE(
@@ -228,6 +246,46 @@ TEST_F(PalettesEditorXvfbTest, TheEditorAndTheSettingsKeepClearOfAPaletteDragged
             << "the settings window opens under the palette";
     }
     (void)test_support::grabSettledScreen("settings_beside_top_palette.png");
+}
+
+// The icon-size slider grows the palette below the editor into the editor's place; the editor
+// stays put while the slider is held and moves clear of the grown palette once it is released.
+TEST_F(PalettesEditorXvfbTest, TheEditorKeepsClearOfAPaletteTheIconSizeSliderGrew) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    const std::shared_ptr<PaletteModel> model = window->model();
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    editor::AppearanceSlider* slider = nullptr;
+    QPoint start;
+    ASSERT_NO_FATAL_FAILURE(pressIconSizeSlider(slider, start));
+    const auto editorFrame = [&] { return this->editorFrame(); };
+    ASSERT_TRUE(runUntilHeld([&] { return clearOfThePalettes(editorFrame()); }, editorFrame))
+        << "the editor stands over the palette before the drag";
+    const Rect before = editorFrame();
+
+    // Towards the largest icons, until the palette reaches where the editor stands.
+    const auto coversTheEditor = [&] {
+        const std::vector<Rect> palettes =
+            components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
+        return std::any_of(palettes.begin(), palettes.end(),
+                           [&](const Rect& palette) { return palette.intersects(before); });
+    };
+    const auto paletteFrame = [&] { return window->panel().window().frame(); };
+    bool covers = false;
+    for (int step = 1; !covers && slider->sliderPosition() < slider->maximum(); ++step) {
+        const int position = slider->sliderPosition();
+        pointer->moveTo(start.x() + step * 12, start.y());
+        ASSERT_TRUE(runUntil([&] { return slider->sliderPosition() != position; })) << "the slider does not follow";
+        ASSERT_TRUE(runUntilHeld([] { return true; }, paletteFrame));
+        covers = coversTheEditor();
+    }
+    ASSERT_TRUE(covers) << "the largest icons leave the palette clear of the editor";
+    EXPECT_TRUE(slider->isEditing()) << "the drag ended before the release";
+    EXPECT_EQ(editorFrame(), before) << "the editor moved while the icons were being sized";
+    pointer->release();
+    ASSERT_TRUE(runUntil([&] { return !slider->isEditing() && !model->hasIconSizingSession(); }));
+    EXPECT_TRUE(runUntilHeld([&] { return clearOfThePalettes(editorFrame()); }, editorFrame))
+        << "the grown palette covers the editor";
+    (void)test_support::grabSettledScreen("palettes_editor_beside_grown_palette.png");
 }
 
 // A palette in the middle of the bottom edge shows its Done button above it only once editing has

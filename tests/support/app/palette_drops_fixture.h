@@ -13,6 +13,7 @@
 #include "central/zelmar_model.h"
 #include "dragdrop/drop/palette_drop_execution.h"
 #include "palette/root_view/palette_root_view.h"
+#include "platform/files/file_events.h"
 #include "platform/sim/ui/world_user_interface.h"
 
 #include <QCoreApplication>
@@ -23,18 +24,44 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <string>
 #include <utility>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 namespace zelmar::app {
+
+// File events whose streams never report: the program sees no change on disk by itself.
+class SilentFileEvents final : public platform::FileEvents {
+public:
+    using platform::FileEvents::createStream;
+    Expected<std::unique_ptr<platform::FileEventStream>, Error>
+    createStream(const std::vector<std::string>&, platform::FileEventStreamDepth, Executor&, Callback) override {
+        return std::unique_ptr<platform::FileEventStream>(std::make_unique<Stream>());
+    }
+
+private:
+    struct Stream final : platform::FileEventStream {
+        void flush() override {}
+    };
+};
 
 class PaletteDropsTest : public AppCoreTest {
 protected:
     void SetUp() override {
         AppCoreTest::SetUp();
         test_support::qtApplication();
+        if (!watchesFiles) {
+            host.fileEvents = std::make_shared<SilentFileEvents>();
+        }
         launch();
+        if (!watchesFiles) {
+            // The folder icons' own watch reports a shown folder that went missing as a change of
+            // its directory; it is a file watcher too.
+            components().icons.iconCache->setDirectoryIconDidChange({});
+        }
         record = settleOnTheWorldsDisplays().id();
         folder = makeFolder("Inbox");
         report = makeFile("Report.txt");
@@ -242,6 +269,10 @@ protected:
         EXPECT_EQ(model->dragGap().transientCellDelta(), 0);
     }
 
+    // Set by a test's fixture before SetUp: false leaves the program without file events and
+    // without the folder icons' watch, so that only its own steps refresh what a change on disk
+    // touched.
+    bool watchesFiles = true;
     Uuid record;
     Uuid paletteID;
     std::filesystem::path folder;

@@ -383,18 +383,26 @@ protected:
     // Holds Shift and drags the palette from where the X pointer is to `to` (X's screen points) in
     // ten steps, then lets go: the press starts the palette's modal move, in whose loop the steps
     // run on a timer (the program's clock moving on with them). Asserts that every step ran.
-    void shiftDragPaletteTo(QPoint to) {
-        const test_support::XTestPointer::Position from = pointer->position();
+    void shiftDragPaletteTo(QPoint to) { shiftDragPaletteThrough({to}); }
+    // The same through each of `points` in turn, ten steps to each.
+    void shiftDragPaletteThrough(const std::vector<QPoint>& points) {
+        const test_support::XTestPointer::Position start = pointer->position();
         constexpr int kSteps = 10;
+        const int moves = kSteps * static_cast<int>(points.size());
         int step = 0;
         QTimer steps;
         steps.setInterval(40);
         QObject::connect(&steps, &QTimer::timeout, [&] {
             clock.advance(20ms);
             ++step;
-            if (step <= kSteps) {
-                pointer->moveTo(from.x + (to.x() - from.x) * step / kSteps, from.y + (to.y() - from.y) * step / kSteps);
-            } else if (step == kSteps + 2) {
+            if (step <= moves) {
+                const int leg = (step - 1) / kSteps;
+                const QPoint from = leg == 0 ? QPoint(start.x, start.y) : points[leg - 1];
+                const QPoint to = points[leg];
+                const int along = step - leg * kSteps;
+                pointer->moveTo(from.x() + (to.x() - from.x()) * along / kSteps,
+                                from.y() + (to.y() - from.y()) * along / kSteps);
+            } else if (step == moves + 2) {
                 pointer->release();
                 pointer->releaseKey("Shift_L");
                 steps.stop();
@@ -403,7 +411,7 @@ protected:
         pointer->pressKey("Shift_L");
         pointer->press();
         steps.start();
-        ASSERT_TRUE(runUntil([&] { return step >= kSteps + 2; })) << "the drag's steps do not run";
+        ASSERT_TRUE(runUntil([&] { return step >= moves + 2; })) << "the drag's steps do not run";
     }
 
     // Clicks what lies under the X pointer with `button` (the secondary one unless told) and, once

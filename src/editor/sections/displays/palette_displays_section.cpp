@@ -21,6 +21,8 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPainter>
+#include <QPen>
 #include <QPushButton>
 #include <QScrollArea>
 #include <QVBoxLayout>
@@ -53,13 +55,53 @@ QString text(const std::string& value) {
     return QString::fromStdString(value);
 }
 
+// The list's box: a rounded rectangle filled with the quaternary label colour (the text colour at a
+// tenth) at a quarter of its strength, and a 1-point border of the quaternary colour inside it. The
+// box paints in place of its frame; the list and the viewport paint nothing, so the fill shows
+// under the rows and their padding.
+class DisplayListBox final : public QScrollArea {
+public:
+    static constexpr double kCornerRadius = 6;
+    static constexpr double kQuaternary = 0.1;
+    static constexpr double kFillShare = 0.25;
+
+    DisplayListBox() {
+        // The frame keeps the viewport and the scroll indicator inside the border.
+        setFrameStyle(QFrame::Box | QFrame::Plain);
+        setLineWidth(1);
+        viewport()->setAutoFillBackground(false);
+    }
+
+protected:
+    bool event(QEvent* event) override {
+        if (event->type() != QEvent::Paint) {
+            return QScrollArea::event(event);
+        }
+        QColor border = palette().color(QPalette::WindowText);
+        border.setAlphaF(kQuaternary);
+        QColor fill = border;
+        fill.setAlphaF(kQuaternary * kFillShare);
+        QPainter painter(this);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawRoundedRect(QRectF(rect()), kCornerRadius, kCornerRadius);
+        const double inset = lineWidth() / 2.0;
+        painter.setPen(QPen(border, lineWidth()));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawRoundedRect(QRectF(rect()).adjusted(inset, inset, -inset, -inset), kCornerRadius - inset,
+                                kCornerRadius - inset);
+        return true;
+    }
+};
+
 } // namespace
 
 PaletteDisplaysSection::PaletteDisplaysSection(std::shared_ptr<PaletteModel> palette, PalettesEditorServices services,
                                                QWidget* parent)
     : QWidget(parent), palette_(std::move(palette)), services_(std::move(services)),
-      editorDisplay_(palette_->displayRecordID()), mode_(new MenuPicker(tr("Appears on:"))), scroll_(new QScrollArea),
-      list_(new QWidget), variation_(new QWidget) {
+      editorDisplay_(palette_->displayRecordID()), mode_(new MenuPicker(tr("Appears on:"))),
+      scroll_(new DisplayListBox), list_(new QWidget), variation_(new QWidget) {
     ZELMAR_ASSERT_MAIN();
     setObjectName("PaletteDisplaysSection");
     auto* layout = new QVBoxLayout(this);
@@ -83,9 +125,10 @@ PaletteDisplaysSection::PaletteDisplaysSection(std::shared_ptr<PaletteModel> pal
     rows_->setSpacing(kRowSpacing);
     scroll_->setObjectName("displayListFrame");
     scroll_->setWidget(list_);
+    // The scroll area makes its widget fill itself; the box's fill shows through the list instead.
+    list_->setAutoFillBackground(false);
     scroll_->setWidgetResizable(true);
     scroll_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    scroll_->setStyleSheet(QStringLiteral("#displayListFrame { border: 1px solid palette(mid); border-radius: 6px; }"));
     layout->addWidget(scroll_);
 
     auto* variationLayout = new QVBoxLayout(variation_);

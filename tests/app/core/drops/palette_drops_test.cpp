@@ -7,6 +7,7 @@
 
 #include "dragdrop/drop/palette_drop_execution.h"
 #include "dragdrop/session/zelmar_pasteboard.h"
+#include "platform/sim/input/world_input.h"
 #include "platform/windows/input_event.h"
 
 namespace zelmar::app {
@@ -259,6 +260,51 @@ TEST_F(PaletteDropsTest, OutsideAnEditModeAFolderDragsOutAsItsFileForOtherApplic
     EXPECT_EQ(handed.allowed, DragOperation::privateOperation) << "no key held";
     EXPECT_EQ(ends, 1);
     EXPECT_EQ(storedPaths(), (std::vector<std::string>{folder.string(), report.string()}));
+}
+
+// Without watching files (no file events, no watch of the folders its icons show) the program
+// learns of the move only from the drag that made it.
+class PaletteDropsWithoutFileWatchingTest : public PaletteDropsTest {
+protected:
+    PaletteDropsWithoutFileWatchingTest() { watchesFiles = false; }
+};
+
+// Command held moves the folder where the desktop takes it; every palette that pins the folder,
+// not only the one it was dragged from, then looks for it again and finds it gone.
+TEST_F(PaletteDropsWithoutFileWatchingTest, AFolderMovedOutOfAPaletteIsLookedForAgainByEveryPaletteThatPinsIt) {
+    const PaletteItem dragged = pinned(PaletteItemKind::folder, folder);
+    showPalette({dragged, pinned(PaletteItemKind::file, report)});
+    const PaletteItem elsewhere = pinned(PaletteItemKind::folder, folder);
+    const std::shared_ptr<PaletteModel> other = showSecondPalette({elsewhere});
+    ASSERT_NE(other, nullptr);
+    draw();
+    const auto statusOf = [](const PaletteModel& palette, const Uuid& itemID) {
+        for (const ResolvedItem& resolved : palette.resolvedItems()) {
+            if (resolved.item->id == itemID) {
+                return std::optional(resolved.status);
+            }
+        }
+        return std::optional<ResolvedItem::Status>();
+    };
+    ASSERT_EQ(statusOf(*other, elsewhere.id), ResolvedItem::Status::resolved);
+
+    startDraggingCell(0);
+    ASSERT_TRUE(user().surface().isGrabbing()) << "the folder's drag started";
+    world->input().setModifiers(platform::ModifierFlags{platform::ModifierFlags::command});
+    std::filesystem::rename(folder, folder.parent_path() / "Moved Inbox");
+    user().answerSystemDrag({DragOperation::move, Point{900, 700}});
+    ASSERT_TRUE(user().moveDrag(Point{900, 700}, platform::ModifierFlags::command));
+    executor.runUntilIdle();
+    ASSERT_EQ(user().systemDrag().records().size(), 1u) << "handed to the desktop";
+    EXPECT_EQ(user().systemDrag().records().front().allowed, DragOperation::move);
+
+    const auto bothLookedAgain = [&] {
+        return statusOf(*other, elsewhere.id) == ResolvedItem::Status::missing &&
+               statusOf(*model, dragged.id) == ResolvedItem::Status::missing;
+    };
+    test_support::runUntil(executor, bothLookedAgain);
+    EXPECT_EQ(statusOf(*model, dragged.id), ResolvedItem::Status::missing);
+    EXPECT_EQ(statusOf(*other, elsewhere.id), ResolvedItem::Status::missing) << "the other palette is not refreshed";
 }
 
 TEST_F(PaletteDropsTest, AnItemDraggedBackIntoItsPaletteMovesToTheGap) {

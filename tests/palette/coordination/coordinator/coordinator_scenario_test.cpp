@@ -52,15 +52,6 @@ protected:
         executor.runUntilIdle();
         return coordinator->layoutPassCount() - before;
     }
-
-    platform::InputEvent mouse(platform::EventType type, Point location, std::int64_t number) const {
-        platform::InputEvent event;
-        event.type = type;
-        event.location = location;
-        event.locationInWindow = location;
-        event.eventNumber = number;
-        return event;
-    }
 };
 
 TEST_F(CoordinatorScenarioTest, WindowsFollowNewDisplaysNewResolutionsAndAWholePaletteDrag) {

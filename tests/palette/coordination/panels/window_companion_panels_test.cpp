@@ -79,5 +79,33 @@ TEST_F(WindowCompanionPanelsTest, AnAutoHidingPaletteLeavesAnExclusionFrameOnlyW
     EXPECT_EQ(coordinator->paletteExclusionFrames(display), std::vector<Rect>{expected});
 }
 
+// The Done button kept out of the way while the palette is dragged is back as the drag ends, also
+// after a drag that leaves the palette where it was, which stores nothing new and lays nothing out.
+TEST_F(WindowCompanionPanelsTest, ThePalettesDoneButtonIsBackAsADragEndsWhereItBegan) {
+    store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom, 6)});
+    startCoordinator();
+    model->paletteModel(uuidNumber(1), display)->setEditingMode(EditingMode::plain());
+    coordinator->refreshLayout(false);
+    executor.runUntilIdle();
+    ASSERT_EQ(buttons.size(), 1U);
+    const platform::OwnWindow& button = buttons.front()->window();
+    ASSERT_TRUE(button.isVisible());
+    PaletteWindowController& dragged = *window(uuidNumber(1), display);
+    const Rect start = dragged.panel().presentedFrame();
+    const Point press{start.midX(), start.midY()};
+    {
+        // The drag's events wait in the queue for its tracking loop.
+        const platform::EventLoop::TrackingScope tracking = host.eventLoop->enterEventTracking();
+        host.eventLoop->postEvent(mouse(platform::EventType::leftMouseDragged, Point(press.x - 200, press.y), 2),
+                                  false);
+        host.eventLoop->postEvent(mouse(platform::EventType::leftMouseDragged, press, 3), false);
+        host.eventLoop->postEvent(mouse(platform::EventType::leftMouseUp, press, 4), false);
+        coordinator->beginPaletteDrag(dragged, mouse(platform::EventType::leftMouseDown, press, 1));
+    }
+    executor.runUntilIdle();
+    EXPECT_EQ(dragged.panel().presentedFrame(), start);
+    EXPECT_TRUE(button.isVisible()) << "the Done button stays hidden after the drag";
+}
+
 } // namespace
 } // namespace zelmar::test_support

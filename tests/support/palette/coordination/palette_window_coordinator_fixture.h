@@ -12,11 +12,13 @@
 #include "palette/window/controller/registered_window_surfaces.h"
 #include "palette/window/pointer/platform_pointer_environment.h"
 #include "platform/sim/system/sim_text_measurement.h"
+#include "platform/windows/input_event.h"
 
 #include "layout/geometry/placement/edge_geometry.h"
 
 #include "support/central/central_model_fixture.h"
 
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -105,6 +107,16 @@ protected:
         }
         configuration.relativePlacement = PaletteRelativePlacement{anchor, 0.5, std::nullopt};
         return configuration;
+    }
+
+    // A mouse event of the pointer at `location` (screen and window alike), numbered `number`.
+    static platform::InputEvent mouse(platform::EventType type, Point location, std::int64_t number) {
+        platform::InputEvent event;
+        event.type = type;
+        event.location = location;
+        event.locationInWindow = location;
+        event.eventNumber = number;
+        return event;
     }
 
     PaletteWindowController* window(const Uuid& paletteID, const Uuid& display) const {
