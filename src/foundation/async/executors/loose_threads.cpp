@@ -1,8 +1,9 @@
 #include "foundation/async/executors/loose_threads.h"
 
+#include "foundation/async/executors/threads_to_join.h"
+
 #include <condition_variable>
 #include <iterator>
-#include <map>
 #include <mutex>
 #include <vector>
 
@@ -23,19 +24,16 @@ public:
         std::vector<std::thread> ended;
         {
             const std::lock_guard lock(mutex_);
-            ended = takeEndedLocked();
-            // Started under the lock, so the thread is known before it can report its end.
-            std::thread thread([this, body = std::move(body)]() mutable {
+            ended = threads_.takeEnded();
+            threads_.start([this, body = std::move(body)]() mutable {
                 body();
                 body = nullptr;
                 const std::lock_guard lock(mutex_);
-                ended_.push_back(std::this_thread::get_id());
+                threads_.markCurrentEnded();
                 changed_.notify_all();
             });
-            const std::thread::id id = thread.get_id();
-            running_.emplace(id, std::move(thread));
         }
-        joinAll(ended);
+        detail::joinThreads(ended);
     }
 
     void handOver(std::thread thread) {
@@ -50,38 +48,20 @@ public:
         {
             std::unique_lock lock(mutex_);
             ending.swap(handedOver_);
-            changed_.wait_until(lock, deadline, [this] { return running_.size() == ended_.size(); });
-            std::vector<std::thread> ended = takeEndedLocked();
+            changed_.wait_until(lock, deadline, [this] { return threads_.allEnded(); });
+            std::vector<std::thread> ended = threads_.takeEnded();
             std::move(ended.begin(), ended.end(), std::back_inserter(ending));
-            stillRunning = running_.size();
+            stillRunning = threads_.unjoinedCount();
         }
-        joinAll(ending);
+        detail::joinThreads(ending);
         return stillRunning;
     }
 
 private:
-    std::vector<std::thread> takeEndedLocked() {
-        std::vector<std::thread> ended;
-        for (const std::thread::id id : ended_) {
-            const auto found = running_.find(id);
-            ended.push_back(std::move(found->second));
-            running_.erase(found);
-        }
-        ended_.clear();
-        return ended;
-    }
-
-    static void joinAll(std::vector<std::thread>& threads) {
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
-    }
-
     std::mutex mutex_;
     std::condition_variable changed_;
-    // Every started thread not yet joined, and those of them whose body has returned.
-    std::map<std::thread::id, std::thread> running_;
-    std::vector<std::thread::id> ended_;
+    // A thread counts as ended once its body has returned.
+    detail::ThreadsToJoin threads_;
     std::vector<std::thread> handedOver_;
 };
 

@@ -2,12 +2,12 @@
 
 #include "foundation/async/executors/current_executor.h"
 #include "foundation/async/executors/job_barrier.h"
+#include "foundation/async/executors/threads_to_join.h"
 
 #include <pthread.h>
 
 #include <algorithm>
 #include <functional>
-#include <map>
 #include <thread>
 #include <vector>
 
@@ -37,15 +37,13 @@ public:
         {
             std::lock_guard lock(mutex_);
             work_.push_back({std::move(work), std::move(then)});
-            left = takeLeftThreads();
+            left = threads_.takeEnded();
             // Every piece of work gets a thread of its own: an idle one, or a new one when all
             // are taken, so work that waits for other work never waits behind it.
             if (work_.size() > idle_) {
                 // Idle from the start: until it runs, it is the thread for this work.
                 ++idle_;
-                std::thread thread([this] { serve(); });
-                const std::thread::id id = thread.get_id();
-                threads_.emplace(id, std::move(thread));
+                threads_.start([this] { serve(); });
             } else {
                 wakesIdleThread = true;
             }
@@ -55,7 +53,7 @@ public:
         if (wakesIdleThread) {
             available_.notify_one();
         }
-        joinAll(left);
+        joinThreads(left);
     }
 
     // Ends the idle threads and joins them with every thread that has left: once it returns, no
@@ -67,9 +65,9 @@ public:
             ending_ = idle_ > work_.size() ? idle_ - work_.size() : 0;
             available_.notify_all();
             ended_.wait(lock, [this] { return ending_ == 0; });
-            left = takeLeftThreads();
+            left = threads_.takeEnded();
         }
-        joinAll(left);
+        joinThreads(left);
     }
 
 private:
@@ -110,26 +108,8 @@ private:
         }
         // Joined by the next hand-over or by endIdleThreads, so that no thread of the process is
         // ever left to end on its own while the process exits.
-        left_.push_back(std::this_thread::get_id());
+        threads_.markCurrentEnded();
         ended_.notify_all();
-    }
-
-    // The threads that have left, to be joined outside the lock. Called with the lock held.
-    std::vector<std::thread> takeLeftThreads() {
-        std::vector<std::thread> left;
-        for (const std::thread::id id : left_) {
-            const auto found = threads_.find(id);
-            left.push_back(std::move(found->second));
-            threads_.erase(found);
-        }
-        left_.clear();
-        return left;
-    }
-
-    static void joinAll(std::vector<std::thread>& threads) {
-        for (std::thread& thread : threads) {
-            thread.join();
-        }
     }
 
     std::mutex mutex_;
@@ -139,9 +119,8 @@ private:
     std::size_t idle_ = 0;
     // Idle threads asked to end.
     std::size_t ending_ = 0;
-    // Every thread started and not yet joined, and those of them that have left.
-    std::map<std::thread::id, std::thread> threads_;
-    std::vector<std::thread::id> left_;
+    // A thread counts as ended once it has left.
+    ThreadsToJoin threads_;
 };
 
 } // namespace
