@@ -407,7 +407,7 @@ bool Program::returnCodePagesAtRest() {
 }
 
 bool Program::animatorIsTicking() const {
-    return delegate_->controller()->components().paletteViews().animator().isTicking();
+    return delegate_->controller()->paletteViews().animator().isTicking();
 }
 
 void Program::releaseCodePagesAfterWork() {
@@ -434,7 +434,7 @@ void Program::releaseCodePagesAfterWork() {
                 magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
             }
         });
-        delegate_->controller()->components().paletteViews().releaseImagesNotShown(magnifiedIconSizes);
+        delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes);
     }
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
     // pages resident until asked.
@@ -526,11 +526,11 @@ void Program::reportMinimizedWindows() {
 
 std::size_t Program::minimizedWindowCellCount() const {
     const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
-    if (!controller || !controller->components().central.zelmarModel) {
+    if (!controller || !controller->central().zelmarModel) {
         return 0;
     }
     std::size_t count = 0;
-    for (const auto& model : controller->components().central.zelmarModel->paletteModels()) {
+    for (const auto& model : controller->central().zelmarModel->paletteModels()) {
         // Only a palette that shows minimized windows has cells for them; asking the others for
         // their cells would lay them all out ahead of their first paint.
         if (!model->configuration().showsMinimizedWindows) {
@@ -546,8 +546,8 @@ std::size_t Program::minimizedWindowCellCount() const {
 
 template <typename Visit> void Program::forEachPaletteWindowWidget(Visit visit) const {
     if (const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
-        controller && controller->components().paletteWindows.coordinator) {
-        for (const auto& [instance, window] : controller->components().paletteWindows.coordinator->controllers()) {
+        controller && controller->paletteWindows().coordinator) {
+        for (const auto& [instance, window] : controller->paletteWindows().coordinator->controllers()) {
             if (const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window())) {
                 visit(panel->widget());
             }
@@ -593,10 +593,10 @@ void Program::releasePaletteFrameBuffers() {
 
 bool Program::isAPaletteWindowOnScreen() const {
     const std::shared_ptr<AppController>& controller = delegate_ ? delegate_->controller() : nullptr;
-    if (!controller || !controller->components().paletteWindows.coordinator) {
+    if (!controller || !controller->paletteWindows().coordinator) {
         return false;
     }
-    for (const auto& [instance, window] : controller->components().paletteWindows.coordinator->controllers()) {
+    for (const auto& [instance, window] : controller->paletteWindows().coordinator->controllers()) {
         const auto* panel = dynamic_cast<const platform::qt::Panel*>(&window->panel().window());
         const QWindow* shown = panel ? panel->widget().windowHandle() : nullptr;
         if (shown && shown->isExposed()) {

@@ -77,6 +77,26 @@ void AppQueues::stop() {
     customAppIdentifierCompletion.stop();
 }
 
+namespace {
+
+// The palette windows' port to the Dock's part, composed after them: empty until it is bound, and
+// holding its monitor and router weakly so that it outlives them safely.
+class PaletteWindowDockAdapter final : public PaletteWindowDockPort {
+public:
+    void bind(const DockSubgraph& dock) {
+        globalPointerMonitor_ = dock.globalPointerMonitor;
+        dockMaskInputRouter_ = dock.dockMaskInputRouter;
+    }
+    std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor() const override { return globalPointerMonitor_.lock(); }
+    std::weak_ptr<ZelmarVekDockMaskInputRouter> dockMaskInputRouter() const override { return dockMaskInputRouter_; }
+
+private:
+    std::weak_ptr<GlobalPointerMonitor> globalPointerMonitor_;
+    std::weak_ptr<ZelmarVekDockMaskInputRouter> dockMaskInputRouter_;
+};
+
+} // namespace
+
 std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
@@ -99,11 +119,13 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     c.central = CentralModelSubgraph::compose(runtime, queues, c.store, *c.accessibilityPermission, c.items,
                                               c.dockObservation, c.running, c.icons);
     c.minimization = MinimizationSubgraph::compose(runtime, queues, *c.accessibilityPermission, *c.central.zelmarModel);
+    const auto dockPort = std::make_shared<PaletteWindowDockAdapter>();
     c.paletteWindows = PaletteWindowSubgraph::compose(runtime, inputs.windows, c.store, c.items, c.dockObservation,
-                                                      c.icons, c.central);
+                                                      c.icons, c.central, dockPort);
     c.editor = EditorSubgraph::compose(runtime, inputs.windows, c.store, c.central);
     c.dock = DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend,
-                                   inputs.globalPointerMonitor, c.dockObservation, c.paletteWindows);
+                                   inputs.globalPointerMonitor, c.dockObservation);
+    dockPort->bind(c.dock);
     c.minimization.composeEnableCoordinator(runtime, queues, c.store, *c.accessibilityPermission);
     logComposing("updater");
     if (inputs.updater) {

@@ -62,6 +62,18 @@ public:
     const AppComponents& components() const { return *components_; }
     ZelmarStore& store() { return *components_->store.store; }
     ZelmarVekDockSettingsController& dockSettings() { return *components_->dock.dockSettings; }
+    // The subgraphs the shell, its menus and the customization sessions read, each on its own.
+    CentralModelSubgraph& central() { return components_->central; }
+    const CentralModelSubgraph& central() const { return components_->central; }
+    ItemServiceSubgraph& items() { return components_->items; }
+    IconSubgraph& icons() { return components_->icons; }
+    PaletteWindowSubgraph& paletteWindows() { return components_->paletteWindows; }
+    const PaletteWindowSubgraph& paletteWindows() const { return components_->paletteWindows; }
+    PaletteViews& paletteViews() { return components_->paletteViews(); }
+    settings::ZelmarVekUpdater* updater() { return components_->updater.get(); }
+    DisplayDirectory* displayDirectory() { return components_->store.displayDirectory.get(); }
+    MinimizationSubgraph& minimization() { return components_->minimization; }
+    DockSubgraph& dock() { return components_->dock; }
     const platform::Host& host() const { return host_; }
     MainExecutor& mainExecutor() const { return mainExecutor_; }
     Clock& clock() const { return clock_; }

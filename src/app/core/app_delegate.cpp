@@ -36,10 +36,10 @@ public:
     void setDockIconShown(bool shown) override { delegate_.controller()->setShowDockIcon(shown); }
     bool showsDockIcon() const override { return delegate_.controller()->store().global().showDockIcon; }
     PalettePresentation& palettePresentation() override {
-        return *delegate_.controller()->components().central.palettePresentation;
+        return *delegate_.controller()->central().palettePresentation;
     }
     int setPaletteVisibility(PaletteVisibility visibility, const std::vector<std::string>& names) override {
-        const std::shared_ptr<ZelmarModel>& model = delegate_.controller()->components().central.zelmarModel;
+        const std::shared_ptr<ZelmarModel>& model = delegate_.controller()->central().zelmarModel;
         return model ? static_cast<int>(model->setVisibilityOfPalettesNamed(visibility, names)) : 0;
     }
 
@@ -147,8 +147,9 @@ WindowActivation::Environment AppDelegate::windowActivationEnvironment() {
         const platform::RunningApplicationRef own =
             host_.runningApplications ? host_.runningApplications->currentApplication() : nullptr;
         const std::shared_ptr<AppController>& current = controller();
-        if (own && current && current->components().running.runningApplicationOperations) {
-            return current->components().running.runningApplicationOperations->activateByProcessIdentifier(own, false);
+        if (auto* operations =
+                own && current ? current->components().running.runningApplicationOperations.get() : nullptr) {
+            return operations->activateByProcessIdentifier(own, false);
         }
         if (host_.application) {
             host_.application->activate(true);
@@ -202,19 +203,26 @@ MenuBarController::Environment AppDelegate::menuBarEnvironment() {
 }
 
 PalettePresentationMode AppDelegate::presentationMode() const {
+    const PalettePresentation* presentation = currentPresentation();
+    return presentation ? presentation->mode() : PalettePresentationMode::normal;
+}
+
+PalettePresentation* AppDelegate::currentPresentation() const {
     const std::shared_ptr<AppController>& current = controller();
-    return current && current->components().central.palettePresentation
-               ? current->components().central.palettePresentation->mode()
-               : PalettePresentationMode::normal;
+    return current ? current->central().palettePresentation.get() : nullptr;
+}
+
+settings::ZelmarVekUpdater* AppDelegate::currentUpdater() const {
+    const std::shared_ptr<AppController>& current = controller();
+    return current ? current->updater() : nullptr;
 }
 
 ApplicationMenu::Actions AppDelegate::applicationMenuActions() {
     ApplicationMenu::Actions actions;
     actions.about = [this] { presentAbout(); };
     actions.restorePaletteVisibility = [this] {
-        if (const std::shared_ptr<AppController>& current = controller();
-            current && current->components().central.palettePresentation) {
-            current->components().central.palettePresentation->setMode(PalettePresentationMode::normal);
+        if (PalettePresentation* presentation = currentPresentation()) {
+            presentation->setMode(PalettePresentationMode::normal);
         }
     };
     actions.settings = [this] { presentSettings(); };
@@ -237,14 +245,10 @@ ApplicationMenu::Actions AppDelegate::applicationMenuActions() {
 
 ZelmarMenu::Sources AppDelegate::statusMenuSources() {
     ZelmarMenu::Sources sources;
-    sources.presentation = [this]() -> PalettePresentation* {
-        const std::shared_ptr<AppController>& current = controller();
-        return current ? current->components().central.palettePresentation.get() : nullptr;
-    };
+    sources.presentation = [this] { return currentPresentation(); };
     sources.updater = [this] {
-        const std::shared_ptr<AppController>& current = controller();
-        return current && current->components().updater ? current->components().updater->commandState()
-                                                        : settings::UpdaterCommandState{};
+        const settings::ZelmarVekUpdater* updater = currentUpdater();
+        return updater ? updater->commandState() : settings::UpdaterCommandState{};
     };
     return sources;
 }
@@ -254,8 +258,8 @@ ZelmarMenu::Actions AppDelegate::statusMenuActions() {
     ZelmarMenu::Actions actions;
     actions.about = shared.about;
     actions.checkForUpdates = [this] {
-        if (const std::shared_ptr<AppController>& current = controller(); current && current->components().updater) {
-            current->components().updater->checkForUpdates();
+        if (settings::ZelmarVekUpdater* updater = currentUpdater()) {
+            updater->checkForUpdates();
         }
     };
     actions.settings = shared.settings;
@@ -266,12 +270,12 @@ ZelmarMenu::Actions AppDelegate::statusMenuActions() {
 }
 
 void AppDelegate::controllerDidChange() {
-    const std::shared_ptr<AppController>& current = controller();
-    if (!current || !current->components().central.palettePresentation) {
+    PalettePresentation* presentation = currentPresentation();
+    if (!presentation) {
         return;
     }
-    installOrUpdateMenuBarItem(host_.systemInfo->isTestHost(), *menuBarController_, statusMenu_->menu(),
-                               *current->components().central.palettePresentation, std::weak_ptr<void>(alive_));
+    installOrUpdateMenuBarItem(host_.systemInfo->isTestHost(), *menuBarController_, statusMenu_->menu(), *presentation,
+                               std::weak_ptr<void>(alive_));
 }
 
 void AppDelegate::handleQuitCommand(const std::optional<platform::InputEvent>& event) {
@@ -304,7 +308,7 @@ void AppDelegate::didFinishLaunching() {
     const platform::BundleInfo bundle = host_.systemInfo->mainBundle();
     Loggers::app.notice("Starting %{public}s %{public}s (%{public}s)", bundle.displayName, bundle.shortVersion,
                         bundle.build);
-    controller()->components().updater->start();
+    controller()->updater()->start();
     buildController();
 }
 
@@ -357,7 +361,7 @@ Task<void> AppDelegate::showEditorsLater(std::weak_ptr<AppController> weak, Cloc
         // The editors are shown all the same.
     }
     if (const std::shared_ptr<AppController> controller = weak.lock()) {
-        controller->components().editor.editorWindows->showEditors(editor::PalettesEditorPresentation::allDisplays);
+        controller->showPalettesEditors();
     }
 }
 
@@ -382,18 +386,17 @@ void AppDelegate::openPendingPaletteTemplateImports() {
         const Uuid key = Uuid::random();
         std::shared_ptr<editor::PaletteTemplateImportWindowController> window;
         if (openImportWindow_) {
-            window = openImportWindow_(url, controller()->components().items,
-                                       [weak = std::weak_ptr<bool>(alive_), this, key] {
-                                           if (weak.expired()) {
-                                               return;
-                                           }
-                                           // The window closes from inside its own code: it goes in a later turn.
-                                           if (const auto found = paletteTemplateImportWindows_.find(key);
-                                               found != paletteTemplateImportWindows_.end()) {
-                                               mainExecutor_.post([closed = std::move(found->second)] {});
-                                               paletteTemplateImportWindows_.erase(found);
-                                           }
-                                       });
+            window = openImportWindow_(url, controller()->items(), [weak = std::weak_ptr<bool>(alive_), this, key] {
+                if (weak.expired()) {
+                    return;
+                }
+                // The window closes from inside its own code: it goes in a later turn.
+                if (const auto found = paletteTemplateImportWindows_.find(key);
+                    found != paletteTemplateImportWindows_.end()) {
+                    mainExecutor_.post([closed = std::move(found->second)] {});
+                    paletteTemplateImportWindows_.erase(found);
+                }
+            });
         }
         paletteTemplateImportWindows_.emplace(key, window);
         if (host_.application) {

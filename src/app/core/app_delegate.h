@@ -92,7 +92,7 @@ public:
     bool hasStartedController() const { return started_; }
     // The central model's presentation of the palettes; none until the real controller is installed.
     const PalettePresentation* activePalettePresentation() const {
-        return installed_ ? &controller()->components().central.model->palettePresentation() : nullptr;
+        return installed_ ? &controller()->central().model->palettePresentation() : nullptr;
     }
     bool isTerminating() const { return isTerminating_.get(); }
     const std::vector<Url>& pendingPaletteTemplateURLs() const { return pendingPaletteTemplateURLs_; }
@@ -131,6 +131,9 @@ private:
     ZelmarMenu::Actions statusMenuActions();
     // The current controller's presentation mode; normal without one.
     PalettePresentationMode presentationMode() const;
+    // The current controller's presentation of the palettes and its updater; none without one.
+    PalettePresentation* currentPresentation() const;
+    settings::ZelmarVekUpdater* currentUpdater() const;
     void startController();
     void openPendingPaletteTemplateImports();
     static Task<void> showEditorsLater(std::weak_ptr<AppController> weak, Clock* clock);

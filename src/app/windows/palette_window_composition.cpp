@@ -106,6 +106,20 @@ PaletteCompanionPanelFactories companionPanels(const PaletteWindowComposition::I
     return factories;
 }
 
+// The window the concealed Dock's input at a point of one of its windows is routed to; none once
+// the router is gone, or for a number that is no window's.
+std::function<std::optional<std::int64_t>(std::int64_t, Point)>
+dockMaskRoutedWindowNumber(std::weak_ptr<ZelmarVekDockMaskInputRouter> router) {
+    return [router = std::move(router)](std::int64_t window, Point point) -> std::optional<std::int64_t> {
+        const std::shared_ptr<ZelmarVekDockMaskInputRouter> alive = router.lock();
+        if (!alive || window <= 0 || window > std::numeric_limits<platform::WindowNumber>::max()) {
+            return std::nullopt;
+        }
+        const auto destination = alive->destination(static_cast<platform::WindowNumber>(window), point);
+        return destination ? std::optional<std::int64_t>(destination->windowNumber) : std::nullopt;
+    };
+}
+
 } // namespace
 
 std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inputs inputs) {
@@ -139,26 +153,24 @@ std::unique_ptr<PaletteWindowComposition> PaletteWindowComposition::compose(Inpu
         folderContentsPopupServices(inputs, host, services.activateApplication), measureIconGrid(inputs));
     services.companionPanels =
         companionPanels(inputs, host, services.activateApplication, composition->folderContentsPopups);
-    composition->factory = makePaletteWindowControllerFactory(services);
+    composition->dock = std::move(inputs.dock);
+    composition->factory = [self = composition.get()](std::shared_ptr<PaletteModel> palette, DisplaySnapshot screen) {
+        return makePaletteWindowControllerFactory(self->currentServices())(std::move(palette), std::move(screen));
+    };
     return composition;
 }
 
-void PaletteWindowComposition::setGlobalPointerMonitor(std::shared_ptr<GlobalPointerMonitor> monitor) {
-    services.globalPointerMonitor = std::move(monitor);
-    factory = makePaletteWindowControllerFactory(services);
-}
-
-void PaletteWindowComposition::setDockMaskInputRouter(std::weak_ptr<ZelmarVekDockMaskInputRouter> router) {
-    services.dockMaskRoutedWindowNumber = [router = std::move(router)](std::int64_t window,
-                                                                       Point point) -> std::optional<std::int64_t> {
-        const std::shared_ptr<ZelmarVekDockMaskInputRouter> alive = router.lock();
-        if (!alive || window <= 0 || window > std::numeric_limits<platform::WindowNumber>::max()) {
-            return std::nullopt;
+PaletteWindowControllerServices PaletteWindowComposition::currentServices() const {
+    PaletteWindowControllerServices now = services;
+    if (dock) {
+        if (std::shared_ptr<GlobalPointerMonitor> monitor = dock->globalPointerMonitor()) {
+            now.globalPointerMonitor = std::move(monitor);
         }
-        const auto destination = alive->destination(static_cast<platform::WindowNumber>(window), point);
-        return destination ? std::optional<std::int64_t>(destination->windowNumber) : std::nullopt;
-    };
-    factory = makePaletteWindowControllerFactory(services);
+        if (std::weak_ptr<ZelmarVekDockMaskInputRouter> router = dock->dockMaskInputRouter(); !router.expired()) {
+            now.dockMaskRoutedWindowNumber = dockMaskRoutedWindowNumber(std::move(router));
+        }
+    }
+    return now;
 }
 
 } // namespace zelmar::app

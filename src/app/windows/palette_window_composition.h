@@ -32,6 +32,17 @@ class QtWindowStack;
 
 namespace zelmar::app {
 
+// What the windows take of the Dock's part, which is composed after them: asked each time a
+// controller is made, so that windows made once it is there follow its pointer monitor and look
+// through the Dock's own windows to the window the concealed Dock's input is routed to.
+class PaletteWindowDockPort {
+public:
+    virtual ~PaletteWindowDockPort() = default;
+    // None until the Dock's part is composed.
+    virtual std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor() const = 0;
+    virtual std::weak_ptr<ZelmarVekDockMaskInputRouter> dockMaskInputRouter() const = 0;
+};
+
 struct PaletteWindowComposition {
     struct Inputs {
         const platform::Host* host = nullptr;
@@ -40,7 +51,9 @@ struct PaletteWindowComposition {
         // None: registry-only windows.
         platform::qt::QtWindowStack* windows = nullptr;
         std::shared_ptr<PalettePresentation> presentation;
+        // The pointer monitor windows follow without a port, or while the port has none.
         std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor;
+        std::shared_ptr<const PaletteWindowDockPort> dock;
         // Activation ignoring other applications, then the application object's own.
         std::function<void()> activateApplication;
         // The open file-move conflict and issue windows come forward after a press on a palette.
@@ -66,17 +79,13 @@ struct PaletteWindowComposition {
 
     static std::unique_ptr<PaletteWindowComposition> compose(Inputs inputs);
 
-    // The one process-wide pointer monitor, when it is composed after the windows' services;
-    // controllers made from then on subscribe to it.
-    void setGlobalPointerMonitor(std::shared_ptr<GlobalPointerMonitor> monitor);
-    // The concealed Dock's input routing, composed after the windows' services: controllers made
-    // from then on look through the Dock's own windows to the window its input is routed to.
-    void setDockMaskInputRouter(std::weak_ptr<ZelmarVekDockMaskInputRouter> router);
-
     // Lays out the tooltips of windows that are not drawn.
     platform::sim::SimTextMeasurement measurement;
     std::unique_ptr<PaletteWindowSurfaces> surfaces;
+    // The services as composed, and as a controller made now takes them: with the port's answers.
     PaletteWindowControllerServices services;
+    PaletteWindowControllerServices currentServices() const;
+    std::shared_ptr<const PaletteWindowDockPort> dock;
     PaletteWindowControllerFactory factory;
     // The windows' folder-contents popups, their levels from the same kind of surfaces.
     std::shared_ptr<FolderContentsPopupPanels> folderContentsPopups;

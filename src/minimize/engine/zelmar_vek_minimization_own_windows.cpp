@@ -187,7 +187,7 @@ void ZelmarVekMinimizationOwnWindows::sendNativeCommand(bool minimized, const Ze
 Task<bool> ZelmarVekMinimizationOwnWindows::awaitNativeCommand(std::weak_ptr<ZelmarVekMinimizationOwnWindows> weak,
                                                                bool minimized, ZelmarVekMinimizedWindowID window,
                                                                bool focusOnRestore) {
-    const auto send = [&weak, minimized, &window, focusOnRestore](Continuation<bool> continuation) {
+    const auto sendCommand = [&weak, minimized, &window, focusOnRestore](Continuation<bool> continuation) {
         const auto self = weak.lock();
         if (!self) {
             continuation.resume(false);
@@ -196,7 +196,7 @@ Task<bool> ZelmarVekMinimizationOwnWindows::awaitNativeCommand(std::weak_ptr<Zel
         self->sendNativeCommand(minimized, window, focusOnRestore,
                                 [continuation](bool confirmed) { continuation.resume(confirmed); });
     };
-    co_return co_await withCheckedContinuation<bool>(send);
+    co_return co_await withCheckedContinuation<bool>(sendCommand);
 }
 
 void ZelmarVekMinimizationOwnWindows::cancelPendingOperation(const ZelmarVekMinimizedWindowID& window) {

@@ -34,12 +34,12 @@ editor::ApplicationDropServices applicationListDrops(const std::weak_ptr<AppCont
     }
     drops.setTargetingApplicationList = [controller](bool targeting) {
         if (const std::shared_ptr<AppController> alive = controller.lock()) {
-            alive->components().paletteViews().dragSessions().setIsTargetingApplicationList(targeting);
+            alive->paletteViews().dragSessions().setIsTargetingApplicationList(targeting);
         }
     };
     drops.restoreDragCursor = [controller] {
         if (const std::shared_ptr<AppController> alive = controller.lock()) {
-            alive->components().paletteViews().dragCursor().restoreCursor();
+            alive->paletteViews().dragCursor().restoreCursor();
         }
     };
     drops.standAsPaletteTarget = [controller](std::function<bool()> takes) -> std::shared_ptr<void> {
@@ -48,12 +48,12 @@ editor::ApplicationDropServices applicationListDrops(const std::weak_ptr<AppCont
             return nullptr;
         }
         auto shown = std::make_shared<const ShownApplicationList>(std::move(takes));
-        alive->components().paletteViews().applicationLists().add(shown);
+        alive->paletteViews().applicationLists().add(shown);
         return std::const_pointer_cast<ShownApplicationList>(shown);
     };
     drops.windowNumber = [controller](const QWidget& widget) -> platform::WindowNumber {
         const std::shared_ptr<AppController> alive = controller.lock();
-        const platform::qt::QtWindowStack* stack = alive ? alive->components().paletteWindows.windowStack : nullptr;
+        const platform::qt::QtWindowStack* stack = alive ? alive->paletteWindows().windowStack : nullptr;
         if (!stack) {
             return 0;
         }

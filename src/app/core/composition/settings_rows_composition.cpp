@@ -26,8 +26,7 @@ Task<platform::ModalResponse> runWarningAlert(std::shared_ptr<platform::Alerts> 
 std::set<Uuid> attachedDisplayRecordIDs(const std::weak_ptr<AppController>& weak) {
     std::set<Uuid> ids;
     if (const std::shared_ptr<AppController> alive = weak.lock()) {
-        for (const DisplayDirectory::AttachedDisplay& display :
-             alive->components().store.displayDirectory->attachedDisplays()) {
+        for (const DisplayDirectory::AttachedDisplay& display : alive->displayDirectory()->attachedDisplays()) {
             ids.insert(display.id());
         }
     }
@@ -41,19 +40,18 @@ spaceReservationRowMaker(AppController& controller, std::function<void(std::stri
         if (!alive) {
             return nullptr;
         }
-        AppComponents& c = alive->components();
         const platform::Host& host = alive->host();
         settings::SpaceReservationServices services;
         services.store = &alive->store();
         services.attachedDisplayRecordIDs = [weak] { return attachedDisplayRecordIDs(weak); };
-        services.defaults = c.store.userDefaults;
+        services.defaults = alive->components().store.userDefaults;
         services.runModalAlert = [alerts = host.alerts, application = host.application](platform::Alert alert) {
             return runWarningAlert(alerts, application, std::move(alert));
         };
         services.mainExecutor = &alive->mainExecutor();
         const PaletteInstanceID instance{palette.configuration().id, palette.displayRecordID};
         // The coordinator's last failure, when it concerns exactly this palette on this display.
-        auto errorMessage = [reservation = std::weak_ptr(c.dock.spaceReservation),
+        auto errorMessage = [reservation = std::weak_ptr(alive->dock().spaceReservation),
                              instance]() -> std::optional<std::string> {
             const std::shared_ptr<ZelmarVekDockReservationCoordinator> coordinator = reservation.lock();
             if (!coordinator || !coordinator->lastError() || coordinator->lastError()->instanceID != instance) {
@@ -72,16 +70,15 @@ std::function<QWidget*(editor::EditedPalette)>
 minimizedWindowsSectionMaker(AppController& controller, std::function<void(std::string_view anchor)> openHelp) {
     return [weak = controller.weak_from_this(), openHelp](editor::EditedPalette palette) -> QWidget* {
         const std::shared_ptr<AppController> alive = weak.lock();
-        if (!alive || !alive->components().minimization.minimizedWindowsEnableCoordinator) {
+        if (!alive || !alive->minimization().minimizedWindowsEnableCoordinator) {
             return nullptr;
         }
-        AppComponents& c = alive->components();
-        auto defaultAnimation = [settings = std::weak_ptr(c.dock.dockSettings)] {
+        auto defaultAnimation = [settings = std::weak_ptr(alive->dock().dockSettings)] {
             const auto dock = settings.lock();
             return dock ? dock->defaultMinimizedWindowAnimation() : MinimizedWindowAnimation::genie;
         };
         return new settings::MinimizedWindowsSectionView({palette.configuration, palette.edit},
-                                                         c.minimization.minimizedWindowsEnableCoordinator,
+                                                         alive->minimization().minimizedWindowsEnableCoordinator,
                                                          std::move(defaultAnimation), openHelp);
     };
 }

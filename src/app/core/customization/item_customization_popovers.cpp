@@ -36,8 +36,7 @@ struct SessionContext {
     std::optional<ItemCustomization> customization() const {
         const std::shared_ptr<AppController> alive = controller.lock();
         const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
-        return target ? alive->components().items.itemCustomizationController->findCustomization(*target)
-                      : std::nullopt;
+        return target ? alive->items().itemCustomizationController->findCustomization(*target) : std::nullopt;
     }
     std::optional<CustomIconAssetReference> reference(Appearance appearance) const {
         const std::optional<ItemCustomization> stored = customization();
@@ -46,16 +45,16 @@ struct SessionContext {
     std::optional<Image> image(Appearance appearance) const {
         const std::shared_ptr<AppController> alive = controller.lock();
         const std::optional<CustomIconAssetReference> icon = reference(appearance);
-        return alive && icon ? alive->components().icons.iconCache->customIconImage(*icon, false, kCustomIconImageSize)
+        return alive && icon ? alive->icons().iconCache->customIconImage(*icon, false, kCustomIconImageSize)
                              : std::nullopt;
     }
 };
 
 // The live target of the cell the request was made from, as the palette shows it now.
-std::optional<ItemCustomizationTarget> liveTarget(AppController& controller,
+std::optional<ItemCustomizationTarget> liveTarget(const CentralModelSubgraph& central,
                                                   const PaletteItemCustomizationRequest& request,
                                                   const PaletteInstanceID& instance) {
-    const std::shared_ptr<ZelmarModel> model = controller.components().central.zelmarModel;
+    const std::shared_ptr<ZelmarModel> model = central.zelmarModel;
     const std::shared_ptr<PaletteModel> palette =
         model ? model->paletteModel(instance.paletteID, instance.displayRecordID) : nullptr;
     if (!palette) {
@@ -81,7 +80,7 @@ void refreshIconComposerRenderings(const SessionContext& context) {
         if (!icon || icon->format != CustomIconAssetFormat::icon) {
             continue;
         }
-        alive->components().items.iconComposerCustomIcons->retryRendering(*icon);
+        alive->items().iconComposerCustomIcons->retryRendering(*icon);
     }
 }
 
@@ -93,9 +92,9 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     }
     // Read so that a session watching a rendering preview hears when a decode or rendering ends:
     // both bump the cache's generation.
-    (void)alive->components().icons.iconCache->generation();
+    (void)alive->icons().iconCache->generation();
     if (icon->format == CustomIconAssetFormat::icon) {
-        const auto rendering = alive->components().items.iconComposerCustomIcons->currentRendering(*icon);
+        const auto rendering = alive->items().iconComposerCustomIcons->currentRendering(*icon);
         if (rendering.kind == IconComposerCustomIcons::State::Kind::failed) {
             return ItemCustomizationIconPreview::failed(rendering.message);
         }
@@ -106,7 +105,7 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     if (std::optional<Image> loaded = context.image(appearance)) {
         return ItemCustomizationIconPreview::ready(std::move(*loaded));
     }
-    if (alive->components().icons.iconCache->isDecodingCustomIcon(*icon)) {
+    if (alive->icons().iconCache->isDecodingCustomIcon(*icon)) {
         return ItemCustomizationIconPreview::rendering();
     }
     return ItemCustomizationIconPreview::failed("The configured custom icon could not be loaded.");
@@ -116,7 +115,7 @@ Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> co
                                         Appearance appearance) {
     std::shared_ptr<ItemCustomizationController> customizations;
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        customizations = alive->components().items.itemCustomizationController;
+        customizations = alive->items().itemCustomizationController;
     }
     if (!customizations) {
         co_return cancelledFailure();
@@ -127,7 +126,7 @@ Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> co
         co_return unexpected(imported.error());
     }
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        alive->components().icons.iconCache->invalidateCustomIcons();
+        alive->icons().iconCache->invalidateCustomIcons();
     }
     co_return Expected<void, Error>();
 }
@@ -136,7 +135,7 @@ Task<Expected<void, Error>> clearImage(std::shared_ptr<const SessionContext> con
     std::shared_ptr<ItemCustomizationController> customizations;
     std::optional<ItemCustomizationTarget> target;
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        customizations = alive->components().items.itemCustomizationController;
+        customizations = alive->items().itemCustomizationController;
         target = context->currentTarget();
     }
     if (!customizations || !target) {
@@ -144,7 +143,7 @@ Task<Expected<void, Error>> clearImage(std::shared_ptr<const SessionContext> con
     }
     const Expected<void, Error> cleared = co_await customizations->clearIcon(*target, appearance);
     if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        alive->components().icons.iconCache->invalidateCustomIcons();
+        alive->icons().iconCache->invalidateCustomIcons();
     }
     co_return cleared;
 }
@@ -169,14 +168,14 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
     actions.dismiss = [context] {
         if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
             alive->store().flushPendingWrites();
-            if (alive->components().paletteWindows.coordinator) {
-                alive->components().paletteWindows.coordinator->endItemCustomization(context->instance);
+            if (alive->paletteWindows().coordinator) {
+                alive->paletteWindows().coordinator->endItemCustomization(context->instance);
             }
         }
     };
     actions.supportsIconComposer = [context] {
         const std::shared_ptr<AppController> alive = context->controller.lock();
-        return alive && alive->components().items.iconComposerCustomIcons->support().isAvailable();
+        return alive && alive->items().iconComposerCustomIcons->support().isAvailable();
     };
     actions.iconPreviewForAppearance = [context](Appearance appearance) { return preview(*context, appearance); };
     actions.referenceForAppearance = [context](Appearance appearance) { return context->reference(appearance); };
@@ -237,7 +236,7 @@ CurrentCustomizationTarget currentCustomizationTarget(Weak controller, PaletteIt
         if (!alive) {
             return std::nullopt;
         }
-        const std::optional<ItemCustomizationTarget> live = liveTarget(*alive, request, instance);
+        const std::optional<ItemCustomizationTarget> live = liveTarget(alive->central(), request, instance);
         if (request.itemID.paletteItemID()) {
             const std::optional<ItemCustomizationTarget> stored =
                 customizationTarget(alive->store(), request.itemID, instance.paletteID);
@@ -269,15 +268,14 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
     std::shared_ptr<AppController> alive = controller.lock();
     const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
     const std::optional<ItemCustomization> stored =
-        target ? alive->components().items.itemCustomizationController->findCustomization(*target) : std::nullopt;
+        target ? alive->items().itemCustomizationController->findCustomization(*target) : std::nullopt;
     Expected<CustomIconAssetReference, Error> outcome = unexpected(Error::cancelled());
     if (target && (!stored || stored->iconReferences().empty())) {
         const std::shared_ptr<platform::SecurityScopedAccess> access = alive->host().securityScopedAccess;
         const bool accessing = access && access->start(candidate.bundleURL);
-        const std::shared_ptr<ItemCustomizationController> customizations =
-            alive->components().items.itemCustomizationController;
+        const std::shared_ptr<ItemCustomizationController> customizations = alive->items().itemCustomizationController;
         Task<Expected<Url, Error>> search =
-            originalIconURL(candidate, alive->components().icons.iconCache->state().applicationIconInspector,
+            originalIconURL(candidate, alive->icons().iconCache->state().applicationIconInspector,
                             &alive->components().queues->fileWork);
         alive.reset();
         const Expected<Url, Error> icon = co_await std::move(search);
@@ -294,7 +292,7 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
     }
     if (outcome) {
         if (alive) {
-            alive->components().icons.iconCache->invalidateCustomIcons();
+            alive->icons().iconCache->invalidateCustomIcons();
         }
         co_return;
     }

@@ -129,13 +129,12 @@ QPoint SceneWindows::clearOfPalettes(AppDelegate& delegate, const QRect& frame) 
     const std::shared_ptr<AppController>& controller = delegate.controller();
     const std::shared_ptr<platform::Screens>& screens = delegate.host().screens;
     const std::optional<platform::ScreenInfo> main = screens ? screens->primary() : std::nullopt;
-    if (!controller || !controller->components().paletteWindows.coordinator || !main) {
+    if (!controller || !controller->paletteWindows().coordinator || !main) {
         return frame.topLeft();
     }
-    AppComponents& components = controller->components();
     std::vector<Rect> palettes;
-    for (const DisplayDirectory::AttachedDisplay& display : components.store.displayDirectory->attachedDisplays()) {
-        const std::vector<Rect> shown = components.paletteWindows.coordinator->paletteExclusionFrames(display.id());
+    for (const DisplayDirectory::AttachedDisplay& display : controller->displayDirectory()->attachedDisplays()) {
+        const std::vector<Rect> shown = controller->paletteWindows().coordinator->paletteExclusionFrames(display.id());
         palettes.insert(palettes.end(), shown.begin(), shown.end());
     }
     const double gap =
@@ -194,20 +193,19 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
     services.isDevelopmentBuild =
         host.systemInfo->mainBundle().identifierOrDevelopment() != platform::kReleaseBundleIdentifier;
     services.dockSettingsError = [&delegate]() -> std::optional<std::string> {
-        const auto& dock = delegate.controller()->components().dock.dockSettings;
+        const auto& dock = delegate.controller()->dock().dockSettings;
         return dock ? dock->lastErrorDescription() : std::nullopt;
     };
     services.retryDockSettings = [&delegate] {
         const std::shared_ptr<AppController>& controller = delegate.controller();
-        if (const auto& dock = controller->components().dock.dockSettings) {
+        if (const auto& dock = controller->dock().dockSettings) {
             (void)dock->retryDockSettingsChanges(controller->store().global());
         }
     };
     services.reservationRequiresConcealment = [&delegate] {
-        AppComponents& components = delegate.controller()->components();
         std::set<Uuid> attached;
-        if (components.store.displayDirectory) {
-            for (const auto& display : components.store.displayDirectory->attachedDisplays()) {
+        if (const DisplayDirectory* directory = delegate.controller()->displayDirectory()) {
+            for (const auto& display : directory->attachedDisplays()) {
                 attached.insert(display.record.id);
             }
         }
@@ -215,7 +213,7 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
                     delegate.controller()->store().palettes(), attached)
                     .empty();
     };
-    services.updater = [&delegate] { return delegate.controller()->components().updater.get(); };
+    services.updater = [&delegate] { return delegate.controller()->updater(); };
     services.openHelp = [workspace = host.workspace](std::string_view anchor) {
         const Expected<Url, UrlParseError> url = Url::parse(helpPageURL(anchor));
         if (!url || !workspace || !workspace->open(*url)) {
@@ -224,7 +222,7 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
     };
     services.applications = applicationListServices(*delegate.controller());
     services.minimizedWindows = [&delegate] {
-        return delegate.controller()->components().minimization.minimizedWindowsEnableCoordinator.get();
+        return delegate.controller()->minimization().minimizedWindowsEnableCoordinator.get();
     };
     services.mainExecutor = &delegate.controller()->mainExecutor();
     services.clock = &delegate.controller()->clock();

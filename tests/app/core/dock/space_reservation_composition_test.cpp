@@ -193,7 +193,7 @@ TEST_F(SpaceReservationCompositionTest, PaletteWindowsLookThroughTheConcealedDoc
     ASSERT_TRUE(components().dock.spaceReservation->hasMask());
     const std::vector<Rect> frames = components().dock.dockMaskInputRouter->inputFrames();
     ASSERT_FALSE(frames.empty());
-    const auto& routed = components().paletteWindows.windows->services.dockMaskRoutedWindowNumber;
+    const auto routed = components().paletteWindows.windows->currentServices().dockMaskRoutedWindowNumber;
     ASSERT_TRUE(routed);
 
     const Rect strip = frames.front();

@@ -27,8 +27,7 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
                                    std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
                                    const std::shared_ptr<DefaultsBackend>& dockSettingsBackend,
                                    std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor,
-                                   const DockObservationSubgraph& dockObservation,
-                                   PaletteWindowSubgraph& paletteWindows) {
+                                   const DockObservationSubgraph& dockObservation) {
     const platform::Host& host = runtime.host;
     MainExecutor& main = runtime.main;
     DockSubgraph graph;
@@ -53,7 +52,6 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
                   globalPointerMonitorEnvironment(
                       host, host.eventTaps ? std::make_shared<EventTapPointerTaps>(host.eventTaps) : nullptr),
                   main, runtime.clock);
-    paletteWindows.windows->setGlobalPointerMonitor(graph.globalPointerMonitor);
     graph.globalPointerScreenChanges = host.screens->screenParametersChanged().connect(
         [monitor = std::weak_ptr<GlobalPointerMonitor>(graph.globalPointerMonitor)] {
             if (const std::shared_ptr<GlobalPointerMonitor> alive = monitor.lock()) {
@@ -66,7 +64,7 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
     graph.pointerMonitor = ZelmarVekSpaceReservationPointerMonitor::create(*graph.globalPointerMonitor,
                                                                            spaceReservationPointerEnvironment(host));
     logComposing("space reservation");
-    graph.composeSpaceReservation(runtime, dockObservation, paletteWindows);
+    graph.composeSpaceReservation(runtime, dockObservation);
     logComposing("screenshot protection");
     graph.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
         graph.dockSettings,
@@ -82,8 +80,7 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
 }
 
 void DockSubgraph::composeSpaceReservation(const CompositionRuntime& runtime,
-                                           const DockObservationSubgraph& dockObservation,
-                                           PaletteWindowSubgraph& paletteWindows) {
+                                           const DockObservationSubgraph& dockObservation) {
     const platform::Host& host = runtime.host;
     MainExecutor& main = runtime.main;
     const DockNativeAccess native = liveNativeAccess(*host.dockPrivate, *host.screens);
@@ -93,7 +90,6 @@ void DockSubgraph::composeSpaceReservation(const CompositionRuntime& runtime,
         ZelmarVekDockMaskInputRouter::liveAccess(host.windowServer, host.eventTaps),
         ZelmarVekDockMaskInputRouter::liveTapAccess(host.eventTaps, iconSizingDockTapDiagnostics()),
         dockProcessIdentity, iconSizingDockTapDiagnostics());
-    paletteWindows.windows->setDockMaskInputRouter(dockMaskInputRouter);
     privateCAFilter = std::make_unique<PrivateCAFilter>(*host.coreAnimationFilters);
     DockReservationLiveInputs live;
     live.mainExecutor = &main;

@@ -10,7 +10,6 @@
 
 #include "app/core/app_component_inputs.h"
 #include "app/core/composition/subgraphs/dock_observation_subgraph.h"
-#include "app/core/composition/subgraphs/palette_window_subgraph.h"
 #include "display/dock_position_monitor.h"
 #include "display/private_ca_filter.h"
 #include "dock/mask/routing/dock_mask_input_router.h"
@@ -46,16 +45,14 @@ struct DockSubgraph {
     std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
 
-    // Hands the palette windows the global pointer monitor and the Dock's input router.
     static DockSubgraph compose(const CompositionRuntime& runtime,
                                 std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
                                 const std::shared_ptr<DefaultsBackend>& dockSettingsBackend,
                                 std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor,
-                                const DockObservationSubgraph& dockObservation, PaletteWindowSubgraph& paletteWindows);
+                                const DockObservationSubgraph& dockObservation);
 
 private:
-    void composeSpaceReservation(const CompositionRuntime& runtime, const DockObservationSubgraph& dockObservation,
-                                 PaletteWindowSubgraph& paletteWindows);
+    void composeSpaceReservation(const CompositionRuntime& runtime, const DockObservationSubgraph& dockObservation);
 };
 
 } // namespace zelmar::app

@@ -29,7 +29,8 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
                                                      platform::qt::QtWindowStack* windows, const StoreSubgraph& store,
                                                      const ItemServiceSubgraph& items,
                                                      const DockObservationSubgraph& dockObservation,
-                                                     const IconSubgraph& icons, const CentralModelSubgraph& central) {
+                                                     const IconSubgraph& icons, const CentralModelSubgraph& central,
+                                                     std::shared_ptr<const PaletteWindowDockPort> dock) {
     logComposing("palette window coordinator");
     PaletteWindowSubgraph graph;
     graph.windowStack = windows;
@@ -75,7 +76,8 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     windowInputs.sampleWallpaperLuminance = [sampler = icons.wallpaperSampler](DisplaySnapshot display, Rect frame) {
         return sampler->luminance(frame, std::move(display));
     };
-    // The pointer monitor joins once it is composed, before any window is made.
+    // The Dock's part, composed after the windows, answers through the port when a window is made.
+    windowInputs.dock = std::move(dock);
     graph.windows = PaletteWindowComposition::compose(std::move(windowInputs));
     graph.iconPreparation = std::make_shared<ItemIconCachePreparation>(*icons.iconCache);
     PaletteWindowCoordinatorServices services;
@@ -85,7 +87,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     services.displayDirectory = store.displayDirectory.get();
     services.store = store.store.get();
     services.presentation = central.palettePresentation;
-    // Windows are made after the start, once the pointer monitor composed below exists.
+    // Windows are made after the start, once the Dock's part the port answers for exists.
     services.makeController = [windows = graph.windows.get()](std::shared_ptr<PaletteModel> palette,
                                                               DisplaySnapshot screen) {
         return windows->factory(std::move(palette), std::move(screen));

@@ -65,7 +65,8 @@ struct PaletteWindowSubgraph {
     static PaletteWindowSubgraph compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
                                          const StoreSubgraph& store, const ItemServiceSubgraph& items,
                                          const DockObservationSubgraph& dockObservation, const IconSubgraph& icons,
-                                         const CentralModelSubgraph& central);
+                                         const CentralModelSubgraph& central,
+                                         std::shared_ptr<const PaletteWindowDockPort> dock);
 };
 
 } // namespace zelmar::app
