@@ -7,6 +7,17 @@
 #include "palette/coordination/layout/layout_change_flags.h"
 
 namespace zelmar {
+namespace {
+
+// A palette's frame with its Done button, which stands outside it while the palette is edited.
+Rect withDoneButton(Rect frame, const PaletteWindowController& window) {
+    if (const std::optional<Rect> doneButton = window.doneButton().visibleFrame()) {
+        frame = frame.unionWith(*doneButton);
+    }
+    return frame;
+}
+
+} // namespace
 
 PaletteGeometryPublication::PaletteGeometryPublication(Parts parts, Listeners listeners)
     : parts_(std::move(parts)), listeners_(listeners) {}
@@ -69,13 +80,9 @@ void PaletteGeometryPublication::announceChangedDisplays(const std::map<PaletteI
     // An editor keeps clear of the Done button too, which shows after the palette's frame settled.
     std::map<Uuid, std::vector<Rect>> byDisplay;
     for (const auto& [instance, frame] : frames) {
-        Rect shown = frame;
-        if (const auto found = parts_.controllers.find(instance); found != parts_.controllers.end()) {
-            if (const std::optional<Rect> doneButton = found->second->doneButton().visibleFrame()) {
-                shown = shown.unionWith(*doneButton);
-            }
-        }
-        byDisplay[instance.displayRecordID].push_back(shown);
+        const auto found = parts_.controllers.find(instance);
+        byDisplay[instance.displayRecordID].push_back(
+            found == parts_.controllers.end() ? frame : withDoneButton(frame, *found->second));
     }
     std::vector<Uuid> changed;
     for (const auto& [display, shown] : byDisplay) {
@@ -139,12 +146,9 @@ std::vector<Rect> PaletteGeometryPublication::paletteExclusionFrames(const Uuid&
         if (window->isBeingDestroyed() || window->isTemporarilyOrderedOut() || !window->panel().window().isVisible()) {
             continue;
         }
-        Rect frame =
+        const Rect frame =
             window->autoHideTransition() ? window->autoHideTransition()->targetFrame : window->panel().presentedFrame();
-        if (const std::optional<Rect> doneButton = window->doneButton().visibleFrame()) {
-            frame = frame.unionWith(*doneButton);
-        }
-        frames.push_back(frame);
+        frames.push_back(withDoneButton(frame, *window));
     }
     return frames;
 }
