@@ -1,8 +1,8 @@
 #include "platform/sim/apps/fixture_copies.h"
 
 #include <algorithm>
+#include <array>
 #include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -22,8 +22,21 @@ bool sameBytes(const std::filesystem::path& fixture, const std::filesystem::path
     if (!one || !other) {
         return false;
     }
-    return std::equal(std::istreambuf_iterator<char>(one), std::istreambuf_iterator<char>(),
-                      std::istreambuf_iterator<char>(other), std::istreambuf_iterator<char>());
+    // A block at a time: a start compares every file of the fixture bundles before its first window.
+    constexpr std::streamsize kBlock = 16 * 1024;
+    std::array<char, kBlock> left;
+    std::array<char, kBlock> right;
+    while (true) {
+        one.read(left.data(), kBlock);
+        other.read(right.data(), kBlock);
+        const std::streamsize count = one.gcount();
+        if (count != other.gcount() || !std::equal(left.begin(), left.begin() + count, right.begin())) {
+            return false;
+        }
+        if (count < kBlock) {
+            return one.eof() && other.eof();
+        }
+    }
 }
 
 // The names in `folder`, sorted; false when it cannot be read.
