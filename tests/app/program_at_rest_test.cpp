@@ -119,9 +119,10 @@ TEST_F(ProgramAtRestTest, TheDesktopsClockTurningIsGivenBackOnceItHasDrawn) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-// The Dock mirror reads the Dock every 10 seconds however still the screen: that read wakes the
-// program, but gives no pages back (which would touch every loaded object each time); the program
-// gives back only when it comes to rest after painting.
+// The Dock mirror reads the Dock's values every 10 seconds however still the screen, off the main
+// thread: values that did not change reach the main thread not at all, and nothing is given back
+// (which would touch every loaded object each time); the program gives back only when it comes to
+// rest after painting.
 TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
     ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
     clock.advance(Program::kStartupPagesKeptFor);
@@ -142,13 +143,16 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
         return program.codePageReleases() - painted + program.desktopCodePageReleases() - drawn;
     };
     const std::uint64_t before = program.codePageGiveBacks();
+    platform::sim::CallLog& calls = program.appHost()->world().calls();
     for (int read = 1; read <= 3; ++read) {
+        const std::size_t asked = calls.count("Accessibility.copyAttribute");
         clock.advance(monitor.reconciliationInterval());
-        ASSERT_TRUE(runEventsUntil([&] { return reconciled == read; }));
+        ASSERT_TRUE(runEventsUntil([&] { return calls.count("Accessibility.copyAttribute") > asked; }));
         for (int turn = 0; turn < 20; ++turn) {
             QCoreApplication::processEvents();
         }
     }
+    EXPECT_EQ(reconciled, 0) << "the Dock's values stayed the same";
     EXPECT_EQ(program.codePageGiveBacks() - before, othersSince());
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });

@@ -173,7 +173,7 @@ Task<void> ZelmarVekDockBadgeMonitor::refreshLoop(std::weak_ptr<ZelmarVekDockBad
             co_return;
         }
         if (self->demand_ == demand && self->access_.isTrusted()) {
-            self->apply(*snapshot);
+            self->applyRead(*snapshot);
         }
     }
     const std::shared_ptr<ZelmarVekDockBadgeMonitor> self = weak.lock();
@@ -243,6 +243,26 @@ void ZelmarVekDockBadgeMonitor::apply(const ZelmarVekDockSnapshot& snapshot) {
     }
     badges_.set(std::move(badges));
     handoff_.set(snapshot.handoffActivity);
+    lastRead_.reset();
+}
+
+void ZelmarVekDockBadgeMonitor::applyRead(const ZelmarVekDockSnapshot& snapshot) {
+    apply(snapshot);
+    lastRead_ = snapshot;
+}
+
+// A change found by the check is read as any other values change; the check's answer is dropped once
+// a read was cancelled or the demand changed, as a read's would be.
+void ZelmarVekDockBadgeMonitor::reconcileValues() {
+    const std::weak_ptr<ZelmarVekDockBadgeMonitor> weak = weak_from_this();
+    access_.checkValues(demand_, *lastRead_, [weak, generation = refreshGeneration_, demand = demand_] {
+        const std::shared_ptr<ZelmarVekDockBadgeMonitor> self = weak.lock();
+        if (!self || self->refreshGeneration_ != generation || self->demand_ != demand || !self->wantsReads()) {
+            return;
+        }
+        self->reconciling_ = true;
+        self->requestRefresh(ZelmarVekDockChange::values());
+    });
 }
 
 void ZelmarVekDockBadgeMonitor::cancelRefresh() {
@@ -279,6 +299,11 @@ ZelmarVekDockBadgeMonitor::Cancel ZelmarVekDockBadgeMonitor::scheduleReconciliat
         const std::shared_ptr<ZelmarVekDockBadgeMonitor> self = weak.lock();
         if (!self) {
             return false;
+        }
+        if (change.kind == ZelmarVekDockChange::Kind::values && self->lastRead_ && !self->refreshRunning_ &&
+            self->wantsReads()) {
+            self->reconcileValues();
+            return true;
         }
         if (self->wantsReads()) {
             self->reconciling_ = true;

@@ -41,6 +41,15 @@ public:
         }
         return slowly(&clock_, std::move(demanded));
     }
+    // With `checksOffMain`, a check waits in `checks` for the test to answer it, as a worker would.
+    void checkValues(DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown,
+                     std::function<void()> changed) override {
+        if (!checksOffMain) {
+            changed();
+            return;
+        }
+        checks.push_back({demand, std::move(shown), std::move(changed)});
+    }
     bool pressHandoffItem() override {
         ++presses;
         return pressSucceeds;
@@ -54,8 +63,16 @@ public:
         handler = nullptr;
     }
 
+    struct Check {
+        DockAccessibilityDemand demand;
+        ZelmarVekDockSnapshot shown;
+        std::function<void()> changed;
+    };
+
     bool trusted = true;
     bool pressSucceeds = true;
+    bool checksOffMain = false;
+    std::vector<Check> checks;
     ZelmarVekDockSnapshot dock;
     std::vector<Read> reads;
     ChangeHandler handler;
@@ -102,6 +119,16 @@ protected:
             executor.runUntilIdle();
         }
         ASSERT_TRUE(monitor->isRefreshing());
+    }
+
+    // Turns the clock a second at a time until the access was asked to check the values once.
+    void untilAValuesCheck() {
+        access.checks.clear();
+        for (int second = 0; second < 10 && access.checks.empty(); ++second) {
+            clock.advance(1s, executor);
+            executor.runUntilIdle();
+        }
+        ASSERT_EQ(access.checks.size(), 1U);
     }
 
     ManualExecutor executor;
@@ -305,6 +332,35 @@ TEST_F(DockBadgeMonitorTest, TellsWhenTheReadAReconciliationAskedForIsApplied) {
     access.handler(Change::values());
     settle();
     EXPECT_EQ(shownWhenTold.size(), 1U);
+}
+
+// An idle values tick only has the access check the values against the last read: the same values
+// leave the main thread alone, and only a change found is read and shown.
+TEST_F(DockBadgeMonitorTest, AValuesTickChecksTheLastReadAndReadsOnlyWhatChanged) {
+    access.checksOffMain = true;
+    monitor->setDemand({true, false});
+    settle();
+    access.reads.clear();
+    untilAValuesCheck();
+    EXPECT_EQ(access.checks[0].shown.badgeLabelsByBundleIdentifier, access.dock.badgeLabelsByBundleIdentifier);
+    EXPECT_TRUE(access.reads.empty());
+    EXPECT_FALSE(monitor->isRefreshing());
+    EXPECT_TRUE(executor.isIdle()) << "an unchanged tick posts nothing to the main thread";
+
+    access.dock.badgeLabelsByBundleIdentifier = {{"com.example.Mail", "4"}};
+    access.checks[0].changed();
+    settle();
+    EXPECT_EQ(access.reads, (std::vector<ScriptedDockAccess::Read>{{{true, false}, Change::values()}}));
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
+              (std::map<std::string, std::string>{{"com.example.mail", "4"}}));
+
+    // A check answered after a stop reads nothing.
+    access.reads.clear();
+    untilAValuesCheck();
+    monitor->stop();
+    access.checks[0].changed();
+    settle();
+    EXPECT_TRUE(access.reads.empty());
 }
 
 TEST_F(DockBadgeMonitorTest, IntervalIsWholeSecondsWithinOneToSixty) {

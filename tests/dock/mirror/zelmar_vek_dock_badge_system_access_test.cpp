@@ -264,6 +264,29 @@ TEST_F(DockMirrorTest, AReadVisitsTheSourceQueueASecondTimeOnlyForAHandoffItem) 
     EXPECT_EQ(result->handoffActivity->applicationBundleIdentifier, kFinder);
 }
 
+// The idle values tick reads the Dock on the source's queue; only a change wakes the main thread.
+TEST_F(DockMirrorTest, AValuesCheckPostsToTheMainThreadOnlyWhenTheValuesChanged) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    const std::map<std::string, std::string> badges = resolvedBadges(ZelmarVekDockChange::topology());
+    ASSERT_EQ(badges, (std::map<std::string, std::string>{{kFinder, "3"}}));
+    int changes = 0;
+    const auto check = [&] {
+        access->checkValues({true, false}, ZelmarVekDockSnapshot{badges, std::nullopt}, [&] { ++changes; });
+        EXPECT_TRUE(executor.isIdle()) << "the check itself runs off the main thread";
+        EXPECT_GT(sourceQueue.runUntilIdle(), 0U);
+        return executor.runUntilIdle();
+    };
+    EXPECT_EQ(check(), 0U) << "unchanged values post nothing";
+    EXPECT_EQ(changes, 0);
+
+    world->dock().setStatusLabel(kFinder, "4");
+    while (executor.runUntilIdle() > 0) {
+    }
+    EXPECT_GT(check(), 0U);
+    EXPECT_EQ(changes, 1);
+}
+
 TEST(DockAccessibilityElements, HandoffSearchTakesTheOneSubroleOrOneHandoffLikeItem) {
     using Metadata = ZelmarVekDockElementMetadata;
     const Metadata application{"AXDockItem",
