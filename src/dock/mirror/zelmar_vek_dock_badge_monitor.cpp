@@ -251,17 +251,17 @@ void ZelmarVekDockBadgeMonitor::applyRead(const ZelmarVekDockSnapshot& snapshot)
     lastRead_ = snapshot;
 }
 
-// A change found by the check is read as any other values change; the check's answer is dropped once
-// a read was cancelled or the demand changed, as a read's would be.
-void ZelmarVekDockBadgeMonitor::reconcileValues() {
+// A difference found by the check is read as the reconciliation would have read it; the check's answer
+// is dropped once a read was cancelled or the demand changed, as a read's would be.
+void ZelmarVekDockBadgeMonitor::reconcileByCheck(const ZelmarVekDockChange& change) {
     const std::weak_ptr<ZelmarVekDockBadgeMonitor> weak = weak_from_this();
-    access_.checkValues(demand_, *lastRead_, [weak, generation = refreshGeneration_, demand = demand_] {
+    access_.check(demand_, change, *lastRead_, [weak, change, generation = refreshGeneration_, demand = demand_] {
         const std::shared_ptr<ZelmarVekDockBadgeMonitor> self = weak.lock();
         if (!self || self->refreshGeneration_ != generation || self->demand_ != demand || !self->wantsReads()) {
             return;
         }
         self->reconciling_ = true;
-        self->requestRefresh(ZelmarVekDockChange::values());
+        self->requestRefresh(change);
     });
 }
 
@@ -300,9 +300,8 @@ ZelmarVekDockBadgeMonitor::Cancel ZelmarVekDockBadgeMonitor::scheduleReconciliat
         if (!self) {
             return false;
         }
-        if (change.kind == ZelmarVekDockChange::Kind::values && self->lastRead_ && !self->refreshRunning_ &&
-            self->wantsReads()) {
-            self->reconcileValues();
+        if (self->lastRead_ && !self->refreshRunning_ && self->wantsReads()) {
+            self->reconcileByCheck(change);
             return true;
         }
         if (self->wantsReads()) {

@@ -11,9 +11,9 @@
 // - While observing, two reconciliations catch what the Dock's notices miss: values every
 //   `reconciliationInterval` (whole seconds within 1…60) and the element tree every 60 seconds.
 //   `reconciled` tells when the read a reconciliation asked for has been applied and no other read
-//   is waiting, so the program can give back what the read ran in the same wake. A values
-//   reconciliation while no read runs only asks the access to check the values against the last
-//   snapshot read: the same values apply nothing, and no read follows.
+//   is waiting, so the program can give back what the read ran in the same wake. A reconciliation
+//   while no read runs only asks the access to check the Dock against the last snapshot read: the
+//   same snapshot applies nothing, and no read follows.
 // - Releasing the monitor cancels its tasks and reconciliations; the access is not told to stop.
 // Main thread only; create it with `create` (its tasks hold it weakly).
 
@@ -89,7 +89,7 @@ private:
     // Anything shown but a read's snapshot as it came.
     void apply(const ZelmarVekDockSnapshot& snapshot);
     void applyRead(const ZelmarVekDockSnapshot& snapshot);
-    void reconcileValues();
+    void reconcileByCheck(const ZelmarVekDockChange& change);
     void cancelRefresh();
     void startReconciliation();
     void cancelReconciliation();

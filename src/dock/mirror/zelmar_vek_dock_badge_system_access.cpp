@@ -91,17 +91,17 @@ Task<ZelmarVekDockSnapshot> ZelmarVekDockBadgeSystemAccess::read(std::weak_ptr<Z
     co_return snapshot;
 }
 
-void ZelmarVekDockBadgeSystemAccess::checkValues(DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown,
-                                                 std::function<void()> changed) {
+void ZelmarVekDockBadgeSystemAccess::check(DockAccessibilityDemand demand, ZelmarVekDockChange change,
+                                           ZelmarVekDockSnapshot shown, std::function<void()> changed) {
     demand_ = demand;
     if (!demand.any() || !isTrusted() || shown.handoffActivity) {
         changed();
         return;
     }
     const std::uint64_t session = snapshotSessionGeneration_;
-    ZelmarVekDockSnapshotSource::checkValues(environment_.snapshotSource, session, dockProcessIdentifier(), demand,
-                                             std::move(shown), identifiersChangedReporter(weak_from_this(), session),
-                                             *environment_.mainExecutor, std::move(changed));
+    ZelmarVekDockSnapshotSource::check(
+        environment_.snapshotSource, session, dockProcessIdentifier(), demand, std::move(change), std::move(shown),
+        identifiersChangedReporter(weak_from_this(), session), *environment_.mainExecutor, std::move(changed));
 }
 
 // Made outside the coroutine: the compiler mishandles lambdas that capture a coroutine's parameters.

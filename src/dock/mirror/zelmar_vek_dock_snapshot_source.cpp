@@ -63,24 +63,24 @@ ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::takeFinal(std::uint64_t sessi
     return snapshot;
 }
 
-void ZelmarVekDockSnapshotSource::checkValues(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
-                                              std::uint64_t session, std::optional<platform::Pid> dock,
-                                              DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown,
-                                              std::function<void()> identifiersDidChange, Executor& main,
-                                              std::function<void()> changed) {
+void ZelmarVekDockSnapshotSource::check(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session,
+                                        std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
+                                        ZelmarVekDockChange change, ZelmarVekDockSnapshot shown,
+                                        std::function<void()> identifiersDidChange, Executor& main,
+                                        std::function<void()> changed) {
     Executor& queue = source->queue_;
-    spawn(queue, compareValues(std::move(source), session, dock, demand, std::move(shown),
-                               std::move(identifiersDidChange), &main, std::move(changed)));
+    spawn(queue, compare(std::move(source), session, dock, demand, std::move(change), std::move(shown),
+                         std::move(identifiersDidChange), &main, std::move(changed)));
 }
 
 // Started on the source's queue; the main thread hears of it only when there is something to show.
-Task<void> ZelmarVekDockSnapshotSource::compareValues(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
-                                                      std::uint64_t session, std::optional<platform::Pid> dock,
-                                                      DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown,
-                                                      std::function<void()> identifiersDidChange, Executor* main,
-                                                      std::function<void()> changed) {
+Task<void> ZelmarVekDockSnapshotSource::compare(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
+                                                std::uint64_t session, std::optional<platform::Pid> dock,
+                                                DockAccessibilityDemand demand, ZelmarVekDockChange change,
+                                                ZelmarVekDockSnapshot shown, std::function<void()> identifiersDidChange,
+                                                Executor* main, std::function<void()> changed) {
     const ZelmarVekDockSnapshot current =
-        source->takeFinal(session, dock, demand, ZelmarVekDockChange::values(), std::move(identifiersDidChange));
+        source->takeFinal(session, dock, demand, change, std::move(identifiersDidChange));
     source.reset();
     if (current != shown) {
         co_await callOnMain(main, std::move(changed));

@@ -42,13 +42,13 @@ public:
         return slowly(&clock_, std::move(demanded));
     }
     // With `checksOffMain`, a check waits in `checks` for the test to answer it, as a worker would.
-    void checkValues(DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown,
-                     std::function<void()> changed) override {
+    void check(DockAccessibilityDemand demand, Change change, ZelmarVekDockSnapshot shown,
+               std::function<void()> changed) override {
         if (!checksOffMain) {
             changed();
             return;
         }
-        checks.push_back({demand, std::move(shown), std::move(changed)});
+        checks.push_back({demand, std::move(change), std::move(shown), std::move(changed)});
     }
     bool pressHandoffItem() override {
         ++presses;
@@ -65,6 +65,7 @@ public:
 
     struct Check {
         DockAccessibilityDemand demand;
+        Change change;
         ZelmarVekDockSnapshot shown;
         std::function<void()> changed;
     };
@@ -361,6 +362,29 @@ TEST_F(DockBadgeMonitorTest, AValuesTickChecksTheLastReadAndReadsOnlyWhatChanged
     access.checks[0].changed();
     settle();
     EXPECT_TRUE(access.reads.empty());
+}
+
+// The minute's topology tick checks the Dock the same way: the same tree posts nothing to the main
+// thread, and a difference found is read as the topology change it is.
+TEST_F(DockBadgeMonitorTest, ATopologyTickChecksTheLastReadAndReadsOnlyWhatChanged) {
+    access.checksOffMain = true;
+    monitor->setDemand({true, false});
+    settle();
+    access.reads.clear();
+    for (auto second = 1s; second <= ZelmarVekDockBadgeMonitor::kTopologyReconciliationInterval; second += 1s) {
+        clock.advance(1s, executor);
+        executor.runUntilIdle();
+    }
+    const auto topology = std::find_if(access.checks.begin(), access.checks.end(),
+                                       [](const auto& check) { return check.change == Change::topology(); });
+    ASSERT_NE(topology, access.checks.end());
+    EXPECT_EQ(topology->shown.badgeLabelsByBundleIdentifier, access.dock.badgeLabelsByBundleIdentifier);
+    EXPECT_TRUE(access.reads.empty());
+    EXPECT_TRUE(executor.isIdle()) << "an unchanged tree posts nothing to the main thread";
+
+    topology->changed();
+    settle();
+    EXPECT_EQ(access.reads, (std::vector<ScriptedDockAccess::Read>{{{true, false}, Change::topology()}}));
 }
 
 TEST_F(DockBadgeMonitorTest, IntervalIsWholeSecondsWithinOneToSixty) {
