@@ -21,16 +21,22 @@ Duration clampedInterval(double seconds) {
     return std::chrono::seconds(static_cast<std::int64_t>(whole));
 }
 
-Task<void> repeatEvery(Clock* clock, Duration interval, std::function<bool()> handler) {
+// The ticks keep to the grid of the first deadline instead of drifting by each handler's run time, so
+// reconciliations whose intervals meet (the values' every 10 seconds, the tree's every minute) fall
+// due at one instant and share one wake. A tick that came late (after a machine sleep) starts the
+// grid again from the end of its handler.
+Task<void> repeatEvery(Clock* clock, ContinuousInstant deadline, Duration interval, std::function<bool()> handler) {
     while (!currentTaskIsCancelled()) {
         try {
-            co_await sleepUntil(*clock, clock->continuousNow() + interval);
+            co_await sleepUntil(*clock, deadline);
         } catch (const CancellationError&) {
             co_return;
         }
         if (currentTaskIsCancelled() || !handler() || currentTaskIsCancelled()) {
             co_return;
         }
+        const ContinuousInstant now = clock->continuousNow();
+        deadline = deadline + interval > now ? deadline + interval : now + interval;
     }
 }
 
@@ -65,7 +71,8 @@ std::shared_ptr<ZelmarVekDockBadgeMonitor> ZelmarVekDockBadgeMonitor::create(Zel
 ZelmarVekDockBadgeMonitor::ReconciliationScheduler
 ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(Executor& mainExecutor, Clock& clock) {
     return [&mainExecutor, &clock](Duration interval, std::function<bool()> handler) -> Cancel {
-        TaskHandle<void> task = spawn(mainExecutor, repeatEvery(&clock, interval, std::move(handler)));
+        TaskHandle<void> task =
+            spawn(mainExecutor, repeatEvery(&clock, clock.continuousNow() + interval, interval, std::move(handler)));
         return [task]() mutable { task.cancel(); };
     };
 }

@@ -48,7 +48,9 @@ public:
     static std::shared_ptr<ZelmarVekDockBadgeMonitor> create(ZelmarVekDockBadgeAccessing& access,
                                                              Executor& mainExecutor, double reconciliationSeconds,
                                                              ReconciliationScheduler scheduler);
-    // One main-thread task per reconciliation, sleeping on the continuous clock.
+    // One main-thread task per reconciliation, sleeping on the continuous clock. Its ticks keep to
+    // the interval's grid from the moment it was scheduled, so that the handler's run time does not
+    // move the reconciliations apart.
     static ReconciliationScheduler taskReconciliationScheduler(Executor& mainExecutor, Clock& clock);
 
     ~ZelmarVekDockBadgeMonitor() override;

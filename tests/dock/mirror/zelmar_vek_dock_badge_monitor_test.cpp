@@ -387,6 +387,44 @@ TEST_F(DockBadgeMonitorTest, ATopologyTickChecksTheLastReadAndReadsOnlyWhatChang
     EXPECT_EQ(access.reads, (std::vector<ScriptedDockAccess::Read>{{{true, false}, Change::topology()}}));
 }
 
+// Each tick keeps to the grid of its reconciliation's start whatever its handler took, so the values'
+// sixth tick and the tree's minute fall due at the same instant, one wake of the main thread.
+TEST(DockBadgeReconciliationScheduler, TicksKeepToTheirGridSoThatMeetingIntervalsShareAnInstant) {
+    ManualExecutor executor;
+    ManualClock clock;
+    const ZelmarVekDockBadgeMonitor::ReconciliationScheduler schedule =
+        ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock);
+    const ContinuousInstant start = clock.continuousNow();
+    std::vector<ContinuousInstant> values;
+    std::vector<ContinuousInstant> tree;
+    const ZelmarVekDockBadgeMonitor::Cancel cancelValues = schedule(10s, [&] {
+        values.push_back(clock.continuousNow());
+        // A handler takes a while.
+        clock.advance(5ms);
+        return true;
+    });
+    const ZelmarVekDockBadgeMonitor::Cancel cancelTree = schedule(60s, [&] {
+        tree.push_back(clock.continuousNow());
+        return true;
+    });
+    clock.advance(61s, executor);
+    ASSERT_EQ(values.size(), 6U);
+    ASSERT_EQ(tree.size(), 1U);
+    EXPECT_EQ(values.back(), start + 60s);
+    EXPECT_EQ(tree.front(), start + 60s);
+
+    // A tick that comes late starts the grid again from the end of its handler.
+    clock.sleepMachine(35s);
+    executor.runUntilIdle();
+    ASSERT_EQ(values.size(), 7U);
+    const ContinuousInstant late = values.back();
+    clock.advance(10s, executor);
+    ASSERT_EQ(values.size(), 8U);
+    EXPECT_EQ(values.back(), late + 5ms + 10s);
+    cancelValues();
+    cancelTree();
+}
+
 TEST_F(DockBadgeMonitorTest, IntervalIsWholeSecondsWithinOneToSixty) {
     const std::pair<double, std::chrono::seconds> cases[] = {{0, 1s},   {-5, 1s},  {1.9, 1s}, {2, 2s},
                                                              {7.5, 7s}, {61, 60s}, {600, 60s}};
