@@ -20,7 +20,8 @@ namespace zelmar::app {
 namespace {
 
 // The program's test with a palette that stands still: started, its first-launch palette painted
-// and its wallpaper sampled (which starts the poll), no animation running.
+// and its wallpaper sampled (which starts the poll), no animation running. The sample is captured
+// and reduced on other threads: until it is in, its arrival has the palette paint again.
 class ProgramAtRestTest : public ProgramTest {
 protected:
     // The palette's root view; null when the palette did not come to rest.
@@ -36,7 +37,7 @@ protected:
         }
         ui::Animator& animator = composition.paletteViews().animator();
         if (!runEventsUntil(
-                [&] { return composition.icons.wallpaperSampler->holdsSamples() && !animator.isTicking(); })) {
+                [&] { return composition.icons.wallpaperSampler->revision() > 0 && !animator.isTicking(); })) {
             return nullptr;
         }
         for (QWidget* window : QApplication::topLevelWidgets()) {
@@ -56,6 +57,16 @@ protected:
         ui::Animator::Subscription frames = animator.animate([](Instant) { return false; });
         clock.advance(animator.frameInterval());
         ASSERT_TRUE(runEventsUntil([&] { return !frames.isActive(); }));
+    }
+
+    // Turns the event loop until the Dock snapshot queue has run what the main thread's jobs queued
+    // so far have asked of it: a read there that finds nothing changed posts nothing back.
+    bool untilTheDockSnapshotQueueHasRun() {
+        Executor& queue = *program.delegate()->controller()->components().queues->dockSnapshotExecutor;
+        const auto ran = std::make_shared<bool>(false);
+        executor.post(
+            [&queue, &main = executor, ran] { queue.post([&main, ran] { main.post([ran] { *ran = true; }); }); });
+        return runEventsUntil([&] { return *ran; });
     }
 
     // The same, once start-up's pages and any give-back after its paints are behind it.
@@ -119,9 +130,10 @@ TEST_F(ProgramAtRestTest, TheDesktopsClockTurningIsGivenBackOnceItHasDrawn) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
-// The Dock mirror reads the Dock every 10 seconds however still the screen: that read wakes the
-// program, but gives no pages back (which would touch every loaded object each time); the program
-// gives back only when it comes to rest after painting.
+// The Dock mirror reads the Dock's values every 10 seconds however still the screen, off the main
+// thread: values that did not change reach the main thread not at all, and nothing is given back
+// (which would touch every loaded object each time); the program gives back only when it comes to
+// rest after painting.
 TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
     ASSERT_NE(startUntilThePaletteIsStill(), nullptr);
     clock.advance(Program::kStartupPagesKeptFor);
@@ -142,13 +154,17 @@ TEST_F(ProgramAtRestTest, TheDockMirrorsPeriodicReadGivesNothingBack) {
         return program.codePageReleases() - painted + program.desktopCodePageReleases() - drawn;
     };
     const std::uint64_t before = program.codePageGiveBacks();
+    platform::sim::CallLog& calls = program.appHost()->world().calls();
     for (int read = 1; read <= 3; ++read) {
+        const std::size_t asked = calls.count("Accessibility.copyAttribute");
         clock.advance(monitor.reconciliationInterval());
-        ASSERT_TRUE(runEventsUntil([&] { return reconciled == read; }));
+        ASSERT_TRUE(untilTheDockSnapshotQueueHasRun());
+        ASSERT_GT(calls.count("Accessibility.copyAttribute"), asked) << "the tick read the Dock's values";
         for (int turn = 0; turn < 20; ++turn) {
             QCoreApplication::processEvents();
         }
     }
+    EXPECT_EQ(reconciled, 0) << "the Dock's values stayed the same";
     EXPECT_EQ(program.codePageGiveBacks() - before, othersSince());
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });

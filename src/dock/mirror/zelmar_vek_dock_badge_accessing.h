@@ -68,6 +68,16 @@ public:
     virtual bool isTrusted() const = 0;
     // Reads what the demand asks for; never fails (the empty snapshot when nothing can be read).
     virtual Task<ZelmarVekDockSnapshot> snapshot(DockAccessibilityDemand demand, ZelmarVekDockChange change) = 0;
+    // Reads what `change` asks for and calls `changed` on the main thread only when the snapshot
+    // differs from `shown`, the last snapshot read: an access that reads off the main thread then
+    // wakes it for nothing else. Without such a thread, every check counts as a change.
+    virtual void check(DockAccessibilityDemand demand, ZelmarVekDockChange change, ZelmarVekDockSnapshot shown,
+                       std::function<void()> changed) {
+        (void)demand;
+        (void)change;
+        (void)shown;
+        changed();
+    }
     // True when the Dock's own action on its Handoff item was performed.
     virtual bool pressHandoffItem() = 0;
     virtual void startObserving(DockAccessibilityDemand demand, ChangeHandler onChange) = 0;

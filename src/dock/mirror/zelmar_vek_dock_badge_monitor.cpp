@@ -21,16 +21,22 @@ Duration clampedInterval(double seconds) {
     return std::chrono::seconds(static_cast<std::int64_t>(whole));
 }
 
-Task<void> repeatEvery(Clock* clock, Duration interval, std::function<bool()> handler) {
+// The ticks keep to the grid of the first deadline instead of drifting by each handler's run time, so
+// reconciliations whose intervals meet (the values' every 10 seconds, the tree's every minute) fall
+// due at one instant and share one wake. A tick that came late (after a machine sleep) starts the
+// grid again from the end of its handler.
+Task<void> repeatEvery(Clock* clock, ContinuousInstant deadline, Duration interval, std::function<bool()> handler) {
     while (!currentTaskIsCancelled()) {
         try {
-            co_await sleepUntil(*clock, clock->continuousNow() + interval);
+            co_await sleepUntil(*clock, deadline);
         } catch (const CancellationError&) {
             co_return;
         }
         if (currentTaskIsCancelled() || !handler() || currentTaskIsCancelled()) {
             co_return;
         }
+        const ContinuousInstant now = clock->continuousNow();
+        deadline = deadline + interval > now ? deadline + interval : now + interval;
     }
 }
 
@@ -65,7 +71,8 @@ std::shared_ptr<ZelmarVekDockBadgeMonitor> ZelmarVekDockBadgeMonitor::create(Zel
 ZelmarVekDockBadgeMonitor::ReconciliationScheduler
 ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(Executor& mainExecutor, Clock& clock) {
     return [&mainExecutor, &clock](Duration interval, std::function<bool()> handler) -> Cancel {
-        TaskHandle<void> task = spawn(mainExecutor, repeatEvery(&clock, interval, std::move(handler)));
+        TaskHandle<void> task =
+            spawn(mainExecutor, repeatEvery(&clock, clock.continuousNow() + interval, interval, std::move(handler)));
         return [task]() mutable { task.cancel(); };
     };
 }
@@ -173,7 +180,7 @@ Task<void> ZelmarVekDockBadgeMonitor::refreshLoop(std::weak_ptr<ZelmarVekDockBad
             co_return;
         }
         if (self->demand_ == demand && self->access_.isTrusted()) {
-            self->apply(*snapshot);
+            self->applyRead(*snapshot);
         }
     }
     const std::shared_ptr<ZelmarVekDockBadgeMonitor> self = weak.lock();
@@ -243,6 +250,26 @@ void ZelmarVekDockBadgeMonitor::apply(const ZelmarVekDockSnapshot& snapshot) {
     }
     badges_.set(std::move(badges));
     handoff_.set(snapshot.handoffActivity);
+    lastRead_.reset();
+}
+
+void ZelmarVekDockBadgeMonitor::applyRead(const ZelmarVekDockSnapshot& snapshot) {
+    apply(snapshot);
+    lastRead_ = snapshot;
+}
+
+// A difference found by the check is read as the reconciliation would have read it; the check's answer
+// is dropped once a read was cancelled or the demand changed, as a read's would be.
+void ZelmarVekDockBadgeMonitor::reconcileByCheck(const ZelmarVekDockChange& change) {
+    const std::weak_ptr<ZelmarVekDockBadgeMonitor> weak = weak_from_this();
+    access_.check(demand_, change, *lastRead_, [weak, change, generation = refreshGeneration_, demand = demand_] {
+        const std::shared_ptr<ZelmarVekDockBadgeMonitor> self = weak.lock();
+        if (!self || self->refreshGeneration_ != generation || self->demand_ != demand || !self->wantsReads()) {
+            return;
+        }
+        self->reconciling_ = true;
+        self->requestRefresh(change);
+    });
 }
 
 void ZelmarVekDockBadgeMonitor::cancelRefresh() {
@@ -279,6 +306,10 @@ ZelmarVekDockBadgeMonitor::Cancel ZelmarVekDockBadgeMonitor::scheduleReconciliat
         const std::shared_ptr<ZelmarVekDockBadgeMonitor> self = weak.lock();
         if (!self) {
             return false;
+        }
+        if (self->lastRead_ && !self->refreshRunning_ && self->wantsReads()) {
+            self->reconcileByCheck(change);
+            return true;
         }
         if (self->wantsReads()) {
             self->reconciling_ = true;

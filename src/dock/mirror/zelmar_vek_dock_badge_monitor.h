@@ -11,7 +11,9 @@
 // - While observing, two reconciliations catch what the Dock's notices miss: values every
 //   `reconciliationInterval` (whole seconds within 1…60) and the element tree every 60 seconds.
 //   `reconciled` tells when the read a reconciliation asked for has been applied and no other read
-//   is waiting, so the program can give back what the read ran in the same wake.
+//   is waiting, so the program can give back what the read ran in the same wake. A reconciliation
+//   while no read runs only asks the access to check the Dock against the last snapshot read: the
+//   same snapshot applies nothing, and no read follows.
 // - Releasing the monitor cancels its tasks and reconciliations; the access is not told to stop.
 // Main thread only; create it with `create` (its tasks hold it weakly).
 
@@ -46,7 +48,9 @@ public:
     static std::shared_ptr<ZelmarVekDockBadgeMonitor> create(ZelmarVekDockBadgeAccessing& access,
                                                              Executor& mainExecutor, double reconciliationSeconds,
                                                              ReconciliationScheduler scheduler);
-    // One main-thread task per reconciliation, sleeping on the continuous clock.
+    // One main-thread task per reconciliation, sleeping on the continuous clock. Its ticks keep to
+    // the interval's grid from the moment it was scheduled, so that the handler's run time does not
+    // move the reconciliations apart.
     static ReconciliationScheduler taskReconciliationScheduler(Executor& mainExecutor, Clock& clock);
 
     ~ZelmarVekDockBadgeMonitor() override;
@@ -84,7 +88,10 @@ private:
     static Task<void> refreshLoop(std::weak_ptr<ZelmarVekDockBadgeMonitor> weak, std::uint64_t generation);
 
     bool wantsReads() const;
+    // Anything shown but a read's snapshot as it came.
     void apply(const ZelmarVekDockSnapshot& snapshot);
+    void applyRead(const ZelmarVekDockSnapshot& snapshot);
+    void reconcileByCheck(const ZelmarVekDockChange& change);
     void cancelRefresh();
     void startReconciliation();
     void cancelReconciliation();
@@ -104,6 +111,8 @@ private:
     ReplaceableTask refreshTask_;
     bool refreshRunning_ = false;
     std::optional<ZelmarVekDockChange> pendingRefresh_;
+    // The snapshot of the last read applied, while what is shown is just that.
+    std::optional<ZelmarVekDockSnapshot> lastRead_;
     std::uint64_t refreshGeneration_ = 0;
     // A reconciliation asked for a read that has not been applied yet.
     bool reconciling_ = false;

@@ -91,6 +91,19 @@ Task<ZelmarVekDockSnapshot> ZelmarVekDockBadgeSystemAccess::read(std::weak_ptr<Z
     co_return snapshot;
 }
 
+void ZelmarVekDockBadgeSystemAccess::check(DockAccessibilityDemand demand, ZelmarVekDockChange change,
+                                           ZelmarVekDockSnapshot shown, std::function<void()> changed) {
+    demand_ = demand;
+    if (!demand.any() || !isTrusted() || shown.handoffActivity) {
+        changed();
+        return;
+    }
+    const std::uint64_t session = snapshotSessionGeneration_;
+    ZelmarVekDockSnapshotSource::check(
+        environment_.snapshotSource, session, dockProcessIdentifier(), demand, std::move(change), std::move(shown),
+        identifiersChangedReporter(weak_from_this(), session), *environment_.mainExecutor, std::move(changed));
+}
+
 // Made outside the coroutine: the compiler mishandles lambdas that capture a coroutine's parameters.
 std::function<void()>
 ZelmarVekDockBadgeSystemAccess::identifiersChangedReporter(std::weak_ptr<ZelmarVekDockBadgeSystemAccess> weak,

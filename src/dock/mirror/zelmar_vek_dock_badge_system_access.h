@@ -63,6 +63,9 @@ public:
 
     bool isTrusted() const override;
     Task<ZelmarVekDockSnapshot> snapshot(DockAccessibilityDemand demand, ZelmarVekDockChange change) override;
+    // A snapshot with a Handoff activity is completed on the main thread, so it always counts as changed.
+    void check(DockAccessibilityDemand demand, ZelmarVekDockChange change, ZelmarVekDockSnapshot shown,
+               std::function<void()> changed) override;
     bool pressHandoffItem() override;
     void startObserving(DockAccessibilityDemand demand, ChangeHandler onChange) override;
     void stopObserving() override;

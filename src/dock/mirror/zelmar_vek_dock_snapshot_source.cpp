@@ -47,13 +47,44 @@ ZelmarVekDockSnapshotSource::snapshot(std::shared_ptr<ZelmarVekDockSnapshotSourc
                                       std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
                                       ZelmarVekDockChange change, std::function<void()> identifiersDidChange) {
     co_await resumeOn(source->queue_);
-    ZelmarVekDockSnapshot snapshot = source->take(session, dock, demand, change, std::move(identifiersDidChange));
-    if (!snapshot.handoffActivity && session == source->sessionGeneration_) {
+    co_return source->takeFinal(session, dock, demand, change, std::move(identifiersDidChange));
+}
+
+ZelmarVekDockSnapshot ZelmarVekDockSnapshotSource::takeFinal(std::uint64_t session, std::optional<platform::Pid> dock,
+                                                             DockAccessibilityDemand demand,
+                                                             const ZelmarVekDockChange& change,
+                                                             std::function<void()> identifiersDidChange) {
+    ZelmarVekDockSnapshot snapshot = take(session, dock, demand, change, std::move(identifiersDidChange));
+    if (!snapshot.handoffActivity && session == sessionGeneration_) {
         // Without a Handoff item there is nothing to look up: what the Handoff step would do is done
         // here, so that the caller need not come back to the queue for it.
-        source->clearHandoffApplication();
+        clearHandoffApplication();
     }
-    co_return snapshot;
+    return snapshot;
+}
+
+void ZelmarVekDockSnapshotSource::check(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session,
+                                        std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
+                                        ZelmarVekDockChange change, ZelmarVekDockSnapshot shown,
+                                        std::function<void()> identifiersDidChange, Executor& main,
+                                        std::function<void()> changed) {
+    Executor& queue = source->queue_;
+    spawn(queue, compare(std::move(source), session, dock, demand, std::move(change), std::move(shown),
+                         std::move(identifiersDidChange), &main, std::move(changed)));
+}
+
+// Started on the source's queue; the main thread hears of it only when there is something to show.
+Task<void> ZelmarVekDockSnapshotSource::compare(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
+                                                std::uint64_t session, std::optional<platform::Pid> dock,
+                                                DockAccessibilityDemand demand, ZelmarVekDockChange change,
+                                                ZelmarVekDockSnapshot shown, std::function<void()> identifiersDidChange,
+                                                Executor* main, std::function<void()> changed) {
+    const ZelmarVekDockSnapshot current =
+        source->takeFinal(session, dock, demand, change, std::move(identifiersDidChange));
+    source.reset();
+    if (current != shown) {
+        co_await callOnMain(main, std::move(changed));
+    }
 }
 
 Task<void> ZelmarVekDockSnapshotSource::invalidateSession(std::shared_ptr<ZelmarVekDockSnapshotSource> source,

@@ -75,6 +75,12 @@ public:
                                                 std::uint64_t session, std::optional<platform::Pid> dock,
                                                 DockAccessibilityDemand demand, ZelmarVekDockChange change,
                                                 std::function<void()> identifiersDidChange = {});
+    // Takes what `change` asks for on the source's queue and posts `changed` to `main` only when
+    // the snapshot differs from `shown`.
+    static void check(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session,
+                      std::optional<platform::Pid> dock, DockAccessibilityDemand demand, ZelmarVekDockChange change,
+                      ZelmarVekDockSnapshot shown, std::function<void()> identifiersDidChange, Executor& main,
+                      std::function<void()> changed);
     // Moves the source, its resolver and the discovery to a newer session.
     static Task<void> invalidateSession(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session);
     // The snapshot with its Handoff activity's application completed from the installed lookup;
@@ -98,6 +104,15 @@ private:
     static Task<void> bundlesChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak, Executor* queue,
                                      std::uint64_t session, std::uint64_t observation, DockBundleUrls changed);
     static Task<void> callOnMain(Executor* main, std::function<void()> work);
+    static Task<void> compare(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session,
+                              std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
+                              ZelmarVekDockChange change, ZelmarVekDockSnapshot shown,
+                              std::function<void()> identifiersDidChange, Executor* main,
+                              std::function<void()> changed);
+    // `take`, and without a Handoff activity the Handoff step with it.
+    ZelmarVekDockSnapshot takeFinal(std::uint64_t session, std::optional<platform::Pid> dock,
+                                    DockAccessibilityDemand demand, const ZelmarVekDockChange& change,
+                                    std::function<void()> identifiersDidChange);
     // The looked-up Handoff application moved from `previous`: its bundle joins the observed ones,
     // and a changed identity reaches the palettes.
     static Task<void> handoffURLChanged(std::weak_ptr<ZelmarVekDockSnapshotSource> weak, std::optional<Url> previous);

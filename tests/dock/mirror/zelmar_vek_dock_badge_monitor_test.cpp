@@ -41,6 +41,15 @@ public:
         }
         return slowly(&clock_, std::move(demanded));
     }
+    // With `checksOffMain`, a check waits in `checks` for the test to answer it, as a worker would.
+    void check(DockAccessibilityDemand demand, Change change, ZelmarVekDockSnapshot shown,
+               std::function<void()> changed) override {
+        if (!checksOffMain) {
+            changed();
+            return;
+        }
+        checks.push_back({demand, std::move(change), std::move(shown), std::move(changed)});
+    }
     bool pressHandoffItem() override {
         ++presses;
         return pressSucceeds;
@@ -54,8 +63,17 @@ public:
         handler = nullptr;
     }
 
+    struct Check {
+        DockAccessibilityDemand demand;
+        Change change;
+        ZelmarVekDockSnapshot shown;
+        std::function<void()> changed;
+    };
+
     bool trusted = true;
     bool pressSucceeds = true;
+    bool checksOffMain = false;
+    std::vector<Check> checks;
     ZelmarVekDockSnapshot dock;
     std::vector<Read> reads;
     ChangeHandler handler;
@@ -102,6 +120,16 @@ protected:
             executor.runUntilIdle();
         }
         ASSERT_TRUE(monitor->isRefreshing());
+    }
+
+    // Turns the clock a second at a time until the access was asked to check the values once.
+    void untilAValuesCheck() {
+        access.checks.clear();
+        for (int second = 0; second < 10 && access.checks.empty(); ++second) {
+            clock.advance(1s, executor);
+            executor.runUntilIdle();
+        }
+        ASSERT_EQ(access.checks.size(), 1U);
     }
 
     ManualExecutor executor;
@@ -305,6 +333,96 @@ TEST_F(DockBadgeMonitorTest, TellsWhenTheReadAReconciliationAskedForIsApplied) {
     access.handler(Change::values());
     settle();
     EXPECT_EQ(shownWhenTold.size(), 1U);
+}
+
+// An idle values tick only has the access check the values against the last read: the same values
+// leave the main thread alone, and only a change found is read and shown.
+TEST_F(DockBadgeMonitorTest, AValuesTickChecksTheLastReadAndReadsOnlyWhatChanged) {
+    access.checksOffMain = true;
+    monitor->setDemand({true, false});
+    settle();
+    access.reads.clear();
+    untilAValuesCheck();
+    EXPECT_EQ(access.checks[0].shown.badgeLabelsByBundleIdentifier, access.dock.badgeLabelsByBundleIdentifier);
+    EXPECT_TRUE(access.reads.empty());
+    EXPECT_FALSE(monitor->isRefreshing());
+    EXPECT_TRUE(executor.isIdle()) << "an unchanged tick posts nothing to the main thread";
+
+    access.dock.badgeLabelsByBundleIdentifier = {{"com.example.Mail", "4"}};
+    access.checks[0].changed();
+    settle();
+    EXPECT_EQ(access.reads, (std::vector<ScriptedDockAccess::Read>{{{true, false}, Change::values()}}));
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
+              (std::map<std::string, std::string>{{"com.example.mail", "4"}}));
+
+    // A check answered after a stop reads nothing.
+    access.reads.clear();
+    untilAValuesCheck();
+    monitor->stop();
+    access.checks[0].changed();
+    settle();
+    EXPECT_TRUE(access.reads.empty());
+}
+
+// The minute's topology tick checks the Dock the same way: the same tree posts nothing to the main
+// thread, and a difference found is read as the topology change it is.
+TEST_F(DockBadgeMonitorTest, ATopologyTickChecksTheLastReadAndReadsOnlyWhatChanged) {
+    access.checksOffMain = true;
+    monitor->setDemand({true, false});
+    settle();
+    access.reads.clear();
+    for (auto second = 1s; second <= ZelmarVekDockBadgeMonitor::kTopologyReconciliationInterval; second += 1s) {
+        clock.advance(1s, executor);
+        executor.runUntilIdle();
+    }
+    const auto topology = std::find_if(access.checks.begin(), access.checks.end(),
+                                       [](const auto& check) { return check.change == Change::topology(); });
+    ASSERT_NE(topology, access.checks.end());
+    EXPECT_EQ(topology->shown.badgeLabelsByBundleIdentifier, access.dock.badgeLabelsByBundleIdentifier);
+    EXPECT_TRUE(access.reads.empty());
+    EXPECT_TRUE(executor.isIdle()) << "an unchanged tree posts nothing to the main thread";
+
+    topology->changed();
+    settle();
+    EXPECT_EQ(access.reads, (std::vector<ScriptedDockAccess::Read>{{{true, false}, Change::topology()}}));
+}
+
+// Each tick keeps to the grid of its reconciliation's start whatever its handler took, so the values'
+// sixth tick and the tree's minute fall due at the same instant, one wake of the main thread.
+TEST(DockBadgeReconciliationScheduler, TicksKeepToTheirGridSoThatMeetingIntervalsShareAnInstant) {
+    ManualExecutor executor;
+    ManualClock clock;
+    const ZelmarVekDockBadgeMonitor::ReconciliationScheduler schedule =
+        ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock);
+    const ContinuousInstant start = clock.continuousNow();
+    std::vector<ContinuousInstant> values;
+    std::vector<ContinuousInstant> tree;
+    const ZelmarVekDockBadgeMonitor::Cancel cancelValues = schedule(10s, [&] {
+        values.push_back(clock.continuousNow());
+        // A handler takes a while.
+        clock.advance(5ms);
+        return true;
+    });
+    const ZelmarVekDockBadgeMonitor::Cancel cancelTree = schedule(60s, [&] {
+        tree.push_back(clock.continuousNow());
+        return true;
+    });
+    clock.advance(61s, executor);
+    ASSERT_EQ(values.size(), 6U);
+    ASSERT_EQ(tree.size(), 1U);
+    EXPECT_EQ(values.back(), start + 60s);
+    EXPECT_EQ(tree.front(), start + 60s);
+
+    // A tick that comes late starts the grid again from the end of its handler.
+    clock.sleepMachine(35s);
+    executor.runUntilIdle();
+    ASSERT_EQ(values.size(), 7U);
+    const ContinuousInstant late = values.back();
+    clock.advance(10s, executor);
+    ASSERT_EQ(values.size(), 8U);
+    EXPECT_EQ(values.back(), late + 5ms + 10s);
+    cancelValues();
+    cancelTree();
 }
 
 TEST_F(DockBadgeMonitorTest, IntervalIsWholeSecondsWithinOneToSixty) {

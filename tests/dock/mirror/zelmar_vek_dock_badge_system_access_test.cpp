@@ -264,6 +264,43 @@ TEST_F(DockMirrorTest, AReadVisitsTheSourceQueueASecondTimeOnlyForAHandoffItem) 
     EXPECT_EQ(result->handoffActivity->applicationBundleIdentifier, kFinder);
 }
 
+// The idle reconciliations read the Dock on the source's queue, the values every few seconds and the
+// whole tree every minute; only a difference from what is shown wakes the main thread.
+TEST_F(DockMirrorTest, ACheckPostsToTheMainThreadOnlyWhenTheSnapshotChanged) {
+    world->dock().setStatusLabel(kFinder, "3");
+    executor.runUntilIdle();
+    const std::map<std::string, std::string> badges = resolvedBadges(ZelmarVekDockChange::topology());
+    ASSERT_EQ(badges, (std::map<std::string, std::string>{{kFinder, "3"}}));
+    const auto treeWalks = [&] {
+        const std::vector<platform::sim::Call> reads = world->calls().named("Accessibility.copyAttribute");
+        return std::count_if(reads.begin(), reads.end(),
+                             [](const auto& read) { return read.arguments.back() == platform::kAXChildrenAttribute; });
+    };
+    for (const auto& [change, walksTheTree] :
+         {std::pair{ZelmarVekDockChange::values(), false}, std::pair{ZelmarVekDockChange::topology(), true}}) {
+        SCOPED_TRACE(walksTheTree ? "topology" : "values");
+        world->dock().setStatusLabel(kFinder, "3");
+        settle();
+        int changes = 0;
+        const auto check = [&, change = change, walksTheTree = walksTheTree] {
+            const auto walked = treeWalks();
+            access->check({true, false}, change, ZelmarVekDockSnapshot{badges, std::nullopt}, [&] { ++changes; });
+            EXPECT_TRUE(executor.isIdle()) << "the check itself runs off the main thread";
+            EXPECT_GT(sourceQueue.runUntilIdle(), 0U);
+            EXPECT_EQ(treeWalks() > walked, walksTheTree);
+            return executor.runUntilIdle();
+        };
+        EXPECT_EQ(check(), 0U) << "an unchanged snapshot posts nothing";
+        EXPECT_EQ(changes, 0);
+
+        world->dock().setStatusLabel(kFinder, "4");
+        while (executor.runUntilIdle() > 0) {
+        }
+        EXPECT_GT(check(), 0U);
+        EXPECT_EQ(changes, 1);
+    }
+}
+
 TEST(DockAccessibilityElements, HandoffSearchTakesTheOneSubroleOrOneHandoffLikeItem) {
     using Metadata = ZelmarVekDockElementMetadata;
     const Metadata application{"AXDockItem",
