@@ -163,6 +163,10 @@ private:
     explicit ZelmarVekMinimizedWindows(Environment environment);
 
     MinimizationOperations& operations() { return *this; }
+    // Built for each batch part in turn, from the parts declared before them.
+    MinimizationBatchSiblings batchSiblings() {
+        return {environment_, ports_, state_, planning_, flights_, images_, ownWindows_, operations()};
+    }
     // A handle to one of the engine's parts that expires exactly when the engine does.
     template <class Part> std::weak_ptr<Part> handle(Part& part) {
         return std::shared_ptr<Part>(shared_from_this(), &part);
@@ -198,10 +202,8 @@ private:
     ZelmarVekMinimizationOwnWindows ownWindows_{environment_, ports_, state_, planning_, operations()};
     ZelmarVekMinimizationSystemObservers observers_{
         {environment_.main, environment_.ownWindows, environment_.runningApplications, environment_.memoryPressure}};
-    MinimizeBatches minimizeBatches_{environment_, ports_,  state_,      planning_,
-                                     flights_,     images_, ownWindows_, operations()};
-    RestoreBatches restoreBatches_{environment_, ports_,  state_,      planning_,
-                                   flights_,     images_, ownWindows_, operations()};
+    MinimizeBatches minimizeBatches_{batchSiblings()};
+    RestoreBatches restoreBatches_{batchSiblings()};
     ScopedConnections partConnections_;
 };
 

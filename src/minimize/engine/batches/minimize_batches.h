@@ -11,6 +11,8 @@
 //   a window, trimming image memory) goes through `MinimizationOperations`.
 // Main thread only; everything it is built with outlives it.
 
+#include "minimize/engine/batches/minimization_batch_siblings.h"
+
 #include "minimize/engine/images/minimized_window_images.h"
 #include "minimize/engine/minimization_environment.h"
 #include "minimize/engine/minimization_operations.h"
@@ -76,13 +78,9 @@ public:
         MinimizationOperations& operations;
     };
 
-    MinimizeBatches(const ZelmarVekMinimizationEnvironment& environment, const MinimizationPorts& ports,
-                    MinimizedWindowsState& state, const MinimizationPlanning& planning,
-                    ZelmarVekMinimizationFlights& flights, MinimizedWindowImages& images,
-                    ZelmarVekMinimizationOwnWindows& ownWindows, MinimizationOperations& operations)
-        : environment_(environment), ports_(ports), state_(state), planning_(planning), flights_(flights),
-          images_(images), ownWindows_(ownWindows), operations_(operations),
-          destinationReadiness_(Readiness::create(environment.main, environment.clock)) {}
+    explicit MinimizeBatches(MinimizationBatchSiblings siblings)
+        : parts_(siblings),
+          destinationReadiness_(Readiness::create(siblings.environment.main, siblings.environment.clock)) {}
     MinimizeBatches(const MinimizeBatches&) = delete;
     MinimizeBatches& operator=(const MinimizeBatches&) = delete;
 
@@ -96,32 +94,28 @@ public:
     // Interception or monitoring ended: every wait ends as cancelled.
     void endWaits() { destinationReadiness_->cancelAll(); }
     // The batch under `token` has ended and leaves the engine's tasks.
-    void endBatch(const Uuid& token) { state_.tasks.erase(token); }
+    void endBatch(const Uuid& token) { parts_.state.tasks.erase(token); }
 
     // Whether a batch or a window is still current.
-    const MinimizedWindowsState& state() const { return state_; }
+    const MinimizedWindowsState& state() const { return parts_.state; }
     // Every native command goes through it.
-    ZelmarVekMinimizationOwnWindows& nativeCommands() { return ownWindows_; }
+    ZelmarVekMinimizationOwnWindows& nativeCommands() { return parts_.ownWindows; }
     // What a batch leaves to the engine.
-    MinimizationOperations& engine() { return operations_; }
-    ReadView readView() const { return {ports_, planning_, state_}; }
-    CaptureView captureView() { return {readView(), images_}; }
-    ReservationView reservationView() { return {ports_, state_, operations_, environment_.main}; }
-    FlightsView flightsView() {
-        return {readView(), flights_, environment_.makeFlight, environment_.capture.windowServer, environment_.clock};
+    MinimizationOperations& engine() { return parts_.operations; }
+    ReadView readView() const { return {parts_.ports, parts_.planning, parts_.state}; }
+    CaptureView captureView() { return {readView(), parts_.images}; }
+    ReservationView reservationView() {
+        return {parts_.ports, parts_.state, parts_.operations, parts_.environment.main};
     }
-    AnswerView answerView() { return {state_, planning_, flights_, operations_}; }
-    EndView endView() { return {state_, images_, operations_}; }
+    FlightsView flightsView() {
+        return {readView(), parts_.flights, parts_.environment.makeFlight, parts_.environment.capture.windowServer,
+                parts_.environment.clock};
+    }
+    AnswerView answerView() { return {parts_.state, parts_.planning, parts_.flights, parts_.operations}; }
+    EndView endView() { return {parts_.state, parts_.images, parts_.operations}; }
 
 private:
-    const ZelmarVekMinimizationEnvironment& environment_;
-    const MinimizationPorts& ports_;
-    MinimizedWindowsState& state_;
-    const MinimizationPlanning& planning_;
-    ZelmarVekMinimizationFlights& flights_;
-    MinimizedWindowImages& images_;
-    ZelmarVekMinimizationOwnWindows& ownWindows_;
-    MinimizationOperations& operations_;
+    const MinimizationBatchSiblings parts_;
     std::shared_ptr<Readiness> destinationReadiness_;
 };
 

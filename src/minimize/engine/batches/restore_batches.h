@@ -12,6 +12,7 @@
 //   a window, re-checking flights) goes through `MinimizationOperations`.
 // Main thread only; everything it is built with outlives it.
 
+#include "minimize/engine/batches/minimization_batch_siblings.h"
 #include "minimize/engine/batches/zelmar_vek_minimization_restore_gate.h"
 #include "minimize/engine/images/minimized_window_images.h"
 #include "minimize/engine/minimization_environment.h"
@@ -86,14 +87,9 @@ public:
         platform::RunningApplications* runningApplications;
     };
 
-    RestoreBatches(const ZelmarVekMinimizationEnvironment& environment, const MinimizationPorts& ports,
-                   MinimizedWindowsState& state, const MinimizationPlanning& planning,
-                   ZelmarVekMinimizationFlights& flights, MinimizedWindowImages& images,
-                   ZelmarVekMinimizationOwnWindows& ownWindows, MinimizationOperations& operations)
-        : environment_(environment), ports_(ports), state_(state), planning_(planning), flights_(flights),
-          images_(images), ownWindows_(ownWindows), operations_(operations),
-          layoutReadiness_(Readiness::create(environment.main, environment.clock)),
-          startGate_(ZelmarVekMinimizationRestoreGate::create(environment.main)) {}
+    explicit RestoreBatches(MinimizationBatchSiblings siblings)
+        : parts_(siblings), layoutReadiness_(Readiness::create(siblings.environment.main, siblings.environment.clock)),
+          startGate_(ZelmarVekMinimizationRestoreGate::create(siblings.environment.main)) {}
     RestoreBatches(const RestoreBatches&) = delete;
     RestoreBatches& operator=(const RestoreBatches&) = delete;
 
@@ -117,31 +113,27 @@ public:
         latestRequest_.reset();
     }
     // The batch under `token` has ended and leaves the engine's tasks.
-    void endBatch(const Uuid& token) { state_.tasks.erase(token); }
+    void endBatch(const Uuid& token) { parts_.state.tasks.erase(token); }
 
     // Whether a batch or a window is still current.
-    const MinimizedWindowsState& state() const { return state_; }
+    const MinimizedWindowsState& state() const { return parts_.state; }
     // Every native command goes through it.
-    ZelmarVekMinimizationOwnWindows& nativeCommands() { return ownWindows_; }
-    MotionView motionView() const { return {ports_, planning_, environment_.main, environment_.clock}; }
-    ImageView imageView() { return {state_, images_}; }
-    ReadView readView() const { return {ports_, state_}; }
-    FlightsView flightsView() { return {readView(), planning_, flights_, environment_.makeFlight}; }
-    LayoutView layoutView() { return {ports_, state_, flights_, operations_}; }
-    LandingView landingView() { return {state_, flights_, operations_}; }
+    ZelmarVekMinimizationOwnWindows& nativeCommands() { return parts_.ownWindows; }
+    MotionView motionView() const {
+        return {parts_.ports, parts_.planning, parts_.environment.main, parts_.environment.clock};
+    }
+    ImageView imageView() { return {parts_.state, parts_.images}; }
+    ReadView readView() const { return {parts_.ports, parts_.state}; }
+    FlightsView flightsView() { return {readView(), parts_.planning, parts_.flights, parts_.environment.makeFlight}; }
+    LayoutView layoutView() { return {parts_.ports, parts_.state, parts_.flights, parts_.operations}; }
+    LandingView landingView() { return {parts_.state, parts_.flights, parts_.operations}; }
     FocusView focusView() {
-        return {ports_, state_, ownWindows_, environment_.ownProcess, environment_.runningApplications};
+        return {parts_.ports, parts_.state, parts_.ownWindows, parts_.environment.ownProcess,
+                parts_.environment.runningApplications};
     }
 
 private:
-    const ZelmarVekMinimizationEnvironment& environment_;
-    const MinimizationPorts& ports_;
-    MinimizedWindowsState& state_;
-    const MinimizationPlanning& planning_;
-    ZelmarVekMinimizationFlights& flights_;
-    MinimizedWindowImages& images_;
-    ZelmarVekMinimizationOwnWindows& ownWindows_;
-    MinimizationOperations& operations_;
+    const MinimizationBatchSiblings parts_;
     std::shared_ptr<Readiness> layoutReadiness_;
     std::shared_ptr<ZelmarVekMinimizationRestoreGate> startGate_;
     std::optional<Uuid> latestRequest_;
