@@ -222,21 +222,14 @@ TEST_F(PaletteLaunchXvfbTest, CustomizeItemOnAnItemsMenuOpensThePopoverWhichFoll
     // The X pointer clicks into the name field, which takes the X keyboard: the name is typed
     // there as on the user's keyboard, over what the field held (Ctrl+A selects it).
     QLineEdit& name = popover.nameField();
-    const QPoint field = name.mapToGlobal(name.rect().center());
-    pointer->moveTo(field.x(), field.y());
-    pointer->press(1);
-    pointer->release(1);
+    ASSERT_NO_FATAL_FAILURE(clickWhenItHoldsStill(name));
     ASSERT_TRUE(runUntil([&] { return shownPopover() == &popover; })) << "a click in the field closes the popover";
     ASSERT_TRUE(runUntil([&] { return name.hasFocus() && name.window()->isActiveWindow(); }))
         << "the field does not take the keyboard";
     pointer->pressChord({"Control_L", "a"});
     pointer->type("Scratchpad");
     ASSERT_TRUE(runUntil([&] { return name.text() == "Scratchpad"; })) << "typing does not reach the field";
-    QPushButton& done = popover.doneButton();
-    const QPoint doneAt = done.mapToGlobal(done.rect().center());
-    pointer->moveTo(doneAt.x(), doneAt.y());
-    pointer->press(1);
-    pointer->release(1);
+    ASSERT_NO_FATAL_FAILURE(clickWhenItHoldsStill(popover.doneButton()));
 
     EXPECT_TRUE(runUntil([&] { return shownPopover() == nullptr; })) << "Done closes the popover";
     EXPECT_TRUE(runUntil([&] {
@@ -255,7 +248,7 @@ TEST_F(PaletteLaunchXvfbTest, CtrlQOverThePaletteAsksWhetherToQuitAndCancelKeeps
     look.setInterval(20);
     QObject::connect(&look, &QTimer::timeout, [&] {
         auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
-        if (!question.isEmpty() || !box || !box->isVisible()) {
+        if (!question.isEmpty() || !box || !isShownWhereQtHasIt(*box)) {
             return;
         }
         question = box->text();

@@ -65,25 +65,7 @@ protected:
                 break;
             }
         }
-        // The form lays out and the window refits on the program's clock after a change: the
-        // widget must hold still where a press reaches it, or the press lands on what moved there.
-        const auto place = [&] { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); };
-        pointer->moveTo(place().center().x(), place().center().y());
-        if (!runUntilHeld(
-                [&] {
-                    if (!pressReaches(widget)) {
-                        pointer->moveTo(place().center().x(), place().center().y());
-                        return false;
-                    }
-                    return true;
-                },
-                place)) {
-            ADD_FAILURE() << "a press does not reach " << widget.metaObject()->className() << " "
-                          << widget.objectName().toStdString();
-            return;
-        }
-        pointer->press();
-        pointer->release();
+        clickWhenItHoldsStill(widget);
     }
 
     // Chooses a tab of the editor's toolbar with the pointer.

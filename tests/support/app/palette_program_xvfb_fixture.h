@@ -264,6 +264,40 @@ protected:
                widget.rect().contains(widget.mapFromGlobal(QPoint(at.x, at.y)));
     }
 
+    // Whether the server shows the top-level `window` where Qt has it: a window still being mapped
+    // or placed would not take a press where the program means it.
+    bool isShownWhereQtHasIt(const QWidget& window) const {
+        const std::optional<test_support::XTestPointer::Frame> frame =
+            window.isVisible() && window.windowHandle() && window.windowHandle()->handle()
+                ? pointer->frameOf(window.winId())
+                : std::nullopt;
+        return frame && QRect(frame->x, frame->y, frame->width, frame->height) == window.geometry();
+    }
+
+    // Moves the X pointer onto the middle of `widget`, and again while it moves (a form lays out, a
+    // window refits on the program's clock), and clicks once a press there reaches it and it held
+    // still: otherwise the press lands on what moved there, or on the window behind one the server
+    // does not show yet.
+    void clickWhenItHoldsStill(QWidget& widget) {
+        const auto place = [&] { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); };
+        pointer->moveTo(place().center().x(), place().center().y());
+        if (!runUntilHeld(
+                [&] {
+                    if (!pressReaches(widget)) {
+                        pointer->moveTo(place().center().x(), place().center().y());
+                        return false;
+                    }
+                    return true;
+                },
+                place)) {
+            ADD_FAILURE() << "a press does not reach " << widget.metaObject()->className() << " "
+                          << widget.objectName().toStdString();
+            return;
+        }
+        pointer->press();
+        pointer->release();
+    }
+
     // Whether a press of the X pointer now reaches `area` (screen coordinates, y up) of the shown
     // palette at rest: its views do not animate and its window is where the program put it.
     bool pressReachesPalette(const Rect& area) const {
@@ -415,7 +449,7 @@ protected:
     }
 
     // Clicks what lies under the X pointer with `button` (the secondary one unless told) and, once
-    // its menu shows, runs `inside` on it from inside the menu's own tracking loop, where the menu is
+    // the server shows its menu, runs `inside` on it from inside the menu's own tracking loop, where the menu is
     // looked at and closed or chosen from. False when no menu shows.
     bool withContextMenu(const std::function<void(QMenu&)>& inside, unsigned button = 3) {
         bool seen = false;
@@ -423,7 +457,7 @@ protected:
         look.setInterval(20);
         QObject::connect(&look, &QTimer::timeout, [&] {
             auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
-            if (seen || !menu || !menu->isVisible()) {
+            if (seen || !menu || !isShownWhereQtHasIt(*menu)) {
                 return;
             }
             seen = true;
