@@ -23,16 +23,30 @@ start_compositor() {
         echo "compositor: xcompmgr is not installed; translucent windows show black (scripts/install-deps)" >&2
         return 1
     fi
-    xcompmgr >/dev/null 2>&1 &
-    compositor_pid=$!
+    local log
+    log="$(mktemp "${TMPDIR:-/tmp}/compositor.XXXXXX")"
     # Ours ends at once when another compositing manager took the selection first (one started
-    # beside it on the same display): that one's window serves as well, so the wait goes on. The
-    # bound is generous: on a machine loaded by a parallel test run xcompmgr may take seconds.
+    # beside it on the same display): that one's window serves as well, so the wait goes on. One
+    # that ended without a window is started again, a few times: on a machine loaded by a parallel
+    # test run the server may turn it away while it starts. The bound is generous: there xcompmgr
+    # may take seconds.
+    local starts=0
     for _ in $(seq 1 600); do
-        compositor_window_exists && return 0
+        if compositor_window_exists; then
+            rm -f "$log"
+            return 0
+        fi
+        if [ "$starts" -lt 5 ] && { [ -z "$compositor_pid" ] || ! kill -0 "$compositor_pid" 2>/dev/null; }; then
+            starts=$((starts + 1))
+            xcompmgr >/dev/null 2>>"$log" &
+            compositor_pid=$!
+            continue
+        fi
         sleep 0.05
     done
-    echo "compositor: xcompmgr did not start on $DISPLAY" >&2
+    echo "compositor: xcompmgr did not start on $DISPLAY (started $starts times)" >&2
+    sed 's/^/compositor: xcompmgr: /' "$log" >&2
+    rm -f "$log"
     stop_compositor
     return 1
 }
