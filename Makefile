@@ -1,31 +1,32 @@
 # Thin wrapper over CMake presets. `make run` and `make test` are the two entry points.
 .PHONY: deps configure build build-asan programs test run bench check-includes format clean
 
-# Compile jobs at once: one per processor, bounded by the available memory (scripts/build-jobs).
-# cmake --build, and so every build below and in scripts/, reads it from the environment.
-ifndef CMAKE_BUILD_PARALLEL_LEVEL
-CMAKE_BUILD_PARALLEL_LEVEL := $(shell scripts/build-jobs)
-endif
+# Compile jobs at once, which cmake --build reads from the environment: CMAKE_BUILD_PARALLEL_LEVEL
+# when it is set, else one per processor, bounded by the memory the preset's compiles take
+# (scripts/build-jobs). scripts/test chooses per preset in the same way.
+ifdef CMAKE_BUILD_PARALLEL_LEVEL
 export CMAKE_BUILD_PARALLEL_LEVEL
+endif
+jobs = $(or $(CMAKE_BUILD_PARALLEL_LEVEL),$(shell scripts/build-jobs $(1)))
 
 deps:
 	@scripts/install-deps
 
 configure: deps
-	@echo "configure: build/default (cmake --preset default); $(CMAKE_BUILD_PARALLEL_LEVEL) compile jobs at once"
+	@echo "configure: build/default (cmake --preset default); $(call jobs,default) compile jobs at once"
 	@cmake --preset default >/dev/null
 
 build: configure
-	@cmake --build --preset default
+	@CMAKE_BUILD_PARALLEL_LEVEL=$(call jobs,default) cmake --build --preset default
 
 build-asan: deps
-	@echo "configure: build/asan (cmake --preset asan); $(CMAKE_BUILD_PARALLEL_LEVEL) compile jobs at once"
+	@echo "configure: build/asan (cmake --preset asan); $(call jobs,asan) compile jobs at once"
 	@cmake --preset asan >/dev/null
-	@cmake --build --preset asan
+	@CMAKE_BUILD_PARALLEL_LEVEL=$(call jobs,asan) cmake --build --preset asan
 
 # Only what a run needs: the three programs and their bundle, no tests or benchmarks.
 programs: configure
-	@cmake --build --preset default --target programs
+	@CMAKE_BUILD_PARALLEL_LEVEL=$(call jobs,default) cmake --build --preset default --target programs
 
 check-includes:
 	@scripts/check-includes
@@ -38,7 +39,7 @@ run: programs
 	@scripts/run
 
 bench: configure
-	@cmake --build --preset default --target benchmarks
+	@CMAKE_BUILD_PARALLEL_LEVEL=$(call jobs,default) cmake --build --preset default --target benchmarks
 	@for b in build/default/bench/*_bench; do echo "== $$b"; $$b; done
 
 format:
