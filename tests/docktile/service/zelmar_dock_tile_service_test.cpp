@@ -51,7 +51,8 @@ public:
     }
     std::vector<std::pair<std::int32_t, bool>> exits(std::size_t count) {
         std::unique_lock lock(mutex_);
-        changed_.wait_for(lock, 20s, [&] { return exits_.size() >= count; });
+        // Generous: a worker spinning to its CPU bound shares the processors with the other tests.
+        changed_.wait_for(lock, 60s, [&] { return exits_.size() >= count; });
         return exits_;
     }
     std::vector<bool> launches() {
