@@ -169,18 +169,18 @@ TEST_F(ProgramTest, TemplateDocumentsNamedAtStartOpenInImportWindowsThatImportOr
 
     ASSERT_TRUE(runEventsUntil([] {
         const auto* view = test_support::shownImportView("Damaged.zelmarvekpalettes");
-        return view && view->model().errorMessage();
+        // The view shows the model's state on its next refresh.
+        return view && view->model().errorMessage() && view->cancelButton().text() == QStringLiteral("Close");
     }));
     editor::PaletteTemplateImportView& failed = *test_support::shownImportView("Damaged.zelmarvekpalettes");
     EXPECT_EQ(failed.titleLabel().text(), QStringLiteral("Unable to Import Palette Templates"));
     EXPECT_EQ(failed.messageLabel().text(),
               QStringLiteral("\u201CDamaged.zelmarvekpalettes\u201D is not a Zelmar Vek palettes file. Choose a file "
                              "that Zelmar Vek exported."));
-    EXPECT_EQ(failed.cancelButton().text(), QStringLiteral("Close"));
 
     ASSERT_TRUE(runEventsUntil([] {
         const auto* view = test_support::shownImportView("Team.zelmarvekpalettes");
-        return view && !view->model().isLoading();
+        return view && !view->model().isLoading() && view->importButton().isEnabled();
     }));
     editor::PaletteTemplateImportView& ready = *test_support::shownImportView("Team.zelmarvekpalettes");
     EXPECT_EQ(ready.window()->width(), editor::PaletteTemplateImportView::kWidth);

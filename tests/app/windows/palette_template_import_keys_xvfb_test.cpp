@@ -45,7 +45,8 @@ TEST_F(PaletteTemplateImportKeysXvfbTest, ReturnAndEnterCloseTheImportWindowOfAF
         editor::PaletteTemplateImportView* view = nullptr;
         ASSERT_TRUE(runUntil([&] {
             view = test_support::shownImportView(names[index]);
-            return view && view->model().errorMessage();
+            // The view shows the model's failure on its next refresh.
+            return view && view->model().errorMessage() && view->cancelButton().text() == QStringLiteral("Close");
         })) << "no import window explains "
             << names[index];
         EXPECT_EQ(view->titleLabel().text(), QStringLiteral("Unable to Import Palette Templates"));
@@ -53,7 +54,6 @@ TEST_F(PaletteTemplateImportKeysXvfbTest, ReturnAndEnterCloseTheImportWindowOfAF
                   "\u201C" + names[index] +
                       "\u201D is not a Zelmar Vek palettes file. Choose a file that Zelmar Vek exported.");
         EXPECT_FALSE(view->importButton().isVisible());
-        EXPECT_EQ(view->cancelButton().text(), QStringLiteral("Close"));
         EXPECT_TRUE(view->cancelButton().isDefault()) << "the one button left is not the default one";
         ASSERT_NO_FATAL_FAILURE(activate(*view));
         pointer->pressChord({keys[index]});

@@ -35,12 +35,13 @@ protected:
 
     template <typename Widget> Widget* inEditor() { return test_support::findWidget<Widget>(editorWidget()); }
 
-    // Moves the X pointer to `at` (X's screen coordinates) and clicks there once the server shows
-    // the window there where Qt has it.
-    void clickAt(const QPoint& at) {
+    // Moves the X pointer to `at` (X's screen coordinates) in `widget` and clicks there once the
+    // server shows its window where Qt has it: a press before then lands on the window behind.
+    void clickAt(const QWidget& widget, const QPoint& at) {
         pointer->moveTo(at.x(), at.y());
-        if (!runUntil([&] { return windowTakingPress() != nullptr; })) {
-            ADD_FAILURE() << "no window of the program takes a press at " << at.x() << ", " << at.y();
+        if (!runUntil([&] { return isShownWhereQtHasIt(*widget.window()) && pressReaches(widget); })) {
+            ADD_FAILURE() << "a press at " << at.x() << ", " << at.y() << " does not reach "
+                          << widget.metaObject()->className() << " " << widget.objectName().toStdString();
             return;
         }
         pointer->press();
