@@ -4,6 +4,7 @@
 #include <QKeyEvent>
 #include <QSignalBlocker>
 #include <QStandardItemModel>
+#include <QStylePainter>
 #include <QWheelEvent>
 
 namespace zelmar::editor {
@@ -49,6 +50,37 @@ void MenuPicker::keyPressEvent(QKeyEvent* event) {
 void MenuPicker::keyReleaseEvent(QKeyEvent* event) {
     menuTookReturn_ = false;
     QComboBox::keyReleaseEvent(event);
+}
+
+void MenuPicker::paintEvent(QPaintEvent*) {
+    // As the combo box paints itself, with the title elided to its field.
+    QStylePainter painter(this);
+    painter.setPen(palette().color(QPalette::Text));
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    painter.drawComplexControl(QStyle::CC_ComboBox, option);
+    if (currentIndex() < 0 && !placeholderText().isEmpty()) {
+        option.palette.setBrush(QPalette::ButtonText, option.palette.placeholderText());
+        option.currentText = placeholderText();
+    }
+    option.currentText = shownText(option);
+    painter.drawControl(QStyle::CE_ComboBoxLabel, option);
+}
+
+QString MenuPicker::shownText() const {
+    QStyleOptionComboBox option;
+    initStyleOption(&option);
+    return shownText(option);
+}
+
+QString MenuPicker::shownText(const QStyleOptionComboBox& option) const {
+    QRect field = style()->subControlRect(QStyle::CC_ComboBox, &option, QStyle::SC_ComboBoxEditField, this);
+    if (!option.currentIcon.isNull()) {
+        // The label draws the icon at the field's start and the title after it.
+        field.setLeft(field.left() + option.iconSize.width() + 4);
+    }
+    // The label keeps a pixel clear at either end.
+    return fontMetrics().elidedText(option.currentText, Qt::ElideRight, field.width() - 2);
 }
 
 void MenuPicker::showPopup() {

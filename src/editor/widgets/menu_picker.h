@@ -7,6 +7,7 @@
 // Main thread only.
 
 #include <QComboBox>
+#include <QStyleOptionComboBox>
 #include <QVariant>
 
 #include <functional>
@@ -31,16 +32,22 @@ public:
     QStringList listedTitles() const;
     // Picks the choice with this value as the user would.
     bool choose(const QVariant& value);
+    // The current choice's title as the closed picker shows it: cut short with "…" where the
+    // picker is too narrow for it, rather than clipped mid-letter.
+    QString shownText() const;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void keyReleaseEvent(QKeyEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     void showPopup() override;
     // The wheel scrolls the form the picker sits in; it never changes the choice.
     void wheelEvent(QWheelEvent* event) override;
 
 private:
+    QString shownText(const QStyleOptionComboBox& option) const;
+
     // The open menu takes Return at its shortcut stage and closes; Qt then hands the same press to
     // the picker, which would pass it on to the window's default action. The menu's Return is kept
     // to the menu.

@@ -61,6 +61,32 @@ TEST_F(SettingsWidgetsTest, AMenuPickerReportsOnlyTheUsersChoicesOfRealEntries) 
     EXPECT_EQ(picker.currentIndex(), -1);
 }
 
+// A title too long for the closed picker shows cut short with "…", as a picker with that shorter
+// title draws it, rather than clipped mid-letter; a title that fits shows whole.
+TEST_F(SettingsWidgetsTest, AMenuPickerCutsShortATitleTooLongForIt) {
+    const QString longTitle = QStringLiteral("Dock (Replace macOS)");
+    MenuPicker picker(QStringLiteral("Template:"));
+    picker.addChoice(QStringLiteral("Dock"), 1);
+    picker.addChoice(longTitle, 2);
+    picker.setFixedWidth(picker.fontMetrics().horizontalAdvance(QStringLiteral("Dock (Repl")) + 40);
+    picker.setCurrentValue(1);
+    EXPECT_EQ(picker.shownText(), QStringLiteral("Dock"));
+
+    picker.setCurrentValue(2);
+    const QString shown = picker.shownText();
+    ASSERT_TRUE(shown.endsWith(QStringLiteral("…"))) << shown.toStdString();
+    EXPECT_TRUE(longTitle.startsWith(shown.chopped(1))) << shown.toStdString();
+    MenuPicker drawnShort(QStringLiteral("Template:"));
+    drawnShort.addChoice(shown, 2);
+    drawnShort.setFixedWidth(picker.width());
+    drawnShort.setCurrentValue(2);
+    ASSERT_EQ(drawnShort.shownText(), shown);
+    EXPECT_EQ(picker.grab().toImage(), drawnShort.grab().toImage()) << "the closed picker does not draw what it shows";
+
+    picker.setFixedWidth(picker.fontMetrics().horizontalAdvance(longTitle) + 80);
+    EXPECT_EQ(picker.shownText(), longTitle);
+}
+
 TEST_F(SettingsWidgetsTest, RadioAndSegmentedPickersShowOneValueAndReportChoices) {
     RadioGroup radio(QStringLiteral("Filter"));
     radio.addOption(QStringLiteral("Include"), 0);
