@@ -138,7 +138,7 @@ protected:
             return sheet && sheet->isVisible() && sheet->list().count() == 1;
         }));
         const QRect row = sheet->list().visualItemRect(sheet->list().item(0));
-        clickAt(*sheet->list().viewport(), sheet->list().viewport()->mapToGlobal(row.center()));
+        clickWhenItHoldsStill(*sheet->list().viewport(), row.center());
         ASSERT_TRUE(runUntil([&] { return sheet->exportButton().isEnabled(); })) << "the row was not selected";
         clickWidget(sheet->exportButton());
         ASSERT_TRUE(runUntil([&] { return (panel = shownSavePanel()) != nullptr; })) << "no save panel";

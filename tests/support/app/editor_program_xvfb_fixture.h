@@ -35,19 +35,6 @@ protected:
 
     template <typename Widget> Widget* inEditor() { return test_support::findWidget<Widget>(editorWidget()); }
 
-    // Moves the X pointer to `at` (X's screen coordinates) in `widget` and clicks there once the
-    // server shows its window where Qt has it: a press before then lands on the window behind.
-    void clickAt(const QWidget& widget, const QPoint& at) {
-        pointer->moveTo(at.x(), at.y());
-        if (!runUntil([&] { return isShownWhereQtHasIt(*widget.window()) && pressReaches(widget); })) {
-            ADD_FAILURE() << "a press at " << at.x() << ", " << at.y() << " does not reach "
-                          << widget.metaObject()->className() << " " << widget.objectName().toStdString();
-            return;
-        }
-        pointer->press();
-        pointer->release();
-    }
-
     // Scrolls `widget` into view first, as a user would, when a tab is taller than the window, and
     // clicks its middle once a press there reaches it.
     void clickWidget(QWidget& widget) {

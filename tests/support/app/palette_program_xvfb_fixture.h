@@ -274,17 +274,18 @@ protected:
         return frame && QRect(frame->x, frame->y, frame->width, frame->height) == window.geometry();
     }
 
-    // Moves the X pointer onto the middle of `widget`, and again while it moves (a form lays out, a
-    // window refits on the program's clock), and clicks once a press there reaches it and it held
-    // still: otherwise the press lands on what moved there, or on the window behind one the server
-    // does not show yet.
-    void clickWhenItHoldsStill(QWidget& widget) {
+    // Moves the X pointer onto `at` in `widget` (its middle unless told), and again while it moves
+    // (a form lays out, a window refits on the program's clock), and clicks once a press there
+    // reaches it and it held still: otherwise the press lands on what moved there, or on the window
+    // behind one the server does not show yet.
+    void clickWhenItHoldsStill(QWidget& widget, std::optional<QPoint> at = std::nullopt) {
         const auto place = [&] { return QRect(widget.mapToGlobal(QPoint(0, 0)), widget.size()); };
-        pointer->moveTo(place().center().x(), place().center().y());
+        const auto target = [&] { return widget.mapToGlobal(at.value_or(widget.rect().center())); };
+        pointer->moveTo(target().x(), target().y());
         if (!runUntilHeld(
                 [&] {
                     if (!pressReaches(widget)) {
-                        pointer->moveTo(place().center().x(), place().center().y());
+                        pointer->moveTo(target().x(), target().y());
                         return false;
                     }
                     return true;
@@ -449,8 +450,8 @@ protected:
     }
 
     // Clicks what lies under the X pointer with `button` (the secondary one unless told) and, once
-    // the server shows its menu, runs `inside` on it from inside the menu's own tracking loop, where the menu is
-    // looked at and closed or chosen from. False when no menu shows.
+    // the server shows its menu, runs `inside` on it from inside the menu's own tracking loop, where
+    // the menu is looked at and closed or chosen from. False when no menu shows.
     bool withContextMenu(const std::function<void(QMenu&)>& inside, unsigned button = 3) {
         bool seen = false;
         QTimer look;
