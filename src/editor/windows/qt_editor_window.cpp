@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -291,6 +293,25 @@ void QtEditorWindow::setTitle(const std::string& title) {
         panel_->setTitle(title);
     }
     widget_->setWindowTitle(QString::fromStdString(title));
+}
+
+std::optional<platform::DisplayID> QtEditorWindow::screenDisplayID() const {
+    const QRect frame = platform::qt::qtRectFromAppKit(this->frame());
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) {
+        int overlap = 0;
+        for (QScreen* candidate : QGuiApplication::screens()) {
+            const QRect shared = candidate->geometry().intersected(frame);
+            if (shared.width() * shared.height() > overlap) {
+                overlap = shared.width() * shared.height();
+                screen = candidate;
+            }
+        }
+    }
+    if (!screen) {
+        return std::nullopt;
+    }
+    return platform::qt::QtScreens::displayIDForName(screen->name());
 }
 
 bool QtEditorWindow::isVisible() const {

@@ -19,6 +19,8 @@
 //   recorded ("dispatch-key-window" when it is the active window, else "dispatch-inactive-window"),
 //   then dispatched unchanged.
 // - Closing by its close button or by `close` reports `willClose` once.
+// - The display it is on is the screen that holds its frame's centre (the one its frame overlaps
+//   most when none does), named as the screens facility names it.
 // Main thread only.
 
 #include "editor/windows/editor_window_port.h"
@@ -60,8 +62,7 @@ public:
     void makeKeyAndOrderFront() override;
     void orderFrontRegardless() override;
     void close() override;
-    std::optional<platform::DisplayID> screenDisplayID() const override { return std::nullopt; }
-    std::optional<Rect> screenVisibleFrame() const override { return std::nullopt; }
+    std::optional<platform::DisplayID> screenDisplayID() const override;
 
     QWidget& widget() const;
 
