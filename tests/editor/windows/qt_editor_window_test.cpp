@@ -2,8 +2,12 @@
 
 #include "support/qt/qt_application.h"
 
+#include "platform/qt/qt_screens.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -75,6 +79,18 @@ TEST_F(QtEditorWindowTest, HidingTheWindowClosesAnOpenBracket) {
     EXPECT_FALSE(window->isInLiveResize());
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(QtEditorWindowTest, ItIsOnTheDisplayOfTheScreenHoldingItsFrameAsTheScreensNameIt) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const Rect frame = window->frame();
+    const Rect screenFrame = platform::qt::appKitRectFromQt(screen->geometry());
+    window->setFrame({screenFrame.midX() - frame.width() / 2, screenFrame.midY() - 100, frame.width(), 200});
+    EXPECT_EQ(window->screenDisplayID(), platform::qt::QtScreens::displayIDForName(screen->name()));
+    // Half off the screen's edge, it is still there.
+    window->setFrame({screenFrame.maxX() - frame.width() / 3, screenFrame.midY(), frame.width(), 200});
+    EXPECT_EQ(window->screenDisplayID(), platform::qt::QtScreens::displayIDForName(screen->name()));
 }
 
 } // namespace
