@@ -266,15 +266,25 @@ void PalettesEditorWindowFitting::refitWindowForSelectedTab(const Uuid& recordID
                            recordID.uuidString());
 }
 
-void PalettesEditorWindowFitting::refitWindow(PalettesEditorTab tab, const Uuid& recordID,
-                                              std::optional<double> idealFrameHeight, Framing framing) {
+EditorWindowPort* PalettesEditorWindowFitting::refittableWindow(const Uuid& recordID) const {
     EditorWindowPort* window = access_.window(recordID);
     if (isAdjustingWindowFrames_ || !window || window->isMiniaturized() || isLiveResizing(recordID) ||
-        !access_.hasPaletteSelection(recordID)) {
-        return;
+        !access_.hasPaletteSelection(recordID) || !access_.visibleFrame(recordID)) {
+        return nullptr;
     }
-    const std::optional<Rect> displayVisible = access_.visibleFrame(recordID);
-    if (!displayVisible) {
+    return window;
+}
+
+Rect PalettesEditorWindowFitting::availableWhereItStands(const Uuid& recordID, const Rect& current,
+                                                         double chromeHeight) const {
+    const Display display = displayOfWindow(recordID, access_.visibleFrame(recordID).value_or(current));
+    return fittingAvailableFrame(display.recordID, display.visibleFrame, current, chromeHeight);
+}
+
+void PalettesEditorWindowFitting::refitWindow(PalettesEditorTab tab, const Uuid& recordID,
+                                              std::optional<double> idealFrameHeight, Framing framing) {
+    EditorWindowPort* window = refittableWindow(recordID);
+    if (!window) {
         return;
     }
     isAdjustingWindowFrames_ = true;
@@ -293,9 +303,8 @@ void PalettesEditorWindowFitting::refitWindow(PalettesEditorTab tab, const Uuid&
     const double chrome = window->chromeHeight();
     const double ideal =
         idealFrameHeight.value_or(std::ceil(access_.measureContentHeight(recordID, tab).value_or(0)) + chrome);
-    const Display display = displayOfWindow(recordID, *displayVisible);
     const Rect current = window->frame();
-    const Rect available = fittingAvailableFrame(display.recordID, display.visibleFrame, current, chrome);
+    const Rect available = availableWhereItStands(recordID, current, chrome);
     availableFrames_[recordID] = available;
     idealFrameHeights_[recordID] = ideal;
     const Rect fitted = framed(recordID, current, ideal, available, chrome);
@@ -315,13 +324,8 @@ void PalettesEditorWindowFitting::refitWindow(PalettesEditorTab tab, const Uuid&
 }
 
 void PalettesEditorWindowFitting::refitClearOfPalettes(const Uuid& recordID) {
-    EditorWindowPort* window = access_.window(recordID);
-    if (isAdjustingWindowFrames_ || !window || window->isMiniaturized() || isLiveResizing(recordID) ||
-        !access_.hasPaletteSelection(recordID)) {
-        return;
-    }
-    const std::optional<Rect> displayVisible = access_.visibleFrame(recordID);
-    if (!displayVisible) {
+    EditorWindowPort* window = refittableWindow(recordID);
+    if (!window) {
         return;
     }
     isAdjustingWindowFrames_ = true;
@@ -330,8 +334,7 @@ void PalettesEditorWindowFitting::refitClearOfPalettes(const Uuid& recordID) {
     const auto ideal = idealFrameHeights_.find(recordID);
     const double idealHeight = ideal == idealFrameHeights_.end() ? current.height() : ideal->second;
     const std::optional<double> userHeight = userFrameHeight(recordID);
-    const Display display = displayOfWindow(recordID, *displayVisible);
-    const Rect available = fittingAvailableFrame(display.recordID, display.visibleFrame, current, chrome);
+    const Rect available = availableWhereItStands(recordID, current, chrome);
     availableFrames_[recordID] = available;
     // The height the user gave the window is moved, not shrunk, as long as the span holds it.
     const Rect frame = userHeight ? fittedFrame(current, *userHeight, available, chrome)

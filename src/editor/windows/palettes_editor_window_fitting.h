@@ -132,6 +132,11 @@ private:
     Display displayOfWindow(const Uuid& recordID, const Rect& fallbackVisibleFrame) const;
     Rect fittingAvailableFrame(const Uuid& displayRecordID, const Rect& visible, const Rect& proposed,
                                double chromeHeight) const;
+    // The free span beside the palettes of the display the window stands on.
+    Rect availableWhereItStands(const Uuid& recordID, const Rect& current, double chromeHeight) const;
+    // The window a refit may resize now: none while a frame is being set here, or while the window is
+    // gone, miniaturized, resized by the user, or its selection or display is missing.
+    EditorWindowPort* refittableWindow(const Uuid& recordID) const;
     void applyFrameHeightLimits(const Uuid& recordID, double currentFrameHeight, double idealFrameHeight);
     Rect framed(const Uuid& recordID, const Rect& current, double wantedHeight, const Rect& available,
                 double minimumHeight) const;
