@@ -208,7 +208,8 @@ TEST_F(PalettesEditorBesideRunningApplicationsXvfbTest, TheEditorKeepsTheHeightT
     ASSERT_TRUE(runUntilHeld([&] { return window->doneButton().visibleFrame().has_value(); }, frame))
         << "the editor does not come to rest beside the edited palette";
 
-    // The pointer drags the bottom edge of the window manager's frame 300 pixels up.
+    // The pointer drags the bottom edge of the window manager's frame 300 pixels up; the button is
+    // let go once the window manager has followed.
     const QRect before = frame();
     const int x = before.center().x();
     pointer->moveTo(x, before.bottom() - 1);
@@ -219,9 +220,10 @@ TEST_F(PalettesEditorBesideRunningApplicationsXvfbTest, TheEditorKeepsTheHeightT
         runProgramUntil(
             clock, [] { return false; }, 20ms, 2);
     }
+    const bool followed = runUntil([&] { return frame().height() < before.height() - 200; });
     pointer->release();
-    ASSERT_TRUE(runUntilHeld([&] { return !port.isInLiveResize() && frame().height() < before.height() - 200; }, frame))
-        << "the drag does not make the editor shorter";
+    ASSERT_TRUE(followed) << "the window manager does not resize the editor by the bottom edge of its frame";
+    ASSERT_TRUE(runUntilHeld([&] { return !port.isInLiveResize(); }, frame)) << "the resize does not end";
     const double shortened = port.frame().height();
 
     // The user launches an application that the palette shows.

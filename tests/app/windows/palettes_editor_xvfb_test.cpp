@@ -79,6 +79,16 @@ protected:
                             [&](const Rect& palette) { return frame.intersects(palette); });
     }
     Rect editorFrame() { return platform::qt::appKitRectFromQt(editorWidget()->frameGeometry()); }
+    static std::string describe(const Rect& frame) {
+        return std::to_string(frame.minY()) + "–" + std::to_string(frame.maxY());
+    }
+    std::string describePalettes() {
+        std::string text;
+        for (const Rect& palette : components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id)) {
+            text += describe(palette) + " ";
+        }
+        return text;
+    }
 
     // Chooses the Appearance tab and presses the X pointer on the icon-size slider's handle: the
     // slider, being dragged, and where the press was.
@@ -367,7 +377,8 @@ TEST_F(PalettesEditorBetweenTwoEdgesXvfbTest, TheStepButtonsStayUnderThePointerW
         ASSERT_TRUE(runUntil([&] { return windows.effectiveSelectedPaletteID(seededRecord.id) != before; }))
             << "the click missed \"Next Palette\"";
         ASSERT_TRUE(runUntilHeld([&] { return doneButtonShown() && clearOfThePalettes(editorFrame()); }, held))
-            << "the editor does not come to rest clear of the palettes";
+            << "the editor does not come to rest clear of the palettes: " << describe(editorFrame()) << " beside "
+            << describePalettes();
         if (buttonCentre() != aimed) {
             ++moves;
             const std::vector<Rect> palettes =

@@ -7,6 +7,7 @@
 #include <QApplication>
 #include <QGuiApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QWidget>
 
@@ -54,6 +55,29 @@ TEST_F(QtEditorWindowTest, TheWindowsOwnFramesOpenNoLiveResize) {
     QApplication::processEvents();
     EXPECT_FALSE(window->isInLiveResize());
     EXPECT_EQ(starts, 0);
+}
+
+// A window server that reports the window's frames late: the first frame's resize arrives after
+// the second frame was set, and is still the window's own.
+TEST_F(QtEditorWindowTest, AResizeToAFrameTheWindowSetBeforeItsLastIsItsOwnToo) {
+    const Rect frame = window->frame();
+    window->setFrame({frame.minX(), frame.minY() - 60, frame.width(), frame.height() + 60});
+    window->setFrame({frame.minX(), frame.minY() - 30, frame.width(), frame.height() + 30});
+    QApplication::processEvents();
+    QWidget& widget = window->widget();
+    const QSize last = widget.size();
+    const QSize first(last.width(), last.height() + 30);
+    QResizeEvent late(first, last);
+    QApplication::sendEvent(&widget, &late);
+    QResizeEvent current(last, first);
+    QApplication::sendEvent(&widget, &current);
+    EXPECT_FALSE(window->isInLiveResize());
+    EXPECT_EQ(starts, 0);
+
+    // The earlier frame is reported now: the same size again is the user's.
+    QResizeEvent again(first, last);
+    QApplication::sendEvent(&widget, &again);
+    EXPECT_TRUE(window->isInLiveResize());
 }
 
 TEST_F(QtEditorWindowTest, AUsersResizeOpensOneBracketThatTheReleaseOnTheFrameCloses) {
