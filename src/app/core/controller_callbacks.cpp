@@ -441,9 +441,7 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
     // are being sized its refit waits for the sizing to end.
     c.paletteWindows.coordinator->onDisplayPaletteFramesChanged =
         withSubgraphsDo<&AppComponents::editor>(weak, [](const EditorSubgraph& editor, const Uuid& displayRecordID) {
-            if (editor.editorWindows->hasEditor(displayRecordID)) {
-                editor.editorWindows->requestWindowRefit(displayRecordID, std::nullopt, "palettes");
-            }
+            editor.editorWindows->paletteFramesChanged(displayRecordID);
         });
     c.editor.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();

@@ -293,7 +293,7 @@ void PalettesEditorView::synchronizeSelection() {
 
 void PalettesEditorView::requestRefit() {
     if (const std::shared_ptr<PalettesEditorWindowsController> windows = services_.windows.lock()) {
-        windows->requestWindowRefit(request_.displayRecordID, std::nullopt, "selection");
+        windows->requestRefitForPaletteSelection(request_.displayRecordID);
     }
 }
 

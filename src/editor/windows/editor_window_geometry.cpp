@@ -39,7 +39,7 @@ std::vector<Rect> freeSpans(const std::vector<Rect>& paletteFrames, const Rect& 
 } // namespace
 
 Rect availableEditorFrame(const std::vector<Rect>& paletteFrames, const Rect& visibleFrame, const Rect& proposed,
-                          double gap, double minimumHeight) {
+                          double gap) {
     std::optional<Rect> chosen;
     for (const Rect& span : freeSpans(paletteFrames, visibleFrame, proposed, gap)) {
         if (!chosen || span.height() > chosen->height() ||
@@ -48,10 +48,7 @@ Rect availableEditorFrame(const std::vector<Rect>& paletteFrames, const Rect& vi
             chosen = span;
         }
     }
-    if (!chosen || chosen->height() < minimumHeight) {
-        return {proposed.minX(), visibleFrame.minY(), proposed.width(), visibleFrame.height()};
-    }
-    return *chosen;
+    return chosen.value_or(Rect{proposed.minX(), visibleFrame.minY(), proposed.width(), 0});
 }
 
 Rect wholePointSpan(const Rect& span) {
@@ -60,17 +57,19 @@ Rect wholePointSpan(const Rect& span) {
     return {span.minX(), bottom, span.width(), std::max(top - bottom, 0.0)};
 }
 
-double usableMinimumFrameHeight(double chromeHeight, double idealFrameHeight) {
-    return std::max(std::max(chromeHeight, 0.0), std::min(kLowestFrameHeightLimit, std::max(idealFrameHeight, 0.0)));
+Rect spanHoldingChrome(const Rect& span, const Rect& visibleFrame, double chromeHeight) {
+    if (span.height() >= chromeHeight) {
+        return span;
+    }
+    const double height = std::min(chromeHeight, std::max(visibleFrame.height(), 0.0));
+    const double bottom = std::max(visibleFrame.minY(), std::min(span.maxY(), visibleFrame.maxY()) - height);
+    return {span.minX(), bottom, span.width(), height};
 }
 
-FrameHeightLimits frameHeightLimits(double currentFrameHeight, double idealFrameHeight, double usableMinimum,
-                                    double availableHeight) {
+FrameHeightLimits frameHeightLimits(double currentFrameHeight, double idealFrameHeight) {
     const double current = std::max(currentFrameHeight, 0.0);
     const double ideal = std::max(idealFrameHeight, 0.0);
-    const double floor = std::min(usableMinimum, std::max(availableHeight, 0.0));
-    const double lower = std::max(std::min({current, kLowestFrameHeightLimit, ideal}), floor);
-    return {std::min(lower, std::max(ideal, floor)), std::max(ideal, floor)};
+    return {std::min({current, kLowestFrameHeightLimit, ideal}), ideal};
 }
 
 Rect fittedFrame(const Rect& current, double wantedHeight, const Rect& available, double minimumHeight) {
@@ -78,6 +77,17 @@ Rect fittedFrame(const Rect& current, double wantedHeight, const Rect& available
     const double height = std::clamp(wantedHeight, std::min(room, std::max(minimumHeight, 0.0)), room);
     const double y = std::min(available.maxY() - height, std::max(available.minY(), current.maxY() - height));
     return {available.minX(), y, available.width(), height};
+}
+
+Rect frameHangingFromTopEdge(const Rect& current, double wantedHeight, const Rect& available, double minimumHeight) {
+    const double wanted = std::max(wantedHeight, 0.0);
+    const double top = std::min(current.maxY(), available.maxY());
+    const double room = top - available.minY();
+    if (room <= 0 || room < std::min(wanted, kLowestFrameHeightLimit)) {
+        return fittedFrame(current, wanted, available, minimumHeight);
+    }
+    const double height = std::max(std::min(wanted, room), std::min(std::max(minimumHeight, 0.0), room));
+    return {available.minX(), top - height, available.width(), height};
 }
 
 Rect placedFrame(const Rect& available, double frameHeight, double referenceFrameHeight) {

@@ -6,18 +6,19 @@
 //
 // - `availableEditorFrame`: the free span of the window's column: the palette frames widened by
 //   the gap that overlap the column, swept from the bottom of the visible frame up; the tallest
-//   gap between them wins (at equal height the one whose centre is closer to the visible frame's,
-//   then the lower). A span is never less than `minimumHeight` tall: when no gap holds that much,
-//   the window stands over the palettes, in its column across the whole visible frame, rather
-//   than in a span too short for its own title bar.
+//   gap between them wins, however short (at equal height the one whose centre is closer to the
+//   visible frame's, then the lower). Without a gap: height 0 at the bottom of the visible frame.
 // - `wholePointSpan`: the span shrunk to whole points (bottom rounded up, top down).
+// - `spanHoldingChrome`: a span too short for the window's chrome (title bar and toolbar), which no
+//   window can be shorter than, grown down to the chrome's height (up from the visible frame's
+//   bottom), so the window's title bar and tabs stand in the gap.
 // - `frameHeightLimits`: the heights the user may resize the window between: up to the ideal
-//   height, down to the smallest of the current height, 350 and the ideal height, but never below
-//   the usable minimum as far as the available height allows.
-// - `usableMinimumFrameHeight`: the smaller of 350 and the ideal frame height, and never less than
-//   the window's chrome (title bar and toolbar).
+//   height, down to the smallest of the current height, 350 and the ideal height.
 // - `fittedFrame`: a frame of the wanted height that keeps the current top edge, held inside the
-//   available rectangle.
+//   available rectangle (moved up when it does not fit below its top edge).
+// - `frameHangingFromTopEdge`: a frame that keeps the current top edge (lowered only under a
+//   palette that now covers it) and gives up height rather than move, as long as the smaller of its
+//   wanted height and 350 fits below that edge; otherwise the fitted frame.
 // - `placedFrame`: the frame of a new window: its column's width, hanging from the top edge at
 //   which a window of the reference height would be centred.
 
@@ -36,12 +37,12 @@ struct FrameHeightLimits {
 };
 
 Rect availableEditorFrame(const std::vector<Rect>& paletteFrames, const Rect& visibleFrame, const Rect& proposed,
-                          double gap, double minimumHeight);
+                          double gap);
 Rect wholePointSpan(const Rect& span);
-double usableMinimumFrameHeight(double chromeHeight, double idealFrameHeight);
-FrameHeightLimits frameHeightLimits(double currentFrameHeight, double idealFrameHeight, double usableMinimum,
-                                    double availableHeight);
+Rect spanHoldingChrome(const Rect& span, const Rect& visibleFrame, double chromeHeight);
+FrameHeightLimits frameHeightLimits(double currentFrameHeight, double idealFrameHeight);
 Rect fittedFrame(const Rect& current, double wantedHeight, const Rect& available, double minimumHeight);
+Rect frameHangingFromTopEdge(const Rect& current, double wantedHeight, const Rect& available, double minimumHeight);
 Rect placedFrame(const Rect& available, double frameHeight, double referenceFrameHeight);
 
 } // namespace zelmar::editor

@@ -3,7 +3,7 @@
 // EditorWindowPort: what the editor windows controller needs of one titled editor window, in AppKit
 // screen space (y up): its frame, the height of its chrome (what the frame adds to the content:
 // title bar and toolbar), the content size limits, its title, ordering and key state, whether it
-// is miniaturized or in a live resize, and the screen it is on. The window reports the user's
+// is miniaturized or in a live resize, and the display it is on. The window reports the user's
 // doing through its `EditorWindowEvents`; `close` reports `willClose` too, once.
 //
 // The Qt window (QtEditorWindow) is one port; tests drive a fake. Main thread only.
@@ -59,9 +59,8 @@ public:
     virtual void orderFrontRegardless() = 0;
     virtual void close() = 0;
 
-    // The display the window is on and its visible frame; none while it is on no screen.
+    // The display the window is on; none while it is on no screen.
     virtual std::optional<platform::DisplayID> screenDisplayID() const = 0;
-    virtual std::optional<Rect> screenVisibleFrame() const = 0;
 };
 
 // What a window is made with: the display it opens on, its content (none: empty), its toolbar and

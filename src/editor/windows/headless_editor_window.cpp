@@ -6,10 +6,9 @@
 
 namespace zelmar::editor {
 
-HeadlessEditorWindow::HeadlessEditorWindow(EditorWindowRequest request, std::optional<Rect> screenVisibleFrame,
-                                           double chromeHeight)
+HeadlessEditorWindow::HeadlessEditorWindow(EditorWindowRequest request, double chromeHeight)
     : events_(std::move(request.events)), content_(std::move(request.content)), displayID_(request.displayID),
-      screenVisibleFrame_(screenVisibleFrame), chromeHeight_(chromeHeight) {
+      chromeHeight_(chromeHeight) {
     setContentSize(request.contentSize);
 }
 
@@ -59,11 +58,14 @@ void HeadlessEditorWindow::userResize(double height) {
     frame_ = {frame_.minX(), top - size.height, size.width, size.height};
 }
 
-void HeadlessEditorWindow::userMove(Point origin) {
+void HeadlessEditorWindow::userMove(Point origin, std::optional<platform::DisplayID> display) {
     if (events_.willMove) {
         events_.willMove();
     }
     frame_ = {origin.x, origin.y, frame_.width(), frame_.height()};
+    if (display) {
+        displayID_ = *display;
+    }
 }
 
 void HeadlessEditorWindow::beginLiveResize() {

@@ -14,8 +14,7 @@ class HeadlessEditorWindow final : public EditorWindowPort {
 public:
     static constexpr double kDefaultChromeHeight = 80;
 
-    explicit HeadlessEditorWindow(EditorWindowRequest request, std::optional<Rect> screenVisibleFrame = std::nullopt,
-                                  double chromeHeight = kDefaultChromeHeight);
+    explicit HeadlessEditorWindow(EditorWindowRequest request, double chromeHeight = kDefaultChromeHeight);
     ~HeadlessEditorWindow() override;
 
     Rect frame() const override { return frame_; }
@@ -38,11 +37,11 @@ public:
     void orderFrontRegardless() override { isVisible_ = true; }
     void close() override;
     std::optional<platform::DisplayID> screenDisplayID() const override { return displayID_; }
-    std::optional<Rect> screenVisibleFrame() const override { return screenVisibleFrame_; }
 
     // The user's doing.
     void userResize(double height);
-    void userMove(Point origin);
+    // To another display, when one is given.
+    void userMove(Point origin, std::optional<platform::DisplayID> display = std::nullopt);
     void beginLiveResize();
     void endLiveResize();
     void miniaturize() { isMiniaturized_ = true; }
@@ -60,7 +59,6 @@ private:
     EditorWindowEvents events_;
     std::unique_ptr<QWidget> content_;
     platform::DisplayID displayID_;
-    std::optional<Rect> screenVisibleFrame_;
     double chromeHeight_;
     Rect frame_;
     Size minimum_;

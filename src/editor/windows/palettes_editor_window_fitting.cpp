@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <limits>
 #include <string>
 
 namespace zelmar::editor {
@@ -43,6 +42,11 @@ std::optional<std::uint64_t> PalettesEditorWindowFitting::scheduledRefitGenerati
     return found == scheduledRefits_.end() ? std::nullopt : std::optional(found->second.generation);
 }
 
+std::optional<double> PalettesEditorWindowFitting::userFrameHeight(const Uuid& recordID) const {
+    const auto found = userFrameHeights_.find(recordID);
+    return found == userFrameHeights_.end() ? std::nullopt : std::optional(found->second);
+}
+
 void PalettesEditorWindowFitting::forget(const Uuid& recordID) {
     dropScheduledRefit(recordID);
     fixedContentWidths_.erase(recordID);
@@ -50,29 +54,40 @@ void PalettesEditorWindowFitting::forget(const Uuid& recordID) {
     frameHeightLimits_.erase(recordID);
     idealFrameHeights_.erase(recordID);
     pendingCorrectionBaseFrameHeights_.erase(recordID);
+    userFrameHeights_.erase(recordID);
+    hangingRecords_.erase(recordID);
     correctionStates_.erase(recordID);
     liveResizing_.erase(recordID);
 }
 
-double PalettesEditorWindowFitting::usableMinimum(const Uuid& recordID, double idealFrameHeight) const {
-    EditorWindowPort* window = access_.window(recordID);
-    return usableMinimumFrameHeight(window ? window->chromeHeight() : 0, idealFrameHeight);
+PalettesEditorWindowFitting::Display
+PalettesEditorWindowFitting::displayOfWindow(const Uuid& recordID, const Rect& fallbackVisibleFrame) const {
+    if (access_.windowDisplay) {
+        if (const std::optional<Display> display = access_.windowDisplay(recordID)) {
+            return *display;
+        }
+    }
+    return {recordID, fallbackVisibleFrame};
 }
 
-Rect PalettesEditorWindowFitting::fittingAvailableFrame(const Uuid& recordID, const Rect& visible, const Rect& proposed,
-                                                        double minimum) const {
-    const std::vector<Rect> palettes = access_.paletteFrames ? access_.paletteFrames(recordID) : std::vector<Rect>{};
+Rect PalettesEditorWindowFitting::fittingAvailableFrame(const Uuid& displayRecordID, const Rect& visible,
+                                                        const Rect& proposed, double chromeHeight) const {
+    const std::vector<Rect> palettes =
+        access_.paletteFrames ? access_.paletteFrames(displayRecordID) : std::vector<Rect>{};
     const double gap = access_.paletteGap ? access_.paletteGap() : 10;
-    return wholePointSpan(availableEditorFrame(palettes, visible, proposed, gap, minimum));
+    return spanHoldingChrome(wholePointSpan(availableEditorFrame(palettes, visible, proposed, gap)), visible,
+                             chromeHeight);
+}
+
+Rect PalettesEditorWindowFitting::framed(const Uuid& recordID, const Rect& current, double wantedHeight,
+                                         const Rect& available, double minimumHeight) const {
+    return hangingRecords_.contains(recordID) ? frameHangingFromTopEdge(current, wantedHeight, available, minimumHeight)
+                                              : fittedFrame(current, wantedHeight, available, minimumHeight);
 }
 
 void PalettesEditorWindowFitting::applyFrameHeightLimits(const Uuid& recordID, double currentFrameHeight,
                                                          double idealFrameHeight) {
-    const auto available = availableFrames_.find(recordID);
-    const double room =
-        available == availableFrames_.end() ? std::numeric_limits<double>::infinity() : available->second.height();
-    const FrameHeightLimits limits = editor::frameHeightLimits(currentFrameHeight, idealFrameHeight,
-                                                               usableMinimum(recordID, idealFrameHeight), room);
+    const FrameHeightLimits limits = editor::frameHeightLimits(currentFrameHeight, idealFrameHeight);
     frameHeightLimits_[recordID] = limits;
     EditorWindowPort* window = access_.window(recordID);
     if (!window) {
@@ -93,6 +108,8 @@ void PalettesEditorWindowFitting::placeWindow(const Uuid& recordID, double conte
         return;
     }
     const bool wasAdjusting = std::exchange(isAdjustingWindowFrames_, true);
+    userFrameHeights_.erase(recordID);
+    hangingRecords_.erase(recordID);
     const std::shared_ptr<PalettesEditorTabSelection> tabs = access_.tabSelection(recordID);
     if ((policy_ == Policy::overflowOnly || policy_ == Policy::signedViewportDelta) && tabs) {
         prepareScrollCorrection(recordID, tabs->tab());
@@ -105,8 +122,7 @@ void PalettesEditorWindowFitting::placeWindow(const Uuid& recordID, double conte
     }
     const double referenceFrameHeight = referenceHeight + chrome;
     const Rect proposed{visible->midX() - frameWidth * 0.5, visible->minY(), frameWidth, visible->height()};
-    const Rect available =
-        fittingAvailableFrame(recordID, *visible, proposed, usableMinimumFrameHeight(chrome, frameHeight));
+    const Rect available = fittingAvailableFrame(recordID, *visible, proposed, chrome);
     availableFrames_[recordID] = available;
     idealFrameHeights_[recordID] = frameHeight;
     const Rect frame = placedFrame(available, frameHeight, referenceFrameHeight);
@@ -124,29 +140,56 @@ void PalettesEditorWindowFitting::placeWindow(const Uuid& recordID, double conte
 
 void PalettesEditorWindowFitting::requestWindowRefit(const Uuid& recordID,
                                                      const std::optional<PalettesEditorScrollMeasurement>& measurement,
-                                                     std::string_view reason) {
+                                                     std::string_view reason, Framing framing) {
     ZELMAR_ASSERT_MAIN();
     IconSizingDiagnostics::record(
         [&] { return "editor-refit-request display=" + recordID.uuidString() + " reason=" + std::string(reason); });
-    std::optional<DisplayedContentSizing> sizing;
+    ScheduledRefit refit;
+    refit.framing = framing;
+    const auto scheduled = scheduledRefits_.find(recordID);
     if (measurement) {
         EditorWindowPort* window = access_.window(recordID);
         if (!window || isLiveResizing(recordID)) {
             return;
         }
         const double ideal = std::max(window->chromeHeight(), window->frame().height() + measurement->overflow());
-        const auto scheduled = scheduledRefits_.find(recordID);
-        if (scheduled != scheduledRefits_.end() && !scheduled->second.sizing) {
+        if (scheduled != scheduledRefits_.end() && !scheduled->second.sizing && !scheduled->second.clearanceOnly) {
             return;
         }
-        sizing = DisplayedContentSizing{measurement->tab, measurement->request, ideal};
+        refit.sizing = DisplayedContentSizing{measurement->tab, measurement->request, ideal};
     }
+    refit.clearsPalettes =
+        scheduled != scheduledRefits_.end() && (scheduled->second.clearanceOnly || scheduled->second.clearsPalettes);
     clearPendingScrollCorrection(recordID);
     pendingCorrectionBaseFrameHeights_.erase(recordID);
+    schedule(recordID, std::move(refit));
+}
+
+void PalettesEditorWindowFitting::requestClearanceRefit(const Uuid& recordID) {
+    ZELMAR_ASSERT_MAIN();
+    IconSizingDiagnostics::record(
+        [&] { return "editor-refit-request display=" + recordID.uuidString() + " reason=palettes"; });
+    if (!access_.window(recordID) || isLiveResizing(recordID)) {
+        return;
+    }
+    // A scheduled refit computes the free span anew when it runs; it is not replaced, so the tab or
+    // content change it carries is not lost.
+    if (const auto scheduled = scheduledRefits_.find(recordID); scheduled != scheduledRefits_.end()) {
+        scheduled->second.clearsPalettes = true;
+        return;
+    }
+    ScheduledRefit refit;
+    refit.clearanceOnly = true;
+    schedule(recordID, std::move(refit));
+}
+
+void PalettesEditorWindowFitting::schedule(const Uuid& recordID, ScheduledRefit refit) {
     dropScheduledRefit(recordID);
     const std::uint64_t generation = ++nextScheduledRefitGeneration_;
     auto cancelled = std::make_shared<bool>(false);
-    scheduledRefits_[recordID] = ScheduledRefit{generation, cancelled, sizing};
+    refit.generation = generation;
+    refit.cancelled = cancelled;
+    scheduledRefits_[recordID] = std::move(refit);
     mainExecutor_.post([weak = weak_from_this(), cancelled, recordID, generation] {
         if (*cancelled) {
             return;
@@ -180,23 +223,27 @@ void PalettesEditorWindowFitting::performScheduledWindowRefit(const Uuid& record
     IconSizingDiagnostics::record([&] {
         return "editor-refit-performed display=" + recordID.uuidString() + " generation=" + std::to_string(generation);
     });
-    const std::optional<DisplayedContentSizing> sizing = found->second.sizing;
+    const ScheduledRefit refit = std::move(found->second);
     scheduledRefits_.erase(found);
-    if (!sizing) {
-        refitWindowForSelectedTab(recordID);
+    if (refit.clearanceOnly) {
+        refitClearOfPalettes(recordID);
+        return;
+    }
+    if (!refit.sizing) {
+        refitWindowForSelectedTab(recordID, refit.framing);
         return;
     }
     const std::shared_ptr<PalettesEditorTabSelection> tabs = access_.tabSelection(recordID);
-    if (!tabs || tabs->tab() != sizing->tab) {
-        return;
-    }
     PalettesEditorScrollMeasurementRequestState* requests = access_.requestState(recordID);
     const std::optional<PalettesEditorScrollMeasurementRequest> held =
         requests ? requests->request() : std::optional<PalettesEditorScrollMeasurementRequest>();
-    if (sizing->request != held) {
+    if (!tabs || tabs->tab() != refit.sizing->tab || refit.sizing->request != held) {
+        if (refit.clearsPalettes) {
+            refitClearOfPalettes(recordID);
+        }
         return;
     }
-    refitWindow(sizing->tab, recordID, sizing->idealFrameHeight);
+    refitWindow(refit.sizing->tab, recordID, refit.sizing->idealFrameHeight, refit.framing);
 }
 
 void PalettesEditorWindowFitting::performDeferredWindowRefits() {
@@ -209,9 +256,9 @@ void PalettesEditorWindowFitting::performDeferredWindowRefits() {
     }
 }
 
-void PalettesEditorWindowFitting::refitWindowForSelectedTab(const Uuid& recordID) {
+void PalettesEditorWindowFitting::refitWindowForSelectedTab(const Uuid& recordID, Framing framing) {
     if (const std::shared_ptr<PalettesEditorTabSelection> tabs = access_.tabSelection(recordID)) {
-        refitWindow(tabs->tab(), recordID, std::nullopt);
+        refitWindow(tabs->tab(), recordID, std::nullopt, framing);
         return;
     }
     Loggers::windows.error("Could not resize the Palettes window after its content changed on display record "
@@ -219,19 +266,36 @@ void PalettesEditorWindowFitting::refitWindowForSelectedTab(const Uuid& recordID
                            recordID.uuidString());
 }
 
-void PalettesEditorWindowFitting::refitWindow(PalettesEditorTab tab, const Uuid& recordID,
-                                              std::optional<double> idealFrameHeight) {
+EditorWindowPort* PalettesEditorWindowFitting::refittableWindow(const Uuid& recordID) const {
     EditorWindowPort* window = access_.window(recordID);
     if (isAdjustingWindowFrames_ || !window || window->isMiniaturized() || isLiveResizing(recordID) ||
-        !access_.hasPaletteSelection(recordID)) {
-        return;
+        !access_.hasPaletteSelection(recordID) || !access_.visibleFrame(recordID)) {
+        return nullptr;
     }
-    const std::optional<Rect> displayVisible = access_.visibleFrame(recordID);
-    if (!displayVisible) {
+    return window;
+}
+
+Rect PalettesEditorWindowFitting::availableWhereItStands(const Uuid& recordID, const Rect& current,
+                                                         double chromeHeight) const {
+    const Display display = displayOfWindow(recordID, access_.visibleFrame(recordID).value_or(current));
+    return fittingAvailableFrame(display.recordID, display.visibleFrame, current, chromeHeight);
+}
+
+void PalettesEditorWindowFitting::refitWindow(PalettesEditorTab tab, const Uuid& recordID,
+                                              std::optional<double> idealFrameHeight, Framing framing) {
+    EditorWindowPort* window = refittableWindow(recordID);
+    if (!window) {
         return;
     }
     isAdjustingWindowFrames_ = true;
     pendingCorrectionBaseFrameHeights_.erase(recordID);
+    // A tab or content change: the window's height is its content's again.
+    userFrameHeights_.erase(recordID);
+    if (framing == Framing::hanging) {
+        hangingRecords_.insert(recordID);
+    } else {
+        hangingRecords_.erase(recordID);
+    }
     if (policy_ != Policy::disabled) {
         clearPendingScrollCorrection(recordID);
     }
@@ -239,12 +303,11 @@ void PalettesEditorWindowFitting::refitWindow(PalettesEditorTab tab, const Uuid&
     const double chrome = window->chromeHeight();
     const double ideal =
         idealFrameHeight.value_or(std::ceil(access_.measureContentHeight(recordID, tab).value_or(0)) + chrome);
-    const Rect visible = window->screenVisibleFrame().value_or(*displayVisible);
     const Rect current = window->frame();
-    const Rect available = fittingAvailableFrame(recordID, visible, current, usableMinimumFrameHeight(chrome, ideal));
+    const Rect available = availableWhereItStands(recordID, current, chrome);
     availableFrames_[recordID] = available;
     idealFrameHeights_[recordID] = ideal;
-    const Rect fitted = fittedFrame(current, ideal, available, chrome);
+    const Rect fitted = framed(recordID, current, ideal, available, chrome);
     applyFrameHeightLimits(recordID, fitted.height(), ideal);
     if (window->frame() != fitted) {
         window->setFrame(fitted);
@@ -260,6 +323,30 @@ void PalettesEditorWindowFitting::refitWindow(PalettesEditorTab tab, const Uuid&
     }
 }
 
+void PalettesEditorWindowFitting::refitClearOfPalettes(const Uuid& recordID) {
+    EditorWindowPort* window = refittableWindow(recordID);
+    if (!window) {
+        return;
+    }
+    isAdjustingWindowFrames_ = true;
+    const Rect current = window->frame();
+    const double chrome = window->chromeHeight();
+    const auto ideal = idealFrameHeights_.find(recordID);
+    const double idealHeight = ideal == idealFrameHeights_.end() ? current.height() : ideal->second;
+    const std::optional<double> userHeight = userFrameHeight(recordID);
+    const Rect available = availableWhereItStands(recordID, current, chrome);
+    availableFrames_[recordID] = available;
+    // The height the user gave the window is moved, not shrunk, as long as the span holds it.
+    const Rect frame = userHeight ? fittedFrame(current, *userHeight, available, chrome)
+                                  : frameHangingFromTopEdge(current, idealHeight, available, chrome);
+    applyFrameHeightLimits(recordID, frame.height(), idealHeight);
+    if (current != frame) {
+        window->setFrame(frame);
+        window->layoutIfNeeded();
+    }
+    isAdjustingWindowFrames_ = false;
+}
+
 Size PalettesEditorWindowFitting::windowWillResize(const Uuid& recordID, Size proposed) {
     EditorWindowPort* window = access_.window(recordID);
     if (!window) {
@@ -270,6 +357,7 @@ Size PalettesEditorWindowFitting::windowWillResize(const Uuid& recordID, Size pr
     if (const std::optional<FrameHeightLimits> limits = frameHeightLimits(recordID)) {
         height = std::min(std::max(height, limits->lower), limits->upper);
     }
+    userFrameHeights_[recordID] = height;
     return {window->frame().width(), height};
 }
 
@@ -296,6 +384,7 @@ void PalettesEditorWindowFitting::windowDidEndLiveResize(const Uuid& recordID) {
     if (EditorWindowPort* window = access_.window(recordID)) {
         window->layoutIfNeeded();
         liveResizing_.erase(recordID);
+        userFrameHeights_[recordID] = window->frame().height();
     }
 }
 
@@ -405,7 +494,7 @@ void PalettesEditorWindowFitting::applyScrollCorrection(const Uuid& recordID) {
     const double chrome = window->chromeHeight();
     const double ideal = std::max(chrome, base + *correction);
     idealFrameHeights_[recordID] = ideal;
-    const Rect corrected = fittedFrame(current, ideal, *available, chrome);
+    const Rect corrected = framed(recordID, current, ideal, *available, chrome);
     applyFrameHeightLimits(recordID, corrected.height(), ideal);
     if (corrected.height() != current.height()) {
         window->setFrame(corrected);

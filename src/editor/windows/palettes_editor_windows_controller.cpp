@@ -63,15 +63,27 @@ PalettesEditorWindowsController::PalettesEditorWindowsController(Private, Enviro
             environment_.displays->attachedDisplay(recordID);
         return display ? std::optional(display->snapshot.visibleFrame) : std::nullopt;
     };
-    access.paletteFrames = [this](const Uuid& recordID) {
-        return paletteExclusionFramesForDisplay ? paletteExclusionFramesForDisplay(recordID) : std::vector<Rect>{};
+    access.windowDisplay = [this](const Uuid& recordID) -> std::optional<PalettesEditorWindowFitting::Display> {
+        const std::optional<DisplayDirectory::AttachedDisplay> display = displayOfWindow(recordID);
+        return display
+                   ? std::optional(PalettesEditorWindowFitting::Display{display->id(), display->snapshot.visibleFrame})
+                   : std::nullopt;
+    };
+    access.paletteFrames = [this](const Uuid& displayRecordID) {
+        return paletteExclusionFramesForDisplay ? paletteExclusionFramesForDisplay(displayRecordID)
+                                                : std::vector<Rect>{};
     };
     access.paletteGap = [this] {
         return GlobalSettings::normalizedPalettesEditorPaletteGap(
             environment_.store->global().palettesEditorPaletteGap);
     };
     access.isIconSizing = [this](const Uuid& recordID) {
-        const std::vector<std::shared_ptr<PaletteModel>> palettes = palettesOnDisplay(recordID);
+        std::vector<std::shared_ptr<PaletteModel>> palettes = palettesOnDisplay(recordID);
+        if (const std::optional<DisplayDirectory::AttachedDisplay> standing = displayOfWindow(recordID);
+            standing && standing->id() != recordID) {
+            const std::vector<std::shared_ptr<PaletteModel>> there = palettesOnDisplay(standing->id());
+            palettes.insert(palettes.end(), there.begin(), there.end());
+        }
         return std::any_of(palettes.begin(), palettes.end(), [](const std::shared_ptr<PaletteModel>& palette) {
             return palette->hasIconSizingSession();
         });
@@ -119,6 +131,29 @@ PalettesEditorWindowsController::paletteSelection(const Uuid& recordID) const {
 PalettesEditorToolbarController* PalettesEditorWindowsController::toolbar(const Uuid& recordID) const {
     const auto found = windows_.find(recordID);
     return found == windows_.end() ? nullptr : found->second.toolbar.get();
+}
+
+std::optional<DisplayDirectory::AttachedDisplay>
+PalettesEditorWindowsController::displayOfWindow(const Uuid& recordID) const {
+    EditorWindowPort* shown = window(recordID);
+    if (const std::optional<platform::DisplayID> screen = shown ? shown->screenDisplayID() : std::nullopt) {
+        for (const DisplayDirectory::AttachedDisplay& display : environment_.displays->attachedDisplays()) {
+            if (display.snapshot.directDisplayID == *screen) {
+                return display;
+            }
+        }
+    }
+    return environment_.displays->attachedDisplay(recordID);
+}
+
+void PalettesEditorWindowsController::paletteFramesChanged(const Uuid& displayRecordID) {
+    ZELMAR_ASSERT_MAIN();
+    for (const auto& [recordID, editor] : windows_) {
+        const std::optional<DisplayDirectory::AttachedDisplay> standing = displayOfWindow(recordID);
+        if (standing && standing->id() == displayRecordID) {
+            fitting_->requestClearanceRefit(recordID);
+        }
+    }
 }
 
 std::vector<DisplayDirectory::AttachedDisplay> PalettesEditorWindowsController::candidates() const {
@@ -316,9 +351,8 @@ EditorWindowPort* PalettesEditorWindowsController::makeEditorWindow(const Displa
             self->fitting_->cancelPendingWindowAdjustments(recordID);
         }
     };
-    editor.window = environment_.makeWindow
-                        ? environment_.makeWindow(std::move(request))
-                        : std::make_unique<HeadlessEditorWindow>(std::move(request), display.snapshot.visibleFrame);
+    editor.window = environment_.makeWindow ? environment_.makeWindow(std::move(request))
+                                            : std::make_unique<HeadlessEditorWindow>(std::move(request));
     editor.toolbar->onTabSelected = [weak, recordID](PalettesEditorTab) {
         if (const auto self = weak.lock()) {
             self->requestWindowRefit(recordID, std::nullopt, "selection");

@@ -16,7 +16,8 @@
 //   editor opens again, for the rest of the run.
 // - `toggleEditor` closes the editor that shows the palette; otherwise, like `editPalette`, it shows
 //   the palette's display's editor with the palette selected, brought forward.
-// - Fitting, refits and scroll correction: PalettesEditorWindowFitting.
+// - Fitting, refits and scroll correction: PalettesEditorWindowFitting. A window the user moved to
+//   another display is fitted beside the palettes of the display it stands on.
 // Main thread only. Closures handed out hold the controller weakly.
 
 #include "editor/windows/editor_window_port.h"
@@ -102,7 +103,16 @@ public:
     void receiveScrollMeasurement(const PalettesEditorScrollMeasurement& measurement, const Uuid& displayRecordID) {
         fitting_->receiveScrollMeasurement(measurement, displayRecordID);
     }
+    // A change of the palette shown: the window keeps its top edge, and the controls under the
+    // pointer, as far as the palettes let it.
+    void requestRefitForPaletteSelection(const Uuid& displayRecordID) {
+        fitting_->requestWindowRefit(displayRecordID, std::nullopt, "selection",
+                                     PalettesEditorWindowFitting::Framing::hanging);
+    }
     void performDeferredWindowRefits() { fitting_->performDeferredWindowRefits(); }
+    // The palettes shown on a display moved, grew or shrank: the editors standing on that display
+    // (whichever display they edit) move clear of them.
+    void paletteFramesChanged(const Uuid& displayRecordID);
 
     const std::optional<PalettesEditorPresentation>& presentation() const { return presentation_; }
     // Only while no editor is open: the presentation the next display change should not reopen.
@@ -140,6 +150,8 @@ private:
 
     void observeDisplayRecords();
     std::vector<DisplayDirectory::AttachedDisplay> candidates() const;
+    // The attached display the record's window stands on, else the record's own.
+    std::optional<DisplayDirectory::AttachedDisplay> displayOfWindow(const Uuid& recordID) const;
     std::shared_ptr<PalettesEditorTabSelection> ensureTabSelection(const Uuid& recordID);
     ContentMeasurement makeEditorContent(const PalettesEditorViewRequest& request) const;
     std::optional<double> measureContentHeight(const Uuid& recordID, PalettesEditorTab tab) const;

@@ -11,9 +11,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QFrame>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
@@ -23,6 +25,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <deque>
 
 namespace zelmar::editor {
 
@@ -80,9 +83,14 @@ public:
     // Whether the window stands where it put itself, also after a window manager framed it: a move
     // or resize there is its own.
     std::function<bool()> showsOwnFrame;
-    // The client size the window last gave itself: a resize to it is the window's own, even when
-    // the windowing system reports it after `setFrame` returned.
-    QSize ownSize;
+    // A client size the window gave itself: a resize to it is the window's own, even when the
+    // windowing system reports it after `setFrame` returned, and after later frames were set.
+    void noteOwnSize(QSize size) {
+        ownSizes_.push_back(size);
+        if (ownSizes_.size() > kOwnSizesKept) {
+            ownSizes_.pop_front();
+        }
+    }
     const EditorWindowEvents& events() const { return events_; }
     bool isInLiveResize() const { return isInLiveResize_; }
 
@@ -98,9 +106,7 @@ protected:
         QWidget::moveEvent(event);
     }
     void resizeEvent(QResizeEvent* event) override {
-        // The size the window gave itself, as its size limits let it be.
-        const QSize own = ownSize.expandedTo(minimumSize()).boundedTo(maximumSize());
-        if (!isSettingGeometry && isVisible() && event->size() != own && !(showsOwnFrame && showsOwnFrame())) {
+        if (!isSettingGeometry && isVisible() && !isOwnSize(event->size()) && !(showsOwnFrame && showsOwnFrame())) {
             beginLiveResize();
             liveResizeQuiet_.start();
         }
@@ -132,6 +138,19 @@ private:
     // of the press on the frame that drives it closes it, or, when no press is seen (the window
     // manager keeps it), a pause of the resizes does.
     static constexpr int kLiveResizeQuietMilliseconds = 250;
+    static constexpr std::size_t kOwnSizesKept = 8;
+
+    // Whether `size` is one the window gave itself, as its size limits let it be; the sizes it gave
+    // before that one are reported already, or never will be.
+    bool isOwnSize(QSize size) {
+        for (auto own = ownSizes_.begin(); own != ownSizes_.end(); ++own) {
+            if (size == own->expandedTo(minimumSize()).boundedTo(maximumSize())) {
+                ownSizes_.erase(ownSizes_.begin(), own);
+                return true;
+            }
+        }
+        return false;
+    }
 
     void beginLiveResize() {
         if (std::exchange(isInLiveResize_, true)) {
@@ -205,6 +224,8 @@ private:
     QFrame* divider_;
     QWidget* content_;
     QTimer liveResizeQuiet_;
+    // Oldest first; the last one stays.
+    std::deque<QSize> ownSizes_;
     bool isFramePressed_ = false;
     bool isInLiveResize_ = false;
     bool closed_ = false;
@@ -240,7 +261,7 @@ bool QtEditorWindow::isInLiveResize() const {
 
 void QtEditorWindow::setFrame(const Rect& frame) {
     widget_->isSettingGeometry = true;
-    widget_->ownSize = platform::qt::qtRectFromAppKit(frame).size() - QSize(0, decorationHeight());
+    widget_->noteOwnSize(platform::qt::qtRectFromAppKit(frame).size() - QSize(0, decorationHeight()));
     if (panel_) {
         panel_->setFrame(frame);
     } else {
@@ -291,6 +312,25 @@ void QtEditorWindow::setTitle(const std::string& title) {
         panel_->setTitle(title);
     }
     widget_->setWindowTitle(QString::fromStdString(title));
+}
+
+std::optional<platform::DisplayID> QtEditorWindow::screenDisplayID() const {
+    const QRect frame = platform::qt::qtRectFromAppKit(this->frame());
+    QScreen* screen = QGuiApplication::screenAt(frame.center());
+    if (!screen) {
+        int overlap = 0;
+        for (QScreen* candidate : QGuiApplication::screens()) {
+            const QRect shared = candidate->geometry().intersected(frame);
+            if (shared.width() * shared.height() > overlap) {
+                overlap = shared.width() * shared.height();
+                screen = candidate;
+            }
+        }
+    }
+    if (!screen) {
+        return std::nullopt;
+    }
+    return platform::qt::QtScreens::displayIDForName(screen->name());
 }
 
 bool QtEditorWindow::isVisible() const {

@@ -14,11 +14,14 @@
 //   is synthesized: the first resize the window did not make itself starts a live resize; the
 //   release of a press on the frame (or any release of the pointer in the window) ends it, and so
 //   does a 250 ms pause of the resizes while no press on the frame is held (window managers that
-//   keep the frame's presses to themselves), or hiding the window.
+//   keep the frame's presses to themselves), or hiding the window. A resize to any size the window
+//   gave itself lately is its own, also when the server reports it after a later frame was set.
 // - While the icon-sizing trace is on, every press, first drag and release that reaches it is
 //   recorded ("dispatch-key-window" when it is the active window, else "dispatch-inactive-window"),
 //   then dispatched unchanged.
 // - Closing by its close button or by `close` reports `willClose` once.
+// - The display it is on is the screen that holds its frame's centre (the one its frame overlaps
+//   most when none does), named as the screens facility names it.
 // Main thread only.
 
 #include "editor/windows/editor_window_port.h"
@@ -60,8 +63,7 @@ public:
     void makeKeyAndOrderFront() override;
     void orderFrontRegardless() override;
     void close() override;
-    std::optional<platform::DisplayID> screenDisplayID() const override { return std::nullopt; }
-    std::optional<Rect> screenVisibleFrame() const override { return std::nullopt; }
+    std::optional<platform::DisplayID> screenDisplayID() const override;
 
     QWidget& widget() const;
 

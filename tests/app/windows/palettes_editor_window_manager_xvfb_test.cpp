@@ -185,5 +185,62 @@ TEST_F(PalettesEditorWindowManagerXvfbTest, ImportTemplatesShowsItsOpenPanelAbov
     panel->reject();
 }
 
+// A palette of the running applications under the editor's column, and a user who made the editor
+// shorter by dragging the bottom edge of its frame: launching an application grows the palette by a
+// tile, and the editor keeps the height the user gave it, clear of the palette.
+class PalettesEditorBesideRunningApplicationsXvfbTest : public PalettesEditorWindowManagerXvfbTest {
+protected:
+    PalettesEditorBesideRunningApplicationsXvfbTest() {
+        seededApplications = {};
+        includesRunningApplications = true;
+        seededAnchor = PaletteAnchor::center;
+    }
+};
+
+TEST_F(PalettesEditorBesideRunningApplicationsXvfbTest, TheEditorKeepsTheHeightTheUserGaveItAsAnApplicationLaunches) {
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    editor::PalettesEditorWindowsController& editors = *components().editor.editorWindows;
+    editors.showEditors(editor::PalettesEditorPresentation::selectedDisplays, seededPalette.id, seededRecord.id);
+    ASSERT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible() && isFramed(*editorWidget()); }))
+        << "the window manager does not frame the editor";
+    editor::EditorWindowPort& port = *editors.window(seededRecord.id);
+    const auto frame = [&] { return editorWidget()->frameGeometry(); };
+    ASSERT_TRUE(runUntilHeld([&] { return window->doneButton().visibleFrame().has_value(); }, frame))
+        << "the editor does not come to rest beside the edited palette";
+
+    // The pointer drags the bottom edge of the window manager's frame 300 pixels up; the button is
+    // let go once the window manager has followed.
+    const QRect before = frame();
+    const int x = before.center().x();
+    pointer->moveTo(x, before.bottom() - 1);
+    settle();
+    pointer->press();
+    for (int step = 1; step <= 15; ++step) {
+        pointer->moveTo(x, before.bottom() - 1 - step * 20);
+        runProgramUntil(
+            clock, [] { return false; }, 20ms, 2);
+    }
+    const bool followed = runUntil([&] { return frame().height() < before.height() - 200; });
+    pointer->release();
+    ASSERT_TRUE(followed) << "the window manager does not resize the editor by the bottom edge of its frame";
+    ASSERT_TRUE(runUntilHeld([&] { return !port.isInLiveResize(); }, frame)) << "the resize does not end";
+    const double shortened = port.frame().height();
+
+    // The user launches an application that the palette shows.
+    const std::size_t tiles = window->model()->displayedPresentationItems().size();
+    ASSERT_TRUE(program->appHost()->world().apps().launch("com.example.Photos").has_value());
+    ASSERT_TRUE(runUntilStill([&] {
+        return window->model()->displayedPresentationItems().size() == tiles + 1 && !root->isAnimating();
+    })) << "the palette does not show the launched application";
+    EXPECT_TRUE(runUntilHeld([] { return true; }, frame));
+    EXPECT_EQ(port.frame().height(), shortened) << "the editor lost the height the user gave it";
+    const std::vector<Rect> palettes = components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
+    ASSERT_FALSE(palettes.empty());
+    for (const Rect& palette : palettes) {
+        EXPECT_FALSE(platform::qt::qtRectFromAppKit(palette).intersects(frame())) << "the editor covers its palette";
+    }
+    test_support::grabSettledScreen("palettes_editor_keeps_the_users_height.png");
+}
+
 } // namespace
 } // namespace zelmar::app

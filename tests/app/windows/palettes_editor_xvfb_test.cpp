@@ -79,6 +79,16 @@ protected:
                             [&](const Rect& palette) { return frame.intersects(palette); });
     }
     Rect editorFrame() { return platform::qt::appKitRectFromQt(editorWidget()->frameGeometry()); }
+    static std::string describe(const Rect& frame) {
+        return std::to_string(frame.minY()) + "–" + std::to_string(frame.maxY());
+    }
+    std::string describePalettes() {
+        std::string text;
+        for (const Rect& palette : components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id)) {
+            text += describe(palette) + " ";
+        }
+        return text;
+    }
 
     // Chooses the Appearance tab and presses the X pointer on the icon-size slider's handle: the
     // slider, being dragged, and where the press was.
@@ -311,6 +321,79 @@ TEST_F(PalettesEditorAboveACentredPaletteXvfbTest, TheEditorMakesRoomForTheDoneB
         editorFrame))
         << "the Done button covers the editor";
     (void)test_support::grabSettledScreen("palettes_editor_above_centred_palette.png");
+}
+
+// Palettes in the middle of the bottom and the top edge, under the editor's column: each step
+// between them moves the Done button to the other edge. The user clicks "Next Palette" again and
+// again without moving the pointer: every click takes the next palette. The editor moves only when
+// the newly edited palette would cover it, and then once.
+class PalettesEditorBetweenTwoEdgesXvfbTest : public PalettesEditorXvfbTest {
+protected:
+    PalettesEditorBetweenTwoEdgesXvfbTest() { seededAnchor = PaletteAnchor::center; }
+};
+
+TEST_F(PalettesEditorBetweenTwoEdgesXvfbTest, TheStepButtonsStayUnderThePointerWhileSteppingBetweenEdges) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    ZelmarStore& store = program->delegate()->controller()->store();
+    PaletteConfiguration top = PaletteConfiguration::makeNew("Top", seededRecord.id);
+    top.edge = PaletteEdge::top;
+    top.relativePlacement = PaletteRelativePlacement{PaletteAnchor::center, 0, std::nullopt};
+    std::vector<PaletteItem> items;
+    for (PaletteItem item : seededPalette.items) {
+        item.id = Uuid::random();
+        items.push_back(std::move(item));
+    }
+    top.items = std::move(items);
+    store.setPalettes({*store.palette(seededPalette.id), top});
+    ASSERT_TRUE(runUntil([&] { return components().paletteWindows.coordinator->controllers().size() == 2; }));
+    ASSERT_NO_FATAL_FAILURE(openEditor());
+    editor::PalettesEditorWindowsController& windows = editors();
+    const auto doneButtonShown = [&] {
+        for (const auto& [instance, controller] : components().paletteWindows.coordinator->controllers()) {
+            if (instance.paletteID == windows.effectiveSelectedPaletteID(seededRecord.id) &&
+                controller->doneButton().visibleFrame()) {
+                return true;
+            }
+        }
+        return false;
+    };
+    const auto held = [&] { return std::pair(editorFrame(), clearOfThePalettes(editorFrame())); };
+    ASSERT_TRUE(runUntilHeld(doneButtonShown, held)) << "the editor does not come to rest";
+    auto* bar = inEditor<editor::PaletteManagementBar>();
+    ASSERT_NE(bar, nullptr);
+    QToolButton& next = *bar->nextButton();
+    const auto buttonCentre = [&] { return next.mapToGlobal(next.rect().center()); };
+    QPoint aimed = buttonCentre();
+    pointer->moveTo(aimed.x(), aimed.y());
+    ASSERT_TRUE(runUntil([&] { return pressReaches(next); })) << "a press does not reach \"Next Palette\"";
+
+    int moves = 0;
+    for (int step = 0; step < 4; ++step) {
+        SCOPED_TRACE(step);
+        const std::optional<Uuid> before = windows.effectiveSelectedPaletteID(seededRecord.id);
+        const Rect standing = editorFrame();
+        pointer->press();
+        pointer->release();
+        ASSERT_TRUE(runUntil([&] { return windows.effectiveSelectedPaletteID(seededRecord.id) != before; }))
+            << "the click missed \"Next Palette\"";
+        ASSERT_TRUE(runUntilHeld([&] { return doneButtonShown() && clearOfThePalettes(editorFrame()); }, held))
+            << "the editor does not come to rest clear of the palettes: " << describe(editorFrame()) << " beside "
+            << describePalettes();
+        if (buttonCentre() != aimed) {
+            ++moves;
+            const std::vector<Rect> palettes =
+                components().paletteWindows.coordinator->paletteExclusionFrames(seededRecord.id);
+            EXPECT_TRUE(std::any_of(palettes.begin(), palettes.end(),
+                                    [&](const Rect& palette) { return palette.intersects(standing); }))
+                << "the step buttons moved from " << aimed.y() << " to " << buttonCentre().y()
+                << " though the palette shown left the editor clear";
+            aimed = buttonCentre();
+            pointer->moveTo(aimed.x(), aimed.y());
+        }
+        ASSERT_TRUE(runUntil([&] { return pressReaches(next); }));
+    }
+    EXPECT_LE(moves, 1) << "the editor keeps moving as the Done button goes from edge to edge";
+    (void)test_support::grabSettledScreen("palettes_editor_stepping_between_edges.png");
 }
 
 TEST_F(PalettesEditorXvfbTest, ThePlusButtonsPopoverAddsThePresetChosenWithTheKeyboardAndShowsIt) {

@@ -34,25 +34,34 @@ TEST(EditorWindowGeometryTest, TheFreeSpanOfTheColumnAvoidsGapWidenedPalettes) {
         {"equal spans equally far from the centre: the lower", {{400, 385, 100, 30}}, {250, 0, 500, 375}},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(availableEditorFrame(c.palettes, kVisible, kColumn, kGap, 0), c.expected) << c.name;
+        EXPECT_EQ(availableEditorFrame(c.palettes, kVisible, kColumn, kGap), c.expected) << c.name;
     }
 }
 
-TEST(EditorWindowGeometryTest, AColumnFilledWithPalettesPlacesTheWindowOverThemNotInAZeroHeightSpan) {
-    // Top and bottom palettes of large icons on an 800 × 600 visible frame leave less than the
-    // window's usable minimum between them.
+TEST(EditorWindowGeometryTest, AShortGapBetweenPalettesIsTheSpanAndNoGapLeavesAZeroHeightOneAtTheBottom) {
+    // Top and bottom palettes of large icons on an 800 × 600 visible frame.
     const Rect visible{0, 0, 800, 600};
     const Rect column{150, 0, 500, 600};
-    const std::vector<Rect> palettes{{0, 0, 800, 280}, {0, 320, 800, 280}};
-    EXPECT_EQ(availableEditorFrame(palettes, visible, column, kGap, 0), (Rect{150, 290, 500, 20}))
-        << "without a minimum the span is the bare sweep's";
-    const Rect span = availableEditorFrame(palettes, visible, column, kGap, 350);
-    EXPECT_EQ(span, (Rect{150, 0, 500, 600})) << "the column across the whole visible frame";
-    EXPECT_EQ(availableEditorFrame({{0, 0, 800, 290}, {0, 310, 800, 290}}, visible, column, kGap, 350),
-              (Rect{150, 0, 500, 600}))
+    EXPECT_EQ(availableEditorFrame({{0, 0, 800, 190}, {0, 410, 800, 190}}, visible, column, kGap),
+              (Rect{150, 200, 500, 200}))
+        << "a gap shorter than 350 is still the span, not the palettes' column";
+    EXPECT_EQ(availableEditorFrame({{0, 0, 800, 280}, {0, 320, 800, 280}}, visible, column, kGap),
+              (Rect{150, 290, 500, 20}));
+    EXPECT_EQ(availableEditorFrame({{0, 0, 800, 290}, {0, 310, 800, 290}}, visible, column, kGap),
+              (Rect{150, 0, 500, 0}))
         << "no free span at all";
-    // A gap that holds the minimum is still used.
-    EXPECT_EQ(availableEditorFrame({{0, 0, 800, 100}}, visible, column, kGap, 350), (Rect{150, 110, 500, 490}));
+}
+
+TEST(EditorWindowGeometryTest, ASpanTooShortForTheChromeGrowsDownToItInsideTheVisibleFrame) {
+    const Rect visible{0, 0, 800, 600};
+    constexpr double kChrome = 80;
+    EXPECT_EQ(spanHoldingChrome({150, 200, 500, 200}, visible, kChrome), (Rect{150, 200, 500, 200})) << "tall enough";
+    EXPECT_EQ(spanHoldingChrome({150, 290, 500, 20}, visible, kChrome), (Rect{150, 230, 500, 80}))
+        << "the top of the gap kept";
+    EXPECT_EQ(spanHoldingChrome({150, 0, 500, 0}, visible, kChrome), (Rect{150, 0, 500, 80}))
+        << "at the bottom of the visible frame";
+    EXPECT_EQ(spanHoldingChrome({150, 10, 500, 20}, visible, kChrome), (Rect{150, 0, 500, 80}))
+        << "never below the visible frame";
 }
 
 TEST(EditorWindowGeometryTest, SpansShrinkToWholePoints) {
@@ -60,27 +69,21 @@ TEST(EditorWindowGeometryTest, SpansShrinkToWholePoints) {
     EXPECT_EQ(wholePointSpan({10, 100.6, 500, 0.2}), (Rect{10, 101, 500, 0})) << "never negative";
 }
 
-TEST(EditorWindowGeometryTest, HeightLimitsLetTheUserShrinkTo350ButNeverBelowTheUsableMinimum) {
+TEST(EditorWindowGeometryTest, HeightLimitsLetTheUserShrinkTo350OrTheCurrentHeightAndGrowToTheIdeal) {
     struct Case {
         double current;
         double ideal;
-        double available;
         FrameHeightLimits expected;
     };
     const Case cases[] = {
-        {600, 600, 800, {350, 600}},
-        {300, 300, 800, {300, 300}},
-        {200, 600, 800, {350, 600}}, // the usable minimum holds; the bare rule would give 200
-        {-5, -5, 800, {80, 80}},     // chrome only
+        {600, 600, {350, 600}},
+        {300, 300, {300, 300}},
+        {200, 600, {200, 600}},
+        {-5, -5, {0, 0}},
     };
     for (const Case& c : cases) {
-        const double minimum = usableMinimumFrameHeight(80, c.ideal);
-        EXPECT_EQ(frameHeightLimits(c.current, c.ideal, minimum, c.available), c.expected)
-            << c.current << " / " << c.ideal << " in " << c.available;
+        EXPECT_EQ(frameHeightLimits(c.current, c.ideal), c.expected) << c.current << " / " << c.ideal;
     }
-    EXPECT_EQ(usableMinimumFrameHeight(80, 600), 350);
-    EXPECT_EQ(usableMinimumFrameHeight(80, 200), 200);
-    EXPECT_EQ(usableMinimumFrameHeight(80, 20), 80) << "never below the chrome";
 }
 
 TEST(EditorWindowGeometryTest, AFittedFrameKeepsItsTopEdgeInsideTheAvailableRectangle) {
@@ -89,6 +92,40 @@ TEST(EditorWindowGeometryTest, AFittedFrameKeepsItsTopEdgeInsideTheAvailableRect
     EXPECT_EQ(fittedFrame({250, 150, 500, 200}, 300, available, 0), (Rect{250, 100, 500, 300})) << "held above";
     EXPECT_EQ(fittedFrame({250, 400, 500, 200}, 900, available, 0), (Rect{250, 100, 500, 600})) << "no taller";
     EXPECT_EQ(fittedFrame({250, 400, 500, 200}, 10, available, 80), (Rect{250, 520, 500, 80})) << "the minimum";
+}
+
+TEST(EditorWindowGeometryTest, AHangingFrameKeepsItsTopEdgeAndGivesUpHeightBeforeItMoves) {
+    struct Case {
+        const char* name;
+        Rect current;
+        double wanted;
+        Rect available;
+        Rect expected;
+    };
+    const Rect span{250, 100, 500, 600};
+    const Rect raised{250, 450, 500, 600};
+    const Case cases[] = {
+        {"clear and as tall as wanted: kept", {250, 400, 500, 300}, 300, span, {250, 400, 500, 300}},
+        {"grown back below its top edge", {250, 500, 500, 100}, 300, span, {250, 300, 500, 300}},
+        {"a top edge under a palette comes down to the span", {250, 450, 500, 300}, 300, span, {250, 400, 500, 300}},
+        {"covered from below: shorter, the top edge kept", {250, 400, 500, 500}, 500, raised, {250, 450, 500, 450}},
+        {"less than 350 below the top edge: fitted, moved up", {250, 250, 500, 500}, 500, raised, {250, 450, 500, 500}},
+        {"a short tab needs only its own height below the edge",
+         {250, 500, 500, 200},
+         200,
+         raised,
+         {250, 500, 500, 200}},
+        {"a short tab without its height below the edge: fitted",
+         {250, 400, 500, 200},
+         200,
+         raised,
+         {250, 450, 500, 200}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(frameHangingFromTopEdge(c.current, c.wanted, c.available, 80), c.expected) << c.name;
+    }
+    EXPECT_EQ(fittedFrame({250, 400, 500, 500}, 500, raised, 80), (Rect{250, 450, 500, 500}))
+        << "where the fitted frame moves up instead";
 }
 
 TEST(EditorWindowGeometryTest, ANewWindowHangsFromTheTopEdgeOfACentredReferenceWindow) {

@@ -2,8 +2,13 @@
 
 #include "support/qt/qt_application.h"
 
+#include "platform/qt/qt_screens.h"
+
 #include <QApplication>
+#include <QGuiApplication>
 #include <QMouseEvent>
+#include <QResizeEvent>
+#include <QScreen>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -52,6 +57,29 @@ TEST_F(QtEditorWindowTest, TheWindowsOwnFramesOpenNoLiveResize) {
     EXPECT_EQ(starts, 0);
 }
 
+// A window server that reports the window's frames late: the first frame's resize arrives after
+// the second frame was set, and is still the window's own.
+TEST_F(QtEditorWindowTest, AResizeToAFrameTheWindowSetBeforeItsLastIsItsOwnToo) {
+    const Rect frame = window->frame();
+    window->setFrame({frame.minX(), frame.minY() - 60, frame.width(), frame.height() + 60});
+    window->setFrame({frame.minX(), frame.minY() - 30, frame.width(), frame.height() + 30});
+    QApplication::processEvents();
+    QWidget& widget = window->widget();
+    const QSize last = widget.size();
+    const QSize first(last.width(), last.height() + 30);
+    QResizeEvent late(first, last);
+    QApplication::sendEvent(&widget, &late);
+    QResizeEvent current(last, first);
+    QApplication::sendEvent(&widget, &current);
+    EXPECT_FALSE(window->isInLiveResize());
+    EXPECT_EQ(starts, 0);
+
+    // The earlier frame is reported now: the same size again is the user's.
+    QResizeEvent again(first, last);
+    QApplication::sendEvent(&widget, &again);
+    EXPECT_TRUE(window->isInLiveResize());
+}
+
 TEST_F(QtEditorWindowTest, AUsersResizeOpensOneBracketThatTheReleaseOnTheFrameCloses) {
     send(QEvent::NonClientAreaMouseButtonPress);
     userResize(520);
@@ -75,6 +103,18 @@ TEST_F(QtEditorWindowTest, HidingTheWindowClosesAnOpenBracket) {
     EXPECT_FALSE(window->isInLiveResize());
     EXPECT_EQ(starts, 1);
     EXPECT_EQ(ends, 1);
+}
+
+TEST_F(QtEditorWindowTest, ItIsOnTheDisplayOfTheScreenHoldingItsFrameAsTheScreensNameIt) {
+    QScreen* screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    const Rect frame = window->frame();
+    const Rect screenFrame = platform::qt::appKitRectFromQt(screen->geometry());
+    window->setFrame({screenFrame.midX() - frame.width() / 2, screenFrame.midY() - 100, frame.width(), 200});
+    EXPECT_EQ(window->screenDisplayID(), platform::qt::QtScreens::displayIDForName(screen->name()));
+    // Half off the screen's edge, it is still there.
+    window->setFrame({screenFrame.maxX() - frame.width() / 3, screenFrame.midY(), frame.width(), 200});
+    EXPECT_EQ(window->screenDisplayID(), platform::qt::QtScreens::displayIDForName(screen->name()));
 }
 
 } // namespace

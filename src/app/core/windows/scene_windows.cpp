@@ -146,7 +146,7 @@ QPoint SceneWindows::clearOfPalettes(AppDelegate& delegate, const QRect& frame) 
     }
     const Rect& visible = main->visibleFrame;
     const Rect column(window.minX(), visible.minY(), window.width(), visible.height());
-    const Rect span = editor::availableEditorFrame(palettes, visible, column, gap, window.height());
+    const Rect span = editor::availableEditorFrame(palettes, visible, column, gap);
     if (span.height() < window.height() || span == column) {
         return frame.topLeft();
     }

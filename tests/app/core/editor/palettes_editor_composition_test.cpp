@@ -37,6 +37,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <utility>
@@ -586,6 +587,52 @@ TEST_F(PalettesEditorCompositionTest, TwoEditorsOfOnePaletteShareItsSizingSessio
         components().editor.editorWindows->closeAllEditors();
         executor.runUntilIdle();
     }
+}
+
+// The editor of the first display, moved by the user onto the second, where a palette grows into
+// it: it moves clear of that palette, not of the first display's.
+TEST_F(PalettesEditorCompositionTest, AnEditorMovedToAnotherDisplayKeepsClearOfThePalettesOfThatDisplay) {
+    attachSecondDisplay();
+    executor.runUntilIdle();
+    settleOnTheWorldsDisplays();
+    const std::vector<DisplayDirectory::AttachedDisplay> attached =
+        components().store.displayDirectory->attachedDisplays();
+    ASSERT_EQ(attached.size(), 2U);
+    const Uuid first = attached[0].id();
+    const Uuid other = attached[1].id();
+    PaletteConfiguration here = PaletteConfiguration::makeNew("Here", first);
+    PaletteConfiguration there = PaletteConfiguration::makeNew("There", other);
+    there.items = {PaletteItem::makeTrash(Uuid::random())};
+    controller().store().setPalettes({here, there});
+    // Past the settling of the second display, so the palettes stand on both.
+    test_support::runFor(executor, clock, std::chrono::seconds(5));
+    editor::PalettesEditorWindowsController& editors = *components().editor.editorWindows;
+    editors.showEditors(editor::PalettesEditorPresentation::selectedDisplays, here.id, first);
+    executor.runUntilIdle();
+    auto* window = dynamic_cast<editor::HeadlessEditorWindow*>(editors.window(first));
+    ASSERT_NE(window, nullptr);
+    const auto palettesThere = [&] { return components().paletteWindows.coordinator->paletteExclusionFrames(other); };
+    ASSERT_EQ(palettesThere().size(), 1U);
+
+    // Dropped just clear of the palette there, then the palette grows into it.
+    const Rect palette = palettesThere().front();
+    const Rect& visible = attached[1].snapshot.visibleFrame;
+    window->userMove({std::max(palette.minX(), visible.minX()), palette.maxY() + 12},
+                     attached[1].snapshot.directDisplayID);
+    executor.runUntilIdle();
+    const Rect moved = window->frame();
+    there.appearance.iconSize = 160;
+    controller().store().updatePalette(there);
+    test_support::runFor(executor, clock, std::chrono::seconds(1));
+    ASSERT_TRUE(moved.intersects(palettesThere().front())) << "the palette did not grow into the editor";
+    const Rect after = window->frame();
+    EXPECT_FALSE(after.intersects(palettesThere().front())) << "the palette there covers the editor";
+    EXPECT_TRUE(visible.contains(after)) << "the editor left the display it stands on";
+
+    editors.tabSelection(first)->setTab(editor::PalettesEditorTab::general);
+    executor.runUntilIdle();
+    EXPECT_FALSE(window->frame().intersects(palettesThere().front())) << "the tab's refit put it under the palette";
+    EXPECT_TRUE(visible.contains(window->frame()));
 }
 
 TEST_F(PalettesEditorCompositionTest, NamesFromTheSettingsFileShowWithinTheLimitAndAnOverlongOneIsCutOnce) {
