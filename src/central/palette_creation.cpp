@@ -104,10 +104,7 @@ std::vector<OccupiedPaletteFrame> PaletteCreation::occupiedPaletteFrames(const U
         metrics.flexibleSpacerExtraLength = resolved.flexibleSpacerExtraLength;
         const PaletteFrameSolution solution =
             PaletteFrameSolution::solve(resolved.edge, metrics, snapshot, resolved.resolvedOffset);
-        Rect frame = solution.contentRect;
-        frame.origin.x += solution.windowFrame.origin.x;
-        frame.origin.y += solution.windowFrame.origin.y;
-        frames.push_back({frame, metrics.margin});
+        frames.push_back({solution.contentRectOnScreen(), metrics.margin});
     }
     return frames;
 }

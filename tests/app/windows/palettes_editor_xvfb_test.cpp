@@ -6,6 +6,8 @@
 // tests/CMakeLists.txt).
 
 #include "support/app/editor_program_xvfb_fixture.h"
+#include "support/app/program_process.h"
+#include "support/layout/palette_bodies.h"
 
 #include "app/core/windows/scene_windows.h"
 
@@ -506,6 +508,80 @@ TEST_F(PalettesEditorXvfbTest, TheReplacingDockPaletteConcealsTheSimulatedDockOn
                                      [&](const Rect& area) { return area.contains(shown->frame); });
     })) << "the simulated Dock stays in view";
     test_support::grabSettledScreen("replacing_dock_palette.png");
+}
+
+// The Dock's copy and its replacement, each added with "+" as a new user adds them, both want the
+// middle of the bottom edge, where the Dock is. Once the replacement is done editing, the X server
+// shows every palette of the display apart from the others, and the program as built, started
+// again on the settings it kept, shows them at the same frames.
+TEST_F(PalettesEditorXvfbTest, TheDocksCopyAndItsReplacementStandSideBySideAlsoAfterANewStart) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    PaletteConfiguration copy;
+    PaletteConfiguration replacement;
+    ASSERT_NO_FATAL_FAILURE(addFromPreset("Dock (Copy macOS)", copy));
+    ASSERT_NO_FATAL_FAILURE(addFromPreset("Dock (Replace macOS)", replacement));
+    PaletteWindowCoordinator& coordinator = *components().paletteWindows.coordinator;
+    const std::vector<PaletteConfiguration> palettes{seededPalette, copy, replacement};
+    const auto windowOf = [&](const PaletteConfiguration& palette) {
+        return coordinator.controller({palette.id, seededRecord.id});
+    };
+    ASSERT_TRUE(runUntil([&] {
+        return std::all_of(palettes.begin(), palettes.end(), [&](const auto& palette) { return windowOf(palette); }) &&
+               !coordinator.hasPendingInitialIconPreparation();
+    })) << "the Dock palettes are not shown";
+
+    PaletteWindowController& edited = *windowOf(replacement);
+    ASSERT_TRUE(runUntil([&] { return edited.doneButton().visibleFrame().has_value(); })) << "no Done button";
+    const Rect done = *edited.doneButton().buttonFrame();
+    movePointerTo(Point(done.midX(), done.midY()));
+    ASSERT_TRUE(runUntil([&] { return edited.doneButton().visibleFrame().has_value(); }));
+    pointer->press();
+    pointer->release();
+    ASSERT_TRUE(runUntil([&] { return !edited.model()->isEditing(); })) << "\"Done Editing\" leaves edit mode on";
+
+    // Where the server shows a palette's window, once that is where the program put it.
+    const auto shownFrame = [&](PaletteWindowController& window) -> std::optional<QRect> {
+        PaletteRootView* view = paletteRootView(window);
+        QWindow* shown = view ? view->window()->windowHandle() : nullptr;
+        const auto frame = shown && shown->handle() ? pointer->frameOf(shown->winId()) : std::nullopt;
+        const QRect onServer = frame ? QRect(frame->x, frame->y, frame->width, frame->height) : QRect();
+        if (!frame || onServer != platform::qt::qtRectFromAppKit(window.panel().window().frame())) {
+            return std::nullopt;
+        }
+        return onServer;
+    };
+    ASSERT_TRUE(runUntil([&] {
+        return std::all_of(palettes.begin(), palettes.end(),
+                           [&](const auto& palette) { return shownFrame(*windowOf(palette)).has_value(); });
+    })) << "the server does not show the palettes where the program put them";
+    std::vector<test_support::PaletteBody> bodies;
+    std::map<std::string, QRect> framesByName;
+    for (const PaletteConfiguration& palette : palettes) {
+        PaletteWindowController& window = *windowOf(palette);
+        ASSERT_TRUE(window.currentSolution().has_value());
+        bodies.push_back({palette.id, window.model()->configuration().edge,
+                          window.currentSolution()->contentRectOnScreen(), false, false});
+        framesByName[window.model()->configuration().name] = *shownFrame(window);
+    }
+    EXPECT_EQ(test_support::overlappingBodies(bodies), std::vector<std::string>{});
+    ASSERT_EQ(framesByName.size(), 3U);
+    test_support::grabSettledScreen("dock_copy_and_replacement.png");
+
+    // A new start of the program as built, on the settings this run kept.
+    test_support::quitProgram(program);
+    test_support::ZelmarVek again = test_support::ZelmarVek::start(folder, "again", "config", "cache",
+                                                                   {"QT_QPA_PLATFORM=xcb", "ZELMAR_SIM_DESKTOP=1"});
+    ASSERT_TRUE(again.waitForLine("rest")) << again.log();
+    for (const auto& [name, frame] : framesByName) {
+        const std::vector<unsigned long> shown = pointer->shownWindowsNamed(name);
+        ASSERT_EQ(shown.size(), 1U) << name;
+        const auto onServer = pointer->frameOf(shown.front());
+        ASSERT_TRUE(onServer.has_value()) << name;
+        EXPECT_EQ(QRect(onServer->x, onServer->y, onServer->width, onServer->height), frame)
+            << name << " stands elsewhere after a new start";
+    }
+    ::kill(again.child.pid, SIGTERM);
+    EXPECT_TRUE(test_support::exitedWithSuccess(test_support::waitForExit(again.child))) << again.log();
 }
 
 // The deletion dialog, through its buttons as the user presses them: Return takes a palette of two

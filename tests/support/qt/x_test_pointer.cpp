@@ -171,6 +171,43 @@ std::optional<XTestPointer::Frame> XTestPointer::frameOf(unsigned long window) c
     return frame;
 }
 
+std::vector<unsigned long> XTestPointer::shownWindowsNamed(const std::string& name) const {
+    Display* display = connection_->display;
+    XSync(display, False);
+    int (*const previous)(Display*, XErrorEvent*) = XSetErrorHandler(ignoreError);
+    const auto children = [display](Window window) {
+        Window root = 0;
+        Window parent = 0;
+        Window* list = nullptr;
+        unsigned int count = 0;
+        std::vector<Window> found;
+        if (XQueryTree(display, window, &root, &parent, &list, &count) != 0 && list) {
+            found.assign(list, list + count);
+            XFree(list);
+        }
+        return found;
+    };
+    std::vector<unsigned long> found;
+    for (const Window topLevel : children(DefaultRootWindow(display))) {
+        std::vector<Window> candidates = children(topLevel);
+        candidates.insert(candidates.begin(), topLevel);
+        for (const Window window : candidates) {
+            XWindowAttributes attributes{};
+            char* windowName = nullptr;
+            if (XGetWindowAttributes(display, window, &attributes) != 0 && attributes.map_state == IsViewable &&
+                XFetchName(display, window, &windowName) != 0 && windowName) {
+                if (name == windowName) {
+                    found.push_back(window);
+                }
+                XFree(windowName);
+            }
+        }
+    }
+    XSync(display, False);
+    XSetErrorHandler(previous);
+    return found;
+}
+
 bool XTestPointer::windowManagerRuns() const {
     Display* display = connection_->display;
     const Atom check = XInternAtom(display, "_NET_SUPPORTING_WM_CHECK", False);
@@ -218,6 +255,9 @@ XTestPointer::Position XTestPointer::position() const {
 }
 std::optional<XTestPointer::Frame> XTestPointer::frameOf(unsigned long) const {
     return std::nullopt;
+}
+std::vector<unsigned long> XTestPointer::shownWindowsNamed(const std::string&) const {
+    return {};
 }
 bool XTestPointer::windowManagerRuns() const {
     return false;

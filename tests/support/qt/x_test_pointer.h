@@ -10,6 +10,8 @@
 #include <initializer_list>
 #include <memory>
 #include <optional>
+#include <string>
+#include <vector>
 
 namespace zelmar::test_support {
 
@@ -55,6 +57,9 @@ public:
         unsigned long topLevel = 0;
     };
     std::optional<Frame> frameOf(unsigned long window) const;
+    // The windows the server shows (mapped) whose name is `name`: top-level ones and, under a
+    // window manager, those its frames hold.
+    std::vector<unsigned long> shownWindowsNamed(const std::string& name) const;
     // Whether a window manager runs on the server (it names its check window on the root).
     bool windowManagerRuns() const;
 

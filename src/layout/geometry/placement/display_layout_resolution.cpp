@@ -68,6 +68,12 @@ std::vector<ResolvedPalette> resolveSideEdgeLayouts(std::span<const SolverInput>
     const DisplaySnapshot& screen = usableDisplay(display, storage, repair);
     const double horizontalLength = edgeLength(screen, PaletteEdge::bottom);
 
+    SideEdgeReach sides;
+    for (const SolverInput& input : inputs) {
+        if (!input.ignorePaletteConflict) {
+            sides.include(input.edge, input.metrics);
+        }
+    }
     std::vector<HorizontalCornerIntrusion> intrusions;
     for (const SolverInput& input : inputs) {
         if (input.ignorePaletteConflict || !isHorizontal(input.edge)) {
@@ -78,19 +84,22 @@ std::vector<ResolvedPalette> resolveSideEdgeLayouts(std::span<const SolverInput>
         if (result == resolvedSoFar.end()) {
             continue;
         }
-        // The palette as drawn, with its own spacer extra rather than the stretched one.
+        // The palette as drawn: at its scale, with its spacers stretched as resolved, so that a
+        // palette stretched into a corner claims it.
         std::optional<PaletteMetrics> metricsStorage;
         const PaletteMetrics& metrics = usableMetrics(input.metrics, metricsStorage, repair);
         const double scale = repair.scale(result->runtimeScale, "runtime scale");
+        const double extra = repair.length(result->flexibleSpacerExtraLength, "flexible spacer extra length");
         std::optional<PaletteMetrics> rescaled;
-        if (scale != metrics.runtimeScale()) {
+        if (scale != metrics.runtimeScale() || extra != metrics.flexibleSpacerExtraLength) {
             rescaled = metrics;
             rescaled->setRuntimeScale(scale);
+            rescaled->flexibleSpacerExtraLength = extra;
         }
         const PaletteMetrics& drawn = rescaled ? *rescaled : metrics;
         const std::vector<HorizontalCornerIntrusion> claimed = HorizontalCornerIntrusion::intrusions(
             input.edge, result->anchor, drawn, repair.length(result->resolvedOffset, "resolved offset"),
-            horizontalLength);
+            horizontalLength, sides);
         intrusions.insert(intrusions.end(), claimed.begin(), claimed.end());
     }
 

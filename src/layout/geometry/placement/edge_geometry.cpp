@@ -49,9 +49,25 @@ const DisplaySnapshot& usableDisplay(const DisplaySnapshot& display, std::option
     return *storage;
 }
 
+void SideEdgeReach::include(PaletteEdge edge, const PaletteMetrics& metrics) {
+    if (isHorizontal(edge)) {
+        return;
+    }
+    GeometryInputRepair repair("SideEdgeReach.include");
+    std::optional<PaletteMetrics> storage;
+    const PaletteMetrics& usable = usableMetrics(metrics, storage, repair);
+    // At full size: the side edges are solved after the top and bottom ones and may shrink nothing
+    // then. A side palette's thickness holds no names.
+    const double thickness = std::ceil(usable.iconSize + 2 * usable.iconPadding);
+    Side& side = edge == PaletteEdge::left ? left : right;
+    side.depth = std::max(side.depth, std::max(0.0, usable.margin) + thickness);
+    side.margin = std::max(side.margin, usable.margin);
+}
+
 std::vector<HorizontalCornerIntrusion> HorizontalCornerIntrusion::intrusions(PaletteEdge edge, PaletteAnchor anchor,
                                                                              const PaletteMetrics& givenMetrics,
-                                                                             double offset, double edgeLength) {
+                                                                             double offset, double edgeLength,
+                                                                             const SideEdgeReach& sides) {
     if (!isHorizontal(edge)) {
         return {};
     }
@@ -78,6 +94,15 @@ std::vector<HorizontalCornerIntrusion> HorizontalCornerIntrusion::intrusions(Pal
         if (offset + metrics.contentLength() >= edgeLength - margin - 0.001) {
             add(PaletteAnchor::cornerMax);
         }
+    }
+    // A body that comes within a side palette's depth (and the larger margin) of that side stands
+    // where the side palette's lowest or highest cells would be.
+    if (sides.left.depth > 0 && offset < sides.left.depth + std::max(margin, sides.left.margin) - 0.001) {
+        add(PaletteAnchor::cornerMin);
+    }
+    if (sides.right.depth > 0 && offset + metrics.contentLength() >
+                                     edgeLength - sides.right.depth - std::max(margin, sides.right.margin) + 0.001) {
+        add(PaletteAnchor::cornerMax);
     }
     // The body, the clickable band of at most 15 points and the gap beyond it, as the window lays
     // them out.

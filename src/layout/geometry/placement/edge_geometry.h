@@ -38,6 +38,28 @@ double edgeCoordinate(const DisplaySnapshot& display, PaletteEdge edge, double o
 const DisplaySnapshot& usableDisplay(const DisplaySnapshot& display, std::optional<DisplaySnapshot>& storage,
                                      GeometryInputRepair& repair);
 
+// How far the palettes of the two side edges reach across the top and bottom edges: for each side,
+// the distance from the visible frame's side to the inner side of its deepest body at full size,
+// and the largest margin there. Zero depth: no palette on that side.
+struct SideEdgeReach {
+    struct Side {
+        double depth = 0;
+        double margin = 0;
+
+        bool operator==(const Side&) const = default;
+    };
+
+    // The left edge, at the start of the top and bottom edges.
+    Side left;
+    // The right edge, at their end.
+    Side right;
+
+    // Counts in a palette of `metrics` on `edge`; top and bottom palettes add nothing.
+    void include(PaletteEdge edge, const PaletteMetrics& metrics);
+
+    bool operator==(const SideEdgeReach&) const = default;
+};
+
 // How far a palette on the top or bottom edge reaches into one corner of the screen.
 struct HorizontalCornerIntrusion {
     PaletteEdge edge = PaletteEdge::bottom;
@@ -47,10 +69,13 @@ struct HorizontalCornerIntrusion {
     double crossThicknessFromScreenEdge = 0;
     double margin = 0;
 
-    // The corners a palette drawn with `metrics` at `offset` occupies: the corner it is anchored at,
-    // and, for a palette with flexible spacers, every end it reaches to within its margin.
-    static std::vector<HorizontalCornerIntrusion>
-    intrusions(PaletteEdge edge, PaletteAnchor anchor, const PaletteMetrics& metrics, double offset, double edgeLength);
+    // The corners a palette drawn with `metrics` at `offset` occupies: the corner it is anchored at;
+    // for a palette with flexible spacers, every end it reaches to within its margin; and every end
+    // where its body comes within `sides`' reach (and the larger margin) of a side edge's palettes,
+    // wherever it is anchored, so that no side palette stands over it.
+    static std::vector<HorizontalCornerIntrusion> intrusions(PaletteEdge edge, PaletteAnchor anchor,
+                                                             const PaletteMetrics& metrics, double offset,
+                                                             double edgeLength, const SideEdgeReach& sides = {});
 
     bool operator==(const HorizontalCornerIntrusion&) const = default;
 };

@@ -58,6 +58,8 @@ public:
                GeometryInputRepair& repair);
 
     std::size_t size() const { return palettes_.size(); }
+    // From now on every palette gives way to its neighbours, anchored and held ones too.
+    void letPalettesYield() { yielding_ = true; }
     EdgeAttempt attempt(std::span<const double> requestedScales);
     // The largest common requested scale of the palettes at `conflict` that makes the edge valid;
     // nothing when no scale does.
@@ -93,6 +95,7 @@ private:
     std::vector<Palette> palettes_;
     EdgeCornerExclusions exclusions_;
     double edgeLength_ = 0;
+    bool yielding_ = false;
 };
 
 EdgeSolver::EdgeSolver(std::span<const SolverInput* const> inputs, const EdgeCornerExclusions& exclusions,
@@ -160,7 +163,7 @@ EdgeAttempt EdgeSolver::attempt(std::span<const double> requestedScales) {
         const double requested = index < requestedScales.size() ? requestedScales[index] : 1;
         const double length = lengthAt(palette, effectiveScale(palette, requested));
         const double nominal = nominalOffset(palette, length);
-        items.push_back({index, length, nominal, palette.pinned, nominal, false});
+        items.push_back({index, length, nominal, palette.pinned && !yielding_, nominal, false});
     }
 
     const auto margin = [this](const EdgeAttemptItem& item) { return palettes_[item.inputIndex].metrics().margin; };
@@ -226,13 +229,19 @@ std::vector<std::size_t> EdgeSolver::markConflicts(std::vector<EdgeAttemptItem>&
     std::iota(byOffset.begin(), byOffset.end(), std::size_t{0});
     std::stable_sort(byOffset.begin(), byOffset.end(),
                      [&items](std::size_t a, std::size_t b) { return offsetLess(items[a].offset, items[b].offset); });
+    // Every earlier palette counts, not only the one just before: a long palette may reach past
+    // the next one into a later one.
+    const auto reach = [&](const EdgeAttemptItem& previous, const EdgeAttemptItem& current) {
+        return previous.offset + previous.length + std::max(0.0, std::max(margin(previous), margin(current)));
+    };
     for (std::size_t position = 1; position < byOffset.size(); ++position) {
-        EdgeAttemptItem& previous = items[byOffset[position - 1]];
         EdgeAttemptItem& current = items[byOffset[position]];
-        const double gap = std::max(0.0, std::max(margin(previous), margin(current)));
-        if (previous.offset + previous.length + gap - kTolerance > current.offset) {
-            previous.violated = true;
-            current.violated = true;
+        for (std::size_t earlier = 0; earlier < position; ++earlier) {
+            EdgeAttemptItem& previous = items[byOffset[earlier]];
+            if (reach(previous, current) - kTolerance > current.offset) {
+                previous.violated = true;
+                current.violated = true;
+            }
         }
     }
     // Palettes touching within the tolerance form one cluster; a cluster with a violation conflicts.
@@ -241,10 +250,12 @@ std::vector<std::size_t> EdgeSolver::markConflicts(std::vector<EdgeAttemptItem>&
     for (std::size_t position = 0; position <= byOffset.size(); ++position) {
         bool startsCluster = position == byOffset.size();
         if (!startsCluster && position > 0) {
-            const EdgeAttemptItem& previous = items[byOffset[position - 1]];
             const EdgeAttemptItem& current = items[byOffset[position]];
-            const double gap = std::max(0.0, std::max(margin(previous), margin(current)));
-            startsCluster = current.offset > previous.offset + previous.length + gap + kTolerance;
+            startsCluster =
+                std::all_of(byOffset.begin() + static_cast<std::ptrdiff_t>(clusterStart),
+                            byOffset.begin() + static_cast<std::ptrdiff_t>(position), [&](std::size_t earlier) {
+                                return current.offset > reach(items[earlier], current) + kTolerance;
+                            });
         }
         if (!startsCluster) {
             continue;
@@ -349,12 +360,21 @@ std::vector<ResolvedPalette> solveEdge(std::span<const SolverInput* const> input
     if (first.isValid) {
         return solver.resolved(first, scales, {});
     }
-    const std::optional<double> scale = solver.conflictScale(first.conflictIndices);
+    // Palettes held at their anchors or earlier offsets that run into each other move apart before
+    // anything shrinks: shrinking alone never parts two that want one place, and shrinks palettes
+    // while the edge has room for them.
+    solver.letPalettesYield();
+    const EdgeAttempt yielding = solver.attempt(scales);
+    if (yielding.isValid) {
+        return solver.resolved(yielding, scales, {});
+    }
+    const std::optional<double> scale = solver.conflictScale(yielding.conflictIndices);
     if (!scale) {
-        // No scale resolves the conflict: keep the first attempt and let its conflicting palettes overlap.
+        // The edge cannot hold them even at their smallest: keep the first attempt and let its
+        // conflicting palettes overlap.
         return solver.resolved(first, scales, first.conflictIndices);
     }
-    for (const std::size_t index : first.conflictIndices) {
+    for (const std::size_t index : yielding.conflictIndices) {
         scales[index] = *scale;
     }
     return solver.resolved(solver.attempt(scales), scales, {});

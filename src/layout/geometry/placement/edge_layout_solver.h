@@ -2,11 +2,13 @@
 
 // The edge layout solver: places the palettes that share one edge of one display. Every palette
 // wants a position (its anchored placement or a fixed offset); the solver gives each an offset
-// along the edge and a runtime scale in (0, 1], shrinking the palettes of a crowded stretch by one
-// common scale until they fit, and letting them overlap where no scale makes them fit.
+// along the edge and a runtime scale in (0, 1]. Palettes that run into each other are first moved
+// apart in their order along the edge, anchored and held ones too; only when the edge cannot hold
+// them at full size are the palettes of the crowded stretch shrunk by one common scale, and only
+// when it cannot hold them even at their smallest do they overlap where they wanted to be.
 //
-// - Pure values; no state between calls. Each call finishes in a bounded number of attempts: at
-//   most two per scale candidate plus 32 for the final bisection.
+// - Pure values; no state between calls. Each call finishes in a bounded number of attempts: two
+//   at full size, then at most two per scale candidate plus 32 for the final bisection.
 // - Palettes are ordered by their wanted centres on a 0.001-point grid, then by anchor (`cornerMin`
 //   first, `cornerMax` last), then by identifier, with a stable sort: a strict ordering, so the
 //   result does not depend on the order of the inputs.
@@ -51,7 +53,8 @@ struct ResolvedPalette {
     double runtimeScale = 1;
     // Anchored at a corner whose end of the edge is occupied.
     bool isBumpedFromCorner = false;
-    // Part of a conflict no scale resolves: it stays where the first attempt put it.
+    // Part of a conflict that neither moving nor shrinking resolves: it stays where its anchor or
+    // offset put it.
     bool overlapAllowed = false;
     // Extra length of each flexible spacer, in unscaled points; set by the stretching pass.
     double flexibleSpacerExtraLength = 0;
@@ -66,7 +69,7 @@ struct EdgeAttemptItem {
     // Content length at the palette's effective scale.
     double length = 0;
     double nominal = 0;
-    // Neighbours may not move it.
+    // Neighbours may not move it (unless the attempt lets every palette yield).
     bool pinned = false;
     double offset = 0;
     // It breaks a bound or overlaps a neighbour.

@@ -7,6 +7,13 @@
 
 namespace zelmar {
 
+Rect PaletteFrameSolution::contentRectOnScreen() const {
+    Rect frame = contentRect;
+    frame.origin.x += windowFrame.origin.x;
+    frame.origin.y += windowFrame.origin.y;
+    return frame;
+}
+
 PaletteFrameSolution PaletteFrameSolution::solve(PaletteEdge edge, const PaletteMetrics& metrics,
                                                  const DisplaySnapshot& display, double offset) {
     GeometryInputRepair repair("PaletteFrameSolution.solve");

@@ -43,6 +43,9 @@ struct PaletteFrameSolution {
     double editRingThickness = kEditRingThickness;
     double editEndInset = 0;
 
+    // The content rectangle in screen coordinates: where the palette's body stands.
+    Rect contentRectOnScreen() const;
+
     // The window of a palette whose body starts `offset` points along `edge` of `display`. The
     // metrics are expected to lie the way the edge does.
     static PaletteFrameSolution solve(PaletteEdge edge, const PaletteMetrics& metrics, const DisplaySnapshot& display,

@@ -33,10 +33,26 @@ PaletteMetrics adjustedMetrics(PaletteMetrics metrics, const ResolvedPalette& re
     return metrics;
 }
 
+SideEdgeReach sideEdgeReach(std::span<const EdgeLayoutMember> members,
+                            const std::map<Uuid, PaletteMetrics>& metricsByID) {
+    SideEdgeReach sides;
+    for (const EdgeLayoutMember& member : members) {
+        if (member.ignorePaletteConflict || isHorizontal(member.edge)) {
+            continue;
+        }
+        if (const auto found = metricsByID.find(member.id); found != metricsByID.end()) {
+            sides.include(member.edge, found->second);
+        } else if (member.computeMetrics) {
+            sides.include(member.edge, member.computeMetrics());
+        }
+    }
+    return sides;
+}
+
 EdgeCornerExclusions cornerExclusions(PaletteEdge edge, std::span<const EdgeLayoutMember> members,
                                       const std::map<Uuid, PaletteMetrics>& layoutMetricsByID,
                                       const std::map<Uuid, ResolvedPalette>& resolvedByID,
-                                      const DisplaySnapshot& screen) {
+                                      const DisplaySnapshot& screen, const SideEdgeReach& sides) {
     if (isHorizontal(edge)) {
         return EdgeCornerExclusions::none();
     }
@@ -52,9 +68,9 @@ EdgeCornerExclusions cornerExclusions(PaletteEdge edge, std::span<const EdgeLayo
             continue;
         }
         const PaletteMetrics shown = adjustedMetrics(metrics->second, resolved->second);
-        const std::vector<HorizontalCornerIntrusion> own =
-            HorizontalCornerIntrusion::intrusions(resolved->second.edge, resolved->second.anchor, shown,
-                                                  resolved->second.resolvedOffset, screen.visibleFrame.size.width);
+        const std::vector<HorizontalCornerIntrusion> own = HorizontalCornerIntrusion::intrusions(
+            resolved->second.edge, resolved->second.anchor, shown, resolved->second.resolvedOffset,
+            screen.visibleFrame.size.width, sides);
         intrusions.insert(intrusions.end(), own.begin(), own.end());
     }
     EdgeCornerExclusions exclusions = EdgeCornerExclusions::collectCornerClaims(edge, intrusions);

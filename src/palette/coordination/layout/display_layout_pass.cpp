@@ -60,9 +60,10 @@ public:
         for (const ResolvedPalette& resolved : horizontalResolution) {
             resolvedByID.insert_or_assign(resolved.id, resolved);
         }
+        const SideEdgeReach reach = sideEdgeReach(allMembers_, metricsByID_);
         for (const PaletteEdge edge : kEdgeOrder) {
             exclusionsByEdge_.insert_or_assign(
-                edge, cornerExclusions(edge, allMembers_, merged_.layoutMetricsByID, resolvedByID, screen_));
+                edge, cornerExclusions(edge, allMembers_, merged_.layoutMetricsByID, resolvedByID, screen_, reach));
         }
         merged_.merge(solveEdgeLayouts(sides, solveInputs(exclusionsByEdge_)));
         const std::vector<ResolvedPalette> resolution =

@@ -93,12 +93,37 @@ TEST(DisplayLayoutResolution, StretchingBottomPalettesClaimTheCornersTheyReach) 
         solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, metricsOfLength(300, 8, Run::vertical)),
         solverInput(3, PaletteEdge::right, PaletteAnchor::cornerMin, metricsOfLength(300, 8, Run::vertical))};
     const std::vector<ResolvedPalette> result = resolvePaletteLayout(inputs, displayOfSize(1440, 900));
-    // Stretched, it starts within its margin of the left end and so claims that corner; its own
-    // unstretched length does not reach the right end, which stays free.
+    // Stretched, it starts within its margin of the left end and ends within it of the right end:
+    // it claims both corners, though its unstretched length reaches neither.
     EXPECT_EQ(find(result, 1).resolvedOffset, 8);
     EXPECT_GT(find(result, 1).flexibleSpacerExtraLength, 0);
     EXPECT_EQ(find(result, 2).resolvedOffset, 64 + 8 + 8);
-    EXPECT_EQ(find(result, 3).resolvedOffset, 8);
+    EXPECT_EQ(find(result, 3).resolvedOffset, 64 + 8 + 8);
+}
+
+TEST(DisplayLayoutResolution, HorizontalPalettesClaimTheCornersWhereTheyReachTheSidePalettes) {
+    const PaletteMetrics side = metricsOfLength(300, 8, Run::vertical);
+    const PaletteMetrics horizontal = metricsOfLength(300);
+    const auto leftOffset = [&](PaletteAnchor anchor, double offset) {
+        const std::vector inputs{solverInput(1, PaletteEdge::bottom, anchor, horizontal, offset),
+                                 solverInput(2, PaletteEdge::left, PaletteAnchor::cornerMin, side)};
+        return find(resolvePaletteLayout(inputs, displayOfSize(1440, 900)), 2).resolvedOffset;
+    };
+    // The left palette's body reaches 8 + 64 points across the bottom edge, and the two keep 8
+    // points apart: a free bottom palette starting before 80 points stands in its corner.
+    EXPECT_EQ(leftOffset(PaletteAnchor::free, 8), 80);
+    EXPECT_EQ(leftOffset(PaletteAnchor::free, 79.9), 80);
+    EXPECT_EQ(leftOffset(PaletteAnchor::free, 80), 8);
+    EXPECT_EQ(leftOffset(PaletteAnchor::center, 0), 8);
+    // The right end alike, for a palette ending within 80 points of it.
+    const auto rightOffset = [&](double offset) {
+        const std::vector inputs{solverInput(1, PaletteEdge::top, PaletteAnchor::free, horizontal, offset),
+                                 solverInput(2, PaletteEdge::right, PaletteAnchor::cornerMax, side)};
+        const DisplaySnapshot screen = displayOfSize(1440, 900);
+        return edgeLength(screen, PaletteEdge::right) - find(resolvePaletteLayout(inputs, screen), 2).resolvedOffset;
+    };
+    EXPECT_EQ(rightOffset(1440 - 80 - 300), rightOffset(500));
+    EXPECT_EQ(rightOffset(1440 - 79 - 300), 300 + 64 + 8 + 8);
 }
 
 TEST(DisplayLayoutResolution, SideEdgesFollowTheResultsSoFar) {

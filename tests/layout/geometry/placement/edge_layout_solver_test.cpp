@@ -137,38 +137,75 @@ TEST(EdgeLayoutSolver, PinnedPalettesStayAndConflict) {
     EXPECT_EQ(attempt.conflictIndices, (std::vector<std::size_t>{0, 1}));
 }
 
-TEST(EdgeLayoutSolver, OnlyTheConflictingClusterShrinksByOneScale) {
+// A palette at the start's corner, one held at 300 that runs into it, and one at the far corner
+// that never grows beyond 0.8.
+std::vector<SolverInput> cornerHeldAndFar() {
     SolverInput far = solverInput(3, PaletteEdge::bottom, PaletteAnchor::cornerMax, metricsOfLength(300));
     far.maximumRuntimeScale = 0.8;
-    const std::vector inputs{solverInput(1, PaletteEdge::bottom, PaletteAnchor::cornerMin, metricsOfLength(500)),
-                             fixedInput(2, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(500), 300), far};
+    return {solverInput(1, PaletteEdge::bottom, PaletteAnchor::cornerMin, metricsOfLength(500)),
+            fixedInput(2, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(500), 300), far};
+}
+
+TEST(EdgeLayoutSolver, PalettesHeldWhereTheyRunIntoEachOtherMoveApartWhileTheEdgeHasRoom) {
+    const std::vector<SolverInput> inputs = cornerHeldAndFar();
     const std::vector<ResolvedPalette> result = solveEdge(inputs, EdgeCornerExclusions::none(), 2000);
-    const ResolvedPalette& first = find(result, 1);
-    const ResolvedPalette& second = find(result, 2);
-    EXPECT_EQ(first.runtimeScale, second.runtimeScale);
-    // 8 + 500 s + 8 must stay below 300: s is just under 0.568.
-    EXPECT_GT(first.runtimeScale, 0.56);
-    EXPECT_LT(first.runtimeScale, 0.568);
+    // The corner palette keeps its place; the held one moves to one margin after it; none shrinks.
+    EXPECT_EQ(find(result, 1).resolvedOffset, 8);
+    EXPECT_EQ(find(result, 2).resolvedOffset, 516);
+    EXPECT_EQ(find(result, 1).runtimeScale, 1);
+    EXPECT_EQ(find(result, 2).runtimeScale, 1);
     EXPECT_EQ(find(result, 3).runtimeScale, 0.8);
     for (const ResolvedPalette& palette : result) {
         EXPECT_FALSE(palette.overlapAllowed);
     }
-    EXPECT_TRUE(attemptEdgeLayout(inputs, std::vector{first.runtimeScale, second.runtimeScale, 1.0},
-                                  EdgeCornerExclusions::none(), 2000)
-                    .isValid);
+    // Two held at nearly one place: they keep their order and the first its offset.
+    const std::vector together{fixedInput(1, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(500), 100),
+                               fixedInput(2, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(500), 101)};
+    const std::vector<ResolvedPalette> apart = solveEdge(together, EdgeCornerExclusions::none(), 2000);
+    EXPECT_EQ(find(apart, 1).resolvedOffset, 100);
+    EXPECT_EQ(find(apart, 2).resolvedOffset, 608);
 }
 
-TEST(EdgeLayoutSolver, AConflictNoScaleResolvesOverlaps) {
-    const std::vector inputs{fixedInput(1, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(500), 100),
-                             fixedInput(2, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(500), 101),
+TEST(EdgeLayoutSolver, OnlyTheConflictingClusterShrinksByOneScale) {
+    const std::vector<SolverInput> inputs = cornerHeldAndFar();
+    // An edge of 1100 holds the first two moved apart only when shrunk, and the third apart from them.
+    const std::vector<ResolvedPalette> result = solveEdge(inputs, EdgeCornerExclusions::none(), 1100);
+    const ResolvedPalette& first = find(result, 1);
+    const ResolvedPalette& second = find(result, 2);
+    EXPECT_EQ(first.runtimeScale, second.runtimeScale);
+    // 8 + 500 s + 8 + 500 s + 8 must stay below the far palette's start, 1100 - 8 - 240 = 852.
+    EXPECT_GT(first.runtimeScale, 0.82);
+    EXPECT_LE(first.runtimeScale, 0.828);
+    EXPECT_EQ(find(result, 3).runtimeScale, 0.8);
+    for (const ResolvedPalette& palette : result) {
+        EXPECT_FALSE(palette.overlapAllowed);
+    }
+}
+
+TEST(EdgeLayoutSolver, AConflictNeitherMovingNorShrinkingResolvesOverlapsWhereItWanted) {
+    // At their smallest the first two are 1000 points long each.
+    const std::vector inputs{fixedInput(1, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(4000), 100),
+                             fixedInput(2, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(4000), 101),
                              solverInput(3, PaletteEdge::bottom, PaletteAnchor::cornerMax, metricsOfLength(300))};
     const std::vector<ResolvedPalette> result = solveEdge(inputs, EdgeCornerExclusions::none(), 2000);
-    EXPECT_TRUE(find(result, 1).overlapAllowed);
-    EXPECT_TRUE(find(result, 2).overlapAllowed);
-    EXPECT_FALSE(find(result, 3).overlapAllowed);
-    EXPECT_EQ(find(result, 1).resolvedOffset, 100);
-    EXPECT_EQ(find(result, 2).resolvedOffset, 101);
-    EXPECT_EQ(find(result, 1).runtimeScale, 1);
+    for (const std::uint8_t number : {1, 2, 3}) {
+        EXPECT_TRUE(find(result, number).overlapAllowed) << int(number);
+        EXPECT_EQ(find(result, number).runtimeScale, 1);
+    }
+    EXPECT_EQ(find(result, 1).resolvedOffset, 8);
+    EXPECT_EQ(find(result, 2).resolvedOffset, 8);
+    EXPECT_EQ(find(result, 3).resolvedOffset, 1692);
+}
+
+TEST(EdgeLayoutSolver, APaletteReachingPastItsNeighbourIntoTheNextConflictsWithBoth) {
+    // By offset: a long one at 100, a short one inside it, and one it reaches into beyond that.
+    const std::vector inputs{fixedInput(1, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(800), 100),
+                             fixedInput(2, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(128), 200),
+                             fixedInput(3, PaletteEdge::bottom, PaletteAnchor::free, metricsOfLength(300), 700)};
+    const EdgeAttempt attempt = attemptEdgeLayout(inputs, {}, EdgeCornerExclusions::none(), 2000);
+    EXPECT_EQ(attempt.conflictIndices, (std::vector<std::size_t>{0, 1, 2}));
+    EXPECT_TRUE(std::all_of(attempt.items.begin(), attempt.items.end(),
+                            [](const EdgeAttemptItem& item) { return item.violated; }));
 }
 
 TEST(EdgeLayoutSolver, ScalesStayWithinTheIconLimits) {

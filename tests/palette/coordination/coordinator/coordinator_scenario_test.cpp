@@ -59,8 +59,10 @@ TEST_F(CoordinatorScenarioTest, WindowsFollowNewDisplaysNewResolutionsAndAWholeP
     const Uuid right = recordOf(2);
     PaletteConfiguration everywhere = spacerPalette(3, right, PaletteEdge::bottom, 6);
     everywhere.displayMode = PaletteDisplayMode::everyDisplay;
-    store->setPalettes({spacerPalette(1, left, PaletteEdge::bottom, 5), spacerPalette(2, left, PaletteEdge::left, 3),
-                        everywhere, spacerPalette(4, right, PaletteEdge::top, 4)});
+    // Palettes 1 and 3 share the bottom edge of the left display: one at its corner, one centred.
+    store->setPalettes({spacerPalette(1, left, PaletteEdge::bottom, 5, PaletteAnchor::cornerMin),
+                        spacerPalette(2, left, PaletteEdge::left, 3), everywhere,
+                        spacerPalette(4, right, PaletteEdge::top, 4)});
     startCoordinator();
     // Palette 3 shows on both displays.
     expectEveryWindowAtItsPlacement(5);
