@@ -60,13 +60,21 @@ KeyboardHandOff::~KeyboardHandOff() {
 }
 
 bool KeyboardHandOff::eventFilter(QObject* watched, QEvent* event) {
-    if (event->type() != QEvent::Hide || !watched->isWindowType()) {
+    if ((event->type() != QEvent::Show && event->type() != QEvent::Hide) || !watched->isWindowType()) {
         return false;
     }
-    const auto* window = static_cast<const QWindow*>(watched);
+    auto* window = static_cast<QWindow*>(watched);
+    if (window == keyboardWindow_.get() || !isTopLevelTakingKeys(*window)) {
+        return false;
+    }
+    if (event->type() == QEvent::Show) {
+        // A window shown is about to take the keyboard, before the server says so: should the
+        // window that has it go in the meantime, the new one is where it goes.
+        noteRecent(window);
+        return false;
+    }
     const QWindow* focus = QGuiApplication::focusWindow();
-    if (window != keyboardWindow_.get() && isTopLevelTakingKeys(*window) && focus != nullptr &&
-        (focus == window || window->isAncestorOf(focus, QWindow::ExcludeTransients))) {
+    if (focus != nullptr && (focus == window || window->isAncestorOf(focus, QWindow::ExcludeTransients))) {
         handOff(*window);
     }
     return false;
@@ -87,6 +95,10 @@ void KeyboardHandOff::noteFocus(QWindow* window) {
     if (window->isVisible()) {
         mayTakeBack_ = false;
     }
+    noteRecent(window);
+}
+
+void KeyboardHandOff::noteRecent(QWindow* window) {
     std::erase_if(recent_, [&](const QPointer<QWindow>& each) { return each.isNull() || each == window; });
     recent_.insert(recent_.begin(), window);
 }

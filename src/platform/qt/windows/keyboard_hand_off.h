@@ -6,7 +6,8 @@
 // nothing else would hand the keyboard on: the X server sends it back to the root window, whose keys
 // go to whatever lies under the pointer, often no window of ours.
 //
-// - The window of ours that had the keyboard most recently before, and is still shown, takes it. With
+// - The window of ours that had the keyboard most recently before, and is still shown, takes it; a
+//   window shown since the keyboard last moved counts as having had it, as it is about to. With
 //   none left, the program's keyboard window takes it: a window of one pixel off every screen, which
 //   no window manager manages and which shows nothing, standing in for the application itself.
 // - A window manager may move the keyboard to nothing after that (its own window, the root window or
@@ -46,6 +47,7 @@ protected:
 
 private:
     void noteFocus(QWindow* window);
+    void noteRecent(QWindow* window);
     void handOff(const QWindow& leaving);
     void takeIntoKeyboardWindow();
     void focusKeyboardWindow();
@@ -53,7 +55,7 @@ private:
     // window manager's own window.
     static bool nothingHasTheKeyboard();
 
-    // The windows of ours that had the keyboard, the most recent first.
+    // The windows of ours that had the keyboard or were shown to take it, the most recent first.
     std::vector<QPointer<QWindow>> recent_;
     std::unique_ptr<QWindow> keyboardWindow_;
     // Whether the keyboard window may take the keyboard back once from nothing.
