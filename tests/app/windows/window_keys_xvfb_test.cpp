@@ -245,7 +245,11 @@ TEST_F(WindowKeysXvfbTest, SheetsAndPopoversCloseWithEscapeAndDoNothing) {
         }
         return nullptr;
     };
-    const auto popover = [&] { return view->findChild<editor::PalettePresetPopover*>(); };
+    const auto popover = [&]() -> QWidget* {
+        QWidget* shown = QApplication::activePopupWidget();
+        return view->isPresentingPalettePresetPopover() && dynamic_cast<editor::PalettePresetPopover*>(shown) ? shown
+                                                                                                              : nullptr;
+    };
     const SceneWindows& scenes = *program->sceneWindows();
     settings::ZelmarVekMinimizedWindowsEnableCoordinator& permissions =
         *components().minimization.minimizedWindowsEnableCoordinator;
@@ -255,11 +259,10 @@ TEST_F(WindowKeysXvfbTest, SheetsAndPopoversCloseWithEscapeAndDoNothing) {
     };
 
     closeEachWithTheKeyboard({
+        {"the palette preset popover", [&] { clickWidget(*view->managementBar()->newButton()); }, popover, escape,
+         [&] { return !view->isPresentingPalettePresetPopover() && nothingDone(); }},
         {"the deletion dialog", [&] { clickWidget(*view->managementBar()->deleteButton()); },
          [&] { return view->deletionDialog(); }, escape, [&] { return !view->deletionDialog() && nothingDone(); }},
-        {"the palette preset popover", [&] { clickWidget(*view->managementBar()->newButton()); },
-         [&]() -> QWidget* { return popover() && popover()->isVisible() ? popover() : nullptr; }, escape,
-         [&] { return !view->isPresentingPalettePresetPopover() && nothingDone(); }},
         {"the template name sheet", [&] { flows.requestSave(seededPalette); }, [&] { return flows.nameSheet(); },
          escape, [&] { return !flows.nameSheet() && nothingDone(); }},
         {"the templates sheet", [&] { flows.requestManagement(seededPalette, false); },
