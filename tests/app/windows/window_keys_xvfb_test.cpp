@@ -57,8 +57,9 @@ protected:
             ::unsetenv("ZELMAR_SIM_DESKTOP");
         }
         EditorProgramXvfbTest::SetUp();
-        // Where the pointer rests while keys are typed: over no window of the program but the
-        // desktop, so that a key reaches the program only through the window that has the keyboard.
+        // Where the pointer rests while keys are typed: over none of the program's windows (the
+        // simulated desktop aside), so that a key reaches them only through the window that has the
+        // keyboard.
         if (!IsSkipped() && !HasFatalFailure()) {
             pointer->moveTo(1400, 300);
         }
