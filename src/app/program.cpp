@@ -12,7 +12,9 @@
 #include "platform/linux/linux_system_info.h"
 #include "platform/linux/processes/local_crash_reporter.h"
 #include "platform/linux/processes/process_memory.h"
+#include "platform/qt/input/key_commands.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/qt/windows/close_command.h"
 #include "platform/qt/windows/panel.h"
 #include "ui/views/disabled_reasons.h"
 
@@ -25,7 +27,6 @@
 #include <QCoreApplication>
 #include <QCursor>
 #include <QEvent>
-#include <QKeyEvent>
 #include <QPixmapCache>
 #include <QTimer>
 #include <QWindow>
@@ -41,55 +42,6 @@
 namespace zelmar::app {
 
 namespace {
-
-// Notes that the Quit action is about to run for its key equivalent.
-class ShortcutWatcher final : public QObject {
-public:
-    explicit ShortcutWatcher(bool& flag) : flag_(flag) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override {
-        if (event->type() == QEvent::Shortcut) {
-            flag_ = true;
-        }
-        return false;
-    }
-
-private:
-    bool& flag_;
-};
-
-// Runs the Quit action for its key when the key reaches one of our windows that is not key: the
-// palettes take no focus, and without a window manager the X server hands a key to the window under
-// the pointer, where Qt's shortcuts (which follow the key window) never see it.
-class UnfocusedQuitKeyWatcher final : public QObject {
-public:
-    UnfocusedQuitKeyWatcher(QAction& quit, bool& byKey) : quit_(quit), byKey_(byKey) {
-        QCoreApplication::instance()->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* object, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress || !object->isWindowType() || QApplication::activeModalWidget()) {
-            return false;
-        }
-        const auto* key = static_cast<const QKeyEvent*>(event);
-        const QKeySequence typed(key->keyCombination());
-        const QList<QKeySequence> shortcuts = quit_.shortcuts();
-        if (key->isAutoRepeat() || !quit_.isEnabled() ||
-            std::none_of(shortcuts.begin(), shortcuts.end(),
-                         [&](const QKeySequence& each) { return typed.matches(each) == QKeySequence::ExactMatch; })) {
-            return false;
-        }
-        byKey_ = true;
-        quit_.trigger();
-        return true;
-    }
-
-private:
-    QAction& quit_;
-    bool& byKey_;
-};
 
 // Calls back on each event of one type that reaches a window (QWindow) of the program, until it
 // is destroyed.
@@ -136,13 +88,22 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
       quitWatchdog_(quitWatchdog), descriptorPoller_(std::move(descriptorPoller)),
       fontPreloadWork_(std::move(fontPreload)),
       quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
-    // Command-Q: Qt's Meta key is the Command key here.
-    quitAction_.setShortcuts({QKeySequence(Qt::META | Qt::Key_Q), QKeySequence::Quit});
-    quitAction_.setShortcutContext(Qt::ApplicationShortcut);
-    quitKeyWatcher_ = std::make_unique<ShortcutWatcher>(quitByKey_);
-    quitAction_.installEventFilter(quitKeyWatcher_.get());
-    unfocusedQuitKeyWatcher_ = std::make_unique<UnfocusedQuitKeyWatcher>(quitAction_, quitByKey_);
+    quitAction_.setShortcuts(platform::qt::commandKeys(Qt::Key_Q));
     QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
+    // The palettes take no focus, and without a window manager a key goes to the window under the
+    // pointer: the key commands hear their keys in whichever window of ours they reach.
+    keyCommands_ = std::make_unique<platform::qt::KeyCommands>();
+    keyCommands_->add({quitAction_.shortcuts(), false, [this](QWindow&) {
+                           if (!quitAction_.isEnabled()) {
+                               return false;
+                           }
+                           quitByKey_ = true;
+                           quitAction_.trigger();
+                           return true;
+                       }});
+    keyCommands_->add({platform::qt::commandKeys(Qt::Key_W), true,
+                       [](QWindow& window) { return platform::qt::closeKeyWindow(window); }});
+    keyboardHandOff_ = std::make_unique<platform::qt::KeyboardHandOff>();
     controlTooltips_ = std::make_unique<ui::ControlTooltips>();
     QCoreApplication::instance()->installEventFilter(controlTooltips_.get());
     quitSignals_ = std::make_unique<ProgramSignals>([this](const char* signalName) { quit(signalName); },
@@ -152,6 +113,8 @@ Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::fi
 
 Program::~Program() {
     noteQuitStage("closing the program's windows and controllers");
+    // The windows close now because the program goes, not because a user closed them.
+    keyboardHandOff_.reset();
     // Its calls reach the delegate.
     reopenChannel_.reset();
     deferredCodePageRelease_.cancel();
@@ -236,7 +199,6 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     if (showsDesktop) {
         desktop_ = std::make_unique<platform::qt::SimDesktop>(appHost_->world());
         desktop_->show();
-        desktop_->addAction(&quitAction_);
     }
     releaseStartupPagesOnceSettled();
     reportStartProgress();

@@ -6,6 +6,10 @@
 // command (Command-Q), on SIGTERM and on SIGINT: the delegate stops the controller, writes pending settings and gives
 // the Dock back first.
 //
+// - The key commands (KeyCommands) run in every window of the program: Quit (Command-Q) and Close
+//   (Command-W, which closes the key window as its close button would). When the window that had
+//   the keyboard goes, the keyboard stays in the program (KeyboardHandOff), so the next key command
+//   is heard.
 // - The simulated desktop is shown when the environment variable ZELMAR_SIM_DESKTOP is "1";
 //   scripts/run sets it when it starts a virtual screen (Xvfb), where no real desktop exists.
 // - When ZELMAR_READY_FILE names a file, the program writes it with the line "ready" once its event
@@ -41,7 +45,9 @@
 #include "app/reopen_channel.h"
 #include "app/turn_monitor.h"
 
+#include "platform/qt/input/key_commands.h"
 #include "platform/qt/sim_desktop.h"
+#include "platform/qt/windows/keyboard_hand_off.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/descriptor_poller.h"
@@ -163,8 +169,8 @@ private:
     QAction quitAction_;
     // Set while the Quit action runs for its key equivalent.
     bool quitByKey_ = false;
-    std::unique_ptr<QObject> quitKeyWatcher_;
-    std::unique_ptr<QObject> unfocusedQuitKeyWatcher_;
+    std::unique_ptr<platform::qt::KeyCommands> keyCommands_;
+    std::unique_ptr<platform::qt::KeyboardHandOff> keyboardHandOff_;
     // Shows the reasons of disabled controls and the help of enabled ones when hovered.
     std::unique_ptr<QObject> controlTooltips_;
     std::unique_ptr<ProgramSignals> quitSignals_;

@@ -60,11 +60,11 @@ TEST_F(ProgramTest, TheQuitCommandEndsTheRunCleanly) {
     ASSERT_TRUE(program.start().has_value());
 
     EXPECT_TRUE(program.quitAction().shortcuts().contains(QKeySequence(Qt::META | Qt::Key_Q)));
+    EXPECT_TRUE(program.quitAction().shortcuts().contains(QKeySequence(Qt::CTRL | Qt::Key_Q)));
     const platform::DisplayID primary =
         platform::qt::QtScreens::displayIDForName(QGuiApplication::primaryScreen()->name());
     ASSERT_NE(program.desktop(), nullptr);
     ASSERT_NE(program.desktop()->window(primary), nullptr);
-    EXPECT_TRUE(program.desktop()->window(primary)->actions().contains(&program.quitAction()));
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);

@@ -9,28 +9,12 @@
 
 #include <xcb/xcb.h>
 
-#include <cstdlib>
-#include <cstring>
-#include <memory>
-
 namespace zelmar::platform::qt {
-
-namespace {
-
-xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
-    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
-        xcb_intern_atom_reply(
-            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(std::strlen(name)), name), nullptr),
-        &std::free);
-    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-}
-
-} // namespace
 
 WindowDecoration::WindowDecoration(QWidget& window, std::function<void()> changed)
     : window_(window), changed_(std::move(changed)) {
     if (xcb_connection_t* connection = qtX11Connection()) {
-        frameExtentsAtom_ = atomNamed(connection, "_NET_FRAME_EXTENTS");
+        frameExtentsAtom_ = qtX11Atom(connection, "_NET_FRAME_EXTENTS");
         QCoreApplication::instance()->installNativeEventFilter(this);
     }
 }

@@ -75,6 +75,14 @@ xcb_screen_t* qtX11Screen(xcb_connection_t* connection) {
     return nullptr;
 }
 
+std::uint32_t qtX11Atom(xcb_connection_t* connection, std::string_view name) {
+    const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(
+            connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr),
+        &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
 std::optional<X11WindowPixels> X11WindowPixels::of(QWidget& window) {
     xcb_connection_t* connection = qtX11Connection();
     if (!connection) {

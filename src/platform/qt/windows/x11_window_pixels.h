@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 
 class QWidget;
 struct xcb_connection_t;
@@ -42,5 +43,7 @@ xcb_connection_t* qtX11Connection();
 int qtX11ScreenNumber();
 // That screen; null when the server has no such screen.
 xcb_screen_t* qtX11Screen(xcb_connection_t* connection);
+// The atom of `name`, made when the server has none yet; none (0) when the server does not answer.
+std::uint32_t qtX11Atom(xcb_connection_t* connection, std::string_view name);
 
 } // namespace zelmar::platform::qt
