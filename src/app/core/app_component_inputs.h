@@ -44,7 +44,9 @@ struct AppQueues {
     // copies also hold that queue, and the last of them must not be released on the queue's own
     // thread); every other queue drops its queued jobs. Returns once no job runs any more; jobs
     // posted later are dropped. Results the last jobs posted to the main executor are still queued
-    // there. Call it from the main thread, never from a job of these queues.
+    // there. A job that waits for a file that does not answer gives it up within a moment
+    // (`QuittingScope`), so no stop waits on a file system that hangs. Call it from the main thread,
+    // never from a job of these queues.
     void stop();
     AppQueues(const AppQueues&) = delete;
     AppQueues& operator=(const AppQueues&) = delete;

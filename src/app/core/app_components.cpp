@@ -3,6 +3,8 @@
 #include "app/core/composition/composition_support.h"
 #include "app/core/composition/release_updates.h"
 
+#include "foundation/async/executors/outside_calls.h"
+
 #include <future>
 
 namespace zelmar::app {
@@ -40,6 +42,9 @@ void AppQueues::stop() {
     if (assetWork->isStopped()) {
         return;
     }
+    // A job that waits for a file that does not answer (a file system that hangs) gives it up at
+    // once, so that no stop below waits on it.
+    const QuittingScope quitting;
     std::promise<void> drained;
     std::future<void> done = drained.get_future();
     assetWork->post([&drained] { drained.set_value(); });

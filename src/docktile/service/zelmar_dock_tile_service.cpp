@@ -6,13 +6,16 @@
 #include "foundation/text/lossy_utf8.h"
 #include "foundation/text/utf.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <iterator>
 #include <linux/close_range.h>
+#include <optional>
 #include <poll.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -32,9 +35,10 @@ constexpr int kWorkerLogDescriptor = 3;
 constexpr std::size_t kPipeCapacity = 65536;
 // How often the watch looks at a worker's memory.
 constexpr int kMemoryWatchMilliseconds = 100;
-// The processor time an ended process is told it used can fall a few milliseconds short of the time
-// the kernel counted when it killed it at its limit.
-constexpr double kCpuAccountingSlackSeconds = 0.1;
+// The most processor time a worker may use between two looks at it once it nears its soft CPU
+// limit: well under the second between that limit and the hard one, so that a look falls between
+// them however many threads it runs.
+constexpr double kCpuLookSpacingSeconds = 0.4;
 
 struct LaunchFailure {
     std::string description;
@@ -102,12 +106,23 @@ Expected<pid_t, LaunchFailure> spawnWorker(const std::string& executable, const 
     return static_cast<pid_t>(pid);
 }
 
-// The processor time an ended process used, in its own threads and in the kernel for it.
-double processorSeconds(const rusage& usage) {
-    const auto seconds = [](const timeval& time) {
-        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+// The processor time a running process has used so far, in all its threads; none once it cannot be
+// read.
+std::optional<double> processorSeconds(clockid_t clock) {
+    timespec time{};
+    if (::clock_gettime(clock, &time) != 0) {
+        return std::nullopt;
+    }
+    return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+// How long the watch may wait before it looks at a worker's processor time again, having seen it
+// use `used` seconds of its soft limit of `limit`: even with every processor busy for it, the worker
+// cannot pass that limit by more than kCpuLookSpacingSeconds before the next look.
+int millisecondsBeforeNextCpuLook(double used, std::uint64_t limit) {
+    const double processors = std::max(1u, std::thread::hardware_concurrency());
+    const double seconds = (static_cast<double>(limit) + kCpuLookSpacingSeconds - used) / processors;
+    return std::clamp(static_cast<int>(seconds * 1000), 1, kMemoryWatchMilliseconds);
 }
 
 // Copies the worker's log into this process's log, each line marked as the worker's and shown as
@@ -298,10 +313,14 @@ void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> pro
     std::thread([weak = weak_from_this(), pid, processDescriptor, log = std::move(log),
                  bound = configuration_.memoryBound, cpuBound = configuration_.cpuBound]() mutable {
         int status = 0;
-        rusage usage{};
         bool passedBound = false;
+        // Whether the watch saw the worker reach its soft CPU limit: the kernel has sent it SIGXCPU
+        // then, and kills it at the hard limit a second of processor time later.
+        bool reachedCpuLimit = false;
+        clockid_t cpuClock{};
+        const bool seesCpuTime = ::clock_getcpuclockid(pid, &cpuClock) == 0;
         while (true) {
-            const pid_t ended = ::wait4(pid, &status, WNOHANG, &usage);
+            const pid_t ended = ::wait4(pid, &status, WNOHANG, nullptr);
             if (ended == pid || (ended < 0 && errno != EINTR)) {
                 break;
             }
@@ -312,8 +331,14 @@ void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> pro
                     ::kill(pid, SIGKILL);
                 }
             }
+            int wait = kMemoryWatchMilliseconds;
+            if (const std::optional<double> used =
+                    seesCpuTime && !reachedCpuLimit ? processorSeconds(cpuClock) : std::nullopt) {
+                reachedCpuLimit = *used >= static_cast<double>(cpuBound);
+                wait = reachedCpuLimit ? wait : millisecondsBeforeNextCpuLook(*used, cpuBound);
+            }
             pollfd exited{processDescriptor->get(), POLLIN, 0};
-            ::poll(&exited, exited.fd >= 0 ? 1 : 0, kMemoryWatchMilliseconds);
+            ::poll(&exited, exited.fd >= 0 ? 1 : 0, wait);
         }
         // Its log is complete before its exit is told.
         log.join();
@@ -325,10 +350,9 @@ void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> pro
                                     static_cast<int>(pid), static_cast<int>(bound >> 20));
         }
         // A worker that caught or ignored SIGXCPU is killed by the kernel once its processor time
-        // reaches the hard limit; no process runs past it, so one that reached it ended there.
-        const bool atHardCpuLimit =
-            exit.wasSignalled && exit.status == SIGKILL && !passedBound &&
-            processorSeconds(usage) >= static_cast<double>(cpuBound + 1) - kCpuAccountingSlackSeconds;
+        // reaches the hard limit. What the ended process is told it used can fall well short of the
+        // count the kernel killed it by, so the watch's own look past the soft limit tells it.
+        const bool atHardCpuLimit = exit.wasSignalled && exit.status == SIGKILL && !passedBound && reachedCpuLimit;
         if (exit.wasSignalled && (exit.status == SIGXCPU || atHardCpuLimit)) {
             Loggers::dockTile.error("Ended Dock tile worker pid %{public}d at its CPU bound of %{public}d s",
                                     static_cast<int>(pid), static_cast<int>(cpuBound));

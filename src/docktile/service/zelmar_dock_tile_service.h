@@ -14,8 +14,11 @@
 // through its process descriptor, as a hung worker is ended) once it reaches `memoryBound`; the
 // exit is then reported as that signal, and logged as ended at the bound. The worker starts with
 // `cpuBound` seconds as its soft CPU limit (SIGXCPU, at its default action, ends it) and one more
-// as its hard one; an exit by SIGXCPU, or by the kernel's SIGKILL at the hard limit (a worker that
-// caught or ignored SIGXCPU, told by the processor time it used), is logged as ended at the CPU bound.
+// as its hard one; an exit by SIGXCPU, or by a SIGKILL the service did not send once the service
+// saw the worker's processor time reach the soft limit (a worker that caught or ignored SIGXCPU is
+// killed by the kernel at the hard one), is logged as ended at the CPU bound. The service looks at
+// that time along with the memory, and more often as the limit nears, so that a look falls between
+// the two limits however many threads the worker runs.
 //
 // A connection gets exactly one launch attempt: a second launch, or any launch after a terminate
 // step, is refused, and a failed launch kills what it started. The worker's exit is recorded once

@@ -17,6 +17,8 @@
 #include "palette_model/palette_model.h"
 #include "store/zelmar_store.h"
 
+#include "platform/qt/ui/message_box_bounds.h"
+
 #include "model/palettes/unique_palette_name.h"
 
 #include "foundation/async/executors/main_thread.h"
@@ -334,6 +336,8 @@ void PalettesEditorView::presentDeletionDialog() {
     auto* dialog = new QMessageBox(QMessageBox::Warning, QString::fromStdString(confirmation.title),
                                    QString::fromStdString(confirmation.message), QMessageBox::NoButton, window());
     dialog->setObjectName("PaletteDeletionDialog");
+    // The texts name the palette and its displays, which can be of any length.
+    platform::qt::fitMessageBoxToScreen(*dialog);
     dialog->setWindowModality(Qt::WindowModal);
     std::vector<std::pair<QAbstractButton*, PaletteDeletionChoice>> choices;
     for (const PaletteDeletionConfirmation::Button& button : confirmation.buttons) {
@@ -387,6 +391,7 @@ void PalettesEditorView::performPaletteDeletion(const PaletteDeletionRequest& re
             auto* notice = new QMessageBox(QMessageBox::Information, "Palette Not Removed",
                                            QString::fromStdString(*deletionRefusal_), QMessageBox::Ok, window());
             notice->setObjectName("PaletteDeletionRefusal");
+            platform::qt::fitMessageBoxToScreen(*notice);
             notice->setWindowModality(Qt::WindowModal);
             notice->setAttribute(Qt::WA_DeleteOnClose);
             notice->open();

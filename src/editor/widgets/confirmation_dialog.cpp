@@ -1,5 +1,7 @@
 #include "editor/widgets/confirmation_dialog.h"
 
+#include "platform/qt/ui/message_box_bounds.h"
+
 #include <QMessageBox>
 #include <QPushButton>
 
@@ -13,6 +15,8 @@ QMessageBox* confirmationDialog(QWidget* parent, const QString& title, const QSt
     box->setText(title);
     box->setInformativeText(message);
     box->setTextFormat(Qt::PlainText);
+    // The texts name palettes, presets and displays, which can be of any length.
+    platform::qt::fitMessageBoxToScreen(*box);
     QPushButton* destructive = box->addButton(action, QMessageBox::DestructiveRole);
     box->addButton(QMessageBox::Cancel);
     box->setDefaultButton(QMessageBox::Cancel);

@@ -2,6 +2,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <string>
 #include <unistd.h>
 
 namespace zelmar::platform {
@@ -11,6 +12,13 @@ Error posixError(int errnum) {
         errnum = EIO;
     }
     return Error::posix(errnum);
+}
+
+Error unansweredReadError() {
+    return Error::posix(
+        ETIMEDOUT, "The file did not answer within " +
+                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kOutsideReadDeadline).count()) +
+                       " seconds.");
 }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {

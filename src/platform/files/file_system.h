@@ -20,6 +20,8 @@
 // - `readFile` reads regular files only. It opens without blocking and checks the opened file, so
 //   a FIFO or a device swapped in at the path cannot hang or flood it: a folder fails with EISDIR,
 //   anything else that is not a regular file with EINVAL, and more than `maxSize` bytes with EFBIG.
+//   A read that has not ended within `kOutsideReadDeadline` (a file system that hangs) fails with
+//   ETIMEDOUT and is left to end on its own, unwaited for (foundation/async/executors/outside_calls.h).
 // - `nameMax` answers pathconf(_PC_NAME_MAX) as the call gives it: the result and errno.
 // - `getExtendedAttribute` is one getxattr call, following a final link, on the attribute's
 //   macOS name (stored as the host names it, see ExtendedAttributes): with an empty buffer it
@@ -34,6 +36,7 @@
 #include "foundation/error.h"
 #include "foundation/expected.h"
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -44,6 +47,10 @@
 #include <vector>
 
 namespace zelmar::platform {
+
+// How long `FileSystem::readFile` waits for a file before it gives it up: far longer than any file
+// a caller reads takes from a disk.
+inline constexpr std::chrono::milliseconds kOutsideReadDeadline{15'000};
 
 struct FileTime {
     std::int64_t seconds = 0;
@@ -126,5 +133,8 @@ public:
 
 // A POSIX error for `errnum`; values that are no known error number become EIO.
 Error posixError(int errnum);
+
+// The error of a read given up at `kOutsideReadDeadline`: ETIMEDOUT, saying so.
+Error unansweredReadError();
 
 } // namespace zelmar::platform

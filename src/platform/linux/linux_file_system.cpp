@@ -1,13 +1,16 @@
 #include "platform/linux/linux_file_system.h"
 
+#include "foundation/async/executors/outside_calls.h"
 #include "foundation/atomic_file.h"
 #include "platform/linux/linux_extended_attributes.h"
 
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <optional>
 #include <string_view>
 
 #include <dirent.h>
@@ -22,6 +25,8 @@ namespace zelmar::platform::linux_host {
 namespace {
 
 namespace fs = std::filesystem;
+
+Expected<Bytes, Error> readWholeFile(const std::string& path, std::size_t maxSize);
 
 Expected<void, Error> failure() {
     return unexpected(posixError(errno));
@@ -162,6 +167,19 @@ Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::s
     if (namesNoItem(path)) {
         return unexpected(posixError(EINVAL));
     }
+    // A file on a file system that hangs would hold the caller's queue, and the quit that stops it,
+    // for ever: past its deadline the read is left to end on its own.
+    std::optional<Expected<Bytes, Error>> read =
+        callWithin([path, maxSize] { return readWholeFile(path, maxSize); }, kOutsideReadDeadline);
+    if (!read) {
+        return unexpected(unansweredReadError());
+    }
+    return std::move(*read);
+}
+
+namespace {
+
+Expected<Bytes, Error> readWholeFile(const std::string& path, std::size_t maxSize) {
     // Opening a FIFO without a writer would block; the kind is checked on what was opened.
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0) {
@@ -197,6 +215,8 @@ Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::s
     ::close(fd);
     return contents;
 }
+
+} // namespace
 
 Expected<std::size_t, Error> LinuxFileSystem::getExtendedAttribute(const std::string& path, const std::string& name,
                                                                    std::span<std::uint8_t> buffer) const {

@@ -205,7 +205,8 @@ TEST_F(ZelmarDockTileServiceTest, AWorkerThatCannotRunIsARefusedLaunchWithItsRea
 }
 
 // A worker that spins once its handshake arrived is ended by its CPU limit: by SIGXCPU, or, when it
-// ignores that signal, by the kernel's kill a second later; both are logged as ended at the bound.
+// ignores that signal, by the kernel's kill a second later; both are logged as ended at the bound,
+// also for a worker of many threads, which the kernel's count ends told less time than the limit.
 // A worker killed by another before it used that much time is not.
 TEST_F(ZelmarDockTileServiceTest, AWorkerThatSpinsIsEndedAtItsCpuBound) {
     const struct {
@@ -214,9 +215,11 @@ TEST_F(ZelmarDockTileServiceTest, AWorkerThatSpinsIsEndedAtItsCpuBound) {
         const char* run;
         int signal;
         bool atBound;
-    } cases[] = {{"spinning", "", "while :; do :; done", SIGXCPU, true},
-                 {"ignoring the signal", "trap '' XCPU\n", "while :; do :; done", SIGKILL, true},
-                 {"killed by another", "trap '' XCPU\n", "kill -KILL $$", SIGKILL, false}};
+    } cases[] = {
+        {"spinning", "", "while :; do :; done", SIGXCPU, true},
+        {"ignoring the signal", "trap '' XCPU\n", "while :; do :; done", SIGKILL, true},
+        {"ignoring the signal on eight threads", "", "exec " ZELMAR_DOCK_TILE_SPINNING_WORKER " 8", SIGKILL, true},
+        {"killed by another", "trap '' XCPU\n", "kill -KILL $$", SIGKILL, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path worker = folder_ / "spinning-worker";

@@ -14,8 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
 #include <optional>
 #include <string>
 
@@ -90,6 +93,35 @@ inline PlistValue feedItem(const std::string& version, const std::optional<std::
     item.set("signature", PlistValue(base64Encode(signedByTestKey(bytes))));
     return PlistValue(std::move(item));
 }
+
+// An archive reading that never answers until released, as a read of a file system that hangs:
+// what the program cannot cancel, only stop waiting for. Release it before the test ends.
+class HangingArchiveEntries final : public platform::linux_host::ArchiveEntryReader {
+public:
+    Expected<std::map<std::string, Bytes>, Error> entries(std::span<const std::uint8_t>, const Wanted&) const override {
+        std::unique_lock lock(mutex_);
+        ++entered_;
+        changed_.notify_all();
+        changed_.wait(lock, [this] { return released_; });
+        return unexpected(Error::posix(EIO, "released"));
+    }
+    // Whether a read has begun, waited for up to a minute.
+    bool entered() const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return entered_ > 0; });
+    }
+    void release() const {
+        const std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+
+private:
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    mutable int entered_ = 0;
+    mutable bool released_ = false;
+};
 
 // Writes the feed in `folder` and answers its address.
 inline std::string writeFeed(const std::filesystem::path& folder, PlistArray items) {

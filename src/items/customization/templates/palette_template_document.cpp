@@ -1,6 +1,7 @@
 #include "items/customization/templates/palette_template_document.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/executors/outside_calls.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/text/text.h"
 #include "items/customization/templates/palette_template_archive_format.h"
@@ -145,7 +146,11 @@ Task<Expected<PaletteTemplateArchive, Error>> Loader::loadWith(std::shared_ptr<c
     }
     co_await resumeOn(*reader->context);
     const AccessClaim claim(reader->access, url);
-    auto data = reader->readGranted(url);
+    // A document on a file system that hangs (its look-up as well as its read) holds neither the
+    // queue nor the quit that stops it: past the deadline it is left to end on its own.
+    std::optional<Expected<Bytes, Error>> read =
+        callWithin([reader, url] { return reader->readGranted(url); }, platform::kOutsideReadDeadline);
+    Expected<Bytes, Error> data = read ? std::move(*read) : unexpected(platform::unansweredReadError());
     Expected<PaletteTemplateArchive, Error> loaded = unexpected(Error::cancelled());
     if (!data) {
         loaded = unexpected(std::move(data).error());

@@ -88,18 +88,25 @@ void FileFeedUpdater::check(bool userInitiated) {
         return;
     }
     check_ = UpdateFeedCheck::start(
-        source_, work_, cycle_.executor, [this](const std::vector<AppcastItem>& listed) { return choose(listed); },
+        source_, work_, cycle_.executor, [this](const std::vector<AppcastItem>& listed) { return rank(listed); },
         report_, [this](Expected<FoundUpdate, Notice> outcome) { checked(std::move(outcome)); });
 }
 
-std::optional<std::size_t> FileFeedUpdater::choose(const std::vector<AppcastItem>& listed) {
-    const AppcastItem best = delegate_.bestValidUpdate(listed);
-    const auto chosen = std::find(listed.begin(), listed.end(), best);
-    if (best.isEmpty || chosen == listed.end() ||
-        compareVersions(runningVersion_, best.versionString) != VersionOrder::ascending) {
-        return std::nullopt;
+std::vector<std::size_t> FileFeedUpdater::rank(const std::vector<AppcastItem>& listed) {
+    std::vector<std::size_t> ranked;
+    for (std::size_t index = 0; index < listed.size(); ++index) {
+        const AppcastItem alone = delegate_.bestValidUpdate({listed[index]});
+        if (!alone.isEmpty && alone == listed[index] &&
+            compareVersions(runningVersion_, alone.versionString) == VersionOrder::ascending) {
+            ranked.push_back(index);
+        }
     }
-    return static_cast<std::size_t>(chosen - listed.begin());
+    // Stable: of items the delegate holds equal, the one listed first comes first, as it picks it.
+    std::stable_sort(ranked.begin(), ranked.end(), [&](std::size_t first, std::size_t second) {
+        return delegate_.bestValidUpdate({listed[second], listed[first]}) == listed[first] &&
+               !(listed[first] == listed[second]);
+    });
+    return ranked;
 }
 
 void FileFeedUpdater::checked(Expected<FoundUpdate, Notice> outcome) {

@@ -6,7 +6,10 @@
 // (update_feed_check.h) reads the feed and verifies archives on `work`, never on the main thread;
 // its delegate picks the best of the items listed, which is offered only when its version is newer
 // than the running one and its archive verifies (signed, holding the bundle of that version), so an
-// older signed archive is never offered again, whatever version the feed lists for it. One check
+// older signed archive is never offered again, whatever version the feed lists for it; when it does
+// not verify, the best of the others is. The delegate's choice is taken as an order, asked for once
+// a check on the main thread: of two items it prefers the one it picks from the pair, and it would
+// offer an item only if it picks it alone. One check
 // runs at a time: asking for one while one runs makes the running check the user's. An offered
 // update is shown through `present`, which answers when the user has decided; installing is not
 // offered: the user is pointed at the archive. A check the user asked for that shows nothing answers
@@ -76,8 +79,9 @@ public:
 
 private:
     void check(bool userInitiated);
-    // The index of the item to offer: the delegate's best, when newer than the running build.
-    std::optional<std::size_t> choose(const std::vector<AppcastItem>& listed);
+    // The indices of the items that would be offered, the delegate's best first: those it would
+    // pick alone whose version is newer than the running build.
+    std::vector<std::size_t> rank(const std::vector<AppcastItem>& listed);
     void checked(Expected<FoundUpdate, Notice> outcome);
     // The next scheduled check after `delay`, replacing the one pending; none unless started with
     // automatic checks on.

@@ -1,6 +1,7 @@
 #include "platform/qt/ui/qt_alerts.h"
 
 #include "platform/qt/qt_image.h"
+#include "platform/qt/ui/message_box_bounds.h"
 
 #include <QApplication>
 #include <QMessageBox>
@@ -51,6 +52,8 @@ void configureMessageBox(QMessageBox& box, const Alert& alert) {
         }
     }
     box.setEscapeButton(escape);
+    // The texts may come from outside (a feed, a file, a display) and be of any length.
+    fitMessageBoxToScreen(box);
 }
 
 ModalResponse messageBoxResponse(const QMessageBox& box) {

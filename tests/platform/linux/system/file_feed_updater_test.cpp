@@ -327,7 +327,8 @@ TEST_F(FileFeedUpdaterTest, ASignedOlderArchiveListedAsNewerIsNeverOffered) {
 }
 
 // A thousand items naming one signed archive, each listed as another newer version: the archive is
-// read once, every item is left out, and the user is told why.
+// read once, every item is left out and logged, and the user is told why in a few lines that count
+// the rest. The main executor asks the delegate once and hears the reasons once.
 TEST_F(FileFeedUpdaterTest, AThousandItemsNamingOneArchiveReadItOnce) {
     PlistArray items;
     PlistDictionary item = *relabelled("1000", std::nullopt).asDictionary();
@@ -344,14 +345,48 @@ TEST_F(FileFeedUpdaterTest, AThousandItemsNamingOneArchiveReadItOnce) {
         [&](const FileFeedUpdater::Notice& notice) { told.push_back(notice); }, [&](const std::string&) { ++reports; });
     updater.startUpdater();
     updater.checkForUpdates();
-    settle();
+    std::size_t mainJobs = 0;
+    while (!executor.isIdle() || !work.isIdle()) {
+        mainJobs += executor.runUntilIdle();
+        work.runUntilIdle();
+    }
     EXPECT_EQ(archives->reads, 1);
     EXPECT_EQ(reports, kMaximumFeedItems);
+    EXPECT_LE(mainJobs, 3u) << "the start, the ranking and the end";
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].kind, FileFeedUpdater::Notice::Kind::feedUnusable);
-    EXPECT_TRUE(told[0].reason.starts_with(
-        "item 999: its listed version is not the version of the bundle in its archive\nitem 998: "))
-        << told[0].reason.substr(0, 200);
+    constexpr const char* kReason = ": its listed version is not the version of the bundle in its archive\n";
+    std::string expected;
+    for (const int item : {999, 998, 997, 996, 995}) {
+        expected += "item " + std::to_string(item) + kReason;
+    }
+    EXPECT_EQ(told[0].reason, expected + "995 more items were left out; the log names each.");
+}
+
+// An archive that does not answer (its folder on a file system that hangs) ends the check at its
+// deadline with that reason, and the check the user asks for next answers as well.
+TEST_F(FileFeedUpdaterTest, AnArchiveThatDoesNotAnswerEndsTheCheckAtItsDeadline) {
+    const auto hanging = std::make_shared<test_support::HangingArchiveEntries>();
+    UpdateFeedSource hangingSource{writeFeed(), kEd25519PublicKey, hanging};
+    hangingSource.archiveDeadline = std::chrono::milliseconds(0);
+    RecordingDelegate delegate;
+    std::vector<FileFeedUpdater::Notice> told;
+    std::vector<std::string> reports;
+    FileFeedUpdater updater(
+        delegate, hangingSource, work, "199", cycle(),
+        [](const FileFeedUpdater::Presentation&, std::function<void()>) { ADD_FAILURE() << "offered"; },
+        [&](const FileFeedUpdater::Notice& notice) { told.push_back(notice); },
+        [&](const std::string& report) { reports.push_back(report); });
+    updater.startUpdater();
+    for (int check = 0; check < 2; ++check) {
+        updater.checkForUpdates();
+        settle();
+    }
+    hanging->release();
+    const FileFeedUpdater::Notice unanswered{FileFeedUpdater::Notice::Kind::feedUnusable,
+                                             "item 0: its archive did not answer within 0 seconds"};
+    EXPECT_EQ(told, (std::vector{unanswered, unanswered}));
+    EXPECT_EQ(reports, (std::vector<std::string>(2, "Update left out: " + unanswered.reason)));
 }
 
 } // namespace

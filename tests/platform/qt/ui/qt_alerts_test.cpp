@@ -1,5 +1,7 @@
 #include "platform/qt/ui/qt_alerts.h"
 
+#include "platform/qt/ui/message_box_bounds.h"
+
 #include "support/qt/qt_application.h"
 #include "support/qt/qt_user.h"
 
@@ -99,6 +101,56 @@ TEST_F(QtAlertsTest, ASheetOnAKnownWindowIsModalToIt) {
     box->buttons().at(0)->click();
     test_support::settle();
     EXPECT_EQ(responses, (std::vector<ModalResponse>{1000}));
+}
+
+// Texts of any length (a thousand reasons from a feed, a path with no space in it) are cut to what
+// the screen holds, so that the whole box and its button stay on the screen; the whole texts are
+// the box's details, up to their bound.
+TEST_F(QtAlertsTest, ABoxWithTextsOfAnyLengthFitsTheScreen) {
+    QString reasons;
+    for (int item = 999; item >= 0; --item) {
+        reasons += QString("item %1: its listed version is not the version of the bundle in its archive\n").arg(item);
+    }
+    const QString path = "/" + QString(4000, 'a') + "/feed.plist";
+    const struct {
+        const char* name;
+        QString message;
+        QString informative;
+    } cases[] = {{"a thousand lines", "Update Error!", reasons},
+                 {"a path without a space", "The feed " + path + " could not be read.", path},
+                 {"short texts", "Saved", "It is kept."}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QRect frame;
+        QRect button;
+        QRect screen;
+        QString details;
+        QString informative;
+        whenOpen([&] {
+            QMessageBox* box = openBox();
+            ASSERT_NE(box, nullptr);
+            screen = box->screen()->availableGeometry();
+            frame = box->frameGeometry();
+            QAbstractButton* ok = box->buttons().at(0);
+            button = QRect(ok->mapToGlobal(QPoint(0, 0)), ok->size());
+            details = box->detailedText();
+            informative = box->informativeText();
+            ok->click();
+        });
+        alerts.runModal(Alert{AlertStyle::warning, c.message.toStdString(), c.informative.toStdString(), {}, {}});
+        EXPECT_LE(frame.height(), screen.height());
+        EXPECT_LE(frame.width(), screen.width());
+        EXPECT_TRUE(screen.contains(button)) << button.y() << " of " << screen.height();
+        if (c.informative.size() < 100) {
+            EXPECT_EQ(informative, c.informative);
+            EXPECT_TRUE(details.isEmpty());
+        } else {
+            const QString whole = c.message + "\n\n" + c.informative;
+            EXPECT_EQ(details, whole.size() <= kMessageBoxDetailCharacters
+                                   ? whole
+                                   : whole.left(kMessageBoxDetailCharacters - 1) + QChar(0x2026));
+        }
+    }
 }
 
 } // namespace

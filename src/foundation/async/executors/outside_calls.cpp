@@ -1,0 +1,109 @@
+#include "foundation/async/executors/outside_calls.h"
+
+#include "foundation/async/executors/concurrent_queue.h"
+
+#include <condition_variable>
+#include <mutex>
+
+namespace zelmar {
+
+namespace {
+
+using SteadyClock = std::chrono::steady_clock;
+
+// Enough for the calls that may hang at once (one per folder a user could name) without making a
+// thread for each of a burst of reads; past it, calls wait in line, and their deadlines count.
+constexpr std::size_t kConcurrentCalls = 64;
+
+class OutsideCalls {
+public:
+    static OutsideCalls& shared() {
+        // Never destroyed, nor its queue stopped: a call that hangs may still return while static
+        // objects are destroyed, and the end of the program must not wait for it.
+        static auto* calls = new OutsideCalls;
+        return *calls;
+    }
+
+    bool run(std::function<void()> call, std::chrono::milliseconds within) {
+        // A call made by an outside call is waited for by that one's deadline already.
+        if (onCallThread) {
+            call();
+            return true;
+        }
+        const SteadyClock::time_point started = SteadyClock::now();
+        auto returned = std::make_shared<bool>(false);
+        queue_.post([this, returned, call = std::move(call)]() mutable {
+            // Told also when the call throws (the job's barrier reports it): its caller then has
+            // no answer at once rather than at its deadline.
+            struct Told {
+                OutsideCalls& calls;
+                const std::shared_ptr<bool>& returned;
+                ~Told() {
+                    onCallThread = false;
+                    const std::lock_guard lock(calls.mutex_);
+                    *returned = true;
+                    calls.changed_.notify_all();
+                }
+            } told{*this, returned};
+            onCallThread = true;
+            call();
+            call = nullptr;
+        });
+        std::unique_lock lock(mutex_);
+        while (!*returned) {
+            SteadyClock::time_point deadline = started + within;
+            if (quittingScopes_ > 0) {
+                deadline = std::min(deadline, std::max(started, quittingSince_) + kQuittingWait);
+            }
+            if (SteadyClock::now() >= deadline) {
+                break;
+            }
+            changed_.wait_until(lock, deadline);
+        }
+        return *returned;
+    }
+
+    void beginQuitting() {
+        const std::lock_guard lock(mutex_);
+        if (quittingScopes_++ == 0) {
+            quittingSince_ = SteadyClock::now();
+        }
+        changed_.notify_all();
+    }
+
+    void endQuitting() {
+        const std::lock_guard lock(mutex_);
+        --quittingScopes_;
+    }
+
+private:
+    static thread_local bool onCallThread;
+
+    ConcurrentQueue queue_{"co.orvento.Zelmar.outside-calls", kConcurrentCalls, QualityOfService::userInitiated};
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int quittingScopes_ = 0;
+    SteadyClock::time_point quittingSince_;
+};
+
+thread_local bool OutsideCalls::onCallThread = false;
+
+} // namespace
+
+namespace detail {
+
+bool runOutsideCall(std::function<void()> call, std::chrono::milliseconds within) {
+    return OutsideCalls::shared().run(std::move(call), within);
+}
+
+} // namespace detail
+
+QuittingScope::QuittingScope() {
+    OutsideCalls::shared().beginQuitting();
+}
+
+QuittingScope::~QuittingScope() {
+    OutsideCalls::shared().endQuitting();
+}
+
+} // namespace zelmar

@@ -1,0 +1,59 @@
+#pragma once
+
+// Outside calls: calls that may never return because they wait on something outside the program
+// (a read of a file on a file system that hangs, such as a FUSE or network folder). Linux cannot
+// cancel such a read, so the caller does not make it on its own thread: it hands it to a thread of
+// the process's shared workers and waits for it at most until a deadline. A call that has not
+// returned by then is left to run on its thread, which nothing waits for (neither a queue's stop
+// nor the end of the program), and the caller goes on with no answer; what the call returns later
+// is dropped.
+//
+// - `callWithin` answers the call's result, or none once `within` passed first. The call must hold
+//   what it uses by value: it may outlive the caller and everything the caller's owner holds.
+// - While a `QuittingScope` lives (the program's queues hold one while they stop), a wait ends
+//   `kQuittingWait` after the scope began at the latest, so that no quit waits on a call that hangs;
+//   waits that began before it are cut short at once.
+// Safe from any thread.
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+
+namespace zelmar {
+
+namespace detail {
+
+// Runs `call` on a worker and waits for it as `callWithin` says; true once it returned.
+bool runOutsideCall(std::function<void()> call, std::chrono::milliseconds within);
+
+} // namespace detail
+
+// How long a call may still take while the program quits.
+inline constexpr std::chrono::milliseconds kQuittingWait{100};
+
+template <class Call> auto callWithin(Call call, std::chrono::milliseconds within) -> std::optional<decltype(call())> {
+    using Result = decltype(call());
+    // Shared with the call: a call that is given up on writes here after the caller has gone.
+    auto result = std::make_shared<std::optional<Result>>();
+    const bool returned = detail::runOutsideCall(
+        [result, call = std::move(call)]() mutable {
+            Result value = call();
+            *result = std::move(value);
+        },
+        within);
+    if (!returned) {
+        return std::nullopt;
+    }
+    return std::move(*result);
+}
+
+class QuittingScope {
+public:
+    QuittingScope();
+    ~QuittingScope();
+    QuittingScope(const QuittingScope&) = delete;
+    QuittingScope& operator=(const QuittingScope&) = delete;
+};
+
+} // namespace zelmar
