@@ -87,7 +87,9 @@ protected:
         painter.drawText(button, Qt::AlignCenter, QString::fromStdString(doneEditingButtonText(title_)));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (rect().contains(event->position().toPoint()) && action_) {
+        // By its screen position: a button that moves with its palette may be reported in the frame
+        // it had a moment ago.
+        if (rect().contains(mapFromGlobal(event->globalPosition()).toPoint()) && action_) {
             const std::function<void()> action = action_;
             action();
         }

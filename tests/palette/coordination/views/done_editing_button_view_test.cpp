@@ -10,7 +10,9 @@
 #include "support/qt/qt_application.h"
 #include "support/sim/sim_world_fixture.h"
 
+#include <QCoreApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QWidget>
 
 #include <gtest/gtest.h>
@@ -58,6 +60,28 @@ TEST_F(DoneEditingButtonViewTest, TheButtonIsFilledWithTheSystemsAccentColour) {
     appearance.setAccent(AccentColor::graphite);
     EXPECT_TRUE(near(fill(view), accentColorValue(AccentColor::graphite, Appearance::darkAqua)))
         << fill(view).name().toStdString();
+}
+
+// The button moves with its palette: a release reported in the frame it had a moment ago still
+// clicks it where the pointer is on screen, and one beside it on screen does not.
+TEST_F(DoneEditingButtonViewTest, AReleaseIsJudgedByItsScreenPosition) {
+    views::QtDoneEditingButtonView view(*stack, &appearance);
+    int clicks = 0;
+    view.setContent(DoneEditingButtonTitle::doneEditing, DoneEditingButtonOrientation::horizontal, [&] { ++clicks; });
+    QWidget& widget = dynamic_cast<const platform::qt::Panel&>(view.window()).widget();
+    const Size size = view.fittingSize(DoneEditingButtonTitle::doneEditing);
+    widget.resize(static_cast<int>(size.width), static_cast<int>(size.height));
+    const QPointF inside = QRectF(widget.rect()).center();
+    const QPointF outside = inside + QPointF(0, 200);
+    const auto release = [&](QPointF local, QPointF onScreen) {
+        QMouseEvent event(QEvent::MouseButtonRelease, local, widget.mapToGlobal(onScreen), Qt::LeftButton, Qt::NoButton,
+                          {});
+        QCoreApplication::sendEvent(&widget, &event);
+    };
+    release(outside, inside);
+    EXPECT_EQ(clicks, 1);
+    release(inside, outside);
+    EXPECT_EQ(clicks, 1);
 }
 
 } // namespace
