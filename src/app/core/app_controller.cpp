@@ -68,7 +68,7 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
 AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)
     : host_(*inputs.host), mainExecutor_(*inputs.mainExecutor), clock_(*inputs.clock),
       components_(std::move(components)), dockIconRequirements_(std::move(inputs.dockIconRequirements)),
-      showPermissionDetails_(std::move(inputs.showPermissionDetails)),
+      showPermissionDetails_(std::move(inputs.showPermissionDetails)), runModalAlert_(std::move(inputs.runModalAlert)),
       firstLaunch_(host_, components_->store, components_->central), termination_(mainExecutor_, clock_) {
     if (inputs.previousController) {
         dockIconRequirements_.insert(inputs.previousController->dockIconRequirements_.begin(),
@@ -359,6 +359,29 @@ void AppController::showAccessibilityWarning() {
     if (const std::shared_ptr<AppController> controller = weak.lock()) {
         controller->setDockIconRequirement(DockIconRequirement::accessibilityWarning, false);
     }
+}
+
+namespace {
+
+// Without the shell's window activation: the application comes forward and the alert runs at once.
+Task<platform::ModalResponse> runAlertAtOnce(std::shared_ptr<platform::Alerts> alerts,
+                                             std::shared_ptr<platform::Application> application,
+                                             platform::Alert alert) {
+    if (application) {
+        application->activate(true);
+    }
+    co_return alerts ? alerts->runModal(alert) : platform::kModalResponseAbort;
+}
+
+} // namespace
+
+std::function<Task<platform::ModalResponse>(platform::Alert)> AppController::modalAlertRunner() const {
+    if (runModalAlert_) {
+        return runModalAlert_;
+    }
+    return [alerts = host_.alerts, application = host_.application](platform::Alert alert) {
+        return runAlertAtOnce(alerts, application, std::move(alert));
+    };
 }
 
 void AppController::startMinimizedWindowsEnableCoordinator() {

@@ -49,6 +49,9 @@ public:
         std::function<void()> invalidateIconAppearance;
         // Brings the settings forward with the permission details; none in tests without windows.
         std::function<void()> showPermissionDetails;
+        // Runs a confirmation alert through the window activation (a later turn, in front of
+        // everything); none in tests without the application shell: the alert then runs at once.
+        std::function<Task<platform::ModalResponse>(platform::Alert)> runModalAlert;
     };
 
     static constexpr Duration kReleaseBound = TerminationPreparation::kReleaseBound;
@@ -95,6 +98,8 @@ public:
 
     void handleOwnActivation();
     void showAccessibilityWarning();
+    // How the controller's and the settings' confirmation alerts run (`Inputs::runModalAlert`).
+    std::function<Task<platform::ModalResponse>(platform::Alert)> modalAlertRunner() const;
     void handleAccessibilityGranted();
     void startMinimizedWindowsEnableCoordinator();
     void scheduleSystemAppearanceRefresh();
@@ -129,6 +134,7 @@ private:
     std::function<void(platform::ActivationPolicy)> updateActivationPolicy_;
     std::function<void()> invalidateIconAppearance_;
     std::function<void()> showPermissionDetails_;
+    std::function<Task<platform::ModalResponse>(platform::Alert)> runModalAlert_;
     ObservationHandle minimizedWindowsEnableObservation_;
     bool stoppedForTermination_ = false;
     bool macOSDockSettingsAreActive_ = false;

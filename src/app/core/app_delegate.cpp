@@ -100,9 +100,11 @@ ZelmarApplication::Environment AppDelegate::applicationEnvironment() {
     environment.windows = qtTerminationWindows;
     environment.revealSheet = [this](const TerminationWindow& sheet) {
         if (windowActivation_) {
-            windowActivation_->activateAllWindows(WindowActivation::Window{sheet.number, {}, {}, true, false, false});
+            // The walk numbers windows as the search does: the sheet is the window of its number.
+            windowActivation_->activateAllWindows(
+                windowActivation_->window(sheet.number)
+                    .value_or(WindowActivation::Window{sheet.number, {}, {}, true, false, false}));
         }
-        raiseQtTerminationWindow(sheet.number);
     };
     environment.terminate = [this] {
         if (host_.application) {
@@ -168,6 +170,11 @@ WindowActivation::Environment AppDelegate::windowActivationEnvironment() {
         };
         environment.removeMonitor = [input = host_.pointerInput](platform::MonitorToken token) {
             input->removeMonitor(token);
+        };
+    }
+    if (host_.eventLoop) {
+        environment.performInDefaultMode = [loop = host_.eventLoop](std::function<void()> job) {
+            loop->performInDefaultMode(std::move(job));
         };
     }
     if (scenes_.adjustWindowActivation) {
@@ -333,6 +340,7 @@ AppController::Inputs AppDelegate::controllerInputs(std::shared_ptr<DefaultsBack
     inputs.windows = windows_;
     inputs.backend = std::move(backend);
     inputs.dockSettingsBackend = userDefaults_;
+    inputs.runModalAlert = windowActivation_->modalAlertRunner();
     inputs.showPermissionDetails = [this, alive = std::weak_ptr<bool>(alive_)] {
         if (alive.lock()) {
             presentPermissionSettings();

@@ -25,11 +25,14 @@ FolderContentsPanelController::Services folderContentsPopupServices(const Palett
     popup.application = host.application.get();
     popup.activateApplication = std::move(activateApplication);
     if (inputs.windows) {
-        // Each level reads the accessibility setting to reduce transparency when it is made.
+        // Each level reads the accessibility setting to reduce transparency and the system's accent
+        // colour (as the dark popup shows it) when it is made.
         popup.makeLevelView = [stack = inputs.windows, main = inputs.mainExecutor,
                                icons = inputs.folderContentsIconCache, appearance = host.systemAppearance] {
-            return std::make_unique<views::QtFolderContentsLevelView>(*stack, *main, icons,
-                                                                      appearance && appearance->reduceTransparency());
+            return std::make_unique<views::QtFolderContentsLevelView>(
+                *stack, *main, icons, appearance && appearance->reduceTransparency(),
+                appearance ? std::optional(accentColorValue(appearance->accentColor(), Appearance::darkAqua))
+                           : std::nullopt);
         };
     } else {
         popup.makeLevelView = [registry = host.windowRegistry] {
@@ -57,13 +60,17 @@ PaletteCompanionPanelFactories companionPanels(const PaletteWindowComposition::I
     Executor* main = inputs.mainExecutor;
     const std::shared_ptr<platform::WindowRegistry> registry = host.windowRegistry;
     if (!factories.makeDoneEditingButton) {
-        factories.makeDoneEditingButton = [stack, main, registry] {
-            return makeDoneEditingButtonPanel(*main, [stack, registry]() -> std::unique_ptr<DoneEditingButtonView> {
-                if (stack) {
-                    return std::make_unique<views::QtDoneEditingButtonView>(*stack);
-                }
-                return std::make_unique<RegisteredDoneEditingButtonView>(*registry);
-            });
+        factories.makeDoneEditingButton = [stack, main, registry, animator = inputs.animator,
+                                           appearance = host.systemAppearance] {
+            return makeDoneEditingButtonPanel(
+                *main,
+                [stack, registry, appearance]() -> std::unique_ptr<DoneEditingButtonView> {
+                    if (stack) {
+                        return std::make_unique<views::QtDoneEditingButtonView>(*stack, appearance.get());
+                    }
+                    return std::make_unique<RegisteredDoneEditingButtonView>(*registry);
+                },
+                animator);
         };
     }
     if (!factories.makeFirstLaunchTip) {

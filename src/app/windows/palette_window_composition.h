@@ -72,6 +72,8 @@ struct PaletteWindowComposition {
         bool baselineSamplingAvailable = false;
         // The icons of the folder-contents popup's rows; none shows placeholders only.
         std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
+        // What moves the Done buttons with their palettes' animations; none moves them at once.
+        ui::Animator* animator = nullptr;
         // Companion panels to use instead of the coordination layer's own (Done button, tip,
         // customization popover and folder popup); an empty factory takes the coordination's.
         PaletteCompanionPanelFactories companionPanels;

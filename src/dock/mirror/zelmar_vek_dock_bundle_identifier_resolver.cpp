@@ -337,7 +337,8 @@ Result ZelmarVekDockBundleIdentifierResolver::readBundleIdentifier(const Url& ur
     }
     const platform::FileSystem& fileSystem = *configuration_.fileSystem;
     const std::string bundlePath = url.path();
-    if (Expected<platform::FileStatus, Error> status = fileSystem.stat(bundlePath, platform::StatLinks::follow);
+    // The item itself: a link whose application was deleted is there, and its bundle read then fails.
+    if (Expected<platform::FileStatus, Error> status = fileSystem.stat(bundlePath, platform::StatLinks::noFollow);
         !status) {
         return isMissing(status.error()) ? Result::missing() : failureFrom(status.error(), bundlePath);
     }

@@ -3,6 +3,7 @@
 #include "docktile/shared/dock_tile_failure.h"
 
 #include "foundation/logging/loggers.h"
+#include "foundation/text/text.h"
 #include "foundation/text/utf.h"
 
 #include <vector>
@@ -13,12 +14,13 @@ namespace {
 
 using Kind = DockTileSessionLifecycle::Reason::Kind;
 
+// Limits count characters, so that no cut ends inside a character of any script.
 std::string firstCharacters(std::string_view text, std::size_t limit) {
-    return std::string(text.substr(0, limit));
+    return graphemePrefix(text, limit);
 }
 
 std::string lastCharacters(std::string_view text, std::size_t limit) {
-    return std::string(text.size() > limit ? text.substr(text.size() - limit) : text);
+    return graphemeSuffix(text, limit);
 }
 
 } // namespace
@@ -183,10 +185,10 @@ std::string dockTileErrorText(const Error& error) {
         if (visited++ > 0) {
             text += " <- ";
         }
-        text +=
-            current->domain.substr(0, 256) + " (" + std::to_string(current->code) + "): " + description.substr(0, 512);
+        text += firstCharacters(current->domain, 256) + " (" + std::to_string(current->code) +
+                "): " + firstCharacters(description, 512);
     }
-    return text.substr(0, DockTileSessionLifecycle::kDetailsLimit);
+    return firstCharacters(text, DockTileSessionLifecycle::kDetailsLimit);
 }
 
 } // namespace zelmar

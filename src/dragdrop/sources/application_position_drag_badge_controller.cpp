@@ -1,5 +1,7 @@
 #include "dragdrop/sources/application_position_drag_badge_controller.h"
 
+#include "foundation/async/executors/main_thread.h"
+
 namespace zelmar {
 
 Rect ApplicationPositionDragBadgeController::accessoryFrame(Size iconSize, Size badge, PaletteEdge paletteEdge) {
@@ -10,6 +12,7 @@ Rect ApplicationPositionDragBadgeController::accessoryFrame(Size iconSize, Size 
 
 void ApplicationPositionDragBadgeController::prepare(const PaletteDragImage& image, PaletteEdge paletteEdge,
                                                      std::optional<std::int64_t> position) {
+    ZELMAR_ASSERT_MAIN();
     icon_ = image.image;
     iconSize_ = image.draggingFrame.size;
     name_ = image.name;
@@ -20,6 +23,7 @@ void ApplicationPositionDragBadgeController::prepare(const PaletteDragImage& ima
 
 void ApplicationPositionDragBadgeController::update(std::optional<std::int64_t> position, bool removalIntended,
                                                     bool hidesFeedback, platform::DraggingSession& session) {
+    ZELMAR_ASSERT_MAIN();
     const std::optional<std::int64_t> shown = position ? position : position_;
     if (shown == position_ && removalIntended == removalIntended_ && hidesFeedback == hidesFeedback_) {
         return;
@@ -36,6 +40,7 @@ void ApplicationPositionDragBadgeController::update(std::optional<std::int64_t> 
 
 void ApplicationPositionDragBadgeController::applyImageComponents(platform::DraggingItem& item,
                                                                   std::optional<std::int64_t> position) const {
+    ZELMAR_ASSERT_MAIN();
     if (!icon_) {
         return;
     }
@@ -62,6 +67,7 @@ ApplicationPositionDragBadgeController::components(std::optional<std::int64_t> p
 }
 
 void ApplicationPositionDragBadgeController::reset() {
+    ZELMAR_ASSERT_MAIN();
     icon_.reset();
     name_.reset();
     position_.reset();

@@ -1,5 +1,6 @@
 #include "dragdrop/sources/remove_badge_controller.h"
 
+#include "foundation/async/executors/main_thread.h"
 #include "foundation/logging/loggers.h"
 
 namespace zelmar {
@@ -23,6 +24,7 @@ RemoveBadgeController::imageComponents(const Image& icon, const std::optional<Pa
 
 void RemoveBadgeController::prepare(platform::DraggingItem& item, const std::optional<Image>& icon, Size iconSize,
                                     std::optional<PaletteDragNameImage> name, double scale) {
+    ZELMAR_ASSERT_MAIN();
     icon_ = icon;
     badge_ = renderBadge_ ? renderBadge_(scale) : std::nullopt;
     if (!badge_) {
@@ -35,6 +37,7 @@ void RemoveBadgeController::prepare(platform::DraggingItem& item, const std::opt
 }
 
 void RemoveBadgeController::setVisible(bool visible, platform::DraggingSession& session) {
+    ZELMAR_ASSERT_MAIN();
     if (visible == isVisible_) {
         return;
     }
@@ -43,6 +46,7 @@ void RemoveBadgeController::setVisible(bool visible, platform::DraggingSession& 
 }
 
 void RemoveBadgeController::apply(platform::DraggingItem& item, bool visible) const {
+    ZELMAR_ASSERT_MAIN();
     if (!icon_) {
         return;
     }
@@ -51,6 +55,7 @@ void RemoveBadgeController::apply(platform::DraggingItem& item, bool visible) co
 }
 
 void RemoveBadgeController::reset() {
+    ZELMAR_ASSERT_MAIN();
     icon_.reset();
     badge_.reset();
     name_.reset();

@@ -46,6 +46,8 @@ inline constexpr std::string_view kLocalizedStringKeys[] = {
     "Edit",
     "Welcome to Zelmar Vek",
     "Customize “%@”",
+    // Popover-shaped indicator above an item being dragged out of a palette.
+    "Remove",
     // The folder-contents popup.
     "Reverse Sort",
     "Name",

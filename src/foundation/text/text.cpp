@@ -128,6 +128,15 @@ std::string graphemePrefix(std::string_view text, std::size_t count) {
     return std::string(text.substr(0, scanGraphemes(text, count).end));
 }
 
+std::string graphemeSuffix(std::string_view text, std::size_t count) {
+    std::vector<std::size_t> ends;
+    const GraphemeScan scan = scanGraphemes(text, text.size(), &ends);
+    if (scan.count <= count) {
+        return std::string(text);
+    }
+    return std::string(text.substr(ends[scan.count - count - 1]));
+}
+
 std::vector<std::string_view> graphemeClusters(std::string_view text) {
     std::vector<std::size_t> ends;
     scanGraphemes(text, text.size(), &ends);

@@ -68,6 +68,8 @@ bool canonicallyEqual(std::string_view a, std::string_view b);
 std::size_t graphemeCount(std::string_view text);
 // The first `count` user-perceived characters (all of the text when it has fewer).
 std::string graphemePrefix(std::string_view text, std::size_t count);
+// The last `count` user-perceived characters (all of the text when it has fewer).
+std::string graphemeSuffix(std::string_view text, std::size_t count);
 // The text cut into its user-perceived characters, in order; views into `text`.
 std::vector<std::string_view> graphemeClusters(std::string_view text);
 

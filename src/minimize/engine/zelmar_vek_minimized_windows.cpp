@@ -348,16 +348,17 @@ ZelmarVekMinimizedWindows::minimizeWithoutAnimation(std::vector<ZelmarVekMinimiz
                                                                              std::move(snapshots), token, epoch);
 }
 
-void ZelmarVekMinimizedWindows::receiveInterceptionFailure(const std::optional<std::string>& message) {
-    if (!state_.monitoring.isEnabled()) {
+void ZelmarVekMinimizedWindows::receiveInterceptionFailure(const std::optional<std::string>& message,
+                                                           std::uint64_t epoch) {
+    if (!state_.monitoring.isEnabled() || epoch != state_.monitoring.epoch()) {
         return;
     }
     (void)state_.monitoring.setInterceptsEvents(false);
     interceptionFailed_.emit(message.value_or(kInterceptionFailure));
 }
 
-void ZelmarVekMinimizedWindows::receiveKeyboardTypeRequest(std::uint32_t keyboardType) {
-    if (state_.monitoring.isEnabled() && environment_.keyboardMonitor) {
+void ZelmarVekMinimizedWindows::receiveKeyboardTypeRequest(std::uint32_t keyboardType, std::uint64_t epoch) {
+    if (state_.monitoring.isEnabled() && epoch == state_.monitoring.epoch() && environment_.keyboardMonitor) {
         environment_.keyboardMonitor->requestKeyboardType(keyboardType);
     }
 }

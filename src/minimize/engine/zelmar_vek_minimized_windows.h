@@ -93,9 +93,11 @@ public:
     void receiveSnapshots(std::vector<ZelmarVekMinimizationWindowSnapshot> snapshots);
     // A gesture the tap swallowed, on the main thread.
     void receiveRequest(const ZelmarVekMinimizationRequest& request);
-    void receiveInterceptionFailure(const std::optional<std::string>& message);
-    // The tap met a keyboard type it has no layout for.
-    void receiveKeyboardTypeRequest(std::uint32_t keyboardType);
+    // The tap or tracking of the monitoring period `epoch` failed; nothing once that period ended.
+    void receiveInterceptionFailure(const std::optional<std::string>& message, std::uint64_t epoch);
+    // The tap of the period `epoch` met a keyboard type it has no layout for; nothing once that
+    // period ended.
+    void receiveKeyboardTypeRequest(std::uint32_t keyboardType, std::uint64_t epoch);
 
     // Restores `windows` of a palette's cell, focusing `primary`, which is among them, at the end.
     // A window whose restore is still running is not restored again: the batch waits for it.

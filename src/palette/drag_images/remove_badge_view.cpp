@@ -3,6 +3,8 @@
 #include "palette/window/views/tooltip_bubble_view.h"
 #include "platform/qt/qt_image.h"
 
+#include "foundation/text/localized_strings.h"
+
 #include <QImage>
 #include <QPainter>
 
@@ -13,7 +15,7 @@ namespace zelmar::views {
 std::optional<Image> renderRemoveBadge(const platform::qt::QtTextMeasurement& measurement, ui::ColorScheme scheme,
                                        double scale) {
     TooltipBubble bubble;
-    bubble.title = "Remove";
+    bubble.title = localizedString("Remove");
     bubble.arrowEdge = BubbleArrowEdge::bottom;
     bubble.arrowOffset = 0;
     bubble.surfaceStyle = TooltipBubbleSurfaceStyle::rasterizedColor;

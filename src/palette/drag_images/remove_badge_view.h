@@ -1,7 +1,7 @@
 #pragma once
 
 // The "Remove" indicator drawn above an item dragged out of its palette: a tooltip bubble with
-// the title "Remove", its arrow pointing down at the item, on the flat surface that drag images
+// the title "Remove" (from the string table), its arrow pointing down at the item, on the flat surface that drag images
 // take (a live material cannot be rendered into an image). Main thread only.
 
 #include <optional>

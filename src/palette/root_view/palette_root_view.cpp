@@ -607,13 +607,18 @@ std::optional<ClickableMarginView::Target> PaletteRootView::marginTargetAt(QPoin
     return reports_.margins().targetAt({position.x(), position.y()});
 }
 
+QPointF PaletteRootView::eventPosition(const QMouseEvent& event) const {
+    return mapFromGlobal(event.globalPosition());
+}
+
 void PaletteRootView::mousePressEvent(QMouseEvent* event) {
     const bool secondary = event->button() == Qt::RightButton;
-    const Point point = stripPoint(event->position());
+    const QPointF position = eventPosition(*event);
+    const Point point = stripPoint(position);
     const std::uint64_t flags = platform::qt::modifierFlagsFromQt(event->modifiers());
     bool taken = false;
     if (event->button() == Qt::LeftButton || secondary) {
-        if (const std::optional<ClickableMarginView::Target> target = marginTargetAt(event->position())) {
+        if (const std::optional<ClickableMarginView::Target> target = marginTargetAt(position)) {
             // The target in the strip's coordinates, where the press may be released to click.
             const Rect& band = reports_.margins().frame();
             const Rect bounds =
@@ -631,7 +636,7 @@ void PaletteRootView::mousePressEvent(QMouseEvent* event) {
 }
 
 void PaletteRootView::mouseMoveEvent(QMouseEvent* event) {
-    if (!strip_->mouseDragged(stripPoint(event->position()))) {
+    if (!strip_->mouseDragged(stripPoint(eventPosition(*event)))) {
         event->ignore();
     }
 }
@@ -639,7 +644,7 @@ void PaletteRootView::mouseMoveEvent(QMouseEvent* event) {
 void PaletteRootView::mouseReleaseEvent(QMouseEvent* event) {
     const bool secondary = event->button() == Qt::RightButton;
     if ((event->button() != Qt::LeftButton && !secondary) ||
-        !strip_->mouseReleased(stripPoint(event->position()), platform::qt::modifierFlagsFromQt(event->modifiers()),
+        !strip_->mouseReleased(stripPoint(eventPosition(*event)), platform::qt::modifierFlagsFromQt(event->modifiers()),
                                secondary)) {
         event->ignore();
     }

@@ -170,6 +170,10 @@ private:
     // The palette window a context menu opens from; none in previews.
     std::optional<ContextMenuSourceWindow> contextMenuWindow() const;
     void presentAlert(PaletteAlerts::Presentation presentation);
+    // Where a mouse event lies in this widget, from its screen position: while the window is being
+    // resized the server still reports positions in the frame the window had, but the view is
+    // already laid out for the new one.
+    QPointF eventPosition(const QMouseEvent& event) const;
     // A point of this widget in the strip's coordinates.
     Point stripPoint(QPointF position) const;
     // The margin target under a point of this widget that no cell of the strip takes.

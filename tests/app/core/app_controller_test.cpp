@@ -1,4 +1,5 @@
 #include "support/app/app_core_fixture.h"
+#include "support/qt/qt_application.h"
 
 #include "platform/sim/system/world_appearance.h"
 
@@ -146,6 +147,8 @@ TEST_F(AppControllerTest, OwnActivationArrangesWindowsOnlyForTheCompanionInClass
         std::optional<std::int64_t> behavior;
         std::vector<std::string> logged;
         bool arranges;
+        // A palette editor is open beside the windows.
+        bool editorOpen = false;
     };
     const std::vector<platform::ApplicationWindow> settingsAndAbout = {{"com_settings_Settings", "Settings", true},
                                                                        {"about-window", "About", true}};
@@ -183,6 +186,14 @@ TEST_F(AppControllerTest, OwnActivationArrangesWindowsOnlyForTheCompanionInClass
          std::nullopt,
          {"Currently showing at least 2 window(s)", "Could not convert Paravel behavior value 0"},
          false},
+        {"one window and an editor",
+         true,
+         {settingsAndAbout.front()},
+         1,
+         {"Currently showing at least 2 window(s)",
+          "Bringing all windows to the front because Paravel is running and is in classic mode"},
+         true,
+         true},
     };
     ASSERT_TRUE(world->apps().install("Paravel.app", "/Applications/Paravel.app").has_value());
     launch();
@@ -195,6 +206,14 @@ TEST_F(AppControllerTest, OwnActivationArrangesWindowsOnlyForTheCompanionInClass
         }
         executor.runUntilIdle();
         ASSERT_EQ(components().items.paravelCoordination->isParavelRunning(), test.companionRuns);
+        // Opening an editor activates the application, which is an activation of its own.
+        if (test.editorOpen) {
+            test_support::qtApplication();
+            settleOnTheWorldsDisplays();
+            controller().showPalettesEditors();
+            executor.runUntilIdle();
+            ASSERT_EQ(components().editor.editorWindows->editorCount(), 1U);
+        }
         log.clear();
         application().setWindows(test.windows);
         world->prefs().setExternal(ParavelCoordination::kSuiteName, "paravelBehavior",

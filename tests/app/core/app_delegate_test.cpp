@@ -1,7 +1,9 @@
 #include "support/app/app_core_fixture.h"
 #include "support/foundation/log_contains.h"
+#include "support/qt/qt_application.h"
 
 #include "app/core/identity/application_description.h"
+#include "app/core/windows/scene_windows.h"
 #include "dock/presentation/screenshots/zelmar_vek_screenshot_coordinator.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
@@ -12,11 +14,16 @@
 
 #include "foundation/async/clocks/sleep.h"
 
+#include <QApplication>
+#include <QDialog>
+#include <QWidget>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <exception>
 #include <memory>
+#include <set>
 
 namespace zelmar::app {
 namespace {
@@ -433,6 +440,53 @@ TEST_F(AppDelegateTest, InATestHostFinishingTheLaunchOnlyMarksItAndQuittingIsImm
     application().terminate();
     EXPECT_TRUE(application().hasTerminated());
     EXPECT_TRUE(steps("Stopping").empty()) << "the final pass is skipped";
+}
+
+// A quit that a sheet blocks brings that very sheet forward, found by its number among windows many
+// of which have neither a name nor a title, and shows no window that was hidden.
+TEST_F(AppDelegateTest, QuittingWithASheetOpenBringsThatSheetForwardAndShowsNothingElse) {
+    test_support::qtApplication();
+    world->setEnvironment(std::string(platform::kTestHostEnvironmentVariable), "1");
+    const platform::BundleInfo bundle = host.systemInfo->mainBundle();
+    SceneWindows windows(ProductIdentity::from(bundle), bundle);
+    delegate = std::make_unique<AppDelegate>(host, executor, clock, queues, AppDelegate::ImportWindowOpener{}, nullptr,
+                                             windows.scenes());
+    application().setDelegate(delegate.get());
+    application().finishLaunching();
+    executor.runUntilIdle();
+
+    QWidget document;
+    document.setWindowTitle("Document");
+    document.show();
+    QWidget palette(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowDoesNotAcceptFocus);
+    palette.setWindowTitle("Palette");
+    palette.show();
+    QWidget hiddenPanel(nullptr, Qt::Tool | Qt::FramelessWindowHint);
+    QDialog sheet(&document);
+    sheet.setWindowTitle("Unsaved Changes");
+    sheet.setWindowModality(Qt::WindowModal);
+    sheet.show();
+    QCoreApplication::processEvents();
+    const auto shown = [] {
+        std::set<const QWidget*> visible;
+        for (const QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->isVisible()) {
+                visible.insert(widget);
+            }
+        }
+        return visible;
+    };
+    const std::set<const QWidget*> before = shown();
+
+    delegate->handleQuitCommand(std::nullopt);
+    QCoreApplication::processEvents();
+
+    EXPECT_TRUE(application().hasTerminated());
+    EXPECT_EQ(shown(), before) << "a hidden window was shown";
+    EXPECT_FALSE(hiddenPanel.isVisible());
+    EXPECT_EQ(QApplication::activeWindow(), &sheet);
+    application().setDelegate(nullptr);
+    delegate.reset();
 }
 
 TEST_F(AppDelegateTest, TemplateDocumentsWaitForTheRealControllerAndOpenInArrivalOrder) {

@@ -152,7 +152,14 @@ TEST_F(ItemCustomizationPopoversTest, TheOwnIconRequestIsCancelledForAnItemWithA
                                                Url::fileURL((bundle / "Contents/Resources/Missing.icns").string())};
     const PaletteItemCustomizationRequest request = requestFor(report);
     world->calls().clear();
-    components().central.model->onSquircleJailbreakRequested(instance(), request, candidate);
+    {
+        // The alert waits for the menu the user is in to close.
+        const platform::EventLoop::TrackingScope menu = host.eventLoop->enterEventTracking();
+        components().central.model->onSquircleJailbreakRequested(instance(), request, candidate);
+        runUntil([&] { return test_support::logContains(log, "Raduzaro Vuruduzar failed for " + bundle.string()); });
+        executor.runUntilIdle();
+        EXPECT_EQ(world->calls().count("Alerts.runModal"), 0U);
+    }
     runUntil([&] { return world->calls().count("Alerts.runModal") > 0; });
     EXPECT_TRUE(test_support::logContains(log, "Raduzaro Vuruduzar failed for " + bundle.string()));
     std::vector<std::string> alerts;

@@ -280,6 +280,30 @@ TEST_F(DockBundleIdentifierResolverTest, MetadataTheByteCacheCannotReadIsADebugL
     }
 }
 
+// A Dock item that is a link names the application where the link points; once that application
+// is deleted the link is still there, so every read is a failure, reported each time, not a missing
+// item reported once.
+TEST_F(DockBundleIdentifierResolverTest, ALinkToADeletedApplicationFailsAtEveryRead) {
+    bundle("Target.app", "com.example.Target");
+    fs::create_directory_symlink(bundlePath("Target.app"), bundlePath("Linked.app"));
+    const Url url = Url::fileURL(bundlePath("Linked.app").string(), DirectoryHint::isDirectory);
+    EXPECT_EQ(readAgain(url), Result::found("com.example.Target"));
+
+    fs::remove_all(bundlePath("Target.app"));
+    diagnostics.clear();
+    const Result failed = Result::failed(ZelmarVekDockBundleIdentifierFailure::Kind::malformedMetadata,
+                                         "No readable bundle metadata under " + url.path());
+    EXPECT_EQ(readAgain(url), failed);
+    EXPECT_EQ(readAgain(url), failed);
+    ASSERT_EQ(diagnostics.size(), 2U);
+    EXPECT_EQ(diagnostics[0].previous, Result::found("com.example.Target"));
+    EXPECT_EQ(diagnostics[1].previous, failed);
+
+    // The link itself removed: the item is missing.
+    fs::remove(bundlePath("Linked.app"));
+    EXPECT_EQ(readAgain(url), Result::missing());
+}
+
 // A refused read is `inaccessible`, any other error of the disk `fileSystem`, with the path that
 // failed; a bundle that is not there, or a path through something that is no folder, is missing.
 TEST_F(DockBundleIdentifierResolverTest, FileSystemErrorsAreClassifiedWithTheirPath) {

@@ -69,6 +69,31 @@ TEST_F(DockTileSessionLifecycleTest, OtherReasonsKeepTheBeginningOfTheirDetails)
     EXPECT_EQ(lifecycle_.termination()->details, std::string(4096, 'b'));
 }
 
+// The limits count characters, whatever their script or length in bytes: a cut never ends inside
+// one, not even between a letter and its accent.
+TEST_F(DockTileSessionLifecycleTest, DetailsInAnyScriptAreCutToWholeCharacters) {
+    const std::string cyrillic = "\u0436";
+    const std::string accented = "e\u0301";
+    std::string kept;
+    for (int index = 0; index < 4096; ++index) {
+        kept += cyrillic;
+    }
+    lifecycle_.advance(Phase::waitingForExit);
+    EXPECT_TRUE(lifecycle_.finish(Reason::workerExited(9, true), accented + kept));
+    EXPECT_EQ(lifecycle_.termination()->details, kept);
+    EXPECT_EQ(logs_.messages(),
+              std::vector<std::string>{prefix() + "waitingForExit, worker exited: status 9, signalled true " + kept});
+
+    DockTileSessionLifecycle setUp(Url::fileURL("/Applications/Tiles.app"), nullptr);
+    EXPECT_TRUE(setUp.finish(Reason::of(Kind::setupFailed), kept + accented));
+    EXPECT_EQ(setUp.termination()->details, kept);
+
+    DockTileSessionLifecycle interrupted(Url::fileURL("/Applications/Tiles.app"), nullptr);
+    interrupted.finish(Reason::of(Kind::connectionInterrupted), "");
+    EXPECT_FALSE(interrupted.recordRequestFailure(kept.substr(2) + accented + accented));
+    EXPECT_EQ(interrupted.additionalRequestFailure(), kept.substr(2) + accented);
+}
+
 TEST_F(DockTileSessionLifecycleTest, ThePhaseFreezesAtTheEnd) {
     lifecycle_.advance(Phase::launching);
     lifecycle_.finish(Reason::of(Kind::startupTimedOut), "");
@@ -119,6 +144,18 @@ TEST(DockTileErrorTextTest, FollowsUpToFourUnderlyingErrors) {
 
     const Error huge = Error::cocoa(1, std::string(600, 'd'));
     EXPECT_EQ(dockTileErrorText(huge), "NSCocoaErrorDomain (1): " + std::string(512, 'd'));
+
+    // Characters, not bytes: 600 two-byte letters keep 512 of them, and a domain of 300 keeps 256.
+    std::string letters;
+    std::string domain;
+    for (int index = 0; index < 600; ++index) {
+        letters += "\u0436";
+        domain += index < 300 ? "\u00E9" : "";
+    }
+    Error foreign = Error::cocoa(1, letters);
+    foreign.domain = domain;
+    const std::string expected = domain.substr(0, 2 * 256) + " (1): " + letters.substr(0, 2 * 512);
+    EXPECT_EQ(dockTileErrorText(foreign), expected);
 }
 
 } // namespace

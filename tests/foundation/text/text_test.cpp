@@ -150,6 +150,12 @@ TEST(Text, GraphemeClustersCountAsOne) {
     EXPECT_EQ(graphemePrefix(family + "x", 1), family);
     EXPECT_EQ(graphemePrefix("ab", 5), "ab");
     EXPECT_EQ(graphemePrefix("ab", 0), "");
+    EXPECT_EQ(graphemeSuffix(flags, 1), "\U0001F1E9\U0001F1EA");
+    EXPECT_EQ(graphemeSuffix("x" + family, 1), family);
+    EXPECT_EQ(graphemeSuffix("s" + eAcuteDecomposed + "t", 2), eAcuteDecomposed + "t");
+    EXPECT_EQ(graphemeSuffix("a\r\n", 1), "\r\n");
+    EXPECT_EQ(graphemeSuffix("ab", 5), "ab");
+    EXPECT_EQ(graphemeSuffix("ab", 0), "");
 }
 
 // ASCII text takes a shorter road than other text; appending a non-ASCII cluster sends the same

@@ -146,6 +146,46 @@ INSTANTIATE_TEST_SUITE_P(
                       DuplicateCase{"material", {PaletteDisplayAttribute::material}, 2}),
     [](const ::testing::TestParamInfo<DuplicateCase>& info) { return info.param.name; });
 
+// Two palettes alike in everything else are one template only while their items are customized
+// alike: a customization of one that the other lacks or has otherwise makes a second template.
+TEST_F(TemplateExportTest, PalettesWhoseItemsAreCustomizedOtherwiseAreListedTwice) {
+    settings->setDisplayRecords({makeDisplay(1, "Alpha"), makeDisplay(2, "Beta")});
+    settings->setPalettes({paletteOn(100, "Work", uuidNumber(1)), paletteOn(200, "Work", uuidNumber(2))});
+    const auto named = [](int number, const Uuid& palette, const Uuid& item, std::string name) {
+        ItemCustomization customization = makeItemCustomization(number, palette, item);
+        customization.customName = std::move(name);
+        return customization;
+    };
+    struct Case {
+        const char* name;
+        std::vector<ItemCustomization> customizations;
+        std::size_t expectedTemplates;
+    };
+    const std::vector<Case> cases{
+        {"neither customized", {}, 1},
+        {"alike",
+         {named(10, uuidNumber(100), uuidNumber(101), "Mine"), named(11, uuidNumber(200), uuidNumber(201), "Mine")},
+         1},
+        {"only one", {named(10, uuidNumber(100), uuidNumber(101), "Mine")}, 2},
+        {"only the other", {named(11, uuidNumber(200), uuidNumber(202), "Mine")}, 2},
+        {"otherwise",
+         {named(10, uuidNumber(100), uuidNumber(101), "Mine"), named(11, uuidNumber(200), uuidNumber(201), "Yours")},
+         2},
+        {"on other items",
+         {named(10, uuidNumber(100), uuidNumber(101), "Mine"), named(11, uuidNumber(200), uuidNumber(202), "Mine")},
+         2},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        settings->setItemCustomizations(test.customizations);
+        std::size_t templates = 0;
+        for (const PaletteTemplateExportSection& section : transfer->templateExportSections(uuidNumber(1))) {
+            templates += section.templates.size();
+        }
+        EXPECT_EQ(templates, test.expectedTemplates);
+    }
+}
+
 TEST_F(TemplateExportTest, TheArchiveHoldsOnlyTheIconsTheTemplatesUse) {
     const CustomIconAssetReference used = importLoose("used.png");
     importLoose("unused.png");

@@ -2,6 +2,9 @@
 
 #include "support/minimize/minimization_port_doubles.h"
 
+#include "minimize/interception/zelmar_vek_minimization_keyboard_layout.h"
+#include "platform/system/distributed_notifications.h"
+
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
@@ -32,6 +35,16 @@ public:
     bool requestListenEvent() override { return true; }
     OSStatus determinePermissionToAutomate(std::string_view, bool) override { return 0; }
     bool openPane(platform::PrivacyPane) override { return true; }
+};
+
+// A notification center that never notifies: the keyboard monitor observes it and hears nothing.
+class SilentNotifications final : public platform::DistributedNotifications {
+public:
+    Connection observe(platform::NotificationCenterKind, std::string, std::function<void()>) override { return {}; }
+    void post(std::string_view) override {}
+    void post(platform::NotificationCenterKind, std::string_view) override {}
+    void postDarwin(std::string_view, std::uint64_t) override {}
+    std::uint64_t darwinState(std::string_view) const override { return 0; }
 };
 
 // Window tracking as the engine sees it: it records the commands and answers each at once.
@@ -82,6 +95,12 @@ protected:
         environment.system = system;
         environment.capture.permissions = &permissions;
         environment.tracking = tracking.access();
+        environment.keyboardMonitor = ZelmarVekMinimizationKeyboardMonitor::create(
+            notifications, [](std::function<void()> change) { change(); },
+            [this](std::optional<std::uint32_t> keyboardType) {
+                layoutReads.push_back(keyboardType);
+                return ZelmarVekMinimizationKeyboardLayout{keyboardType.value_or(40), {46}};
+            });
         system->on.attachedDisplays = [] {
             return std::vector<ZelmarVekMinimizedWindowGeometry::Display>{{1, Rect(0, 0, 1440, 900)}};
         };
@@ -145,6 +164,9 @@ protected:
     ManualExecutor executor;
     ManualClock clock;
     GrantedPermissions permissions;
+    SilentNotifications notifications;
+    // The keyboard types the keyboard monitor read layouts for (none: the system's current one).
+    std::vector<std::optional<std::uint32_t>> layoutReads;
     FakeTracking tracking;
     std::shared_ptr<SystemDouble> system = std::make_shared<SystemDouble>();
     std::shared_ptr<ZelmarVekMinimizedWindows> engine;
@@ -225,6 +247,31 @@ TEST_F(MinimizedWindowsTest, AGestureThatArrivesAfterMonitoringStoppedMinimizesN
     EXPECT_EQ(log.messages("windows"),
               std::vector<std::string>{"Minimization request for window 1 not taken into a palette (monitoring is "
                                        "off), using native minimization"});
+}
+
+// A failure or a keyboard-type request of a monitoring period that has ended, however late it
+// comes, changes nothing; one of the current period switches interception off and is reported.
+TEST_F(MinimizedWindowsTest, FailuresAndLayoutRequestsOfAnEndedMonitoringPeriodAreRefused) {
+    std::vector<std::string> failures;
+    const Connection reported =
+        engine->interceptionFailed().connect([&](const std::string& message) { failures.push_back(message); });
+    const std::uint64_t ended = engine->epoch();
+    engine->stop("test");
+    engine->start(true, true, ZelmarVekMinimizationCompatibility::Policy::all(), {}, "test");
+    ASSERT_NE(engine->epoch(), ended);
+    layoutReads.clear();
+
+    engine->receiveKeyboardTypeRequest(44, ended);
+    engine->receiveInterceptionFailure(std::nullopt, ended);
+    EXPECT_TRUE(engine->interceptsEvents());
+    EXPECT_TRUE(failures.empty());
+    EXPECT_TRUE(layoutReads.empty());
+
+    engine->receiveKeyboardTypeRequest(44, engine->epoch());
+    EXPECT_EQ(layoutReads, (std::vector<std::optional<std::uint32_t>>{44}));
+    engine->receiveInterceptionFailure(std::nullopt, engine->epoch());
+    EXPECT_FALSE(engine->interceptsEvents());
+    EXPECT_EQ(failures, std::vector<std::string>{"The active minimization event tap could not be created."});
 }
 
 TEST_F(MinimizedWindowsTest, DescriptorsFollowRecordCreationAndAnUnminimizedWindowWithoutOperationIsForgotten) {

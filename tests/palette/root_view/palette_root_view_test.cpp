@@ -84,32 +84,43 @@ protected:
         return view;
     }
 
-    // A press and release at the centre of cell `index`, or below it in the margin band.
+    // Where the window's top-left corner has the strip's layout drawn from (view coordinates).
+    QPointF layoutOrigin(PaletteRootView& view) const {
+        const PaletteRenderedLayout& layout = *view.lastLayout();
+        const Rect envelope = presentation_->viewport()->envelopeFrame;
+        return {view.presentedValues().center.x - envelope.minX() - layout.windowSize.width / 2,
+                envelope.maxY() - view.presentedValues().center.y - layout.windowSize.height / 2};
+    }
+
+    // A point of the rendered content in the view.
+    QPointF contentPoint(PaletteRootView& view, double x, double y) const {
+        const Point logical = view.lastLayout()->logicalContentOrigin;
+        return layoutOrigin(view) + QPointF(logical.x + x, logical.y + y);
+    }
+
+    // The centre of cell `index` in the view.
+    QPointF cellCentre(PaletteRootView& view, std::size_t index) const {
+        const Rect& cell = view.lastLayout()->cells.at(index);
+        return contentPoint(view, cell.midX(), cell.midY());
+    }
+
     // A press and release just before the first cell, on the palette's end padding.
     void pressFreeSpace(PaletteRootView& view, Qt::MouseButton button, Qt::KeyboardModifiers modifiers = {}) {
-        const PaletteRenderedLayout& layout = *view.lastLayout();
-        const Point logical = layout.logicalContentOrigin;
-        const Rect& first = layout.cells.at(0);
-        const Rect envelope = presentation_->viewport()->envelopeFrame;
-        const double originX = view.presentedValues().center.x - envelope.minX() - layout.windowSize.width / 2;
-        const double originY = envelope.maxY() - view.presentedValues().center.y - layout.windowSize.height / 2;
-        const QPointF at(originX + logical.x + first.minX() - 2, originY + logical.y + first.midY());
+        const Rect& first = view.lastLayout()->cells.at(0);
+        const QPointF at = contentPoint(view, first.minX() - 2, first.midY());
         QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), button, button, modifiers);
         QCoreApplication::sendEvent(&view, &press);
         QMouseEvent release(QEvent::MouseButtonRelease, at, view.mapToGlobal(at), button, Qt::NoButton, modifiers);
         QCoreApplication::sendEvent(&view, &release);
     }
 
+    // A press and release at the centre of cell `index`, or below it in the margin band.
     void click(PaletteRootView& view, std::size_t index, bool inMargin = false, Qt::MouseButton button = Qt::LeftButton,
                Qt::KeyboardModifiers modifiers = Qt::NoModifier) {
-        const PaletteRenderedLayout& layout = *view.lastLayout();
-        const Point logical = layout.logicalContentOrigin;
-        const Rect& cell = layout.cells.at(index);
-        const Rect envelope = presentation_->viewport()->envelopeFrame;
-        const double originX = view.presentedValues().center.x - envelope.minX() - layout.windowSize.width / 2;
-        const double originY = envelope.maxY() - view.presentedValues().center.y - layout.windowSize.height / 2;
-        const double y = inMargin ? originY + layout.bandFrame.midY() : originY + logical.y + cell.midY();
-        const QPointF at(originX + logical.x + cell.midX(), y);
+        QPointF at = cellCentre(view, index);
+        if (inMargin) {
+            at.setY(layoutOrigin(view).y() + view.lastLayout()->bandFrame.midY());
+        }
         QMouseEvent press(QEvent::MouseButtonPress, at, view.mapToGlobal(at), button, button, modifiers);
         QCoreApplication::sendEvent(&view, &press);
         pressedDuringClick = view.strip().pressedItemID();
@@ -134,6 +145,25 @@ TEST_F(PaletteRootViewTest, APlainClickDrawsItsCellPressedAndMenuClicksPerformNo
     click(*view, 0, false, Qt::LeftButton, Qt::ControlModifier);
     EXPECT_EQ(performed.size(), 1u) << "a secondary press and a Control-click open the menu instead";
     EXPECT_FALSE(view->strip().pressedItemID());
+}
+
+// The window server reports a press in the frame the window had when the press was made. While the
+// window grows (its drawing envelope for an animation) the press may arrive once the view is laid
+// out for the new frame: it lands where its screen position is, on the cell under the pointer, not
+// where its position in the old frame would put it.
+TEST_F(PaletteRootViewTest, APressReportedInTheWindowsOldFrameReachesTheCellUnderThePointer) {
+    auto view = mailAndNotes();
+    const PalettePresentationItemID notes = PalettePresentationItemID::paletteItem(test_support::uuidNumber(2));
+    const QPointF at = cellCentre(*view, 1);
+    // The window was 256 points shorter, its bottom where it is now.
+    const QPointF inOldFrame = at - QPointF(0, 256);
+    QMouseEvent press(QEvent::MouseButtonPress, inOldFrame, view->mapToGlobal(at), Qt::LeftButton, Qt::LeftButton, {});
+    QCoreApplication::sendEvent(view.get(), &press);
+    EXPECT_EQ(view->strip().pressedItemID(), notes);
+    QMouseEvent release(QEvent::MouseButtonRelease, inOldFrame, view->mapToGlobal(at), Qt::LeftButton, Qt::NoButton,
+                        {});
+    QCoreApplication::sendEvent(view.get(), &release);
+    EXPECT_EQ(performed, std::vector<PalettePresentationItemID>{notes}) << "the click opens Notes";
 }
 
 TEST_F(PaletteRootViewTest, ASecondaryPressOpensTheCellsMenuWithTheCellDrawnPressed) {

@@ -9,20 +9,6 @@
 
 namespace zelmar::app {
 
-namespace {
-
-// The warning comes in front of everything: the application is brought forward first.
-Task<platform::ModalResponse> runWarningAlert(std::shared_ptr<platform::Alerts> alerts,
-                                              std::shared_ptr<platform::Application> application,
-                                              platform::Alert alert) {
-    if (application) {
-        application->activate(true);
-    }
-    co_return alerts ? alerts->runModal(alert) : platform::kModalResponseAbort;
-}
-
-} // namespace
-
 std::set<Uuid> attachedDisplayRecordIDs(const std::weak_ptr<AppController>& weak) {
     std::set<Uuid> ids;
     if (const std::shared_ptr<AppController> alive = weak.lock()) {
@@ -40,14 +26,11 @@ spaceReservationRowMaker(AppController& controller, std::function<void(std::stri
         if (!alive) {
             return nullptr;
         }
-        const platform::Host& host = alive->host();
         settings::SpaceReservationServices services;
         services.store = &alive->store();
         services.attachedDisplayRecordIDs = [weak] { return attachedDisplayRecordIDs(weak); };
         services.defaults = alive->components().store.userDefaults;
-        services.runModalAlert = [alerts = host.alerts, application = host.application](platform::Alert alert) {
-            return runWarningAlert(alerts, application, std::move(alert));
-        };
+        services.runModalAlert = alive->modalAlertRunner();
         services.mainExecutor = &alive->mainExecutor();
         const PaletteInstanceID instance{palette.configuration().id, palette.displayRecordID};
         // The coordinator's last failure, when it concerns exactly this palette on this display.

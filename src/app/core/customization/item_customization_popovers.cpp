@@ -316,13 +316,10 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
             : localizedString("The icon for “%@” could not be applied. %@",
                               {request.itemName, failure.localizedDescription()});
     alert.buttons = {localizedString("OK")};
-    // At the next turn of the main loop, not inside whatever event handling is under way.
-    MainExecutor& main = alive->mainExecutor();
+    // In a later turn, in front of everything, not inside whatever event handling is under way.
+    Task<platform::ModalResponse> shown = alive->modalAlertRunner()(std::move(alert));
     alive.reset();
-    co_await resumeOn(main);
-    if (const std::shared_ptr<AppController> current = controller.lock(); current && current->host().alerts) {
-        (void)current->host().alerts->runModal(alert);
-    }
+    (void)co_await std::move(shown);
 }
 
 } // namespace zelmar::app

@@ -45,17 +45,15 @@ std::vector<TerminationWindow> qtTerminationWindows() {
     return windows;
 }
 
-void raiseQtTerminationWindow(platform::WindowNumber number) {
+QWidget* qtTopLevelWindow(platform::WindowNumber number) {
     if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
-        return;
+        return nullptr;
     }
     const QWidgetList widgets = QApplication::topLevelWidgets();
     if (number < 1 || number > static_cast<platform::WindowNumber>(widgets.size())) {
-        return;
+        return nullptr;
     }
-    QWidget* window = widgets[static_cast<qsizetype>(number - 1)];
-    window->raise();
-    window->activateWindow();
+    return widgets[static_cast<qsizetype>(number - 1)];
 }
 
 } // namespace zelmar::app

@@ -12,10 +12,12 @@
 
 #include <vector>
 
+class QWidget;
+
 namespace zelmar::app {
 
 std::vector<TerminationWindow> qtTerminationWindows();
-// Raises the window of that number and makes it key; nothing when there is none.
-void raiseQtTerminationWindow(platform::WindowNumber number);
+// The top-level window of that number, or null; the window activation numbers windows the same way.
+QWidget* qtTopLevelWindow(platform::WindowNumber number);
 
 } // namespace zelmar::app

@@ -46,12 +46,35 @@ void WindowActivation::present(SceneWindow scene, std::function<void()> action) 
         ScenePresentation{scene, environment_.frontmostApplication ? environment_.frontmostApplication() : nullptr});
     currentPresentation_ = presentation;
     // A later turn: after the menu that asked for the window has stopped tracking.
-    mainExecutor_.post([this, presentation, action = std::move(action)] {
+    performInDefaultMode([this, alive = std::weak_ptr<bool>(alive_), presentation, action = std::move(action)] {
+        if (alive.expired()) {
+            return;
+        }
         if (action) {
             action();
         }
         bringForward(presentation);
     });
+}
+
+void WindowActivation::performInDefaultMode(std::function<void()> job) {
+    if (environment_.performInDefaultMode) {
+        environment_.performInDefaultMode(std::move(job));
+    } else {
+        mainExecutor_.post(std::move(job));
+    }
+}
+
+std::optional<WindowActivation::Window> WindowActivation::window(platform::WindowNumber number) const {
+    if (number == 0 || !environment_.windows) {
+        return std::nullopt;
+    }
+    for (Window& window : environment_.windows()) {
+        if (window.number == number) {
+            return std::move(window);
+        }
+    }
+    return std::nullopt;
 }
 
 void WindowActivation::bringForward(const std::shared_ptr<ScenePresentation>& presentation) {
@@ -128,10 +151,27 @@ void WindowActivation::activateAllWindows(const std::optional<Window>& focus) {
 }
 
 Task<platform::ModalResponse> WindowActivation::runModalAlert(platform::Alert alert) {
-    co_return co_await withCheckedContinuation<platform::ModalResponse>(
-        [this, &alert](Continuation<platform::ModalResponse> continuation) {
-            mainExecutor_.post([this, alert, continuation] { continuation.resume(runAlertNow(alert)); });
+    return runModalAlertLater(alive_, this, std::move(alert));
+}
+
+WindowActivation::ModalAlertRunner WindowActivation::modalAlertRunner() {
+    return [alive = std::weak_ptr<bool>(alive_), this](platform::Alert alert) {
+        return runModalAlertLater(alive, this, std::move(alert));
+    };
+}
+
+Task<platform::ModalResponse>
+WindowActivation::runModalAlertLater(std::weak_ptr<bool> alive, WindowActivation* activation, platform::Alert alert) {
+    if (alive.expired()) {
+        co_return platform::kModalResponseAbort;
+    }
+    // An activation gone by the time the job runs has shown nothing: the alert was not answered.
+    auto schedule = [&alive, activation, &alert](Continuation<platform::ModalResponse> continuation) {
+        activation->performInDefaultMode([alive, activation, alert, continuation] {
+            continuation.resume(alive.expired() ? platform::kModalResponseAbort : activation->runAlertNow(alert));
         });
+    };
+    co_return co_await withCheckedContinuation<platform::ModalResponse>(schedule);
 }
 
 platform::ModalResponse WindowActivation::runAlertNow(const platform::Alert& alert) {

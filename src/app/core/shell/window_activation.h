@@ -8,8 +8,12 @@
 //   application meanwhile. Only the newest request may bring a window forward.
 // - `activateAllWindows` asks for activation with all windows; a refused request is logged with
 //   what was known, and the second activation path runs in every case.
-// - `runModalAlert` runs an alert in front of everything and drops a replayed mouse-down: the very
-//   same mouse-down (number, time, location, modifiers) delivered to the alert a second time.
+// - `runModalAlert` runs an alert in front of everything, in a later turn of the default run-loop
+//   mode (after any menu tracking), and drops a replayed mouse-down: the very same mouse-down
+//   (number, time, location, modifiers) delivered to the alert a second time. The confirmation
+//   alerts of the controller and the settings run through it (`modalAlertRunner`).
+// - Deferred work runs in the default run-loop mode only; once the activation is gone it does
+//   nothing, and an alert that never ran answers `kModalResponseAbort`.
 // Main thread only. Every system call is an injected operation.
 
 #include "platform/apps/running_applications.h"
@@ -40,6 +44,7 @@ public:
 
     // One of the application's windows as the walk sees it.
     struct Window {
+        // Its place in the walk, from 1, valid within one main-thread turn; 0 when unknown.
         platform::WindowNumber number = 0;
         // Empty when the window has none.
         std::string identifier;
@@ -75,9 +80,12 @@ public:
         // Local monitor of left mouse-down and mouse-up events; nothing when it cannot be installed.
         std::function<std::optional<platform::MonitorToken>(platform::PointerInput::LocalHandler)> addLocalMouseMonitor;
         std::function<void(platform::MonitorToken)> removeMonitor;
-        // The application's modal window and key window now; nothing when there is none.
+        // The application's modal window and key window now, numbered as input events number
+        // windows; nothing when there is none.
         std::function<std::optional<platform::WindowNumber>()> modalWindow;
         std::function<std::optional<platform::WindowNumber>()> keyWindow;
+        // Runs a job once the run loop is in its default mode; none: the next main-executor turn.
+        std::function<void(std::function<void()>)> performInDefaultMode;
     };
 
     static constexpr platform::EventMask kAlertMonitorMask =
@@ -85,10 +93,16 @@ public:
 
     WindowActivation(Environment environment, Executor& mainExecutor);
 
+    using ModalAlertRunner = std::function<Task<platform::ModalResponse>(platform::Alert)>;
+
     void present(SceneWindow scene, std::function<void()> action);
     void activateAllWindows(const std::optional<Window>& focus = std::nullopt);
-    // Resumes the caller with the alert's response; the alert runs in a later main-executor turn.
+    // Resumes the caller with the alert's response; the alert runs in a later turn.
     Task<platform::ModalResponse> runModalAlert(platform::Alert alert);
+    // `runModalAlert` as an operation that may outlive this activation (it then answers abort).
+    ModalAlertRunner modalAlertRunner();
+    // The window of that number as the walk sees it now; nothing when there is none.
+    std::optional<Window> window(platform::WindowNumber number) const;
 
     // Lets a replayed mouse-down on the alert's window through only once. Public for tests.
     class ModalMouseDownFilter {
@@ -117,10 +131,14 @@ private:
 
     void bringForward(const std::shared_ptr<ScenePresentation>& presentation);
     platform::ModalResponse runAlertNow(const platform::Alert& alert);
+    void performInDefaultMode(std::function<void()> job);
+    static Task<platform::ModalResponse> runModalAlertLater(std::weak_ptr<bool> alive, WindowActivation* activation,
+                                                            platform::Alert alert);
 
     Environment environment_;
     Executor& mainExecutor_;
     std::weak_ptr<ScenePresentation> currentPresentation_;
+    std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
 } // namespace zelmar::app

@@ -3,6 +3,7 @@
 #include "app/core/app_controller.h"
 #include "app/core/application_lists/application_lists.h"
 #include "app/core/identity/application_description.h"
+#include "app/core/shell/qt_termination_windows.h"
 
 #include "dock/policy/space_reservation_policy.h"
 #include "editor/windows/editor_window_geometry.h"
@@ -27,21 +28,6 @@
 
 namespace zelmar::app {
 
-namespace {
-
-QWidget* findTopLevel(const WindowActivation::Window& window) {
-    for (QWidget* widget : QApplication::topLevelWidgets()) {
-        const bool sameIdentifier =
-            !window.identifier.empty() && widget->objectName().toStdString() == window.identifier;
-        if (sameIdentifier || (window.identifier.empty() && widget->windowTitle().toStdString() == window.title)) {
-            return widget;
-        }
-    }
-    return nullptr;
-}
-
-} // namespace
-
 SceneWindows::SceneWindows(ProductIdentity product, platform::BundleInfo bundle)
     : product_(std::move(product)), bundle_(std::move(bundle)) {}
 
@@ -52,23 +38,28 @@ AppDelegate::Scenes SceneWindows::scenes() {
     scenes.openAbout = [this] { openAbout(); };
     scenes.openSettings = [this](AppDelegate& delegate) { openSettings(delegate); };
     scenes.adjustWindowActivation = [](WindowActivation::Environment& environment) {
+        // Windows are known by their number alone, as the blocking-sheet search numbers them: many
+        // of ours have neither a name nor a title.
         environment.windows = [] {
             std::vector<WindowActivation::Window> windows;
-            for (const QWidget* widget : QApplication::topLevelWidgets()) {
-                windows.push_back({0, widget->objectName().toStdString(), widget->windowTitle().toStdString(),
-                                   widget->isVisible(), widget->isMinimized(), widget->isActiveWindow()});
+            const QWidgetList widgets = QApplication::topLevelWidgets();
+            for (qsizetype index = 0; index < widgets.size(); ++index) {
+                const QWidget& widget = *widgets[index];
+                windows.push_back({static_cast<platform::WindowNumber>(index + 1), widget.objectName().toStdString(),
+                                   widget.windowTitle().toStdString(), widget.isVisible(), widget.isMinimized(),
+                                   widget.isActiveWindow()});
             }
             return windows;
         };
         environment.makeKeyAndOrderFront = [](const WindowActivation::Window& window) {
-            if (QWidget* widget = findTopLevel(window)) {
+            if (QWidget* widget = qtTopLevelWindow(window.number)) {
                 widget->show();
                 widget->raise();
                 widget->activateWindow();
             }
         };
         environment.orderFrontRegardless = [](const WindowActivation::Window& window) {
-            if (QWidget* widget = findTopLevel(window)) {
+            if (QWidget* widget = qtTopLevelWindow(window.number)) {
                 widget->raise();
             }
         };

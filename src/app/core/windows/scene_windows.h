@@ -12,8 +12,9 @@
 // - Each window is made on first use and kept; opening again shows the same window. The Settings
 //   window opens a little above the middle of the main screen, or where the user left it, but
 //   never under a palette where the palettes leave room for it in its column.
-// - The window activation walks Qt's top-level windows (minimized ones included) and brings a window
-//   forward by raising and activating it.
+// - The window activation walks Qt's top-level windows (minimized ones included), numbered by their
+//   place as the blocking-sheet search numbers them, and brings the window of a number forward by
+//   raising and activating it.
 // Main thread only; create it after the QApplication and keep it while the delegate lives.
 
 #include "app/core/app_delegate.h"

@@ -104,9 +104,10 @@ private:
 
 } // namespace
 
-std::unique_ptr<DoneEditingButtonPanel> makeDoneEditingButtonPanel(Executor& mainExecutor,
-                                                                   DoneEditingButtonViewFactory makeView) {
-    return std::make_unique<DoneEditingButton>(DoneEditingPanelController::create(mainExecutor, std::move(makeView)));
+std::unique_ptr<DoneEditingButtonPanel>
+makeDoneEditingButtonPanel(Executor& mainExecutor, DoneEditingButtonViewFactory makeView, ui::Animator* animator) {
+    return std::make_unique<DoneEditingButton>(
+        DoneEditingPanelController::create(mainExecutor, std::move(makeView), animator));
 }
 
 std::unique_ptr<FirstLaunchTipPanel> makeFirstLaunchTipPanel(FirstLaunchTipViewFactory makeView) {

@@ -24,8 +24,10 @@
 
 namespace zelmar {
 
+// `animator`: what moves the button with its palette's animations; none moves it at once.
 std::unique_ptr<DoneEditingButtonPanel> makeDoneEditingButtonPanel(Executor& mainExecutor,
-                                                                   DoneEditingButtonViewFactory makeView);
+                                                                   DoneEditingButtonViewFactory makeView,
+                                                                   ui::Animator* animator = nullptr);
 std::unique_ptr<FirstLaunchTipPanel> makeFirstLaunchTipPanel(FirstLaunchTipViewFactory makeView);
 std::unique_ptr<ItemCustomizationPopoverPanel>
 makeItemCustomizationPopoverPanel(ItemCustomizationPopoverPanelController::Services services);

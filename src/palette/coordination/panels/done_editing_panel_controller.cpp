@@ -31,9 +31,10 @@ std::string doneEditingButtonText(DoneEditingButtonTitle title) {
 }
 
 std::shared_ptr<DoneEditingPanelController> DoneEditingPanelController::create(Executor& mainExecutor,
-                                                                               DoneEditingButtonViewFactory makeView) {
+                                                                               DoneEditingButtonViewFactory makeView,
+                                                                               ui::Animator* animator) {
     return std::shared_ptr<DoneEditingPanelController>(
-        new DoneEditingPanelController(mainExecutor, std::move(makeView)));
+        new DoneEditingPanelController(mainExecutor, std::move(makeView), animator));
 }
 
 std::function<void()> DoneEditingPanelController::doneAction() {
@@ -76,7 +77,7 @@ Size DoneEditingPanelController::buttonSize(DoneEditingButtonTitle title) {
 
 void DoneEditingPanelController::show(DoneEditingButtonTitle title, DoneEditingButtonOrientation orientation,
                                       const Rect& buttonFrame, platform::OwnWindow& parent,
-                                      std::optional<ui::Animation>) {
+                                      std::optional<ui::Animation> animation) {
     ensurePanel();
     shouldBeVisible_ = true;
     buttonFrame_ = buttonFrame;
@@ -88,12 +89,35 @@ void DoneEditingPanelController::show(DoneEditingButtonTitle title, DoneEditingB
         currentOrientation_ = orientation;
         view_->setContent(title, orientation, doneAction());
     }
-    // The frame is set at once; an animated move lands where the animation would end.
+    placePanel(grown(buttonFrame, kPanelPadding), animation);
     platform::OwnWindow& window = view_->window();
-    window.setFrame(grown(buttonFrame, kPanelPadding));
     window.setLevel(parent.level());
     window.setCollectionBehavior(parent.collectionBehavior());
     attach(parent);
+}
+
+void DoneEditingPanelController::placePanel(const Rect& frame, const std::optional<ui::Animation>& animation) {
+    platform::OwnWindow& window = view_->window();
+    // Updates of the same pass that know of no animation leave a move to that very frame running.
+    if (!animation && movingFrame_ && movingFrame_->isAnimating() && movingFrame_->target() == frame) {
+        return;
+    }
+    if (!animation || !animator_ || !window.isVisible()) {
+        stopMoving();
+        window.setFrame(frame);
+        return;
+    }
+    if (!movingFrame_) {
+        movingFrame_ = std::make_unique<ui::AnimatedValue<Rect>>(*animator_, window.frame());
+        movingFrameChanged_ =
+            movingFrame_->changed().connect([this] { view_->window().setFrame(movingFrame_->value()); });
+    }
+    movingFrame_->setTarget(frame, ui::Transaction::animated(animation));
+}
+
+void DoneEditingPanelController::stopMoving() {
+    movingFrameChanged_ = Connection();
+    movingFrame_.reset();
 }
 
 void DoneEditingPanelController::attach(platform::OwnWindow& parent) {
@@ -116,6 +140,7 @@ void DoneEditingPanelController::hide() {
     if (!view_) {
         return;
     }
+    stopMoving();
     view_->window().orderOut();
     mainExecutor_.post([weak = weak_from_this()] {
         const auto self = weak.lock();
@@ -135,6 +160,7 @@ void DoneEditingPanelController::close() {
         parent_->removeChildWindow(view_->window());
         parent_ = nullptr;
     }
+    stopMoving();
     view_->window().orderOut();
     view_->clearContent();
     view_.reset();

@@ -9,6 +9,8 @@
 // - The panel is made on first need; all four titles are measured then, once, so that every
 //   update reads the sizes instead of laying the button out.
 // - While it should be visible its frame is the button's frame grown by 4 points on every side.
+//   A move with an animation, while the panel shows, goes there with that animation (so the
+//   button keeps pace with its palette); without one, or without an animator, it is at once.
 // - Hiding orders the panel out at once and once more a turn later, unless it was shown again
 //   in between. The button's click hides it, then runs `onDone`.
 // Main thread only.
@@ -16,7 +18,9 @@
 #include "layout/geometry/metrics/edit_button_corner_selection.h"
 #include "platform/windows/own_window.h"
 #include "platform/windows/registered_window.h"
+#include "ui/animation/animated_value.h"
 #include "ui/animation/animation.h"
+#include "ui/animation/animator.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/geometry.h"
@@ -49,8 +53,9 @@ std::string doneEditingButtonText(DoneEditingButtonTitle title);
 
 class DoneEditingPanelController : public std::enable_shared_from_this<DoneEditingPanelController> {
 public:
-    static std::shared_ptr<DoneEditingPanelController> create(Executor& mainExecutor,
-                                                              DoneEditingButtonViewFactory makeView);
+    // `animator` (none: every move is at once) must outlive the controller.
+    static std::shared_ptr<DoneEditingPanelController>
+    create(Executor& mainExecutor, DoneEditingButtonViewFactory makeView, ui::Animator* animator = nullptr);
     DoneEditingPanelController(const DoneEditingPanelController&) = delete;
     DoneEditingPanelController& operator=(const DoneEditingPanelController&) = delete;
 
@@ -72,10 +77,13 @@ public:
     const std::optional<DoneEditingButtonOrientation>& currentOrientation() const { return currentOrientation_; }
 
 private:
-    DoneEditingPanelController(Executor& mainExecutor, DoneEditingButtonViewFactory makeView)
-        : mainExecutor_(mainExecutor), makeView_(std::move(makeView)) {}
+    DoneEditingPanelController(Executor& mainExecutor, DoneEditingButtonViewFactory makeView, ui::Animator* animator)
+        : mainExecutor_(mainExecutor), makeView_(std::move(makeView)), animator_(animator) {}
 
     void ensurePanel();
+    // Sets the panel's frame, with `animation` when one is given and the panel shows.
+    void placePanel(const Rect& frame, const std::optional<ui::Animation>& animation);
+    void stopMoving();
     void attach(platform::OwnWindow& parent);
     std::function<void()> doneAction();
 
@@ -89,6 +97,10 @@ private:
     std::optional<DoneEditingButtonOrientation> currentOrientation_;
     bool shouldBeVisible_ = false;
     std::optional<Rect> buttonFrame_;
+    ui::Animator* animator_;
+    // The panel's frame while a move animates; last, so it ends before the view it moves.
+    std::unique_ptr<ui::AnimatedValue<Rect>> movingFrame_;
+    Connection movingFrameChanged_;
 };
 
 // The button in the window registry alone: it measures its text at 6.5 points a character in an

@@ -2,6 +2,8 @@
 
 #include "palette/coordination/views/bubble_painting.h"
 
+#include "platform/qt/qt_color.h"
+
 #include "foundation/text/localized_strings.h"
 
 #include <QFont>
@@ -20,7 +22,6 @@ namespace zelmar::views {
 namespace {
 
 constexpr double kPadding = 4;
-const QColor kAccent(10, 132, 255);
 const QColor kBubbleFill(246, 246, 248, 250);
 const QColor kBubbleOutline(0, 0, 0, 31);
 
@@ -42,7 +43,9 @@ void prepare(QWidget& widget) {
 
 class DoneEditingButtonWidget final : public QWidget {
 public:
-    DoneEditingButtonWidget() { prepare(*this); }
+    explicit DoneEditingButtonWidget(platform::SystemAppearance* appearance) : appearance_(appearance) {
+        prepare(*this);
+    }
 
     void setContent(DoneEditingButtonTitle title, DoneEditingButtonOrientation orientation,
                     std::function<void()> action) {
@@ -77,28 +80,38 @@ protected:
         QPainterPath shape;
         shape.addRoundedRect(button, 8, 8);
         painter.fillPath(shape.translated(0, 1), QColor(0, 0, 0, 84));
-        painter.fillPath(shape, kAccent);
+        painter.fillPath(shape, platform::qt::toQColor(appearance_ ? appearance_->controlAccentColor()
+                                                                   : SystemColors{}.controlAccentColor()));
         painter.setPen(Qt::white);
         painter.setFont(buttonFont());
         painter.drawText(button, Qt::AlignCenter, QString::fromStdString(doneEditingButtonText(title_)));
     }
     void mouseReleaseEvent(QMouseEvent* event) override {
-        if (rect().contains(event->position().toPoint()) && action_) {
+        // By its screen position: a button that moves with its palette may be reported in the frame
+        // it had a moment ago.
+        if (rect().contains(mapFromGlobal(event->globalPosition()).toPoint()) && action_) {
             const std::function<void()> action = action_;
             action();
         }
     }
 
 private:
+    platform::SystemAppearance* appearance_;
     DoneEditingButtonTitle title_ = DoneEditingButtonTitle::doneEditing;
     DoneEditingButtonOrientation orientation_ = DoneEditingButtonOrientation::horizontal;
     std::function<void()> action_;
 };
 
-QtDoneEditingButtonView::QtDoneEditingButtonView(platform::qt::QtWindowStack& stack) {
-    auto widget = std::make_unique<DoneEditingButtonWidget>();
+QtDoneEditingButtonView::QtDoneEditingButtonView(platform::qt::QtWindowStack& stack,
+                                                 platform::SystemAppearance* appearance) {
+    auto widget = std::make_unique<DoneEditingButtonWidget>(appearance);
     widget_ = widget.get();
     panel_ = std::make_unique<platform::qt::Panel>(stack, std::move(widget));
+    if (appearance) {
+        // The accent colour is the appearance's too: light and dark have their own.
+        colorsChanged_ = appearance->systemColorsChanged().connect([this] { widget_->update(); });
+        appearanceChanged_ = appearance->appearanceChanged().connect([this] { widget_->update(); });
+    }
 }
 
 Size QtDoneEditingButtonView::fittingSize(DoneEditingButtonTitle title) {

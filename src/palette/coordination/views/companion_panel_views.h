@@ -29,9 +29,12 @@ class DoneEditingButtonWidget;
 class FirstLaunchTipWidget;
 class ItemCustomizationPopoverBubble;
 
+// The button is filled with the system's control accent colour (`appearance`, which outlives the
+// view; without it the default accent), redrawn when that colour changes.
 class QtDoneEditingButtonView final : public DoneEditingButtonView {
 public:
-    explicit QtDoneEditingButtonView(platform::qt::QtWindowStack& stack);
+    explicit QtDoneEditingButtonView(platform::qt::QtWindowStack& stack,
+                                     platform::SystemAppearance* appearance = nullptr);
 
     platform::OwnWindow& window() override { return *panel_; }
     Size fittingSize(DoneEditingButtonTitle title) override;
@@ -42,6 +45,8 @@ public:
 private:
     DoneEditingButtonWidget* widget_ = nullptr;
     std::unique_ptr<platform::qt::Panel> panel_;
+    Connection colorsChanged_;
+    Connection appearanceChanged_;
 };
 
 // Where the tip's last line sends the user to edit again: the menu-bar item's menu, or, where the

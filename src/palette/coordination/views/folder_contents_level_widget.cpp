@@ -7,6 +7,7 @@
 #include "palette/coordination/views/folder_contents/folder_contents_rows_view.h"
 #include "palette/coordination/views/folder_contents/folder_contents_sort_view.h"
 #include "palette/coordination/views/folder_contents/folder_contents_view.h"
+#include "platform/qt/qt_color.h"
 
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/qt_modifier_flags.h"
@@ -20,8 +21,11 @@ namespace zelmar::views {
 
 FolderContentsLevelWidget::FolderContentsLevelWidget(Executor& mainExecutor,
                                                      std::shared_ptr<FolderContentsIconCache> iconCache,
-                                                     bool reduceTransparency)
+                                                     bool reduceTransparency, std::optional<Color> accent)
     : mainExecutor_(mainExecutor), iconCache_(std::move(iconCache)), reduceTransparency_(reduceTransparency) {
+    if (accent) {
+        setFolderContentsAccent(*this, platform::qt::toQColor(*accent));
+    }
     setAttribute(Qt::WA_TranslucentBackground);
     setAttribute(Qt::WA_NoSystemBackground);
     setFocusPolicy(Qt::StrongFocus);
@@ -157,8 +161,9 @@ void FolderContentsLevelWidget::keyPressEvent(QKeyEvent* event) {
 
 QtFolderContentsLevelView::QtFolderContentsLevelView(platform::qt::QtWindowStack& stack, Executor& mainExecutor,
                                                      std::shared_ptr<FolderContentsIconCache> iconCache,
-                                                     bool reduceTransparency) {
-    auto widget = std::make_unique<FolderContentsLevelWidget>(mainExecutor, std::move(iconCache), reduceTransparency);
+                                                     bool reduceTransparency, std::optional<Color> accent) {
+    auto widget =
+        std::make_unique<FolderContentsLevelWidget>(mainExecutor, std::move(iconCache), reduceTransparency, accent);
     widget_ = widget.get();
     // A level takes the keyboard when it is made key (its filter field is typed into), so unlike
     // the other borderless panels it accepts focus; showing it alone does not take the keyboard.

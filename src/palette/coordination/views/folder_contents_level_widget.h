@@ -8,6 +8,7 @@
 // may close the level: each is called through a copy, and the level's window outlives the event
 // being delivered to it. Main thread only.
 
+#include "foundation/color/color.h"
 #include "palette/coordination/panels/folder_contents_level_view.h"
 
 #include "platform/qt/windows/panel.h"
@@ -32,10 +33,11 @@ class FolderContentsView;
 
 class FolderContentsLevelWidget final : public QWidget {
 public:
-    // Without an icon cache the rows show no icons.
+    // Without an icon cache the rows show no icons; without an accent colour selections take the
+    // system's default accent.
     explicit FolderContentsLevelWidget(Executor& mainExecutor,
                                        std::shared_ptr<FolderContentsIconCache> iconCache = nullptr,
-                                       bool reduceTransparency = false);
+                                       bool reduceTransparency = false, std::optional<Color> accent = std::nullopt);
     ~FolderContentsLevelWidget() override;
 
     void setContent(std::shared_ptr<FolderContentsSession> session,
@@ -84,7 +86,7 @@ class QtFolderContentsLevelView final : public FolderContentsLevelView {
 public:
     QtFolderContentsLevelView(platform::qt::QtWindowStack& stack, Executor& mainExecutor,
                               std::shared_ptr<FolderContentsIconCache> iconCache = nullptr,
-                              bool reduceTransparency = false);
+                              bool reduceTransparency = false, std::optional<Color> accent = std::nullopt);
 
     platform::OwnWindow& window() override { return *panel_; }
     void setContent(std::shared_ptr<FolderContentsSession> session,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "layout/content/positions/application_drop_positions.h"
+#include "layout/content/positions/application_position_claims.h"
 #include "layout/content/positions/drop_gap_indices.h"
 #include "layout/geometry/presentation/strip_cell_frames.h"
 #include "palette_model/palette_model.h"
@@ -26,7 +26,8 @@ std::vector<bool> positionableCells(const PaletteModel& model, const std::vector
 } // namespace
 
 std::int64_t defaultApplicationPosition(std::int64_t index, std::int64_t count, bool palettePlacesFromTheEnd) {
-    return applicationPositionForIndex(index, count, palettePlacesFromTheEnd);
+    return applicationPositionForSlot(index, count,
+                                      palettePlacesFromTheEnd ? SlotCounting::endAware : SlotCounting::plain);
 }
 
 std::optional<ApplicationPositionDrop>
@@ -61,8 +62,8 @@ applicationPositionDragUpdate(std::optional<Point> stripPoint, bool dividersMatc
     const auto before =
         std::count(cells.positionable.begin(),
                    cells.positionable.begin() + std::min<std::int64_t>(gap, cells.positionable.size()), true);
-    return ApplicationPositionDrop{gap, applicationPositionForDropIndex(before, cells.previewedPositions,
-                                                                        start.initialPosition, start.initialIndex)};
+    return ApplicationPositionDrop{
+        gap, applicationPositionForGap(before, cells.previewedPositions, start.initialPosition, start.initialIndex)};
 }
 
 ApplicationPositionDragStart applicationPositionDragStart(PaletteModel& model, const PaletteDropState& drop,

@@ -123,6 +123,10 @@ Rect PalettePanel::drawingEnvelope(const Rect& frame) const {
     return envelope;
 }
 
+ui::Animation PalettePanel::defaultResizeAnimation() {
+    return ui::Animation::easeInOut(kDefaultResizeSeconds);
+}
+
 void PalettePanel::setTargetFrame(const Rect& frame, bool animate, std::optional<ui::Animation> animation) {
     if (animate && window_->isVisible()) {
         if (trackedTargetFrame_ == frame) {
@@ -132,8 +136,7 @@ void PalettePanel::setTargetFrame(const Rect& frame, bool animate, std::optional
         const Rect united = baseEnvelopeFrame_.value_or(window_->frame()).unionWith(frame);
         const Rect envelope = drawingEnvelope(united);
         baseEnvelopeFrame_ = united;
-        framePresentation_->publishTargetFrame(
-            envelope, frame, animation ? *animation : ui::Animation::easeInOut(kDefaultResizeSeconds));
+        framePresentation_->publishTargetFrame(envelope, frame, animation.value_or(defaultResizeAnimation()));
         window_->setFrame(envelope);
         return;
     }

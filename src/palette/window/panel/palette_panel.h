@@ -83,6 +83,8 @@ public:
     // The last target frame the panel was asked to show.
     const std::optional<Rect>& trackedTargetFrame() const { return trackedTargetFrame_; }
 
+    // An animated change of frame without an animation of its own takes this one.
+    static ui::Animation defaultResizeAnimation();
     void setTargetFrame(const Rect& frame, bool animate, std::optional<ui::Animation> animation = std::nullopt);
     void applyTargetFrame(const Rect& frame);
 

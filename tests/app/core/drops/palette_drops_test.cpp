@@ -195,6 +195,45 @@ TEST_F(PaletteDropsTest, OurOwnDragsAreKnownByTheRegistryAndSomeStayInTheirPalet
     EXPECT_EQ(storedPaths(), (std::vector<std::string>{first.path, second.path, third.path}));
 }
 
+// A drag of ours that the palette under it refuses shows the "not allowed" cursor while it hovers
+// there, and leaving gives the cursor back; one it takes, and a drag from elsewhere, keep theirs.
+TEST_F(PaletteDropsTest, AnOwnDragThePaletteRefusesShowsTheNotAllowedCursorWhileItHovers) {
+    const auto [first, second, third] = showThreeItemsEdited();
+    DragSessionRegistry& registry = components().paletteViews().dragSessions();
+    using Active = DragSessionRegistry::ActiveDrag;
+    struct Case {
+        const char* name;
+        std::optional<Active> active;
+        platform::Cursor hovering;
+    };
+    const std::vector<Case> cases{
+        {"a divider of another palette",
+         Active{Active::Divider{Uuid::random()}, Uuid::random(), record, PaletteLayoutItemKind::divider(),
+                std::nullopt},
+         platform::Cursor::operationNotAllowed},
+        {"a pinned item of this palette",
+         Active{Active::PaletteItem{first.id}, paletteID, record, PaletteLayoutItemKind::item(), std::nullopt},
+         platform::Cursor::arrow},
+        {"palette-item data from elsewhere", std::nullopt, platform::Cursor::arrow},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(host.pointerInput->currentCursor(), platform::Cursor::arrow);
+        if (c.active) {
+            registry.begin(*c.active);
+        }
+        platform::ExternalDrag drag = finderDrag(afterCentreOf(2), {});
+        drag.items = {makePaletteItemPasteboardItem(first, std::nullopt, paletteID, std::nullopt)};
+        drag.hasInProcessSource = c.active.has_value();
+        (void)finder().dragFromOtherApplication(drag);
+        EXPECT_EQ(host.pointerInput->currentCursor(), c.hovering);
+        finder().leaveWithOtherApplicationDrag();
+        EXPECT_EQ(host.pointerInput->currentCursor(), platform::Cursor::arrow) << "leaving gives the cursor back";
+        registry.end();
+        executor.runUntilIdle();
+    }
+}
+
 TEST_F(PaletteDropsTest, AnItemDraggedFarOutOfItsPaletteShowsTheRemoveBadgeAndIsRemovedWhereItIsReleased) {
     const PaletteItem first = pinned(PaletteItemKind::folder, folder);
     const PaletteItem second = pinned(PaletteItemKind::file, report);

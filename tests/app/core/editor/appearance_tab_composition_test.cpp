@@ -575,10 +575,16 @@ TEST_F(AppearanceTabCompositionTest, TheIconSizeSliderSizesThePaletteLiveThrough
     settle();
     EXPECT_TRUE(palette->hasIconSizingSession()) << "the press began no sizing session of the palette's window";
     test_support::moveHeld(*slider, QPoint(180, 10));
+    settle();
+    const double dragged = slider->shownValue();
+    EXPECT_GT(dragged, 48);
+    EXPECT_DOUBLE_EQ(palette->layoutMetrics().iconSize, dragged) << "the palette does not show the dragged size";
+    EXPECT_EQ(storedOnDisplay().appearance.iconSize, 48) << "a live value was stored before the release";
     test_support::release(*slider, QPoint(180, 10));
     settle();
     EXPECT_FALSE(palette->hasIconSizingSession()) << "the release ended no session";
-    EXPECT_GT(storedOnDisplay().appearance.iconSize, 48) << "the session's result was not kept";
+    EXPECT_DOUBLE_EQ(storedOnDisplay().appearance.iconSize, dragged) << "the session's result was not kept";
+    EXPECT_DOUBLE_EQ(palette->layoutMetrics().iconSize, dragged);
 }
 
 TEST_F(AppearanceTabCompositionTest, TheSizeNoticeUnderTheIconSizeRowShowsOnlyWhileItemsAreDrawnSmallerThanSet) {

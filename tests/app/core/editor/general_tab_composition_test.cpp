@@ -278,7 +278,13 @@ TEST_F(GeneralTabCompositionTest, ReservingSpaceWarnsOnceAndTheWarningsCancelTur
     EXPECT_FALSE(row->reserveSwitch()->isChecked());
 
     world->ui().answerAlert(1);
-    row->reserveSwitch()->click();
+    {
+        // The warning waits for the menu the user is in to close, as every confirmation does.
+        const platform::EventLoop::TrackingScope menu = host.eventLoop->enterEventTracking();
+        row->reserveSwitch()->click();
+        settle();
+        EXPECT_TRUE(world->ui().shownAlerts().empty());
+    }
     settle();
     ASSERT_EQ(world->ui().shownAlerts().size(), 1u);
     EXPECT_EQ(world->ui().shownAlerts().back().alert.messageText, "Reserving space will disable the Dock");

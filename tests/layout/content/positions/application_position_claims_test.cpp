@@ -163,9 +163,12 @@ TEST(ApplicationPositionForSlot, CountsTheSecondHalfFromTheTrailingEndWhenEndAwa
         SlotCounting counting;
         std::int64_t expected;
     };
-    for (const Case& testCase : {Case{3, 4, SlotCounting::endAware, -2}, Case{2, 4, SlotCounting::endAware, 2},
-                                 Case{5, 4, SlotCounting::plain, 4}, Case{0, 0, SlotCounting::plain, 1},
-                                 Case{3, 5, SlotCounting::endAware, 3}, Case{-4, 3, SlotCounting::endAware, 1}}) {
+    for (const Case& testCase :
+         {Case{3, 4, SlotCounting::endAware, -2}, Case{2, 4, SlotCounting::endAware, 2},
+          Case{5, 4, SlotCounting::plain, 4}, Case{0, 0, SlotCounting::plain, 1}, Case{3, 5, SlotCounting::endAware, 3},
+          Case{-4, 3, SlotCounting::endAware, 1}, Case{1'500'000, 2'000'000, SlotCounting::plain, 1'000'000},
+          Case{500'000, 3'000'000, SlotCounting::endAware, 500'000},
+          Case{2'500'000, 3'000'000, SlotCounting::endAware, -500'001}}) {
         EXPECT_EQ(applicationPositionForSlot(testCase.slot, testCase.count, testCase.counting), testCase.expected)
             << testCase.slot << " of " << testCase.count;
     }
@@ -180,9 +183,11 @@ TEST(ApplicationPositionForGap, NamesTheGapFromTheSideTheDraggedApplicationKeeps
         std::int64_t expected;
     };
     const std::vector<std::optional<std::int64_t>> none(3);
-    for (const Case& testCase : {Case{3, none, -1, 1, -1}, Case{0, none, -1, 1, -4}, Case{0, none, -1, 3, 1},
-                                 Case{0, none, 2, 1, 1}, Case{3, none, 2, 1, 4}, Case{2, {1, -2, -1}, 1, 1, -2},
-                                 Case{1, {1, 2, -1}, -1, 3, 2}, Case{-5, none, 2, 1, 1}, Case{50, none, 2, 1, 4}}) {
+    for (const Case& testCase :
+         {Case{3, none, -1, 1, -1}, Case{0, none, -1, 1, -4}, Case{0, none, -1, 3, 1}, Case{0, none, 2, 1, 1},
+          Case{3, none, 2, 1, 4}, Case{2, {1, -2, -1}, 1, 1, -2}, Case{1, {1, 2, -1}, -1, 3, 2},
+          Case{-5, none, 2, 1, 1}, Case{50, none, 2, 1, 4}, Case{2, {2, 3}, 1, 1, 3}, Case{0, {1, 2, 3}, -1, 4, 1},
+          Case{3, {1, 2, 3}, -1, 4, -1}, Case{0, {}, 1, 1, 1}, Case{1, {-2, -1}, 1, 1, -2}}) {
         EXPECT_EQ(applicationPositionForGap(testCase.gap, testCase.positions, testCase.initial, testCase.initialSlot),
                   testCase.expected)
             << "gap " << testCase.gap << ", initial " << testCase.initial << ", slot " << testCase.initialSlot;

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zelmar::test_support {
 namespace {
 
@@ -66,13 +68,17 @@ protected:
         executor.runUntilIdle();
     }
 
-    std::optional<PaletteAnchor> storedAnchor() const {
+    std::optional<PalettePlacement> storedPlacement() const {
         const PaletteConfiguration& configuration = palette->configuration();
         const auto stored = configuration.placements.find(resolutionKey(screen));
         if (stored == configuration.placements.end()) {
             return std::nullopt;
         }
-        return stored->second.anchor;
+        return stored->second;
+    }
+    std::optional<PaletteAnchor> storedAnchor() const {
+        const std::optional<PalettePlacement> placement = storedPlacement();
+        return placement ? std::optional(placement->anchor) : std::nullopt;
     }
 
     DisplaySnapshot screen;
@@ -113,6 +119,49 @@ TEST_F(PaletteMoveDragTest, ThePaletteSnapsWithinACentimetreUnlessCommandIsHeldA
         EXPECT_EQ(storedAnchor(), each.anchor);
         EXPECT_FALSE(coordinator->draggingInstanceID().has_value());
     }
+}
+
+// While the palette moves, the others hear nothing of its geometry (only minimizing follows it):
+// what it publishes waits for the release and goes out then.
+TEST_F(PaletteMoveDragTest, GeometryIsPublishedWhenTheDragEndsNotWhileItMoves) {
+    std::vector<bool> reservationWhileDragging;
+    std::vector<bool> framesWhileDragging;
+    coordinator->onSpaceReservationGeometryChanged = [&] {
+        reservationWhileDragging.push_back(coordinator->draggingInstanceID().has_value());
+    };
+    coordinator->onParavelPaletteFramesChanged = [&](const std::vector<ParavelPaletteFrame>&) {
+        framesWhileDragging.push_back(coordinator->draggingInstanceID().has_value());
+    };
+    int minimization = 0;
+    const Connection minimizing = coordinator->minimizationGeometryChanged().connect([&] { ++minimization; });
+
+    drag(margin + 300, 0);
+
+    EXPECT_FALSE(reservationWhileDragging.empty()) << "published after the release";
+    EXPECT_EQ(std::count(reservationWhileDragging.begin(), reservationWhileDragging.end(), true), 0);
+    EXPECT_FALSE(framesWhileDragging.empty());
+    EXPECT_EQ(std::count(framesWhileDragging.begin(), framesWhileDragging.end(), true), 0);
+    EXPECT_GT(minimization, 1) << "minimizing follows the palette while it moves";
+}
+
+// Another palette on the same edge is in the way: the dragged one stops beside it instead of
+// snapping onto the corner the other takes.
+TEST_F(PaletteMoveDragTest, APaletteDraggedOntoAnotherOnItsEdgeStopsBesideIt) {
+    store->setPalettes({spacerPalette(1, display, PaletteEdge::bottom),
+                        spacerPalette(2, display, PaletteEdge::bottom, 4, PaletteAnchor::cornerMin)});
+    executor.runUntilIdle();
+    palette = model->paletteModel(uuidNumber(1), display);
+    const std::shared_ptr<PaletteModel> other = model->paletteModel(uuidNumber(2), display);
+    ASSERT_NE(other, nullptr);
+    const double otherEnd = other->geometry().resolvedOffset() + other->layoutMetrics().contentLength();
+    ASSERT_LT(margin + 30, otherEnd) << "the drag aims into the other palette";
+
+    drag(margin + 30, 0);
+
+    const std::optional<PalettePlacement> placement = storedPlacement();
+    ASSERT_TRUE(placement);
+    EXPECT_NE(placement->anchor, PaletteAnchor::cornerMin);
+    EXPECT_GE(placement->offset, otherEnd);
 }
 
 TEST_F(PaletteMoveDragTest, APressReleasedWithoutADragRaisesTheEditorsAndStoresNothing) {

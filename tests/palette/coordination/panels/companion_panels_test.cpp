@@ -113,6 +113,63 @@ TEST_F(DoneEditingPanelTest, TheButtonHidesItselfBeforeItsActionAndAClosedPanelI
     EXPECT_EQ(view().title, DoneEditingButtonTitle::edit);
 }
 
+// With an animator, a move that comes with its palette's animation goes there with it; one without
+// an animation, and a first showing, are at once.
+class AnimatedDoneEditingPanelTest : public DoneEditingPanelTest {
+protected:
+    void SetUp() override {
+        DoneEditingPanelTest::SetUp();
+        button = DoneEditingPanelController::create(
+            executor,
+            [this] {
+                auto view = std::make_unique<RegisteredDoneEditingButtonView>(*host.windowRegistry);
+                views.push_back(view.get());
+                return view;
+            },
+            &animator);
+    }
+
+    void show(const Rect& frame, std::optional<ui::Animation> animation) {
+        button->show(DoneEditingButtonTitle::doneEditing, DoneEditingButtonOrientation::horizontal, frame, *palette,
+                     std::move(animation));
+    }
+    void after(std::chrono::milliseconds time) { clock.advance(time, executor); }
+
+    ui::Animator animator{clock, executor};
+};
+
+TEST_F(AnimatedDoneEditingPanelTest, AMoveWithThePalettesAnimationKeepsPaceWithIt) {
+    show(Rect(650, 90, 98, 24), ui::Animation::linear(0.4));
+    EXPECT_EQ(view().window().frame(), Rect(646, 86, 106, 32)) << "the first showing is at once";
+
+    show(Rect(450, 90, 98, 24), ui::Animation::linear(0.4));
+    show(Rect(450, 90, 98, 24), std::nullopt);
+    EXPECT_EQ(view().window().frame(), Rect(646, 86, 106, 32))
+        << "the move starts where the button is, and an update to the same place leaves it running";
+    EXPECT_EQ(button->buttonFrame(), Rect(450, 90, 98, 24));
+    after(std::chrono::milliseconds(200));
+    EXPECT_NEAR(view().window().frame().minX(), 546, 10) << "half way at half the time, within a frame";
+    EXPECT_EQ(button->visibleFrame(), view().window().frame());
+    after(std::chrono::milliseconds(250));
+    EXPECT_EQ(view().window().frame(), Rect(446, 86, 106, 32));
+    EXPECT_FALSE(animator.isTicking());
+
+    show(Rect(650, 90, 98, 24), ui::Animation::linear(0.4));
+    after(std::chrono::milliseconds(100));
+    show(Rect(700, 90, 98, 24), std::nullopt);
+    EXPECT_EQ(view().window().frame(), Rect(696, 86, 106, 32)) << "a move without an animation ends the other";
+    after(std::chrono::milliseconds(400));
+    EXPECT_EQ(view().window().frame(), Rect(696, 86, 106, 32));
+}
+
+TEST_F(AnimatedDoneEditingPanelTest, AHiddenButtonMovesAtOnce) {
+    show(Rect(650, 90, 98, 24), std::nullopt);
+    button->hide();
+    executor.runUntilIdle();
+    show(Rect(450, 90, 98, 24), ui::Animation::linear(0.4));
+    EXPECT_EQ(view().window().frame(), Rect(446, 86, 106, 32));
+}
+
 // MARK: First-launch tip
 
 class FirstLaunchTipTest : public CompanionPanelsTest {

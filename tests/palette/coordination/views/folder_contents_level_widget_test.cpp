@@ -2,6 +2,8 @@
 #include "palette/coordination/views/folder_contents/folder_contents_view.h"
 #include "palette/coordination/views/folder_contents_level_widget.h"
 
+#include "platform/qt/qt_color.h"
+
 #include "support/palette/coordination/folder_session_fixture.h"
 #include "support/qt/qt_application.h"
 
@@ -15,6 +17,8 @@
 #include <QWheelEvent>
 
 #include <gtest/gtest.h>
+
+#include <cstdlib>
 
 namespace zelmar::test_support {
 namespace {
@@ -214,6 +218,40 @@ TEST(FolderContentsLevelWidgetScrollTest, EntriesThatDoNotFitScrollAboveTheFoote
 
 namespace zelmar::test_support {
 namespace {
+
+// A selected row is backed by the accent colour the level was made with (the system's, as the dark
+// popup shows it), not by a fixed blue.
+TEST_F(FolderContentsLevelWidgetTest, ASelectedRowIsBackedByTheAccentColourOfItsLevel) {
+    const auto accentPixels = [](const QWidget& level, const Color& accent) {
+        const QColor wanted = platform::qt::toQColor(accent);
+        const QImage image = const_cast<QWidget&>(level).grab().toImage();
+        int count = 0;
+        for (int y = 0; y < image.height(); ++y) {
+            for (int x = 0; x < image.width(); ++x) {
+                const QColor shown = image.pixelColor(x, y);
+                count += std::abs(shown.red() - wanted.red()) <= 2 && std::abs(shown.green() - wanted.green()) <= 2 &&
+                                 std::abs(shown.blue() - wanted.blue()) <= 2
+                             ? 1
+                             : 0;
+            }
+        }
+        return count;
+    };
+    const Color green = accentColorValue(AccentColor::green, Appearance::darkAqua);
+    const Color blue = accentColorValue(AccentColor::multicolor, Appearance::darkAqua);
+    views::FolderContentsLevelWidget tinted(executor, nullptr, false, green);
+    tinted.resize(220, 260);
+    tinted.setContent(session, presentation, false, {});
+    settle();
+    const auto rows = tinted.rows();
+    ASSERT_FALSE(rows.empty());
+    ASSERT_TRUE(rows.front().entry);
+    EXPECT_LT(accentPixels(tinted, green), 50) << "nothing is selected yet";
+    presentation->setSelectedURL(rows.front().entry->url);
+    settle();
+    EXPECT_GT(accentPixels(tinted, green), 1000);
+    EXPECT_LT(accentPixels(tinted, blue), 50);
+}
 
 TEST_F(FolderContentsLevelWidgetTest, AnEntrysMenuOffersTheItemCommandsForItsURL) {
     std::vector<std::string> commands;

@@ -1,6 +1,6 @@
 #include "palette/item_views/strip/application_position_drags.h"
 
-#include "layout/content/positions/application_drop_positions.h"
+#include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -28,30 +28,18 @@ ApplicationPositionDragCells others(std::vector<std::optional<std::int64_t>> pos
     return cells;
 }
 
-TEST(ApplicationDropPositions, TheDroppedApplicationKeepsItsNeighboursSide) {
-    struct Case {
-        const char* name;
-        std::int64_t before;
-        std::vector<std::optional<std::int64_t>> positions;
-        std::int64_t initialPosition;
-        std::int64_t initialIndex;
-        std::int64_t result;
-    } const cases[] = {
-        {"A of A, B, C beyond C", 2, {2, 3}, 1, 1, 3},
-        {"D of A, B, C, D(-1) before A", 0, {1, 2, 3}, -1, 4, 1},
-        {"D back after C", 3, {1, 2, 3}, -1, 4, -1},
-        {"alone", 0, {}, 1, 1, 1},
-        {"before an end-relative neighbour", 1, {-2, -1}, 1, 1, -2},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(applicationPositionForDropIndex(c.before, c.positions, c.initialPosition, c.initialIndex), c.result);
-    }
-    EXPECT_EQ(limitedApplicationPosition(5'000'000), 1'000'000);
-    EXPECT_EQ(limitedApplicationPosition(-5'000'000), -1'000'000);
-    EXPECT_EQ(applicationPositionForIndex(4, 4, true), -1);
-    EXPECT_EQ(applicationPositionForIndex(2, 4, true), 2);
+// A drag starts at the position of its slot: the back half counts from the end when the palette
+// places from the end.
+TEST(ApplicationPositionDrags, ADragStartsAtThePositionOfItsSlot) {
+    EXPECT_EQ(defaultApplicationPosition(4, 4, true), -1);
+    EXPECT_EQ(defaultApplicationPosition(2, 4, true), 2);
+    EXPECT_EQ(defaultApplicationPosition(3, 4, false), 3);
     EXPECT_EQ(defaultApplicationPosition(9, 4, false), 4) << "limited to the cells there are";
+
+    // Beyond the supported range a position is clamped, and the clamping is logged, as everywhere.
+    const LogCapture log;
+    EXPECT_EQ(defaultApplicationPosition(1'500'000, 2'000'000, false), 1'000'000);
+    EXPECT_EQ(log.messages(), std::vector<std::string>{"Clamped application position from 1500000 to 1000000"});
 }
 
 TEST(ApplicationPositionDrags, PointsFindTheirGapAndPosition) {

@@ -8,6 +8,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <vector>
 
 namespace zelmar::testing {
 
@@ -21,6 +22,8 @@ struct CompanionPanelLog {
     std::optional<Rect> doneButtonFrame;
     std::optional<DoneEditingButtonTitle> doneTitle;
     std::optional<DoneEditingButtonOrientation> doneOrientation;
+    // The animation of each showing, in order.
+    std::vector<std::optional<ui::Animation>> doneAnimations;
     int doneShows = 0;
     int doneCloses = 0;
     // First-launch tip.
@@ -50,8 +53,9 @@ public:
     void setOnDone(std::function<void()> action) override { log_->onDone = std::move(action); }
     Size buttonSize(DoneEditingButtonTitle title) override { return log_->buttonSizes[title]; }
     void show(DoneEditingButtonTitle title, DoneEditingButtonOrientation orientation, const Rect& frame,
-              platform::OwnWindow&, std::optional<ui::Animation>) override {
+              platform::OwnWindow&, std::optional<ui::Animation> animation) override {
         log_->doneButtonFrame = frame;
+        log_->doneAnimations.push_back(std::move(animation));
         log_->doneTitle = title;
         log_->doneOrientation = orientation;
         ++log_->doneShows;

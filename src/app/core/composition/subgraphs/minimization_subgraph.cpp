@@ -116,15 +116,16 @@ ScopedConnections handOverToEngine(WindowTracking& tracking, const std::shared_p
                 self->receiveRequest(request);
             }
         });
-    connections += tracking.interceptionFailed().connect(
-        [current](std::uint64_t epoch, const std::optional<std::string>& message) {
-            if (const auto self = current(epoch)) {
-                self->receiveInterceptionFailure(message);
+    // The engine itself refuses a failure or a layout request of a monitoring period that ended.
+    connections +=
+        tracking.interceptionFailed().connect([weak](std::uint64_t epoch, const std::optional<std::string>& message) {
+            if (const auto self = weak.lock()) {
+                self->receiveInterceptionFailure(message, epoch);
             }
         });
-    connections += tracking.keyboardTypeRequested().connect([current](std::uint64_t epoch, std::uint32_t keyboardType) {
-        if (const auto self = current(epoch)) {
-            self->receiveKeyboardTypeRequest(keyboardType);
+    connections += tracking.keyboardTypeRequested().connect([weak](std::uint64_t epoch, std::uint32_t keyboardType) {
+        if (const auto self = weak.lock()) {
+            self->receiveKeyboardTypeRequest(keyboardType, epoch);
         }
     });
     return connections;

@@ -57,6 +57,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     if (windows) {
         PaletteViews& views = graph.views.views();
         windowInputs.makeContent = views.contentFactory();
+        windowInputs.animator = &views.animator();
         windowInputs.isDragSessionActive = [registry = &views.dragSessions()] {
             return registry->active().has_value();
         };

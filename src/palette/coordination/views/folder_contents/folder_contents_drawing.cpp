@@ -2,9 +2,13 @@
 
 #include "ui/drawing/rounded_rectangle.h"
 
+#include "platform/qt/qt_color.h"
+
 #include "foundation/text/localized_strings.h"
 
 #include <QToolButton>
+#include <QVariant>
+#include <QWidget>
 
 namespace zelmar::views {
 
@@ -23,14 +27,34 @@ QToolButton* makeFolderContentsButton(QWidget* parent) {
     return button;
 }
 
-void paintFolderContentsSelection(QPainter& painter, const QRectF& frame, bool isSelected, double radius) {
+namespace {
+
+constexpr const char* kAccentProperty = "folderContentsAccent";
+
+} // namespace
+
+QColor folderContentsAccent(const QWidget& widget) {
+    for (const QWidget* level = &widget; level; level = level->parentWidget()) {
+        if (const QVariant accent = level->property(kAccentProperty); accent.isValid()) {
+            return accent.value<QColor>();
+        }
+    }
+    return platform::qt::toQColor(accentColorValue(AccentColor::multicolor, Appearance::darkAqua));
+}
+
+void setFolderContentsAccent(QWidget& level, const QColor& accent) {
+    level.setProperty(kAccentProperty, accent);
+}
+
+void paintFolderContentsSelection(QPainter& painter, const QWidget& widget, const QRectF& frame, bool isSelected,
+                                  double radius) {
     if (!isSelected) {
         return;
     }
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillPath(ui::roundedRectanglePath(frame, ui::CornerRadii::uniform(radius), ui::CornerStyle::continuous),
-                     folder_contents_colors::accent);
+                     folderContentsAccent(widget));
     painter.restore();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 
 // What the pieces of the folder-contents popup draw alike: their colours (the popup is dark, its
-// text white), the selection's rounded rectangle (the accent colour, corner radius 7, also for a
-// highlighted sort option), the system symbols they show, user-visible texts from the string
-// table, and the calling of a view's callbacks. Main thread only.
+// text white), the selection's rounded rectangle (the system's accent colour as the level was made
+// with it, corner radius 7, also for a highlighted sort option), the system symbols they show, user-visible texts from
+// the string table, and the calling of a view's callbacks. Main thread only.
 
 #include "items/folder_contents/folder_contents_sort_option.h"
 
@@ -25,7 +25,6 @@ namespace zelmar::views {
 namespace folder_contents_colors {
 inline const QColor primary{255, 255, 255};
 inline const QColor secondary{255, 255, 255, 140};
-inline const QColor accent{10, 132, 255};
 inline const QColor findHighlight{255, 230, 0};
 } // namespace folder_contents_colors
 
@@ -33,8 +32,14 @@ inline const QColor findHighlight{255, 230, 0};
 QString folderContentsText(std::string_view key);
 QString folderContentsSortOptionTitle(const FolderContentsSortOption& option);
 
-// The selection's rounded rectangle behind a row or label, when selected.
-void paintFolderContentsSelection(QPainter& painter, const QRectF& frame, bool isSelected, double radius = 7);
+// The accent colour selections are drawn in: the one the level `widget` belongs to was given, else
+// the system's default accent (as the dark popup shows it).
+QColor folderContentsAccent(const QWidget& widget);
+void setFolderContentsAccent(QWidget& level, const QColor& accent);
+
+// The selection's rounded rectangle behind a row or label of `widget`, when selected.
+void paintFolderContentsSelection(QPainter& painter, const QWidget& widget, const QRectF& frame, bool isSelected,
+                                  double radius = 7);
 // A system symbol filling `frame`, in `color`.
 void paintFolderContentsSymbol(QPainter& painter, const QRectF& frame, const QString& name, const QColor& color,
                                ui::SymbolRendering rendering = ui::SymbolRendering::monochrome);

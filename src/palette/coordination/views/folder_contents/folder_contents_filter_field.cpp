@@ -232,7 +232,7 @@ void FolderContentsFilterField::refresh() {
     QFont font = caseToggle_->font();
     font.setBold(caseSensitive);
     caseToggle_->setFont(font);
-    caseToggle_->setStyleSheet(caseSensitive ? QStringLiteral("color: rgb(10, 132, 255);")
+    caseToggle_->setStyleSheet(caseSensitive ? QStringLiteral("color: %1;").arg(folderContentsAccent(*this).name())
                                              : QStringLiteral("color: rgba(255, 255, 255, 140);"));
     caseToggle_->setAccessibleName(folderContentsText(caseSensitive ? "Case sensitive" : "Case insensitive"));
     caseToggle_->setAccessibleDescription(folderContentsText(caseSensitive ? "On" : "Off"));

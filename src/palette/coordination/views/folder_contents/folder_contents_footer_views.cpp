@@ -125,14 +125,14 @@ void FolderContentsListFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintDivider(painter, kDividerHeight / 2, width(), 12);
     const QRectF sortBy = sortByFrame();
-    paintFolderContentsSelection(painter, sortBy, presentation_->isSortMenuSelected());
+    paintFolderContentsSelection(painter, *this, sortBy, presentation_->isSortMenuSelected());
     painter.setPen(folder_contents_colors::primary);
     painter.drawText(sortBy.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft, folderContentsText("Sort By"));
     paintFolderContentsSymbol(
         painter, QRectF(sortBy.right() - 10 - kChevron, sortBy.center().y() - kChevron / 2, kChevron, kChevron),
         QStringLiteral("chevron.right"), folder_contents_colors::primary);
     const QRectF open = openInFinderFrame();
-    paintFolderContentsSelection(painter, open, presentation_->selectedURL() == session_->url());
+    paintFolderContentsSelection(painter, *this, open, presentation_->selectedURL() == session_->url());
     painter.setPen(folder_contents_colors::primary);
     painter.drawText(open.adjusted(10, 0, -10, 0), Qt::AlignVCenter | Qt::AlignLeft,
                      folderContentsText("Open in Finder"));
@@ -188,7 +188,7 @@ void FolderContentsIconsFooter::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     paintDivider(painter, 0, width(), 0);
     const QRectF button = buttonFrame();
-    paintFolderContentsSelection(painter, button, isSelected(), 6);
+    paintFolderContentsSelection(painter, *this, button, isSelected(), 6);
     painter.setPen(folder_contents_colors::primary);
     painter.drawText(button, Qt::AlignCenter, folderContentsText("Open in Finder"));
 }

@@ -130,8 +130,8 @@ std::optional<Image> FolderContentsItemLabel::displayedIcon() const {
     return iconCache_->placeholderIcon(inputs_.entry->iconKind, dimension, displayScale_);
 }
 
-void FolderContentsItemLabel::paint(QPainter& painter, const QRectF& frame) const {
-    paintFolderContentsSelection(painter, frame, inputs_.isSelected);
+void FolderContentsItemLabel::paint(QPainter& painter, const QRectF& frame, const QWidget& view) const {
+    paintFolderContentsSelection(painter, view, frame, inputs_.isSelected);
     const QColor foreground = folder_contents_colors::primary;
     painter.setPen(foreground);
     if (inputs_.style == FolderContentsStyle::list) {

@@ -76,7 +76,8 @@ public:
     // The image drawing shows now; none draws a clear square.
     std::optional<Image> displayedIcon() const;
 
-    void paint(QPainter& painter, const QRectF& frame) const;
+    // Drawn into `view`, whose level gives the accent colour of the selection.
+    void paint(QPainter& painter, const QRectF& frame, const QWidget& view) const;
 
 private:
     void restartLoading();

@@ -323,7 +323,7 @@ void FolderContentsRowsView::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     for (const Row& row : visibleRows()) {
         if (const FolderContentsItemLabel* shown = label(row.row.id())) {
-            shown->paint(painter, row.frame);
+            shown->paint(painter, row.frame, *this);
         }
     }
 }

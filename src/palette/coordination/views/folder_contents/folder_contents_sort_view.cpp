@@ -139,7 +139,7 @@ void FolderContentsSortView::paintEvent(QPaintEvent*) {
             const double y = row.frame.top() - kDividerHeight / 2;
             painter.drawLine(QPointF(12, y), QPointF(width() - 12, y));
         }
-        paintFolderContentsSelection(painter, row.frame, row.isHighlighted);
+        paintFolderContentsSelection(painter, *this, row.frame, row.isHighlighted);
         const QColor foreground = folder_contents_colors::primary;
         const double middle = row.frame.center().y();
         // The checkmark keeps its column when not shown, so the titles stay aligned.

@@ -52,7 +52,10 @@ void PaletteWindowUpdatePass::applyLayoutSolution(const PaletteFrameSolution& so
     hostingView_.refreshTrackingArea();
     parts_.reveal.updateGhostWindowFrame();
     parts_.nameShade.update();
-    updateInteractionMode(animated ? animation : std::nullopt);
+    // The Done button moves as the palette does: with the palette's own animation, or the one an
+    // animated change of frame takes without one.
+    updateInteractionMode(animated ? std::optional(animation.value_or(PalettePanel::defaultResizeAnimation()))
+                                   : std::nullopt);
     updateCompanions();
     environment_.exclusionFrameDidChange();
 }

@@ -104,7 +104,8 @@ TEST_F(FolderContentsViewsTest, AMatchRangeOutsideTheNameIsLoggedAndSkipped) {
     const LogCapture capture;
     QImage image(100, 28, QImage::Format_ARGB32_Premultiplied);
     QPainter painter(&image);
-    label.paint(painter, QRectF(0, 0, 100, 28));
+    const QWidget view;
+    label.paint(painter, QRectF(0, 0, 100, 28), view);
     EXPECT_EQ(capture.messages("items"),
               std::vector<std::string>{"Could not highlight a folder contents match in b.txt"});
 }

@@ -75,6 +75,39 @@ TEST_F(PaletteWindowUpdatePassTest, ANonAnimatedPassSetsTheDockConflictBackgroun
     EXPECT_EQ(model->geometry().contentLengthAlignment(), alignment);
 }
 
+// In edit mode the Done button moves as its palette does: with the pass's animation, with the one
+// the palette's frame takes when the pass has none, and at once when the pass is not animated.
+TEST_F(PaletteWindowUpdatePassTest, TheDoneButtonMovesWithThePalettesAnimation) {
+    show(plainPalette());
+    setEditingMode(EditingMode::plain());
+    PaletteFrameSolution moved = solution();
+    const ui::Animation spring = ui::Animation::spring(0.3, 0.8);
+    struct Case {
+        const char* name;
+        bool animated;
+        std::optional<ui::Animation> animation;
+        std::optional<ui::Animation> expected;
+    };
+    const std::vector<Case> cases{
+        {"its own animation", true, spring, spring},
+        {"the palette's resize animation", true, std::nullopt, PalettePanel::defaultResizeAnimation()},
+        {"not animated", false, spring, std::nullopt},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name);
+        moved.windowFrame = moved.windowFrame.offsetBy(20, 0);
+        companions->doneAnimations.clear();
+        controller->applyLayoutSolution(moved, screen, test.animated, test.animation);
+        main_.runUntilIdle();
+        ASSERT_FALSE(companions->doneAnimations.empty());
+        EXPECT_EQ(companions->doneAnimations.front(), test.expected);
+        // Later showings of the same pass move it nowhere else, so they come without one.
+        for (std::size_t later = 1; later < companions->doneAnimations.size(); ++later) {
+            EXPECT_EQ(companions->doneAnimations[later], std::nullopt);
+        }
+    }
+}
+
 TEST_F(PaletteWindowUpdatePassTest, ANewDisplayFrameFinishesARunningSlide) {
     show(autoHidingPalette(0, 200));
     moveTo(kAtEdge);
