@@ -1,6 +1,8 @@
 #include "foundation/async/executors/outside_calls.h"
 
 #include "foundation/async/executors/concurrent_queue.h"
+#include "foundation/async/executors/job_barrier.h"
+#include "foundation/logging/loggers.h"
 
 #include <condition_variable>
 #include <mutex>
@@ -33,8 +35,9 @@ public:
         const SteadyClock::time_point started = SteadyClock::now();
         auto returned = std::make_shared<bool>(false);
         queue_.post([this, returned, call = std::move(call)]() mutable {
-            // Told also when the call throws (the job's barrier reports it): its caller then has
-            // no answer at once rather than at its deadline.
+            // Told also when the call throws: its caller then has no answer at once rather than at
+            // its deadline. A call that throws failed as an outside read may fail, not as a fault
+            // of the program, so it is logged and not handed to the job's barrier.
             struct Told {
                 OutsideCalls& calls;
                 const std::shared_ptr<bool>& returned;
@@ -46,7 +49,11 @@ public:
                 }
             } told{*this, returned};
             onCallThread = true;
-            call();
+            try {
+                call();
+            } catch (...) {
+                Loggers::app.error("An outside call failed: %{public}s", describeCurrentException());
+            }
             call = nullptr;
         });
         std::unique_lock lock(mutex_);
