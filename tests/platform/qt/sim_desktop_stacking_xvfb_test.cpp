@@ -1,7 +1,8 @@
 // The simulated desktop without a window manager (the virtual X server of `make run`; see
 // tests/CMakeLists.txt): it stays beneath every shown window, those shown before it, those shown
-// after it and another program's, also after something raised it, and activating the program
-// raises it over none of them. Skipped where a window manager runs, which stacks it itself.
+// after it and another program's, also after something raised it, activating the program raises
+// it over none of them, and two instances' desktops on one screen do not push each other down.
+// Skipped where a window manager runs, which stacks it itself.
 
 #include "platform/qt/qt_application.h"
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -170,6 +172,40 @@ TEST_F(SimDesktopStackingXvfbTest, ActivatingTheProgramWithOnlyPalettesShownRais
     QtApplication application;
     application.activate(true);
     EXPECT_TRUE(isBeneath(idOf(*shown), {idOf(palette)})) << "activating the program raised the desktop";
+}
+
+TEST_F(SimDesktopStackingXvfbTest, TwoDesktopsStayBeneathOtherWindowsWithoutPushingEachOtherDown) {
+    // Another program's window, and two instances' desktops on the one screen, the second shown after
+    // the first.
+    const OtherProgramsWindow other;
+    SimDesktop first(*world);
+    first.show();
+    SimDesktop second(*world);
+    second.show();
+    SimDesktopWindow* one = first.window(1);
+    SimDesktopWindow* two = second.window(1);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    const auto lowerings = [&] { return std::pair(one->stackLowerings(), two->stackLowerings()); };
+    const auto bothBeneath = [&] {
+        return isBeneath(idOf(*one), {other.window()}) && isBeneath(idOf(*two), {other.window()});
+    };
+    ASSERT_TRUE(runUntil(bothBeneath)) << "the desktops do not go beneath the other window";
+
+    // Each raise of the first desktop lowers it once, and the second, which sees it come back down
+    // beneath it, leaves it there: over the raises and lowerings it has read, neither lowers again.
+    const auto [oneBefore, twoBefore] = lowerings();
+    const std::uint64_t read = two->stackNoticesRead();
+    constexpr std::uint64_t kRaises = 3;
+    for (std::uint64_t raise = 1; raise <= kRaises; ++raise) {
+        one->raise();
+        ASSERT_TRUE(runUntil([&] { return one->stackLowerings() >= oneBefore + raise && bothBeneath(); }))
+            << "the raised desktop stays over the other window";
+    }
+    // The second desktop's keeper hears at least a raise and a lowering each time.
+    ASSERT_TRUE(runUntil([&] { return two->stackNoticesRead() >= read + 2 * kRaises; }));
+    EXPECT_EQ(one->stackLowerings(), oneBefore + kRaises);
+    EXPECT_EQ(two->stackLowerings(), twoBefore) << "the desktops push each other down";
 }
 
 } // namespace
