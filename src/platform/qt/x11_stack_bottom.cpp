@@ -69,8 +69,6 @@ X11StackBottom::X11StackBottom(xcb_connection_t* connection, std::uint32_t windo
     }
     windowType_ = atomNamed(connection_, "_NET_WM_WINDOW_TYPE");
     desktopType_ = atomNamed(connection_, "_NET_WM_WINDOW_TYPE_DESKTOP");
-    windowState_ = atomNamed(connection_, "_NET_WM_STATE");
-    belowState_ = atomNamed(connection_, "_NET_WM_STATE_BELOW");
     // Other clients may select the root's substructure notices too; only redirection is exclusive.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
@@ -115,29 +113,26 @@ void X11StackBottom::lowerIfCovering() {
         return;
     }
     // The root's children bottom to top: only those beneath the window matter, and only when shown.
-    // One that stays at the bottom too (another desktop, another program keeping its window there)
-    // is left beneath it: lowering the window under it would make that one lower itself again, and
-    // the two would push each other down for as long as both run.
+    // Another desktop (a second instance's, a file manager's) is left beneath it: it keeps to the
+    // bottom itself, so lowering the window under it would make it lower itself again, and the two
+    // would push each other down for as long as both run. Either desktop hides only the other.
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
     struct Beneath {
         xcb_get_window_attributes_cookie_t attributes;
         xcb_get_property_cookie_t type;
-        xcb_get_property_cookie_t state;
     };
     std::vector<Beneath> beneath;
     for (int index = 0; index < count && children[index] != window_; ++index) {
         beneath.push_back({xcb_get_window_attributes(connection_, children[index]),
-                           xcb_get_property(connection_, 0, children[index], windowType_, XCB_ATOM_ATOM, 0, 32),
-                           xcb_get_property(connection_, 0, children[index], windowState_, XCB_ATOM_ATOM, 0, 32)});
+                           xcb_get_property(connection_, 0, children[index], windowType_, XCB_ATOM_ATOM, 0, 32)});
     }
     bool covering = false;
     for (const Beneath& cookies : beneath) {
         const auto attributes = owned(xcb_get_window_attributes_reply(connection_, cookies.attributes, nullptr));
         const auto type = owned(xcb_get_property_reply(connection_, cookies.type, nullptr));
-        const auto state = owned(xcb_get_property_reply(connection_, cookies.state, nullptr));
-        const bool staysAtBottom = holdsAtom(type.get(), desktopType_) || holdsAtom(state.get(), belowState_);
-        covering = covering || (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE && !staysAtBottom);
+        covering = covering || (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                                !holdsAtom(type.get(), desktopType_));
     }
     if (!covering) {
         return;

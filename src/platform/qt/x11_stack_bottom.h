@@ -4,11 +4,11 @@
 // manager does, beneath every shown window, ours and other programs' alike. It watches the root
 // window's children on an X connection of its own (Qt would take the root's notices of every
 // child for screen changes): whenever a window is mapped, moves in the stack or is reparented, a
-// shown window beneath the kept one makes it lower the kept one again, unless that window stays at
-// the bottom itself (a desktop-type window, or one whose state keeps it below the others, as another
-// instance's desktop is): two such windows leave each other where they are. It acts on what the
-// server reports, never on a timer, and does nothing while the window is not a child of the root (a
-// window manager framed it and stacks it itself). Main thread only.
+// shown window beneath the kept one makes it lower the kept one again, unless that window is a
+// desktop too (of the desktop window type, as another instance's is): two desktops leave each other
+// where they are. It acts on what the server reports, never on a timer, and does nothing while the
+// window is not a child of the root (a window manager framed it and stacks it itself). Main thread
+// only.
 
 #include <cstdint>
 #include <memory>
@@ -41,8 +41,6 @@ private:
     std::uint32_t root_ = 0;
     std::uint32_t windowType_ = 0;
     std::uint32_t desktopType_ = 0;
-    std::uint32_t windowState_ = 0;
-    std::uint32_t belowState_ = 0;
     std::unique_ptr<QSocketNotifier> notifier_;
     std::uint64_t lowerings_ = 0;
     std::uint64_t noticesRead_ = 0;
