@@ -40,12 +40,21 @@ time, context switches, wake-ups, threads and resident memory are those of its o
 the ratios of the medians are printed last. Plank paints no count of its frames, so none is given.
 With --displays FIRST-LAST the virtual screens take the first free display number of that range, where
 others on the machine keep to ranges of their own; by default the X server picks a free one itself.
+With --end-paths, each run's sweep ends by leaving the bottom palette along one of the paths given
+(run N takes the Nth, starting again after the last), instead of the jump from where the sweep
+stopped: from over an icon, from the gap between two magnified icons or from the clear part just
+above them (icon, gap, clear), after resting a second on the palette and half a second there, by a
+jump to the middle of the screen or upward in steps of 20 pixels 16 ms apart (jump, walk); "all" is
+each of the six once (icon-jump, icon-walk, gap-jump, gap-walk, clear-jump, clear-walk); the sweep's
+figures then include those rests. Each run then says how long the palette took to settle back at rest (nothing magnified, no name shown), read
+from the screen within the 2 s before the first memory figure, and the benchmark fails when a
+palette stays magnified for that long.
 
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10]
                             [--moves-per-second 60] [--idle-seconds 60] [--items 20]
                             [--screen 1440x900x24] [--program-env NAME=VALUE ...] [--smaps FOLDER]
                             [--perf FOLDER]
-                            [--peer plank] [--displays FIRST-LAST]
+                            [--peer plank] [--displays FIRST-LAST] [--end-paths all|END,...]
 """
 
 import argparse
@@ -65,6 +74,7 @@ sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from private_folders import private_folder, session_bus_configuration  # noqa: E402
 
 TICKS_PER_SECOND = os.sysconf("SC_CLK_TCK")
+END_PATHS = ["icon-jump", "icon-walk", "gap-jump", "gap-walk", "clear-jump", "clear-walk"]
 
 
 def wait_until(condition, seconds, what):
@@ -266,10 +276,12 @@ def virtual_screen(arguments, root):
         xvfb.wait()
 
 
-def measure(arguments, pid, environment, driver, frames=None, profile=None):
+def measure(arguments, pid, environment, driver, frames=None, profile=None, end=None):
     """Sweeps and idles the process `pid`: the sweep, idle and memory figures. `frames` counts the
     palette frames painted so far, where the process can say; `profile`, where given, is the file
-    perf records the sweep's samples and call stacks in."""
+    perf records the sweep's samples and call stacks in; `end`, where given, is the sweep's end path
+    and the file the screen at rest is kept in, and the sweep's figures then say how the palette
+    settled (the driver's line)."""
     settled_mb = resident_megabytes(pid)
     with open(f"/proc/{pid}/comm") as comm:
         main_thread = comm.read().strip()
@@ -285,9 +297,10 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None):
     ticks = cpu_ticks(pid)
     watch = ThreadWatch(pid)
     started = time.monotonic()
-    subprocess.run([driver, "sweep", str(arguments.sweep_seconds), str(arguments.moves_per_second)],
-                   env=environment, check=True)
+    subprocess.run([driver, "sweep", str(arguments.sweep_seconds), str(arguments.moves_per_second)] +
+                   (list(end) if end else []), env=environment, check=True)
     elapsed = time.monotonic() - started
+    left = time.monotonic()
     if recorder:
         recorder.send_signal(signal.SIGINT)
         recorder.wait(timeout=120)
@@ -312,8 +325,13 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None):
 
     # The pointer leaves; the palette settles back. Both figures are read before the frame
     # count is asked for again: answering it runs code that nothing gives back until the
-    # palettes next paint.
-    time.sleep(2)
+    # palettes next paint. Whether the palette settles is read from the screen meanwhile, which
+    # asks nothing of the program.
+    if end:
+        sweep["end path"] = end[0]
+        sweep["settled"] = subprocess.run([driver, "settled", end[1], "1.5"], env=environment,
+                                          capture_output=True, text=True).stdout.strip()
+    time.sleep(max(0.0, 2 - (time.monotonic() - left)))
     after_sweep_mb = resident_megabytes(pid)
     time.sleep(8)
     later_mb = resident_megabytes(pid)
@@ -358,7 +376,10 @@ def run_once(arguments, app, bundle, driver, run=1):
             wait_until(lambda: {"settled", "palette", "rest"} <= set(program.lines()), 60,
                        "the program's start")
             profile = os.path.join(arguments.perf, f"run{run}.data") if arguments.perf else None
-            return measure(arguments, program.pid, environment, driver, program.frames, profile)
+            end = None
+            if arguments.end_paths:
+                end = (arguments.end_paths[(run - 1) % len(arguments.end_paths)], os.path.join(root, "rest.png"))
+            return measure(arguments, program.pid, environment, driver, program.frames, profile, end)
         finally:
             program.quit()
 
@@ -464,9 +485,17 @@ def main():
                              "FOLDER/runN.data")
     parser.add_argument("--smaps", metavar="FOLDER",
                         help="keep the program's smaps and smaps_rollup of each run once settled and at its end in FOLDER")
+    parser.add_argument("--end-paths", metavar="all|END,...",
+                        help="end the sweeps by leaving along these paths in turn: all, or some of " +
+                             ", ".join(END_PATHS))
     add_displays_argument(parser)
     arguments = parser.parse_args()
     use_displays(arguments)
+    if arguments.end_paths:
+        arguments.end_paths = END_PATHS if arguments.end_paths == "all" else arguments.end_paths.split(",")
+        unknown = [path for path in arguments.end_paths if path not in END_PATHS]
+        if unknown:
+            parser.error(f"no such end path: {', '.join(unknown)}")
 
     bundle = os.path.join(arguments.build, "ZelmarVek.app")
     app = os.path.join(bundle, "Contents", "MacOS", "ZelmarVek")
@@ -495,6 +524,11 @@ def main():
               f"{median([r[2] for r in results], 'settled MB') / median([r[2] for r in peers], 'settled MB'):.2f}, "
               f"10 s after the sweep "
               f"{median([r[2] for r in results], '10 s after MB') / median([r[2] for r in peers], '10 s after MB'):.2f}")
+    stayed = [sweep["end path"] for sweep, _, _ in results
+              if "end path" in sweep and not sweep["settled"].startswith("settled")]
+    if stayed:
+        print(f"the palette stayed magnified after the pointer left by {', '.join(stayed)}")
+        return 1
     return 0
 
 
@@ -513,6 +547,8 @@ def report(label, arguments, results):
     print(f"  per painted frame, median: main thread CPU {median(sweeps, 'main thread ms per frame'):.3f} ms, "
           f"{median(sweeps, 'pixels per frame'):.0f} device pixels painted")
     for number, sweep in enumerate(sweeps, 1):
+        if "end path" in sweep:
+            print(f"  run {number}: left by {sweep['end path']}: {sweep['settled'] or 'nothing read from the screen'}")
         threads = ", ".join(f"{name} {rate:.0f}" for name, rate in sorted(sweep["by thread"].items())) or "none"
         print(f"  run {number}: context switches per s by thread: {threads}")
         cpu = ", ".join(f"{name} {rate:.0f}" for name, rate in sorted(sweep["cpu by thread"].items())) or "none"

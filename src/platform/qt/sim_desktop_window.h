@@ -44,8 +44,9 @@ public:
     // for it).
     bool isShownByServer() const { return background_ != nullptr; }
     // How many times the window was put back beneath windows shown over it (on X without a window
-    // manager).
+    // manager), and how many of the X server's notices of the windows' stacking it read meanwhile.
     std::uint64_t stackLowerings() const { return stackBottom_ ? stackBottom_->lowerings() : 0; }
+    std::uint64_t stackNoticesRead() const { return stackBottom_ ? stackBottom_->noticesRead() : 0; }
     // How many times the window has drawn a changed scene.
     std::uint64_t changesShown() const { return changesShown_; }
     // Device pixel rows the server's picture has been drawn with (0 when Qt paints the window).

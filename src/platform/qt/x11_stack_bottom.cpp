@@ -4,7 +4,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <string_view>
 #include <vector>
 
 namespace zelmar::platform::qt {
@@ -30,6 +32,21 @@ bool mayRestack(const xcb_generic_event_t& event) {
     }
 }
 
+xcb_atom_t atomNamed(xcb_connection_t* connection, std::string_view name) {
+    const auto reply = owned(xcb_intern_atom_reply(
+        connection, xcb_intern_atom(connection, 0, static_cast<std::uint16_t>(name.size()), name.data()), nullptr));
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+bool holdsAtom(const xcb_get_property_reply_t* property, xcb_atom_t atom) {
+    if (property == nullptr || property->type != XCB_ATOM_ATOM || property->format != 32 || atom == XCB_ATOM_NONE) {
+        return false;
+    }
+    const auto* atoms = static_cast<const xcb_atom_t*>(xcb_get_property_value(property));
+    const int count = xcb_get_property_value_length(property) / static_cast<int>(sizeof(xcb_atom_t));
+    return std::find(atoms, atoms + count, atom) != atoms + count;
+}
+
 } // namespace
 
 std::unique_ptr<X11StackBottom> X11StackBottom::keep(std::uint32_t window) {
@@ -50,6 +67,8 @@ X11StackBottom::X11StackBottom(xcb_connection_t* connection, std::uint32_t windo
     } else {
         root_ = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
     }
+    windowType_ = atomNamed(connection_, "_NET_WM_WINDOW_TYPE");
+    desktopType_ = atomNamed(connection_, "_NET_WM_WINDOW_TYPE_DESKTOP");
     // Other clients may select the root's substructure notices too; only redirection is exclusive.
     const std::uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(connection_, root_, XCB_CW_EVENT_MASK, &mask);
@@ -69,6 +88,7 @@ void X11StackBottom::readEvents() {
     for (;;) {
         bool restacked = false;
         while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+            ++noticesRead_;
             restacked = restacked || mayRestack(*event);
             std::free(event);
         }
@@ -93,16 +113,26 @@ void X11StackBottom::lowerIfCovering() {
         return;
     }
     // The root's children bottom to top: only those beneath the window matter, and only when shown.
+    // Another desktop (a second instance's, a file manager's) is left beneath it: it keeps to the
+    // bottom itself, so lowering the window under it would make it lower itself again, and the two
+    // would push each other down for as long as both run. Either desktop hides only the other.
     const xcb_window_t* children = xcb_query_tree_children(tree.get());
     const int count = xcb_query_tree_children_length(tree.get());
-    std::vector<xcb_get_window_attributes_cookie_t> beneath;
+    struct Beneath {
+        xcb_get_window_attributes_cookie_t attributes;
+        xcb_get_property_cookie_t type;
+    };
+    std::vector<Beneath> beneath;
     for (int index = 0; index < count && children[index] != window_; ++index) {
-        beneath.push_back(xcb_get_window_attributes(connection_, children[index]));
+        beneath.push_back({xcb_get_window_attributes(connection_, children[index]),
+                           xcb_get_property(connection_, 0, children[index], windowType_, XCB_ATOM_ATOM, 0, 32)});
     }
     bool covering = false;
-    for (const xcb_get_window_attributes_cookie_t cookie : beneath) {
-        const auto attributes = owned(xcb_get_window_attributes_reply(connection_, cookie, nullptr));
-        covering = covering || (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE);
+    for (const Beneath& cookies : beneath) {
+        const auto attributes = owned(xcb_get_window_attributes_reply(connection_, cookies.attributes, nullptr));
+        const auto type = owned(xcb_get_property_reply(connection_, cookies.type, nullptr));
+        covering = covering || (attributes && attributes->map_state == XCB_MAP_STATE_VIEWABLE &&
+                                !holdsAtom(type.get(), desktopType_));
     }
     if (!covering) {
         return;

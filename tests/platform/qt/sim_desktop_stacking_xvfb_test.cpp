@@ -1,7 +1,8 @@
 // The simulated desktop without a window manager (the virtual X server of `make run`; see
 // tests/CMakeLists.txt): it stays beneath every shown window, those shown before it, those shown
-// after it and another program's, also after something raised it, and activating the program
-// raises it over none of them. Skipped where a window manager runs, which stacks it itself.
+// after it and another program's, also after something raised it, activating the program raises
+// it over none of them, and two instances' desktops on one screen do not push each other down.
+// Skipped where a window manager runs, which stacks it itself.
 
 #include "platform/qt/qt_application.h"
 
@@ -23,6 +24,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -73,15 +75,28 @@ template <typename Done> bool runUntil(Done done) {
     return test_support::runQtEventsUntil(done, 750);
 }
 
-// Another program's window (a file manager, a terminal), on a connection of its own.
+xcb_atom_t atomNamed(xcb_connection_t* connection, const char* name) {
+    const Owned<xcb_intern_atom_reply_t> reply(
+        xcb_intern_atom_reply(connection, xcb_intern_atom(connection, 0, std::strlen(name), name), nullptr),
+        &std::free);
+    return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
+}
+
+// Another program's window (a file manager, a terminal), on a connection of its own; with `state`,
+// it asks a window manager for that state (_NET_WM_STATE) before it is shown.
 class OtherProgramsWindow {
 public:
-    OtherProgramsWindow() : connection_(xcb_connect(nullptr, nullptr)) {
+    explicit OtherProgramsWindow(const char* state = nullptr) : connection_(xcb_connect(nullptr, nullptr)) {
         const xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data;
         window_ = xcb_generate_id(connection_);
         const std::uint32_t background = screen->white_pixel;
         xcb_create_window(connection_, XCB_COPY_FROM_PARENT, window_, screen->root, 900, 150, 300, 200, 0,
                           XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual, XCB_CW_BACK_PIXEL, &background);
+        if (state != nullptr) {
+            const xcb_atom_t asked = atomNamed(connection_, state);
+            xcb_change_property(connection_, XCB_PROP_MODE_REPLACE, window_, atomNamed(connection_, "_NET_WM_STATE"),
+                                XCB_ATOM_ATOM, 32, 1, &asked);
+        }
         xcb_map_window(connection_, window_);
         xcb_flush(connection_);
     }
@@ -104,14 +119,7 @@ protected:
             GTEST_SKIP() << "needs an X server";
         }
         const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(qtConnection())).data->root;
-        const xcb_atom_t check = [] {
-            const char* name = "_NET_SUPPORTING_WM_CHECK";
-            const Owned<xcb_intern_atom_reply_t> reply(
-                xcb_intern_atom_reply(qtConnection(), xcb_intern_atom(qtConnection(), 0, std::strlen(name), name),
-                                      nullptr),
-                &std::free);
-            return reply ? reply->atom : static_cast<xcb_atom_t>(XCB_ATOM_NONE);
-        }();
+        const xcb_atom_t check = atomNamed(qtConnection(), "_NET_SUPPORTING_WM_CHECK");
         const Owned<xcb_get_property_reply_t> manager(
             xcb_get_property_reply(qtConnection(),
                                    xcb_get_property(qtConnection(), 0, root, check, XCB_ATOM_WINDOW, 0, 1), nullptr),
@@ -170,6 +178,51 @@ TEST_F(SimDesktopStackingXvfbTest, ActivatingTheProgramWithOnlyPalettesShownRais
     QtApplication application;
     application.activate(true);
     EXPECT_TRUE(isBeneath(idOf(*shown), {idOf(palette)})) << "activating the program raised the desktop";
+}
+
+TEST_F(SimDesktopStackingXvfbTest, TheDesktopStaysBeneathAWindowThatAsksToStayBelowOthers) {
+    // A desktop widget (a clock, a system monitor) is no desktop: it shows over the desktop.
+    const OtherProgramsWindow widget("_NET_WM_STATE_BELOW");
+    SimDesktop desktop(*world);
+    desktop.show();
+    SimDesktopWindow* shown = desktop.window(1);
+    ASSERT_NE(shown, nullptr);
+    EXPECT_TRUE(runUntil([&] { return isBeneath(idOf(*shown), {widget.window()}); }))
+        << "the desktop covers a window that asks to stay below others";
+}
+
+TEST_F(SimDesktopStackingXvfbTest, TwoDesktopsStayBeneathOtherWindowsWithoutPushingEachOtherDown) {
+    // Another program's window, and two instances' desktops on the one screen, the second shown after
+    // the first.
+    const OtherProgramsWindow other;
+    SimDesktop first(*world);
+    first.show();
+    SimDesktop second(*world);
+    second.show();
+    SimDesktopWindow* one = first.window(1);
+    SimDesktopWindow* two = second.window(1);
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(two, nullptr);
+    const auto lowerings = [&] { return std::pair(one->stackLowerings(), two->stackLowerings()); };
+    const auto bothBeneath = [&] {
+        return isBeneath(idOf(*one), {other.window()}) && isBeneath(idOf(*two), {other.window()});
+    };
+    ASSERT_TRUE(runUntil(bothBeneath)) << "the desktops do not go beneath the other window";
+
+    // Each raise of the first desktop lowers it once, and the second, which sees it come back down
+    // beneath it, leaves it there: over the raises and lowerings it has read, neither lowers again.
+    const auto [oneBefore, twoBefore] = lowerings();
+    const std::uint64_t read = two->stackNoticesRead();
+    constexpr std::uint64_t kRaises = 3;
+    for (std::uint64_t raise = 1; raise <= kRaises; ++raise) {
+        one->raise();
+        ASSERT_TRUE(runUntil([&] { return one->stackLowerings() >= oneBefore + raise && bothBeneath(); }))
+            << "the raised desktop stays over the other window";
+    }
+    // The second desktop's keeper hears at least a raise and a lowering each time.
+    ASSERT_TRUE(runUntil([&] { return two->stackNoticesRead() >= read + 2 * kRaises; }));
+    EXPECT_EQ(one->stackLowerings(), oneBefore + kRaises);
+    EXPECT_EQ(two->stackLowerings(), twoBefore) << "the desktops push each other down";
 }
 
 } // namespace

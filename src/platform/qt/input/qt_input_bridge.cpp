@@ -5,7 +5,6 @@
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/input/world_input.h"
 #include "platform/sim/input/world_keyboard.h"
-#include "platform/sim/windows/world_windows.h"
 #include "platform/sim/world.h"
 
 #include <QApplication>
@@ -188,6 +187,8 @@ std::optional<std::uint16_t> QtInputBridge::keyCodeOf(int key) const {
 QtInputBridge::QtInputBridge(sim::World& world) : world_(world), rootPointer_(X11RootPointerWatch::create()) {
     if (rootPointer_) {
         rootPointerMoved_ = rootPointer_->moved().connect([this] { followPointerOutside(); });
+        // No window of ours is shown yet: the pointer is over none of them until one tells it came in.
+        rootPointer_->setWatching(QGuiApplication::topLevelAt(QCursor::pos()) == nullptr);
     }
     qApp->installEventFilter(this);
 }
@@ -206,8 +207,6 @@ void QtInputBridge::followPointerOutside() {
     if (location != input.location()) {
         input.move(location);
     }
-    const std::optional<sim::SimWindow> under = world_.windows().windowUnderPointer(location);
-    rootPointer_->setWatching(under && under->owner == world_.windows().ownPid());
 }
 
 bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
@@ -257,13 +256,14 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
     case QEvent::Leave:
         // Qt's own leaves (a widget hidden under the pointer) are not the pointer's, and a window of
         // ours the pointer went into (a menu, a popover) hears its moves itself.
-        if (event->spontaneous() && !QGuiApplication::topLevelAt(QCursor::pos())) {
+        if (rootPointer_ && event->spontaneous() && !QGuiApplication::topLevelAt(QCursor::pos())) {
+            rootPointer_->setWatching(true);
             followPointerOutside();
         }
         break;
     case QEvent::Enter:
         // Back over a window of ours, whose moves it hears again.
-        if (rootPointer_) {
+        if (rootPointer_ && event->spontaneous()) {
             rootPointer_->setWatching(false);
         }
         break;

@@ -11,12 +11,13 @@
 //   then arrives as a secondary click, as the window server makes it.
 // - The positions of a drag that another program runs over our windows move the pointer too, as
 //   that program holds it meanwhile.
-// - When the pointer leaves one of our windows without a button held, it moves to where the X
-//   server has it then, wherever that is: our windows hear no move outside them, and the tracking
-//   areas must see it leave. Where that place is still over one of our windows as the simulated
-//   window server has them (a clear part of a palette, which X lets the pointer through), the root
-//   window's moves move it on (X11RootPointerWatch) until it is over none of them or back in one of
-//   our X windows.
+// - When the pointer leaves our windows without a button held, it moves to where the X server has
+//   it then, and while it is over none of our X windows the root window's moves move it on
+//   (X11RootPointerWatch), until it comes back into one. Our windows hear no move outside them,
+//   and X lets the pointer through parts of them that the simulated window server still has it
+//   over: the clear parts of a shaped window, and all of a palette that passes clicks through (as
+//   one does while the pointer is off its content). The tracking areas and monitors must see it
+//   leave, move on there and come back, as the window server's do.
 // - It observes only: Qt's widgets still get their events, except the button-less moves over a
 //   window marked with `leaveButtonlessMovesToBridge`: the bridge takes them and Qt does not look
 //   for a widget to hand them to.
@@ -71,8 +72,7 @@ protected:
 
 private:
     std::optional<std::uint16_t> keyCodeOf(int key) const;
-    // Moves the pointer to where the X server has it, out of our windows, and follows it on while
-    // the simulated window server still has it over one of them.
+    // Moves the pointer to where the X server has it, out of our windows.
     void followPointerOutside();
 
     sim::World& world_;
