@@ -18,6 +18,7 @@
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
+#include "support/test_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -80,7 +81,7 @@ void BM_ColdStartWithThreePalettes(benchmark::State& state) {
         ManualClock clock;
         platform::sim::WorldOptions options;
         options.root = root.path() / "mac";
-        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+        options.fixturesFolder = zelmar::test_paths::simFixtures();
         options.mainExecutor = &executor;
         options.clock = &clock;
         std::unique_ptr<platform::sim::World> world =

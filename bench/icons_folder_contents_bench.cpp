@@ -13,6 +13,7 @@
 #include "foundation/async/executors/manual_executor.h"
 #include "icons/folder_contents/folder_contents_icon_services.h"
 #include "platform/sim/sim_host.h"
+#include "support/test_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -28,7 +29,7 @@ namespace {
 constexpr int kEntries = 500;
 
 std::optional<Bytes> readArtwork(const std::string& name) {
-    std::ifstream file(std::string(ZELMAR_ICON_ARTWORK) + "/" + name, std::ios::binary);
+    std::ifstream file(std::string(zelmar::test_paths::iconArtwork()) + "/" + name, std::ios::binary);
     if (!file) {
         return std::nullopt;
     }

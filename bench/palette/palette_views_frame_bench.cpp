@@ -56,6 +56,7 @@
 #include "support/qt/fake_system_appearance.h"
 #include "support/qt/qt_application.h"
 #include "support/store/recording_defaults_backend.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 #include <QPaintEvent>
@@ -80,7 +81,7 @@ using test_support::uuidNumber;
 constexpr const char* kApplications[] = {"Mail", "Notes", "Browser", "Music", "Photos", "Terminal", "Finder"};
 
 std::optional<Bytes> readArtwork(const std::string& name) {
-    std::ifstream file(std::string(ZELMAR_ICON_ARTWORK) + "/" + name, std::ios::binary);
+    std::ifstream file(std::string(zelmar::test_paths::iconArtwork()) + "/" + name, std::ios::binary);
     if (!file) {
         return std::nullopt;
     }
@@ -127,7 +128,7 @@ public:
                 PaletteItem::makeBareItem(uuidNumber(static_cast<std::uint8_t>(number)), PaletteItemKind::app);
             item.id = Uuid::random();
             const std::string name = kApplications[i % std::size(kApplications)];
-            item.path = std::string(ZELMAR_SIM_FIXTURES) + "/" + name + ".app";
+            item.path = std::string(zelmar::test_paths::simFixtures()) + "/" + name + ".app";
             palette.items.push_back(item);
             ResolvedItem entry{item, Url::fileURL(item.path, DirectoryHint::isDirectory)};
             entry.displayName = name;

@@ -26,6 +26,7 @@
 #include "platform/linux/linux_file_system.h"
 
 #include "support/palette/palette_content_fixtures.h"
+#include "support/test_paths.h"
 
 #include <benchmark/benchmark.h>
 
@@ -44,7 +45,7 @@ constexpr const char* kApplications[] = {"Mail", "Notes", "Browser", "Music", "P
 constexpr double kSize = 48;
 
 std::optional<Bytes> readArtwork(const std::string& name) {
-    std::ifstream file(std::string(ZELMAR_ICON_ARTWORK) + "/" + name, std::ios::binary);
+    std::ifstream file(std::string(zelmar::test_paths::iconArtwork()) + "/" + name, std::ios::binary);
     if (!file) {
         return std::nullopt;
     }
@@ -64,9 +65,9 @@ std::vector<PalettePresentationItem> paletteCells(int palette) {
                                                   : PaletteItemKind::file;
         PaletteItem item = pinnedItem(number, kind, "Item " + std::to_string(number));
         item.id = Uuid::random();
-        item.path = kind == PaletteItemKind::app
-                        ? std::string(ZELMAR_SIM_FIXTURES) + "/" + kApplications[i % std::size(kApplications)] + ".app"
-                        : std::string(ZELMAR_SIM_FIXTURES);
+        item.path = kind == PaletteItemKind::app ? std::string(zelmar::test_paths::simFixtures()) + "/" +
+                                                       kApplications[i % std::size(kApplications)] + ".app"
+                                                 : std::string(zelmar::test_paths::simFixtures());
         if (kind == PaletteItemKind::file) {
             item.path += "/Mail.app/Contents/Info.plist";
         }

@@ -2,12 +2,13 @@
 
 // The simulated Mac of the default scenario for a benchmark, under a folder of its own, on the
 // benchmark's manual executor and clock; null when it cannot be made. Benchmarks that use it define
-// ZELMAR_SIM_FIXTURES.
+// zelmar::test_paths::simFixtures().
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "platform/sim/scenario.h"
 #include "platform/sim/world.h"
+#include "support/test_paths.h"
 
 #include <filesystem>
 #include <memory>
@@ -18,7 +19,7 @@ inline std::unique_ptr<platform::sim::World> defaultSimulatedWorld(const std::fi
                                                                    ManualExecutor& main, ManualClock& clock) {
     platform::sim::WorldOptions options;
     options.root = root / "mac";
-    options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+    options.fixturesFolder = zelmar::test_paths::simFixtures();
     options.mainExecutor = &main;
     options.clock = &clock;
     // As in the program: no benchmark reads the input's delivery log.

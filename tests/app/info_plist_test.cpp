@@ -1,5 +1,6 @@
 #include "foundation/plist/property_list.h"
 #include "items/customization/templates/palette_template_document.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +10,8 @@
 namespace zelmar {
 namespace {
 
-const std::filesystem::path kInfoPlist = std::filesystem::path(ZELMAR_BUNDLE_DIR) / "Contents" / "Info.plist";
+const std::filesystem::path kInfoPlist =
+    std::filesystem::path(zelmar::test_paths::bundleDir()) / "Contents" / "Info.plist";
 
 const PlistValue& entry(const PlistValue& dictionary, std::string_view key) {
     static const PlistValue missing;

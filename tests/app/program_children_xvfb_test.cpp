@@ -9,6 +9,7 @@
 #include "support/temporary_folder.h"
 
 #include "platform/system/system_info.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -38,7 +39,7 @@ namespace {
 using test_support::fileText;
 using test_support::TemporaryFolder;
 
-const std::filesystem::path kBundle = ZELMAR_BUNDLE_DIR;
+const std::filesystem::path kBundle = zelmar::test_paths::bundleDir();
 
 // A process the traced program or one of its descendants started, and the program it ran last
 // (empty when it ran none: a fork that ended, or failed to start anything).

@@ -14,6 +14,7 @@
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/logging/log_sink.h"
+#include "support/test_paths.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -29,7 +30,7 @@ namespace {
 using namespace std::chrono_literals;
 using test_support::TemporaryFolder;
 
-const std::filesystem::path kBundle = ZELMAR_BUNDLE_DIR;
+const std::filesystem::path kBundle = zelmar::test_paths::bundleDir();
 
 // The sanitizer build quits 100 times, in five shards that run side by side.
 #if defined(__SANITIZE_ADDRESS__)

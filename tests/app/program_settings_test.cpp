@@ -16,6 +16,7 @@
 #include "foundation/atomic_file.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/plist/property_list.h"
+#include "support/test_paths.h"
 
 #include <QTimer>
 
@@ -35,9 +36,10 @@ namespace {
 
 using test_support::TemporaryFolder;
 
-const std::filesystem::path kResources = std::filesystem::path(ZELMAR_BUNDLE_DIR) / "Contents" / "Resources";
+const std::filesystem::path kResources =
+    std::filesystem::path(zelmar::test_paths::bundleDir()) / "Contents" / "Resources";
 const std::filesystem::path kDamagedDefaults =
-    std::filesystem::path(ZELMAR_TEST_FIXTURES) / "store" / "fixtures" / "damaged_defaults.plist";
+    std::filesystem::path(zelmar::test_paths::testFixtures()) / "store" / "fixtures" / "damaged_defaults.plist";
 
 std::string fileBytes(const std::filesystem::path& path) {
     std::ifstream stream(path, std::ios::binary);

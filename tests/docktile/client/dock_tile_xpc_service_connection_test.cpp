@@ -8,6 +8,7 @@
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/plist/property_list.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -26,7 +27,7 @@ TEST(DockTileXPCServiceConnectionTest, ASessionReceivesATileFromAServiceProgramO
     ::setenv(kSandboxKeyEnvironment, (folder / "key").c_str(), 1);
     const fs::path service = folder / "XPCServices" / "Stand.xpc" / "Contents";
     fs::create_directories(service / "MacOS");
-    fs::create_symlink(ZELMAR_DOCK_TILE_STAND_IN_SERVICE, service / "MacOS" / "stand-in");
+    fs::create_symlink(zelmar::test_paths::dockTileStandInService(), service / "MacOS" / "stand-in");
     ASSERT_TRUE(writePlistFile(service / "Info.plist",
                                PlistValue::dictionary({{"CFBundleIdentifier", "co.example.host.ZelmarDockTileService"},
                                                        {"CFBundleExecutable", "stand-in"}}),

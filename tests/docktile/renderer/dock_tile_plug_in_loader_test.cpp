@@ -4,6 +4,7 @@
 #include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,7 @@ TEST(DockTilePlugInLoaderTest, ApplicationsWithoutAUsablePlugInAreRefusedByName)
               "Invalid Dock tile principal class at " + foreignApplication.plugIn.string());
     const auto programApplication = test_support::makeDockTileFixtureApplication(folder.path(), "Program", false);
     fs::remove(programApplication.plugInExecutable);
-    fs::copy_file(ZELMAR_DOCK_TILE_WORKER_EXECUTABLE, programApplication.plugInExecutable);
+    fs::copy_file(zelmar::test_paths::dockTileWorkerExecutable(), programApplication.plugInExecutable);
     const auto unloadable = loadDockTilePlugIn(signing, host, programApplication.bundle.string(), "Worker");
     ASSERT_FALSE(unloadable);
     EXPECT_TRUE(unloadable.error().is(ErrorDomain::cocoa, CocoaError::executableNotLoadable));

@@ -7,6 +7,7 @@
 #include "support/temporary_folder.h"
 
 #include "foundation/unique_fd.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -62,7 +63,7 @@ public:
         posix_spawn_file_actions_adddup2(&actions, input[0], 0);
         posix_spawn_file_actions_adddup2(&actions, output[1], 1);
         posix_spawn_file_actions_adddup2(&actions, diagnostics[1], 2);
-        std::vector<std::string> argv{ZELMAR_DOCK_TILE_WORKER_EXECUTABLE};
+        std::vector<std::string> argv{zelmar::test_paths::dockTileWorkerExecutable()};
         argv.insert(argv.end(), arguments.begin(), arguments.end());
         std::vector<char*> pointers;
         for (std::string& argument : argv) {

@@ -5,6 +5,7 @@
 #include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -212,14 +213,14 @@ TEST_F(ZelmarDockTileServiceTest, AWorkerThatSpinsIsEndedAtItsCpuBound) {
     const struct {
         const char* name;
         const char* setUp;
-        const char* run;
+        std::string run;
         int signal;
         bool atBound;
-    } cases[] = {
-        {"spinning", "", "while :; do :; done", SIGXCPU, true},
-        {"ignoring the signal", "trap '' XCPU\n", "while :; do :; done", SIGKILL, true},
-        {"ignoring the signal on eight threads", "", "exec " ZELMAR_DOCK_TILE_SPINNING_WORKER " 8", SIGKILL, true},
-        {"killed by another", "trap '' XCPU\n", "kill -KILL $$", SIGKILL, false}};
+    } cases[] = {{"spinning", "", "while :; do :; done", SIGXCPU, true},
+                 {"ignoring the signal", "trap '' XCPU\n", "while :; do :; done", SIGKILL, true},
+                 {"ignoring the signal on eight threads", "",
+                  std::string("exec ") + zelmar::test_paths::dockTileSpinningWorker() + " 8", SIGKILL, true},
+                 {"killed by another", "trap '' XCPU\n", "kill -KILL $$", SIGKILL, false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const fs::path worker = folder_ / "spinning-worker";

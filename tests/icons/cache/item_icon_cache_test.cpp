@@ -23,6 +23,7 @@
 #include "support/images/png_files.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/sim/sim_world_fixture.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,7 +51,7 @@ using Cell = PalettePresentationItem;
 constexpr auto kLight = ItemCustomizationAppearance::light;
 
 std::optional<Bytes> readBundledArtwork(const std::string& name) {
-    std::ifstream file(std::string(ZELMAR_ICON_ARTWORK) + "/" + name, std::ios::binary);
+    std::ifstream file(std::string(zelmar::test_paths::iconArtwork()) + "/" + name, std::ios::binary);
     if (!file) {
         return std::nullopt;
     }

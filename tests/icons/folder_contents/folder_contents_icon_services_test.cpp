@@ -9,6 +9,7 @@
 #include "platform/sim/files/sim_shared_file_lists.h"
 #include "platform/sim/system/imaging/sim_icon_services.h"
 #include "platform/sim/system/imaging/sim_quick_look.h"
+#include "support/test_paths.h"
 
 #include <sys/xattr.h>
 
@@ -20,7 +21,7 @@ namespace zelmar {
 namespace {
 
 std::optional<Bytes> readBundledArtwork(const std::string& name) {
-    std::ifstream file(std::string(ZELMAR_ICON_ARTWORK) + "/" + name, std::ios::binary);
+    std::ifstream file(std::string(zelmar::test_paths::iconArtwork()) + "/" + name, std::ios::binary);
     if (!file) {
         return std::nullopt;
     }

@@ -7,6 +7,7 @@
 #include "platform/sim/sim_host.h"
 #include "platform/sim/world.h"
 #include "support/items/transfer_fixture.h"
+#include "support/test_paths.h"
 
 #include <gmock/gmock.h>
 
@@ -25,7 +26,7 @@ protected:
     void SetUp() override {
         platform::sim::WorldOptions options;
         options.root = path("mac");
-        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+        options.fixturesFolder = zelmar::test_paths::simFixtures();
         options.mainExecutor = &main_;
         options.clock = &clock_;
         auto created = platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));

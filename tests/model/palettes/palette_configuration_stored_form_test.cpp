@@ -9,6 +9,7 @@
 
 #include "model/palettes/palette_configuration.h"
 #include "support/store/stored_form_outcomes.h"
+#include "support/test_paths.h"
 
 namespace zelmar {
 namespace {
@@ -16,7 +17,7 @@ namespace {
 namespace support = test_support;
 
 TEST(PaletteConfigurationStoredForm, FixturesWriteTheExpectedBytes) {
-    const std::filesystem::path fixtures(ZELMAR_TEST_FIXTURES);
+    const std::filesystem::path fixtures(zelmar::test_paths::testFixtures());
     const PlistValue records =
         support::readPropertyListFile(fixtures / "model/palettes/fixtures/palette_records.plist");
     const PlistValue defaults = support::readPropertyListFile(fixtures / "store/fixtures/damaged_defaults.plist");

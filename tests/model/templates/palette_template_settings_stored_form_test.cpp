@@ -13,6 +13,7 @@
 
 #include "model/templates/palette_template.h"
 #include "support/store/stored_form_outcomes.h"
+#include "support/test_paths.h"
 
 namespace zelmar {
 namespace {
@@ -20,7 +21,7 @@ namespace {
 namespace support = test_support;
 
 TEST(PaletteTemplateSettingsStoredForm, FixturesWriteTheExpectedBytes) {
-    const std::filesystem::path fixtures(ZELMAR_TEST_FIXTURES);
+    const std::filesystem::path fixtures(zelmar::test_paths::testFixtures());
     const PlistValue records =
         support::readPropertyListFile(fixtures / "model/templates/fixtures/template_settings_records.plist");
     const PlistValue defaults = support::readPropertyListFile(fixtures / "store/fixtures/damaged_defaults.plist");

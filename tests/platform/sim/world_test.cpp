@@ -14,6 +14,7 @@
 #include "platform/sim/windows/world_windows.h"
 
 #include "foundation/atomic_file.h"
+#include "support/test_paths.h"
 
 #include <algorithm>
 #include <fstream>
@@ -32,7 +33,7 @@ protected:
         EXPECT_TRUE(scenario.has_value()) << json;
         WorldOptions options;
         options.root = root.path() / "other";
-        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+        options.fixturesFolder = zelmar::test_paths::simFixtures();
         options.mainExecutor = &executor;
         options.clock = &clock;
         return scenario && World::create(*scenario, options).has_value();
@@ -463,7 +464,7 @@ TEST_F(WorldTest, AWorldStartedAgainKeepsTheBundleCopiesLeftAsItMadeThemAndMakes
     createWorld(*scenario);
     const std::filesystem::path applications = world->root() / "Applications";
     const std::filesystem::path coreTypes = world->root() / "System/Library/CoreServices/CoreTypes.bundle";
-    const std::filesystem::path fixtures = ZELMAR_SIM_FIXTURES;
+    const std::filesystem::path fixtures = zelmar::test_paths::simFixtures();
     // A second name for each file looked at holds its inode, so that a copy made anew cannot be
     // given the same number again.
     const std::filesystem::path held = root.path() / "held";

@@ -10,6 +10,7 @@
 #include "platform/linux/preferences/file_preferences.h"
 #include "platform/linux/preferences/preference_file.h"
 #include "platform/system/system_info.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -42,8 +43,9 @@ template <typename R, typename F> auto collect(const std::vector<R>& records, F 
 class DamagedDefaultsTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::filesystem::copy_file(
-            std::filesystem::path(ZELMAR_TEST_FIXTURES) / "store/fixtures/damaged_defaults.plist", file());
+        std::filesystem::copy_file(std::filesystem::path(zelmar::test_paths::testFixtures()) /
+                                       "store/fixtures/damaged_defaults.plist",
+                                   file());
     }
 
     std::filesystem::path file() const { return folder_.path() / PreferenceFile::fileName(kDomain); }

@@ -30,6 +30,7 @@
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/plist/property_list.h"
+#include "support/test_paths.h"
 
 #include <QApplication>
 #include <QCoreApplication>
@@ -61,7 +62,7 @@ namespace zelmar::app {
 
 using namespace std::chrono_literals;
 
-inline const std::filesystem::path kProgramBundle = ZELMAR_BUNDLE_DIR;
+inline const std::filesystem::path kProgramBundle = zelmar::test_paths::bundleDir();
 
 // Writes settings that hold `palettes` on `record` into `folder` (a ProgramEnvironment's) and starts
 // the program on them; asserts that it starts.

@@ -14,6 +14,7 @@
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/logging/log_sink.h"
+#include "support/test_paths.h"
 
 #include <QCoreApplication>
 #include <QTimer>
@@ -26,7 +27,7 @@
 namespace zelmar::app {
 
 inline const std::filesystem::path kProgramResources =
-    std::filesystem::path(ZELMAR_BUNDLE_DIR) / "Contents" / "Resources";
+    std::filesystem::path(zelmar::test_paths::bundleDir()) / "Contents" / "Resources";
 
 // Runs the event loop until `done`; background work wakes it when it posts back. The timer only
 // keeps a broken run from hanging.

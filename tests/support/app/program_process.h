@@ -8,6 +8,7 @@
 #include "support/temporary_folder.h"
 
 #include "platform/system/system_info.h"
+#include "support/test_paths.h"
 
 #include <array>
 #include <csignal>
@@ -29,7 +30,7 @@ extern char** environ;
 
 namespace zelmar::test_support {
 
-inline const std::filesystem::path kBundle = ZELMAR_BUNDLE_DIR;
+inline const std::filesystem::path kBundle = zelmar::test_paths::bundleDir();
 
 inline constexpr int kWaitMilliseconds = 60'000;
 

@@ -8,6 +8,7 @@
 #include "platform/linux/apps/manifest_code_signing.h"
 
 #include "foundation/plist/property_list.h"
+#include "support/test_paths.h"
 
 #include <filesystem>
 #include <optional>
@@ -26,7 +27,8 @@ inline void installDockTileService(const std::filesystem::path& servicesFolder, 
     namespace fs = std::filesystem;
     const fs::path contents = servicesFolder / "ZelmarDockTileService.xpc" / "Contents";
     fs::create_directories(contents / "MacOS");
-    for (const char* program : {ZELMAR_DOCK_TILE_SERVICE_EXECUTABLE, ZELMAR_DOCK_TILE_WORKER_EXECUTABLE}) {
+    for (const char* program :
+         {zelmar::test_paths::dockTileServiceExecutable(), zelmar::test_paths::dockTileWorkerExecutable()}) {
         std::error_code linked;
         fs::create_hard_link(program, contents / "MacOS" / fs::path(program).filename(), linked);
         if (linked) {
@@ -66,7 +68,7 @@ inline DockTileFixtureApplication makeDockTileFixtureApplication(const std::file
                          PlistValue::dictionary({{"CFBundleIdentifier", "co.example.tiles." + name + ".tile"},
                                                  {"CFBundleExecutable", "Tile"}}),
                          PlistFormat::xml);
-    fs::copy_file(ZELMAR_DOCK_TILE_FIXTURE_PLUG_IN, application.plugInExecutable);
+    fs::copy_file(zelmar::test_paths::dockTileFixturePlugIn(), application.plugInExecutable);
     if (sign) {
         platform::linux_host::writeCodeSignatureManifest(application.plugIn,
                                                          {.identifier = "co.example.tiles." + name + ".tile",

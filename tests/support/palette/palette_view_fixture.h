@@ -24,6 +24,7 @@
 #include "support/palette/palette_model_fixture.h"
 #include "support/qt/fake_system_appearance.h"
 #include "support/qt/qt_application.h"
+#include "support/test_paths.h"
 
 #include <QImage>
 #include <QLinearGradient>
@@ -37,7 +38,7 @@
 namespace zelmar::test_support {
 
 inline std::optional<Bytes> readSourceArtwork(const std::string& name) {
-    std::ifstream file(std::string(ZELMAR_ICON_ARTWORK) + "/" + name, std::ios::binary);
+    std::ifstream file(std::string(zelmar::test_paths::iconArtwork()) + "/" + name, std::ios::binary);
     if (!file) {
         return std::nullopt;
     }
@@ -75,7 +76,7 @@ protected:
 
     // A fixture application's bundle path.
     static std::string fixtureApplication(const std::string& name) {
-        return std::string(ZELMAR_SIM_FIXTURES) + "/" + name + ".app";
+        return std::string(zelmar::test_paths::simFixtures()) + "/" + name + ".app";
     }
 
     PaletteItem applicationItem(int number, const std::string& name) {

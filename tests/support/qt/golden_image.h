@@ -8,6 +8,7 @@
 // `<actual dir>/<name>.png` for inspection and the check fails; with ZELMAR_UPDATE_GOLDEN=1 in the
 // environment the golden image is (re)written instead.
 
+#include "support/test_paths.h"
 #include <QDir>
 #include <QImage>
 #include <QString>
@@ -27,19 +28,21 @@ struct GoldenTolerance {
 
 inline ::testing::AssertionResult matchesGolden(const QImage& drawn, const QString& name,
                                                 GoldenTolerance tolerance = {}) {
-    const QString goldenPath = QStringLiteral(ZELMAR_UI_GOLDEN_DIR "/") + name + QStringLiteral(".png");
+    const QString goldenPath =
+        QString::fromUtf8(zelmar::test_paths::uiGoldenDir()) + QStringLiteral("/") + name + QStringLiteral(".png");
     const QImage actual = drawn.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const char* update = std::getenv("ZELMAR_UPDATE_GOLDEN");
     if (update != nullptr && std::string(update) == "1") {
-        QDir().mkpath(QStringLiteral(ZELMAR_UI_GOLDEN_DIR));
+        QDir().mkpath(QString::fromUtf8(zelmar::test_paths::uiGoldenDir()));
         if (!actual.save(goldenPath)) {
             return ::testing::AssertionFailure() << "cannot write " << goldenPath.toStdString();
         }
         return ::testing::AssertionSuccess();
     }
     auto fail = [&](const std::string& why) {
-        QDir().mkpath(QStringLiteral(ZELMAR_UI_ACTUAL_DIR));
-        const QString actualPath = QStringLiteral(ZELMAR_UI_ACTUAL_DIR "/") + name + QStringLiteral(".png");
+        QDir().mkpath(QString::fromUtf8(zelmar::test_paths::uiActualDir()));
+        const QString actualPath =
+            QString::fromUtf8(zelmar::test_paths::uiActualDir()) + QStringLiteral("/") + name + QStringLiteral(".png");
         actual.save(actualPath);
         return ::testing::AssertionFailure() << why << "; the drawing is in " << actualPath.toStdString();
     };

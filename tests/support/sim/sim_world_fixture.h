@@ -12,6 +12,7 @@
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -29,7 +30,7 @@ protected:
         world.reset();
         WorldOptions options;
         options.root = root.path() / "mac";
-        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+        options.fixturesFolder = zelmar::test_paths::simFixtures();
         options.mainExecutor = &executor;
         options.clock = &clock;
         options.mainBundle = mainBundle;

@@ -36,6 +36,7 @@
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/async/spawn.h"
+#include "support/test_paths.h"
 
 #include <csignal>
 #include <iostream>
@@ -157,7 +158,7 @@ public:
     Run(std::filesystem::path preferences, std::filesystem::path root, bool keepsEveryWrite) {
         platform::sim::WorldOptions options;
         options.root = std::move(root);
-        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+        options.fixturesFolder = zelmar::test_paths::simFixtures();
         options.mainExecutor = &executor_;
         options.clock = &clock_;
         options.preferencesFolder = std::move(preferences);

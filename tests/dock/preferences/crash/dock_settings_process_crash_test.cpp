@@ -17,6 +17,7 @@
 // values ("genie-speed" 0, "mineffect" "genie", "minimize-to-application" true); the originals may.
 
 #include "support/temporary_folder.h"
+#include "support/test_paths.h"
 
 #include <gtest/gtest.h>
 
@@ -99,8 +100,8 @@ public:
         if (pid_ == 0) {
             dup2(input[0], STDIN_FILENO);
             dup2(output[1], STDOUT_FILENO);
-            execl(ZELMAR_DOCK_SETTINGS_CRASH_CHILD, ZELMAR_DOCK_SETTINGS_CRASH_CHILD, preferences.c_str(), root.c_str(),
-                  mode.c_str(), static_cast<char*>(nullptr));
+            execl(zelmar::test_paths::dockSettingsCrashChild(), zelmar::test_paths::dockSettingsCrashChild(),
+                  preferences.c_str(), root.c_str(), mode.c_str(), static_cast<char*>(nullptr));
             _exit(127);
         }
         close(input[0]);

@@ -2,6 +2,7 @@
 #include "platform/linux/images/linux_image_codec.h"
 
 #include "support/platform/loaded_libraries.h"
+#include "support/test_paths.h"
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -14,7 +15,7 @@ namespace {
 
 // A 24 by 16 picture, its left half red and its right half blue, encoded once with heif-enc.
 Bytes fixture(const char* name) {
-    std::ifstream file(std::filesystem::path(ZELMAR_TEST_FIXTURES) / "platform/linux/fixtures" / name,
+    std::ifstream file(std::filesystem::path(zelmar::test_paths::testFixtures()) / "platform/linux/fixtures" / name,
                        std::ios::binary);
     return Bytes(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }

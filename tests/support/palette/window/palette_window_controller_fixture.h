@@ -20,6 +20,7 @@
 
 #include "support/palette/palette_model_fixture.h"
 #include "support/temporary_folder.h"
+#include "support/test_paths.h"
 
 #include <memory>
 
@@ -35,7 +36,7 @@ protected:
         PaletteModelTest::SetUp();
         platform::sim::WorldOptions options;
         options.root = worldRoot_.path() / "mac";
-        options.fixturesFolder = ZELMAR_SIM_FIXTURES;
+        options.fixturesFolder = zelmar::test_paths::simFixtures();
         options.mainExecutor = &main_;
         options.clock = &clock_;
         auto created = platform::sim::World::create(platform::sim::defaultScenario(), std::move(options));
