@@ -19,6 +19,7 @@
 // Create with `std::make_shared`. Main thread only.
 
 #include "dock/reservation/dock_display_selection.h"
+#include "dock/reservation/dock_reservation_access.h"
 #include "dock/reservation/reservation_candidate_choice.h"
 #include "dock/reservation/reservation_retry_gates.h"
 #include "dock/reservation/reservation_sizing.h"
@@ -58,47 +59,9 @@ namespace zelmar {
 
 class ZelmarVekDockReservationCoordinator : public std::enable_shared_from_this<ZelmarVekDockReservationCoordinator> {
 public:
-    using DockPlace = std::pair<DisplaySnapshot, DockGeometry>;
-
-    // The replaceable operations through which the coordinator reaches the Dock, the mask, the
-    // pointer and the clock (the live ones: dock_reservation_live_access.h).
-    struct Access {
-        // The Dock's display and geometry; none when it can't be told.
-        std::function<std::optional<DockPlace>()> geometry;
-        std::function<std::optional<platform::DisplayID>()> nativeDisplayID;
-        // The Dock's geometry on the display `nativeDisplayID` names.
-        std::function<std::optional<DockPlace>()> screenshotGeometry;
-        // Covers the Dock for a screenshot timing reload (cover, Dock edge, display frame).
-        std::function<Task<void>(Rect, PaletteEdge, Rect)> showScreenshotMask;
-        std::function<void()> hideScreenshotMask;
-        std::function<Task<void>(platform::DisplayID, Duration)> moveDock;
-        // Shows the masks; calls the completion once their frames cover the Dock.
-        std::function<Task<void>(std::vector<MaskPlacement>, std::function<void()>)> show;
-        // Hides every reservation mask and stops routing the Dock's input.
-        std::function<void()> hide;
-        // Calls the handler on every input-routing failure (at once when one is known); answers
-        // the closure that ends the observation.
-        std::function<std::function<void()>(std::function<void(ZelmarVekDockMaskInputRouter::Failure)>)>
-            observeInputRoutingFailure;
-        std::function<void()> submitMaskGeometry;
-        std::function<Point()> pointer;
-        std::function<Task<void>()> waitForHidden;
-        // Cover a display (frame below the menu bar, display frame) during a Dock-menu command.
-        std::function<Task<void>(Rect, Rect)> showMenuMask;
-        std::function<void()> hideMenuMask;
-        std::function<Task<void>()> waitForMenuHidden;
-        // The auto-hidden Dock's display; none when the Dock does not auto-hide or is showing.
-        std::function<Expected<std::optional<DisplaySnapshot>, Error>()> hiddenDockDisplay;
-        std::function<Task<void>(Rect, Rect)> showHiddenDockMask;
-        std::function<void()> hideHiddenDockMask;
-        std::function<Task<void>()> waitForGeometryRecovery;
-        std::function<Task<void>()> waitForSizeCorrection;
-        std::function<Task<void>(Duration)> waitForEditingSizeToSettle;
-        std::function<void(std::string)> logDepthWarning;
-        std::function<Task<void>(Duration)> waitForCleanupRetry;
-        std::function<Task<void>(ContinuousInstant)> waitForCleanupCooldown;
-        std::function<ContinuousInstant()> now;
-    };
+    using DockPlace = DockReservationAccess::DockPlace;
+    // How the coordinator reaches the Dock, the mask, the pointer and the clock.
+    using Access = DockReservationAccess;
 
     struct Collaborators {
         Executor* mainExecutor = nullptr;
