@@ -173,7 +173,7 @@ private:
                              const std::vector<DisplaySnapshot>& displays);
     void scheduleEditingSizeSettle();
     static Task<void> editingSizeSettle(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long revision,
-                                        std::function<Task<void>(Duration)> wait);
+                                        Task<void> wait);
     bool passesDeferral(bool deferred, bool requiresNativeRefresh, const SizingContext& context) const;
 
     // The pass, in its named stages. Its coroutines hold the coordinator weakly and find it again
@@ -212,10 +212,11 @@ private:
     // Recovery waits.
     void scheduleGeometryRecovery(ReservationFailure failure);
     void scheduleCleanupCooldown(ContinuousInstant until);
+    // Each wait is the access's, made when the recovery is scheduled and awaited once it runs.
     static Task<void> geometryRecovery(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
-                                       std::function<Task<void>()> wait);
+                                       Task<void> wait);
     static Task<void> cleanupCooldown(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
-                                      ContinuousInstant until, std::function<Task<void>(ContinuousInstant)> wait);
+                                      Task<void> wait);
 
     // Release.
     static Task<bool> releaseWithCleanupRetry(Weak weak, ReleaseReason reason);

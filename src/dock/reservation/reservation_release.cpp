@@ -351,13 +351,13 @@ void ZelmarVekDockReservationCoordinator::scheduleGeometryRecovery(ReservationFa
         return;
     }
     geometryRecoveryTask_ =
-        spawn(mainExecutor_, geometryRecovery(weak_from_this(), generation_, access_.waitForGeometryRecovery));
+        spawn(mainExecutor_, geometryRecovery(weak_from_this(), generation_, access_.waitForGeometryRecovery()));
 }
 
 Task<void>
 ZelmarVekDockReservationCoordinator::geometryRecovery(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
-                                                      long long generation, std::function<Task<void>()> wait) {
-    co_await wait();
+                                                      long long generation, Task<void> wait) {
+    co_await std::move(wait);
     checkCancellation();
     const auto self = weak.lock();
     if (self && self->isActive_ && self->generation_ == generation) {
@@ -371,13 +371,12 @@ void ZelmarVekDockReservationCoordinator::scheduleCleanupCooldown(ContinuousInst
         return;
     }
     cleanupCooldownTask_ =
-        spawn(mainExecutor_, cleanupCooldown(weak_from_this(), generation_, until, access_.waitForCleanupCooldown));
+        spawn(mainExecutor_, cleanupCooldown(weak_from_this(), generation_, access_.waitForCleanupCooldown(until)));
 }
 
 Task<void> ZelmarVekDockReservationCoordinator::cleanupCooldown(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
-                                                                long long generation, ContinuousInstant until,
-                                                                std::function<Task<void>(ContinuousInstant)> wait) {
-    co_await wait(until);
+                                                                long long generation, Task<void> wait) {
+    co_await std::move(wait);
     checkCancellation();
     if (const auto self = weak.lock(); self && self->generation_ == generation) {
         self->cleanupCooldownTask_.reset();

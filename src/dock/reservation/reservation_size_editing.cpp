@@ -109,13 +109,14 @@ void ZelmarVekDockReservationCoordinator::scheduleEditingSizeSettle() {
     }
     const long long revision = ++editingSizeSettleRevision_;
     editingSizeSettleTask_ =
-        spawn(mainExecutor_, editingSizeSettle(weak_from_this(), revision, access_.waitForEditingSizeToSettle));
+        spawn(mainExecutor_,
+              editingSizeSettle(weak_from_this(), revision, access_.waitForEditingSizeToSettle(kEditingSettleTime)));
 }
 
 Task<void>
 ZelmarVekDockReservationCoordinator::editingSizeSettle(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
-                                                       long long revision, std::function<Task<void>(Duration)> wait) {
-    const StepResult waited = co_await attempt(wait(kEditingSettleTime));
+                                                       long long revision, Task<void> wait) {
+    const StepResult waited = co_await attempt(std::move(wait));
     if (waited.cancelled || currentTaskIsCancelled()) {
         co_return;
     }
