@@ -51,8 +51,6 @@ Task<Expected<void, Error>> concealedDockMenuOperation(std::weak_ptr<ZelmarVekDo
     co_return Expected<void, Error>();
 }
 
-using PresentationMode = PalettePresentationMode;
-
 // A callback body that runs with the controller's components while the controller lives, and
 // answers `fallback` once it is gone.
 template <typename Result, typename Body>
@@ -191,67 +189,14 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
         weak, [](const EditorSubgraph& editor) { editor.editorWindows->performDeferredWindowRefits(); });
 }
 
-// The palette instances for which `flag` holds.
-auto instancesWhere(const std::weak_ptr<AppController>& weak, bool PaletteInstance::*flag) {
-    return withSubgraphs<&AppComponents::central>(
-        weak, std::set<PaletteInstanceID>{}, [flag](const CentralModelSubgraph& central) {
-            std::set<PaletteInstanceID> instances;
-            for (const PaletteInstance& instance : central.model->paletteInstances()) {
-                if (instance.*flag) {
-                    instances.insert(instance.instanceID);
-                }
-            }
-            return instances;
-        });
-}
-
 void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    ZelmarVekDockReservationCoordinator& reservation = *c.dock.spaceReservation;
-    reservation.candidates =
-        withSubgraphs<&AppComponents::store, &AppComponents::central, &AppComponents::paletteWindows>(
-            weak, std::vector<ReservationCandidate>{}, reservationCandidates);
-    reservation.maskDisplayIDs = withSubgraphs<&AppComponents::central, &AppComponents::store>(
-        weak, std::vector<platform::DisplayID>{},
-        [](const CentralModelSubgraph& central, const StoreSubgraph& store, const Uuid& paletteID) {
-            std::set<Uuid> records;
-            for (const PaletteInstance& instance : central.model->paletteInstances()) {
-                if (instance.configuration.id == paletteID) {
-                    records.insert(instance.instanceID.displayRecordID);
-                }
-            }
-            std::vector<platform::DisplayID> displays;
-            for (const auto& attached : store.displayDirectory->attachedDisplays()) {
-                if (records.contains(attached.id())) {
-                    displays.push_back(attached.snapshot.directDisplayID);
-                }
-            }
-            return displays;
-        });
-    reservation.snapshots =
-        withSubgraphs<&AppComponents::store>(weak, std::vector<DisplaySnapshot>{}, [](const StoreSubgraph& store) {
-            std::vector<DisplaySnapshot> snapshots;
-            for (const auto& attached : store.displayDirectory->attachedDisplays()) {
-                snapshots.push_back(attached.snapshot);
-            }
-            return snapshots;
-        });
-    reservation.screenshotDemand = withSubgraphs<&AppComponents::central>(
-        weak, false, [](const CentralModelSubgraph& central) { return central.model->screenshotDemand(); });
-    reservation.initialLayoutIsReady =
-        withSubgraphs<&AppComponents::paletteWindows>(weak, true, [](const PaletteWindowSubgraph& windows) {
-            const PaletteWindowCoordinator* coordinator = windows.coordinator.get();
-            return !coordinator || (!coordinator->isWaitingForDisplayConfiguration() &&
-                                    !coordinator->hasPendingInitialIconPreparation());
-        });
-    reservation.liveSizingInstanceIDs = instancesWhere(weak, &PaletteInstance::isSizingLive);
-    reservation.editingInstanceIDs = instancesWhere(weak, &PaletteInstance::isEditing);
     const auto reservationNeedsUpdate = withSubgraphsDo<&AppComponents::dock>(
         weak, [](const DockSubgraph& dock) { dock.spaceReservation->setNeedsUpdate(true, true); });
     c.dock.dockPositionMonitor->setOnChange(reservationNeedsUpdate);
     c.dock.dockDisplaySelection->onChange = reservationNeedsUpdate;
     c.dock.pointerMonitor->setOnChange(withSubgraphsDo<&AppComponents::dock>(
         weak, [](const DockSubgraph& dock, Point location) { dock.dockDisplaySelection->pointerMoved(location); }));
-    reservation.onInitialPreparationCompleted =
+    c.dock.spaceReservation->onInitialPreparationCompleted =
         withSubgraphsDo<&AppComponents::paletteWindows>(weak, [](const PaletteWindowSubgraph& windows) {
             if (windows.coordinator) {
                 windows.coordinator->setInitialPresentationDeferred(false);
@@ -452,42 +397,6 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
 }
 
 } // namespace
-
-std::vector<ReservationCandidate> reservationCandidates(const StoreSubgraph& store, const CentralModelSubgraph& central,
-                                                        const PaletteWindowSubgraph& paletteWindows) {
-    std::vector<ReservationCandidate> candidates;
-    if (!paletteWindows.coordinator || paletteWindows.coordinator->isWaitingForDisplayConfiguration()) {
-        return candidates;
-    }
-    std::map<Uuid, DisplaySnapshot> snapshots;
-    for (const auto& attached : store.displayDirectory->attachedDisplays()) {
-        snapshots.emplace(attached.id(), attached.snapshot);
-    }
-    const PalettePresentation& presentation = central.model->palettePresentation();
-    const GlobalSettings::FullScreenBehavior fullScreen = store.store->global().fullScreenBehavior;
-    for (const PaletteInstance& instance : central.model->paletteInstances()) {
-        const Uuid& record = instance.instanceID.displayRecordID;
-        const bool showsFullScreen = presentation.fullScreenDisplayRecordIDs().contains(record);
-        const auto snapshot = snapshots.find(record);
-        const PaletteWindowController* window = paletteWindows.coordinator->controller(instance.instanceID);
-        if (presentation.mode() == PresentationMode::hidden ||
-            (instance.configuration.hideDuringGameMode && instance.isGameModeActive) ||
-            (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::hide) ||
-            snapshot == snapshots.end() || !window || !window->currentSolution()) {
-            continue;
-        }
-        const bool autoHides = presentation.mode() == PresentationMode::autoHidden ||
-                               (showsFullScreen && fullScreen == GlobalSettings::FullScreenBehavior::autoHide);
-        const PaletteFrameSolution& solution = *window->currentSolution();
-        const Rect background = solution.contentRect.offsetBy(solution.windowFrame.minX(), solution.windowFrame.minY());
-        candidates.push_back({instance.instanceID, instance.configuration.name,
-                              instance.configuration.reserveSpaceInMacOS,
-                              autoHides ? PaletteVisibility::autoHide : instance.configuration.visibility,
-                              instance.configuration.appearance.iconSize, instance.configuration.edge,
-                              snapshot->second.directDisplayID, snapshot->second.frame, background});
-    }
-    return candidates;
-}
 
 void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     const std::weak_ptr<AppController> weak = controller;

@@ -33,7 +33,7 @@ ZelmarVekDockReservationCoordinator::create(Collaborators collaborators) {
 ZelmarVekDockReservationCoordinator::ZelmarVekDockReservationCoordinator(Collaborators collaborators)
     : mainExecutor_(*collaborators.mainExecutor), clock_(*collaborators.clock), dock_(std::move(collaborators.dock)),
       environment_(collaborators.environment), monitor_(std::move(collaborators.monitor)),
-      displaySelection_(std::move(collaborators.displaySelection)),
+      displaySelection_(std::move(collaborators.displaySelection)), sources_(std::move(collaborators.sources)),
       setPointerTracking_(std::move(collaborators.setPointerTracking)), access_(std::move(collaborators.access)),
       sizing_(std::make_shared<ReservationSizing>(ReservationSizing::Collaborators{
           &mainExecutor_, dock_, access_.submitMaskGeometry, access_.waitForSizeCorrection})) {}
@@ -112,11 +112,11 @@ ZelmarVekDockReservationCoordinator::initialPreparationDeadline(std::weak_ptr<Ze
 void ZelmarVekDockReservationCoordinator::observePaletteInputs() {
     paletteInputsObservation_ = withObservationTracking(
         [this] {
-            (void)(candidates ? candidates() : std::vector<ReservationCandidate>());
-            (void)(liveSizingInstanceIDs ? liveSizingInstanceIDs() : std::set<PaletteInstanceID>());
-            (void)(editingInstanceIDs ? editingInstanceIDs() : std::set<PaletteInstanceID>());
-            (void)(snapshots ? snapshots() : std::vector<DisplaySnapshot>());
-            (void)(initialLayoutIsReady && initialLayoutIsReady());
+            (void)sources_->candidates();
+            (void)sources_->liveSizingInstanceIDs();
+            (void)sources_->editingInstanceIDs();
+            (void)sources_->snapshots();
+            (void)sources_->initialLayoutIsReady();
         },
         [weak = weak_from_this(), generation = generation_, &main = mainExecutor_] {
             main.post([weak, generation] {

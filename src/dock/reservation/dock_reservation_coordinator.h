@@ -16,6 +16,8 @@
 // - `stop(true)` releases in `stoppingTask`: the Dock is concealed under the mask, the reservation
 //   dropped, the Dock moved back to its first display (1 s), the mask withdrawn and the hiding
 //   given back. Its result says whether the Dock was given back.
+// - What the palettes ask for comes from its sources (reservation_sources.h), held weakly; once
+//   they are gone it is answered as if nothing asked for space.
 // Create with `std::make_shared`. Main thread only.
 
 #include "dock/reservation/dock_display_selection.h"
@@ -23,6 +25,7 @@
 #include "dock/reservation/reservation_candidate_choice.h"
 #include "dock/reservation/reservation_retry_gates.h"
 #include "dock/reservation/reservation_sizing.h"
+#include "dock/reservation/reservation_sources.h"
 #include "dock/reservation/reservation_values.h"
 
 #include "dock/mask/routing/dock_mask_input_router.h"
@@ -70,6 +73,8 @@ public:
         ZelmarVekDockReservationEnvironment* environment = nullptr;
         std::shared_ptr<DockPositionMonitoring> monitor;
         std::shared_ptr<ZelmarVekDockDisplaySelection> displaySelection;
+        // What the palettes ask for; held weakly.
+        std::weak_ptr<ReservationSources> sources;
         // Switches the reservation's pointer tracking on or off.
         std::function<void(bool)> setPointerTracking;
         Access access;
@@ -80,14 +85,6 @@ public:
     ZelmarVekDockReservationCoordinator(const ZelmarVekDockReservationCoordinator&) = delete;
     ZelmarVekDockReservationCoordinator& operator=(const ZelmarVekDockReservationCoordinator&) = delete;
 
-    // Inputs, each answering empty or neutral when its source is gone.
-    std::function<std::vector<ReservationCandidate>()> candidates;
-    std::function<std::vector<platform::DisplayID>(const Uuid& paletteID)> maskDisplayIDs;
-    std::function<std::vector<DisplaySnapshot>()> snapshots;
-    std::function<bool()> screenshotDemand;
-    std::function<bool()> initialLayoutIsReady;
-    std::function<std::set<PaletteInstanceID>()> liveSizingInstanceIDs;
-    std::function<std::set<PaletteInstanceID>()> editingInstanceIDs;
     std::function<void()> onInitialPreparationCompleted;
 
     void start(bool preparingInitialPresentation);
@@ -236,6 +233,7 @@ private:
     ZelmarVekDockReservationEnvironment* environment_;
     std::shared_ptr<DockPositionMonitoring> monitor_;
     std::shared_ptr<ZelmarVekDockDisplaySelection> displaySelection_;
+    HeldReservationSources sources_;
     std::function<void(bool)> setPointerTracking_;
     Access access_;
     Signal<> changed_;

@@ -48,8 +48,8 @@ ZelmarVekDockReservationCoordinator::deferredSizingCandidates(const std::vector<
         return undeferred();
     }
     const PaletteInstanceID& instance = request_->instanceID;
-    const bool live = liveSizingInstanceIDs && liveSizingInstanceIDs().contains(instance);
-    const bool editing = editingInstanceIDs && editingInstanceIDs().contains(instance);
+    const bool live = sources_->liveSizingInstanceIDs().contains(instance);
+    const bool editing = sources_->editingInstanceIDs().contains(instance);
     if (!live && !editing) {
         return undeferred();
     }

@@ -31,15 +31,7 @@ const std::vector<Binding> kBindings = {
     {"icon sizing ended", [](AppController& c) { return bool(c.components().central.zelmarModel->didEndIconSizing); }},
     {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
     {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
-    {"candidates", [](AppController& c) { return bool(c.components().dock.spaceReservation->candidates); }},
-    {"mask displays", [](AppController& c) { return bool(c.components().dock.spaceReservation->maskDisplayIDs); }},
-    {"snapshots", [](AppController& c) { return bool(c.components().dock.spaceReservation->snapshots); }},
-    {"screenshot demand",
-     [](AppController& c) { return bool(c.components().dock.spaceReservation->screenshotDemand); }},
-    {"initial layout",
-     [](AppController& c) { return bool(c.components().dock.spaceReservation->initialLayoutIsReady); }},
-    {"live sizing", [](AppController& c) { return bool(c.components().dock.spaceReservation->liveSizingInstanceIDs); }},
-    {"editing", [](AppController& c) { return bool(c.components().dock.spaceReservation->editingInstanceIDs); }},
+    {"reservation sources", [](AppController& c) { return c.components().dock.reservationSources != nullptr; }},
     {"Dock position", [](AppController& c) { return c.components().dock.dockPositionMonitor->hasChangeHandler(); }},
     {"display selection", [](AppController& c) { return bool(c.components().dock.dockDisplaySelection->onChange); }},
     {"pointer", [](AppController& c) { return c.components().dock.pointerMonitor->hasOnChange(); }},
@@ -95,7 +87,7 @@ const std::vector<Binding> kBindings = {
 using ControllerCallbacksTest = AppCoreTest;
 
 TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
-    ASSERT_EQ(kBindings.size(), 45u);
+    ASSERT_EQ(kBindings.size(), 39u);
     launch();
     for (const Binding& binding : kBindings) {
         EXPECT_TRUE(binding.isBound(controller())) << binding.name;
@@ -104,7 +96,7 @@ TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
 
 TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutralValue) {
     launch();
-    ZelmarVekDockReservationCoordinator& reservation = *components().dock.spaceReservation;
+    const std::shared_ptr<ReservationSourcesAdapter>& liveSources = components().dock.reservationSources;
     ZelmarModel& central = *components().central.zelmarModel;
     // The provisional controller is gone once the real one replaced it; its components are not.
     AppController::Inputs inputs;
@@ -116,17 +108,15 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     inputs.dockSettingsBackend = inputs.backend;
     std::shared_ptr<AppController> orphan = AppController::create(inputs);
     AppComponents& components = orphan->components();
-    const auto candidates = components.dock.spaceReservation->candidates;
-    const auto ready = components.dock.spaceReservation->initialLayoutIsReady;
+    const std::weak_ptr<ReservationSources> sources = components.dock.reservationSources;
     const auto editorOpen = components.central.zelmarModel->isPalettesEditorOpen;
     const auto animation = components.central.model->minimizedWindowAnimationForNewPalette;
     orphan.reset();
 
-    EXPECT_TRUE(candidates().empty());
-    EXPECT_TRUE(ready());
+    EXPECT_TRUE(sources.expired()) << "its reservation would ask the absent sources";
     EXPECT_FALSE(editorOpen(Uuid::random()));
     EXPECT_EQ(animation(), MinimizedWindowAnimation::genie);
-    EXPECT_TRUE(reservation.candidates) << "the live controller's callbacks stay";
+    EXPECT_TRUE(liveSources) << "the live controller's sources stay";
     EXPECT_TRUE(central.isPalettesEditorOpen);
 }
 
@@ -146,14 +136,14 @@ TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleB
     components().paletteWindows.watcher->onScreensUnsettled();
     EXPECT_TRUE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
     EXPECT_TRUE(window->isTemporarilyOrderedOut());
-    EXPECT_TRUE(components().dock.spaceReservation->candidates().empty()) << "no candidates while reconfiguring";
-    EXPECT_FALSE(components().dock.spaceReservation->initialLayoutIsReady());
+    EXPECT_TRUE(components().dock.reservationSources->candidates().empty()) << "no candidates while reconfiguring";
+    EXPECT_FALSE(components().dock.reservationSources->initialLayoutIsReady());
 
     components().paletteWindows.watcher->onScreensSettled(settled);
     EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
     ASSERT_EQ(components().paletteWindows.coordinator->controller({palette.id, display.id()}), window);
     EXPECT_FALSE(window->isTemporarilyOrderedOut());
-    EXPECT_TRUE(components().dock.spaceReservation->initialLayoutIsReady());
+    EXPECT_TRUE(components().dock.reservationSources->initialLayoutIsReady());
     EXPECT_FALSE(components().editor.editorWindows->hasEditors()) << "no editor had been presented";
 }
 
@@ -168,7 +158,7 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     controller().store().setPalettes({palette});
     executor.runUntilIdle(); // the central model follows the store
     const PaletteInstanceID instance{palette.id, display.id()};
-    const auto candidates = [&] { return components().dock.spaceReservation->candidates(); };
+    const auto candidates = [&] { return components().dock.reservationSources->candidates(); };
     const PaletteWindowController* window = components().paletteWindows.coordinator->controller(instance);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->currentSolution().has_value());
@@ -207,9 +197,9 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
                 << "in screen coordinates";
         }
     }
-    EXPECT_EQ(components().dock.spaceReservation->maskDisplayIDs(palette.id),
+    EXPECT_EQ(components().dock.reservationSources->maskDisplayIDs(palette.id),
               std::vector<platform::DisplayID>{display.snapshot.directDisplayID});
-    EXPECT_TRUE(components().dock.spaceReservation->maskDisplayIDs(Uuid::random()).empty());
+    EXPECT_TRUE(components().dock.reservationSources->maskDisplayIDs(Uuid::random()).empty());
 }
 
 TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstLaunchOnceItsPaletteBegins) {

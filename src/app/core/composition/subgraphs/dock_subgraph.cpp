@@ -27,7 +27,8 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
                                    std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
                                    const std::shared_ptr<DefaultsBackend>& dockSettingsBackend,
                                    std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor,
-                                   const DockObservationSubgraph& dockObservation) {
+                                   const DockObservationSubgraph& dockObservation, const StoreSubgraph& store,
+                                   const CentralModelSubgraph& central, const PaletteWindowSubgraph& paletteWindows) {
     const platform::Host& host = runtime.host;
     MainExecutor& main = runtime.main;
     DockSubgraph graph;
@@ -64,13 +65,14 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
     graph.pointerMonitor = ZelmarVekSpaceReservationPointerMonitor::create(*graph.globalPointerMonitor,
                                                                            spaceReservationPointerEnvironment(host));
     logComposing("space reservation");
+    graph.reservationSources = std::make_shared<ReservationSourcesAdapter>(store, central, paletteWindows);
     graph.composeSpaceReservation(runtime, dockObservation);
     logComposing("screenshot protection");
     graph.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
         graph.dockSettings,
-        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(graph.spaceReservation)] {
-            const auto alive = reservation.lock();
-            return alive && alive->screenshotDemand && alive->screenshotDemand();
+        [sources = std::weak_ptr<ReservationSourcesAdapter>(graph.reservationSources)] {
+            const std::shared_ptr<ReservationSourcesAdapter> alive = sources.lock();
+            return alive && alive->screenshotDemand().value_or(false);
         },
         [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
         screenshotProtectionAccess(graph.spaceReservation,
@@ -112,6 +114,7 @@ void DockSubgraph::composeSpaceReservation(const CompositionRuntime& runtime,
     collaborators.environment = dockObservation.reservationEnvironment.get();
     collaborators.monitor = dockPositionMonitor;
     collaborators.displaySelection = dockDisplaySelection;
+    collaborators.sources = reservationSources;
     collaborators.setPointerTracking =
         [monitor = std::weak_ptr<ZelmarVekSpaceReservationPointerMonitor>(pointerMonitor)](bool enabled) {
             if (const auto alive = monitor.lock()) {
