@@ -196,12 +196,6 @@ void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppCompo
     c.dock.dockDisplaySelection->onChange = reservationNeedsUpdate;
     c.dock.pointerMonitor->setOnChange(withSubgraphsDo<&AppComponents::dock>(
         weak, [](const DockSubgraph& dock, Point location) { dock.dockDisplaySelection->pointerMoved(location); }));
-    c.dock.spaceReservation->onInitialPreparationCompleted =
-        withSubgraphsDo<&AppComponents::paletteWindows>(weak, [](const PaletteWindowSubgraph& windows) {
-            if (windows.coordinator) {
-                windows.coordinator->setInitialPresentationDeferred(false);
-            }
-        });
 }
 
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {

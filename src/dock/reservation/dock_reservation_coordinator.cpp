@@ -227,9 +227,7 @@ void ZelmarVekDockReservationCoordinator::finishInitialPreparation() {
     cancelAndDrop(initialPreparationDeadline_);
     Loggers::dock.debug("Initial Dock reservation preparation finished");
     changed_.emit();
-    if (onInitialPreparationCompleted) {
-        onInitialPreparationCompleted();
-    }
+    initialPreparationCompleted_.emit();
 }
 
 void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {

@@ -85,8 +85,6 @@ public:
     ZelmarVekDockReservationCoordinator(const ZelmarVekDockReservationCoordinator&) = delete;
     ZelmarVekDockReservationCoordinator& operator=(const ZelmarVekDockReservationCoordinator&) = delete;
 
-    std::function<void()> onInitialPreparationCompleted;
-
     void start(bool preparingInitialPresentation);
     void stop(bool forTermination);
     void setNeedsUpdate(bool requiresNativeRefresh, bool cleanupRecoveryEvent);
@@ -124,6 +122,8 @@ public:
     }
     // Emitted after `isActive`, `lastError` or `isPreparingInitialPresentation` changed.
     Signal<>& changed() { return changed_; }
+    // Emitted once the initial preparation has finished, after `changed`.
+    Signal<>& initialPreparationCompleted() { return initialPreparationCompleted_; }
 
     // How many passes ran; for tests that count serialization.
     int passCount() const { return passCount_; }
@@ -237,6 +237,7 @@ private:
     std::function<void(bool)> setPointerTracking_;
     Access access_;
     Signal<> changed_;
+    Signal<> initialPreparationCompleted_;
     Connection dockSettingsObservation_;
     ObservationHandle paletteInputsObservation_;
     std::function<void()> stopObservingInputRouting_;

@@ -36,7 +36,9 @@ const std::vector<Binding> kBindings = {
     {"display selection", [](AppController& c) { return bool(c.components().dock.dockDisplaySelection->onChange); }},
     {"pointer", [](AppController& c) { return c.components().dock.pointerMonitor->hasOnChange(); }},
     {"initial preparation",
-     [](AppController& c) { return bool(c.components().dock.spaceReservation->onInitialPreparationCompleted); }},
+     [](AppController& c) {
+         return c.components().dock.spaceReservation->initialPreparationCompleted().connectionCount() > 0;
+     }},
     {"reservation geometry",
      [](AppController& c) {
          return bool(c.components().paletteWindows.coordinator->onSpaceReservationGeometryChanged);

@@ -67,6 +67,12 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
     logComposing("space reservation");
     graph.reservationSources = std::make_shared<ReservationSourcesAdapter>(store, central, paletteWindows);
     graph.composeSpaceReservation(runtime, dockObservation);
+    graph.initialPreparationEnd = graph.spaceReservation->initialPreparationCompleted().connect(
+        [windows = std::weak_ptr<PaletteWindowCoordinator>(paletteWindows.coordinator)] {
+            if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock()) {
+                coordinator->setInitialPresentationDeferred(false);
+            }
+        });
     logComposing("screenshot protection");
     graph.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
         graph.dockSettings,

@@ -50,6 +50,8 @@ struct DockSubgraph {
     // What the space reservation reads of the palettes; it holds them weakly.
     std::shared_ptr<ReservationSourcesAdapter> reservationSources;
     std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
+    // The end of the reservation's initial preparation lets the palette windows present.
+    Connection initialPreparationEnd;
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
 
     static DockSubgraph compose(const CompositionRuntime& runtime,
