@@ -34,7 +34,7 @@ ZelmarVekDockReservationCoordinator::ZelmarVekDockReservationCoordinator(Collabo
     : mainExecutor_(*collaborators.mainExecutor), clock_(*collaborators.clock), dock_(std::move(collaborators.dock)),
       environment_(collaborators.environment), monitor_(std::move(collaborators.monitor)),
       displaySelection_(std::move(collaborators.displaySelection)), sources_(std::move(collaborators.sources)),
-      setPointerTracking_(std::move(collaborators.setPointerTracking)), access_(std::move(collaborators.access)),
+      access_(std::move(collaborators.access)),
       sizing_(std::make_shared<ReservationSizing>(ReservationSizing::Collaborators{
           &mainExecutor_, dock_, access_.submitMaskGeometry, access_.waitForSizeCorrection})) {}
 
@@ -52,9 +52,7 @@ ZelmarVekDockReservationCoordinator::~ZelmarVekDockReservationCoordinator() {
     if (monitor_) {
         monitor_->setMonitoring(false);
     }
-    if (setPointerTracking_) {
-        setPointerTracking_(false);
-    }
+    pointerTrackingChanged_.emit(false);
     if (displaySelection_) {
         displaySelection_->reset();
     }
@@ -261,9 +259,7 @@ void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
     cancelAndDrop(pendingUpdate_);
     sizing_->reset();
     resetGeometryRecovery();
-    if (setPointerTracking_) {
-        setPointerTracking_(false);
-    }
+    pointerTrackingChanged_.emit(false);
     displaySelection_->reset();
     request_.reset();
     retryGates_.forgetFailure();

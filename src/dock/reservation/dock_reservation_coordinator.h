@@ -75,8 +75,6 @@ public:
         std::shared_ptr<ZelmarVekDockDisplaySelection> displaySelection;
         // What the palettes ask for; held weakly.
         std::weak_ptr<ReservationSources> sources;
-        // Switches the reservation's pointer tracking on or off.
-        std::function<void(bool)> setPointerTracking;
         Access access;
     };
 
@@ -122,6 +120,9 @@ public:
     }
     // Emitted after `isActive`, `lastError` or `isPreparingInitialPresentation` changed.
     Signal<>& changed() { return changed_; }
+    // Emitted with whether the reservation follows the pointer: while the reserving palette stands on
+    // several displays, the pointer resting on one asks the Dock to serve it. Off when it stops or goes.
+    Signal<bool>& pointerTrackingChanged() { return pointerTrackingChanged_; }
     // Emitted once the initial preparation has finished, after `changed`.
     Signal<>& initialPreparationCompleted() { return initialPreparationCompleted_; }
 
@@ -234,9 +235,9 @@ private:
     std::shared_ptr<DockPositionMonitoring> monitor_;
     std::shared_ptr<ZelmarVekDockDisplaySelection> displaySelection_;
     HeldReservationSources sources_;
-    std::function<void(bool)> setPointerTracking_;
     Access access_;
     Signal<> changed_;
+    Signal<bool> pointerTrackingChanged_;
     Signal<> initialPreparationCompleted_;
     Connection dockSettingsObservation_;
     ObservationHandle paletteInputsObservation_;

@@ -217,9 +217,7 @@ bool ZelmarVekDockReservationCoordinator::chooseCandidate(PassState& pass) {
     displaySelection_->update(offer.paletteID, pass.eligible, pass.displays, pointer);
     // A request that the Dock already satisfies is done.
     displaySelection_->clearRequest(pass.dockDisplayID);
-    if (setPointerTracking_) {
-        setPointerTracking_(displaySelection_->hasChoice());
-    }
+    pointerTrackingChanged_.emit(displaySelection_->hasChoice());
     const std::optional<platform::DisplayID> requested = displaySelection_->requestedDisplayID();
     const std::optional<ReservationCandidate> winner =
         candidateChoice_.winner(pass.candidates, pass.attached, offer, requested ? requested : pass.dockDisplayID);

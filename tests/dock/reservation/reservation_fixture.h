@@ -155,12 +155,13 @@ public:
         sources->on.candidates = [this] { return candidates; };
         sources->on.snapshots = [this] { return screens.snapshots(); };
         collaborators.sources = sources;
-        collaborators.setPointerTracking = [this](bool on) { pointerTracking = on; };
         collaborators.access = makeLiveAccess(inputs);
         if (adjustAccess) {
             adjustAccess(collaborators.access);
         }
         coordinator = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
+        pointerTrackingSwitch =
+            coordinator->pointerTrackingChanged().connect([this](bool on) { pointerTracking = on; });
         collaborators.monitor = nullptr;
         positionChanges = {};
         monitorForPasses = std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, executor);
@@ -238,6 +239,7 @@ public:
     std::unique_ptr<PrivateCAFilter> filters;
     std::shared_ptr<ZelmarVekDockReservationCoordinator> coordinator;
     bool pointerTracking = false;
+    Connection pointerTrackingSwitch;
     int positionChanges = 0;
 };
 

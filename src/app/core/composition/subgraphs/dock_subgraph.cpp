@@ -121,14 +121,14 @@ void DockSubgraph::composeSpaceReservation(const CompositionRuntime& runtime,
     collaborators.monitor = dockPositionMonitor;
     collaborators.displaySelection = dockDisplaySelection;
     collaborators.sources = reservationSources;
-    collaborators.setPointerTracking =
+    collaborators.access = makeLiveAccess(std::move(live));
+    spaceReservation = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
+    pointerTracking = spaceReservation->pointerTrackingChanged().connect(
         [monitor = std::weak_ptr<ZelmarVekSpaceReservationPointerMonitor>(pointerMonitor)](bool enabled) {
             if (const auto alive = monitor.lock()) {
                 alive->setEnabled(enabled);
             }
-        };
-    collaborators.access = makeLiveAccess(std::move(live));
-    spaceReservation = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
+        });
 }
 
 } // namespace zelmar::app

@@ -49,6 +49,8 @@ struct DockSubgraph {
     std::unique_ptr<PrivateCAFilter> privateCAFilter;
     // What the space reservation reads of the palettes; it holds them weakly.
     std::shared_ptr<ReservationSourcesAdapter> reservationSources;
+    // The reservation switches the pointer monitor on and off, also as it goes.
+    Connection pointerTracking;
     std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
     // The end of the reservation's initial preparation lets the palette windows present.
     Connection initialPreparationEnd;
