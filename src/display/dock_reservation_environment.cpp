@@ -100,7 +100,7 @@ DisplaySnapshot extendingVisibleFrameOverDock(DisplaySnapshot snapshot,
 ZelmarVekReservationDockMonitor::ZelmarVekReservationDockMonitor(std::unique_ptr<DockPositionMonitor> source,
                                                                  const ZelmarVekDockReservationEnvironment& environment)
     : source_(std::move(source)), environment_(environment) {
-    source_->setOnChange([this] { notifyChange(); });
+    sourceChanges_ = source_->changed().connect([this] { notifyChange(); });
 }
 
 std::optional<DockGeometry> ZelmarVekReservationDockMonitor::currentGeometry(const DisplaySnapshot& snapshot) {
@@ -111,9 +111,7 @@ std::optional<DockGeometry> ZelmarVekReservationDockMonitor::currentGeometry(con
 }
 
 void ZelmarVekReservationDockMonitor::notifyChange() const {
-    if (onChange_) {
-        onChange_();
-    }
+    changed_.emit();
 }
 
 } // namespace zelmar

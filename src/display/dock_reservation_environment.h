@@ -61,17 +61,18 @@ public:
     ZelmarVekReservationDockMonitor(std::unique_ptr<DockPositionMonitor> source,
                                     const ZelmarVekDockReservationEnvironment& environment);
 
-    void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+    Signal<>& changed() override { return changed_; }
     void setMonitoring(bool monitoring) override { source_->setMonitoring(monitoring); }
     std::optional<DockGeometry> currentGeometry(const DisplaySnapshot& snapshot) override;
 
-    // The change signal, also called by the core when a reservation starts or ends.
+    // Emits `changed`; also when a reservation starts or ends.
     void notifyChange() const;
 
 private:
-    std::function<void()> onChange_;
-    // Declared after `onChange_`: the source goes first, and with it every callback into this.
+    Signal<> changed_;
+    // Declared after `changed_`: the source goes first, and with it every callback into this.
     std::unique_ptr<DockPositionMonitor> source_;
+    Connection sourceChanges_;
     const ZelmarVekDockReservationEnvironment& environment_;
 };
 

@@ -91,7 +91,7 @@ TEST_F(EnvironmentTest, TheReservationMonitorHidesTheDockWhileActive) {
     ZelmarVekReservationDockMonitor monitor(
         std::make_unique<DockPositionMonitor>(access, *dockPrivate, *host.screens, executor), *environment);
     int monitorChanges = 0;
-    monitor.setOnChange([&] { ++monitorChanges; });
+    const Connection counting = monitor.changed().connect([&] { ++monitorChanges; });
     environment->onChange = [&] { monitor.notifyChange(); };
     monitor.setMonitoring(true);
 

@@ -189,15 +189,6 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
         weak, [](const EditorSubgraph& editor) { editor.editorWindows->performDeferredWindowRefits(); });
 }
 
-void bindReservationProviders(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    const auto reservationNeedsUpdate = withSubgraphsDo<&AppComponents::dock>(
-        weak, [](const DockSubgraph& dock) { dock.spaceReservation->setNeedsUpdate(true, true); });
-    c.dock.dockPositionMonitor->setOnChange(reservationNeedsUpdate);
-    c.dock.dockDisplaySelection->onChange = reservationNeedsUpdate;
-    c.dock.pointerMonitor->setOnChange(withSubgraphsDo<&AppComponents::dock>(
-        weak, [](const DockSubgraph& dock, Point location) { dock.dockDisplaySelection->pointerMoved(location); }));
-}
-
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     c.paletteWindows.coordinator->onSpaceReservationGeometryChanged = withSubgraphsDo<&AppComponents::dock>(
         weak, [](const DockSubgraph& dock) { dock.spaceReservation->setNeedsUpdate(false, true); });
@@ -399,7 +390,6 @@ void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
         cache->trashStateDidChange(state);
     };
     bindDisplayCallbacks(weak, c);
-    bindReservationProviders(weak, c);
     bindScreenshotAndMinimization(weak, c);
     bindWatcherAndEditors(weak, c);
     bindModelRequests(weak, c);

@@ -32,9 +32,14 @@ const std::vector<Binding> kBindings = {
     {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
     {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
     {"reservation sources", [](AppController& c) { return c.components().dock.reservationSources != nullptr; }},
-    {"Dock position", [](AppController& c) { return c.components().dock.dockPositionMonitor->hasChangeHandler(); }},
-    {"display selection", [](AppController& c) { return bool(c.components().dock.dockDisplaySelection->onChange); }},
-    {"pointer", [](AppController& c) { return c.components().dock.pointerMonitor->hasOnChange(); }},
+    {"Dock position",
+     [](AppController& c) { return c.components().dock.dockPositionMonitor->changed().connectionCount() > 0; }},
+    {"display selection",
+     [](AppController& c) { return c.components().dock.dockDisplaySelection->changed().connectionCount() > 0; }},
+    {"pointer",
+     [](AppController& c) {
+         return c.components().dock.pointerMonitor->pointerLocationChanged().connectionCount() > 0;
+     }},
     {"initial preparation",
      [](AppController& c) {
          return c.components().dock.spaceReservation->initialPreparationCompleted().connectionCount() > 0;

@@ -165,17 +165,17 @@ public:
         collaborators.monitor = nullptr;
         positionChanges = {};
         monitorForPasses = std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, executor);
-        monitorForPasses->setOnChange([this] {
+        positionPasses = monitorForPasses->changed().connect([this] {
             if (coordinator) {
                 coordinator->setNeedsUpdate(true, true);
             }
         });
         monitorForPasses->setMonitoring(true);
-        selection->onChange = [this] {
+        selectionPasses = selection->changed().connect([this] {
             if (coordinator) {
                 coordinator->setNeedsUpdate(true, true);
             }
-        };
+        });
     }
 
     // A palette asking for space on `display`'s bottom edge whose background reaches `depth` up.
@@ -232,7 +232,9 @@ public:
     std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
     std::shared_ptr<ZelmarVekDockSettingsController> settings;
     std::shared_ptr<ZelmarVekDockDisplaySelection> selection;
+    Connection selectionPasses;
     std::shared_ptr<DockPositionMonitor> monitorForPasses;
+    Connection positionPasses;
     std::function<void(ZelmarVekDockReservationCoordinator::Access&)> adjustAccess;
     std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity;
     std::shared_ptr<ZelmarVekDockMaskInputRouter> router;

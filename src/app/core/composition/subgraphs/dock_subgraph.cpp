@@ -16,6 +16,15 @@ namespace zelmar::app {
 
 namespace {
 
+// A pass of the space reservation that reads the Dock anew.
+std::function<void()> reservationNeedsUpdate(const DockSubgraph& graph) {
+    return [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(graph.spaceReservation)] {
+        if (const std::shared_ptr<ZelmarVekDockReservationCoordinator> alive = reservation.lock()) {
+            alive->setNeedsUpdate(true, true);
+        }
+    };
+}
+
 // The pointer rests this long on a display before the Dock is asked to serve it.
 Task<void> pointerDwell(Clock& clock) {
     co_await sleepUntil(clock, clock.continuousNow() + std::chrono::seconds(1));
@@ -71,6 +80,14 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
         [windows = std::weak_ptr<PaletteWindowCoordinator>(paletteWindows.coordinator)] {
             if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock()) {
                 coordinator->setInitialPresentationDeferred(false);
+            }
+        });
+    graph.dockPositionChanges = graph.dockPositionMonitor->changed().connect(reservationNeedsUpdate(graph));
+    graph.displaySelectionChanges = graph.dockDisplaySelection->changed().connect(reservationNeedsUpdate(graph));
+    graph.pointerMoves = graph.pointerMonitor->pointerLocationChanged().connect(
+        [selection = std::weak_ptr<ZelmarVekDockDisplaySelection>(graph.dockDisplaySelection)](Point location) {
+            if (const std::shared_ptr<ZelmarVekDockDisplaySelection> alive = selection.lock()) {
+                alive->pointerMoved(location);
             }
         });
     logComposing("screenshot protection");

@@ -54,6 +54,11 @@ struct DockSubgraph {
     std::shared_ptr<ZelmarVekDockReservationCoordinator> spaceReservation;
     // The end of the reservation's initial preparation lets the palette windows present.
     Connection initialPreparationEnd;
+    // A change of the Dock's geometry, or a display the pointer rested on, brings a reservation
+    // pass that reads the Dock anew; the pointer's moves reach the display selection.
+    Connection dockPositionChanges;
+    Connection displaySelectionChanges;
+    Connection pointerMoves;
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
 
     static DockSubgraph compose(const CompositionRuntime& runtime,
