@@ -11,9 +11,7 @@ void ZelmarVekDockReservationEnvironment::setActive(bool active) {
         return;
     }
     isActive_ = active;
-    if (onChange) {
-        onChange();
-    }
+    changed_.emit();
 }
 
 void ZelmarVekDockReservationEnvironment::setMaskFrames(std::vector<Rect> frames) {
@@ -41,9 +39,7 @@ std::vector<Rect> ZelmarVekDockReservationEnvironment::allMaskFrames() const {
 }
 
 void ZelmarVekDockReservationEnvironment::notifyMaskFrames() {
-    if (onMaskFramesChange) {
-        onMaskFramesChange(allMaskFrames());
-    }
+    maskFramesChanged_.emit(allMaskFrames());
 }
 
 std::vector<DisplaySnapshot> ZelmarVekDockReservationEnvironment::adjustedSnapshots() const {

@@ -5,8 +5,8 @@
 // the system uses, which reports no Dock while a reservation is in force (the Dock it would
 // describe is the concealed one).
 //
-// - Setters store, then notify synchronously, and only when the value changed: `onChange` for
-//   `isActive`, `onMaskFramesChange` with `allMaskFrames()` (the mask frames, then the temporary
+// - Setters store, then emit synchronously, and only when the value changed: `changed` for
+//   `isActive`, `maskFramesChanged` with `allMaskFrames()` (the mask frames, then the temporary
 //   frame when set) for either mask value.
 // - `adjustedSnapshots` are the live snapshots with each visible frame extended over the reserved
 //   Dock strip while a reservation is active (never over the menu bar); unchanged otherwise.
@@ -37,8 +37,8 @@ public:
     std::vector<Rect> allMaskFrames() const;
     std::vector<DisplaySnapshot> adjustedSnapshots() const;
 
-    std::function<void(const std::vector<Rect>&)> onMaskFramesChange;
-    std::function<void()> onChange;
+    Signal<const std::vector<Rect>&>& maskFramesChanged() { return maskFramesChanged_; }
+    Signal<>& changed() { return changed_; }
 
 private:
     void notifyMaskFrames();
@@ -48,6 +48,8 @@ private:
     bool isActive_ = false;
     std::vector<Rect> maskFrames_;
     std::optional<Rect> temporaryMaskFrame_;
+    Signal<const std::vector<Rect>&> maskFramesChanged_;
+    Signal<> changed_;
 };
 
 // The snapshot's visible frame extended over the Dock strip on the edge that the reading (when it

@@ -35,7 +35,7 @@ protected:
             directory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
         };
         watcher->onScreensUnsettled = [this] { ++unsettled; };
-        environment->onChange = [this] { watcher->screensChanged(); };
+        screenChanges = environment->changed().connect([this] { watcher->screensChanged(); });
         watcher->start();
         watcher->beginSettling(0s);
         executor.runUntilIdle();
@@ -53,6 +53,7 @@ protected:
     std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
     std::unique_ptr<DisplayDirectory> directory;
     std::shared_ptr<DisplayChangeWatcher> watcher;
+    Connection screenChanges;
     int unsettled = 0;
 };
 

@@ -173,18 +173,6 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
                 }
                 return std::nullopt;
             });
-    c.dockObservation.reservationEnvironment->onMaskFramesChange = withSubgraphsDo<&AppComponents::paletteWindows>(
-        weak, [](const PaletteWindowSubgraph& windows, const std::vector<Rect>& frames) {
-            if (windows.coordinator) {
-                windows.coordinator->setDockMaskFrames(frames);
-            }
-        });
-    c.dockObservation.reservationEnvironment->onChange =
-        withSubgraphsDo<&AppComponents::paletteWindows, &AppComponents::dockObservation>(
-            weak, [](const PaletteWindowSubgraph& windows, const DockObservationSubgraph& dock) {
-                windows.watcher->screensChanged();
-                dock.reservationDockMonitor->notifyChange();
-            });
     c.central.zelmarModel->didEndIconSizing = withSubgraphsDo<&AppComponents::editor>(
         weak, [](const EditorSubgraph& editor) { editor.editorWindows->performDeferredWindowRefits(); });
 }

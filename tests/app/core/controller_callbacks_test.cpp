@@ -25,9 +25,13 @@ const std::vector<Binding> kBindings = {
          return bool(c.components().paletteWindows.coordinator->contextMenuReservationDockPosition);
      }},
     {"mask frames",
-     [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onMaskFramesChange); }},
+     [](AppController& c) {
+         return c.components().dockObservation.reservationEnvironment->maskFramesChanged().connectionCount() > 0;
+     }},
     {"reservation change",
-     [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onChange); }},
+     [](AppController& c) {
+         return c.components().dockObservation.reservationEnvironment->changed().connectionCount() > 0;
+     }},
     {"icon sizing ended", [](AppController& c) { return bool(c.components().central.zelmarModel->didEndIconSizing); }},
     {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
     {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},

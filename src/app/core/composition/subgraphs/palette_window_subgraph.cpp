@@ -129,6 +129,21 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
         [environment = dockObservation.reservationEnvironment.get()] { return environment->adjustedSnapshots(); }};
     graph.watcher = DisplayChangeWatcher::create(std::move(adjusted), host.screens->screenParametersChanged(),
                                                  runtime.main, runtime.clock);
+    ZelmarVekDockReservationEnvironment& environment = *dockObservation.reservationEnvironment;
+    graph.dockMaskFrames = environment.maskFramesChanged().connect(
+        [windows = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)](const std::vector<Rect>& frames) {
+            if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock()) {
+                coordinator->setDockMaskFrames(frames);
+            }
+        });
+    graph.reservationChanges =
+        environment.changed().connect([watcher = std::weak_ptr<DisplayChangeWatcher>(graph.watcher),
+                                       monitor = dockObservation.reservationDockMonitor.get()] {
+            if (const std::shared_ptr<DisplayChangeWatcher> alive = watcher.lock()) {
+                alive->screensChanged();
+            }
+            monitor->notifyChange();
+        });
     return graph;
 }
 

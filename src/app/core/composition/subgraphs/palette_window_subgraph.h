@@ -59,6 +59,10 @@ struct PaletteWindowSubgraph {
     // The end of every native drag session of our drag sources reaches the coordinator.
     Connection dragSessionEnds;
     std::shared_ptr<DisplayChangeWatcher> watcher;
+    // The reservation's mask frames reach the windows; a reservation that starts or ends makes the
+    // watcher measure the screens again, then the reservation's Dock monitor tell its listeners.
+    Connection dockMaskFrames;
+    Connection reservationChanges;
 
     // The subgraphs it reads stay where they are for as long as it lives: the palette views are
     // made over them when first needed.
