@@ -178,8 +178,6 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
 }
 
 void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.paletteWindows.coordinator->onSpaceReservationGeometryChanged = withSubgraphsDo<&AppComponents::dock>(
-        weak, [](const DockSubgraph& dock) { dock.spaceReservation->setNeedsUpdate(false, true); });
     // Dock-menu commands run behind the reservation's masks, or directly once it is gone.
     c.running.backgroundStopCoordinator->setDockMenuConcealment(
         [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(c.dock.spaceReservation)](
@@ -324,13 +322,6 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
             coordination->postActivationHandled();
         }
     };
-    c.paletteWindows.coordinator->onParavelPaletteFramesChanged =
-        [paravel](const std::vector<ParavelPaletteFrame>& palettes) {
-            if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
-                coordination->updatePaletteFrames(palettes);
-            }
-        };
-    c.paletteWindows.coordinator->resetPublishedPaletteFrames();
     // The palette windows' requests go where the central model's go.
     c.paletteWindows.coordinator->requests.toggleEditing = withSubgraphsDo<&AppComponents::central>(
         weak, [](const CentralModelSubgraph& central, const PaletteInstanceID& instance) {
@@ -354,14 +345,6 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         weak, std::vector<Rect>{}, [](const PaletteWindowSubgraph& windows, const Uuid& displayRecordID) {
             return windows.coordinator ? windows.coordinator->paletteExclusionFrames(displayRecordID)
                                        : std::vector<Rect>{};
-        });
-    // An editor stays clear of the palettes of its display when they move or grow; while their icons
-    // are being sized its refit waits for the sizing to end.
-    c.paletteWindows.coordinator->onDisplayPaletteFramesChanged =
-        withSubgraphsDo<&AppComponents::editor>(weak, [](const EditorSubgraph& editor, const Uuid& displayRecordID) {
-            if (editor.editorWindows->hasEditor(displayRecordID)) {
-                editor.editorWindows->requestWindowRefit(displayRecordID, std::nullopt, "palettes");
-            }
         });
     c.editor.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();

@@ -50,7 +50,7 @@ const std::vector<Binding> kBindings = {
      }},
     {"reservation geometry",
      [](AppController& c) {
-         return bool(c.components().paletteWindows.coordinator->onSpaceReservationGeometryChanged);
+         return c.components().paletteWindows.coordinator->spaceReservationGeometryChanged().connectionCount() > 0;
      }},
     {"Dock menu concealed",
      [](AppController& c) { return bool(c.components().running.backgroundStopCoordinator->hasDockMenuConcealment()); }},
@@ -83,7 +83,9 @@ const std::vector<Binding> kBindings = {
      [](AppController& c) { return bool(c.components().central.model->onSquircleJailbreakRequested); }},
     {"activation handled", [](AppController& c) { return bool(c.components().central.model->onAppActivationHandled); }},
     {"companion frames",
-     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->onParavelPaletteFramesChanged); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.coordinator->paravelPaletteFramesChanged().connectionCount() > 0;
+     }},
     {"window edit toggling",
      [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.toggleEditing); }},
     {"window editor raising",

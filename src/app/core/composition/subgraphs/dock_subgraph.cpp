@@ -84,6 +84,12 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
         });
     graph.dockPositionChanges = graph.dockPositionMonitor->changed().connect(reservationNeedsUpdate(graph));
     graph.displaySelectionChanges = graph.dockDisplaySelection->changed().connect(reservationNeedsUpdate(graph));
+    graph.paletteGeometryChanges = paletteWindows.coordinator->spaceReservationGeometryChanged().connect(
+        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(graph.spaceReservation)] {
+            if (const std::shared_ptr<ZelmarVekDockReservationCoordinator> alive = reservation.lock()) {
+                alive->setNeedsUpdate(false, true);
+            }
+        });
     graph.pointerMoves = graph.pointerMonitor->pointerLocationChanged().connect(
         [selection = std::weak_ptr<ZelmarVekDockDisplaySelection>(graph.dockDisplaySelection)](Point location) {
             if (const std::shared_ptr<ZelmarVekDockDisplaySelection> alive = selection.lock()) {

@@ -59,6 +59,8 @@ struct DockSubgraph {
     Connection dockPositionChanges;
     Connection displaySelectionChanges;
     Connection pointerMoves;
+    // A palette that moved or changed size brings a reservation pass.
+    Connection paletteGeometryChanges;
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
 
     static DockSubgraph compose(const CompositionRuntime& runtime,

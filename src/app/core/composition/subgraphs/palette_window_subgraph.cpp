@@ -104,6 +104,13 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     services.surfaces = graph.windows->surfaces.get();
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     graph.coordinator = PaletteWindowCoordinator::create(std::move(services));
+    graph.companionFrames = graph.coordinator->paravelPaletteFramesChanged().connect(
+        [paravel = std::weak_ptr<ParavelCoordination>(items.paravelCoordination)](
+            const std::vector<ParavelPaletteFrame>& palettes) {
+            if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
+                coordination->updatePaletteFrames(palettes);
+            }
+        });
     if (windows) {
         // After a drag the pointer may rest over another palette than where it started: every
         // window looks at it again.
