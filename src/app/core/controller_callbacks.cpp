@@ -322,25 +322,6 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
             coordination->postActivationHandled();
         }
     };
-    // The palette windows' requests go where the central model's go.
-    c.paletteWindows.coordinator->requests.toggleEditing = withSubgraphsDo<&AppComponents::central>(
-        weak, [](const CentralModelSubgraph& central, const PaletteInstanceID& instance) {
-            if (const auto& toggle = central.zelmarModel->onToggleEditingRequested) {
-                toggle(instance);
-            }
-        });
-    c.paletteWindows.coordinator->requests.raiseEditors =
-        withSubgraphsDo<&AppComponents::central>(weak, [](const CentralModelSubgraph& central) {
-            if (const auto& raise = central.zelmarModel->onRaiseEditorsRequested) {
-                raise();
-            }
-        });
-    c.paletteWindows.coordinator->requests.endEditing =
-        withSubgraphsDo<&AppComponents::central>(weak, [](const CentralModelSubgraph& central) {
-            if (const auto& end = central.zelmarModel->onEndEditingRequested) {
-                end();
-            }
-        });
     c.editor.editorWindows->paletteExclusionFramesForDisplay = withSubgraphs<&AppComponents::paletteWindows>(
         weak, std::vector<Rect>{}, [](const PaletteWindowSubgraph& windows, const Uuid& displayRecordID) {
             return windows.coordinator ? windows.coordinator->paletteExclusionFrames(displayRecordID)

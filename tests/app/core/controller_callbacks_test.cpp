@@ -87,11 +87,17 @@ const std::vector<Binding> kBindings = {
          return c.components().paletteWindows.coordinator->paravelPaletteFramesChanged().connectionCount() > 0;
      }},
     {"window edit toggling",
-     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.toggleEditing); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.coordinator->editingToggleRequested().connectionCount() > 0;
+     }},
     {"window editor raising",
-     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.raiseEditors); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.coordinator->editorsRaiseRequested().connectionCount() > 0;
+     }},
     {"window editing end",
-     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.endEditing); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.coordinator->editingEndRequested().connectionCount() > 0;
+     }},
     {"exclusion frames",
      [](AppController& c) { return bool(c.components().editor.editorWindows->paletteExclusionFramesForDisplay); }},
     {"editor view", [](AppController& c) { return bool(c.components().editor.editorWindows->makeEditorView); }},

@@ -57,13 +57,6 @@
 
 namespace zelmar {
 
-// Requests of palette windows that other subsystems answer; each may be empty.
-struct PaletteWindowRequests {
-    std::function<void(const PaletteInstanceID&)> toggleEditing;
-    std::function<void()> raiseEditors;
-    std::function<void()> endEditing;
-};
-
 struct PaletteWindowCoordinatorServices {
     Executor* mainExecutor = nullptr;
     Clock* clock = nullptr;
@@ -110,9 +103,13 @@ public:
     }
     Signal<>& spaceReservationGeometryChanged() { return spaceReservationGeometryChanged_; }
     Signal<const Uuid&>& displayPaletteFramesChanged() { return displayPaletteFramesChanged_; }
+    // Requests of the palette windows that the editor answers: edit mode of a palette toggled, the
+    // editors brought forward (also after a whole-palette drag), editing ended.
+    Signal<const PaletteInstanceID&>& editingToggleRequested() { return editingToggleRequested_; }
+    Signal<>& editorsRaiseRequested() { return editorsRaiseRequested_; }
+    Signal<>& editingEndRequested() { return editingEndRequested_; }
     // Where the system Dock sits on a display while space is reserved; none when not reserving.
     std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
-    PaletteWindowRequests requests;
 
     // Lifecycle and gates.
     void start();
@@ -219,6 +216,9 @@ private:
     Signal<const std::vector<ParavelPaletteFrame>&> paravelPaletteFramesChanged_;
     Signal<> spaceReservationGeometryChanged_;
     Signal<const Uuid&> displayPaletteFramesChanged_;
+    Signal<const PaletteInstanceID&> editingToggleRequested_;
+    Signal<> editorsRaiseRequested_;
+    Signal<> editingEndRequested_;
     Controllers controllers_;
     LayoutMemory memory_;
     PaletteGeometryPublication publication_{{services_, controllers_, model_, displayDirectory_,

@@ -117,7 +117,7 @@ TEST_F(PaletteMoveDragTest, ThePaletteSnapsWithinACentimetreUnlessCommandIsHeldA
 
 TEST_F(PaletteMoveDragTest, APressReleasedWithoutADragRaisesTheEditorsAndStoresNothing) {
     int raised = 0;
-    coordinator->requests.raiseEditors = [&raised] { ++raised; };
+    const Connection raising = coordinator->editorsRaiseRequested().connect([&raised] { ++raised; });
     PaletteWindowController* controller = window(uuidNumber(1), display);
     const Rect start = controller->panel().presentedFrame();
     const PaletteConfiguration before = palette->configuration();

@@ -111,6 +111,26 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
                 coordination->updatePaletteFrames(palettes);
             }
         });
+    const std::weak_ptr<ZelmarModel> model = central.zelmarModel;
+    graph.editingRequests +=
+        graph.coordinator->editingToggleRequested().connect([model](const PaletteInstanceID& instance) {
+            const std::shared_ptr<ZelmarModel> alive = model.lock();
+            if (alive && alive->onToggleEditingRequested) {
+                alive->onToggleEditingRequested(instance);
+            }
+        });
+    graph.editingRequests += graph.coordinator->editorsRaiseRequested().connect([model] {
+        const std::shared_ptr<ZelmarModel> alive = model.lock();
+        if (alive && alive->onRaiseEditorsRequested) {
+            alive->onRaiseEditorsRequested();
+        }
+    });
+    graph.editingRequests += graph.coordinator->editingEndRequested().connect([model] {
+        const std::shared_ptr<ZelmarModel> alive = model.lock();
+        if (alive && alive->onEndEditingRequested) {
+            alive->onEndEditingRequested();
+        }
+    });
     if (windows) {
         // After a drag the pointer may rest over another palette than where it started: every
         // window looks at it again.

@@ -58,8 +58,10 @@ struct PaletteWindowSubgraph {
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
     // The end of every native drag session of our drag sources reaches the coordinator.
     Connection dragSessionEnds;
-    // The presented palettes' frames reach the companion switcher.
+    // The presented palettes' frames reach the companion switcher; the windows' editing requests go
+    // where the central model's go.
     Connection companionFrames;
+    ScopedConnections editingRequests;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     // The reservation's mask frames reach the windows; a reservation that starts or ends makes the
     // watcher measure the screens again, then the reservation's Dock monitor tell its listeners.
