@@ -156,23 +156,6 @@ void onScreensSettled(AppController& controller, const DisplaySettleResult& resu
 }
 
 void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.paletteWindows.coordinator->contextMenuReservationDockPosition =
-        withSubgraphs<&AppComponents::dockObservation, &AppComponents::store>(
-            weak, std::optional<DockPosition>(),
-            [](const DockObservationSubgraph& dock, const StoreSubgraph& store,
-               platform::DisplayID display) -> std::optional<DockPosition> {
-                if (!dock.reservationEnvironment->isActive()) {
-                    return std::nullopt;
-                }
-                for (const DisplayDirectory::AttachedDisplay& attached : store.displayDirectory->attachedDisplays()) {
-                    if (attached.snapshot.directDisplayID == display) {
-                        const std::optional<DockGeometry> geometry =
-                            dock.reservationDockMonitor->currentGeometry(attached.snapshot);
-                        return geometry ? std::optional<DockPosition>(geometry->position) : std::nullopt;
-                    }
-                }
-                return std::nullopt;
-            });
     c.central.zelmarModel->didEndIconSizing = withSubgraphsDo<&AppComponents::editor>(
         weak, [](const EditorSubgraph& editor) { editor.editorWindows->performDeferredWindowRefits(); });
 }

@@ -21,9 +21,7 @@ const std::vector<Binding> kBindings = {
     {"Trash state", [](AppController& c) { return bool(c.components().items.trashStateMonitor->stateDidChange); }},
     {"watcher screens", [](AppController& c) { return c.components().paletteWindows.watcher != nullptr; }},
     {"context-menu Dock position",
-     [](AppController& c) {
-         return bool(c.components().paletteWindows.coordinator->contextMenuReservationDockPosition);
-     }},
+     [](AppController& c) { return c.components().paletteWindows.views.reservationDock() != nullptr; }},
     {"mask frames",
      [](AppController& c) {
          return c.components().dockObservation.reservationEnvironment->maskFramesChanged().connectionCount() > 0;

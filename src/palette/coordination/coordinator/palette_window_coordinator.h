@@ -108,8 +108,6 @@ public:
     Signal<const PaletteInstanceID&>& editingToggleRequested() { return editingToggleRequested_; }
     Signal<>& editorsRaiseRequested() { return editorsRaiseRequested_; }
     Signal<>& editingEndRequested() { return editingEndRequested_; }
-    // Where the system Dock sits on a display while space is reserved; none when not reserving.
-    std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
 
     // Lifecycle and gates.
     void start();

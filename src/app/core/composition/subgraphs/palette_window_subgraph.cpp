@@ -6,16 +6,47 @@
 
 namespace zelmar::app {
 
+namespace {
+
+// The reserved Dock's position on an attached display, from the reservation's environment and its
+// Dock monitor.
+class ReservationDockPositionsAdapter final : public ReservationDockPositions {
+public:
+    ReservationDockPositionsAdapter(const DockObservationSubgraph& dock, const StoreSubgraph& store)
+        : dock_(dock), store_(store) {}
+
+    std::optional<DockPosition> dockPosition(platform::DisplayID display) const override {
+        if (!dock_.reservationEnvironment->isActive()) {
+            return std::nullopt;
+        }
+        for (const DisplayDirectory::AttachedDisplay& attached : store_.displayDirectory->attachedDisplays()) {
+            if (attached.snapshot.directDisplayID == display) {
+                const std::optional<DockGeometry> geometry =
+                    dock_.reservationDockMonitor->currentGeometry(attached.snapshot);
+                return geometry ? std::optional<DockPosition>(geometry->position) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    const DockObservationSubgraph& dock_;
+    const StoreSubgraph& store_;
+};
+
+} // namespace
+
 PaletteViewsOnDemand::PaletteViewsOnDemand(const CompositionRuntime& runtime, const StoreSubgraph& store,
-                                           const IconSubgraph& icons, const CentralModelSubgraph& central)
+                                           const IconSubgraph& icons, const CentralModelSubgraph& central,
+                                           std::shared_ptr<const ReservationDockPositions> reservationDock)
     : host_(&runtime.host), mainExecutor_(&runtime.main), clock_(&runtime.clock), store_(&store), icons_(&icons),
-      central_(&central) {}
+      central_(&central), reservationDock_(std::move(reservationDock)) {}
 
 PaletteViews& PaletteViewsOnDemand::views() {
     if (!views_) {
         views_ = std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *icons_->iconCache,
                                                 *icons_->wallpaperSampler, central_->zelmarModel,
-                                                central_->centralItemStore);
+                                                central_->centralItemStore, reservationDock_);
         if (store_->liquidGlassSettings) {
             views_->liquidGlassTintAmount = [settings = store_->liquidGlassSettings.get()] {
                 return settings->tintAmount();
@@ -34,7 +65,8 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     logComposing("palette window coordinator");
     PaletteWindowSubgraph graph;
     graph.windowStack = windows;
-    graph.views = PaletteViewsOnDemand(runtime, store, icons, central);
+    graph.views = PaletteViewsOnDemand(runtime, store, icons, central,
+                                       std::make_shared<ReservationDockPositionsAdapter>(dockObservation, store));
     const platform::Host& host = runtime.host;
     PaletteWindowComposition::Inputs windowInputs;
     windowInputs.host = &host;
@@ -140,14 +172,6 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
                     alive->noteNativeDragSessionDidEnd();
                 }
             });
-        graph.views.views().contextMenuReservationDockPosition =
-            [weak = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)](
-                platform::DisplayID display) -> std::optional<DockPosition> {
-            const std::shared_ptr<PaletteWindowCoordinator> alive = weak.lock();
-            return alive && alive->contextMenuReservationDockPosition
-                       ? alive->contextMenuReservationDockPosition(display)
-                       : std::nullopt;
-        };
     }
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
