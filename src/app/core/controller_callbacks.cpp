@@ -128,13 +128,6 @@ std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
     return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 
-void onScreensUnsettled(const PaletteWindowSubgraph& paletteWindows, const DockSubgraph& dock) {
-    if (paletteWindows.coordinator) {
-        paletteWindows.coordinator->beginWaitingForDisplayConfiguration();
-    }
-    dock.spaceReservation->setNeedsUpdate(false, true);
-}
-
 void onScreensSettled(AppController& controller, const DisplaySettleResult& result) {
     AppComponents& c = controller.components();
     c.store.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
@@ -186,20 +179,12 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
     };
 }
 
-void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponents& c) {
-    c.paletteWindows.watcher->persistenceCandidates =
-        withSubgraphs<&AppComponents::store>(weak, std::vector<DisplaySnapshot>{}, [](const StoreSubgraph& store) {
-            return store.displayDirectory->unsavedSnapshots();
-        });
-    c.paletteWindows.watcher->onPersistenceConfirmationAbandoned = withSubgraphsDo<&AppComponents::editor>(
-        weak, [](const EditorSubgraph& editor) { editor.editorWindows->clearPresentationWhenClosed(); });
-    c.paletteWindows.watcher->onScreensUnsettled =
-        withSubgraphsDo<&AppComponents::paletteWindows, &AppComponents::dock>(weak, onScreensUnsettled);
-    c.paletteWindows.watcher->onScreensSettled = [weak](const DisplaySettleResult& result) {
+void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponents& c, ScopedConnections& connections) {
+    connections += c.paletteWindows.watcher->screensSettled().connect([weak](const DisplaySettleResult& result) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             onScreensSettled(*controller, result);
         }
-    };
+    });
     c.editor.editorWindows->onEditorsClosed =
         whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
     // The central model's editor requests reach the editor windows.
@@ -318,16 +303,18 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
 
 } // namespace
 
-void bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
+ScopedConnections bindControllerCallbacks(const std::shared_ptr<AppController>& controller) {
     const std::weak_ptr<AppController> weak = controller;
+    ScopedConnections connections;
     AppComponents& c = controller->components();
     c.items.trashStateMonitor->stateDidChange = [cache = c.icons.iconCache.get()](TrashState state) {
         cache->trashStateDidChange(state);
     };
     bindDisplayCallbacks(weak, c);
     bindScreenshotAndMinimization(weak, c);
-    bindWatcherAndEditors(weak, c);
+    bindWatcherAndEditors(weak, c, connections);
     bindModelRequests(weak, c);
+    return connections;
 }
 
 } // namespace zelmar::app

@@ -2,15 +2,14 @@
 
 // bindControllerCallbacks: installs, in a fixed order, the callbacks through which the composed
 // components reach each other and the controller: the Trash state to the icon cache, the watcher's
-// settling to the display directory, palettes and editors, the Dock position, display selection
-// and pointer notices, the end of the reservation's initial preparation, the editor requests of
-// the central model, folder contents and customization requests, the companion's frames and
-// activation notice, and the updater's Dock-icon requirement.
+// settling to the display directory, palettes, the first launch and editors, the end of icon
+// sizing, the Dock-menu concealment, the new palettes' minimization hooks, the editor requests of
+// the central model, folder contents and customization requests, the companion's activation
+// notice, the editor's exclusion frames and views, and the updater's Dock-icon requirement.
 //
 // Every callback holds what it uses weakly (the controller through a weak_ptr, components through
 // the controller), does nothing when it is gone and answers the neutral value where it must answer.
-// The watcher's screen source is fixed at its construction (the reservation environment's
-// snapshots).
+// The connections it makes are answered; the controller holds them and drops them when it goes.
 
 #include "app/core/app_controller.h"
 
@@ -18,6 +17,6 @@
 
 namespace zelmar::app {
 
-void bindControllerCallbacks(const std::shared_ptr<AppController>& controller);
+ScopedConnections bindControllerCallbacks(const std::shared_ptr<AppController>& controller);
 
 } // namespace zelmar::app

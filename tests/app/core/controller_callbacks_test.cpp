@@ -58,12 +58,15 @@ const std::vector<Binding> kBindings = {
      [](AppController& c) { return bool(c.components().central.model->prepareMinimizedWindowsForNewPalette); }},
     {"update session", [](AppController& c) { return bool(c.components().updater->onDockIconRequirementChanged); }},
     {"persistence candidates",
-     [](AppController& c) { return bool(c.components().paletteWindows.watcher->persistenceCandidates); }},
+     [](AppController& c) { return c.components().paletteWindows.persistenceCandidates != nullptr; }},
     {"persistence abandoned",
-     [](AppController& c) { return bool(c.components().paletteWindows.watcher->onPersistenceConfirmationAbandoned); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.watcher->persistenceConfirmationAbandoned().connectionCount() > 0;
+     }},
     {"screens unsettled",
-     [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensUnsettled); }},
-    {"screens settled", [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensSettled); }},
+     [](AppController& c) { return c.components().paletteWindows.watcher->screensUnsettled().connectionCount() > 0; }},
+    {"screens settled",
+     [](AppController& c) { return c.components().paletteWindows.watcher->screensSettled().connectionCount() > 0; }},
     {"editors closed", [](AppController& c) { return bool(c.components().editor.editorWindows->onEditorsClosed); }},
     {"end editing", [](AppController& c) { return bool(c.components().central.zelmarModel->onEndEditingRequested); }},
     {"toggle editing",
@@ -150,13 +153,13 @@ TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleB
     const DisplaySettleResult settled{
         {display.snapshot}, DisplaySettleResult::Outcome::ready, {display.snapshot.snapshotID()}};
 
-    components().paletteWindows.watcher->onScreensUnsettled();
+    components().paletteWindows.watcher->screensUnsettled().emit();
     EXPECT_TRUE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
     EXPECT_TRUE(window->isTemporarilyOrderedOut());
     EXPECT_TRUE(components().dock.reservationSources->candidates().empty()) << "no candidates while reconfiguring";
     EXPECT_FALSE(components().dock.reservationSources->initialLayoutIsReady());
 
-    components().paletteWindows.watcher->onScreensSettled(settled);
+    components().paletteWindows.watcher->screensSettled().emit(settled);
     EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
     ASSERT_EQ(components().paletteWindows.coordinator->controller({palette.id, display.id()}), window);
     EXPECT_FALSE(window->isTemporarilyOrderedOut());
@@ -226,7 +229,7 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
     const std::vector<DisplaySnapshot> snapshots =
         components().dockObservation.reservationEnvironment->adjustedSnapshots();
     DisplaySettleResult unconfirmed{snapshots, DisplaySettleResult::Outcome::ready, {}};
-    components().paletteWindows.watcher->onScreensSettled(unconfirmed);
+    components().paletteWindows.watcher->screensSettled().emit(unconfirmed);
     EXPECT_TRUE(store.firstLaunchIsPending()) << "no display has a stored record yet";
 
     DisplaySettleResult confirmed = unconfirmed;
@@ -234,7 +237,7 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
         confirmed.confirmedSnapshotIDs.insert(snapshot.snapshotID());
     }
     ASSERT_TRUE(store.palettes().empty());
-    components().paletteWindows.watcher->onScreensSettled(confirmed);
+    components().paletteWindows.watcher->screensSettled().emit(confirmed);
     EXPECT_FALSE(store.firstLaunchIsPending());
     ASSERT_EQ(store.palettes().size(), 1u) << "a first palette is made when none is stored";
     EXPECT_EQ(store.palettes().front().edge, PaletteEdge::bottom) << "facing the Dock";
@@ -245,7 +248,7 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
     EXPECT_EQ(first->displayRecordID(), record);
     EXPECT_TRUE(first->isEditing()) << "its first-launch experience has begun";
 
-    components().paletteWindows.watcher->onScreensSettled(confirmed);
+    components().paletteWindows.watcher->screensSettled().emit(confirmed);
     EXPECT_EQ(store.palettes().size(), 1u) << "first launch completes once";
 }
 

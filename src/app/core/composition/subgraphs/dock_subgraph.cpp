@@ -90,6 +90,16 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
                 alive->setNeedsUpdate(false, true);
             }
         });
+    graph.screensUnsettling = paletteWindows.watcher->screensUnsettled().connect(
+        [windows = std::weak_ptr<PaletteWindowCoordinator>(paletteWindows.coordinator),
+         reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(graph.spaceReservation)] {
+            if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock()) {
+                coordinator->beginWaitingForDisplayConfiguration();
+            }
+            if (const std::shared_ptr<ZelmarVekDockReservationCoordinator> alive = reservation.lock()) {
+                alive->setNeedsUpdate(false, true);
+            }
+        });
     graph.pointerMoves = graph.pointerMonitor->pointerLocationChanged().connect(
         [selection = std::weak_ptr<ZelmarVekDockDisplaySelection>(graph.dockDisplaySelection)](Point location) {
             if (const std::shared_ptr<ZelmarVekDockDisplaySelection> alive = selection.lock()) {

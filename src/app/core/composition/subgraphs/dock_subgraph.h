@@ -59,8 +59,10 @@ struct DockSubgraph {
     Connection dockPositionChanges;
     Connection displaySelectionChanges;
     Connection pointerMoves;
-    // A palette that moved or changed size brings a reservation pass.
+    // A palette that moved or changed size brings a reservation pass; so do screens that begin to
+    // change, which hold the palette windows back until they settle.
     Connection paletteGeometryChanges;
+    Connection screensUnsettling;
     std::shared_ptr<ZelmarVekScreenshotCoordinator> screenshotProtection;
 
     static DockSubgraph compose(const CompositionRuntime& runtime,

@@ -36,6 +36,12 @@ EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platfo
                 editorWindows->requestWindowRefit(displayRecordID, std::nullopt, "palettes");
             }
         });
+    graph.persistenceAbandoned = paletteWindows.watcher->persistenceConfirmationAbandoned().connect(
+        [editors = std::weak_ptr<editor::PalettesEditorWindowsController>(graph.editorWindows)] {
+            if (const std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows = editors.lock()) {
+                editorWindows->clearPresentationWhenClosed();
+            }
+        });
     return graph;
 }
 

@@ -34,6 +34,19 @@ private:
     const StoreSubgraph& store_;
 };
 
+// The watcher's persistence candidates: the display directory's snapshots without a stored record.
+class StoredDisplayPersistenceCandidates final : public DisplayPersistenceCandidates {
+public:
+    explicit StoredDisplayPersistenceCandidates(const StoreSubgraph& store) : store_(store) {}
+
+    std::vector<DisplaySnapshot> persistenceCandidates() override {
+        return store_.displayDirectory->unsavedSnapshots();
+    }
+
+private:
+    const StoreSubgraph& store_;
+};
+
 } // namespace
 
 PaletteViewsOnDemand::PaletteViewsOnDemand(const CompositionRuntime& runtime, const StoreSubgraph& store,
@@ -178,8 +191,9 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     // given back to the visible frame.
     ScreenSource adjusted{
         [environment = dockObservation.reservationEnvironment.get()] { return environment->adjustedSnapshots(); }};
+    graph.persistenceCandidates = std::make_shared<StoredDisplayPersistenceCandidates>(store);
     graph.watcher = DisplayChangeWatcher::create(std::move(adjusted), host.screens->screenParametersChanged(),
-                                                 runtime.main, runtime.clock);
+                                                 runtime.main, runtime.clock, graph.persistenceCandidates);
     ZelmarVekDockReservationEnvironment& environment = *dockObservation.reservationEnvironment;
     graph.dockMaskFrames = environment.maskFramesChanged().connect(
         [windows = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)](const std::vector<Rect>& frames) {

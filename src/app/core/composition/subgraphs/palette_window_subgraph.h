@@ -66,6 +66,8 @@ struct PaletteWindowSubgraph {
     // where the central model's go.
     Connection companionFrames;
     ScopedConnections editingRequests;
+    // The displays without a stored record, which the watcher confirms; it holds them weakly.
+    std::shared_ptr<DisplayPersistenceCandidates> persistenceCandidates;
     std::shared_ptr<DisplayChangeWatcher> watcher;
     // The reservation's mask frames reach the windows; a reservation that starts or ends makes the
     // watcher measure the screens again, then the reservation's Dock monitor tell its listeners.
