@@ -16,9 +16,7 @@
 
 #include "foundation/logging/loggers.h"
 
-#include <map>
 #include <memory>
-#include <set>
 
 namespace zelmar::app {
 
