@@ -10,8 +10,8 @@
 // - A change that leaves the displays as published (same identities, numbers, frames, scale and
 //   density; visible frames may differ) while nothing settles is published at once as `ready`.
 // - Persistence candidates (the snapshots still without a stored record, asked of its
-//   DisplayPersistenceCandidates) are confirmed when they are still present, unchanged, 3 s after they
-//   were first published; a confirmation pass re-reads the screens and publishes `confirmation`
+//   DisplayPersistenceCandidates) are confirmed when they are still present, unchanged, 3 s after
+//   they were first published; a confirmation pass re-reads the screens and publishes `confirmation`
 //   with their ids in `confirmedSnapshotIDs`. A confirmed snapshot that is still a candidate after
 //   that publish (its record was not stored) waits another full interval. Every settle start and publish voids a pass
 //   in flight (the generation changes); a failing confirmation wait forgets every candidate and emits
