@@ -207,9 +207,9 @@ void DisplayChangeWatcher::publish(std::vector<DisplaySnapshot> snapshots, Outco
     for (const std::string& key : confirmedKeys) {
         candidates_.erase(key);
     }
-    const std::shared_ptr<DisplayPersistenceCandidates> candidates = persistenceCandidates_.lock();
     const std::vector<DisplaySnapshot> pending =
-        (candidates ? *candidates : noPersistenceCandidates_).persistenceCandidates();
+        LockedPort<DisplayPersistenceCandidates>(persistenceCandidates_.lock(), noPersistenceCandidates_)
+            ->persistenceCandidates();
     retainPresentCandidates(pending);
     for (const DisplaySnapshot& snapshot : pending) {
         if (snapshot.identity.isReadyForMatching() && !candidates_.contains(snapshot.snapshotID())) {

@@ -28,6 +28,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
+#include "foundation/locked_port.h"
 #include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 

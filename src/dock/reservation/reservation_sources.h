@@ -15,6 +15,7 @@
 
 #include "model/placement/palette_instance_id.h"
 
+#include "foundation/locked_port.h"
 #include "foundation/uuid.h"
 
 #include <memory>
@@ -66,17 +67,7 @@ class HeldReservationSources {
 public:
     explicit HeldReservationSources(std::weak_ptr<ReservationSources> sources) : sources_(std::move(sources)) {}
 
-    class Call {
-    public:
-        Call(std::shared_ptr<ReservationSources> live, ReservationSources& absent)
-            : live_(std::move(live)), target_(live_ ? *live_ : absent) {}
-        ReservationSources* operator->() const { return &target_; }
-
-    private:
-        std::shared_ptr<ReservationSources> live_;
-        ReservationSources& target_;
-    };
-    Call operator->() const { return {sources_.lock(), absent_}; }
+    LockedPort<ReservationSources> operator->() const { return {sources_.lock(), absent_}; }
 
 private:
     std::weak_ptr<ReservationSources> sources_;
