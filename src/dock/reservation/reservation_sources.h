@@ -34,8 +34,9 @@ public:
     virtual std::vector<platform::DisplayID> maskDisplayIDs(const Uuid& paletteID) = 0;
     // The attached displays.
     virtual std::vector<DisplaySnapshot> snapshots() = 0;
-    // Whether the palettes want screenshot protection; none when there are no palettes to speak for
-    // it, and a release then leaves the protection as it is.
+    // Whether the palettes want screenshot protection. None when the sources have no say on it (a
+    // reservation run without the program's palettes), and a release then leaves the protection as
+    // it is; the palettes of a program that quits say no, so a release gives it up.
     virtual std::optional<bool> screenshotDemand() = 0;
     // Whether the palettes' first layout is done: the displays have settled and the icons of their
     // first presentation are prepared.
