@@ -95,8 +95,13 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
           }),
       folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)),
       localeChanges_(mainExecutor_, std::move(environment.observeLocaleChanges)) {
-    beginFinderItemAction = std::move(environment.beginFinderItemAction);
     actions_.compose(environment);
+    beginFinderItemAction = std::move(environment.beginFinderItemAction);
+    actionActivations_ = actions_.appActivationHandled().connect([this] {
+        if (onAppActivationHandled) {
+            onAppActivationHandled();
+        }
+    });
     installActionClosures();
 }
 

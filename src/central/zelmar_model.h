@@ -500,9 +500,10 @@ private:
     std::weak_ptr<ApplicationWindowsRestoration> windowsRestoration_;
     FolderContentsSessions folderContentsSessions_;
     CentralItemActions actions_{{runningApplicationMonitor_, mainExecutor_, shortcuts_},
-                                {table_, onAppActivationHandled, beginFinderItemAction,
-                                 [this](const std::string& shortcutID) { markShortcutUnavailable(shortcutID); },
+                                {table_, [this](const std::string& shortcutID) { markShortcutUnavailable(shortcutID); },
                                  [this] { return std::weak_ptr<const void>(weak_from_this()); }}};
+    // The actions' activations reach `onAppActivationHandled`.
+    Connection actionActivations_;
 
     CentralObservations observations_{{store_, mainExecutor_, displayDirectory_, runningApplicationMonitor_,
                                        *dockBadgeMonitor_, windowMonitor_, applicationCustomizationIdentities_,

@@ -127,9 +127,10 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     const auto dockPort = std::make_shared<PaletteWindowDockAdapter>();
     c.paletteWindows = PaletteWindowSubgraph::compose(runtime, inputs.windows, c.store, c.items, c.dockObservation,
                                                       c.icons, c.central, dockPort);
-    c.editor = EditorSubgraph::compose(runtime, inputs.windows, c.store, c.central);
-    c.dock = DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend,
-                                   inputs.globalPointerMonitor, c.dockObservation);
+    c.editor = EditorSubgraph::compose(runtime, inputs.windows, c.store, c.central, c.paletteWindows);
+    c.dock =
+        DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend, inputs.globalPointerMonitor,
+                              c.dockObservation, c.store, c.central, c.paletteWindows);
     dockPort->bind(c.dock);
     c.minimization.composeEnableCoordinator(runtime, queues, c.store, *c.accessibilityPermission);
     logComposing("updater");

@@ -2,7 +2,9 @@
 
 // AppComponents: every long-lived object of the application, composed in one fixed order over the
 // platform (`compose`), each step logged at debug level in the "app" category as
-// "Composing <component>". The application controller owns them and binds their callbacks.
+// "Composing <component>". Each subgraph connects the Signals of the subgraphs before it that it
+// answers and gives the ports it implements to those it composes; the application controller owns
+// them and binds the callbacks that remain.
 //
 // Order: the Accessibility permission coordinator; the store (icon appearance theme observer, settings store,
 // display directory); the items (item services, customization controller, companion coordination, Trash monitor,

@@ -61,7 +61,7 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     std::shared_ptr<AppController> controller(
         new AppController(inputs, AppComponents::compose(std::move(composition))));
     Loggers::app.debug("Composing %{public}s", std::string_view("callbacks"));
-    bindControllerCallbacks(controller);
+    controller->callbacks_ = bindControllerCallbacks(controller);
     return controller;
 }
 

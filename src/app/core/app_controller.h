@@ -147,6 +147,8 @@ private:
     TerminationPreparation termination_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
+    // What bindControllerCallbacks connected; dropped first when the controller goes.
+    ScopedConnections callbacks_;
 };
 
 } // namespace zelmar::app

@@ -1,6 +1,5 @@
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 
-#include "palette/coordination/coordinator/notify.h"
 #include "palette/coordination/layout/layout_change_flags.h"
 #include "palette/coordination/placement/resolved_placement.h"
 
@@ -122,7 +121,7 @@ void PaletteWindowCoordinator::composeParts() {
         },
         [weak = weak_from_this()] {
             if (const auto self = weak.lock()) {
-                notify(self->requests.raiseEditors);
+                self->editorsRaiseRequested_.emit();
             }
         }});
 }
@@ -357,7 +356,7 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
     };
     controller.onToggleEditing = withModel([weak](ZelmarModel&, PaletteModel& palette) {
         if (const auto self = weak.lock()) {
-            notify(self->requests.toggleEditing, instanceOf(palette));
+            self->editingToggleRequested_.emit(instanceOf(palette));
         }
     });
     controller.onPlainClick = [weakModel, instance] {
@@ -366,12 +365,12 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
     };
     controller.onRaiseEditors = [weak] {
         if (const auto self = weak.lock()) {
-            notify(self->requests.raiseEditors);
+            self->editorsRaiseRequested_.emit();
         }
     };
     controller.onDoneEditing = [weak] {
         if (const auto self = weak.lock()) {
-            notify(self->requests.endEditing);
+            self->editingEndRequested_.emit();
         }
     };
     controller.onQuickEditRequested = [weakModel, instance] {

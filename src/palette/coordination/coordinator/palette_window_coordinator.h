@@ -57,13 +57,6 @@
 
 namespace zelmar {
 
-// Requests of palette windows that other subsystems answer; each may be empty.
-struct PaletteWindowRequests {
-    std::function<void(const PaletteInstanceID&)> toggleEditing;
-    std::function<void()> raiseEditors;
-    std::function<void()> endEditing;
-};
-
 struct PaletteWindowCoordinatorServices {
     Executor* mainExecutor = nullptr;
     Clock* clock = nullptr;
@@ -101,15 +94,20 @@ public:
     PaletteWindowCoordinator(const PaletteWindowCoordinator&) = delete;
     PaletteWindowCoordinator& operator=(const PaletteWindowCoordinator&) = delete;
 
-    // Installed by the composition root and the minimization coordinator.
-    std::function<void(const std::vector<ParavelPaletteFrame>&)> onParavelPaletteFramesChanged;
-    std::function<void()> onSpaceReservationGeometryChanged;
-    // The frames of the palettes shown on a display changed (a palette moved, grew, shrank, came or
-    // went), with the display's record id: the editor there keeps clear of them.
-    std::function<void(const Uuid& displayRecordID)> onDisplayPaletteFramesChanged;
-    // Where the system Dock sits on a display while space is reserved; none when not reserving.
-    std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
-    PaletteWindowRequests requests;
+    // What the palettes' geometry tells others (palette_geometry_publication.h): the frames of the
+    // presented palettes for the companion switcher, a change the space reservation looks at, and
+    // the record id of a display whose palettes' frames changed (a palette moved, grew, shrank, came
+    // or went), so that the editor there keeps clear of them.
+    Signal<const std::vector<ParavelPaletteFrame>&>& paravelPaletteFramesChanged() {
+        return paravelPaletteFramesChanged_;
+    }
+    Signal<>& spaceReservationGeometryChanged() { return spaceReservationGeometryChanged_; }
+    Signal<const Uuid&>& displayPaletteFramesChanged() { return displayPaletteFramesChanged_; }
+    // Requests of the palette windows that the editor answers: edit mode of a palette toggled, the
+    // editors brought forward (also after a whole-palette drag), editing ended.
+    Signal<const PaletteInstanceID&>& editingToggleRequested() { return editingToggleRequested_; }
+    Signal<>& editorsRaiseRequested() { return editorsRaiseRequested_; }
+    Signal<>& editingEndRequested() { return editingEndRequested_; }
 
     // Lifecycle and gates.
     void start();
@@ -213,12 +211,18 @@ private:
     std::optional<TaskHandle<void>> dragCompletionTask_;
 
     Signal<> minimizationGeometryChanged_;
+    Signal<const std::vector<ParavelPaletteFrame>&> paravelPaletteFramesChanged_;
+    Signal<> spaceReservationGeometryChanged_;
+    Signal<const Uuid&> displayPaletteFramesChanged_;
+    Signal<const PaletteInstanceID&> editingToggleRequested_;
+    Signal<> editorsRaiseRequested_;
+    Signal<> editingEndRequested_;
     Controllers controllers_;
     LayoutMemory memory_;
     PaletteGeometryPublication publication_{{services_, controllers_, model_, displayDirectory_,
                                              isWaitingForDisplayConfiguration_, [this] { refreshLayout(false); }},
-                                            {minimizationGeometryChanged_, onSpaceReservationGeometryChanged,
-                                             onParavelPaletteFramesChanged, onDisplayPaletteFramesChanged}};
+                                            {minimizationGeometryChanged_, spaceReservationGeometryChanged_,
+                                             paravelPaletteFramesChanged_, displayPaletteFramesChanged_}};
     // Made with the other parts, once the coordinator can be held weakly.
     std::unique_ptr<PaletteDragTracking> drag_;
     std::uint64_t layoutPassCount_ = 0;

@@ -50,13 +50,15 @@ public:
         // Lays the palettes out now, not animated, so that exclusion frames are current.
         std::function<void()> refreshLayout;
     };
-    // Who hears of the geometry. The closures are read at each publication, so they may be
-    // installed after the publication was made; an empty one is not told.
+    // Who hears of the geometry: the owner's Signals, which may be connected after the publication
+    // was made. The frames of the companion switcher and of the displays are compared with those last
+    // told only while someone listens.
     struct Listeners {
         Signal<>& minimizationGeometryChanged;
-        const std::function<void()>& spaceReservationGeometryChanged;
-        const std::function<void(const std::vector<ParavelPaletteFrame>&)>& paravelPaletteFramesChanged;
-        const std::function<void(const Uuid& displayRecordID)>& displayPaletteFramesChanged;
+        Signal<>& spaceReservationGeometryChanged;
+        Signal<const std::vector<ParavelPaletteFrame>&>& paravelPaletteFramesChanged;
+        // With the display's record id.
+        Signal<const Uuid&>& displayPaletteFramesChanged;
     };
 
     PaletteGeometryPublication(Parts parts, Listeners listeners);

@@ -7,7 +7,8 @@
 namespace zelmar::app {
 
 EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
-                                       const StoreSubgraph& store, const CentralModelSubgraph& central) {
+                                       const StoreSubgraph& store, const CentralModelSubgraph& central,
+                                       const PaletteWindowSubgraph& paletteWindows) {
     const platform::Host& host = runtime.host;
     EditorSubgraph graph;
     logComposing("editor windows controller");
@@ -25,6 +26,21 @@ EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platfo
         }
     };
     graph.editorWindows = editor::PalettesEditorWindowsController::create(std::move(editors));
+    // An editor stays clear of the palettes of its display when they move or grow; while their icons
+    // are being sized its refit waits for the sizing to end.
+    graph.paletteFrameRefits = paletteWindows.coordinator->displayPaletteFramesChanged().connect(
+        [editors =
+             std::weak_ptr<editor::PalettesEditorWindowsController>(graph.editorWindows)](const Uuid& displayRecordID) {
+            if (const std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows = editors.lock()) {
+                editorWindows->paletteFramesChanged(displayRecordID);
+            }
+        });
+    graph.persistenceAbandoned = paletteWindows.watcher->persistenceConfirmationAbandoned().connect(
+        [editors = std::weak_ptr<editor::PalettesEditorWindowsController>(graph.editorWindows)] {
+            if (const std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows = editors.lock()) {
+                editorWindows->clearPresentationWhenClosed();
+            }
+        });
     return graph;
 }
 

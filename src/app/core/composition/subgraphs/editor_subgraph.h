@@ -2,10 +2,13 @@
 
 // EditorSubgraph: the palettes editor's part of the composition: the controller of the editor
 // windows over the central model, the display directory and the store (Qt windows when there is a
-// window stack; showing them activates the application).
+// window stack; showing them activates the application). An editor stays clear of the palettes of
+// its display when they move or grow; once the confirmation of new displays is abandoned, the next
+// display change reopens no closed editors.
 
 #include "app/core/app_component_inputs.h"
 #include "app/core/composition/subgraphs/central_model_subgraph.h"
+#include "app/core/composition/subgraphs/palette_window_subgraph.h"
 #include "app/core/composition/subgraphs/store_subgraph.h"
 #include "editor/windows/palettes_editor_windows_controller.h"
 
@@ -15,9 +18,12 @@ namespace zelmar::app {
 
 struct EditorSubgraph {
     std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows;
+    Connection paletteFrameRefits;
+    Connection persistenceAbandoned;
 
     static EditorSubgraph compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
-                                  const StoreSubgraph& store, const CentralModelSubgraph& central);
+                                  const StoreSubgraph& store, const CentralModelSubgraph& central,
+                                  const PaletteWindowSubgraph& paletteWindows);
 };
 
 } // namespace zelmar::app
