@@ -36,7 +36,10 @@ protected:
         state.isNonActivating = nonActivating;
         const WindowNumber number = host.windowRegistry->registerWindow(state);
         host.windowRegistry->order(number, WindowOrdering::above);
-        host.pointerInput->setWindowHandler(number, [this](const InputEvent& event) { seen.push_back(event); });
+        host.pointerInput->setWindowHandler(number, [this](const InputEvent& event) {
+            seen.push_back(event);
+            return true;
+        });
         return number;
     }
 
@@ -354,6 +357,7 @@ TEST_F(WorldInputTest, EventsPostedWhileAnEventIsHandledComeAfterItInOrder) {
             later.type = EventType::flagsChanged;
             host.eventLoop->postEvent(later, true);
         }
+        return true;
     });
     InputEvent key;
     key.type = EventType::keyDown;
