@@ -310,6 +310,9 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
     (void)placement.model->editingMode();
     (void)placement.model->isSuppressed();
     (void)placement.model->activeDockConflictBehavior();
+    // So is the wish for the first-launch bubble, which a click on the palette toggles: the pass
+    // shows or hides it.
+    (void)placement.model->requests().showsFirstLaunchPopover();
     // The request is read tracked, so a new one refreshes and its window shows the open panel.
     if (placement.model->requests().itemFileSelectionRequest()) {
         const std::shared_ptr<PaletteWindowController> window = controllers_.at(placement.instance);
