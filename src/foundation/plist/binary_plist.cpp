@@ -26,9 +26,20 @@ std::uint8_t bytesNeeded(std::uint64_t value) {
     return size;
 }
 
+// The UTF-16 units of valid UTF-8: one per code point, two for those beyond the first plane.
+std::uint64_t utf16Units(std::string_view text) {
+    std::uint64_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80 ? 1 : 0;
+        units += byte >= 0xF0 ? 1 : 0;
+    }
+    return units;
+}
+
 class BinaryWriter {
 public:
-    Bytes write(const PlistValue& root) {
+    Expected<Bytes, std::string> write(const PlistValue& root) {
         flatten(root);
         refSize_ = bytesNeeded(objects_.size() - 1);
         out_.assign(kMagic.begin(), kMagic.end());
@@ -53,6 +64,15 @@ public:
         appendBigEndian(objects_.size(), 8);
         appendBigEndian(0, 8); // the root is object 0
         appendBigEndian(tableOffset, 8);
+        // The reader charges each reference as a copy of what it names; a file of many references to
+        // a shared string could otherwise be written and then refused. (Values need no count: each
+        // takes a reference of at least one byte, well within the reader's four per byte.)
+        const std::size_t budget = detail::ExpansionBudget::byteBudget(out_.size());
+        if (expansion_ > budget) {
+            return unexpected(fmt::format("it would expand to {} bytes when read, more than the {} bytes a file of "
+                                          "{} bytes may expand to",
+                                          expansion_, budget, out_.size()));
+        }
         return std::move(out_);
     }
 
@@ -61,13 +81,17 @@ private:
         const PlistValue* value = nullptr;
         const std::string* text = nullptr; // a string object: a key, or a uniqued string value
         std::size_t firstRef = 0;          // containers: where their references start in refs_
+        std::uint64_t textCharge = 0;      // strings: what the reader charges for each reference
     };
 
     std::uint64_t stringObject(const std::string& text) {
         const auto [it, inserted] = strings_.try_emplace(text, objects_.size());
         if (inserted) {
-            objects_.push_back({nullptr, &text, 0});
+            const bool ascii = isAscii(text);
+            const std::uint64_t length = ascii ? text.size() : utf16Units(text);
+            objects_.push_back({nullptr, &text, 0, detail::ExpansionBudget::textCharge(length, !ascii)});
         }
+        expansion_ += objects_[it->second].textCharge;
         return it->second;
     }
 
@@ -77,7 +101,10 @@ private:
         }
         const std::uint64_t index = objects_.size();
         objects_.push_back({&value, nullptr, refs_.size()});
-        if (const auto* array = value.asArray()) {
+        if (const auto* data = value.asData()) {
+            expansion_ += data->size();
+        } else if (const auto* array = value.asArray()) {
+            expansion_ += detail::ExpansionBudget::containerCharge(false, array->size());
             const std::size_t first = refs_.size();
             refs_.resize(first + array->size());
             for (std::size_t i = 0; i < array->size(); ++i) {
@@ -86,6 +113,7 @@ private:
         } else if (const auto* dictionary = value.asDictionary()) {
             const std::size_t first = refs_.size();
             const std::size_t count = dictionary->size();
+            expansion_ += detail::ExpansionBudget::containerCharge(true, count);
             refs_.resize(first + 2 * count);
             for (std::size_t i = 0; i < count; ++i) {
                 const auto& [key, element] = dictionary->entryAt(i);
@@ -187,6 +215,8 @@ private:
     std::unordered_map<std::string_view, std::uint64_t> strings_;
     std::uint8_t refSize_ = 1;
     Bytes out_;
+    // What reading the file back charges to its expansion budget.
+    std::uint64_t expansion_ = 0;
 };
 
 } // namespace
@@ -207,7 +237,7 @@ Expected<PlistValue, std::string> readBinaryPlist(std::span<const std::uint8_t> 
     }
 }
 
-Bytes writeBinaryPlist(const PlistValue& value) {
+Expected<Bytes, std::string> writeBinaryPlist(const PlistValue& value) {
     return BinaryWriter().write(value);
 }
 

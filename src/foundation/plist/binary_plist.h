@@ -21,7 +21,9 @@ inline constexpr std::string_view kBinaryMagic = "bplist";
 Expected<PlistValue, std::string> readBinaryPlist(std::span<const std::uint8_t> data, std::size_t maxDepth,
                                                   const PlistReadHelpers& helpers = {});
 
-// The value must have passed plistWriteProblem: strings are valid UTF-8.
-Bytes writeBinaryPlist(const PlistValue& value);
+// The value must have passed plistWriteProblem: strings are valid UTF-8. Fails with the reason when
+// readBinaryPlist would refuse the file it makes: more references to shared strings than its
+// expansion budget allows.
+Expected<Bytes, std::string> writeBinaryPlist(const PlistValue& value);
 
 } // namespace zelmar::plist

@@ -328,6 +328,45 @@ TEST_F(FilePreferencesTest, AFailedWriteIsLoggedAndWrittenOnceTheCauseIsGone) {
     }
 }
 
+TEST_F(FilePreferencesTest, NoWriteMakesAFileLargerThanItsReaderTakes) {
+    const std::string name = "co.orvento.ZelmarVek.dev";
+    // The domain holds one data value: its file is the data and an overhead that stays the same
+    // from half the limit on.
+    const auto holding = [](std::size_t bytes) { return PlistValue(Bytes(bytes, 'x')); };
+    const std::size_t half = kMaxPlistFileSize / 2;
+    const std::size_t overhead =
+        writePlist(PlistValue::dictionary({{"palettes", holding(half)}}), PlistFormat::binary).value().size() - half;
+    const std::size_t atTheLimit = kMaxPlistFileSize - overhead;
+
+    auto domain = makePreferences()->domain(name);
+    domain->setValue("palettes", holding(atTheLimit));
+    ASSERT_TRUE(domain->synchronize().has_value());
+    EXPECT_EQ(std::filesystem::file_size(fileOf(name)), kMaxPlistFileSize);
+    EXPECT_EQ(makePreferences()->domain(name)->copyValue("palettes"), holding(atTheLimit));
+
+    LogCapture log;
+    domain->setValue("palettes", holding(atTheLimit + 1));
+    const Expected<void, Error> synchronized = domain->synchronize();
+    ASSERT_FALSE(synchronized.has_value());
+    EXPECT_TRUE(synchronized.error().is(ErrorDomain::cocoa, CocoaError::propertyListWriteInvalid));
+    const std::vector<std::string> logged = log.messages("storage");
+    ASSERT_FALSE(logged.empty());
+    EXPECT_TRUE(logged[0].starts_with("Could not write preferences " + name + " to " + fileOf(name).string() +
+                                      ": Error Domain=NSCocoaErrorDomain Code=3852 \"The property list cannot be "
+                                      "written: it would take " +
+                                      std::to_string(kMaxPlistFileSize + 1) + " bytes, more than the " +
+                                      std::to_string(kMaxPlistFileSize) + " bytes a property-list file may hold.\""))
+        << logged[0];
+    auto reader = makePreferences()->domain(name);
+    EXPECT_FALSE(reader->readError().has_value()) << "the file in place stays readable";
+    EXPECT_EQ(reader->copyValue("palettes"), holding(atTheLimit));
+
+    // Once the values fit again, the pending key is written with them.
+    domain->setValue("palettes", holding(16));
+    EXPECT_TRUE(domain->synchronize().has_value());
+    EXPECT_EQ(makePreferences()->domain(name)->copyValue("palettes"), holding(16));
+}
+
 TEST_F(FilePreferencesTest, QuittingWritesWhatIsPendingAndLogsWhatStillCannotBe) {
     const WriteFailure failure = writeFailures().front();
     {

@@ -43,7 +43,8 @@ Expected<PlistDictionary, Error> PreferenceFile::load(const PlistReadHelpers& he
 }
 
 Expected<void, Error> PreferenceFile::store(const PlistDictionary& values, const AtomicWriteOptions& options) const {
-    Expected<Bytes, Error> data = writePlist(PlistValue(values), PlistFormat::binary);
+    // A file too large for `load` is never written: the one in place stays.
+    Expected<Bytes, Error> data = writePlistFileData(PlistValue(values), PlistFormat::binary);
     if (!data) {
         return unexpected(std::move(data).error());
     }

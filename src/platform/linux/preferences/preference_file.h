@@ -12,7 +12,8 @@
 //   a running writer's temporary file is kept.
 // - `store` replaces the file atomically (temporary file, fsync, rename, fsync of the folder), so
 //   a crash leaves either the old or the new contents and folder watchers see one rename. A missing
-//   folder is created first.
+//   folder is created first. Values whose file `load` would refuse (larger than kMaxPlistFileSize,
+//   or expanding past its reader's budget) are refused and the file in place stays.
 // - Domain names are file names: a name that is empty, starts with a dot or holds a slash is
 //   refused, so no name can reach outside the folder.
 
