@@ -295,7 +295,8 @@ public:
         return templates_.renamePaletteTemplate(templateID, name);
     }
     void removePaletteTemplates(const std::set<Uuid>& templateIDs) { templates_.removePaletteTemplates(templateIDs); }
-    std::vector<PaletteTemplate> importPaletteTemplates(const std::vector<PaletteTemplate>& templates) {
+    Expected<std::vector<PaletteTemplate>, Error>
+    importPaletteTemplates(const std::vector<PaletteTemplate>& templates) {
         return templates_.importPaletteTemplates(templates);
     }
     std::set<CustomIconAssetReference> referencedCustomIconAssets() const {

@@ -98,6 +98,18 @@ public:
                                     const std::optional<PlistValue>& stored, const ParallelHelpers& helpers = {});
     // The entries of the domain that could not be read at load.
     const RetainedEntries& unreadableEntries(StoreDomain domain) const;
+    // The stored forms a write of the entry domain would make of `records` (encodeRecords), made
+    // now with the helpers; `rememberEncoded` keeps them for the next write, which then takes them
+    // for records still equal instead of encoding those again.
+    template <typename R>
+    std::vector<std::optional<PlistValue>> encodeAhead(StoreDomain domain, const std::vector<R>& records,
+                                                       std::string_view typeName) const {
+        return encodeRecords(records, {std::string(storeDomainKey(domain))}, typeName, helpers_);
+    }
+    template <typename R>
+    void rememberEncoded(const std::vector<R>& records, const std::vector<std::optional<PlistValue>>& forms);
+    // How much the stored settings take and may take, where the backend stores them bounded.
+    std::optional<platform::StoredSize> storedSize() const { return backend_->storedSize(); }
 
 private:
     template <typename R>
@@ -136,6 +148,17 @@ std::optional<T> StoreCore::decodedValue(const KeyPath& keyPath, std::string_vie
     } catch (const std::exception& error) {
         logUndecodableValue(typeName, joinedKeyPath(keyPath), error.what());
         return std::nullopt;
+    }
+}
+
+template <typename R>
+void StoreCore::rememberEncoded(const std::vector<R>& records, const std::vector<std::optional<PlistValue>>& forms) {
+    auto& memory = std::get<EncodedRecords<R>>(encodedRecords_).byKey;
+    for (std::size_t index = 0; index < records.size() && index < forms.size(); ++index) {
+        if (forms[index]) {
+            memory.insert_or_assign(records[index].id.uuidString(),
+                                    typename EncodedRecords<R>::Encoded{records[index], *forms[index]});
+        }
     }
 }
 

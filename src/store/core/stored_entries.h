@@ -197,6 +197,25 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
     return result;
 }
 
+// The stored form of each record as encodeStoredEntries makes it, logging one that cannot be
+// encoded the same way (it then has none); with helpers, many are encoded at the same time.
+template <typename R>
+std::vector<std::optional<PlistValue>> encodeRecords(const std::vector<R>& records, const KeyPath& keyPath,
+                                                     std::string_view typeName, const ParallelHelpers& helpers = {}) {
+    using namespace stored_entries_detail;
+    const std::string pathText = joinedKeyPath(keyPath) + ".";
+    std::vector<std::optional<PlistValue>> forms = encodeInParts<R>(records, nullptr, typeName, pathText, helpers);
+    forms.resize(records.size());
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        if (!forms[index]) {
+            const R& record = records[index];
+            forms[index] =
+                storableValue([&] { return encodePlist(record); }, typeName, pathText + record.id.uuidString());
+        }
+    }
+    return forms;
+}
+
 // With helpers, many records to encode are encoded at the same time (parallel_parts.h); what is
 // written and logged is the same.
 template <typename R>
