@@ -98,6 +98,12 @@ public:
                                     const std::optional<PlistValue>& stored, const ParallelHelpers& helpers = {});
     // The entries of the domain that could not be read at load.
     const RetainedEntries& unreadableEntries(StoreDomain domain) const;
+    // The domains whose write would now drop or replace something of their stored value
+    // (storedFormKeeping), what the unreadable entries of the load keep aside; for the load to
+    // learn what its reading could not keep. Each domain is encoded as its write encodes it, and
+    // its records' forms are remembered for that write: the stored entries themselves where they
+    // are exactly what the records write.
+    StoreDomainSet domainsLosingStoredValues();
     // The stored forms a write of the entry domain would make of `records` (encodeRecords), made
     // now with the helpers; `rememberEncoded` keeps them for the next write, which then takes them
     // for records still equal instead of encoding those again.
@@ -114,6 +120,10 @@ public:
 private:
     template <typename R>
     bool writeEntries(StoreDomain domain, const Observed<std::vector<R>>& property, std::string_view type);
+    bool losesStoredValue(StoreDomain domain, const PlistValue& stored);
+    template <typename R>
+    bool losesStoredEntries(StoreDomain domain, const Observed<std::vector<R>>& property, std::string_view type,
+                            const PlistValue& stored);
     // Writes the domain; false when part of it could not be encoded.
     bool writeDomainReportingCompleteness(StoreDomain domain);
     void writeDirtyDomainsInBatch();

@@ -197,24 +197,83 @@ FirstLaunchState StoreLoading::run(DockMaterials dockMaterials, std::optional<bo
     const bool templatesRenamed = loadPaletteTemplates();
     const bool presetsRenamed = loadAppearancePresets();
     const bool customizationsRepaired = loadItemCustomizations();
+    const StoreDomainSet materialsReplaced = applyDockStyleMaterials(core_, dockMaterials);
+    // Before anything is written back: what the writes replace is kept first.
+    const StoredLosses losses = keepWhatTheReadCannot();
 
     backend.performBatch([&] {
+        StoreDomainSet written;
+        const auto write = [&](StoreDomain domain) {
+            core_.writeDomain(domain);
+            written.insert(domain);
+        };
         if (customizationsRepaired) {
-            core_.writeDomain(StoreDomain::itemCustomizations);
+            write(StoreDomain::itemCustomizations);
         }
         if (presetsRenamed) {
-            core_.writeDomain(StoreDomain::appearancePresets);
+            write(StoreDomain::appearancePresets);
         }
         if (templatesRenamed) {
-            core_.writeDomain(StoreDomain::paletteTemplates);
+            write(StoreDomain::paletteTemplates);
         }
-        normalizeDockStyleMaterials(core_, dockMaterials);
+        for (const StoreDomain domain : {StoreDomain::palettes, StoreDomain::appearancePresets}) {
+            if (materialsReplaced.contains(domain)) {
+                write(domain);
+            }
+        }
         if (!palettesUnchanged) {
-            core_.writeDomain(StoreDomain::palettes);
+            write(StoreDomain::palettes);
+        }
+        // Once kept, what the reading replaced is stored as read, so that no later start finds the
+        // same loss again in a file other writes have changed meanwhile.
+        if (!keptStoredForm_ || keptStoredForm_->wasUnreadable) {
+            return;
+        }
+        for (const StoreDomain domain : storeWriteOrder) {
+            if (losses.domains.contains(domain) && !written.contains(domain)) {
+                write(domain);
+            }
+        }
+        if (losses.firstLaunch) {
+            core_.writeValue(std::nullopt, {std::string(kFirstLaunchKey)});
         }
     });
     core_.endLoading();
     return firstLaunch;
+}
+
+StoreLoading::StoredLosses StoreLoading::keepWhatTheReadCannot() {
+    StoredLosses losses{core_.domainsLosingStoredValues(), false};
+    std::string lost;
+    for (const StoreDomain domain : losses.domains) {
+        lost += (lost.empty() ? "" : ", ") + std::string(storeDomainKey(domain));
+    }
+    // Anything but a Boolean reads as a first launch, which it stays as no value.
+    if (const std::optional<PlistValue> stored = core_.defaults().value({std::string(kFirstLaunchKey)});
+        stored && !stored->asBool()) {
+        losses.firstLaunch = true;
+        lost += (lost.empty() ? "" : ", ") + std::string(kFirstLaunchKey);
+    }
+    Expected<std::optional<platform::StoredFormCopy>, Error> kept = core_.backend().keepStoredForm(!lost.empty());
+    if (!kept) {
+        Loggers::storage.error("Could not keep the settings as stored before replacing what the load could not keep "
+                               "of %{public}s: %{public}@",
+                               lost, kept.error());
+        return losses;
+    }
+    keptStoredForm_ = std::move(*kept);
+    if (!keptStoredForm_ || !keptStoredForm_->isNew) {
+        return losses;
+    }
+    if (keptStoredForm_->wasUnreadable) {
+        Loggers::storage.error("The settings could not be read and start anew; they are kept as %{public}s",
+                               keptStoredForm_->path);
+    } else {
+        Loggers::storage.error("Kept the settings as stored as %{public}s before writing back what the load "
+                               "replaced or dropped of %{public}s",
+                               keptStoredForm_->path, lost);
+    }
+    return losses;
 }
 
 // The stored value of a domain: the migrated one when the migrations read it, else as stored.
@@ -396,6 +455,16 @@ bool StoreLoading::loadItemCustomizations() {
 }
 
 void StoreLoading::normalizeDockStyleMaterials(StoreCore& core, DockMaterials dockMaterials) {
+    const StoreDomainSet replaced = applyDockStyleMaterials(core, dockMaterials);
+    for (const StoreDomain domain : {StoreDomain::palettes, StoreDomain::appearancePresets}) {
+        if (replaced.contains(domain)) {
+            core.writeDomain(domain);
+        }
+    }
+}
+
+StoreDomainSet StoreLoading::applyDockStyleMaterials(StoreCore& core, DockMaterials dockMaterials) {
+    StoreDomainSet replaced;
     ObservedDomains& domains = core.domains();
     // Only the materials can change, so the palettes are copied only when one of them must.
     const auto keepsMaterials = [&](const PaletteConfiguration& palette) {
@@ -414,7 +483,7 @@ void StoreLoading::normalizeDockStyleMaterials(StoreCore& core, DockMaterials do
             }
         }
         domains.palettes.set(std::move(palettes));
-        core.writeDomain(StoreDomain::palettes);
+        replaced.insert(StoreDomain::palettes);
     }
 
     std::vector<AppearancePreset> presets = domains.appearancePresets.get();
@@ -424,8 +493,9 @@ void StoreLoading::normalizeDockStyleMaterials(StoreCore& core, DockMaterials do
     }
     if (presets != domains.appearancePresets.get()) {
         domains.appearancePresets.set(std::move(presets));
-        core.writeDomain(StoreDomain::appearancePresets);
+        replaced.insert(StoreDomain::appearancePresets);
     }
+    return replaced;
 }
 
 bool StoreLoading::appearancePresetPrecedes(const AppearancePreset& a, const AppearancePreset& b) {

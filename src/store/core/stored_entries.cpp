@@ -94,3 +94,47 @@ std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encod
 }
 
 } // namespace zelmar::stored_entries_detail
+
+namespace zelmar {
+
+StoredFormKeeping storedFormKeeping(const PlistValue& written, const PlistValue& stored) {
+    if (written.sharesNodeWith(stored)) {
+        return StoredFormKeeping::same;
+    }
+    if (written.kind() != stored.kind()) {
+        return StoredFormKeeping::lost;
+    }
+    StoredFormKeeping keeping = StoredFormKeeping::same;
+    const auto note = [&](StoredFormKeeping part) {
+        if (part != StoredFormKeeping::same) {
+            keeping = part;
+        }
+        return part != StoredFormKeeping::lost;
+    };
+    if (const PlistDictionary* storedEntries = stored.asDictionary()) {
+        const PlistDictionary& writtenEntries = *written.asDictionary();
+        for (const auto& [key, value] : *storedEntries) {
+            const PlistValue* kept = writtenEntries.find(key);
+            if (!note(kept ? storedFormKeeping(*kept, value) : StoredFormKeeping::lost)) {
+                return keeping;
+            }
+        }
+        note(writtenEntries.size() > storedEntries->size() ? StoredFormKeeping::extended : StoredFormKeeping::same);
+        return keeping;
+    }
+    if (const PlistArray* storedElements = stored.asArray()) {
+        const PlistArray& writtenElements = *written.asArray();
+        if (writtenElements.size() != storedElements->size()) {
+            return StoredFormKeeping::lost;
+        }
+        for (std::size_t index = 0; index < storedElements->size(); ++index) {
+            if (!note(storedFormKeeping(writtenElements[index], (*storedElements)[index]))) {
+                return keeping;
+            }
+        }
+        return keeping;
+    }
+    return written == stored ? StoredFormKeeping::same : StoredFormKeeping::lost;
+}
+
+} // namespace zelmar

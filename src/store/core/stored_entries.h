@@ -67,6 +67,12 @@ template <typename R> struct EncodedRecords {
     std::unordered_map<std::string, Encoded> byKey;
 };
 
+// How a value a write makes stands to the stored value it replaces: the very same; the same with
+// more (fields the stored form did not have, as a form an older version wrote lacks newer ones);
+// or with something of the stored value dropped or replaced.
+enum class StoredFormKeeping { same, extended, lost };
+StoredFormKeeping storedFormKeeping(const PlistValue& written, const PlistValue& stored);
+
 namespace stored_entries_detail {
 
 CodingPath codingPath(const KeyPath& keyPath);

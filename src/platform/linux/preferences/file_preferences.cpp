@@ -191,12 +191,10 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
             return unexpected(
                 Error::posix(ESTALE, "The preferences file changed since it was read", file.path().string()));
         }
+        // Why it is kept is the caller's to log.
         Expected<PreferenceFile::Copy, Error> copy = file.keepCopy();
         if (!copy) {
             return unexpected(std::move(copy).error());
-        }
-        if (copy->isNew) {
-            Loggers::storage.notice("Kept preferences %{public}s as read as %{public}s", name, copy->path.string());
         }
         return StoredFormCopy{copy->path.string(), false, copy->isNew};
     }
