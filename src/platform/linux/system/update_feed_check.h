@@ -33,6 +33,8 @@ struct UpdateFeedSource {
     // 32 raw bytes of the build's Ed25519 key.
     Bytes publicKey;
     std::shared_ptr<const ArchiveEntryReader> archives;
+    // The running program's bundle identifier: an archive's bundle must be the program's.
+    std::string bundleIdentifier;
 };
 
 // What a check that offers nothing found.
