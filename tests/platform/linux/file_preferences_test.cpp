@@ -241,7 +241,8 @@ TEST_F(FilePreferencesTest, ADamagedFileAskedToBeKeptIsMovedAsideAtOnceAndNamedA
     EXPECT_EQ(readFile(backupOf(name, 1)).value(), bytesFromString("damaged"));
     EXPECT_FALSE(std::filesystem::exists(fileOf(name)));
     EXPECT_FALSE(domain->readError().has_value()) << "the next write starts a new file";
-    EXPECT_EQ(domain->keepStoredForm(true).value(), *kept) << "asked again, it names the same file";
+    EXPECT_EQ(domain->keepStoredForm(true).value(), (StoredFormCopy{backupOf(name, 1).string(), true, false}))
+        << "asked again, it names the same file, kept before";
 
     // A damaged file a write of this run moved aside is named too.
     ASSERT_TRUE(writeFileAtomically(fileOf("com.apple.dock"), bytesFromString("damaged dock")));

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace zelmar::platform::linux_host {
@@ -182,7 +183,8 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
             }
         }
         if (setAsidePath) {
-            return StoredFormCopy{setAsidePath->string(), true, true};
+            // Told as new once: a later load in this run finds it kept already.
+            return StoredFormCopy{setAsidePath->string(), true, !std::exchange(setAsideAnswered, true)};
         }
         if (!evenIfRead || !knownStamp) {
             return std::optional<StoredFormCopy>();
@@ -299,8 +301,9 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
     std::optional<Error> readError;
     std::optional<Error> writeError;
     std::optional<FileStamp> knownStamp;
-    // Where this run moved a damaged file, for whoever asks where it went.
+    // Where this run moved a damaged file, for whoever asks where it went, and whether anyone has.
     std::optional<std::filesystem::path> setAsidePath;
+    bool setAsideAnswered = false;
     int batchDepth = 0;
 
     Signal<const PreferenceChange&> changed;
