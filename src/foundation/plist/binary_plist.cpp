@@ -39,6 +39,24 @@ std::uint64_t utf16Units(std::string_view text) {
 
 class BinaryWriter {
 public:
+    // What `root`'s objects, their references and their offsets take in a file whose references and
+    // offsets take the sizes given.
+    std::uint64_t measure(const PlistValue& root, std::uint8_t refSize, std::uint8_t offsetSize) {
+        flatten(root);
+        refSize_ = refSize;
+        std::uint64_t bytes = objects_.size() * offsetSize;
+        for (const auto& object : objects_) {
+            if (object.text) {
+                writeString(*object.text);
+            } else {
+                writeValue(object);
+            }
+            bytes += out_.size();
+            out_.clear();
+        }
+        return bytes;
+    }
+
     Expected<Bytes, std::string> write(const PlistValue& root) {
         flatten(root);
         refSize_ = bytesNeeded(objects_.size() - 1);
@@ -239,6 +257,10 @@ Expected<PlistValue, std::string> readBinaryPlist(std::span<const std::uint8_t> 
 
 Expected<Bytes, std::string> writeBinaryPlist(const PlistValue& value) {
     return BinaryWriter().write(value);
+}
+
+std::uint64_t binaryPlistObjectBytes(const PlistValue& value, std::uint8_t refSize, std::uint8_t offsetSize) {
+    return BinaryWriter().measure(value, refSize, offsetSize);
 }
 
 } // namespace zelmar::plist

@@ -146,6 +146,13 @@ Expected<Bytes, Error> writePlistFileData(const PlistValue& value, PlistFormat f
     return data;
 }
 
+std::uint64_t binaryPlistGrowth(const PlistValue& value) {
+    // Four bytes reach every offset of such a file and number more objects than it can hold.
+    constexpr std::uint8_t kLargestSize = 4;
+    static_assert(kMaxPlistFileSize <= std::uint64_t{1} << (8 * kLargestSize));
+    return plist::binaryPlistObjectBytes(value, kLargestSize, kLargestSize);
+}
+
 Expected<void, Error> writePlistFile(const std::filesystem::path& path, const PlistValue& value, PlistFormat format) {
     auto data = writePlistFileData(value, format);
     if (!data) {

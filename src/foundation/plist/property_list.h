@@ -47,6 +47,11 @@ Expected<Bytes, Error> writePlist(const PlistValue& value, PlistFormat format);
 // file is written that readPlistFile refuses.
 Expected<Bytes, Error> writePlistFileData(const PlistValue& value, PlistFormat format);
 Expected<void, Error> writePlistFile(const std::filesystem::path& path, const PlistValue& value, PlistFormat format);
+// What adding `value` to a binary property-list file of at most kMaxPlistFileSize bytes adds to it
+// at most: its objects, with the references and offsets to them in the largest size such a file
+// needs; strings it shares with the file counted as its own. The value must be one writePlist
+// writes.
+std::uint64_t binaryPlistGrowth(const PlistValue& value);
 
 // Why `value` cannot be written in `format`, or nothing when it can. Both formats refuse strings
 // and keys that are not valid UTF-8, dates outside isSupportedDate (iso8601.h) and nesting deeper

@@ -140,19 +140,25 @@ std::optional<Error> PaletteTemplateLibrary::keepsSettingsReadable(const std::ve
     if (!size || added.empty()) {
         return std::nullopt;
     }
-    // Their stored forms on their own, as a file: that file's size is what they add to the
-    // settings at most (strings they share with the settings are stored once there).
+    // What their entries add to the settings file at most, measured in parts beside the main thread
+    // for many of them (each part then counts the strings it shares with others as its own).
     const std::vector<std::optional<PlistValue>> forms =
         core_.encodeAhead(StoreDomain::paletteTemplates, added, "PaletteTemplate");
-    PlistDictionary entries;
-    entries.reserve(added.size());
-    for (std::size_t index = 0; index < added.size(); ++index) {
-        if (forms[index]) {
-            entries.set(added[index].id.uuidString(), *forms[index]);
-        }
+    const std::size_t parts =
+        core_.helpers().any() && added.size() >= kFewestRecordsWorthHelpers ? 4 * (core_.helpers().count + 1) : 1;
+    std::uint64_t growth = 0;
+    for (const std::optional<std::uint64_t>& part :
+         quietValuesInParts<std::uint64_t>(parts, core_.helpers(), [&](std::size_t part) {
+             PlistDictionary entries;
+             for (std::size_t index = part; index < added.size(); index += parts) {
+                 if (forms[index]) {
+                     entries.set(added[index].id.uuidString(), *forms[index]);
+                 }
+             }
+             return binaryPlistGrowth(PlistValue(std::move(entries)));
+         })) {
+        growth += part.value_or(0);
     }
-    const Expected<Bytes, Error> file = writePlist(PlistValue(std::move(entries)), PlistFormat::binary);
-    const std::uint64_t growth = file ? file->size() : 0;
     if (size->bytes + growth <= size->limit) {
         core_.rememberEncoded(added, forms);
         return std::nullopt;

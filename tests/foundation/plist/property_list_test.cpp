@@ -334,6 +334,32 @@ TEST(PropertyList, TheWriterRefusesSharedStringsPastWhatItsReaderAllows) {
     EXPECT_NE(refused.error().description.find("expands to more than"), std::string::npos);
 }
 
+// The growth of a file by a value is never less than what writing the value into it adds, and
+// hardly more: a file large enough for three-byte references, and one whose strings the value
+// shares.
+TEST(PropertyList, TheGrowthOfAFileByAValueBoundsWhatItAdds) {
+    const auto entry = [](int number) {
+        return PlistValue::dictionary({{"name", "Template " + std::to_string(number)},
+                                       {"items", PlistValue::array({PlistValue(Bytes(600, 'b')), 1.5, true})}});
+    };
+    PlistDictionary file;
+    for (int number = 0; number < 70'000; ++number) {
+        file.set("entry " + std::to_string(number), entry(number));
+    }
+    PlistDictionary added;
+    for (int number = 70'000; number < 70'100; ++number) {
+        added.set("entry " + std::to_string(number), entry(number));
+    }
+    const std::size_t before = writePlist(PlistValue(file), PlistFormat::binary).value().size();
+    for (const auto& [key, value] : added) {
+        file.set(key, value);
+    }
+    const std::size_t after = writePlist(PlistValue(file), PlistFormat::binary).value().size();
+    const std::uint64_t growth = binaryPlistGrowth(PlistValue(added));
+    EXPECT_GE(growth, after - before);
+    EXPECT_LE(growth, (after - before) * 11 / 10) << "an estimate close to what it bounds";
+}
+
 class PlistFileTest : public ::testing::Test {
 protected:
     test_support::TemporaryFolder folder_;

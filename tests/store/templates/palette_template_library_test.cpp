@@ -125,11 +125,11 @@ TEST_F(StoreTemplatesTest, ImportedTemplatesGetNewIdsAndFreeNames) {
 // stored forms, written on their own, would take the stored settings past their limit is refused
 // whole, with a sentence, and changes nothing; one that ends exactly at the limit is stored.
 TEST_F(StoreTemplatesTest, AnImportThatWouldMakeTheSettingsTooLargeToReadIsRefusedWhole) {
-    // What importing `work_` adds: its copy's stored form under its id, as a file of its own.
+    // What importing `work_` adds at most: its copy's stored form under its id.
     const PaletteTemplate probe = store_->importPaletteTemplates({work_}).value().at(0);
     PlistDictionary alone;
     alone.set(probe.id.uuidString(), encodePlist(probe));
-    const std::uint64_t growth = writePlist(PlistValue(std::move(alone)), PlistFormat::binary).value().size();
+    const std::uint64_t growth = binaryPlistGrowth(PlistValue(std::move(alone)));
     store_->removePaletteTemplates({probe.id});
     const std::uint64_t limit = kMaxPlistFileSize;
 
