@@ -148,64 +148,15 @@ bool StoreCore::writeEntries(StoreDomain domain, const Observed<std::vector<R>>&
     return encoded.isComplete;
 }
 
-StoreDomainSet StoreCore::domainsLosingStoredValues() {
-    StoreDomainSet losing;
-    for (const StoreDomain domain : allStoreDomains) {
-        const std::optional<PlistValue> stored = defaults_.value({std::string(storeDomainKey(domain))});
-        if (stored && losesStoredValue(domain, *stored)) {
-            losing.insert(domain);
-        }
+bool StoreCore::losesStoredGlobal(const GlobalSettings& global) const {
+    const std::optional<PlistValue> stored = defaults_.value({std::string(storeDomainKey(StoreDomain::global))});
+    if (!stored) {
+        return false;
     }
-    return losing;
-}
-
-bool StoreCore::losesStoredValue(StoreDomain domain, const PlistValue& stored) {
-    switch (domain) {
-    case StoreDomain::global: {
-        // A value that cannot be encoded is not written: the stored one stays.
-        const std::optional<PlistValue> value = stored_entries_detail::storableValue(
-            [&] { return encodePlist(domains_.global.get()); }, "GlobalSettings", std::string(storeDomainKey(domain)));
-        return value && storedFormKeeping(*value, stored) == StoredFormKeeping::lost;
-    }
-    case StoreDomain::displays:
-        return losesStoredEntries(domain, domains_.displayRecords, "DisplayRecord", stored);
-    case StoreDomain::palettes:
-        return losesStoredEntries(domain, domains_.palettes, "PaletteConfiguration", stored);
-    case StoreDomain::appearancePresets:
-        return losesStoredEntries(domain, domains_.appearancePresets, "AppearancePreset", stored);
-    case StoreDomain::paletteTemplates:
-        return losesStoredEntries(domain, domains_.paletteTemplates, "PaletteTemplate", stored);
-    case StoreDomain::itemCustomizations:
-        return losesStoredEntries(domain, domains_.itemCustomizations, "ItemCustomization", stored);
-    }
-    return false;
-}
-
-template <typename R>
-bool StoreCore::losesStoredEntries(StoreDomain domain, const Observed<std::vector<R>>& property, std::string_view type,
-                                   const PlistValue& stored) {
-    const KeyPath keyPath{std::string(storeDomainKey(domain))};
-    EncodedRecords<R>& memory = std::get<EncodedRecords<R>>(encodedRecords_);
-    const EncodedEntries encoded = encodeStoredEntries(
-        property.get(), [&] { return std::optional(stored); }, unreadableEntries(domain), keyPath, type, &memory,
-        helpers_);
-    const PlistDictionary* entries = stored.asDictionary();
-    if (!entries) {
-        // The write puts a dictionary in place of a value of another kind.
-        return true;
-    }
-    bool loses = false;
-    for (const auto& [key, value] : *entries) {
-        const PlistValue* written = encoded.entries.find(key);
-        const StoredFormKeeping keeping = written ? storedFormKeeping(*written, value) : StoredFormKeeping::lost;
-        loses = loses || keeping == StoredFormKeeping::lost;
-        // The stored entry is what the record writes: the preferences hold its nodes anyway.
-        if (const auto remembered = memory.byKey.find(key);
-            keeping == StoredFormKeeping::same && remembered != memory.byKey.end()) {
-            remembered->second.value = value;
-        }
-    }
-    return loses;
+    // A value that cannot be encoded is not written: the stored one stays.
+    const std::optional<PlistValue> value = stored_entries_detail::storableValue(
+        [&] { return encodePlist(global); }, "GlobalSettings", std::string(storeDomainKey(StoreDomain::global)));
+    return value && storedFormKeeping(*value, *stored) == StoredFormKeeping::lost;
 }
 
 const RetainedEntries& StoreCore::unreadableEntries(StoreDomain domain) const {

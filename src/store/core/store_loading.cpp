@@ -189,9 +189,11 @@ FirstLaunchState StoreLoading::run(DockMaterials dockMaterials, std::optional<bo
     core_.beginLoading();
 
     // No palette is stored yet, so setting the global settings re-applies no palette.
-    core_.domains().global.set(
+    GlobalSettings global =
         core_.decodedValue<GlobalSettings>({std::string(storeDomainKey(StoreDomain::global))}, "GlobalSettings")
-            .value_or(GlobalSettings{}));
+            .value_or(GlobalSettings{});
+    noteReadLoss(StoreDomain::global, core_.losesStoredGlobal(global));
+    core_.domains().global.set(std::move(global));
     loadDisplayRecords();
     const bool palettesUnchanged = loadPalettes();
     const bool templatesRenamed = loadPaletteTemplates();
@@ -243,7 +245,7 @@ FirstLaunchState StoreLoading::run(DockMaterials dockMaterials, std::optional<bo
 }
 
 StoreLoading::StoredLosses StoreLoading::keepWhatTheReadCannot() {
-    StoredLosses losses{core_.domainsLosingStoredValues(), false};
+    StoredLosses losses{readLosses_, false};
     std::string lost;
     for (const StoreDomain domain : losses.domains) {
         lost += (lost.empty() ? "" : ", ") + std::string(storeDomainKey(domain));
@@ -256,8 +258,8 @@ StoreLoading::StoredLosses StoreLoading::keepWhatTheReadCannot() {
     }
     Expected<std::optional<platform::StoredFormCopy>, Error> kept = core_.backend().keepStoredForm(!lost.empty());
     if (!kept) {
-        Loggers::storage.error("Could not keep the settings as stored before replacing what the load could not keep "
-                               "of %{public}s: %{public}@",
+        Loggers::storage.error("Could not keep the settings as stored before replacing what reading them could not "
+                               "keep of %{public}s: %{public}@",
                                lost, kept.error());
         return losses;
     }
@@ -269,7 +271,7 @@ StoreLoading::StoredLosses StoreLoading::keepWhatTheReadCannot() {
         Loggers::storage.error("The settings could not be read and start anew; they are kept as %{public}s",
                                keptStoredForm_->path);
     } else {
-        Loggers::storage.error("Kept the settings as stored as %{public}s before writing back what the load "
+        Loggers::storage.error("Kept the settings as stored as %{public}s before writing back what reading them "
                                "replaced or dropped of %{public}s",
                                keptStoredForm_->path, lost);
     }
@@ -283,7 +285,15 @@ std::optional<PlistValue> StoreLoading::storedRoot(StoreDomain domain) {
 }
 
 template <typename R> DecodedEntries<R> StoreLoading::decode(StoreDomain domain, std::string_view typeName) {
-    return core_.decodeEntries<R>(domain, typeName, storedRoot(domain), helpers_);
+    DecodedEntries<R> decoded = core_.decodeEntries<R>(domain, typeName, storedRoot(domain), helpers_);
+    noteReadLoss(domain, core_.losesStoredEntries(domain, decoded.records, typeName));
+    return decoded;
+}
+
+void StoreLoading::noteReadLoss(StoreDomain domain, bool lost) {
+    if (lost) {
+        readLosses_.insert(domain);
+    }
 }
 
 void StoreLoading::loadDisplayRecords() {
@@ -328,6 +338,8 @@ bool StoreLoading::loadPaletteTemplates() {
     const std::optional<PlistValue> stored = storedRoot(StoreDomain::paletteTemplates);
     DecodedEntries<PaletteTemplate> decoded =
         core_.decodeEntries<PaletteTemplate>(StoreDomain::paletteTemplates, "PaletteTemplate", stored, helpers_);
+    noteReadLoss(StoreDomain::paletteTemplates,
+                 core_.losesStoredEntries(StoreDomain::paletteTemplates, decoded.records, "PaletteTemplate"));
     // Reading normalizes names, so a name is compared with its stored text to notice the repair.
     std::map<Uuid, std::string> storedNames;
     const PlistDictionary* entries = stored ? stored->asDictionary() : nullptr;

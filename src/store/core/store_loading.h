@@ -13,13 +13,15 @@
 // core is loading throughout, so nothing is marked dirty.
 //
 // Before anything is written back, the settings as stored are kept beside them (`keptStoredForm`)
-// when they could not be read at all, or when writing what was read would drop or replace part of
-// them: a value of the wrong kind, a field read as its default, a duplicate entry, a repair. Once
-// kept, those domains are written back with the repairs (and a "firstLaunch" that is no Boolean
-// removed, which reads the same), so the loss is reported once; unless kept, they stay as stored
-// until their next write. The legacy keys the migrations remove are no part of that: no version
-// reads them. The composition loads inside one batch of the backend, so the file is replaced once,
-// after the copy, which then holds the bytes as read.
+// when they could not be read at all, or when writing what was read of a domain would drop or
+// replace part of it: a value of the wrong kind, a field read as its default, a duplicate entry, a
+// key no version of the records has. Once kept, those domains are written back with the repairs
+// (and a "firstLaunch" that is no Boolean removed, which reads the same), so the loss is reported
+// once; unless kept, they stay as stored until their next write. The load's own repairs (names made
+// unique, palettes normalized, customizations retargeted) are no part of that: they are rules over
+// what was read, as are the legacy keys the migrations remove. The composition loads inside one
+// batch of the backend, so the file is replaced once, after the copy, which then holds the bytes as
+// read.
 
 #include "foundation/async/parallel_parts.h"
 #include "model/palettes/appearance_preset.h"
@@ -80,10 +82,11 @@ private:
         // A "firstLaunch" that is no Boolean.
         bool firstLaunch = false;
     };
-    // Has the backend keep the stored settings when they could not be read, or when a write would
-    // drop or replace something of them that the load could not keep
-    // (StoreCore::domainsLosingStoredValues, a "firstLaunch" that is no Boolean).
+    // Has the backend keep the stored settings when they could not be read, or when writing what
+    // was read of them would drop or replace something (StoreCore::losesStoredEntries, asked of
+    // each domain as read, before its repairs; a "firstLaunch" that is no Boolean).
     StoredLosses keepWhatTheReadCannot();
+    void noteReadLoss(StoreDomain domain, bool lost);
     std::optional<PlistValue> storedRoot(StoreDomain domain);
     template <typename R> DecodedEntries<R> decode(StoreDomain domain, std::string_view typeName);
     void loadDisplayRecords();
@@ -97,6 +100,8 @@ private:
     ParallelHelpers helpers_;
     StoredRoots roots_;
     std::optional<platform::StoredFormCopy> keptStoredForm_;
+    // The domains whose reading could not keep all of their stored value.
+    StoreDomainSet readLosses_;
 };
 
 } // namespace zelmar

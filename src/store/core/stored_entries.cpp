@@ -97,11 +97,22 @@ std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encod
 
 namespace zelmar {
 
+namespace {
+
+// Kinds a record reads as one another: numbers as integers or reals, dates and data from text.
+bool readsAsTheSameKind(PlistKind written, PlistKind stored) {
+    const auto isNumber = [](PlistKind kind) { return kind == PlistKind::integer || kind == PlistKind::real; };
+    return written == stored || (isNumber(written) && isNumber(stored)) ||
+           (stored == PlistKind::string && (written == PlistKind::date || written == PlistKind::data));
+}
+
+} // namespace
+
 StoredFormKeeping storedFormKeeping(const PlistValue& written, const PlistValue& stored) {
     if (written.sharesNodeWith(stored)) {
         return StoredFormKeeping::same;
     }
-    if (written.kind() != stored.kind()) {
+    if (!readsAsTheSameKind(written.kind(), stored.kind())) {
         return StoredFormKeeping::lost;
     }
     StoredFormKeeping keeping = StoredFormKeeping::same;
@@ -119,7 +130,7 @@ StoredFormKeeping storedFormKeeping(const PlistValue& written, const PlistValue&
                 return keeping;
             }
         }
-        note(writtenEntries.size() > storedEntries->size() ? StoredFormKeeping::extended : StoredFormKeeping::same);
+        note(writtenEntries.size() > storedEntries->size() ? StoredFormKeeping::kept : StoredFormKeeping::same);
         return keeping;
     }
     if (const PlistArray* storedElements = stored.asArray()) {
@@ -134,7 +145,7 @@ StoredFormKeeping storedFormKeeping(const PlistValue& written, const PlistValue&
         }
         return keeping;
     }
-    return written == stored ? StoredFormKeeping::same : StoredFormKeeping::lost;
+    return written == stored ? StoredFormKeeping::same : StoredFormKeeping::kept;
 }
 
 } // namespace zelmar

@@ -67,10 +67,18 @@ template <typename R> struct EncodedRecords {
     std::unordered_map<std::string, Encoded> byKey;
 };
 
-// How a value a write makes stands to the stored value it replaces: the very same; the same with
-// more (fields the stored form did not have, as a form an older version wrote lacks newer ones);
-// or with something of the stored value dropped or replaced.
-enum class StoredFormKeeping { same, extended, lost };
+// How a value a write makes stands to the stored value it replaces: the very same; keeping all of
+// it in a form of its own; or with something of it dropped or replaced.
+// - Kept: fields the stored form did not have (a form an older version wrote lacks newer ones), and
+//   values of the same kind written otherwise, as reading puts them in their one form (a number as
+//   an integer or a real, a fraction a corner anchor implies, a name trimmed; dates and data also
+//   read from text).
+// - Lost: a field or an element that is no longer there, or a value of another kind in its place
+//   (what could not be read, written as its default or left out); a domain that was not a
+//   dictionary.
+// So a value of the right kind that reading repairs (a name no version knows, a number out of
+// range) counts as kept, like any form made canonical.
+enum class StoredFormKeeping { same, kept, lost };
 StoredFormKeeping storedFormKeeping(const PlistValue& written, const PlistValue& stored);
 
 namespace stored_entries_detail {

@@ -123,7 +123,7 @@ TEST_F(KeptSettingsTest, WhatTheReadReplacesIsKeptAsStoredOnceAndThenWrittenAsRe
         const std::vector<std::string> lines = capture.messages("storage");
         ASSERT_FALSE(lines.empty());
         EXPECT_EQ(lines.back(), "Kept the settings as stored as " + copy(1).string() +
-                                    " before writing back what the load replaced or dropped of " + loss.lost);
+                                    " before writing back what reading them replaced or dropped of " + loss.lost);
         loss.expectRepaired(stored());
 
         // What was written back reads as it was written: the next start keeps nothing more.
@@ -152,6 +152,31 @@ TEST_F(KeptSettingsTest, SettingsReadWhollyAreNeitherCopiedNorWritten) {
         EXPECT_EQ(std::filesystem::last_write_time(file()), modified);
         EXPECT_EQ(store->palettes().size(), 1u);
     }
+}
+
+// What the reading puts in its one form (a fraction a corner anchor implies) and what the load's
+// own rules change in what it read (a name made unique) keep everything: no copy, and the repair
+// written back as ever.
+TEST_F(KeptSettingsTest, TheLoadsRepairsOfWhatItReadKeepNoCopy) {
+    PaletteConfiguration unnormalized = makePalette(1, "Work");
+    unnormalized.edge = PaletteEdge::right;
+    unnormalized.relativePlacement = PaletteRelativePlacement{PaletteAnchor::cornerMax, 0, std::nullopt};
+    PlistDictionary contents = withPalette(encodePlist(unnormalized));
+    PlistDictionary templates;
+    for (const int number : {1, 2}) {
+        PaletteTemplate stored;
+        stored.id = test_support::uuidNumber(100 + number);
+        stored.name = "Travel";
+        templates.set(stored.id.uuidString(), encodePlist(stored));
+    }
+    contents.set("paletteTemplates", PlistValue(std::move(templates)));
+    store(contents);
+
+    const auto store = load();
+
+    EXPECT_EQ(store->keptStoredSettings(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(copy(1)));
+    EXPECT_EQ(store->paletteTemplates().at(1).name, "Travel 2");
 }
 
 TEST_F(KeptSettingsTest, SettingsThatCannotBeReadAreMovedAsideAtLoadAndNamed) {
@@ -187,7 +212,7 @@ TEST_F(KeptSettingsTest, WhenNoCopyCanBeKeptTheLossIsNotWrittenBack) {
     EXPECT_EQ(readFile(file()).value(), original);
     const std::vector<std::string> lines = capture.messages("storage");
     ASSERT_FALSE(lines.empty());
-    EXPECT_TRUE(lines.back().starts_with("Could not keep the settings as stored before replacing what the load "
+    EXPECT_TRUE(lines.back().starts_with("Could not keep the settings as stored before replacing what reading them "
                                          "could not keep of global: "))
         << lines.back();
 }

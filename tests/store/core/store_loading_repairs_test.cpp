@@ -149,8 +149,7 @@ TEST_F(DamagedDefaultsTest, LoadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
     expected.insert(expected.end(), repairs.begin(), repairs.end());
     const std::filesystem::path kept = file().string() + ".damaged-1";
     expected.push_back("Kept the settings as stored as " + kept.string() +
-                       " before writing back what the load replaced or dropped of global, palettes, "
-                       "appearancePresets, paletteTemplates, itemCustomizations, firstLaunch");
+                       " before writing back what reading them replaced or dropped of global, palettes, firstLaunch");
     EXPECT_EQ(storageLines(capture), expected);
     EXPECT_EQ(store->keptStoredSettings(), (platform::StoredFormCopy{kept.string(), false, true}));
     // Renames keep everything and are notices; every line that reports damage or a loss is an error.
