@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <bit>
+#include <cmath>
 #include <cstring>
 #include <limits>
+#include <optional>
 #include <unordered_map>
 
 #include <fmt/format.h>
@@ -82,9 +84,10 @@ public:
         appendBigEndian(objects_.size(), 8);
         appendBigEndian(0, 8); // the root is object 0
         appendBigEndian(tableOffset, 8);
-        // The reader charges each reference as a copy of what it names; a file of many references to
-        // a shared string could otherwise be written and then refused. (Values need no count: each
-        // takes a reference of at least one byte, well within the reader's four per byte.)
+        // The reader charges each reference as a copy of what it names; a file of many references
+        // to a shared string could otherwise be written and then refused. (Other values need
+        // no count: each takes a reference of at least one byte, well within the reader's four per
+        // byte.)
         const std::size_t budget = detail::ExpansionBudget::byteBudget(out_.size());
         if (expansion_ > budget) {
             return unexpected(fmt::format("it would expand to {} bytes when read, more than the {} bytes a file of "
@@ -113,11 +116,52 @@ private:
         return it->second;
     }
 
+    // Equal numbers, Booleans and dates are one object, as in the system's writer: rewriting a
+    // settings file it made then takes no more room than the file did, which the checks of a
+    // settings file's size against its reader's limit take for granted.
+    struct ScalarKey {
+        PlistKind kind;
+        bool isNegative;
+        std::uint64_t bits;
+        bool operator==(const ScalarKey&) const = default;
+    };
+    struct ScalarKeyHash {
+        std::size_t operator()(const ScalarKey& key) const {
+            return std::hash<std::uint64_t>()(key.bits) ^ (static_cast<std::size_t>(key.kind) << 1 | key.isNegative);
+        }
+    };
+
+    static std::optional<ScalarKey> scalarKey(const PlistValue& value) {
+        switch (value.kind()) {
+        case PlistKind::integer:
+            if (const auto unsignedValue = value.asUInt64()) {
+                return ScalarKey{PlistKind::integer, false, *unsignedValue};
+            }
+            return ScalarKey{PlistKind::integer, true, static_cast<std::uint64_t>(*value.asInt64())};
+        case PlistKind::real:
+            return ScalarKey{PlistKind::real, false, std::bit_cast<std::uint64_t>(*value.asReal())};
+        case PlistKind::boolean:
+            return ScalarKey{PlistKind::boolean, false, *value.asBool() ? 1u : 0u};
+        case PlistKind::date:
+            return ScalarKey{PlistKind::date, false,
+                             std::bit_cast<std::uint64_t>(secondsSinceReferenceDate(*value.asDate()))};
+        default:
+            return std::nullopt;
+        }
+    }
+
     std::uint64_t flatten(const PlistValue& value) {
         if (const auto* text = value.asString()) {
             return stringObject(*text);
         }
         const std::uint64_t index = objects_.size();
+        if (const std::optional<ScalarKey> key = scalarKey(value)) {
+            const auto [it, inserted] = scalars_.try_emplace(*key, index);
+            if (inserted) {
+                objects_.push_back({&value, nullptr, refs_.size()});
+            }
+            return it->second;
+        }
         objects_.push_back({&value, nullptr, refs_.size()});
         if (const auto* data = value.asData()) {
             expansion_ += data->size();
@@ -169,6 +213,18 @@ private:
         appendBigEndian(value, size);
     }
 
+    // A real a float holds exactly takes four bytes; readers widen it back to the same double.
+    void writeReal(double real) {
+        if (std::abs(real) <= std::numeric_limits<float>::max() &&
+            static_cast<double>(static_cast<float>(real)) == real) {
+            out_.push_back(0x22);
+            appendBigEndian(std::bit_cast<std::uint32_t>(static_cast<float>(real)), 4);
+            return;
+        }
+        out_.push_back(0x23);
+        appendBigEndian(std::bit_cast<std::uint64_t>(real), 8);
+    }
+
     void writeString(const std::string& text) {
         if (isAscii(text)) {
             writeMarker(0x5, text.size());
@@ -205,8 +261,7 @@ private:
             }
             break;
         case PlistKind::real:
-            out_.push_back(0x23);
-            appendBigEndian(std::bit_cast<std::uint64_t>(*value.asReal()), 8);
+            writeReal(*value.asReal());
             break;
         case PlistKind::boolean:
             out_.push_back(*value.asBool() ? 0x09 : 0x08);
@@ -231,6 +286,7 @@ private:
     std::vector<FlatObject> objects_;
     std::vector<std::uint64_t> refs_;
     std::unordered_map<std::string_view, std::uint64_t> strings_;
+    std::unordered_map<ScalarKey, std::uint64_t, ScalarKeyHash> scalars_;
     std::uint8_t refSize_ = 1;
     Bytes out_;
     // What reading the file back charges to its expansion budget.

@@ -27,9 +27,10 @@ Expected<PlistValue, std::string> readBinaryPlist(std::span<const std::uint8_t> 
 Expected<Bytes, std::string> writeBinaryPlist(const PlistValue& value);
 
 // The bytes `value`'s objects take in a binary property list whose references and offsets take
-// `refSize` and `offsetSize` bytes: its distinct strings once, every other object, and the
-// references and offsets to them; without the header and the trailer. What putting the value into
-// a file of that kind adds to it at most. The value must have passed plistWriteProblem.
+// `refSize` and `offsetSize` bytes: its distinct strings, numbers, Booleans and dates once, every
+// other object, and the references and offsets to them; without the header and the
+// trailer. What putting the value into a file of that kind adds to it at most. The value must have
+// passed plistWriteProblem.
 std::uint64_t binaryPlistObjectBytes(const PlistValue& value, std::uint8_t refSize, std::uint8_t offsetSize);
 
 } // namespace zelmar::plist

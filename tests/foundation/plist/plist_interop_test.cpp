@@ -66,6 +66,34 @@ TEST(PlistInterop, LibplistReadsOurBinaryAndXml) {
     }
 }
 
+// Equal numbers, Booleans and strings are one object each in libplist's binary form, as in the
+// system's: rewriting such a file of settings takes no more room than it did, so a file read near
+// its size limit can be written back.
+TEST(PlistInterop, WhatLibplistWritesWeRewriteNoLarger) {
+    PlistDictionary records;
+    for (int i = 0; i < 2000; ++i) {
+        records.set("record " + std::to_string(i),
+                    PlistValue::dictionary({{"iconSize", 64.0},
+                                            {"margin", 8.0},
+                                            {"showNames", true},
+                                            {"lineLimit", 1},
+                                            {"offset", -2},
+                                            {"name", "Palette " + std::to_string(i % 10)}}));
+    }
+    const PlistValue value(records);
+    const Bytes ours = writePlist(value, PlistFormat::binary).value();
+    plist_t parsed = nullptr;
+    plist_from_memory(reinterpret_cast<const char*>(ours.data()), static_cast<uint32_t>(ours.size()), &parsed);
+    ASSERT_NE(parsed, nullptr);
+    const PlistNode node(parsed);
+    char* binary = nullptr;
+    uint32_t length = 0;
+    plist_to_bin(parsed, &binary, &length);
+    const Bytes theirs = toBytes(binary, length, plist_to_bin_free);
+    ASSERT_EQ(readPlist(theirs).value(), value);
+    EXPECT_LE(ours.size(), theirs.size());
+}
+
 TEST(PlistInterop, WeReadLibplistXml) {
     const Bytes ours = writePlist(sample(), PlistFormat::binary).value();
     plist_t parsed = nullptr;

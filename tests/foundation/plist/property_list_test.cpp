@@ -111,6 +111,31 @@ TEST(PropertyList, BinaryOutputIsCompactAndSharesStrings) {
     EXPECT_EQ(readPlist(data).value(), PlistValue(records));
 }
 
+TEST(PropertyList, BinaryOutputSharesEqualValuesAndKeepsTheirKinds) {
+    // Values a shared object could confuse: each must come back as itself.
+    const PlistArray distinct = {PlistValue(1),
+                                 PlistValue(1.0),
+                                 PlistValue(true),
+                                 PlistValue(0.0),
+                                 PlistValue(-0.0),
+                                 PlistValue(-1),
+                                 PlistValue(std::numeric_limits<std::uint64_t>::max()),
+                                 PlistValue(kPlistReferenceDate + std::chrono::seconds(1))};
+    PlistArray records;
+    for (int i = 0; i < 500; ++i) {
+        records.insert(records.end(), distinct.begin(), distinct.end());
+    }
+    const auto data = writePlist(PlistValue(records), PlistFormat::binary).value();
+    // 4,000 references of two bytes; the eight values are written once.
+    EXPECT_LT(data.size(), 8200u);
+    const PlistValue read = readPlist(data).value();
+    ASSERT_EQ(read, PlistValue(records));
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        EXPECT_EQ((*read.asArray())[i].kind(), distinct[i].kind()) << i;
+    }
+    EXPECT_TRUE(std::signbit(*(*read.asArray())[4].asReal()));
+}
+
 TEST(PropertyList, ReadsXmlWrittenByOtherTools) {
     const std::string xml = "\xEF\xBB\xBF<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                             "<!DOCTYPE plist PUBLIC \"-//Apple//DTD PLIST 1.0//EN\" \"x.dtd\">\n"
