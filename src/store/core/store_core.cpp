@@ -148,6 +148,17 @@ bool StoreCore::writeEntries(StoreDomain domain, const Observed<std::vector<R>>&
     return encoded.isComplete;
 }
 
+bool StoreCore::losesStoredGlobal(const GlobalSettings& global) const {
+    const std::optional<PlistValue> stored = defaults_.value({std::string(storeDomainKey(StoreDomain::global))});
+    if (!stored) {
+        return false;
+    }
+    // A value that cannot be encoded is not written: the stored one stays.
+    const std::optional<PlistValue> value = stored_entries_detail::storableValue(
+        [&] { return encodePlist(global); }, "GlobalSettings", std::string(storeDomainKey(StoreDomain::global)));
+    return value && storedFormKeeping(*value, *stored) == StoredFormKeeping::lost;
+}
+
 const RetainedEntries& StoreCore::unreadableEntries(StoreDomain domain) const {
     static const RetainedEntries none;
     const auto found = unreadableEntries_.find(domain);

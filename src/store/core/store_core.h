@@ -98,6 +98,26 @@ public:
                                     const std::optional<PlistValue>& stored, const ParallelHelpers& helpers = {});
     // The entries of the domain that could not be read at load.
     const RetainedEntries& unreadableEntries(StoreDomain domain) const;
+    // Whether writing these records (or global settings) as the domain would drop or replace
+    // something of its stored value (storedFormKeeping), what the unreadable entries of the load
+    // keep aside; for the load to learn what its reading could not keep. The records are encoded as
+    // a write encodes them, and their forms are remembered for the next write: the stored entries
+    // themselves where they are exactly what the records write.
+    bool losesStoredGlobal(const GlobalSettings& global) const;
+    template <typename R>
+    bool losesStoredEntries(StoreDomain domain, const std::vector<R>& records, std::string_view type);
+    // The stored forms a write of the entry domain would make of `records` (encodeRecords), made
+    // now with the helpers; `rememberEncoded` keeps them for the next write, which then takes them
+    // for records still equal instead of encoding those again.
+    template <typename R>
+    std::vector<std::optional<PlistValue>> encodeAhead(StoreDomain domain, const std::vector<R>& records,
+                                                       std::string_view typeName) const {
+        return encodeRecords(records, {std::string(storeDomainKey(domain))}, typeName, helpers_);
+    }
+    template <typename R>
+    void rememberEncoded(const std::vector<R>& records, const std::vector<std::optional<PlistValue>>& forms);
+    // How much the stored settings take and may take, where the backend stores them bounded.
+    std::optional<platform::StoredSize> storedSize() const { return backend_->storedSize(); }
 
 private:
     template <typename R>
@@ -136,6 +156,46 @@ std::optional<T> StoreCore::decodedValue(const KeyPath& keyPath, std::string_vie
     } catch (const std::exception& error) {
         logUndecodableValue(typeName, joinedKeyPath(keyPath), error.what());
         return std::nullopt;
+    }
+}
+
+template <typename R>
+bool StoreCore::losesStoredEntries(StoreDomain domain, const std::vector<R>& records, std::string_view type) {
+    const KeyPath keyPath{std::string(storeDomainKey(domain))};
+    const std::optional<PlistValue> stored = defaults_.value(keyPath);
+    if (!stored) {
+        return false;
+    }
+    EncodedRecords<R>& memory = std::get<EncodedRecords<R>>(encodedRecords_);
+    const EncodedEntries encoded = encodeStoredEntries(
+        records, [&] { return stored; }, unreadableEntries(domain), keyPath, type, &memory, helpers_);
+    const PlistDictionary* entries = stored->asDictionary();
+    if (!entries) {
+        // The write puts a dictionary in place of a value of another kind.
+        return true;
+    }
+    bool loses = false;
+    for (const auto& [key, value] : *entries) {
+        const PlistValue* written = encoded.entries.find(key);
+        const StoredFormKeeping keeping = written ? storedFormKeeping(*written, value) : StoredFormKeeping::lost;
+        loses = loses || keeping == StoredFormKeeping::lost;
+        // The stored entry is what the record writes: the preferences hold its nodes anyway.
+        if (const auto remembered = memory.byKey.find(key);
+            keeping == StoredFormKeeping::same && remembered != memory.byKey.end()) {
+            remembered->second.value = value;
+        }
+    }
+    return loses;
+}
+
+template <typename R>
+void StoreCore::rememberEncoded(const std::vector<R>& records, const std::vector<std::optional<PlistValue>>& forms) {
+    auto& memory = std::get<EncodedRecords<R>>(encodedRecords_).byKey;
+    for (std::size_t index = 0; index < records.size() && index < forms.size(); ++index) {
+        if (forms[index]) {
+            memory.insert_or_assign(records[index].id.uuidString(),
+                                    typename EncodedRecords<R>::Encoded{records[index], *forms[index]});
+        }
     }
 }
 

@@ -75,7 +75,8 @@ TEST(AppQueues, AStopEndsWhileAnUpdateCheckWaitsForAnArchiveThatDoesNotAnswer) {
     NewestItem delegate;
     std::vector<platform::linux_host::UpdateNotice> told;
     // Far past the time the test waits for the stop.
-    platform::linux_host::UpdateFeedSource source{feed, test_support::kEd25519PublicKey, hanging};
+    platform::linux_host::UpdateFeedSource source{
+        .feedURL = feed, .publicKey = test_support::kEd25519PublicKey, .archives = hanging, .bundleIdentifier = {}};
     source.archiveDeadline = 1h;
     platform::linux_host::FileFeedUpdater updater(
         delegate, source, *queues->updateChecksExecutor, "199", {clock, main, 24h},

@@ -31,6 +31,7 @@ public:
         ++synchronizations;
         return synchronizeSucceeds;
     }
+    std::optional<platform::StoredSize> storedSize() const override { return size; }
 
     // Stores without recording, to prepare what a test loads.
     void preset(std::string_view key, PlistValue value) { values_.set(key, std::move(value)); }
@@ -47,6 +48,8 @@ public:
     int synchronizations = 0;
     // False stands for a backend that cannot store what it was given (a full disk).
     bool synchronizeSucceeds = true;
+    // A bounded storage's size, as a file-backed backend answers it.
+    std::optional<platform::StoredSize> size;
 
 protected:
     void runBatch(const std::function<void()>& block) override {
