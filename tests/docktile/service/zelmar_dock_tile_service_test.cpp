@@ -242,9 +242,9 @@ TEST_F(ZelmarDockTileServiceTest, AWorkerThatSpinsIsEndedAtItsCpuBound) {
     }
 }
 
-// A worker that the service terminates once it is well past its soft CPU limit (it says so on its
-// output) ended by the service's SIGKILL, not at its CPU bound, whichever of that kill and the
-// kernel's at the hard limit came first.
+// A worker that the service terminates once it is past its soft CPU limit (it says so on its
+// output, and then waits short of the hard one) ended by the service's SIGKILL, not at its CPU
+// bound.
 TEST_F(ZelmarDockTileServiceTest, AWorkerTerminatedPastItsSoftCpuLimitIsNotEndedAtItsCpuBound) {
     const fs::path worker = folder_ / "spinning-worker";
     std::ofstream(worker) << "#!/bin/sh\nhead -c 1 >/dev/null\nexec " ZELMAR_DOCK_TILE_SPINNING_WORKER " 1 1.25\n";
