@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <future>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -232,15 +233,18 @@ TEST(LinuxFileSystem, AReadOfAFolderThatHangsEndsWhenTheProgramQuits) {
     }
     const LinuxFileSystem files(std::chrono::hours(1));
     const std::string file = (hanging.path() / "file").string();
-    std::future<Expected<Bytes, Error>> read =
-        std::async(std::launch::async, [&] { return files.readFile(file, 1024); });
+    // What the read failed with; none when it read something.
+    std::future<std::optional<Error>> read = std::async(std::launch::async, [&]() -> std::optional<Error> {
+        const Expected<Bytes, Error> contents = files.readFile(file, 1024);
+        return contents ? std::nullopt : std::optional(contents.error());
+    });
     ASSERT_TRUE(hanging.asked());
 
     const QuittingScope quitting;
     ASSERT_EQ(read.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "the quit waits on the read";
-    const Expected<Bytes, Error> answer = read.get();
-    ASSERT_FALSE(answer);
-    EXPECT_TRUE(answer.error().is(ErrorDomain::posix, ETIMEDOUT)) << answer.error().debugDescription();
+    const std::optional<Error> failure = read.get();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->is(ErrorDomain::posix, ETIMEDOUT)) << failure->debugDescription();
 }
 
 } // namespace

@@ -27,6 +27,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
@@ -125,15 +126,18 @@ private:
             envp.push_back(each.data());
         }
         envp.push_back(nullptr);
-        const pid_t child = ::fork();
-        if (child == 0) {
-            const int null = ::open("/dev/null", O_WRONLY);
-            ::dup2(null, STDERR_FILENO);
-            ::execvpe(argv[0], argv.data(), envp.data());
-            ::_exit(127);
+        // Spawned, not forked: the test's other threads may hold locks a forked child would need.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            return -1;
         }
         int status = 0;
-        if (child < 0 || ::waitpid(child, &status, 0) != child) {
+        if (::waitpid(child, &status, 0) != child) {
             return -1;
         }
         return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
