@@ -397,7 +397,8 @@ TEST_F(FileFeedUpdaterTest, AThousandItemsNamingOneArchiveReadItOnce) {
 // An archive that does not answer (its folder on a file system that hangs) ends the check at its
 // deadline with that reason, and the check the user asks for next answers as well.
 TEST_F(FileFeedUpdaterTest, AnArchiveThatDoesNotAnswerEndsTheCheckAtItsDeadline) {
-    const auto hanging = std::make_shared<test_support::HangingArchiveEntries>();
+    // Were the check to wait for it, each would end after these 10 s with another reason.
+    const auto hanging = std::make_shared<test_support::HangingArchiveEntries>(std::chrono::seconds(10));
     UpdateFeedSource hangingSource = source(writeFeed());
     hangingSource.archives = hanging;
     hangingSource.archiveDeadline = std::chrono::milliseconds(0);
