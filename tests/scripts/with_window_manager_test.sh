@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # scripts/with-window-manager on an X server of its own, with stand-ins for openbox first on PATH:
-# the command runs only once the window manager has taken the screen, and not at all when it ends
-# without taking it. Exits 77 (skipped) without Xvfb or xprop.
+# the command runs only once the window manager has taken the screen, openbox turned away once is
+# started again, and the command does not run at all when openbox never takes the screen. Exits 77
+# (skipped) without Xvfb or xprop.
 set -euo pipefail
 
 for tool in Xvfb xprop; do
@@ -63,16 +64,19 @@ run_with() {
     seen=$(cat "$work/seen" 2>/dev/null || true)
 }
 
-case_name="a window manager that ends without taking the screen"
+case_name="a window manager that always ends without taking the screen"
 cat >"$work/ends" <<'SCRIPT'
 #!/usr/bin/env bash
+echo "Failed to open the display from the DISPLAY environment variable." >&2
 exit 1
 SCRIPT
 run_with "$work/ends"
 if [ "$status" -ne 1 ]; then
     fail "the script ended with $status, not 1"
-elif [[ "$output" != *"openbox ended before it took :$number"* ]]; then
+elif [[ "$output" != *"openbox ended 5 times before it took :$number"* ]]; then
     fail "the script did not say that openbox ended"
+elif [[ "$output" != *"openbox: Failed to open the display"* ]]; then
+    fail "the script did not say what openbox printed"
 elif [ -n "$seen" ]; then
     fail "the command ran without a window manager: $seen"
 fi
@@ -84,6 +88,23 @@ if command -v openbox >/dev/null 2>&1; then
 exec $(command -v openbox) "\$@"
 SCRIPT
     run_with "$work/real"
+    if [ "$status" -ne 3 ]; then
+        fail "the script ended with $status, not the command's 3"
+    elif [[ "$seen" != *"window id"* ]]; then
+        fail "the command found no window manager: $seen"
+    fi
+
+    # As the loaded server may do while openbox starts.
+    case_name="openbox turned away once"
+    cat >"$work/turned_away" <<SCRIPT
+#!/usr/bin/env bash
+if mkdir "$work/turned_away_once" 2>/dev/null; then
+    echo "Failed to open the display from the DISPLAY environment variable." >&2
+    exit 1
+fi
+exec $(command -v openbox) "\$@"
+SCRIPT
+    run_with "$work/turned_away"
     if [ "$status" -ne 3 ]; then
         fail "the script ended with $status, not the command's 3"
     elif [[ "$seen" != *"window id"* ]]; then
