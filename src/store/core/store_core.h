@@ -16,7 +16,9 @@
 //   the previous write encoded keeps that stored form (stored_entries.h). A record that cannot be
 //   encoded keeps its previously stored entry and leaves the domain dirty so that the next write
 //   tries again; entries that could not be read at load (`decodeEntries`) are written back
-//   unchanged with every write of their domain (stored_entries.h).
+//   unchanged with every write of their domain (stored_entries.h), and so are the palettes and
+//   palette items a load left out beyond its bound (palette_load_bound.h): after a palette's own
+//   items, as long as the palette is stored.
 // - Only the store's own top-level keys are read and written; every other key of the defaults
 //   belongs to someone else and stays as it is.
 
@@ -96,12 +98,23 @@ public:
     template <typename R>
     DecodedEntries<R> decodeEntries(StoreDomain domain, std::string_view typeName,
                                     const std::optional<PlistValue>& stored, const ParallelHelpers& helpers = {});
-    // The entries of the domain that could not be read at load.
+    // The entries of the domain kept as stored at load: those that could not be read, and those a
+    // load left out (`retainEntries`).
     const RetainedEntries& unreadableEntries(StoreDomain domain) const;
+    // Keeps entries of the domain as they are stored, to be written back with its every write.
+    void retainEntries(StoreDomain domain, RetainedEntries entries);
+    // Keeps the stored items a load left out of the palette stored under `entryKey`, to be written
+    // back after the items of the palette read from there with every write while it is stored.
+    void retainPaletteItems(std::map<std::string, PlistArray> itemsByEntryKey,
+                            const std::map<std::string, Uuid>& paletteIDsByEntryKey);
+    // The stored items kept that way, by palette id.
+    const std::map<Uuid, PlistArray>& retainedPaletteItems() const { return retainedPaletteItems_; }
 
 private:
     template <typename R>
     bool writeEntries(StoreDomain domain, const Observed<std::vector<R>>& property, std::string_view type);
+    // Puts the retained items of each stored palette back after its own.
+    void appendRetainedPaletteItems(PlistDictionary& entries) const;
     // Writes the domain; false when part of it could not be encoded.
     bool writeDomainReportingCompleteness(StoreDomain domain);
     void writeDirtyDomainsInBatch();
@@ -116,6 +129,8 @@ private:
     StoreDomainSet dirtyDomains_;
     CancelWrite cancelPendingWrite_;
     std::map<StoreDomain, RetainedEntries> unreadableEntries_;
+    // The stored items beyond a load's bound, by palette id.
+    std::map<Uuid, PlistArray> retainedPaletteItems_;
     // What the last write of each entry domain encoded, so the next one encodes only what changed.
     std::tuple<EncodedRecords<DisplayRecord>, EncodedRecords<PaletteConfiguration>, EncodedRecords<AppearancePreset>,
                EncodedRecords<PaletteTemplate>, EncodedRecords<ItemCustomization>>
