@@ -95,7 +95,7 @@ std::shared_ptr<ItemResolutionCoordinator> ItemResolutionCoordinator::create(Dep
 ItemResolutionCoordinator::ItemResolutionCoordinator(Dependencies dependencies)
     : store_(*dependencies.store), resolver_(std::move(dependencies.resolver)),
       bookmarks_(std::move(dependencies.bookmarks)),
-      saver_(*dependencies.store, std::move(dependencies.resolveCustomization)),
+      saver_(*dependencies.store, std::move(dependencies.resolveCustomization), *dependencies.main, dependencies.clock),
       diagnostics_(std::move(dependencies.diagnostics)), main_(*dependencies.main),
       background_(*dependencies.background), operations_(bookmarks_.recordedVolumeInfo) {}
 

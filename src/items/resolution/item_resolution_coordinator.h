@@ -61,6 +61,8 @@ public:
         ResolveCustomization resolveCustomization;
         ItemResolutionDiagnostics diagnostics;
         Executor* main = nullptr;
+        // Paces the flushes of saved resolutions; without one they wait for no rest.
+        Clock* clock = nullptr;
         Executor* background = nullptr;
     };
 

@@ -261,6 +261,41 @@ TEST_F(ItemResolutionPassTest, AFinishedResolutionIsSavedAndKeepsSettingsChanged
     EXPECT_EQ((*outcome->results)[0].item, saved);
 }
 
+TEST_F(ItemResolutionPassTest, SavedResolutionsReachTheSettingsAtOnceWithoutAWriteOfTheWholeFileForEach) {
+    // A flush writes the whole settings file: here it takes 5 ms.
+    backend_->whileSynchronizing = [this] { clock_.advance(std::chrono::milliseconds(5)); };
+    itemStore_ = makeItemStore(&clock_);
+    std::vector<PaletteItem> items;
+    for (int number = 10; number < 30; ++number) {
+        // Each item was moved: its resolution saves the new path.
+        const std::string moved = "/Users/alex/Archive/" + std::to_string(number);
+        disk_.paths.insert(moved);
+        disk_.resolving.insert_or_assign(std::to_string(number),
+                                         platform::BookmarkResolution{Url::fileURL(moved), false});
+        PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
+        item.bookmark = test_support::bookmarkOf(std::to_string(number));
+        items.push_back(item);
+    }
+    const auto palette = addPalette(1, items);
+    store_->flushPendingWrites();
+    const int before = backend_->synchronizations;
+    request(palette.id);
+    settle();
+
+    // The first save is flushed in the next turn; those that come while that flush rests share one.
+    EXPECT_EQ(backend_->synchronizations - before, 1);
+    clock_.advance(std::chrono::milliseconds(20), main_);
+    EXPECT_EQ(backend_->synchronizations - before, 2);
+    EXPECT_TRUE(store_->dirtyDomains().empty());
+    const PlistValue stored = storedEntry("palettes", palette.id);
+    ASSERT_TRUE(stored.asDictionary());
+    const PlistArray& storedItems = *stored.asDictionary()->find("items")->asArray();
+    ASSERT_EQ(storedItems.size(), 20u);
+    for (const PlistValue& item : storedItems) {
+        EXPECT_TRUE(item.asDictionary()->find("path")->asString()->starts_with("/Users/alex/Archive/"));
+    }
+}
+
 TEST_F(ItemResolutionPassTest, LocalOperationsRunTwoAtATimeInQueueOrder) {
     const auto palette = addPalette(1, localItems(10, 5));
     const auto outcome = request(palette.id);
