@@ -9,6 +9,16 @@
 
 namespace zelmar {
 
+namespace {
+
+const PlistArray* storedItems(const PlistValue& palette) {
+    const PlistDictionary* dictionary = palette.asDictionary();
+    const PlistValue* items = dictionary ? dictionary->find("items") : nullptr;
+    return items ? items->asArray() : nullptr;
+}
+
+} // namespace
+
 PaletteLoadBound::PaletteLoadBound(const std::optional<PlistValue>& stored) : shown_(stored) {
     const PlistDictionary* entries = stored ? stored->asDictionary() : nullptr;
     if (!entries) {
@@ -16,16 +26,19 @@ PaletteLoadBound::PaletteLoadBound(const std::optional<PlistValue>& stored) : sh
     }
     // Cut in the order the entries are read in, so the palettes shown are the ones read first.
     const std::vector<const PlistDictionary::Entry*> ordered = stored_entries_detail::sortedEntries(*entries);
-    const std::size_t shownCount = std::min(ordered.size(), kPalettes);
-    bool cut = ordered.size() > shownCount;
     std::vector<PlistDictionary::Entry> shown;
-    shown.reserve(shownCount);
+    shown.reserve(std::min(ordered.size(), kPalettes));
+    std::size_t items = 0;
     std::size_t longest = 0;
-    for (std::size_t index = 0; index < shownCount; ++index) {
+    std::size_t index = 0;
+    for (; index < ordered.size() && index < kPalettes; ++index) {
         const PlistDictionary::Entry& entry = *ordered[index];
-        const PlistDictionary* palette = entry.second.asDictionary();
-        const PlistValue* items = palette ? palette->find("items") : nullptr;
-        const PlistArray* list = items ? items->asArray() : nullptr;
+        const PlistArray* list = storedItems(entry.second);
+        const std::size_t count = list ? std::min(list->size(), kItemsPerPalette) : 0;
+        if (items + count > kItems) {
+            break;
+        }
+        items += count;
         if (!list || list->size() <= kItemsPerPalette) {
             shown.push_back(entry);
             continue;
@@ -33,23 +46,22 @@ PaletteLoadBound::PaletteLoadBound(const std::optional<PlistValue>& stored) : sh
         longest = std::max(longest, list->size());
         itemsBeyond_.emplace(entry.first.str(), PlistArray(list->begin() + kItemsPerPalette, list->end()));
         wholeEntries_.emplace(entry.first.str(), entry.second);
-        PlistDictionary within = *palette;
+        PlistDictionary within = *entry.second.asDictionary();
         within.set(PlistString("items"), PlistValue(PlistArray(list->begin(), list->begin() + kItemsPerPalette)));
         shown.emplace_back(entry.first, PlistValue(std::move(within)));
-        cut = true;
     }
-    for (std::size_t index = shownCount; index < ordered.size(); ++index) {
+    for (; index < ordered.size(); ++index) {
         palettesBeyond_.push_back(RetainedEntry{ordered[index]->first.str(), ordered[index]->second});
     }
-    if (!cut) {
+    if (palettesBeyond_.empty() && itemsBeyond_.empty()) {
         return;
     }
     shown_ = PlistValue(PlistDictionary::fromEntries(std::move(shown)));
     if (!palettesBeyond_.empty()) {
-        Loggers::storage.notice("The settings hold %{public}ld palettes, more than the %{public}ld that are shown; "
-                                "the other %{public}ld stay stored as they are",
+        Loggers::storage.notice("The settings hold %{public}ld palettes, more than are shown (at most %{public}ld, "
+                                "with %{public}ld items in all); the other %{public}ld stay stored as they are",
                                 static_cast<long>(ordered.size()), static_cast<long>(kPalettes),
-                                static_cast<long>(palettesBeyond_.size()));
+                                static_cast<long>(kItems), static_cast<long>(palettesBeyond_.size()));
     }
     if (!itemsBeyond_.empty()) {
         Loggers::storage.notice("%{public}ld shown palettes hold more than the %{public}ld items a palette shows, the "

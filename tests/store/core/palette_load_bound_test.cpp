@@ -12,6 +12,7 @@ namespace {
 using Domain = ZelmarStore::Domain;
 constexpr std::size_t kPalettes = PaletteLoadBound::kPalettes;
 constexpr std::size_t kItems = PaletteLoadBound::kItemsPerPalette;
+constexpr std::size_t kAllItems = PaletteLoadBound::kItems;
 
 PaletteConfiguration paletteWithItems(int number, std::size_t items) {
     PaletteConfiguration palette = makePalette(number, "Palette " + std::to_string(number));
@@ -48,8 +49,8 @@ TEST_F(StoreTest, PalettesBeyondTheBoundAreLoggedOnceAndStayStoredThroughEveryWr
     ASSERT_EQ(store->palettes().size(), kPalettes);
     EXPECT_EQ(store->palettes().back().id, uuidNumber(static_cast<int>(kPalettes)));
     EXPECT_EQ(capture.messages("storage"),
-              std::vector<std::string>{"The settings hold 1003 palettes, more than the 1000 that are shown; the other "
-                                       "3 stay stored as they are"});
+              std::vector<std::string>{"The settings hold 1003 palettes, more than are shown (at most 1000, with 10000 "
+                                       "items in all); the other 3 stay stored as they are"});
 
     for (int round = 0; round < 2; ++round) {
         std::vector<PaletteConfiguration> palettes = store->palettes();
@@ -73,8 +74,8 @@ TEST_F(StoreTest, PalettesBeyondTheBoundAreLoggedOnceAndStayStoredThroughEveryWr
     ASSERT_EQ(store->palettes().size(), kPalettes);
     EXPECT_EQ(store->palettes().back().id, newer);
     EXPECT_EQ(capture.messages("storage"),
-              std::vector<std::string>{"The settings hold 1001 palettes, more than the 1000 that are shown; the other "
-                                       "1 stay stored as they are"});
+              std::vector<std::string>{"The settings hold 1001 palettes, more than are shown (at most 1000, with 10000 "
+                                       "items in all); the other 1 stay stored as they are"});
     const std::string last = uuidNumber(static_cast<int>(kPalettes + 3)).uuidString();
     EXPECT_EQ(*storedEntries("palettes").find(last), *stored.find(last));
 }
@@ -121,6 +122,28 @@ TEST_F(StoreTest, ItemsBeyondThePaletteBoundStayStoredAfterThePalettesOwnAndKeep
     EXPECT_EQ(capture.messages("storage"),
               std::vector<std::string>{"1 shown palettes hold more than the 1000 items a palette shows, the largest "
                                        "1004; their other items stay stored as they are"});
+}
+
+TEST_F(StoreTest, PalettesPastTheItemsOfAllPalettesStayStored) {
+    // Ten palettes take the 10,000 items the palettes show in all; the eleventh waits.
+    static_assert(kAllItems / 10 <= kItems);
+    PlistDictionary stored;
+    for (int number = 1; number <= 11; ++number) {
+        const PaletteConfiguration palette = paletteWithItems(number, kAllItems / 10);
+        stored.set(palette.id.uuidString(), encodePlist(palette));
+    }
+    backend_->preset("palettes", stored);
+    LogCapture capture;
+    auto store = loadStore();
+
+    ASSERT_EQ(store->palettes().size(), 10u);
+    EXPECT_EQ(capture.messages("storage"),
+              std::vector<std::string>{"The settings hold 11 palettes, more than are shown (at most 1000, with 10000 "
+                                       "items in all); the other 1 stay stored as they are"});
+    store->markDirty({Domain::palettes});
+    store->flushPendingWrites();
+    const std::string last = uuidNumber(11).uuidString();
+    EXPECT_EQ(*storedEntries("palettes").find(last), *stored.find(last));
 }
 
 TEST_F(StoreTest, AtTheBoundsEverythingIsShownAndNothingIsSaid) {
