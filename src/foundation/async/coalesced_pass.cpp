@@ -1,5 +1,7 @@
 #include "foundation/async/coalesced_pass.h"
 
+#include "foundation/async/executors/turn_share.h"
+
 #include <chrono>
 #include <utility>
 
@@ -28,16 +30,23 @@ void CoalescedPass::request() {
 
 void CoalescedPass::schedule() {
     const std::uint64_t generation = ++generation_;
-    Job job = [weak = std::weak_ptr<CoalescedPass*>(lifetime_), generation] {
+    if (clock_ && nextAllowed_ && *nextAllowed_ > clock_->now()) {
+        timer_ = clock_->schedule(*nextAllowed_, executor_, job(generation));
+    } else {
+        executor_.post(job(generation));
+    }
+}
+
+void CoalescedPass::post() {
+    executor_.post(job(++generation_));
+}
+
+Job CoalescedPass::job(std::uint64_t generation) {
+    return [weak = std::weak_ptr<CoalescedPass*>(lifetime_), generation] {
         if (const auto self = weak.lock(); self && *self && (*self)->generation_ == generation && (*self)->requested_) {
-            (*self)->run();
+            (*self)->runInTurn();
         }
     };
-    if (clock_ && nextAllowed_ && *nextAllowed_ > clock_->now()) {
-        timer_ = clock_->schedule(*nextAllowed_, executor_, std::move(job));
-    } else {
-        executor_.post(std::move(job));
-    }
 }
 
 bool CoalescedPass::runNowIfRequested() {
@@ -52,6 +61,15 @@ void CoalescedPass::cancel() {
     requested_ = false;
     ++generation_;
     timer_.cancel();
+}
+
+void CoalescedPass::runInTurn() {
+    if (TurnShare* share = executor_.turnShare(); share && share->isSpent()) {
+        // This turn has done its share of what can wait: the next one runs the pass.
+        post();
+        return;
+    }
+    run();
 }
 
 void CoalescedPass::run() {

@@ -11,6 +11,7 @@
 //   asked for by each palette's change in turn, comes less often, so that such passes take at most
 //   1 / (1 + restFactor) of the thread's time and their count falls as each grows. The work they
 //   do across a start then grows with the start, not with the product of its changes and its size.
+// - A run that comes when its executor's turn share is spent (TurnShare) waits for the next turn.
 // - `runNowIfRequested` runs a requested pass at once, for a caller that needs its outcome now.
 // - A request made while the pass runs schedules the next run once this one has ended.
 // - Destroying it, or `cancel`, drops a scheduled run. The executor and the clock outlive it.
@@ -46,6 +47,10 @@ public:
 
 private:
     void schedule();
+    // Posts the requested run to the next turn.
+    void post();
+    Job job(std::uint64_t generation);
+    void runInTurn();
     void run();
 
     Executor& executor_;

@@ -324,9 +324,9 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
     }
     initialPresentation_->forgetPalettesExcept(shownPaletteIDs);
     withoutObservationTracking([&] {
-        windowPacing_.makeDue(services_.clock, [this](const WindowCreationPacing::Pending& pending) {
-            makeWindow(pending.placement, pending.screen);
-        });
+        windowPacing_.makeDue(
+            services_.mainExecutor->turnShare(),
+            [this](const WindowCreationPacing::Pending& pending) { makeWindow(pending.placement, pending.screen); });
         scheduleWindowShare();
         // Whatever the refresh asked to publish goes out as the deferral ends; else it publishes now.
         const bool asked = publication_.hasDeferredPublication();
@@ -355,7 +355,7 @@ void PaletteWindowCoordinator::makeDueWindows() {
         return;
     }
     std::optional<PaletteGeometryPublication::Deferral> deferral = publication_.deferPublication();
-    windowPacing_.makeDue(services_.clock, [this](const WindowCreationPacing::Pending& pending) {
+    windowPacing_.makeDue(services_.mainExecutor->turnShare(), [this](const WindowCreationPacing::Pending& pending) {
         // Made from the placement its last refresh gave it, unless its model is gone since or
         // its window was made meanwhile; a change since brings a refresh that moves it.
         const PaletteInstanceID& instance = pending.placement.instance;

@@ -28,10 +28,13 @@ void WindowCreationPacing::clear() {
     places_.clear();
 }
 
-std::size_t WindowCreationPacing::makeDue(const Clock* clock, const std::function<void(const Pending&)>& make) {
-    const Instant began = clock ? clock->now() : Instant{};
+std::size_t WindowCreationPacing::makeDue(TurnShare* share, const std::function<void(const Pending&)>& make) {
+    // Asked first, so the share counts this work from its start.
+    if (share) {
+        (void)share->isSpent();
+    }
     std::size_t made = 0;
-    while (!queue_.empty() && made < kWindowsPerTurn && (made == 0 || !clock || clock->now() - began < kTurnShare)) {
+    while (!queue_.empty() && made < kWindowsPerTurn && (made == 0 || !share || !share->isSpent())) {
         // Taken out first: making a window may offer or drop others.
         Pending pending = std::move(queue_.begin()->second);
         queue_.erase(queue_.begin());

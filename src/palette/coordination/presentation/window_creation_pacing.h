@@ -8,8 +8,8 @@
 //   queue and takes the newer placement. `keepOnly` drops the instances a refresh no longer lays
 //   out.
 // - `makeDue` makes windows in the order they were offered: at most `kWindowsPerTurn`, and no more
-//   once `kTurnShare` of the clock has passed since it began (at least one). Its caller makes the
-//   next share in a later turn while `hasQueued` holds.
+//   once the turn's share of the main executor is spent (TurnShare; at least one). Its caller makes
+//   the next share in a later turn while `hasQueued` holds.
 // Pure bookkeeping: the owner makes each window and decides when the next share runs. Main thread
 // only.
 
@@ -17,9 +17,8 @@
 
 #include "display/display_identity.h"
 
-#include "foundation/async/clocks/clock.h"
+#include "foundation/async/executors/turn_share.h"
 
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -33,7 +32,6 @@ namespace zelmar {
 class WindowCreationPacing {
 public:
     static constexpr std::size_t kWindowsPerTurn = 8;
-    static constexpr Duration kTurnShare = std::chrono::milliseconds(12);
 
     struct Pending {
         PaletteWindowPlacement placement;
@@ -43,9 +41,9 @@ public:
     void offer(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
     void keepOnly(const std::set<PaletteInstanceID>& active);
     void clear();
-    // Makes the due windows with `make`; `clock` times the share (none: by count alone). Answers
-    // how many it made.
-    std::size_t makeDue(const Clock* clock, const std::function<void(const Pending&)>& make);
+    // Makes the due windows with `make`; `share` bounds them in time (none: by count alone).
+    // Answers how many it made.
+    std::size_t makeDue(TurnShare* share, const std::function<void(const Pending&)>& make);
 
     bool hasQueued() const { return !queue_.empty(); }
     bool isQueued(const PaletteInstanceID& instance) const { return places_.contains(instance); }
