@@ -17,6 +17,7 @@ file) every half second from its start. For each start it prints:
   of the start, as the program measures it (a turn still running when an ask comes answers late:
   the ask's delay is counted too, as the figure "answer" gives);
 - peak memory: the program's peak resident memory (VmHWM) at the end of the start;
+- frames: the palette frames painted by then, as the program counts them;
 - quit: the time from SIGTERM until the process has ended, with its exit status (0: clean; 70: the
   quit watchdog ended it);
 - quit during the start (--quit-early): a second start of the same file, sent SIGTERM as soon as
@@ -119,6 +120,7 @@ class Start:
         self.slowest_answer = 0.0
         self.asked = None
         self.answers = 0
+        self.frames = 0
 
     def lines(self):
         try:
@@ -138,6 +140,7 @@ class Start:
             self.answers = answered
             turns = [int(lines[index + 1]) for index, line in enumerate(lines) if line == "turn"]
             self.longest_turn_us = max(self.longest_turn_us, max(turns))
+            self.frames = int(lines[len(lines) - 1 - lines[::-1].index("frames") + 1])
             self.slowest_answer = max(self.slowest_answer, time.monotonic() - self.asked)
             self.asked = None
         if self.asked is None and self.process.poll() is None:
@@ -236,6 +239,7 @@ def start_once(arguments, app, bundle, driver, palettes, items, quit_early):
                 start.last_turn(arguments.limit)
             figures["longest turn ms"] = start.longest_turn_us / 1000
             figures["answer s"] = start.slowest_answer
+            figures["frames"] = start.frames
             figures["peak MB"] = (start.peak_kb if start.capped else status_kilobytes(start.process.pid, "VmHWM")) / 1024
             figures["capped"] = start.capped
             if figures["first palette"] is not None and not start.capped:
@@ -254,6 +258,7 @@ def report(label, figures, quit_early):
     if not quit_early:
         parts.append(f"start done {seconds(figures.get('done'))}")
         parts.append(f"longest turn {figures['longest turn ms']:.1f} ms (slowest answer {figures['answer s']:.2f} s)")
+        parts.append(f"{figures['frames']} palette frames painted")
         parts.append(f"peak memory {figures['peak MB']:.0f} MB" +
                      (" (ended there: past the memory cap)" if figures.get("capped") else ""))
     if "quit" in figures:
