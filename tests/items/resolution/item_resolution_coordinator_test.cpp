@@ -312,6 +312,25 @@ TEST_F(ItemResolutionPassTest, LocalOperationsRunTwoAtATimeInQueueOrder) {
     EXPECT_TRUE(outcome->results.has_value());
 }
 
+TEST_F(ItemResolutionPassTest, ACancelledPassTakesItsQueuedOperationsAlongAndLeavesTheOthers) {
+    const auto first = addPalette(1, localItems(10, 5));
+    const auto second = addPalette(2, localItems(20, 3));
+    (void)request(first.id);
+    const auto other = request(second.id);
+    ASSERT_EQ(coordinator().runningOperationCount(), 2u);
+    ASSERT_EQ(coordinator().queuedOperationCount(), 6u);
+
+    handles_[0].cancel();
+    main_.runUntilIdle();
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u) << "running operations end as they are";
+    EXPECT_EQ(coordinator().queuedOperationCount(), 3u) << "the other palette's stay queued";
+    settle();
+    EXPECT_TRUE(other->results.has_value());
+    EXPECT_EQ(other->results->size(), 3u);
+    EXPECT_EQ(disk_.completed().size(), 2u + 3u);
+    EXPECT_EQ(coordinator().queuedOperationCount(), 0u);
+}
+
 TEST_F(ItemResolutionPassTest, OneServerRunsOneOperationWhileAnotherServerRunsBeside) {
     const auto onServer = [this](int number, std::string server) {
         PaletteItem item = fileItem(number, "/Volumes/" + std::to_string(number));
