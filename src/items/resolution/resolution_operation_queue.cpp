@@ -79,7 +79,13 @@ std::vector<Uuid> ResolutionOperationQueue::takeStartable() {
                 busy.insert(operation.admission.networkGroups.begin(), operation.admission.networkGroups.end());
             }
         }
-        while (running < kRunningPerClass) {
+        while (running < kRunningPerClass && !queued.empty()) {
+            if (std::any_of(busy.begin(), busy.end(), [&](const ResolutionNetworkGroup& group) {
+                    const auto held = queuedInGroup_.find(group);
+                    return held != queuedInGroup_.end() && held->second == queued.size();
+                })) {
+                break;
+            }
             auto next = std::find_if(queued.begin(), queued.end(), [&](const auto& entry) {
                 const auto& groups = operations_.at(entry.second).admission.networkGroups;
                 return std::none_of(groups.begin(), groups.end(),
@@ -89,9 +95,8 @@ std::vector<Uuid> ResolutionOperationQueue::takeStartable() {
                 break;
             }
             const Uuid operationID = next->second;
-            queued.erase(next);
-            places_.erase(operationID);
             Operation& operation = operations_.at(operationID);
+            dequeue(operationID, operation);
             operation.isRunning = true;
             running_.insert(operationID);
             busy.insert(operation.admission.networkGroups.begin(), operation.admission.networkGroups.end());
@@ -125,12 +130,20 @@ void ResolutionOperationQueue::enqueue(const Uuid& operationID, const Operation&
     const std::uint64_t place = nextPlace_++;
     queued_[operation.admission.isLocal() ? 0 : 1].emplace(place, operationID);
     places_.insert_or_assign(operationID, place);
+    for (const ResolutionNetworkGroup& group : operation.admission.networkGroups) {
+        ++queuedInGroup_[group];
+    }
 }
 
 void ResolutionOperationQueue::dequeue(const Uuid& operationID, const Operation& operation) {
     if (const auto place = places_.find(operationID); place != places_.end()) {
         queued_[operation.admission.isLocal() ? 0 : 1].erase(place->second);
         places_.erase(place);
+        for (const ResolutionNetworkGroup& group : operation.admission.networkGroups) {
+            if (const auto held = queuedInGroup_.find(group); held != queuedInGroup_.end() && --held->second == 0) {
+                queuedInGroup_.erase(held);
+            }
+        }
     }
 }
 

@@ -91,6 +91,9 @@ private:
     std::array<std::map<std::uint64_t, Uuid>, 2> queued_;
     std::map<Uuid, std::uint64_t> places_;
     std::uint64_t nextPlace_ = 0;
+    // How many queued operations each network group holds: when a busy group holds all of them
+    // (the items of one server, or of unknown volumes), none may start and none is looked at.
+    std::map<ResolutionNetworkGroup, std::size_t> queuedInGroup_;
     std::set<Uuid> running_;
     // The operations by the identifier of the item they resolve.
     std::multimap<Uuid, Uuid> operationsByItem_;
