@@ -16,7 +16,9 @@
 //   the previous write encoded keeps that stored form (stored_entries.h). A record that cannot be
 //   encoded keeps its previously stored entry and leaves the domain dirty so that the next write
 //   tries again; entries that could not be read at load (`decodeEntries`) are written back
-//   unchanged with every write of their domain (stored_entries.h).
+//   unchanged with every write of their domain (stored_entries.h), and so are the palettes and
+//   palette items a load left out beyond its bound (palette_load_bound.h): after a palette's own
+//   items, as long as the palette is stored.
 // - Only the store's own top-level keys are read and written; every other key of the defaults
 //   belongs to someone else and stays as it is.
 
@@ -34,6 +36,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 namespace zelmar {
 
@@ -96,7 +99,8 @@ public:
     template <typename R>
     DecodedEntries<R> decodeEntries(StoreDomain domain, std::string_view typeName,
                                     const std::optional<PlistValue>& stored, const ParallelHelpers& helpers = {});
-    // The entries of the domain that could not be read at load.
+    // The entries of the domain kept as stored at load: those that could not be read, and those a
+    // load left out (`retainEntries`).
     const RetainedEntries& unreadableEntries(StoreDomain domain) const;
     // Whether writing these records (or global settings) as the domain would drop or replace
     // something of its stored value (storedFormKeeping), what the unreadable entries of the load
@@ -118,10 +122,20 @@ public:
     void rememberEncoded(const std::vector<R>& records, const std::vector<std::optional<PlistValue>>& forms);
     // How much the stored settings take and may take, where the backend stores them bounded.
     std::optional<platform::StoredSize> storedSize() const { return backend_->storedSize(); }
+    // Keeps entries of the domain as they are stored, to be written back with its every write.
+    void retainEntries(StoreDomain domain, RetainedEntries entries);
+    // Keeps the stored items a load left out of the palette stored under `entryKey`, to be written
+    // back after the items of the palette read from there with every write while it is stored.
+    void retainPaletteItems(std::map<std::string, PlistArray> itemsByEntryKey,
+                            const std::map<std::string, Uuid>& paletteIDsByEntryKey);
+    // The stored items kept that way, by palette id.
+    const std::map<Uuid, PlistArray>& retainedPaletteItems() const { return retainedPaletteItems_; }
 
 private:
     template <typename R>
     bool writeEntries(StoreDomain domain, const Observed<std::vector<R>>& property, std::string_view type);
+    // Puts the retained items of each stored palette back after its own.
+    void appendRetainedPaletteItems(PlistDictionary& entries) const;
     // Writes the domain; false when part of it could not be encoded.
     bool writeDomainReportingCompleteness(StoreDomain domain);
     void writeDirtyDomainsInBatch();
@@ -136,6 +150,8 @@ private:
     StoreDomainSet dirtyDomains_;
     CancelWrite cancelPendingWrite_;
     std::map<StoreDomain, RetainedEntries> unreadableEntries_;
+    // The stored items beyond a load's bound, by palette id.
+    std::map<Uuid, PlistArray> retainedPaletteItems_;
     // What the last write of each entry domain encoded, so the next one encodes only what changed.
     std::tuple<EncodedRecords<DisplayRecord>, EncodedRecords<PaletteConfiguration>, EncodedRecords<AppearancePreset>,
                EncodedRecords<PaletteTemplate>, EncodedRecords<ItemCustomization>>
@@ -167,8 +183,12 @@ bool StoreCore::losesStoredEntries(StoreDomain domain, const std::vector<R>& rec
         return false;
     }
     EncodedRecords<R>& memory = std::get<EncodedRecords<R>>(encodedRecords_);
-    const EncodedEntries encoded = encodeStoredEntries(
+    EncodedEntries encoded = encodeStoredEntries(
         records, [&] { return stored; }, unreadableEntries(domain), keyPath, type, &memory, helpers_);
+    if constexpr (std::is_same_v<R, PaletteConfiguration>) {
+        // As a write puts them back: the items a load left out of a palette are no loss.
+        appendRetainedPaletteItems(encoded.entries);
+    }
     const PlistDictionary* entries = stored->asDictionary();
     if (!entries) {
         // The write puts a dictionary in place of a value of another kind.

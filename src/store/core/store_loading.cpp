@@ -5,6 +5,7 @@
 #include "model/placement/normalized_name.h"
 #include "model/templates/palette_template_free_names.h"
 #include "store/core/application_customization_normalization.h"
+#include "store/core/palette_load_bound.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -116,13 +117,21 @@ std::string availablePresetName(const std::string& base, const std::vector<Appea
     }
 }
 
-// Where the items of the stored palettes are, the unreadable palettes kept for write-back
-// included: their customizations stay until those palettes can be read again.
+// Where the items of the stored palettes are, the palettes and items kept for write-back (unread
+// or beyond the load's bound) included: their customizations stay as long as they are stored.
 PaletteItemIndex paletteItemIndex(const StoreCore& core, PaletteItemIndex& unreadable) {
     PaletteItemIndex index;
     for (const PaletteConfiguration& palette : core.domains().palettes.get()) {
         for (const PaletteItem& item : palette.items) {
             index.add(palette.id, item.id);
+        }
+    }
+    // The items a load left out still belong to their palettes.
+    for (const auto& [paletteID, items] : core.retainedPaletteItems()) {
+        for (const PlistValue& item : items) {
+            if (const std::optional<Uuid> itemID = stored_entries_detail::storedRecordID(item)) {
+                index.add(paletteID, *itemID);
+            }
         }
     }
     for (const RetainedEntry& entry : core.unreadableEntries(StoreDomain::palettes)) {
@@ -304,8 +313,24 @@ void StoreLoading::loadDisplayRecords() {
 
 // Answers whether normalization left every palette as it was read.
 bool StoreLoading::loadPalettes() {
-    std::vector<PaletteConfiguration> decoded =
-        decode<PaletteConfiguration>(StoreDomain::palettes, "PaletteConfiguration").records;
+    PaletteLoadBound bound(storedRoot(StoreDomain::palettes));
+    DecodedEntries<PaletteConfiguration> entries = decodeStoredEntries<PaletteConfiguration>(
+        bound.shown(), {std::string(storeDomainKey(StoreDomain::palettes))}, "PaletteConfiguration", helpers_);
+    // An unreadable entry goes back whole, the items beyond the bound among them.
+    bound.restoreWholeEntries(entries.unreadable);
+    core_.retainEntries(StoreDomain::palettes, std::move(entries.unreadable));
+    core_.retainEntries(StoreDomain::palettes, bound.takePalettesBeyond());
+    if (std::map<std::string, PlistArray> items = bound.takeItemsBeyond(); !items.empty()) {
+        std::map<std::string, Uuid> readFrom;
+        for (std::size_t index = 0; index < entries.records.size(); ++index) {
+            readFrom.emplace(entries.keys[index], entries.records[index].id);
+        }
+        core_.retainPaletteItems(std::move(items), readFrom);
+    }
+    // Once what lies beyond the bound is retained: the write puts it back, so it is no loss.
+    noteReadLoss(StoreDomain::palettes,
+                 core_.losesStoredEntries(StoreDomain::palettes, entries.records, "PaletteConfiguration"));
+    std::vector<PaletteConfiguration> decoded = std::move(entries.records);
     sortByIdentifier(decoded);
     Observed<std::vector<PaletteConfiguration>>& palettes = core_.domains().palettes;
     // Normalization may read the store, so it holds the decoded list until every palette is done.

@@ -4,13 +4,13 @@
 //
 // The legacy keys are migrated away, "firstLaunch" is read, and every domain is read in a fixed
 // order: global settings first (palette normalization reads the global exclusions), then display
-// records, palettes (each through `normalizePalette`, then each reported through
-// `reportClaimMetadataIssues`), templates (their settings read in full, then kept in their stored
-// form where that is exactly what they write: lazy_template_settings.h), presets and item
-// customizations. Clashing template and preset names and item customizations that point nowhere
-// are repaired, Dock-style materials are normalized, and exactly the repaired domains are written
-// back at the end. Nothing read is ever the reason the load stops; every repair is logged. The
-// core is loading throughout, so nothing is marked dirty.
+// records, palettes (those within the load's bound, palette_load_bound.h; each through
+// `normalizePalette`, then each reported through `reportClaimMetadataIssues`), templates (their
+// settings read in full, then kept in their stored form where that is exactly what they write:
+// lazy_template_settings.h), presets and item customizations. Clashing template and preset names
+// and item customizations that point nowhere are repaired, Dock-style materials are normalized, and
+// exactly the repaired domains are written back at the end. Nothing read is ever the reason the
+// load stops; every repair is logged. The core is loading throughout, so nothing is marked dirty.
 //
 // Before anything is written back, the settings as stored are kept beside them (`keptStoredForm`)
 // when they could not be read at all, or when writing what was read of a domain would drop or

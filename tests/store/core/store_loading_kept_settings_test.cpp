@@ -1,6 +1,7 @@
 // What a load does with stored settings it cannot keep as they are: it keeps the file as it was
 // beside it, writes back what it read, and says where the copy is; what it can keep costs nothing.
 
+#include "store/core/palette_load_bound.h"
 #include "store/defaults/user_defaults_backend.h"
 #include "store/zelmar_store.h"
 #include "support/store/store_fixture.h"
@@ -152,6 +153,36 @@ TEST_F(KeptSettingsTest, SettingsReadWhollyAreNeitherCopiedNorWritten) {
         EXPECT_EQ(std::filesystem::last_write_time(file()), modified);
         EXPECT_EQ(store->palettes().size(), 1u);
     }
+}
+
+// What a load leaves out beyond its bound (palettes past the count, items past a palette's) is
+// kept stored and written back: no loss, so no copy, and nothing is written at load.
+TEST_F(KeptSettingsTest, WhatLiesBeyondTheLoadsBoundIsNoLoss) {
+    PlistDictionary palettes;
+    for (std::size_t number = 1; number <= PaletteLoadBound::kPalettes + 2; ++number) {
+        PaletteConfiguration palette = makePalette(static_cast<int>(number), "Palette " + std::to_string(number));
+        if (number == 1) {
+            for (std::size_t index = 0; index < PaletteLoadBound::kItemsPerPalette + 5; ++index) {
+                PaletteItem item = PaletteItem::makeBareItem(test_support::uuidNumber(100000 + static_cast<int>(index)),
+                                                             PaletteItemKind::file);
+                item.path = "/Users/alex/File " + std::to_string(index);
+                palette.items.push_back(std::move(item));
+            }
+        }
+        palettes.set(palette.id.uuidString(), encodePlist(palette));
+    }
+    PlistDictionary contents;
+    contents.set("palettes", PlistValue(std::move(palettes)));
+    contents.set("firstLaunch", false);
+    store(contents);
+    const auto modified = std::filesystem::last_write_time(file());
+
+    const auto store = load();
+
+    EXPECT_EQ(store->palettes().size(), PaletteLoadBound::kPalettes);
+    EXPECT_EQ(store->keptStoredSettings(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(copy(1)));
+    EXPECT_EQ(std::filesystem::last_write_time(file()), modified);
 }
 
 // What the reading puts in its one form (a fraction a corner anchor implies) and what the load's

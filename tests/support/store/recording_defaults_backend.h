@@ -29,6 +29,9 @@ public:
     }
     bool synchronize() override {
         ++synchronizations;
+        if (whileSynchronizing) {
+            whileSynchronizing();
+        }
         return synchronizeSucceeds;
     }
     std::optional<platform::StoredSize> storedSize() const override { return size; }
@@ -46,6 +49,8 @@ public:
     std::vector<Write> writes;
     int batches = 0;
     int synchronizations = 0;
+    // Runs inside each synchronization: the time a real one takes, on a test's clock.
+    std::function<void()> whileSynchronizing;
     // False stands for a backend that cannot store what it was given (a full disk).
     bool synchronizeSucceeds = true;
     // A bounded storage's size, as a file-backed backend answers it.

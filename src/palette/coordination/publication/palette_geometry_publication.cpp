@@ -48,7 +48,18 @@ std::map<PaletteInstanceID, Rect> PaletteGeometryPublication::presentedPaletteFr
     return frames;
 }
 
+PaletteGeometryPublication::Deferral::~Deferral() {
+    if (publication_ && --publication_->deferrals_ == 0 &&
+        std::exchange(publication_->hasDeferredPublication_, false)) {
+        publication_->publishPaletteGeometry();
+    }
+}
+
 void PaletteGeometryPublication::publishPaletteGeometry() {
+    if (deferrals_ > 0) {
+        hasDeferredPublication_ = true;
+        return;
+    }
     listeners_.minimizationGeometryChanged.emit();
     if (paletteGeometryUpdateGate_.isDeferring) {
         paletteGeometryUpdateGate_.hasDeferredUpdate = true;

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/geometry.h"
@@ -63,6 +64,27 @@ public:
 
     PaletteGeometryPublication(Parts parts, Listeners listeners);
 
+    // While one is held, a publication waits: the last one let go publishes once for all that were
+    // asked for meanwhile. A batch of window changes (a refresh of every window, windows made or
+    // restored together) so publishes once, not once per window.
+    class [[nodiscard]] Deferral {
+    public:
+        explicit Deferral(PaletteGeometryPublication& publication) : publication_(&publication) {
+            ++publication_->deferrals_;
+        }
+        Deferral(Deferral&& other) noexcept : publication_(std::exchange(other.publication_, nullptr)) {}
+        Deferral(const Deferral&) = delete;
+        Deferral& operator=(const Deferral&) = delete;
+        Deferral& operator=(Deferral&&) = delete;
+        ~Deferral();
+
+    private:
+        PaletteGeometryPublication* publication_;
+    };
+    Deferral deferPublication() { return Deferral(*this); }
+    bool isDeferring() const { return deferrals_ > 0; }
+    bool hasDeferredPublication() const { return hasDeferredPublication_; }
+
     PaletteGeometryPublication(const PaletteGeometryPublication&) = delete;
     PaletteGeometryPublication& operator=(const PaletteGeometryPublication&) = delete;
 
@@ -87,6 +109,8 @@ private:
     std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;
     // The presented frames of each display's palettes as last announced.
     std::map<Uuid, std::vector<Rect>> lastAnnouncedDisplayFrames_;
+    int deferrals_ = 0;
+    bool hasDeferredPublication_ = false;
 };
 
 } // namespace zelmar
