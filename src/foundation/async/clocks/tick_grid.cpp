@@ -1,0 +1,47 @@
+#include "foundation/async/clocks/tick_grid.h"
+
+#include "foundation/async/cancellation.h"
+#include "foundation/async/clocks/sleep.h"
+
+#include <algorithm>
+
+namespace zelmar {
+
+TickGrid::TickGrid(Duration step) : step_(std::max(step, Duration(1))) {}
+
+ContinuousInstant TickGrid::firstDeadline(ContinuousInstant now, Duration interval) {
+    if (!origin_) {
+        origin_ = now + interval;
+        return *origin_;
+    }
+    const ContinuousInstant earliest = now + interval - std::min(kSlack, interval / 2);
+    const Duration since = earliest - *origin_;
+    // The steps from the origin, rounded up, for instants before it too.
+    auto steps = since / step_;
+    if (since > steps * step_) {
+        ++steps;
+    }
+    return *origin_ + steps * step_;
+}
+
+ContinuousInstant TickGrid::nextDeadline(ContinuousInstant previous, ContinuousInstant now, Duration interval) {
+    const ContinuousInstant next = previous + interval;
+    return next > now ? next : firstDeadline(now, interval);
+}
+
+Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval, std::function<bool()> handler) {
+    ContinuousInstant deadline = grid.firstDeadline(clock.continuousNow(), interval);
+    while (!currentTaskIsCancelled()) {
+        try {
+            co_await sleepUntil(clock, deadline);
+        } catch (const CancellationError&) {
+            co_return;
+        }
+        if (currentTaskIsCancelled() || !handler() || currentTaskIsCancelled()) {
+            co_return;
+        }
+        deadline = grid.nextDeadline(deadline, clock.continuousNow(), interval);
+    }
+}
+
+} // namespace zelmar
