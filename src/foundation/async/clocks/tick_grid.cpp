@@ -29,8 +29,10 @@ ContinuousInstant TickGrid::nextDeadline(ContinuousInstant previous, ContinuousI
     return next > now ? next : firstDeadline(now, interval);
 }
 
-Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval, std::function<bool()> handler) {
-    ContinuousInstant deadline = grid.firstDeadline(clock.continuousNow(), interval);
+namespace {
+
+Task<void> repeatFrom(Clock& clock, TickGrid& grid, ContinuousInstant deadline, Duration interval,
+                      std::function<bool()> handler) {
     while (!currentTaskIsCancelled()) {
         try {
             co_await sleepUntil(clock, deadline);
@@ -42,6 +44,15 @@ Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval, std::fu
         }
         deadline = grid.nextDeadline(deadline, clock.continuousNow(), interval);
     }
+}
+
+} // namespace
+
+// The first deadline is taken here, not in the task: a task cancelled before it first runs, its
+// owner and the grid gone by then, must not read the grid.
+Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval, std::function<bool()> handler) {
+    const ContinuousInstant first = grid.firstDeadline(clock.continuousNow(), interval);
+    return repeatFrom(clock, grid, first, interval, std::move(handler));
 }
 
 } // namespace zelmar

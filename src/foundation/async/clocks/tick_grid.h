@@ -35,7 +35,8 @@ private:
 };
 
 // Calls `handler` at each of the job's deadlines on the grid, until it answers false or the task is
-// cancelled. The clock and the grid must outlive the task.
+// cancelled. The first deadline is taken at the call; the task reads the grid again only at a
+// deadline it was not cancelled by, so the grid must outlive the task's owner, which cancels it.
 Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval, std::function<bool()> handler);
 
 } // namespace zelmar
