@@ -314,6 +314,11 @@ void Program::releaseStartupPagesOnceSettled() {
         startupPagesRelease_ = clock_.schedule(clock_.now() + kStartupPagesKeptFor, mainExecutor_, [this] {
             // Long done by now; its heap goes back with the rest.
             fontPreload_.reset();
+            // What the start drew its icons at before they settled (placeholders, smaller sizes the
+            // palettes asked for first) goes with the heap it holds.
+            if (!animatorIsTicking() && !isAPaletteMagnified()) {
+                releaseImagesNotShown();
+            }
             platform::linux_host::returnStartupPagesToSystem();
             releasePaletteFrameBuffers();
             atRest_ = true;
@@ -413,14 +418,7 @@ void Program::releaseCodePagesAfterWork() {
     // The poll comes whatever the palettes do: a palette magnified under a still pointer draws its
     // next frame from what it made for magnification.
     if (!animatorIsTicking() && !isAPaletteMagnified()) {
-        std::vector<double> magnifiedIconSizes;
-        forEachPaletteWindowWidget([&](QWidget& widget) {
-            if (auto* root = widget.findChild<PaletteRootView*>()) {
-                root->releaseImagesNotShown();
-                magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
-            }
-        });
-        delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes);
+        releaseImagesNotShown();
     }
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
     // pages resident until asked.
@@ -429,6 +427,17 @@ void Program::releaseCodePagesAfterWork() {
     // The windows show what they painted and the server keeps it: their frame buffers, sized for a
     // magnified palette, are made again for the next frame.
     releasePaletteFrameBuffers();
+}
+
+void Program::releaseImagesNotShown() {
+    std::vector<double> magnifiedIconSizes;
+    forEachPaletteWindowWidget([&](QWidget& widget) {
+        if (auto* root = widget.findChild<PaletteRootView*>()) {
+            root->releaseImagesNotShown();
+            magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
+        }
+    });
+    delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes);
 }
 
 void Program::returnCodePages() {

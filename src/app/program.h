@@ -135,6 +135,8 @@ private:
     void releaseCodePagesAfterWork();
     // Gives the code pages back a while after the palettes' last paints, when they painted.
     void releaseCodePagesOnceStill();
+    // Lets go of the icon images no palette shows now, but what their next magnification draws.
+    void releaseImagesNotShown();
     void returnCodePages();
     // Gives back what work that ran at rest, beside the palettes, ran; false, giving nothing back,
     // before start-up's pages went or while the palettes animate.

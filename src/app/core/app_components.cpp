@@ -105,9 +105,9 @@ private:
 std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
-    const CompositionRuntime runtime{host, main, *inputs.clock};
     std::unique_ptr<AppComponents> components(new AppComponents());
     AppComponents& c = *components;
+    const CompositionRuntime runtime{host, main, *inputs.clock, c.mainThreadTicks};
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
     AppQueues& queues = *c.queues;
 

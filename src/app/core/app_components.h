@@ -35,6 +35,7 @@
 #include "app/core/palette_views.h"
 #include "settings/updates/zelmar_vek_updater.h"
 
+#include "foundation/async/clocks/tick_grid.h"
 #include "foundation/observation/signal.h"
 
 #include <memory>
@@ -55,6 +56,10 @@ struct AppComponents {
     AppComponents& operator=(const AppComponents&) = delete;
 
     std::shared_ptr<AppQueues> queues;
+    // The main thread's periodic work (the Dock mirror's reconciliations, the wallpaper poll) falls
+    // due on one grid of the values' 10 seconds, so that an idle program wakes once for all of it.
+    // Before the subgraphs, which schedule on it.
+    TickGrid mainThreadTicks{std::chrono::seconds(10)};
     // The one Accessibility permission coordinator and its window.
     std::unique_ptr<AccessibilityPermission> accessibilityPermission;
     StoreSubgraph store;

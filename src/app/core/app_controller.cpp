@@ -95,7 +95,7 @@ AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> comp
                   folders->invalidate();
               };
     appearanceRefresh_ = std::make_shared<AppearanceRefresh>(
-        host_, mainExecutor_, clock_, *components_->icons.wallpaperSampler,
+        host_, mainExecutor_, clock_, components_->mainThreadTicks, *components_->icons.wallpaperSampler,
         AppearanceRefresh::Actions{[this] { invalidateIconAppearance_(); },
                                    [this] {
                                        if (components_->paletteWindows.coordinator) {
@@ -217,8 +217,8 @@ void AppController::start() {
             });
         armPaletteAccessibilityObservation();
         logStarting("minimization coordinator");
-        c.minimization.composeCoordinator({host_, mainExecutor_, clock_}, *c.queues, c.store, c.running, c.icons,
-                                          c.central, c.paletteWindows, c.dock);
+        c.minimization.composeCoordinator({host_, mainExecutor_, clock_, c.mainThreadTicks}, *c.queues, c.store,
+                                          c.running, c.icons, c.central, c.paletteWindows, c.dock);
         c.minimization.coordinator->start();
         logStarting("minimized-windows enable coordinator");
         startMinimizedWindowsEnableCoordinator();
