@@ -64,6 +64,15 @@ run_with() {
     seen=$(cat "$work/seen" 2>/dev/null || true)
 }
 
+# The command ran, once openbox had taken the screen, and the script ended with its status.
+expect_command_under_window_manager() {
+    if [ "$status" -ne 3 ]; then
+        fail "the script ended with $status, not the command's 3"
+    elif [[ "$seen" != *"window id"* ]]; then
+        fail "the command found no window manager: $seen"
+    fi
+}
+
 case_name="a window manager that always ends without taking the screen"
 cat >"$work/ends" <<'SCRIPT'
 #!/usr/bin/env bash
@@ -88,11 +97,7 @@ if command -v openbox >/dev/null 2>&1; then
 exec $(command -v openbox) "\$@"
 SCRIPT
     run_with "$work/real"
-    if [ "$status" -ne 3 ]; then
-        fail "the script ended with $status, not the command's 3"
-    elif [[ "$seen" != *"window id"* ]]; then
-        fail "the command found no window manager: $seen"
-    fi
+    expect_command_under_window_manager
 
     # As the loaded server may do while openbox starts.
     case_name="openbox turned away once"
@@ -105,11 +110,7 @@ fi
 exec $(command -v openbox) "\$@"
 SCRIPT
     run_with "$work/turned_away"
-    if [ "$status" -ne 3 ]; then
-        fail "the script ended with $status, not the command's 3"
-    elif [[ "$seen" != *"window id"* ]]; then
-        fail "the command found no window manager: $seen"
-    fi
+    expect_command_under_window_manager
 fi
 
 exit $((failures > 0))
