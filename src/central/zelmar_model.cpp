@@ -85,7 +85,8 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
                 [this](const Uuid& paletteID, const Uuid& displayID) {
                     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
                     return model ? std::optional(model->computeMetrics()) : std::nullopt;
-                }),
+                },
+                client_),
       itemStore_(std::move(environment.itemStore)), itemEditing_(std::move(environment.itemEditing)),
       deferredFirstLaunchEditor_(
           mainExecutor_,

@@ -37,6 +37,7 @@
 #include "central/actions/trash_item_actions.h"
 #include "central/application_delivery.h"
 #include "central/application_windows_restoration.h"
+#include "central/central_model_client.h"
 #include "central/central_monitors.h"
 #include "central/first_launch/deferred_first_launch_editor.h"
 #include "central/folder_contents_sessions.h"
@@ -317,7 +318,6 @@ public:
     std::function<void()> onEndEditingRequested;
     std::function<void(const PaletteInstanceID&)> onToggleEditingRequested;
     std::function<void()> onRaiseEditorsRequested;
-    std::function<bool(const Uuid& displayRecordID)> isPalettesEditorOpen;
     std::function<void()> didEndIconSizing;
 
     // Actions on running applications. A click on a running-application cell answers true, also
@@ -354,6 +354,10 @@ public:
     bool isApplicationLaunching(const PalettePresentationItem& cell) const {
         return item_clicks::isApplicationLaunching(*this, cell);
     }
+    // What the model asks of the program (see CentralModelClient), held weakly; the absent client
+    // answers until one is set and once it is gone.
+    void setClient(std::weak_ptr<CentralModelClient> client) { client_.set(std::move(client)); }
+    std::shared_ptr<CentralModelClient> client() const { return client_.get(); }
     // The windows minimized into its palettes, held weakly; none until the program joins them.
     void setMinimizedWindows(std::weak_ptr<MinimizedWindowsAccess> access) { minimizedWindows_ = std::move(access); }
     std::shared_ptr<MinimizedWindowsAccess> minimizedWindows() const { return minimizedWindows_.lock(); }
@@ -489,6 +493,7 @@ private:
     ShortcutRefreshTask shortcutRefresh_;
     ResolutionDelivery resolution_;
     ApplicationDelivery delivery_;
+    CentralModelClientHold client_;
     PaletteCreation creation_;
     std::shared_ptr<ItemResolving> itemStore_;
     std::shared_ptr<ItemEditing> itemEditing_;

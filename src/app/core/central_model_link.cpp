@@ -2,23 +2,6 @@
 
 namespace zelmar::app {
 
-void CentralModelLink::forwardNewPaletteHooks() {
-    if (!central_) {
-        return;
-    }
-    PaletteCreation& creation = central_->paletteCreation();
-    creation.minimizedWindowAnimationForNewPalette = [this]() -> std::optional<MinimizedWindowAnimation> {
-        if (!minimizedWindowAnimationForNewPalette) {
-            return std::nullopt;
-        }
-        return minimizedWindowAnimationForNewPalette();
-    };
-    creation.prepareMinimizedWindowsForNewPalette = [this](PaletteConfiguration configuration) {
-        return prepareMinimizedWindowsForNewPalette ? prepareMinimizedWindowsForNewPalette(std::move(configuration))
-                                                    : configuration;
-    };
-}
-
 std::vector<PaletteInstance> CentralModelLink::paletteInstances() const {
     std::vector<PaletteInstance> instances;
     if (central_) {

@@ -53,16 +53,6 @@ Task<Expected<void, Error>> concealedDockMenuOperation(std::weak_ptr<ZelmarVekDo
 
 using PresentationMode = PalettePresentationMode;
 
-// A callback body that runs with the controller's components while the controller lives, and
-// answers `fallback` once it is gone.
-template <typename Result, typename Body>
-std::function<Result()> whileAlive(const std::weak_ptr<AppController>& weak, Result fallback, Body body) {
-    return [weak, fallback, body]() -> Result {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        return controller ? body(*controller) : fallback;
-    };
-}
-
 template <typename Body> std::function<void()> whileAliveDo(const std::weak_ptr<AppController>& weak, Body body) {
     return [weak, body] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
@@ -268,18 +258,6 @@ void bindScreenshotAndMinimization(const std::weak_ptr<AppController>& weak, App
             std::function<Task<Expected<void, Error>>()> operation) {
             return concealedDockMenuOperation(reservation, std::move(operation));
         });
-    if (!c.dockObservation.isTestHost) {
-        c.central.model->minimizedWindowAnimationForNewPalette =
-            whileAlive(weak, MinimizedWindowAnimation::genie, [](AppController& controller) {
-                controller.dockSettings().refreshDefaultAnimation();
-                return controller.dockSettings().defaultMinimizedWindowAnimation();
-            });
-        c.central.model->prepareMinimizedWindowsForNewPalette =
-            [gate = c.minimization.minimizedWindowsEnableCoordinator.get()](PaletteConfiguration configuration) {
-                return gate->gateImportedConfiguration(std::move(configuration));
-            };
-        c.central.model->forwardNewPaletteHooks();
-    }
     c.updater->onDockIconRequirementChanged = [weak](bool required) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->setDockIconRequirement(DockIconRequirement::updateSession, required);
@@ -319,10 +297,6 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
     model.onEditPaletteRequested = withSubgraphsDo<&AppComponents::editor>(
         weak, [](const EditorSubgraph& editor, const PaletteInstanceID& instance) {
             editor.editorWindows->editPalette(instance.paletteID, instance.displayRecordID);
-        });
-    model.isPalettesEditorOpen = withSubgraphs<&AppComponents::editor>(
-        weak, false, [](const EditorSubgraph& editor, const Uuid& displayRecordID) {
-            return editor.editorWindows->hasEditor(displayRecordID);
         });
 }
 

@@ -494,8 +494,7 @@ void ItemContextMenuBuilder::appendEntry(MenuEntry entry, platform::Menu& menu, 
         if (palette && appModel) {
             const bool plainEditing =
                 palette->editingMode() && palette->editingMode()->kind == EditingMode::Kind::plain;
-            if (plainEditing && appModel->isPalettesEditorOpen &&
-                appModel->isPalettesEditorOpen(palette->displayRecordID())) {
+            if (plainEditing && appModel->client()->isPalettesEditorOpen(palette->displayRecordID())) {
                 return;
             }
             addEntry(menu, "Edit Palette…", true, false,

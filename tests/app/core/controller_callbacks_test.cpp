@@ -52,9 +52,11 @@ const std::vector<Binding> kBindings = {
     {"Dock menu concealed",
      [](AppController& c) { return bool(c.components().running.backgroundStopCoordinator->hasDockMenuConcealment()); }},
     {"minimize animation",
-     [](AppController& c) { return bool(c.components().central.model->minimizedWindowAnimationForNewPalette); }},
+     [](AppController& c) {
+         return c.components().central.zelmarModel->client()->minimizedWindowAnimationForNewPalette().has_value();
+     }},
     {"minimized windows gate",
-     [](AppController& c) { return bool(c.components().central.model->prepareMinimizedWindowsForNewPalette); }},
+     [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
     {"update session", [](AppController& c) { return bool(c.components().updater->onDockIconRequirementChanged); }},
     {"persistence candidates",
      [](AppController& c) { return bool(c.components().paletteWindows.watcher->persistenceCandidates); }},
@@ -70,7 +72,8 @@ const std::vector<Binding> kBindings = {
     {"raise editors",
      [](AppController& c) { return bool(c.components().central.zelmarModel->onRaiseEditorsRequested); }},
     {"edit palette", [](AppController& c) { return bool(c.components().central.zelmarModel->onEditPaletteRequested); }},
-    {"editor open", [](AppController& c) { return bool(c.components().central.zelmarModel->isPalettesEditorOpen); }},
+    {"editor open",
+     [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
     {"context menu tracking",
      [](AppController& c) { return bool(c.components().central.model->onPaletteContextMenuTracking); }},
     {"folder contents", [](AppController& c) { return bool(c.components().central.model->onFolderContentsRequested); }},
@@ -118,16 +121,15 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     AppComponents& components = orphan->components();
     const auto candidates = components.dock.spaceReservation->candidates;
     const auto ready = components.dock.spaceReservation->initialLayoutIsReady;
-    const auto editorOpen = components.central.zelmarModel->isPalettesEditorOpen;
-    const auto animation = components.central.model->minimizedWindowAnimationForNewPalette;
+    const std::shared_ptr<CentralModelClient> client = components.central.zelmarModel->client();
     orphan.reset();
 
     EXPECT_TRUE(candidates().empty());
     EXPECT_TRUE(ready());
-    EXPECT_FALSE(editorOpen(Uuid::random()));
-    EXPECT_EQ(animation(), MinimizedWindowAnimation::genie);
+    EXPECT_FALSE(client->isPalettesEditorOpen(Uuid::random()));
+    EXPECT_EQ(client->minimizedWindowAnimationForNewPalette(), MinimizedWindowAnimation::genie);
     EXPECT_TRUE(reservation.candidates) << "the live controller's callbacks stay";
-    EXPECT_TRUE(central.isPalettesEditorOpen);
+    EXPECT_EQ(central.client(), controller().components().central.client) << "the live model keeps its client";
 }
 
 TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleBringsThemBack) {
