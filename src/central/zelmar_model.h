@@ -60,6 +60,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
+#include "foundation/observation/signal.h"
 #include "items/interaction/item_interaction_router.h"
 #include "items/shortcuts/shortcut_artwork_cache.h"
 #include "model/customization/squircle_jailbreak_candidate.h"
@@ -312,13 +313,19 @@ public:
     void updateGameModeState();
     void requestEditPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID = std::nullopt);
     void reportContextMenuTracking(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID, bool isOpen);
-    std::function<void(const PaletteInstanceID&)> onEditPaletteRequested;
     std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
-    // The palettes editor, as palette windows and menus reach it.
-    std::function<void()> onEndEditingRequested;
-    std::function<void(const PaletteInstanceID&)> onToggleEditingRequested;
-    std::function<void()> onRaiseEditorsRequested;
-    std::function<void()> didEndIconSizing;
+    // Requests of the palettes editor, as palette windows, menus and the model itself make them;
+    // each is emitted to whoever listens (the program's editor windows), and does nothing without.
+    void requestEditing(const PaletteInstanceID& instance) { editPaletteRequested_.emit(instance); }
+    void requestToggleEditing(const PaletteInstanceID& instance) { toggleEditingRequested_.emit(instance); }
+    void requestRaiseEditors() { raiseEditorsRequested_.emit(); }
+    void requestEndEditing() { endEditingRequested_.emit(); }
+    Signal<const PaletteInstanceID&>& editPaletteRequested() { return editPaletteRequested_; }
+    Signal<const PaletteInstanceID&>& toggleEditingRequested() { return toggleEditingRequested_; }
+    Signal<>& raiseEditorsRequested() { return raiseEditorsRequested_; }
+    Signal<>& endEditingRequested() { return endEditingRequested_; }
+    // A live icon sizing of one of its palettes ended.
+    Signal<>& iconSizingEnded() { return iconSizingEnded_; }
 
     // Actions on running applications. A click on a running-application cell answers true, also
     // when nothing could be done; every other cell answers false.
@@ -494,6 +501,11 @@ private:
     ResolutionDelivery resolution_;
     ApplicationDelivery delivery_;
     CentralModelClientHold client_;
+    Signal<const PaletteInstanceID&> editPaletteRequested_;
+    Signal<const PaletteInstanceID&> toggleEditingRequested_;
+    Signal<> raiseEditorsRequested_;
+    Signal<> endEditingRequested_;
+    Signal<> iconSizingEnded_;
     PaletteCreation creation_;
     std::shared_ptr<ItemResolving> itemStore_;
     std::shared_ptr<ItemEditing> itemEditing_;

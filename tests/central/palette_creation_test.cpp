@@ -172,7 +172,8 @@ TEST_F(PaletteCreationTest, TheFirstLaunchExperienceDefersTheEditorUntilTheEmpty
     store->setPalettes({palette(1, "Empty", builtInID), palette(2, "Other", builtInID)});
     makeModel();
     std::vector<PaletteInstanceID> edits;
-    model->onEditPaletteRequested = [&](const PaletteInstanceID& instance) { edits.push_back(instance); };
+    const Connection editing =
+        model->editPaletteRequested().connect([&](const PaletteInstanceID& instance) { edits.push_back(instance); });
     model->paletteModel(uuidNumber(2))->setEditingMode(EditingMode::plain());
 
     LogCapture capture;

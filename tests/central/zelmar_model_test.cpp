@@ -459,7 +459,8 @@ TEST_F(ZelmarModelTest, RequestsWithoutADisplayGoToThePalettesFirstModel) {
     std::vector<PaletteInstanceID> edits;
     std::vector<std::pair<PaletteInstanceID, bool>> menus;
     model->requestEditPalette(uuidNumber(1));
-    model->onEditPaletteRequested = [&](const PaletteInstanceID& instance) { edits.push_back(instance); };
+    const Connection editing =
+        model->editPaletteRequested().connect([&](const PaletteInstanceID& instance) { edits.push_back(instance); });
     model->onPaletteContextMenuTracking = [&](const PaletteInstanceID& instance, bool open) {
         menus.emplace_back(instance, open);
     };

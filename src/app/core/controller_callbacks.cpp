@@ -177,8 +177,6 @@ void bindDisplayCallbacks(const std::weak_ptr<AppController>& weak, AppComponent
                 windows.watcher->screensChanged();
                 dock.reservationDockMonitor->notifyChange();
             });
-    c.central.zelmarModel->didEndIconSizing = withSubgraphsDo<&AppComponents::editor>(
-        weak, [](const EditorSubgraph& editor) { editor.editorWindows->performDeferredWindowRefits(); });
 }
 
 // The palette instances for which `flag` holds.
@@ -281,23 +279,6 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
     };
     c.editor.editorWindows->onEditorsClosed =
         whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
-    // The central model's editor requests reach the editor windows.
-    ZelmarModel& model = *c.central.zelmarModel;
-    model.onEndEditingRequested = withSubgraphsDo<&AppComponents::editor>(
-        weak, [](const EditorSubgraph& editor) { editor.editorWindows->closeAllEditors(); });
-    model.onToggleEditingRequested = withSubgraphsDo<&AppComponents::editor>(
-        weak, [](const EditorSubgraph& editor, const PaletteInstanceID& instance) {
-            editor.editorWindows->toggleEditor(instance.paletteID, instance.displayRecordID);
-        });
-    model.onRaiseEditorsRequested = withSubgraphsDo<&AppComponents::editor>(weak, [](const EditorSubgraph& editor) {
-        if (editor.editorWindows->hasEditors()) {
-            editor.editorWindows->bringEditorsForward();
-        }
-    });
-    model.onEditPaletteRequested = withSubgraphsDo<&AppComponents::editor>(
-        weak, [](const EditorSubgraph& editor, const PaletteInstanceID& instance) {
-            editor.editorWindows->editPalette(instance.paletteID, instance.displayRecordID);
-        });
 }
 
 void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& c) {
@@ -390,22 +371,12 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
     // The palette windows' requests go where the central model's go.
     c.paletteWindows.coordinator->requests.toggleEditing = withSubgraphsDo<&AppComponents::central>(
         weak, [](const CentralModelSubgraph& central, const PaletteInstanceID& instance) {
-            if (const auto& toggle = central.zelmarModel->onToggleEditingRequested) {
-                toggle(instance);
-            }
+            central.zelmarModel->requestToggleEditing(instance);
         });
-    c.paletteWindows.coordinator->requests.raiseEditors =
-        withSubgraphsDo<&AppComponents::central>(weak, [](const CentralModelSubgraph& central) {
-            if (const auto& raise = central.zelmarModel->onRaiseEditorsRequested) {
-                raise();
-            }
-        });
-    c.paletteWindows.coordinator->requests.endEditing =
-        withSubgraphsDo<&AppComponents::central>(weak, [](const CentralModelSubgraph& central) {
-            if (const auto& end = central.zelmarModel->onEndEditingRequested) {
-                end();
-            }
-        });
+    c.paletteWindows.coordinator->requests.raiseEditors = withSubgraphsDo<&AppComponents::central>(
+        weak, [](const CentralModelSubgraph& central) { central.zelmarModel->requestRaiseEditors(); });
+    c.paletteWindows.coordinator->requests.endEditing = withSubgraphsDo<&AppComponents::central>(
+        weak, [](const CentralModelSubgraph& central) { central.zelmarModel->requestEndEditing(); });
     c.editor.editorWindows->paletteExclusionFramesForDisplay = withSubgraphs<&AppComponents::paletteWindows>(
         weak, std::vector<Rect>{}, [](const PaletteWindowSubgraph& windows, const Uuid& displayRecordID) {
             return windows.coordinator ? windows.coordinator->paletteExclusionFrames(displayRecordID)

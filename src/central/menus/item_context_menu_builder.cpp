@@ -377,9 +377,7 @@ void ItemContextMenuBuilder::appendEntry(MenuEntry entry, platform::Menu& menu, 
             addEntry(
                 menu, localizedString("Choose Another Shortcut…"), true, false,
                 [model = appModel, instance, id = context.presentationItem->pinnedItem()->id] {
-                    if (model->onEditPaletteRequested) {
-                        model->onEditPaletteRequested(instance);
-                    }
+                    model->requestEditing(instance);
                     model->shortcuts().setShortcutPickerRequest(ShortcutPickerRequest{Uuid::random(), instance, id});
                 });
         }

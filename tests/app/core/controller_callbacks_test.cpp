@@ -28,7 +28,8 @@ const std::vector<Binding> kBindings = {
      [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onMaskFramesChange); }},
     {"reservation change",
      [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onChange); }},
-    {"icon sizing ended", [](AppController& c) { return bool(c.components().central.zelmarModel->didEndIconSizing); }},
+    {"icon sizing ended",
+     [](AppController& c) { return c.components().central.zelmarModel->iconSizingEnded().connectionCount() == 1; }},
     {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
     {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
     {"candidates", [](AppController& c) { return bool(c.components().dock.spaceReservation->candidates); }},
@@ -66,12 +67,20 @@ const std::vector<Binding> kBindings = {
      [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensUnsettled); }},
     {"screens settled", [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensSettled); }},
     {"editors closed", [](AppController& c) { return bool(c.components().editor.editorWindows->onEditorsClosed); }},
-    {"end editing", [](AppController& c) { return bool(c.components().central.zelmarModel->onEndEditingRequested); }},
+    {"end editing",
+     [](AppController& c) { return c.components().central.zelmarModel->endEditingRequested().connectionCount() == 1; }},
     {"toggle editing",
-     [](AppController& c) { return bool(c.components().central.zelmarModel->onToggleEditingRequested); }},
+     [](AppController& c) {
+         return c.components().central.zelmarModel->toggleEditingRequested().connectionCount() == 1;
+     }},
     {"raise editors",
-     [](AppController& c) { return bool(c.components().central.zelmarModel->onRaiseEditorsRequested); }},
-    {"edit palette", [](AppController& c) { return bool(c.components().central.zelmarModel->onEditPaletteRequested); }},
+     [](AppController& c) {
+         return c.components().central.zelmarModel->raiseEditorsRequested().connectionCount() == 1;
+     }},
+    {"edit palette",
+     [](AppController& c) {
+         return c.components().central.zelmarModel->editPaletteRequested().connectionCount() == 1;
+     }},
     {"editor open",
      [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
     {"context menu tracking",

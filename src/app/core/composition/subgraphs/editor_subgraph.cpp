@@ -6,6 +6,43 @@
 
 namespace zelmar::app {
 
+namespace {
+
+// The windows are held weakly: a request after they are gone does nothing.
+ScopedConnections connectCentralRequests(ZelmarModel& model,
+                                         std::weak_ptr<editor::PalettesEditorWindowsController> weak) {
+    ScopedConnections centralRequests;
+    const auto withWindows = [weak](auto body) {
+        return [weak, body](const auto&... arguments) {
+            if (const std::shared_ptr<editor::PalettesEditorWindowsController> windows = weak.lock()) {
+                body(*windows, arguments...);
+            }
+        };
+    };
+    centralRequests += model.endEditingRequested().connect(
+        withWindows([](editor::PalettesEditorWindowsController& windows) { windows.closeAllEditors(); }));
+    centralRequests += model.toggleEditingRequested().connect(
+        withWindows([](editor::PalettesEditorWindowsController& windows, const PaletteInstanceID& instance) {
+            windows.toggleEditor(instance.paletteID, instance.displayRecordID);
+        }));
+    centralRequests +=
+        model.raiseEditorsRequested().connect(withWindows([](editor::PalettesEditorWindowsController& windows) {
+            if (windows.hasEditors()) {
+                windows.bringEditorsForward();
+            }
+        }));
+    centralRequests += model.editPaletteRequested().connect(
+        withWindows([](editor::PalettesEditorWindowsController& windows, const PaletteInstanceID& instance) {
+            windows.editPalette(instance.paletteID, instance.displayRecordID);
+        }));
+    // An editor that waited for an icon sizing to end refits now.
+    centralRequests += model.iconSizingEnded().connect(
+        withWindows([](editor::PalettesEditorWindowsController& windows) { windows.performDeferredWindowRefits(); }));
+    return centralRequests;
+}
+
+} // namespace
+
 EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
                                        const StoreSubgraph& store, const CentralModelSubgraph& central) {
     const platform::Host& host = runtime.host;
@@ -25,6 +62,7 @@ EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platfo
         }
     };
     graph.editorWindows = editor::PalettesEditorWindowsController::create(std::move(editors));
+    graph.centralRequests = connectCentralRequests(*central.zelmarModel, graph.editorWindows);
     return graph;
 }
 

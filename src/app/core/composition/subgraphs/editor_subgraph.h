@@ -2,12 +2,15 @@
 
 // EditorSubgraph: the palettes editor's part of the composition: the controller of the editor
 // windows over the central model, the display directory and the store (Qt windows when there is a
-// window stack; showing them activates the application).
+// window stack; showing them activates the application). The central model's requests of the
+// editor (edit, toggle, raise, end editing) and the end of an icon sizing reach the windows.
 
 #include "app/core/app_component_inputs.h"
 #include "app/core/composition/subgraphs/central_model_subgraph.h"
 #include "app/core/composition/subgraphs/store_subgraph.h"
 #include "editor/windows/palettes_editor_windows_controller.h"
+
+#include "foundation/observation/signal.h"
 
 #include <memory>
 
@@ -15,6 +18,7 @@ namespace zelmar::app {
 
 struct EditorSubgraph {
     std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows;
+    ScopedConnections centralRequests;
 
     static EditorSubgraph compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
                                   const StoreSubgraph& store, const CentralModelSubgraph& central);
