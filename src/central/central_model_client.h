@@ -11,6 +11,7 @@
 #include "model/palettes/palette_configuration.h"
 
 #include "foundation/uuid.h"
+#include "foundation/weak_port.h"
 
 #include <memory>
 #include <optional>
@@ -41,14 +42,6 @@ public:
 };
 
 // The model's weak hold of its client: the client while it lives, otherwise the absent one.
-class CentralModelClientHold {
-public:
-    void set(std::weak_ptr<CentralModelClient> client) { client_ = std::move(client); }
-    // Keep the answer only for the call it is asked for.
-    std::shared_ptr<CentralModelClient> get() const;
-
-private:
-    std::weak_ptr<CentralModelClient> client_;
-};
+using CentralModelClientHold = WeakPort<CentralModelClient, AbsentCentralModelClient>;
 
 } // namespace zelmar

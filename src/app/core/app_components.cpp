@@ -127,7 +127,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     const auto dockPort = std::make_shared<PaletteWindowDockAdapter>();
     c.paletteWindows = PaletteWindowSubgraph::compose(runtime, inputs.windows, c.store, c.items, c.dockObservation,
                                                       c.icons, c.central, dockPort);
-    c.editor = EditorSubgraph::compose(runtime, inputs.windows, c.store, c.central);
+    c.editor = EditorSubgraph::compose(runtime, inputs.windows, c.store, c.central, c.paletteWindows);
     c.central.client->bindEditorWindows(c.editor.editorWindows);
     c.dock = DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend,
                                    inputs.globalPointerMonitor, c.dockObservation);

@@ -1,15 +1,6 @@
 #include "app/core/controller_callbacks.h"
 
-#include "app/core/application_lists/application_lists.h"
-#include "app/core/composition/palette_template_import_composition.h"
-#include "app/core/composition/settings_rows_composition.h"
 #include "app/core/customization/item_customization_popovers.h"
-#include "app/core/editor/editor_palette_window_access.h"
-#include "app/core/identity/application_description.h"
-
-#include "editor/view/palettes_editor_view.h"
-#include "editor/widgets/help/external_url.h"
-#include "palette/material/tamberlin_current_version.h"
 
 #include "foundation/async/cancellation.h"
 #include "foundation/async/spawn.h"
@@ -82,42 +73,6 @@ template <auto... Parts, typename Body> auto withSubgraphsDo(const std::weak_ptr
             body((c.*Parts)..., std::forward<decltype(arguments)>(arguments)...);
         }
     };
-}
-
-// The content of one editor window, bound to the program's model, store, live icon sizing and help.
-std::unique_ptr<QWidget> makePalettesEditorView(AppController& controller,
-                                                const editor::PalettesEditorViewRequest& request) {
-    AppComponents& c = controller.components();
-    editor::PalettesEditorServices services;
-    services.model = c.central.zelmarModel;
-    services.store = &controller.store();
-    services.mainExecutor = &controller.mainExecutor();
-    services.clock = &controller.clock();
-    services.windows = c.editor.editorWindows;
-    services.paletteWindows = std::make_shared<EditorPaletteWindowAccess>(c.paletteWindows.coordinator);
-    services.attachedDisplayRecordIDs = [weak = controller.weak_from_this()] { return attachedDisplayRecordIDs(weak); };
-    services.openHelp = [workspace = controller.host().workspace,
-                         executor = &controller.mainExecutor()](std::string_view anchor) {
-        const Expected<Url, UrlParseError> url = Url::parse(helpPageURL(anchor));
-        if (!url || !workspace) {
-            return;
-        }
-        spawn(*executor, editor::openExternalURL(*url, editor::openURLInWorkspace(*workspace)));
-    };
-    const platform::Host& host = controller.host();
-    services.applications = applicationListServices(controller);
-    services.systemColors = [appearance = host.systemAppearance] {
-        return appearance ? appearance->colors() : SystemColors{};
-    };
-    services.tamberlinVersion = currentTamberlinVersion(*host.systemInfo);
-    services.forgetDisplayRecord = withSubgraphs<&AppComponents::store>(
-        controller.weak_from_this(), false, [](const StoreSubgraph& store, const Uuid& displayRecordID) {
-            return store.displayDirectory->forgetRecord(displayRecordID);
-        });
-    services.templates = paletteTemplateServices(controller.host(), c.queues, c.items);
-    services.makeSpaceReservationRow = spaceReservationRowMaker(controller, services.openHelp);
-    services.makeMinimizedWindowsSection = minimizedWindowsSectionMaker(controller, services.openHelp);
-    return std::make_unique<editor::PalettesEditorView>(request, std::move(services));
 }
 
 void onScreensUnsettled(const PaletteWindowSubgraph& paletteWindows, const DockSubgraph& dock) {
@@ -277,8 +232,6 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
             onScreensSettled(*controller, result);
         }
     };
-    c.editor.editorWindows->onEditorsClosed =
-        whileAliveDo(weak, [](AppController& controller) { controller.store().flushPendingWrites(); });
 }
 
 void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& c) {
@@ -377,21 +330,12 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
         weak, [](const CentralModelSubgraph& central) { central.zelmarModel->requestRaiseEditors(); });
     c.paletteWindows.coordinator->requests.endEditing = withSubgraphsDo<&AppComponents::central>(
         weak, [](const CentralModelSubgraph& central) { central.zelmarModel->requestEndEditing(); });
-    c.editor.editorWindows->paletteExclusionFramesForDisplay = withSubgraphs<&AppComponents::paletteWindows>(
-        weak, std::vector<Rect>{}, [](const PaletteWindowSubgraph& windows, const Uuid& displayRecordID) {
-            return windows.coordinator ? windows.coordinator->paletteExclusionFrames(displayRecordID)
-                                       : std::vector<Rect>{};
-        });
     // An editor stays clear of the palettes of its display when they move or grow; while their icons
     // are being sized its refit waits for the sizing to end.
     c.paletteWindows.coordinator->onDisplayPaletteFramesChanged =
         withSubgraphsDo<&AppComponents::editor>(weak, [](const EditorSubgraph& editor, const Uuid& displayRecordID) {
             editor.editorWindows->paletteFramesChanged(displayRecordID);
         });
-    c.editor.editorWindows->makeEditorView = [weak](const editor::PalettesEditorViewRequest& request) {
-        const std::shared_ptr<AppController> controller = weak.lock();
-        return controller ? makePalettesEditorView(*controller, request) : nullptr;
-    };
 }
 
 } // namespace

@@ -66,7 +66,8 @@ const std::vector<Binding> kBindings = {
     {"screens unsettled",
      [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensUnsettled); }},
     {"screens settled", [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensSettled); }},
-    {"editors closed", [](AppController& c) { return bool(c.components().editor.editorWindows->onEditorsClosed); }},
+    {"editors closed",
+     [](AppController& c) { return c.components().editor.editorWindows->editorsClosed().connectionCount() == 1; }},
     {"end editing",
      [](AppController& c) { return c.components().central.zelmarModel->endEditingRequested().connectionCount() == 1; }},
     {"toggle editing",
@@ -100,8 +101,9 @@ const std::vector<Binding> kBindings = {
     {"window editing end",
      [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.endEditing); }},
     {"exclusion frames",
-     [](AppController& c) { return bool(c.components().editor.editorWindows->paletteExclusionFramesForDisplay); }},
-    {"editor view", [](AppController& c) { return bool(c.components().editor.editorWindows->makeEditorView); }},
+     [](AppController& c) { return c.components().editor.editorWindows->client() == c.components().editor.client; }},
+    {"editor view",
+     [](AppController& c) { return c.components().editor.editorWindows->client() == c.components().editor.client; }},
 };
 
 using ControllerCallbacksTest = AppCoreTest;

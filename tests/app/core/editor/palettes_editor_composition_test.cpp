@@ -90,6 +90,30 @@ protected:
     Uuid record;
 };
 
+using PalettesEditorClientBindingTest = AppCoreTest;
+
+// The editor windows are composed before the controller their content is made over, which binds
+// their client once it is made: composed alone, the windows have their client, no window asked it
+// for content, and it makes none.
+TEST_F(PalettesEditorClientBindingTest, BeforeTheControllerBindsItTheWindowsClientMakesNoContent) {
+    test_support::qtApplication();
+    AppComponentInputs inputs;
+    inputs.host = &host;
+    inputs.mainExecutor = &executor;
+    inputs.clock = &clock;
+    inputs.queues = queues;
+    inputs.backend = std::make_shared<TransientDefaultsBackend>();
+    inputs.dockSettingsBackend = inputs.backend;
+    const std::unique_ptr<AppComponents> composed = AppComponents::compose(std::move(inputs));
+    ASSERT_EQ(composed->editor.editorWindows->client(), composed->editor.client);
+    EXPECT_EQ(composed->editor.editorWindows->editorCount(), 0u);
+    editor::PalettesEditorViewRequest request;
+    request.displayRecordID = Uuid::random();
+    request.paletteSelection = std::make_shared<editor::PalettesEditorPaletteSelection>();
+    request.tabSelection = std::make_shared<editor::PalettesEditorTabSelection>();
+    EXPECT_EQ(composed->editor.client->makeEditorView(request), nullptr);
+}
+
 TEST_F(PalettesEditorCompositionTest, DeletingFromThisDisplayMovesTheSelectionOnlyWhenThePaletteLeft) {
     struct Case {
         const char* name;

@@ -9,9 +9,8 @@ namespace zelmar::app {
 namespace {
 
 // The windows are held weakly: a request after they are gone does nothing.
-ScopedConnections connectCentralRequests(ZelmarModel& model,
-                                         std::weak_ptr<editor::PalettesEditorWindowsController> weak) {
-    ScopedConnections centralRequests;
+void connectCentralRequests(ScopedConnections& centralRequests, ZelmarModel& model,
+                            std::weak_ptr<editor::PalettesEditorWindowsController> weak) {
     const auto withWindows = [weak](auto body) {
         return [weak, body](const auto&... arguments) {
             if (const std::shared_ptr<editor::PalettesEditorWindowsController> windows = weak.lock()) {
@@ -38,13 +37,13 @@ ScopedConnections connectCentralRequests(ZelmarModel& model,
     // An editor that waited for an icon sizing to end refits now.
     centralRequests += model.iconSizingEnded().connect(
         withWindows([](editor::PalettesEditorWindowsController& windows) { windows.performDeferredWindowRefits(); }));
-    return centralRequests;
 }
 
 } // namespace
 
 EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
-                                       const StoreSubgraph& store, const CentralModelSubgraph& central) {
+                                       const StoreSubgraph& store, const CentralModelSubgraph& central,
+                                       const PaletteWindowSubgraph& paletteWindows) {
     const platform::Host& host = runtime.host;
     EditorSubgraph graph;
     logComposing("editor windows controller");
@@ -62,7 +61,12 @@ EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platfo
         }
     };
     graph.editorWindows = editor::PalettesEditorWindowsController::create(std::move(editors));
-    graph.centralRequests = connectCentralRequests(*central.zelmarModel, graph.editorWindows);
+    graph.client = std::make_shared<PalettesEditorWindowsAdapter>(paletteWindows.coordinator);
+    graph.editorWindows->setClient(graph.client);
+    // Whatever the editors changed is written out when they close.
+    graph.connections += graph.editorWindows->editorsClosed().connect(
+        [settings = store.store.get()] { settings->flushPendingWrites(); });
+    connectCentralRequests(graph.connections, *central.zelmarModel, graph.editorWindows);
     return graph;
 }
 

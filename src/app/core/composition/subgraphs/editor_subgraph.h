@@ -3,11 +3,15 @@
 // EditorSubgraph: the palettes editor's part of the composition: the controller of the editor
 // windows over the central model, the display directory and the store (Qt windows when there is a
 // window stack; showing them activates the application). The central model's requests of the
-// editor (edit, toggle, raise, end editing) and the end of an icon sizing reach the windows.
+// editor (edit, toggle, raise, end editing) and the end of an icon sizing reach the windows; the
+// windows ask their client (`client`) for their content and the palettes they keep clear of, and
+// closing editors writes the store's pending changes.
 
 #include "app/core/app_component_inputs.h"
 #include "app/core/composition/subgraphs/central_model_subgraph.h"
+#include "app/core/composition/subgraphs/palette_window_subgraph.h"
 #include "app/core/composition/subgraphs/store_subgraph.h"
+#include "app/core/editor/palettes_editor_windows_adapter.h"
 #include "editor/windows/palettes_editor_windows_controller.h"
 
 #include "foundation/observation/signal.h"
@@ -17,11 +21,14 @@
 namespace zelmar::app {
 
 struct EditorSubgraph {
+    // What the windows ask; its content is bound to the controller once that is made.
+    std::shared_ptr<PalettesEditorWindowsAdapter> client;
     std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows;
-    ScopedConnections centralRequests;
+    ScopedConnections connections;
 
     static EditorSubgraph compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
-                                  const StoreSubgraph& store, const CentralModelSubgraph& central);
+                                  const StoreSubgraph& store, const CentralModelSubgraph& central,
+                                  const PaletteWindowSubgraph& paletteWindows);
 };
 
 } // namespace zelmar::app
