@@ -454,8 +454,8 @@ void ZelmarModel::requestEditPalette(const Uuid& paletteID, const std::optional<
 void ZelmarModel::reportContextMenuTracking(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
                                             bool isOpen) {
     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayRecordID);
-    if (model && onPaletteContextMenuTracking) {
-        onPaletteContextMenuTracking(PaletteInstanceID{model->id(), model->displayRecordID()}, isOpen);
+    if (model) {
+        paletteContextMenuTracking_.emit(PaletteInstanceID{model->id(), model->displayRecordID()}, isOpen);
     }
 }
 

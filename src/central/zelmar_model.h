@@ -313,7 +313,8 @@ public:
     void updateGameModeState();
     void requestEditPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID = std::nullopt);
     void reportContextMenuTracking(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID, bool isOpen);
-    std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
+    // A palette's context menu opened (true) or closed.
+    Signal<const PaletteInstanceID&, bool>& paletteContextMenuTracking() { return paletteContextMenuTracking_; }
     // Requests of the palettes editor, as palette windows, menus and the model itself make them;
     // each is emitted to whoever listens (the program's editor windows), and does nothing without.
     void requestEditing(const PaletteInstanceID& instance) { editPaletteRequested_.emit(instance); }
@@ -400,9 +401,10 @@ public:
     TaskHandle<void> performPrimaryAction(const ResolvedItem& item, const Uuid& paletteID,
                                           const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags,
                                           primary_action::LaunchRequest request);
-    // Asked to show a pinned folder's contents in its palette.
-    std::function<void(const PaletteInstanceID&, const PalettePresentationItemID&, const Url&, FolderContentsStyle)>
-        onFolderContentsRequested;
+    // Asked to show a pinned folder's contents in its palette; unanswered without a listener.
+    using FolderContentsRequested =
+        Signal<const PaletteInstanceID&, const PalettePresentationItemID&, const Url&, FolderContentsStyle>;
+    FolderContentsRequested& folderContentsRequested() { return folderContentsRequested_; }
 
     // What the actions act through.
     const ItemInteractionRouter& router() const { return actions_.router(); }
@@ -506,6 +508,8 @@ private:
     Signal<> raiseEditorsRequested_;
     Signal<> endEditingRequested_;
     Signal<> iconSizingEnded_;
+    Signal<const PaletteInstanceID&, bool> paletteContextMenuTracking_;
+    FolderContentsRequested folderContentsRequested_;
     PaletteCreation creation_;
     std::shared_ptr<ItemResolving> itemStore_;
     std::shared_ptr<ItemEditing> itemEditing_;

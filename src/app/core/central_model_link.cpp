@@ -70,21 +70,9 @@ bool CentralModelLink::beginFirstLaunchExperience(const std::vector<platform::Di
 }
 
 void CentralModelLink::forwardModelCallbacks() {
-    central_->onPaletteContextMenuTracking = [this](const PaletteInstanceID& instance, bool isOpen) {
-        if (onPaletteContextMenuTracking) {
-            onPaletteContextMenuTracking(instance, isOpen);
-        }
-    };
     central_->onAppActivationHandled = [this] {
         if (onAppActivationHandled) {
             onAppActivationHandled();
-        }
-    };
-    central_->onFolderContentsRequested = [this](const PaletteInstanceID& instance,
-                                                 const PalettePresentationItemID& itemID, const Url& folder,
-                                                 FolderContentsStyle style) {
-        if (onFolderContentsRequested) {
-            onFolderContentsRequested(instance, itemID, folder, style);
         }
     };
     central_->onPaletteItemCustomizationRequested = [this](const PaletteInstanceID& instance,

@@ -58,10 +58,6 @@ public:
     void detachModel() { central_ = nullptr; }
 
     // Callbacks bound by the composition root.
-    std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
-    std::function<void(const PaletteInstanceID&, const PalettePresentationItemID& itemID, const Url& folder,
-                       FolderContentsStyle style)>
-        onFolderContentsRequested;
     std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&)>
         onPaletteItemCustomizationRequested;
     std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&,

@@ -236,45 +236,6 @@ void bindWatcherAndEditors(const std::weak_ptr<AppController>& weak, AppComponen
 
 void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& c) {
     CentralModelLink& model = *c.central.model;
-    model.onPaletteContextMenuTracking = withSubgraphsDo<&AppComponents::paletteWindows>(
-        weak, [](const PaletteWindowSubgraph& windows, const PaletteInstanceID& instance, bool isOpen) {
-            if (!windows.coordinator) {
-                return;
-            }
-            if (PaletteWindowController* window = windows.coordinator->controller(instance)) {
-                window->contextMenuVisibilityChanged(isOpen);
-            }
-        });
-    // A folder item's contents popup: the central model makes the session, the popup shows it under
-    // the title its cell shows.
-    model.onFolderContentsRequested = withSubgraphsDo<&AppComponents::central, &AppComponents::paletteWindows>(
-        weak,
-        [](const CentralModelSubgraph& central, const PaletteWindowSubgraph& windows, const PaletteInstanceID& instance,
-           const PalettePresentationItemID& itemID, const Url& folder, FolderContentsStyle style) {
-            if (!central.zelmarModel) {
-                return;
-            }
-            std::optional<std::string> title;
-            if (const std::shared_ptr<PaletteModel> palette =
-                    central.zelmarModel->paletteModel(instance.paletteID, instance.displayRecordID)) {
-                for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
-                    if (cell.id == itemID) {
-                        title = cell.displayTitle();
-                        break;
-                    }
-                }
-            }
-            const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
-            if (!pinnedItemID) {
-                return;
-            }
-            if (std::shared_ptr<FolderContentsSession> session = central.zelmarModel->makeFolderContentsSession(
-                    *pinnedItemID, instance.paletteID, folder, style, title)) {
-                if (windows.coordinator) {
-                    windows.coordinator->showFolderContents(instance, itemID, std::move(session), style);
-                }
-            }
-        });
     model.onPaletteItemCustomizationRequested = [weak](const PaletteInstanceID& instance,
                                                        const PaletteItemCustomizationRequest& request) {
         const std::shared_ptr<AppController> controller = weak.lock();

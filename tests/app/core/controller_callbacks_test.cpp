@@ -85,8 +85,13 @@ const std::vector<Binding> kBindings = {
     {"editor open",
      [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
     {"context menu tracking",
-     [](AppController& c) { return bool(c.components().central.model->onPaletteContextMenuTracking); }},
-    {"folder contents", [](AppController& c) { return bool(c.components().central.model->onFolderContentsRequested); }},
+     [](AppController& c) {
+         return c.components().central.zelmarModel->paletteContextMenuTracking().connectionCount() == 1;
+     }},
+    {"folder contents",
+     [](AppController& c) {
+         return c.components().central.zelmarModel->folderContentsRequested().connectionCount() == 1;
+     }},
     {"customization popover",
      [](AppController& c) { return bool(c.components().central.model->onPaletteItemCustomizationRequested); }},
     {"own icon request",
@@ -310,14 +315,14 @@ TEST_F(ControllerCallbacksTest, AFolderItemsContentsRequestShowsItsSessionAndASe
         executor.runUntilIdle();
     }
     ASSERT_TRUE(components().paletteWindows.coordinator->controller(instance));
-    components().central.model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
+    components().central.zelmarModel->folderContentsRequested().emit(instance, itemID, url, FolderContentsStyle::icons);
     const auto& shown = components().paletteWindows.coordinator->controller(instance)->folderContentsPresentation();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->session->title(), "Shared");
     EXPECT_EQ(shown->style, FolderContentsStyle::icons);
     EXPECT_EQ(components().central.zelmarModel->paletteModel(palette.id, record)->folderContentsItemID(), itemID);
 
-    components().central.model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
+    components().central.zelmarModel->folderContentsRequested().emit(instance, itemID, url, FolderContentsStyle::icons);
     EXPECT_FALSE(components().paletteWindows.coordinator->controller(instance)->folderContentsPresentation());
     EXPECT_FALSE(components().central.zelmarModel->paletteModel(palette.id, record)->folderContentsItemID());
 }

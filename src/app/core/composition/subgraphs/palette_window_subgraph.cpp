@@ -6,6 +6,56 @@
 
 namespace zelmar::app {
 
+namespace {
+
+// The coordinator and the model are held weakly: a request after either is gone does nothing.
+ScopedConnections connectCentralRequests(ZelmarModel& model, std::weak_ptr<PaletteWindowCoordinator> weak) {
+    ScopedConnections connections;
+    connections += model.paletteContextMenuTracking().connect([weak](const PaletteInstanceID& instance, bool isOpen) {
+        const std::shared_ptr<PaletteWindowCoordinator> coordinator = weak.lock();
+        if (!coordinator) {
+            return;
+        }
+        if (PaletteWindowController* window = coordinator->controller(instance)) {
+            window->contextMenuVisibilityChanged(isOpen);
+        }
+    });
+    // A folder item's contents popup: the central model makes the session, the popup shows it under
+    // the title its cell shows.
+    connections += model.folderContentsRequested().connect(
+        [weak, weakModel = model.weak_from_this()](const PaletteInstanceID& instance,
+                                                   const PalettePresentationItemID& itemID, const Url& folder,
+                                                   FolderContentsStyle style) {
+            const std::shared_ptr<ZelmarModel> central = weakModel.lock();
+            if (!central) {
+                return;
+            }
+            std::optional<std::string> title;
+            if (const std::shared_ptr<PaletteModel> palette =
+                    central->paletteModel(instance.paletteID, instance.displayRecordID)) {
+                for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
+                    if (cell.id == itemID) {
+                        title = cell.displayTitle();
+                        break;
+                    }
+                }
+            }
+            const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
+            if (!pinnedItemID) {
+                return;
+            }
+            if (std::shared_ptr<FolderContentsSession> session =
+                    central->makeFolderContentsSession(*pinnedItemID, instance.paletteID, folder, style, title)) {
+                if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = weak.lock()) {
+                    coordinator->showFolderContents(instance, itemID, std::move(session), style);
+                }
+            }
+        });
+    return connections;
+}
+
+} // namespace
+
 PaletteViewsOnDemand::PaletteViewsOnDemand(const CompositionRuntime& runtime, const StoreSubgraph& store,
                                            const IconSubgraph& icons, const CentralModelSubgraph& central)
     : host_(&runtime.host), mainExecutor_(&runtime.main), clock_(&runtime.clock), store_(&store), icons_(&icons),
@@ -105,6 +155,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     services.surfaces = graph.windows->surfaces.get();
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     graph.coordinator = PaletteWindowCoordinator::create(std::move(services));
+    graph.centralRequests = connectCentralRequests(*central.zelmarModel, graph.coordinator);
     if (windows) {
         // After a drag the pointer may rest over another palette than where it started: every
         // window looks at it again.

@@ -58,6 +58,8 @@ struct PaletteWindowSubgraph {
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
     // The end of every native drag session of our drag sources reaches the coordinator.
     Connection dragSessionEnds;
+    // The central model's context-menu tracking and folder-contents requests reach the windows.
+    ScopedConnections centralRequests;
     std::shared_ptr<DisplayChangeWatcher> watcher;
 
     // The subgraphs it reads stay where they are for as long as it lives: the palette views are
