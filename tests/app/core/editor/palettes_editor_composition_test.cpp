@@ -97,14 +97,7 @@ using PalettesEditorClientBindingTest = AppCoreTest;
 // for content, and it makes none.
 TEST_F(PalettesEditorClientBindingTest, BeforeTheControllerBindsItTheWindowsClientMakesNoContent) {
     test_support::qtApplication();
-    AppComponentInputs inputs;
-    inputs.host = &host;
-    inputs.mainExecutor = &executor;
-    inputs.clock = &clock;
-    inputs.queues = queues;
-    inputs.backend = std::make_shared<TransientDefaultsBackend>();
-    inputs.dockSettingsBackend = inputs.backend;
-    const std::unique_ptr<AppComponents> composed = AppComponents::compose(std::move(inputs));
+    const std::unique_ptr<AppComponents> composed = AppComponents::compose(transientInputs<AppComponentInputs>());
     ASSERT_EQ(composed->editor.editorWindows->client(), composed->editor.client);
     EXPECT_EQ(composed->editor.editorWindows->editorCount(), 0u);
     editor::PalettesEditorViewRequest request;
