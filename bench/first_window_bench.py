@@ -3,9 +3,9 @@
 
 Each start gets a virtual screen of its own (Xvfb with the compositing manager, as the sweep
 benchmark sets it up) and fresh folders. The program starts without the simulated desktop, with the sweep benchmark's settings
-(three palettes of 20 application items, first launch completed), started once before the timed
+(three palettes of 20 application items, or --items and --folders as there, first launch completed), started once before the timed
 start so that what it stores of its items is stored already: a later start with stored settings;
-Plank with 20 launchers and its zoom on, started once before. The settings as the sweep benchmark
+Plank with 20 launchers (and the folders') and its zoom on, started once before. The settings as the sweep benchmark
 writes them lack what the program learns of its items on its first start (each application's file
 identity), and a start on them saves every item, at once, as it resolves; --unsettled times that
 start instead, without the starts before. A watcher on the screen (sweep_driver
@@ -19,7 +19,8 @@ With --against another build, that build's program takes Plank's place: the star
 builds alternate the same way, each on screens and folders of its own, and each build's figures are
 printed, so that a change to the start is judged start by start against the load's drift.
 
-Usage: bench/first_window_bench.py [--build build/default] [--against build] [--runs 10] [--screen 1440x900x24]
+Usage: bench/first_window_bench.py [--build build/default] [--against build] [--runs 10] [--items 20] [--folders 0]
+       [--screen 1440x900x24]
        [--unsettled] [--displays FIRST-LAST]
 """
 
@@ -63,7 +64,7 @@ def settle_program(app, root, environment):
 def start_program(arguments, app, bundle, driver):
     with private_folder("zelmar-first-window-") as root, \
             sweep_bench.virtual_screen(arguments, root) as environment:
-        subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
+        subprocess.run(sweep_bench.settings_command(driver, bundle, root, arguments), env=environment, check=True)
         if not arguments.unsettled:
             settle_program(app, root, environment)
         watcher = watch(driver, environment, "ZelmarVek")
@@ -84,7 +85,7 @@ def start_program(arguments, app, bundle, driver):
 def start_plank(arguments, driver):
     with private_folder("zelmar-first-window-plank-") as root, \
             sweep_bench.virtual_screen(arguments, root) as environment:
-        environment = sweep_bench.plank_environment(root, environment, arguments.items)
+        environment = sweep_bench.plank_environment(root, environment, arguments.items, arguments.folders, driver)
         if not arguments.unsettled:
             watcher = watch(driver, environment, "plank")
             with sweep_bench.plank_session(environment, root):
@@ -114,6 +115,7 @@ def main():
     parser.add_argument("--against", default=None)
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--items", type=int, default=20)
+    parser.add_argument("--folders", type=int, default=0, help="folder items per palette, after the applications")
     parser.add_argument("--screen", default="1440x900x24")
     parser.add_argument("--unsettled", action="store_true")
     sweep_bench.add_displays_argument(parser)
@@ -125,7 +127,8 @@ def main():
         bundle = os.path.join(build, "ZelmarVek.app")
         return os.path.join(bundle, "Contents", "MacOS", "ZelmarVek"), bundle
 
-    print(f"load average at the start: {os.getloadavg()[0]:.1f}")
+    print(f"load average at the start: {os.getloadavg()[0]:.1f}; {arguments.items} applications"
+          f"{f' and {arguments.folders} folders' if arguments.folders else ''} per palette")
     builds = [arguments.build] + ([arguments.against] if arguments.against else [])
     windows = {build: [] for build in builds}
     palettes = {build: [] for build in builds}

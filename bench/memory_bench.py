@@ -6,7 +6,8 @@ machine's load. The goal is to come back within 2 MB of the settled figure after
 
 Each run starts the program as bench/turns_bench.py does (three palettes of 8 application items
 (or --items) on a 1440x900 virtual screen with xcompmgr, the bottom one listing the minimized
-windows) and waits until it is at rest (the "rest" line of its ready file), then, in turn:
+windows; with --folders N, each followed by N folder items, as bench/sweep_bench.py writes them) and
+waits until it is at rest (the "rest" line of its ready file), then, in turn:
 - sweep: the pointer goes back and forth along the bottom palette for 10 s at 60 moves per second
   (bench/sweep_driver.cpp), then leaves for the middle of the screen;
 - flights: five times, the simulated browser window is minimized into the bottom palette and
@@ -16,7 +17,7 @@ windows) and waits until it is at rest (the "rest" line of its ready file), then
 The resident memory is read before each step and --wait seconds after it (nothing else is asked of
 the program meanwhile: answering a question runs code of its own).
 
-Usage: bench/memory_bench.py [--build build/default] [--runs 3] [--items 8] [--wait 30] [--settle 1.5]
+Usage: bench/memory_bench.py [--build build/default] [--runs 3] [--items 8] [--folders 0] [--wait 30] [--settle 1.5]
                           [--displays FIRST-LAST]
 """
 
@@ -61,7 +62,8 @@ def main():
     bundle, app, driver = turns_bench.build_parts(arguments)
 
     runs = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
-    print(f"load average {os.getloadavg()[0]:.1f}, {len(runs)} runs")
+    print(f"load average {os.getloadavg()[0]:.1f}, {len(runs)} runs, {arguments.items} applications"
+          f"{f' and {arguments.folders} folders' if arguments.folders else ''} per palette")
     settled = [run["settled"] for run in runs]
     print(f"settled: resident min/median/max {min(settled):.1f}/{statistics.median(settled):.1f}/"
           f"{max(settled):.1f} MB")

@@ -4,7 +4,9 @@ median of 5 runs.
 
 Each run starts a virtual screen (Xvfb, 1440x900 by default) with a compositing manager (xcompmgr,
 as scripts/run does), writes the settings of a user with three palettes of 20 application items
-(60 in all; bottom, left and right edges; bench/sweep_driver.cpp), starts the program there without the
+(60 in all; bottom, left and right edges; bench/sweep_driver.cpp), or with --folders N, N folder items
+after the applications of each (the same N folders, with a few files in each; --items 8 --folders 12 is
+the set-up of a user whose palettes hold folders too), starts the program there without the
 simulated desktop, as Plank runs beside no desktop either, and waits until its displays have settled, a
 palette window is painted and the program has given back what only its start needed (the "rest" line of
 its ready file), then:
@@ -34,7 +36,8 @@ frame finds more of what the last one used still in the processor's caches: on a
 with other work, comparing rates shows how much of a frame's cost that return to memory is.
 
 With --peer plank, each run of the program is followed by a run of Plank on a screen of its own,
-set up alike (the same compositing manager, 20 launchers (or --items) at the bottom edge, Plank's
+set up alike (the same compositing manager, 20 launchers (or --items) at the bottom edge, followed by
+launchers of the --folders folders, Plank's
 default settings but for its zoom, on as the program's magnification, its own session bus), swept and left idle the same way; Plank's CPU
 time, context switches, wake-ups, threads and resident memory are those of its own process, and
 the ratios of the medians are printed last. Plank paints no count of its frames, so none is given.
@@ -51,7 +54,7 @@ from the screen within the 2 s before the first memory figure, and the benchmark
 palette stays magnified for that long.
 
 Usage: bench/sweep_bench.py [--build build/default] [--runs 5] [--sweep-seconds 10]
-                            [--moves-per-second 60] [--idle-seconds 60] [--items 20]
+                            [--moves-per-second 60] [--idle-seconds 60] [--items 20] [--folders 0]
                             [--screen 1440x900x24] [--program-env NAME=VALUE ...] [--smaps FOLDER]
                             [--perf FOLDER]
                             [--peer plank] [--displays FIRST-LAST] [--end-paths all|END,...]
@@ -364,10 +367,18 @@ def measure(arguments, pid, environment, driver, frames=None, profile=None, end=
     return sweep, idle, memory
 
 
+def settings_command(driver, bundle, root, arguments, *options):
+    """The driver's command that writes the program's settings for the arguments' set-up: --items
+    applications and --folders folders per palette, with the driver's `options` ("minimized")."""
+    folders = getattr(arguments, "folders", 0)
+    return ([driver, "settings", bundle, root, str(arguments.items), *options] +
+            (["folders", str(folders)] if folders else []))
+
+
 def run_once(arguments, app, bundle, driver, run=1):
     with private_folder("zelmar-sweep-bench-") as root, \
             virtual_screen(arguments, root) as environment:
-        subprocess.run([driver, "settings", bundle, root, str(arguments.items)], env=environment, check=True)
+        subprocess.run(settings_command(driver, bundle, root, arguments), env=environment, check=True)
         program = Program(app, root, environment, dict(setting.split("=", 1) for setting in arguments.program_env),
                           desktop=False)
         try:
@@ -408,15 +419,19 @@ def child_named(parent, name):
     return None
 
 
-def plank_environment(root, environment, items):
-    """Plank's settings in root for a client of the screen: `items` launchers, its defaults but
-    for its zoom, on as the program's palettes magnify."""
+def plank_environment(root, environment, items, folders=0, driver=None):
+    """Plank's settings in root for a client of the screen: `items` launchers, then one of each of
+    `folders` folders (made by the driver as for the program), its defaults but for its zoom, on as
+    the program's palettes magnify."""
     launchers = os.path.join(root, "config", "plank", "dock1", "launchers")
     os.makedirs(launchers)
-    applications = sorted(glob.glob("/usr/share/applications/*.desktop"))[:items]
+    applications = ["file://" + application for application in sorted(glob.glob("/usr/share/applications/*.desktop"))[:items]]
+    if folders:
+        made = subprocess.run([driver, "folders", root, str(folders)], check=True, capture_output=True, text=True)
+        applications += ["file://" + folder for folder in made.stdout.splitlines()]
     for number, application in enumerate(applications, 1):
         with open(os.path.join(launchers, f"item{number}.dockitem"), "w") as item:
-            item.write(f"[PlankDockItemPreferences]\nLauncher=file://{application}\n")
+            item.write(f"[PlankDockItemPreferences]\nLauncher={application}\n")
     keyfile = os.path.join(root, "config", "glib-2.0", "settings", "keyfile")
     os.makedirs(os.path.dirname(keyfile))
     with open(keyfile, "w") as settings:
@@ -447,7 +462,7 @@ def plank_session(environment, root):
 def run_plank_once(arguments, driver):
     with private_folder("zelmar-sweep-bench-plank-") as root, \
             virtual_screen(arguments, root) as environment:
-        environment = plank_environment(root, environment, arguments.items)
+        environment = plank_environment(root, environment, arguments.items, arguments.folders, driver)
         with plank_session(environment, root) as session:
             wait_until(lambda: child_named(session.pid, "plank") is not None, 30, "Plank's start")
             pid = child_named(session.pid, "plank")
@@ -455,7 +470,8 @@ def run_plank_once(arguments, driver):
             def dock_shown():
                 tree = subprocess.run(["xwininfo", "-root", "-tree"], env=environment, capture_output=True,
                                       text=True).stdout
-                return any('"plank"' in line and int(line.split(")")[-1].split("x")[0].split()[-1]) > 40 * arguments.items
+                return any('"plank"' in line and
+                           int(line.split(")")[-1].split("x")[0].split()[-1]) > 40 * (arguments.items + arguments.folders)
                            for line in tree.splitlines() if '"plank":' in line)
             wait_until(dock_shown, 30, "Plank's dock")
             # What its start still does settles within a few seconds; nothing reports it.
@@ -476,6 +492,7 @@ def main():
     parser.add_argument("--moves-per-second", type=float, default=60)
     parser.add_argument("--idle-seconds", type=float, default=60)
     parser.add_argument("--items", type=int, default=20, help="application items per palette")
+    parser.add_argument("--folders", type=int, default=0, help="folder items per palette, after the applications")
     parser.add_argument("--screen", default="1440x900x24")
     parser.add_argument("--program-env", action="append", default=[], metavar="NAME=VALUE",
                         help="set for the program only, such as a heap profiler's LD_PRELOAD")
@@ -511,7 +528,8 @@ def main():
         results.append(run_once(arguments, app, bundle, driver, run))
         if arguments.peer:
             peers.append(run_plank_once(arguments, driver))
-    print(f"load average {os.getloadavg()[0]:.1f}")
+    print(f"load average {os.getloadavg()[0]:.1f}; {arguments.items} applications"
+          f"{f' and {arguments.folders} folders' if arguments.folders else ''} per palette")
     report("ZelmarVek", arguments, results)
     if peers:
         report("Plank", arguments, peers)

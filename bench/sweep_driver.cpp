@@ -1,9 +1,14 @@
 // The sweep benchmark's hands on the virtual screen (see bench/sweep_bench.py):
-//   sweep_driver settings BUNDLE FOLDER ITEMS [minimized]
+//   sweep_driver settings BUNDLE FOLDER ITEMS [minimized] [folders COUNT]
 //       writes the settings of a user with three palettes of ITEMS application items each, at the
 //       bottom, left and right edges of the first screen, first launch completed, for a program
 //       started with its folders in FOLDER; with "minimized", the bottom palette also lists the
-//       minimized windows and flies them in and out with the genie (bench/turns_bench.py);
+//       minimized windows and flies them in and out with the genie (bench/turns_bench.py); with
+//       "folders COUNT", each palette then holds COUNT folder items too, after its applications:
+//       the same COUNT folders in each, made in FOLDER/Folders with a few files in each;
+//   sweep_driver folders FOLDER COUNT
+//       makes those COUNT folders in FOLDER/Folders and prints their paths, one a line (a peer's
+//       launchers);
 //   sweep_driver sweep SECONDS MOVES_PER_SECOND [END REST_PICTURE]
 //       moves the X server's pointer back and forth along the bottom of the first screen, where the
 //       bottom palette stands, at MOVES_PER_SECOND evenly spaced moves, for SECONDS; then the
@@ -47,10 +52,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <thread>
 #include <utility>
+#include <vector>
 
 // Last: Xlib's macros clash with Qt's names.
 #include <X11/Xlib.h>
@@ -60,14 +68,29 @@ namespace {
 
 using namespace zelmar;
 
+// Folders as a user keeps them in a palette: a few documents in each, one of them a folder itself.
+std::vector<std::filesystem::path> makeFolders(const std::filesystem::path& folder, int count) {
+    std::vector<std::filesystem::path> folders;
+    for (int index = 1; index <= count; ++index) {
+        const std::filesystem::path made = folder / "Folders" / ("Folder " + std::to_string(index));
+        std::filesystem::create_directories(made / "Drafts");
+        for (const char* name : {"Notes.txt", "Report.pdf", "Photo.png"}) {
+            std::ofstream(made / name) << name << '\n';
+        }
+        folders.push_back(made);
+    }
+    return folders;
+}
+
 int writeSettings(const std::filesystem::path& bundle, const std::filesystem::path& folder, int items,
-                  bool listsMinimizedWindows) {
+                  bool listsMinimizedWindows, int folderItems) {
     const std::optional<DisplayRecord> record = test_support::recordOfFirstScreen();
     if (!record) {
         std::fprintf(stderr, "sweep_driver: no screen to place the palettes on\n");
         return 1;
     }
     const char* const names[] = {"Notes", "Music", "Photos", "Mail", "Terminal", "Browser"};
+    const std::vector<std::filesystem::path> folders = makeFolders(folder, folderItems);
     std::vector<PaletteConfiguration> palettes;
     for (const PaletteEdge edge : {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right}) {
         PaletteConfiguration palette =
@@ -82,6 +105,11 @@ int writeSettings(const std::filesystem::path& bundle, const std::filesystem::pa
         for (int index = 0; index < items; ++index) {
             PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::app);
             item.path = test_support::simulatedApplicationPath(folder, names[index % std::size(names)]);
+            palette.items.push_back(item);
+        }
+        for (const std::filesystem::path& made : folders) {
+            PaletteItem item = PaletteItem::makeBareItem(Uuid::random(), PaletteItemKind::folder);
+            item.path = made.string();
             palette.items.push_back(item);
         }
         palettes.push_back(std::move(palette));
@@ -444,10 +472,28 @@ int main(int argc, char** argv) {
     if (arguments.size() == 2 && arguments[0] == "close") {
         return closeWindow(arguments[1]);
     }
+    if (arguments.size() == 3 && arguments[0] == "folders") {
+        for (const std::filesystem::path& made : makeFolders(arguments[1], std::stoi(arguments[2]))) {
+            std::printf("%s\n", made.c_str());
+        }
+        return 0;
+    }
     QGuiApplication application(argc, argv);
-    if ((arguments.size() == 4 || (arguments.size() == 5 && arguments[4] == "minimized")) &&
-        arguments[0] == "settings") {
-        return writeSettings(arguments[1], arguments[2], std::stoi(arguments[3]), arguments.size() == 5);
+    if (arguments.size() >= 4 && arguments[0] == "settings") {
+        bool minimized = false;
+        int folders = 0;
+        std::size_t next = 4;
+        if (next < arguments.size() && arguments[next] == "minimized") {
+            minimized = true;
+            ++next;
+        }
+        if (next + 1 < arguments.size() && arguments[next] == "folders") {
+            folders = std::stoi(arguments[next + 1]);
+            next += 2;
+        }
+        if (next == arguments.size()) {
+            return writeSettings(arguments[1], arguments[2], std::stoi(arguments[3]), minimized, folders);
+        }
     }
     if (arguments.size() == 3 && arguments[0] == "move") {
         return move(std::stoi(arguments[1]), std::stoi(arguments[2]));
@@ -473,8 +519,9 @@ int main(int argc, char** argv) {
     if (arguments.size() == 3 && arguments[0] == "settled") {
         return settled(arguments[1], std::stod(arguments[2]));
     }
-    std::fprintf(stderr, "usage: sweep_driver settings BUNDLE FOLDER ITEMS [minimized] | sweep SECONDS "
-                         "MOVES_PER_SECOND [END REST_PICTURE] | settled REST_PICTURE SECONDS | click X Y [X2 Y2] | "
-                         "move X Y | minimize X Y WIDTH HEIGHT | close NAME | first-window CLASS\n");
+    std::fprintf(stderr, "usage: sweep_driver settings BUNDLE FOLDER ITEMS [minimized] [folders COUNT] | folders "
+                         "FOLDER COUNT | sweep SECONDS MOVES_PER_SECOND [END REST_PICTURE] | settled REST_PICTURE "
+                         "SECONDS | click X Y [X2 Y2] | move X Y | minimize X Y WIDTH HEIGHT | close NAME | "
+                         "first-window CLASS\n");
     return 2;
 }

@@ -121,7 +121,7 @@ void TemplateImportIntoStore(benchmark::State& state) {
         ZelmarStore& store = *loaded->store;
         bench::MainThreadTurns turns;
         state.ResumeTiming();
-        turns([&] { benchmark::DoNotOptimize(store.importPaletteTemplates(imported).size()); });
+        turns([&] { benchmark::DoNotOptimize(store.importPaletteTemplates(imported).value().size()); });
         state.counters["turn_ms"] = turns.longest.count();
         state.counters["stored"] = static_cast<double>(store.paletteTemplates().size());
         state.PauseTiming();

@@ -5,7 +5,8 @@ minimize flight, a restore flight, the opening of the palettes editor and a swit
 min, median and max over several runs and the machine's load.
 
 Each run starts a virtual screen (Xvfb, 1440x900, with xcompmgr, as bench/sweep_bench.py does),
-writes the settings of a user with three palettes of 8 application items (or --items), the bottom one
+writes the settings of a user with three palettes of 8 application items (or --items; with --folders N,
+followed by N folder items, as bench/sweep_bench.py writes them), the bottom one
 listing the minimized windows and flying them in and out with the genie, starts the program there
 with the simulated desktop and ZELMAR_TURN_MONITOR=1 and waits until it is at rest (the "rest" line
 of its ready file). The program then writes the longest turn since the last ask ("turn N", in
@@ -13,8 +14,10 @@ microseconds) with its frame count on each SIGUSR1. For each step, the bench ask
 start the count anew), acts through the X test extension, waits for the state the step ends in and
 asks again:
 - minimize flight: a click on the minimize button of the simulated browser window (its frame is
-  the simulated Mac's default scenario's); ends when the bottom palette's window has grown by the
-  window's cell, and the genie's flight has had its time to land;
+  the simulated Mac's default scenario's); ends when the program reports the window's cell in the
+  bottom palette ("minimized 1" in its ready file) and the palette's window has changed its width for
+  it (grown by the cell, or, where the palette already spans the screen, its cells drawn smaller), and
+  the genie's flight has had its time to land;
 - restore flight: a click on that cell, at the right end of the palette, once the pointer has
   come to it and the palette has magnified (not counted), the pointer leaving at once; ends when the palette's
   window is back to its width before the minimize, and the flight back has landed;
@@ -31,7 +34,8 @@ steps wait a settle time (--settle) once their state is reached, with nothing el
 places clicked are those of the 1440x900 screen's layout: the menu bar icon left of the clock, the
 menu's fourth item, the editor's first tab.
 
-Usage: bench/turns_bench.py [--build build/default] [--runs 5] [--items 8] [--settle 1.5] [--displays FIRST-LAST]
+Usage: bench/turns_bench.py [--build build/default] [--runs 5] [--items 8] [--folders 0] [--settle 1.5]
+                            [--displays FIRST-LAST]
 """
 
 import argparse
@@ -124,19 +128,31 @@ class Session:
     def width_now(self):
         return palette_width(self.environment, self.height)
 
+    def minimized_cells(self):
+        """The minimized windows' cells the program last reported ("minimized N" in its ready file)."""
+        lines = self.program.lines()
+        reported = [int(count) for name, count in zip(lines, lines[1:]) if name == "minimized"]
+        return reported[-1] if reported else 0
+
     def minimize(self):
         self.drive("minimize", *self.browser)
-        sweep_bench.wait_until(lambda: (self.width_now() or 0) > self.at_rest[2], 10, "the minimized window's cell")
+        sweep_bench.wait_until(lambda: self.minimized_cells() > 0 and self.width_now() not in (None, self.at_rest[2]),
+                               10, "the minimized window's cell")
         self.settle()
 
     def hover_minimized_cell(self):
         """The pointer on the minimized window's cell, the palette magnified: where a restore clicks."""
-        # The cell is the palette's last, in what the palette's window grew by. Magnification
-        # under the pointer pushes the cells right of the pointer to the right (the palette keeps
-        # its left end), so the click goes to the right part of the cell at rest.
         x, y, rest_width, rest_height = self.at_rest
         grown = self.width_now() - rest_width
-        cell = (x + rest_width + grown // 3, y + rest_height * 43 // 100)
+        if grown > 0:
+            # The cell is the palette's last, in what the palette's window grew by. Magnification
+            # under the pointer pushes the cells right of the pointer to the right (the palette keeps
+            # its left end), so the click goes to the right part of the cell at rest.
+            cell = (x + rest_width + grown // 3, y + rest_height * 43 // 100)
+        else:
+            # A palette that spans the screen draws its cells smaller instead: the cell is its last,
+            # its middle about half a window's height in from the window's right end.
+            cell = (x + rest_width + grown - rest_height * 55 // 100, y + rest_height * 43 // 100)
         # The palette takes a click once the pointer has come to it and it has magnified: the
         # hover is not part of the restore.
         self.drive("move", *cell)
@@ -149,14 +165,18 @@ class Session:
         sweep_bench.wait_until(lambda: self.width_now() == self.at_rest[2], 10, "the restore")
         self.settle()
 
-    def menu_window(self):
-        return next(((x, y) for name, x, y, _, _ in top_windows(self.environment)
-                     if name == "ZelmarVek" and y < 40 and x > self.width // 2), None)
+    def menu_window(self, before):
+        """Where the menu opened: a window of the program under the menu bar in the right half of the
+        screen that was not there `before` (a side palette's window can stand that high too)."""
+        return next(((x, y) for name, x, y, width, height in top_windows(self.environment)
+                     if name == "ZelmarVek" and y < 40 and x > self.width // 2 and
+                     (name, x, y, width, height) not in before), None)
 
     def open_editor(self):
+        before = top_windows(self.environment)
         self.drive("click", *MENU_ICON)
-        sweep_bench.wait_until(lambda: self.menu_window() is not None, 10, "the menu")
-        menu = self.menu_window()
+        sweep_bench.wait_until(lambda: self.menu_window(before) is not None, 10, "the menu")
+        menu = self.menu_window(before)
         self.drive("click", menu[0] + PALETTES_ITEM[0], menu[1] + PALETTES_ITEM[1])
         sweep_bench.wait_until(lambda: self.editor_window() is not None, 10, "the editor window")
         self.settle()
@@ -194,7 +214,7 @@ def session(arguments, app, bundle, driver):
 
     with sweep_bench.private_folder("zelmar-turns-bench-") as root, \
             sweep_bench.virtual_screen(Screen, root) as environment:
-        subprocess.run([driver, "settings", bundle, root, str(arguments.items), "minimized"], env=environment,
+        subprocess.run(sweep_bench.settings_command(driver, bundle, root, arguments, "minimized"), env=environment,
                        check=True)
         program = sweep_bench.Program(app, root, environment, {"ZELMAR_TURN_MONITOR": "1"})
         try:
@@ -235,12 +255,13 @@ def run_once(arguments, app, bundle, driver):
 
 def session_parser(runs):
     """The options of a benchmark that drives Sessions: --build, --runs (`runs` by default),
-    --items, --settle and --displays (see build_parts)."""
+    --items, --folders, --settle and --displays (see build_parts)."""
     parser = argparse.ArgumentParser()
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--build", default=os.path.join(root, "build", "default"))
     parser.add_argument("--runs", type=int, default=runs)
     parser.add_argument("--items", type=int, default=8, help="application items per palette")
+    parser.add_argument("--folders", type=int, default=0, help="folder items per palette, after the applications")
     parser.add_argument("--settle", type=float, default=1.5,
                         help="seconds a step is given to end once its state is reached")
     sweep_bench.add_displays_argument(parser)
@@ -261,7 +282,8 @@ def main():
     bundle, app, driver = build_parts(arguments)
 
     runs = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
-    print(f"load average {os.getloadavg()[0]:.1f}, {len(runs)} runs")
+    print(f"load average {os.getloadavg()[0]:.1f}, {len(runs)} runs, {arguments.items} applications"
+          f"{f' and {arguments.folders} folders' if arguments.folders else ''} per palette")
     for step in STEPS:
         turns = [run[step] for run in runs]
         print(f"{step}: longest main-thread turn min/median/max {min(turns):.1f}/{statistics.median(turns):.1f}/"

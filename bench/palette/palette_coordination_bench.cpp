@@ -6,6 +6,8 @@
 //   is taken from the resolution caches.
 // - "CoordinatorLayoutRefresh/4x6x60/resized": every palette is in a live icon-size session whose
 //   size alternates between 48 and 64 points, so every display is solved again and every window moves.
+// - "CoordinatorLayoutRefresh/1x1000x4/unchanged": the most palettes a load takes in (1,000, of 4
+//   file items each) on the four edges of one display, every one with its window.
 // Times are in microseconds per refresh.
 
 #include <benchmark/benchmark.h>
@@ -25,6 +27,7 @@ using namespace zelmar::test_support;
 constexpr int kDisplays = 4;
 constexpr int kPalettesPerDisplay = 6;
 constexpr int kItemsPerPalette = 60;
+constexpr int kManyPalettes = 1000;
 
 DisplaySnapshot display(platform::DisplayID number) {
     const double x = 1920.0 * (number - 1);
@@ -68,6 +71,22 @@ std::vector<bench::CoordinatedPalettes::Palette> palettesOf(const DisplayDirecto
     return palettes;
 }
 
+// The most palettes a load takes in, on the four edges of one display, each with 4 file items.
+std::vector<bench::CoordinatedPalettes::Palette> manyPalettesOf(const DisplayDirectory& directory) {
+    constexpr PaletteEdge edges[] = {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right, PaletteEdge::top};
+    std::vector<bench::CoordinatedPalettes::Palette> palettes;
+    const Uuid display = directory.attachedDisplays().front().id();
+    for (int number = 1; number <= kManyPalettes; ++number) {
+        PaletteConfiguration palette = PaletteConfiguration::makeNew("Palette " + std::to_string(number), display);
+        palette.id = uuidNumber(number);
+        palette.edge = edges[number % 4];
+        palette.visibility = PaletteVisibility::show;
+        palettes.push_back(bench::CoordinatedPalettes::withPinnedItems(std::move(palette), number * 10, 4,
+                                                                       [](int) { return PaletteItemKind::file; }));
+    }
+    return palettes;
+}
+
 // Everything one refresh works over, composed once.
 class Fixture {
 public:
@@ -78,6 +97,7 @@ public:
         }
         return palettes_.compose(std::move(displays), palettesOf);
     }
+    bool composeMany() { return palettes_.compose({display(1)}, manyPalettesOf); }
 
     PaletteWindowCoordinator& coordinator() { return palettes_.coordinator(); }
     ZelmarModel& model() { return palettes_.model(); }
@@ -91,6 +111,19 @@ void UnchangedRefresh(benchmark::State& state) {
     const LogCapture quiet(LogLevel::fault);
     Fixture fixture;
     if (!fixture.compose()) {
+        state.SkipWithError("expected a window for every palette");
+        return;
+    }
+    for (auto _ : state) {
+        fixture.coordinator().refreshLayout(true);
+    }
+    state.counters["windows"] = static_cast<double>(fixture.coordinator().controllers().size());
+}
+
+void UnchangedRefreshOfMany(benchmark::State& state) {
+    const LogCapture quiet(LogLevel::fault);
+    Fixture fixture;
+    if (!fixture.composeMany()) {
         state.SkipWithError("expected a window for every palette");
         return;
     }
@@ -129,6 +162,7 @@ void ResizedRefresh(benchmark::State& state) {
 
 BENCHMARK(UnchangedRefresh)->Name("CoordinatorLayoutRefresh/4x6x60/unchanged")->Unit(benchmark::kMicrosecond);
 BENCHMARK(ResizedRefresh)->Name("CoordinatorLayoutRefresh/4x6x60/resized")->Unit(benchmark::kMicrosecond);
+BENCHMARK(UnchangedRefreshOfMany)->Name("CoordinatorLayoutRefresh/1x1000x4/unchanged")->Unit(benchmark::kMillisecond);
 
 } // namespace
 

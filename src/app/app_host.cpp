@@ -194,11 +194,18 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
             return platform::ownWindowAt(*server, *registry, location);
         });
     app->host_.dragSessions = app->dragEngine_;
-    // The program's Dock tile is the simulated Dock's to show.
-    app->host_.application =
-        std::make_shared<platform::qt::QtApplication>([world = app->world_.get()](platform::ActivationPolicy policy) {
+    // The program's Dock tile, and its tile in palettes of running applications, are the simulated
+    // Mac's to show: the policy starts as the World's record of the program says and goes there.
+    auto application = std::make_shared<platform::qt::QtApplication>(
+        app->world_->apps().self()->activationPolicy, [world = app->world_.get()](platform::ActivationPolicy policy) {
             world->apps().setOwnActivationPolicy(policy);
         });
+    // A click on such a tile, or its Quit, reaches the program as on the Mac.
+    app->ownActivationRequested_ =
+        app->world_->apps().ownActivationRequested().connect([raw = application.get()] { raw->activate(true); });
+    app->ownTerminationRequested_ =
+        app->world_->apps().ownTerminationRequested().connect([raw = application.get()] { raw->terminate(); });
+    app->host_.application = std::move(application);
     app->screensChanged_ =
         app->screens_->screenParametersChanged().connect([raw = app.get()] { raw->mirrorScreens(); });
     return app;
@@ -206,6 +213,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
 
 AppHost::~AppHost() {
     screensChanged_.disconnect();
+    ownActivationRequested_.disconnect();
+    ownTerminationRequested_.disconnect();
     if (memoryPressure_) {
         memoryPressure_->stop();
     }

@@ -108,6 +108,8 @@ private:
     std::shared_ptr<platform::linux_host::LinuxMemoryPressure> memoryPressure_;
     platform::Host host_;
     Connection screensChanged_;
+    Connection ownActivationRequested_;
+    Connection ownTerminationRequested_;
 };
 
 } // namespace zelmar::app

@@ -1,6 +1,7 @@
 #include "app/program.h"
 
 #include "app/core/composition/palette_template_import_composition.h"
+#include "app/core/identity/application_description.h"
 #include "app/core/palette_views.h"
 #include "app/core/shell/crash_report_setup.h"
 
@@ -175,6 +176,7 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
         appHost_->host(), mainExecutor_, clock_, queues_,
         paletteTemplateImportWindowOpener(appHost_->host(), mainExecutor_, queues_, &appHost_->windowStack()),
         &appHost_->windowStack(), sceneWindows_->scenes());
+    addApplicationKeyCommands(ProductIdentity::from(bundle));
     if (quitWatchdog_) {
         // Whatever asked for the quit (a signal, the Quit command, the system), it is bounded from
         // the moment the delegate takes it up.
@@ -203,6 +205,28 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     releaseStartupPagesOnceSettled();
     reportStartProgress();
     return Startup::started;
+}
+
+void Program::addApplicationKeyCommands(const ProductIdentity& product) {
+    // Quit keeps its own action, which tells the quit question that a key chose it.
+    for (const ApplicationMenuCommand& command : applicationMenuCommands(product, PalettePresentationMode::normal)) {
+        if (command.keyEquivalent.empty() || command.command == ApplicationCommand::quit) {
+            continue;
+        }
+        const auto key =
+            static_cast<Qt::Key>(QString::fromStdString(command.keyEquivalent).front().toUpper().unicode());
+        keyCommands_->add({platform::qt::commandKeys(key, command.shift ? Qt::ShiftModifier : Qt::NoModifier), false,
+                           [this, chosen = command.command](QWindow&) {
+                               if (!delegate_) {
+                                   return false;
+                               }
+                               if (const std::function<void()> action =
+                                       delegate_->mainMenu().applicationMenu().action(chosen)) {
+                                   action();
+                               }
+                               return true;
+                           }});
+    }
 }
 
 void Program::startCrashReporting() {
@@ -290,6 +314,11 @@ void Program::releaseStartupPagesOnceSettled() {
         startupPagesRelease_ = clock_.schedule(clock_.now() + kStartupPagesKeptFor, mainExecutor_, [this] {
             // Long done by now; its heap goes back with the rest.
             fontPreload_.reset();
+            // What the start drew its icons at before they settled (placeholders, smaller sizes the
+            // palettes asked for first) goes with the heap it holds.
+            if (!animatorIsTicking() && !isAPaletteMagnified()) {
+                releaseImagesNotShown();
+            }
             platform::linux_host::returnStartupPagesToSystem();
             releasePaletteFrameBuffers();
             atRest_ = true;
@@ -389,14 +418,7 @@ void Program::releaseCodePagesAfterWork() {
     // The poll comes whatever the palettes do: a palette magnified under a still pointer draws its
     // next frame from what it made for magnification.
     if (!animatorIsTicking() && !isAPaletteMagnified()) {
-        std::vector<double> magnifiedIconSizes;
-        forEachPaletteWindowWidget([&](QWidget& widget) {
-            if (auto* root = widget.findChild<PaletteRootView*>()) {
-                root->releaseImagesNotShown();
-                magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
-            }
-        });
-        delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes);
+        releaseImagesNotShown();
     }
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
     // pages resident until asked.
@@ -405,6 +427,17 @@ void Program::releaseCodePagesAfterWork() {
     // The windows show what they painted and the server keeps it: their frame buffers, sized for a
     // magnified palette, are made again for the next frame.
     releasePaletteFrameBuffers();
+}
+
+void Program::releaseImagesNotShown() {
+    std::vector<double> magnifiedIconSizes;
+    forEachPaletteWindowWidget([&](QWidget& widget) {
+        if (auto* root = widget.findChild<PaletteRootView*>()) {
+            root->releaseImagesNotShown();
+            magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
+        }
+    });
+    delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes);
 }
 
 void Program::returnCodePages() {

@@ -6,8 +6,10 @@
 // command (Command-Q), on SIGTERM and on SIGINT: the delegate stops the controller, writes pending settings and gives
 // the Dock back first.
 //
-// - The key commands (KeyCommands) run in every window of the program: Quit (Command-Q) and Close
-//   (Command-W, which closes the key window as its close button would). When the window that had
+// - The key commands (KeyCommands) run in every window of the program: Quit (Command-Q), Close
+//   (Command-W, which closes the key window as its close button would) and the application menu's
+//   other key equivalents, which do what their menu items do: "Settings…" (Command-,) and
+//   "Palettes…" (Command-Shift-,). When the window that had
 //   the keyboard goes, the keyboard stays in the program (KeyboardHandOff), so the next key command
 //   is heard.
 // - The simulated desktop is shown when the environment variable ZELMAR_SIM_DESKTOP is "1";
@@ -117,6 +119,8 @@ public:
 private:
     // False when another program holds the settings folder.
     bool claimSettingsFolder();
+    // The application menu's key equivalents, once the delegate that runs them is there.
+    void addApplicationKeyCommands(const ProductIdentity& product);
     // Release builds outside a test host report crashes; see crash_report_setup.h.
     void startCrashReporting();
     // A later start on the same settings asked this program to reopen.
@@ -131,6 +135,8 @@ private:
     void releaseCodePagesAfterWork();
     // Gives the code pages back a while after the palettes' last paints, when they painted.
     void releaseCodePagesOnceStill();
+    // Lets go of the icon images no palette shows now, but what their next magnification draws.
+    void releaseImagesNotShown();
     void returnCodePages();
     // Gives back what work that ran at rest, beside the palettes, ran; false, giving nothing back,
     // before start-up's pages went or while the palettes animate.

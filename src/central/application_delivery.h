@@ -53,7 +53,8 @@ struct ApplicationDeliveryContext {
     std::function<bool()> hasSpaceReservingPaletteOnAttachedDisplay;
     // Runs the palette-model synchronization with the pass's two flags.
     std::function<void(bool, bool)> synchronize;
-    const std::function<void(const std::set<std::string>&)>& onApplicationIconSourcesChanged;
+    // The model's notice as it stands when the pass begins.
+    std::function<void(const std::set<std::string>&)> onApplicationIconSourcesChanged;
 };
 
 class ApplicationDelivery {

@@ -23,6 +23,11 @@ PaletteModelTable::Reconciliation PaletteModelTable::reconcile(const std::vector
     std::erase_if(ownershipByPalette_, [&](const auto& entry) { return !paletteIDs.contains(entry.first); });
     std::erase_if(iconSizingByPalette_, [&](const auto& entry) { return !paletteIDs.contains(entry.first); });
 
+    // Where each palette's models stand in the working table, in table order.
+    std::unordered_map<Uuid, std::vector<std::size_t>> positions;
+    for (std::size_t index = 0; index < working.size(); ++index) {
+        positions[working[index]->id()].push_back(index);
+    }
     std::set<PaletteInstanceID> desired;
     for (const PaletteConfiguration& palette : palettes) {
         auto& iconSizing = iconSizingByPalette_[palette.id];
@@ -44,30 +49,33 @@ PaletteModelTable::Reconciliation PaletteModelTable::reconcile(const std::vector
         for (const Uuid& target : targets) {
             PaletteConfiguration configuration = palette.resolvedForDisplay(target);
             desired.insert({palette.id, target});
-            const auto found = std::find_if(working.begin(), working.end(), [&](const auto& model) {
-                return model->id() == palette.id && model->displayRecordID() == target;
+            std::vector<std::size_t>& siblings = positions[palette.id];
+            const auto found = std::find_if(siblings.begin(), siblings.end(), [&](std::size_t index) {
+                return working[index]->displayRecordID() == target;
             });
-            if (found != working.end()) {
-                if ((*found)->configuration() != configuration) {
-                    (*found)->setIsApplyingExternalUpdate(true);
-                    (*found)->setConfiguration(std::move(configuration));
-                    (*found)->setIsApplyingExternalUpdate(false);
+            if (found != siblings.end()) {
+                PaletteModel& existing = *working[*found];
+                if (existing.configuration() != configuration) {
+                    existing.setIsApplyingExternalUpdate(true);
+                    existing.setConfiguration(std::move(configuration));
+                    existing.setIsApplyingExternalUpdate(false);
                 }
                 continue;
             }
             // A new display of a palette shows what its siblings resolved at once, without animating.
-            const auto sibling = std::find_if(working.begin(), working.end(), [&](const auto& candidate) {
-                return candidate->id() == palette.id && candidate->hasCompletedInitialItemResolution();
+            const auto sibling = std::find_if(siblings.begin(), siblings.end(), [&](std::size_t index) {
+                return working[index]->hasCompletedInitialItemResolution();
             });
-            const bool hasSibling = sibling != working.end();
+            const bool hasSibling = sibling != siblings.end();
             std::shared_ptr<PaletteModel> model = make(configuration, ownership, iconSizing, hasSibling);
             if (!hasSibling) {
                 result.uncomputed.push_back(model);
             } else {
                 model->setSuppressesNextPresentationAnimation(true);
-                model->setResolvedItems((*sibling)->resolvedItems());
+                model->setResolvedItems(working[*sibling]->resolvedItems());
                 model->setHasCompletedInitialItemResolution(true);
             }
+            siblings.push_back(working.size());
             working.push_back(std::move(model));
             result.changed = true;
         }
@@ -86,11 +94,25 @@ PaletteModelTable::Reconciliation PaletteModelTable::reconcile(const std::vector
     return result;
 }
 
+void PaletteModelTable::publish(PaletteModels models) {
+    positionsByPalette_.clear();
+    for (std::size_t index = 0; index < models.size(); ++index) {
+        positionsByPalette_[models[index]->id()].push_back(index);
+    }
+    models_.setAlwaysNotify(std::move(models));
+}
+
 std::shared_ptr<PaletteModel> PaletteModelTable::model(const Uuid& paletteID,
                                                        const std::optional<Uuid>& displayRecordID) const {
-    for (const auto& model : models()) {
-        if (model->id() == paletteID && (!displayRecordID || model->displayRecordID() == *displayRecordID)) {
-            return model;
+    // Read as a whole, as a walk would: a lookup observes the table.
+    const PaletteModels& table = models();
+    const auto positions = positionsByPalette_.find(paletteID);
+    if (positions == positionsByPalette_.end()) {
+        return nullptr;
+    }
+    for (const std::size_t index : positions->second) {
+        if (!displayRecordID || table[index]->displayRecordID() == *displayRecordID) {
+            return table[index];
         }
     }
     return nullptr;

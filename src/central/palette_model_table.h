@@ -9,7 +9,9 @@
 // - Per-palette states live from the first reconciliation that sees the palette until the first
 //   one after its deletion, so a palette moved between displays keeps them.
 // - The published table is replaced only as a whole, and each replacement notifies; it is ordered
-//   by the text of the palette identifier, then of the display record identifier.
+//   by the text of the palette identifier, then of the display record identifier. An index made
+//   with each replacement finds a palette's models without a walk of the table: the layout, the
+//   windows and the deliveries look models up one by one for every palette.
 // Main thread only.
 
 #include <functional>
@@ -17,6 +19,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <unordered_map>
 #include <vector>
 
 #include "central/palette_states.h"
@@ -52,7 +55,7 @@ public:
     // animating), and models of palettes or displays that are gone leave. Not yet published.
     Reconciliation reconcile(const std::vector<PaletteConfiguration>& palettes, const std::set<Uuid>& displayRecordIDs,
                              const ModelFactory& make);
-    void publish(PaletteModels models) { models_.setAlwaysNotify(std::move(models)); }
+    void publish(PaletteModels models);
 
     const PaletteModels& models() const { return models_.get(); }
     // The first model of the palette in table order, on the display record when one is given.
@@ -71,6 +74,8 @@ private:
     std::shared_ptr<PaletteStateFactory> states_;
     PathDisplayName displayName_;
     Observed<PaletteModels> models_;
+    // Where each palette's models stand in the published table, in table order.
+    std::unordered_map<Uuid, std::vector<std::size_t>> positionsByPalette_;
     std::map<Uuid, std::shared_ptr<PaletteApplicationOwnershipState>> ownershipByPalette_;
     std::map<Uuid, std::shared_ptr<PaletteIconSizingState>> iconSizingByPalette_;
 };

@@ -69,8 +69,8 @@ std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environm
 ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
     : store_(environment.store), displayDirectory_(environment.displayDirectory),
       runningApplicationMonitor_(environment.runningApplicationMonitor), mainExecutor_(environment.mainExecutor),
-      factory_(store_, std::move(environment.palettePresentation), std::move(environment.displayName),
-               std::move(environment.nameLineBreaker)),
+      clock_(environment.clock), factory_(store_, std::move(environment.palettePresentation),
+                                          std::move(environment.displayName), std::move(environment.nameLineBreaker)),
       windowMonitor_(environment.windowMonitor),
       dockBadgeMonitor_(orInert(environment.dockBadgeMonitor, inactiveDockBadges_)),
       applicationCustomizationIdentities_(environment.applicationCustomizationIdentities),
@@ -96,9 +96,15 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
               requestEditPalette(instance.paletteID, instance.displayRecordID);
           }),
       folderContentsSessions_(store_, mainExecutor_, std::move(environment.folderContents)),
-      localeChanges_(mainExecutor_, std::move(environment.observeLocaleChanges)) {
-    beginFinderItemAction = std::move(environment.beginFinderItemAction);
+      localeChanges_(mainExecutor_, std::move(environment.observeLocaleChanges)),
+      tableDecorations_(mainExecutor_, clock_, [this] { refreshPresentationDecorations(); }) {
     actions_.compose(environment);
+    beginFinderItemAction = std::move(environment.beginFinderItemAction);
+    actionActivations_ = actions_.appActivationHandled().connect([this] {
+        if (onAppActivationHandled) {
+            onAppActivationHandled();
+        }
+    });
     installActionClosures();
 }
 
@@ -199,6 +205,7 @@ void ZelmarModel::stop() {
     dockConditions_.stop();
     dockBadgeMonitor_ = &inactiveDockBadges_;
     displayScopes_.stop();
+    tableDecorations_.cancel();
 }
 void ZelmarModel::startObserving() {
     const std::weak_ptr<ZelmarModel> weak = weak_from_this();
@@ -386,7 +393,14 @@ void ZelmarModel::applyResolvedItems(std::vector<ResolvedItem> resolvedItems, co
                                      bool isFinal) {
     resolution_.apply(paletteModels(), std::move(resolvedItems), paletteID, animated, isFinal,
                       onItemIconSourcesChanged);
-    refreshPresentationDecorations();
+    // A copy: a model's update may write the store and so change the table.
+    const PaletteModels table = paletteModels();
+    for (const auto& model : table) {
+        if (model->id() == paletteID) {
+            model->refreshPresentationDecorations();
+        }
+    }
+    tableDecorations_.request();
 }
 
 void ZelmarModel::markMountAttemptFailed(const Uuid& itemID) {
@@ -408,9 +422,13 @@ std::function<void(std::vector<ResolvedItem>)> ZelmarModel::resolutionHandler(co
 }
 
 void ZelmarModel::refreshPresentationDecorations() {
+    // This decorates the whole table: a run asked for by deliveries would do it again.
+    tableDecorations_.cancel();
     const PaletteModels table = paletteModels();
+    // The palettes mostly show the same applications: each path is resolved once for all.
+    SymbolicLinkResolution links;
     for (const auto& model : table) {
-        model->refreshPresentationDecorations();
+        model->refreshPresentationDecorations(links);
     }
 }
 

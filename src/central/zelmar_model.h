@@ -57,6 +57,7 @@
 #include "central/shortcut_library_refresh.h"
 #include "central/shortcut_state.h"
 #include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
+#include "foundation/async/coalesced_pass.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
@@ -217,7 +218,8 @@ public:
                                       const std::optional<PaletteRelativePlacement>& relativePlacement,
                                       const PaletteInstanceID& instance, const ResolutionKey& resolution);
 
-    // Item-resolution results.
+    // Item-resolution results. The palette's own models are decorated at once; the decoration of
+    // the whole table that follows is shared with the deliveries that come before it runs.
     void applyResolvedItems(std::vector<ResolvedItem> resolvedItems, const Uuid& paletteID, bool animated,
                             bool isFinal);
     void markMountAttemptFailed(const Uuid& itemID);
@@ -230,6 +232,8 @@ public:
     // Receives file paths whose icons are stale.
     std::function<void(const std::set<std::string>&)> onItemIconSourcesChanged;
     void refreshPresentationDecorations();
+    // How many times the deliveries' shared decoration of the whole table ran.
+    std::uint64_t sharedTableDecorationCount() const { return tableDecorations_.runCount(); }
     // What a locale change does: application names and identities are read again and delivered.
     std::optional<TaskHandle<void>> localeObservationTask() const { return localeChanges_.task(); }
 
@@ -483,6 +487,8 @@ private:
     DisplayDirectory& displayDirectory_;
     RunningApplicationMonitoring& runningApplicationMonitor_;
     Executor& mainExecutor_;
+    // Paces the reactions that work over every palette; none in tests that give none.
+    Clock* clock_;
     PaletteModelFactory factory_;
     RunningApplicationWindowMonitoring* windowMonitor_;
     DockBadgeMonitoring* dockBadgeMonitor_;
@@ -521,15 +527,19 @@ private:
     std::weak_ptr<ApplicationWindowsRestoration> windowsRestoration_;
     FolderContentsSessions folderContentsSessions_;
     CentralItemActions actions_{{runningApplicationMonitor_, mainExecutor_, shortcuts_},
-                                {table_, onAppActivationHandled, beginFinderItemAction,
-                                 [this](const std::string& shortcutID) { markShortcutUnavailable(shortcutID); },
+                                {table_, [this](const std::string& shortcutID) { markShortcutUnavailable(shortcutID); },
                                  [this] { return std::weak_ptr<const void>(weak_from_this()); }}};
+    // The actions' activations reach `onAppActivationHandled`.
+    Connection actionActivations_;
 
     CentralObservations observations_{{store_, mainExecutor_, displayDirectory_, runningApplicationMonitor_,
                                        *dockBadgeMonitor_, windowMonitor_, applicationCustomizationIdentities_,
-                                       itemStore_.get()}};
+                                       itemStore_.get(), clock_}};
     // Locale changes are handled one at a time, in order, by one task.
     LocaleChangeHandling localeChanges_;
+    // The decoration of the whole table that every delivery of resolved items asks for: the
+    // deliveries of a start, one per palette, share runs.
+    CoalescedPass tableDecorations_;
 };
 
 } // namespace zelmar

@@ -64,17 +64,18 @@ bool hasSameDisplays(const std::vector<DisplaySnapshot>& published, const std::v
     return true;
 }
 
-std::shared_ptr<DisplayChangeWatcher> DisplayChangeWatcher::create(ScreenSource screenSource,
-                                                                   Signal<>& screenParametersChanged,
-                                                                   Executor& mainExecutor, Clock& clock) {
-    return std::shared_ptr<DisplayChangeWatcher>(
-        new DisplayChangeWatcher(std::move(screenSource), screenParametersChanged, mainExecutor, clock));
+std::shared_ptr<DisplayChangeWatcher>
+DisplayChangeWatcher::create(ScreenSource screenSource, Signal<>& screenParametersChanged, Executor& mainExecutor,
+                             Clock& clock, std::weak_ptr<DisplayPersistenceCandidates> candidates) {
+    return std::shared_ptr<DisplayChangeWatcher>(new DisplayChangeWatcher(
+        std::move(screenSource), screenParametersChanged, mainExecutor, clock, std::move(candidates)));
 }
 
 DisplayChangeWatcher::DisplayChangeWatcher(ScreenSource screenSource, Signal<>& screenParametersChanged,
-                                           Executor& mainExecutor, Clock& clock)
+                                           Executor& mainExecutor, Clock& clock,
+                                           std::weak_ptr<DisplayPersistenceCandidates> candidates)
     : screenSource_(std::move(screenSource)), screenParametersChanged_(screenParametersChanged),
-      mainExecutor_(mainExecutor), clock_(clock) {
+      mainExecutor_(mainExecutor), clock_(clock), persistenceCandidates_(std::move(candidates)) {
     Clock* clockPointer = &clock_;
     sleep = [clockPointer](Duration duration) { return sleepFor(*clockPointer, duration); };
     confirmationSleep = sleep;
@@ -111,9 +112,7 @@ void DisplayChangeWatcher::screensChanged() {
     }
     if (!isSettling_) {
         isSettling_ = true;
-        if (onScreensUnsettled) {
-            onScreensUnsettled();
-        }
+        screensUnsettled_.emit();
     }
     beginSettling(kChangeDelay);
 }
@@ -199,9 +198,7 @@ void DisplayChangeWatcher::publish(std::vector<DisplaySnapshot> snapshots, Outco
         outcome == Outcome::ready || (outcome == Outcome::confirmation && !snapshots.empty() && allReady(snapshots));
     publishedSnapshots_ = stable ? std::optional(snapshots) : std::nullopt;
     const std::set<std::string> confirmedKeys = confirmed;
-    if (onScreensSettled) {
-        onScreensSettled(DisplaySettleResult{std::move(snapshots), outcome, std::move(confirmed)});
-    }
+    screensSettled_.emit(DisplaySettleResult{std::move(snapshots), outcome, std::move(confirmed)});
     if (confirmationGeneration_ != generation) {
         return;
     }
@@ -211,7 +208,8 @@ void DisplayChangeWatcher::publish(std::vector<DisplaySnapshot> snapshots, Outco
         candidates_.erase(key);
     }
     const std::vector<DisplaySnapshot> pending =
-        persistenceCandidates ? persistenceCandidates() : std::vector<DisplaySnapshot>{};
+        LockedPort<DisplayPersistenceCandidates>(persistenceCandidates_.lock(), noPersistenceCandidates_)
+            ->persistenceCandidates();
     retainPresentCandidates(pending);
     for (const DisplaySnapshot& snapshot : pending) {
         if (snapshot.identity.isReadyForMatching() && !candidates_.contains(snapshot.snapshotID())) {
@@ -270,9 +268,7 @@ Task<void> DisplayChangeWatcher::runConfirmation(std::weak_ptr<DisplayChangeWatc
     }
     self->candidates_.clear();
     Loggers::display.error("Display persistence confirmation wait failed: %{public}s", *failure);
-    if (self->onPersistenceConfirmationAbandoned) {
-        self->onPersistenceConfirmationAbandoned();
-    }
+    self->persistenceConfirmationAbandoned_.emit();
 }
 
 } // namespace zelmar

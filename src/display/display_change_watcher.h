@@ -5,28 +5,30 @@
 //
 // - A change starts (or restarts) a settle wait: after a 1-second delay (none for the first
 //   settle at start) the screens are polled every 0.5 s until every display is identifiable, or 5 s
-//   of requested sleeps have passed. The result is published through `onScreensSettled`.
-//   `onScreensUnsettled` is called once per settling period (never for the first settle).
+//   of requested sleeps have passed. The result is published through `screensSettled`.
+//   `screensUnsettled` is emitted once per settling period (never for the first settle).
 // - A change that leaves the displays as published (same identities, numbers, frames, scale and
 //   density; visible frames may differ) while nothing settles is published at once as `ready`.
-// - Persistence candidates (the snapshots still without a stored record, from
-//   `persistenceCandidates`) are confirmed when they are still present, unchanged, 3 s after they
-//   were first published; a confirmation pass re-reads the screens and publishes `confirmation`
+// - Persistence candidates (the snapshots still without a stored record, asked of its
+//   DisplayPersistenceCandidates) are confirmed when they are still present, unchanged, 3 s after
+//   they were first published; a confirmation pass re-reads the screens and publishes `confirmation`
 //   with their ids in `confirmedSnapshotIDs`. A confirmed snapshot that is still a candidate after
 //   that publish (its record was not stored) waits another full interval. Every settle start and publish voids a pass
-//   in flight (the generation changes); a failing confirmation wait forgets every candidate and calls
-//   `onPersistenceConfirmationAbandoned`.
+//   in flight (the generation changes); a failing confirmation wait forgets every candidate and emits
+//   `persistenceConfirmationAbandoned`.
 // - Time comes from the injected clock; both waits are injectable operations.
 // A settle task keeps the watcher alive until it ends; `stop()` cancels both tasks and stops
 // listening. Main thread only.
 
 #include "display/display_identity.h"
+#include "display/display_persistence_candidates.h"
 #include "display/screen_source.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
+#include "foundation/locked_port.h"
 #include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 
@@ -64,15 +66,15 @@ public:
     static constexpr Duration kConfirmationInterval = std::chrono::seconds(3);
 
     // `screenParametersChanged` is the platform's notice; the signal, executor and clock outlive
-    // the watcher.
+    // the watcher. The persistence candidates are held weakly.
     static std::shared_ptr<DisplayChangeWatcher> create(ScreenSource screenSource, Signal<>& screenParametersChanged,
-                                                        Executor& mainExecutor, Clock& clock);
+                                                        Executor& mainExecutor, Clock& clock,
+                                                        std::weak_ptr<DisplayPersistenceCandidates> candidates);
     ~DisplayChangeWatcher();
 
-    std::function<void()> onScreensUnsettled;
-    std::function<void(const DisplaySettleResult&)> onScreensSettled;
-    std::function<void()> onPersistenceConfirmationAbandoned;
-    std::function<std::vector<DisplaySnapshot>()> persistenceCandidates;
+    Signal<>& screensUnsettled() { return screensUnsettled_; }
+    Signal<const DisplaySettleResult&>& screensSettled() { return screensSettled_; }
+    Signal<>& persistenceConfirmationAbandoned() { return persistenceConfirmationAbandoned_; }
     SleepOperation sleep;
     SleepOperation confirmationSleep;
 
@@ -91,7 +93,7 @@ private:
     };
 
     DisplayChangeWatcher(ScreenSource screenSource, Signal<>& screenParametersChanged, Executor& mainExecutor,
-                         Clock& clock);
+                         Clock& clock, std::weak_ptr<DisplayPersistenceCandidates> candidates);
 
     static Task<void> settle(std::shared_ptr<DisplayChangeWatcher> self, Duration initialDelay);
     static Task<DisplaySettleResult> waitForSettledScreens(std::shared_ptr<DisplayChangeWatcher> self,
@@ -109,6 +111,11 @@ private:
     Signal<>& screenParametersChanged_;
     Executor& mainExecutor_;
     Clock& clock_;
+    std::weak_ptr<DisplayPersistenceCandidates> persistenceCandidates_;
+    AbsentDisplayPersistenceCandidates noPersistenceCandidates_;
+    Signal<> screensUnsettled_;
+    Signal<const DisplaySettleResult&> screensSettled_;
+    Signal<> persistenceConfirmationAbandoned_;
     std::optional<Connection> observer_;
     std::map<std::string, PersistenceCandidate> candidates_;
     TaskHandle<void> confirmationTask_;

@@ -81,8 +81,8 @@ void DockPositionMonitor::runPendingChange(std::uint64_t generation) {
         return;
     }
     pendingChange_ = false;
-    if (eventHandler_ && onChange_) {
-        onChange_();
+    if (eventHandler_) {
+        changed_.emit();
     }
 }
 

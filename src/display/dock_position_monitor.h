@@ -4,8 +4,8 @@
 // it may have changed. DockPositionMonitor: the plain implementation over the private Dock calls.
 //
 // - While monitoring, the available-bounds event clears the cached reading and schedules one
-//   `onChange` call on the main executor; every event that arrives before that call runs joins it.
-//   Turning monitoring off cancels a pending call.
+//   `changed` emission on the main executor; every event that arrives before it runs joins it.
+//   Turning monitoring off cancels a pending emission.
 // - `currentGeometry` uses the display's current rectangles when it is still attached, else the
 //   snapshot's. While monitoring, one reading serves every display until the next event; without
 //   monitoring every call reads anew.
@@ -20,6 +20,7 @@
 #include "platform/windows/screens.h"
 
 #include "foundation/async/executors/executor.h"
+#include "foundation/observation/signal.h"
 
 #include <functional>
 #include <memory>
@@ -31,7 +32,8 @@ class DockPositionMonitoring {
 public:
     virtual ~DockPositionMonitoring() = default;
 
-    virtual void setOnChange(std::function<void()> onChange) = 0;
+    // Emitted when the Dock's geometry may have changed.
+    virtual Signal<>& changed() = 0;
     virtual void setMonitoring(bool monitoring) = 0;
     virtual std::optional<DockGeometry> currentGeometry(const DisplaySnapshot& snapshot) = 0;
 };
@@ -44,12 +46,11 @@ public:
     DockPositionMonitor(const DockPositionMonitor&) = delete;
     DockPositionMonitor& operator=(const DockPositionMonitor&) = delete;
 
-    void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+    Signal<>& changed() override { return changed_; }
     void setMonitoring(bool monitoring) override;
     std::optional<DockGeometry> currentGeometry(const DisplaySnapshot& snapshot) override;
 
     bool isMonitoring() const { return eventHandler_.has_value(); }
-    bool hasChangeHandler() const { return static_cast<bool>(onChange_); }
 
 private:
     struct HandlerContext {
@@ -65,7 +66,7 @@ private:
     platform::DockPrivate& dockPrivate_;
     const platform::Screens& screens_;
     Executor& mainExecutor_;
-    std::function<void()> onChange_;
+    Signal<> changed_;
     std::optional<platform::DockPrivate::EventHandlerRef> eventHandler_;
     std::shared_ptr<HandlerContext> context_;
     // The pending coalesced change: its generation, bumped to cancel it.

@@ -11,9 +11,7 @@ void ZelmarVekDockReservationEnvironment::setActive(bool active) {
         return;
     }
     isActive_ = active;
-    if (onChange) {
-        onChange();
-    }
+    changed_.emit();
 }
 
 void ZelmarVekDockReservationEnvironment::setMaskFrames(std::vector<Rect> frames) {
@@ -41,9 +39,7 @@ std::vector<Rect> ZelmarVekDockReservationEnvironment::allMaskFrames() const {
 }
 
 void ZelmarVekDockReservationEnvironment::notifyMaskFrames() {
-    if (onMaskFramesChange) {
-        onMaskFramesChange(allMaskFrames());
-    }
+    maskFramesChanged_.emit(allMaskFrames());
 }
 
 std::vector<DisplaySnapshot> ZelmarVekDockReservationEnvironment::adjustedSnapshots() const {
@@ -100,7 +96,7 @@ DisplaySnapshot extendingVisibleFrameOverDock(DisplaySnapshot snapshot,
 ZelmarVekReservationDockMonitor::ZelmarVekReservationDockMonitor(std::unique_ptr<DockPositionMonitor> source,
                                                                  const ZelmarVekDockReservationEnvironment& environment)
     : source_(std::move(source)), environment_(environment) {
-    source_->setOnChange([this] { notifyChange(); });
+    sourceChanges_ = source_->changed().connect([this] { notifyChange(); });
 }
 
 std::optional<DockGeometry> ZelmarVekReservationDockMonitor::currentGeometry(const DisplaySnapshot& snapshot) {
@@ -111,9 +107,7 @@ std::optional<DockGeometry> ZelmarVekReservationDockMonitor::currentGeometry(con
 }
 
 void ZelmarVekReservationDockMonitor::notifyChange() const {
-    if (onChange_) {
-        onChange_();
-    }
+    changed_.emit();
 }
 
 } // namespace zelmar

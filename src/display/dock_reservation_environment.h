@@ -5,8 +5,8 @@
 // the system uses, which reports no Dock while a reservation is in force (the Dock it would
 // describe is the concealed one).
 //
-// - Setters store, then notify synchronously, and only when the value changed: `onChange` for
-//   `isActive`, `onMaskFramesChange` with `allMaskFrames()` (the mask frames, then the temporary
+// - Setters store, then emit synchronously, and only when the value changed: `changed` for
+//   `isActive`, `maskFramesChanged` with `allMaskFrames()` (the mask frames, then the temporary
 //   frame when set) for either mask value.
 // - `adjustedSnapshots` are the live snapshots with each visible frame extended over the reserved
 //   Dock strip while a reservation is active (never over the menu bar); unchanged otherwise.
@@ -37,8 +37,8 @@ public:
     std::vector<Rect> allMaskFrames() const;
     std::vector<DisplaySnapshot> adjustedSnapshots() const;
 
-    std::function<void(const std::vector<Rect>&)> onMaskFramesChange;
-    std::function<void()> onChange;
+    Signal<const std::vector<Rect>&>& maskFramesChanged() { return maskFramesChanged_; }
+    Signal<>& changed() { return changed_; }
 
 private:
     void notifyMaskFrames();
@@ -48,6 +48,8 @@ private:
     bool isActive_ = false;
     std::vector<Rect> maskFrames_;
     std::optional<Rect> temporaryMaskFrame_;
+    Signal<const std::vector<Rect>&> maskFramesChanged_;
+    Signal<> changed_;
 };
 
 // The snapshot's visible frame extended over the Dock strip on the edge that the reading (when it
@@ -61,17 +63,18 @@ public:
     ZelmarVekReservationDockMonitor(std::unique_ptr<DockPositionMonitor> source,
                                     const ZelmarVekDockReservationEnvironment& environment);
 
-    void setOnChange(std::function<void()> onChange) override { onChange_ = std::move(onChange); }
+    Signal<>& changed() override { return changed_; }
     void setMonitoring(bool monitoring) override { source_->setMonitoring(monitoring); }
     std::optional<DockGeometry> currentGeometry(const DisplaySnapshot& snapshot) override;
 
-    // The change signal, also called by the core when a reservation starts or ends.
+    // Emits `changed`; also when a reservation starts or ends.
     void notifyChange() const;
 
 private:
-    std::function<void()> onChange_;
-    // Declared after `onChange_`: the source goes first, and with it every callback into this.
+    Signal<> changed_;
+    // Declared after `changed_`: the source goes first, and with it every callback into this.
     std::unique_ptr<DockPositionMonitor> source_;
+    Connection sourceChanges_;
     const ZelmarVekDockReservationEnvironment& environment_;
 };
 

@@ -39,6 +39,7 @@ inline constexpr std::int64_t fileWriteUnknown = 512;
 inline constexpr std::int64_t fileWriteNoPermission = 513;
 inline constexpr std::int64_t fileWriteInvalidFileName = 514;
 inline constexpr std::int64_t fileWriteFileExists = 516;
+inline constexpr std::int64_t fileWriteOutOfSpace = 640;
 inline constexpr std::int64_t userCancelled = 3072;
 inline constexpr std::int64_t propertyListReadCorrupt = 3840;
 inline constexpr std::int64_t propertyListWriteInvalid = 3852;

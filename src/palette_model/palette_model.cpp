@@ -264,7 +264,8 @@ void PaletteModel::performDeferredPresentationWork() {
         layOutPresentation({.animated = false});
     }
     if (work.decorations) {
-        redecoratePresentation();
+        SymbolicLinkResolution links;
+        redecoratePresentation(links);
     }
 }
 
@@ -280,7 +281,8 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
     }
     layOutPresentation(options);
     if (work.decorations) {
-        redecoratePresentation();
+        SymbolicLinkResolution links;
+        redecoratePresentation(links);
     }
 }
 
@@ -429,6 +431,11 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
 }
 
 void PaletteModel::refreshPresentationDecorations() {
+    SymbolicLinkResolution links;
+    refreshPresentationDecorations(links);
+}
+
+void PaletteModel::refreshPresentationDecorations(SymbolicLinkResolution& links) {
     if (defersPresentation()) {
         deferPresentationWork({.decorations = true});
         return;
@@ -438,11 +445,10 @@ void PaletteModel::refreshPresentationDecorations() {
         performDeferredPresentationWork();
         return;
     }
-    redecoratePresentation();
+    redecoratePresentation(links);
 }
 
-void PaletteModel::redecoratePresentation() {
-    SymbolicLinkResolution links;
+void PaletteModel::redecoratePresentation(SymbolicLinkResolution& links) {
     Cells decorated = decoratePresentationItems(presentationItems(), links);
     decoration_.setDecoratedPaletteID(configuration().id);
     if (decorated != presentationItems()) {

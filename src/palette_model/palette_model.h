@@ -254,8 +254,10 @@ public:
         return decoration_.decoratePresentationItems(cells, links);
     }
     // Decorates the published cells and those of a running transition again (customization,
-    // extensions, Shortcut availability); each list is replaced only when a cell changed.
+    // extensions, Shortcut availability); each list is replaced only when a cell changed. `links`
+    // keeps the paths it resolved for a pass over many models.
     void refreshPresentationDecorations();
+    void refreshPresentationDecorations(SymbolicLinkResolution& links);
     bool isPlacementCandidate(const Cell& cell) const { return queries_.isPlacementCandidate(cell); }
     static bool isUnbackedRunningApplicationCell(const Cell& cell, const RunningApplicationIdentity& identity) {
         return PaletteApplicationEdits::isUnbackedRunningApplicationCell(cell, identity);
@@ -455,7 +457,7 @@ private:
     void deferPresentationWork(DeferredPresentationWork work);
     // The recomputation itself, and the decoration refresh itself, whether or not work is put off.
     void layOutPresentation(RecomputeOptions options);
-    void redecoratePresentation();
+    void redecoratePresentation(SymbolicLinkResolution& links);
     // Does the put-off work (a layout is not animated: the cells it would animate from were never shown).
     void performDeferredPresentationWork();
     // Called by every read of the cells: registers the read of their going out of date, and does

@@ -22,6 +22,7 @@ std::unique_ptr<ZelmarStore> ZelmarStore::load(Configuration configuration) {
          [&loaded](const PaletteConfiguration& palette) { loaded.claimMetadataReports_.report(palette); }},
         configuration.codingHelpers);
     loaded.firstLaunch_ = loading.run(configuration.dockMaterials, configuration.persistsFirstLaunchCompletion);
+    loaded.keptStoredSettings_ = loading.keptStoredForm();
     return store;
 }
 

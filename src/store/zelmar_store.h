@@ -115,6 +115,9 @@ public:
     bool firstLaunchIsPending() const { return firstLaunch_.isPending; }
     void setFirstLaunchIsPending(bool pending) { firstLaunch_.isPending = pending; }
     bool persistsFirstLaunchCompletion() const { return firstLaunch_.persistsCompletion; }
+    // Where the load kept the settings as stored because it could not read them, or could not keep
+    // all of what they hold (StoreLoading::keptStoredForm); nothing when it read them all.
+    const std::optional<platform::StoredFormCopy>& keptStoredSettings() const { return keptStoredSettings_; }
 
     // Persistence (StoreCore).
     bool isLoading() const { return core_.isLoading(); }
@@ -295,7 +298,8 @@ public:
         return templates_.renamePaletteTemplate(templateID, name);
     }
     void removePaletteTemplates(const std::set<Uuid>& templateIDs) { templates_.removePaletteTemplates(templateIDs); }
-    std::vector<PaletteTemplate> importPaletteTemplates(const std::vector<PaletteTemplate>& templates) {
+    Expected<std::vector<PaletteTemplate>, Error>
+    importPaletteTemplates(const std::vector<PaletteTemplate>& templates) {
         return templates_.importPaletteTemplates(templates);
     }
     std::set<CustomIconAssetReference> referencedCustomIconAssets() const {
@@ -326,6 +330,7 @@ private:
     PaletteTemplateLibrary templates_;
     AppearancePresetLibrary presets_;
     FirstLaunchState firstLaunch_;
+    std::optional<platform::StoredFormCopy> keptStoredSettings_;
 };
 
 } // namespace zelmar

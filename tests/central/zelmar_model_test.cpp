@@ -294,6 +294,29 @@ TEST_F(ZelmarModelTest, ClaimKeysNameTheSavedApplicationsPalettesShow) {
         << "a custom key that is not canonical base64 counts as a bundle identifier";
 }
 
+TEST_F(ZelmarModelTest, TheDeliveriesOfManyPalettesShareOneDecorationOfTheWholeTable) {
+    // A start delivers every palette's results one after the other; each delivery asks for the
+    // decoration of every palette's cells.
+    std::vector<PaletteConfiguration> palettes;
+    for (int number = 1; number <= 40; ++number) {
+        PaletteConfiguration apps = palette(number, "Apps " + std::to_string(number), builtInID);
+        apps.items = {applicationItem(1000 + number, "Browser")};
+        palettes.push_back(apps);
+    }
+    storePalettes(palettes);
+    makeModel();
+    executor.runUntilIdle();
+    const std::uint64_t before = model->sharedTableDecorationCount();
+
+    for (const PaletteConfiguration& apps : palettes) {
+        model->applyResolvedItems({resolvedApplication(apps.items[0], "com.example.Browser")}, apps.id, true, true);
+        EXPECT_EQ(model->paletteModel(apps.id)->displayedPresentationItems().size(), 1u);
+    }
+    EXPECT_EQ(model->sharedTableDecorationCount(), before) << "none inline";
+    executor.runUntilIdle();
+    EXPECT_EQ(model->sharedTableDecorationCount(), before + 1);
+}
+
 TEST_F(ZelmarModelTest, AFailedMountMarksUnresolvedResultsUntilTheItemResolves) {
     PaletteItem volume;
     volume.id = uuidNumber(160);

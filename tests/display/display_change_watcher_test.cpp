@@ -26,6 +26,16 @@ DisplaySnapshot screen(std::string id, std::string name, platform::DisplayID num
     return snapshot;
 }
 
+// The displays a test says have no stored record.
+class UnsavedDisplays final : public DisplayPersistenceCandidates {
+public:
+    explicit UnsavedDisplays(const std::vector<DisplaySnapshot>& unsaved) : unsaved_(unsaved) {}
+    std::vector<DisplaySnapshot> persistenceCandidates() override { return unsaved_; }
+
+private:
+    const std::vector<DisplaySnapshot>& unsaved_;
+};
+
 Task<void> brokenSleep(Duration) {
     throw std::runtime_error("the clock broke");
     co_return;
@@ -40,15 +50,14 @@ protected:
                                                    readTimes.push_back(clock.now() - start);
                                                    return screens;
                                                }},
-                                               changed, executor, clock);
-        watcher->onScreensUnsettled = [this] { ++unsettled; };
+                                               changed, executor, clock, candidates);
+        unsettling = watcher->screensUnsettled().connect([this] { ++unsettled; });
         // As the display directory does, confirmed displays are stored and stop being candidates.
-        watcher->onScreensSettled = [this](const DisplaySettleResult& result) {
+        settling = watcher->screensSettled().connect([this](const DisplaySettleResult& result) {
             results.push_back(result);
             std::erase_if(unsaved, [&](const auto& s) { return result.confirmedSnapshotIDs.contains(s.snapshotID()); });
-        };
-        watcher->onPersistenceConfirmationAbandoned = [this] { ++abandoned; };
-        watcher->persistenceCandidates = [this] { return unsaved; };
+        });
+        abandoning = watcher->persistenceConfirmationAbandoned().connect([this] { ++abandoned; });
         watcher->start();
     }
 
@@ -71,11 +80,15 @@ protected:
     Signal<> changed;
     std::vector<DisplaySnapshot> screens;
     std::vector<DisplaySnapshot> unsaved;
+    std::shared_ptr<UnsavedDisplays> candidates = std::make_shared<UnsavedDisplays>(unsaved);
     std::vector<Duration> readTimes;
     std::vector<DisplaySettleResult> results;
     int unsettled = 0;
     int abandoned = 0;
     std::shared_ptr<DisplayChangeWatcher> watcher;
+    Connection unsettling;
+    Connection settling;
+    Connection abandoning;
     LogCapture logs;
 };
 
@@ -197,9 +210,19 @@ TEST_F(DisplayChangeWatcherTest, ARenamedCandidateStartsItsWaitAgain) {
     EXPECT_EQ(results.back(), (DisplaySettleResult{screens, Outcome::confirmation, {"uuid:A:1"}}));
 }
 
+TEST_F(DisplayChangeWatcherTest, OnceTheStoredDisplaysAreGoneNoDisplayIsConfirmed) {
+    unsaved = {screens[0]};
+    candidates.reset();
+    settleAtStart();
+    advance(10s);
+    ASSERT_EQ(results.size(), 1u);
+    EXPECT_EQ(results.front().outcome, Outcome::ready);
+}
+
 TEST_F(DisplayChangeWatcherTest, ADisplayWhoseRecordIsNotStoredIsConfirmedAgainAfterAnInterval) {
     unsaved = {screens[0]};
-    watcher->onScreensSettled = [this](const DisplaySettleResult& result) { results.push_back(result); };
+    settling =
+        watcher->screensSettled().connect([this](const DisplaySettleResult& result) { results.push_back(result); });
     settleAtStart();
     advance(3s);
     ASSERT_EQ(results.size(), 2u);
@@ -213,12 +236,12 @@ TEST_F(DisplayChangeWatcherTest, ADisplayWhoseRecordIsNotStoredIsConfirmedAgainA
 TEST_F(DisplayChangeWatcherTest, ASettleStartedByTheCallbackCollectsNoCandidates) {
     unsaved = {screens[0]};
     bool restart = true;
-    watcher->onScreensSettled = [&](const DisplaySettleResult& result) {
+    settling = watcher->screensSettled().connect([&](const DisplaySettleResult& result) {
         results.push_back(result);
         if (std::exchange(restart, false)) {
             watcher->beginSettling(1s);
         }
-    };
+    });
     watcher->beginSettling(0s);
     executor.runUntilIdle();
     advance(1s);

@@ -20,6 +20,16 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// The directory's displays without a stored record, as the program answers the watcher.
+class DirectoryCandidates final : public DisplayPersistenceCandidates {
+public:
+    explicit DirectoryCandidates(const DisplayDirectory& directory) : directory_(directory) {}
+    std::vector<DisplaySnapshot> persistenceCandidates() override { return directory_.unsavedSnapshots(); }
+
+private:
+    const DisplayDirectory& directory_;
+};
+
 class DisplayPipelineTest : public platform::sim::SimWorldTest {
 protected:
     void SetUp() override {
@@ -28,14 +38,14 @@ protected:
         environment = std::make_unique<ZelmarVekDockReservationEnvironment>(
             ScreenSource::live(*host.screens), liveNativeAccess(*dockPrivate, *host.screens));
         directory = std::make_unique<DisplayDirectory>(store);
+        candidates = std::make_shared<DirectoryCandidates>(*directory);
         watcher = DisplayChangeWatcher::create(ScreenSource{[this] { return environment->adjustedSnapshots(); }},
-                                               host.screens->screenParametersChanged(), executor, clock);
-        watcher->persistenceCandidates = [this] { return directory->unsavedSnapshots(); };
-        watcher->onScreensSettled = [this](const DisplaySettleResult& result) {
+                                               host.screens->screenParametersChanged(), executor, clock, candidates);
+        settling = watcher->screensSettled().connect([this](const DisplaySettleResult& result) {
             directory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
-        };
-        watcher->onScreensUnsettled = [this] { ++unsettled; };
-        environment->onChange = [this] { watcher->screensChanged(); };
+        });
+        unsettling = watcher->screensUnsettled().connect([this] { ++unsettled; });
+        screenChanges = environment->changed().connect([this] { watcher->screensChanged(); });
         watcher->start();
         watcher->beginSettling(0s);
         executor.runUntilIdle();
@@ -52,7 +62,11 @@ protected:
     std::shared_ptr<platform::sim::SimDockPrivate> dockPrivate;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
     std::unique_ptr<DisplayDirectory> directory;
+    std::shared_ptr<DirectoryCandidates> candidates;
     std::shared_ptr<DisplayChangeWatcher> watcher;
+    Connection settling;
+    Connection unsettling;
+    Connection screenChanges;
     int unsettled = 0;
 };
 

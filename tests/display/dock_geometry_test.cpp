@@ -101,7 +101,7 @@ protected:
     std::unique_ptr<DockPositionMonitor> makeMonitor() {
         auto monitor = std::make_unique<DockPositionMonitor>(liveNativeAccess(*dockPrivate, *host.screens),
                                                              *dockPrivate, *host.screens, executor);
-        monitor->setOnChange([this] { ++changes; });
+        changeCounting += monitor->changed().connect([this] { ++changes; });
         return monitor;
     }
 
@@ -125,6 +125,7 @@ protected:
 
     std::shared_ptr<platform::sim::SimDockPrivate> dockPrivate;
     int changes = 0;
+    ScopedConnections changeCounting;
 };
 
 TEST_F(DockMonitorTest, TheSimulatedDockIsReadForEachScreen) {

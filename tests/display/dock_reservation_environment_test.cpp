@@ -45,8 +45,9 @@ protected:
         dockPrivate = std::static_pointer_cast<platform::sim::SimDockPrivate>(host.dockPrivate);
         access = liveNativeAccess(*dockPrivate, *host.screens);
         environment = std::make_unique<ZelmarVekDockReservationEnvironment>(ScreenSource::live(*host.screens), access);
-        environment->onChange = [this] { ++changes; };
-        environment->onMaskFramesChange = [this](const std::vector<Rect>& frames) { masks.push_back(frames); };
+        changeObservation = environment->changed().connect([this] { ++changes; });
+        maskObservation = environment->maskFramesChanged().connect(
+            [this](const std::vector<Rect>& frames) { masks.push_back(frames); });
     }
 
     std::shared_ptr<platform::sim::SimDockPrivate> dockPrivate;
@@ -54,6 +55,8 @@ protected:
     std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
     int changes = 0;
     std::vector<std::vector<Rect>> masks;
+    Connection changeObservation;
+    Connection maskObservation;
 };
 
 TEST_F(EnvironmentTest, ChangesAreReportedOnceAndOnlyWhenValuesDiffer) {
@@ -91,8 +94,8 @@ TEST_F(EnvironmentTest, TheReservationMonitorHidesTheDockWhileActive) {
     ZelmarVekReservationDockMonitor monitor(
         std::make_unique<DockPositionMonitor>(access, *dockPrivate, *host.screens, executor), *environment);
     int monitorChanges = 0;
-    monitor.setOnChange([&] { ++monitorChanges; });
-    environment->onChange = [&] { monitor.notifyChange(); };
+    const Connection counting = monitor.changed().connect([&] { ++monitorChanges; });
+    changeObservation = environment->changed().connect([&] { monitor.notifyChange(); });
     monitor.setMonitoring(true);
 
     const DisplaySnapshot primary = liveSnapshots(*host.screens)[0];

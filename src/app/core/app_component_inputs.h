@@ -7,6 +7,7 @@
 #include "items/item_services.h"
 
 #include "foundation/async/clocks/clock.h"
+#include "foundation/async/clocks/tick_grid.h"
 #include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/executors/serial_queue.h"
@@ -111,11 +112,13 @@ struct AppQueues {
     Executor* updateChecksExecutor = &updateChecks;
 };
 
-// What every subgraph is composed on; all three outlive the components.
+// What every subgraph is composed on; all of it outlives the subgraphs.
 struct CompositionRuntime {
     const platform::Host& host;
     MainExecutor& main;
     Clock& clock;
+    // Where the main thread's periodic work falls due.
+    TickGrid& mainThreadTicks;
 };
 
 // What a composition runs on, handed from the application controller to its components.

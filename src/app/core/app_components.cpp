@@ -105,9 +105,9 @@ private:
 std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs) {
     const platform::Host& host = *inputs.host;
     MainExecutor& main = *inputs.mainExecutor;
-    const CompositionRuntime runtime{host, main, *inputs.clock};
     std::unique_ptr<AppComponents> components(new AppComponents());
     AppComponents& c = *components;
+    const CompositionRuntime runtime{host, main, *inputs.clock, c.mainThreadTicks};
     c.queues = inputs.queues ? inputs.queues : std::make_shared<AppQueues>();
     AppQueues& queues = *c.queues;
 
@@ -129,8 +129,9 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
                                                       c.icons, c.central, dockPort);
     c.editor = EditorSubgraph::compose(runtime, inputs.windows, c.store, c.central, c.paletteWindows);
     c.central.client->bindEditorWindows(c.editor.editorWindows);
-    c.dock = DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend,
-                                   inputs.globalPointerMonitor, c.dockObservation);
+    c.dock =
+        DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend, inputs.globalPointerMonitor,
+                              c.dockObservation, c.store, c.central, c.paletteWindows);
     dockPort->bind(c.dock);
     c.minimization.composeEnableCoordinator(runtime, queues, c.store, *c.accessibilityPermission);
     if (!c.dockObservation.isTestHost) {

@@ -2,7 +2,9 @@
 
 // AppComponents: every long-lived object of the application, composed in one fixed order over the
 // platform (`compose`), each step logged at debug level in the "app" category as
-// "Composing <component>". The application controller owns them and binds their callbacks.
+// "Composing <component>". Each subgraph connects the Signals of the subgraphs before it that it
+// answers and gives the ports it implements to those it composes; the application controller owns
+// them and binds the callbacks that remain.
 //
 // Order: the Accessibility permission coordinator; the store (icon appearance theme observer, settings store,
 // display directory); the items (item services, customization controller, companion coordination, Trash monitor,
@@ -33,6 +35,7 @@
 #include "app/core/palette_views.h"
 #include "settings/updates/zelmar_vek_updater.h"
 
+#include "foundation/async/clocks/tick_grid.h"
 #include "foundation/observation/signal.h"
 
 #include <memory>
@@ -53,6 +56,10 @@ struct AppComponents {
     AppComponents& operator=(const AppComponents&) = delete;
 
     std::shared_ptr<AppQueues> queues;
+    // The main thread's periodic work (the Dock mirror's reconciliations, the wallpaper poll) falls
+    // due on one grid of the values' 10 seconds, so that an idle program wakes once for all of it.
+    // Before the subgraphs, which schedule on it.
+    TickGrid mainThreadTicks{std::chrono::seconds(10)};
     // The one Accessibility permission coordinator and its window.
     std::unique_ptr<AccessibilityPermission> accessibilityPermission;
     StoreSubgraph store;

@@ -7,6 +7,7 @@
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
 #include "foundation/text/localized_strings.h"
+#include "foundation/text/name_characters.h"
 
 #include <algorithm>
 #include <cctype>
@@ -63,7 +64,7 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     // The editor windows' content is made over the controller, which exists only now.
     controller->components_->editor.client->bindController(controller);
     Loggers::app.debug("Composing %{public}s", std::string_view("callbacks"));
-    bindControllerCallbacks(controller);
+    controller->callbacks_ = bindControllerCallbacks(controller);
     return controller;
 }
 
@@ -96,7 +97,7 @@ AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> comp
                   folders->invalidate();
               };
     appearanceRefresh_ = std::make_shared<AppearanceRefresh>(
-        host_, mainExecutor_, clock_, *components_->icons.wallpaperSampler,
+        host_, mainExecutor_, clock_, components_->mainThreadTicks, *components_->icons.wallpaperSampler,
         AppearanceRefresh::Actions{[this] { invalidateIconAppearance_(); },
                                    [this] {
                                        if (components_->paletteWindows.coordinator) {
@@ -192,6 +193,13 @@ void AppController::start() {
         }
     });
     if (!testHost) {
+        // After the start, on its own turn: the alert waits for an answer.
+        mainExecutor_.post([weak = weak_from_this()] {
+            if (const std::shared_ptr<AppController> controller = weak.lock();
+                controller && !controller->stoppedForTermination_) {
+                controller->showKeptSettingsNotice();
+            }
+        });
         logStarting("file-move recovery review");
         if (c.items.recoveryStore) {
             c.items.conflictPresenter->startRecoveryReview(*c.items.recoveryStore);
@@ -211,8 +219,8 @@ void AppController::start() {
             });
         armPaletteAccessibilityObservation();
         logStarting("minimization coordinator");
-        c.minimization.composeCoordinator({host_, mainExecutor_, clock_}, *c.queues, c.store, c.running, c.icons,
-                                          c.central, c.paletteWindows, c.dock);
+        c.minimization.composeCoordinator({host_, mainExecutor_, clock_, c.mainThreadTicks}, *c.queues, c.store,
+                                          c.running, c.icons, c.central, c.paletteWindows, c.dock);
         c.minimization.coordinator->start();
         logStarting("minimized-windows enable coordinator");
         startMinimizedWindowsEnableCoordinator();
@@ -344,8 +352,19 @@ void AppController::setShowDockIcon(bool show) {
     applyActivationPolicy();
 }
 
+void AppController::presentAlert(DockIconRequirement reason, const platform::Alert& alert) {
+    setDockIconRequirement(reason, true);
+    if (host_.application) {
+        host_.application->activate(true);
+    }
+    const std::weak_ptr<AppController> weak = weak_from_this();
+    host_.alerts->runModal(alert);
+    if (const std::shared_ptr<AppController> controller = weak.lock()) {
+        controller->setDockIconRequirement(reason, false);
+    }
+}
+
 void AppController::showAccessibilityWarning() {
-    setDockIconRequirement(DockIconRequirement::accessibilityWarning, true);
     platform::Alert alert;
     alert.style = platform::AlertStyle::warning;
     alert.messageText = localizedString("Accessibility Access Is Not Enabled");
@@ -353,14 +372,30 @@ void AppController::showAccessibilityWarning() {
         localizedString("Without Accessibility access, some palette features may not work as expected. Your palette "
                         "settings have not been changed. You can enable Accessibility access in System Settings.");
     alert.buttons = {localizedString("OK")};
-    if (host_.application) {
-        host_.application->activate(true);
+    presentAlert(DockIconRequirement::accessibilityWarning, alert);
+}
+
+void AppController::showKeptSettingsNotice() {
+    const std::optional<platform::StoredFormCopy>& kept = components_->store.store->keptStoredSettings();
+    if (!kept || !kept->isNew || keptSettingsNoticeShown_) {
+        return;
     }
-    const std::weak_ptr<AppController> weak = weak_from_this();
-    host_.alerts->runModal(alert);
-    if (const std::shared_ptr<AppController> controller = weak.lock()) {
-        controller->setDockIconRequirement(DockIconRequirement::accessibilityWarning, false);
+    keptSettingsNoticeShown_ = true;
+    const std::string path = nameWithoutControlCharacters(kept->path);
+    platform::Alert alert;
+    alert.style = platform::AlertStyle::warning;
+    if (kept->wasUnreadable) {
+        alert.messageText = localizedString("Your Settings Could Not Be Read");
+        alert.informativeText = localizedString(
+            "Zelmar Vek started with new settings. The settings file it could not read is kept as “%@”.", {path});
+    } else {
+        alert.messageText = localizedString("Some Settings Could Not Be Read");
+        alert.informativeText = localizedString("Zelmar Vek replaced what it could not read with its defaults. A "
+                                                "copy of the settings file as it was is kept as “%@”.",
+                                                {path});
     }
+    alert.buttons = {localizedString("OK")};
+    presentAlert(DockIconRequirement::keptSettingsNotice, alert);
 }
 
 namespace {

@@ -100,6 +100,9 @@ public:
     void showAccessibilityWarning();
     // How the controller's and the settings' confirmation alerts run (`Inputs::runModalAlert`).
     std::function<Task<platform::ModalResponse>(platform::Alert)> modalAlertRunner() const;
+    // Tells the user, once, that the settings could not be read (or not all of them) and where the
+    // store kept them as they were; nothing when the store kept nothing new.
+    void showKeptSettingsNotice();
     void handleAccessibilityGranted();
     void startMinimizedWindowsEnableCoordinator();
     void scheduleSystemAppearanceRefresh();
@@ -107,6 +110,10 @@ public:
     bool firstLaunchIsPending() const;
     void completeFirstLaunch();
     void showPalettesEditors();
+
+    // Shows the alert with the Dock icon held shown for `reason` while it is up (a program without
+    // its Dock icon shows no alert the user can answer).
+    void presentAlert(DockIconRequirement reason, const platform::Alert& alert);
 
     bool macOSDockSettingsAreActive() const { return macOSDockSettingsAreActive_; }
     bool hasSystemPresentationMonitor() const { return systemPresentationMonitor_ != nullptr; }
@@ -137,6 +144,7 @@ private:
     std::function<Task<platform::ModalResponse>(platform::Alert)> runModalAlert_;
     ObservationHandle minimizedWindowsEnableObservation_;
     bool stoppedForTermination_ = false;
+    bool keptSettingsNoticeShown_ = false;
     bool macOSDockSettingsAreActive_ = false;
     std::shared_ptr<ZelmarVekSystemPresentationMonitor> systemPresentationMonitor_;
     std::shared_ptr<ZelmarVekPaletteAccessibilityMonitor> paletteAccessibilityMonitor_;
@@ -147,6 +155,8 @@ private:
     TerminationPreparation termination_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
+    // What bindControllerCallbacks connected; dropped first when the controller goes.
+    ScopedConnections callbacks_;
 };
 
 } // namespace zelmar::app

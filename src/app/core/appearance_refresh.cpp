@@ -1,7 +1,6 @@
 #include "app/core/appearance_refresh.h"
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/clocks/sleep.h"
 
 namespace zelmar::app {
 
@@ -11,9 +10,10 @@ constexpr Duration kWallpaperPollInterval = std::chrono::seconds(60);
 
 } // namespace
 
-AppearanceRefresh::AppearanceRefresh(const platform::Host& host, Executor& mainExecutor, Clock& clock,
+AppearanceRefresh::AppearanceRefresh(const platform::Host& host, Executor& mainExecutor, Clock& clock, TickGrid& ticks,
                                      WallpaperSampler& sampler, Actions actions)
-    : host_(host), mainExecutor_(mainExecutor), clock_(clock), sampler_(sampler), actions_(std::move(actions)) {}
+    : host_(host), mainExecutor_(mainExecutor), clock_(clock), ticks_(ticks), sampler_(sampler),
+      actions_(std::move(actions)) {}
 
 AppearanceRefresh::~AppearanceRefresh() {
     stopThemeChangeObserver();
@@ -85,33 +85,24 @@ void AppearanceRefresh::startWallpaperPoll() {
     if (stopped_ || (wallpaperPollTask_ && !wallpaperPollTask_->isFinished())) {
         return;
     }
-    wallpaperPollTask_ = spawn(mainExecutor_, pollWallpaper(weak_from_this(), &clock_));
+    // On the continuous clock: a wake from a machine sleep that outlasted the interval looks at
+    // once, since the wallpaper may have changed meanwhile.
+    wallpaperPollTask_ =
+        spawn(mainExecutor_, repeatOnGrid(clock_, ticks_, kWallpaperPollInterval, [weak = weak_from_this()] {
+                  const std::shared_ptr<AppearanceRefresh> self = weak.lock();
+                  return self && self->pollWallpaper();
+              }));
 }
 
-Task<void> AppearanceRefresh::pollWallpaper(std::weak_ptr<AppearanceRefresh> weak, Clock* clock) {
-    while (!currentTaskIsCancelled()) {
-        try {
-            // On the continuous clock: a wake from a machine sleep that outlasted the interval
-            // looks at once, since the wallpaper may have changed meanwhile.
-            co_await sleepUntil(*clock, clock->continuousNow() + kWallpaperPollInterval);
-        } catch (const CancellationError&) {
-            co_return;
-        }
-        const std::shared_ptr<AppearanceRefresh> self = weak.lock();
-        if (!self || currentTaskIsCancelled()) {
-            co_return;
-        }
-        if (self->sampler_.refreshSources()) {
-            self->actions_.refreshLayout();
-        }
-        if (self->actions_.wallpaperPolled) {
-            self->actions_.wallpaperPolled();
-        }
-        if (!self->sampler_.holdsSamples()) {
-            // Started again by the sampler's next capture.
-            co_return;
-        }
+bool AppearanceRefresh::pollWallpaper() {
+    if (sampler_.refreshSources()) {
+        actions_.refreshLayout();
     }
+    if (actions_.wallpaperPolled) {
+        actions_.wallpaperPolled();
+    }
+    // Started again by the sampler's next capture.
+    return sampler_.holdsSamples();
 }
 
 } // namespace zelmar::app

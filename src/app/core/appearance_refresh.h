@@ -5,12 +5,14 @@
 //
 // - A theme change schedules one refresh on the main executor; a newer change replaces a pending one.
 //   The refresh invalidates the icon appearance and then refreshes the layout.
-// - The wallpaper poll looks every 60 s on the continuous clock; when the sampler's sources changed it
+// - The wallpaper poll looks every 60 s on the continuous clock, on the main thread's tick grid so
+//   that it wakes the thread with the Dock mirror's reconciliations; when the sampler's sources changed it
 //   refreshes the layout, and then tells `wallpaperPolled`. It ends when the sampler holds nothing and starts again on
 //   its next capture.
 // - After `stop` nothing starts again. Tasks hold this part weakly: it is owned through a shared_ptr.
 // Main thread only.
 
+#include "foundation/async/clocks/tick_grid.h"
 #include "foundation/async/spawn.h"
 #include "foundation/observation/signal.h"
 #include "palette/wallpaper/wallpaper_sampler.h"
@@ -31,8 +33,8 @@ public:
         std::function<void()> wallpaperPolled;
     };
 
-    AppearanceRefresh(const platform::Host& host, Executor& mainExecutor, Clock& clock, WallpaperSampler& sampler,
-                      Actions actions);
+    AppearanceRefresh(const platform::Host& host, Executor& mainExecutor, Clock& clock, TickGrid& ticks,
+                      WallpaperSampler& sampler, Actions actions);
     ~AppearanceRefresh();
     AppearanceRefresh(const AppearanceRefresh&) = delete;
     AppearanceRefresh& operator=(const AppearanceRefresh&) = delete;
@@ -45,11 +47,13 @@ private:
     void startThemeChangeObserver();
     void stopThemeChangeObserver();
     void startWallpaperPoll();
-    static Task<void> pollWallpaper(std::weak_ptr<AppearanceRefresh> weak, Clock* clock);
+    // One look; false when the poll ends.
+    bool pollWallpaper();
 
     const platform::Host& host_;
     Executor& mainExecutor_;
     Clock& clock_;
+    TickGrid& ticks_;
     WallpaperSampler& sampler_;
     Actions actions_;
     bool stopped_ = false;

@@ -33,8 +33,10 @@ std::function<std::optional<Bytes>(const std::string&)> bundledItemArtwork(const
 
 PaletteViews::PaletteViews(const platform::Host& host, MainExecutor& main, Clock& clock, ItemIconCache& icons,
                            WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model,
-                           std::shared_ptr<DropItemStore> dropItems)
-    : host_(host), main_(main), icons_(icons), wallpaper_(wallpaper), model_(std::move(model)), animator_(clock, main),
+                           std::shared_ptr<DropItemStore> dropItems,
+                           std::shared_ptr<const ReservationDockPositions> reservationDock)
+    : host_(host), main_(main), icons_(icons), wallpaper_(wallpaper), model_(std::move(model)),
+      reservationDock_(std::move(reservationDock)), animator_(clock, main),
       environment_(std::make_shared<ui::Environment>(*host.systemAppearance)),
       reduceMotion_(ui::followReduceMotion(main, *environment_, animator_)),
       dragCursor_(
@@ -165,9 +167,9 @@ std::unique_ptr<QWidget> PaletteViews::makeRootView(const std::shared_ptr<Palett
     starter = std::make_shared<PaletteDragStarter>(std::move(drags));
     services.items.dragStarter = starter.get();
 
-    // Read when a menu opens: the coordinator is composed after the views.
+    // Read when a menu opens.
     inputs.contextMenuReservationDockPosition = [this](platform::DisplayID display) -> std::optional<DockPosition> {
-        return contextMenuReservationDockPosition ? contextMenuReservationDockPosition(display) : std::nullopt;
+        return reservationDock_ ? reservationDock_->dockPosition(display) : std::nullopt;
     };
     auto view = std::make_unique<PaletteRootView>(std::move(services), std::move(inputs));
     view->setEnvironment(environment_);

@@ -33,11 +33,22 @@ class ZelmarModel;
 
 namespace zelmar::app {
 
+// Where the system Dock sits on a display while a palette reserves the Dock's space, as the
+// palettes' context menus ask when they open.
+class ReservationDockPositions {
+public:
+    virtual ~ReservationDockPositions() = default;
+    // None while no palette reserves space, and for a display that is not attached or has no Dock.
+    virtual std::optional<DockPosition> dockPosition(platform::DisplayID display) const = 0;
+};
+
 class PaletteViews {
 public:
+    // Without `reservationDock` the context menus know no Dock position.
     PaletteViews(const platform::Host& host, MainExecutor& main, Clock& clock, ItemIconCache& icons,
                  WallpaperSampler& wallpaper, std::weak_ptr<ZelmarModel> model,
-                 std::shared_ptr<DropItemStore> dropItems = nullptr);
+                 std::shared_ptr<DropItemStore> dropItems = nullptr,
+                 std::shared_ptr<const ReservationDockPositions> reservationDock = nullptr);
     PaletteViews(const PaletteViews&) = delete;
     PaletteViews& operator=(const PaletteViews&) = delete;
 
@@ -60,9 +71,6 @@ public:
     void releaseImagesNotShown(const std::vector<double>& magnifiedIconSizes);
     // Root views for palette windows.
     views::QtPaletteWindowSurfaces::ContentFactory contentFactory();
-    // Where the system Dock sits on a display while space is reserved, for the palettes' context
-    // menus; set once the window coordinator exists.
-    std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
     // The system's glass tint amount, an observed read; none: the material's default.
     std::function<double()> liquidGlassTintAmount;
 
@@ -78,6 +86,7 @@ private:
     std::shared_ptr<IconRenderings> iconRenderings_ = std::make_shared<IconRenderings>();
     WallpaperSampler& wallpaper_;
     std::weak_ptr<ZelmarModel> model_;
+    std::shared_ptr<const ReservationDockPositions> reservationDock_;
     ui::Animator animator_;
     std::shared_ptr<ui::Environment> environment_;
     ObservationHandle reduceMotion_;

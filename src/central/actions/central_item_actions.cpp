@@ -20,6 +20,7 @@ void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
     fileURLsReferToSameItem_ = environment.fileURLsReferToSameItem
                                    ? std::move(environment.fileURLsReferToSameItem)
                                    : [](const Url& a, const Url& b) { return a.standardized() == b.standardized(); };
+    beginFinderItemAction_ = environment.beginFinderItemAction;
     RunningApplicationActions::Environment running;
     running.operations = std::move(environment.runningApplicationOperations);
     running.liveApplication = [&monitor =
@@ -37,11 +38,7 @@ void CentralItemActions::compose(ZelmarModelEnvironment& environment) {
     };
     runningApplicationActions_ = RunningApplicationActions::create(std::move(running));
     // The actions live exactly as long as the model, so they may call back through `this`.
-    runningApplicationActions_->onAppActivationHandled = [this] {
-        if (model_.onAppActivationHandled) {
-            model_.onAppActivationHandled();
-        }
-    };
+    runningApplicationActions_->onAppActivationHandled = [this] { appActivationHandled_.emit(); };
 
     ShortcutActions::Environment shortcuts;
     shortcuts.mainExecutor = &services_.mainExecutor;
@@ -126,7 +123,7 @@ bool CentralItemActions::handleRunningApplicationClick(const PalettePresentation
         return true;
     }
     std::function<void()> finderCompletion;
-    if (cell.isFinder() && model_.beginFinderItemAction) {
+    if (cell.isFinder() && beginFinderItemAction_) {
         const RunningApplicationClickAction action =
             runningApplicationClickActionFor(model->configuration(), modifierFlags);
         const bool activatesFinder = action == RunningApplicationClickAction::showAllWindows ||
@@ -134,7 +131,7 @@ bool CentralItemActions::handleRunningApplicationClick(const PalettePresentation
                                      action == RunningApplicationClickAction::reopen ||
                                      action == RunningApplicationClickAction::reopenAndShowAll ||
                                      action == RunningApplicationClickAction::revealInFinder;
-        if (std::optional<std::function<void()>> completion = model_.beginFinderItemAction(activatesFinder)) {
+        if (std::optional<std::function<void()>> completion = beginFinderItemAction_(activatesFinder)) {
             finderCompletion = std::move(*completion);
         }
     }

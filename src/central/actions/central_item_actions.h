@@ -5,10 +5,10 @@
 // every item action goes through, and answers drops onto cells and clicks on running
 // applications.
 //
-// - It reads the central model's palette models and the closures installed on it, and asks it
-//   only to mark a Shortcut unavailable; the model builds what its windows and controllers call
-//   (the fallback of restoring windows, the restored primary action, the Shortcut artwork) over
-//   these actions.
+// - It reads the central model's palette models, asks it only to mark a Shortcut unavailable, and
+//   tells it through `appActivationHandled` when one of its actions activated another application;
+//   the model builds what its windows and controllers call (the fallback of restoring windows, the
+//   restored primary action, the Shortcut artwork) over these actions.
 // - The actions live exactly as long as the model, so their closures call back through them
 //   directly; a Shortcut found missing marks its cells unavailable and synchronizes the model.
 // - Bringing an application forward waits for a window restoration in flight first, and does
@@ -25,6 +25,7 @@
 
 #include "central/actions/running_application_actions.h"
 #include "central/actions/shortcut_actions.h"
+#include "foundation/observation/signal.h"
 #include "items/interaction/item_interaction_router.h"
 #include "model/placement/palette_instance_id.h"
 
@@ -47,9 +48,6 @@ public:
     // What the actions read of the central model and ask of it; each lives as long as they do.
     struct Model {
         const PaletteModelTable& palettes;
-        // The model's closures, read at each call since its users install them after it was made.
-        const std::function<void()>& onAppActivationHandled;
-        const std::function<std::optional<std::function<void()>>(bool activatesFinder)>& beginFinderItemAction;
         // Marks the cells of a Shortcut found missing unavailable and synchronizes the palette models.
         std::function<void(const std::string& shortcutID)> markShortcutUnavailable;
         // The model, held weakly, for work that waits and must stop once it is gone.
@@ -61,7 +59,12 @@ public:
     CentralItemActions(const CentralItemActions&) = delete;
     CentralItemActions& operator=(const CentralItemActions&) = delete;
 
+    // Takes the router, the file comparison and the operations on running applications out of the
+    // environment, and the Finder's bracket of actions aimed at it as a copy.
     void compose(ZelmarModelEnvironment& environment);
+
+    // Emitted whenever one of the actions activates another application.
+    Signal<>& appActivationHandled() { return appActivationHandled_; }
 
     const ItemInteractionRouter& router() const { return router_; }
     const std::function<bool(const Url&, const Url&)>& fileURLsReferToSameItem() const {
@@ -86,6 +89,8 @@ private:
     std::shared_ptr<ShortcutActions> shortcutActions_;
     ItemInteractionRouter router_;
     std::function<bool(const Url&, const Url&)> fileURLsReferToSameItem_;
+    std::function<std::optional<std::function<void()>>(bool activatesFinder)> beginFinderItemAction_;
+    Signal<> appActivationHandled_;
 };
 
 } // namespace zelmar

@@ -40,8 +40,8 @@ void CentralObservations::installStoreCallbacks(ZelmarModel& model) {
 }
 
 void CentralObservations::observeStore(ZelmarModel& model) {
-    storeObservation_ = observe(
-        sources_.mainExecutor,
+    storeObservation_ = observePaced(
+        sources_.mainExecutor, sources_.clock,
         [&store = sources_.store] {
             store.palettes();
             store.global();
@@ -64,8 +64,8 @@ void CentralObservations::observeSystem(ZelmarModel& model) {
     displaysObservation_ = observe(
         sources_.mainExecutor, [&displays = sources_.displayDirectory] { displays.attachedDisplays(); },
         [&model] { model.followAttachedDisplays(); });
-    applicationsObservation_ = observe(
-        sources_.mainExecutor,
+    applicationsObservation_ = observePaced(
+        sources_.mainExecutor, sources_.clock,
         [this] {
             sources_.runningApplications.applications();
             sources_.dockBadges.handoffActivity();

@@ -6,7 +6,8 @@
 //   the store's item edits and exclusions follow the content placement of a palette's first model;
 //   both callbacks hold the model weakly.
 // - The store's palettes, global settings and display records: every change synchronizes the
-//   palette models, animated.
+//   palette models, animated; the changes that come while a long synchronization rests share the
+//   next (observePaced), as do the deliveries of the running applications.
 // - The item customizations: the identity service hears of the running applications again and
 //   the models decorate their cells afresh; re-armed after each reaction.
 // - The attached displays: which models are on attached displays, the Dock geometry, then a
@@ -25,6 +26,7 @@
 namespace zelmar {
 
 class ApplicationCustomizationIdentityService;
+class Clock;
 class DisplayDirectory;
 class DockBadgeMonitoring;
 class Executor;
@@ -45,6 +47,8 @@ public:
         RunningApplicationWindowMonitoring* windows = nullptr;
         ApplicationCustomizationIdentityService* customizationIdentities = nullptr;
         ItemResolving* itemStore = nullptr;
+        // Paces the reactions that synchronize or deliver to every palette (observePaced).
+        Clock* clock = nullptr;
     };
 
     explicit CentralObservations(Sources sources);

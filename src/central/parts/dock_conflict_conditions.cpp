@@ -19,14 +19,14 @@ DockConflictConditions::DockConflictConditions(DisplayDirectory& displayDirector
 
 void DockConflictConditions::start(std::function<void()> onDockChange, std::function<void()> onGameModeChange) {
     if (dockPositionMonitor_ != nullptr) {
-        dockPositionMonitor_->setOnChange(std::move(onDockChange));
+        dockChanges_ = dockPositionMonitor_->changed().connect(std::move(onDockChange));
     }
     gameModeMonitor_->setOnChange(std::move(onGameModeChange));
 }
 
 void DockConflictConditions::stop() {
     if (dockPositionMonitor_ != nullptr) {
-        dockPositionMonitor_->setOnChange({});
+        dockChanges_.disconnect();
         dockPositionMonitor_->setMonitoring(false);
         dockPositionMonitor_ = nullptr;
     }

@@ -18,6 +18,8 @@
 
 #include "central/central_monitors.h"
 
+#include "foundation/observation/signal.h"
+
 namespace zelmar {
 
 class DisplayDirectory;
@@ -42,6 +44,7 @@ public:
 private:
     DisplayDirectory& displayDirectory_;
     DockPositionMonitoring* dockPositionMonitor_;
+    Connection dockChanges_;
     InactiveGameMode inactiveGameMode_;
     GameModeMonitoring* gameModeMonitor_;
 };

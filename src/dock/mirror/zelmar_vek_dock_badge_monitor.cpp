@@ -6,7 +6,7 @@
 #include "model/palettes/palette_configuration.h"
 
 #include "foundation/async/cancellation.h"
-#include "foundation/async/clocks/sleep.h"
+#include "foundation/async/clocks/tick_grid.h"
 #include "foundation/async/spawn.h"
 #include "foundation/text/text.h"
 
@@ -19,25 +19,6 @@ namespace {
 Duration clampedInterval(double seconds) {
     const double whole = seconds >= 2 ? std::min(std::floor(seconds), 60.0) : 1.0;
     return std::chrono::seconds(static_cast<std::int64_t>(whole));
-}
-
-// The ticks keep to the grid of the first deadline instead of drifting by each handler's run time, so
-// reconciliations whose intervals meet (the values' every 10 seconds, the tree's every minute) fall
-// due at one instant and share one wake. A tick that came late (after a machine sleep) starts the
-// grid again from the end of its handler.
-Task<void> repeatEvery(Clock* clock, ContinuousInstant deadline, Duration interval, std::function<bool()> handler) {
-    while (!currentTaskIsCancelled()) {
-        try {
-            co_await sleepUntil(*clock, deadline);
-        } catch (const CancellationError&) {
-            co_return;
-        }
-        if (currentTaskIsCancelled() || !handler() || currentTaskIsCancelled()) {
-            co_return;
-        }
-        const ContinuousInstant now = clock->continuousNow();
-        deadline = deadline + interval > now ? deadline + interval : now + interval;
-    }
 }
 
 // Badges show only on application cells that are what they say: a resolved application item, or a
@@ -69,10 +50,9 @@ std::shared_ptr<ZelmarVekDockBadgeMonitor> ZelmarVekDockBadgeMonitor::create(Zel
 }
 
 ZelmarVekDockBadgeMonitor::ReconciliationScheduler
-ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(Executor& mainExecutor, Clock& clock) {
-    return [&mainExecutor, &clock](Duration interval, std::function<bool()> handler) -> Cancel {
-        TaskHandle<void> task =
-            spawn(mainExecutor, repeatEvery(&clock, clock.continuousNow() + interval, interval, std::move(handler)));
+ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(Executor& mainExecutor, Clock& clock, TickGrid& grid) {
+    return [&mainExecutor, &clock, &grid](Duration interval, std::function<bool()> handler) -> Cancel {
+        TaskHandle<void> task = spawn(mainExecutor, repeatOnGrid(clock, grid, interval, std::move(handler)));
         return [task]() mutable { task.cancel(); };
     };
 }

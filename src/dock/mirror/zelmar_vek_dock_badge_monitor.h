@@ -21,6 +21,7 @@
 #include "dock/mirror/zelmar_vek_dock_badge_accessing.h"
 
 #include "foundation/async/clocks/clock.h"
+#include "foundation/async/clocks/tick_grid.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/replaceable_task.h"
 #include "foundation/observation/observed.h"
@@ -49,9 +50,10 @@ public:
                                                              Executor& mainExecutor, double reconciliationSeconds,
                                                              ReconciliationScheduler scheduler);
     // One main-thread task per reconciliation, sleeping on the continuous clock. Its ticks keep to
-    // the interval's grid from the moment it was scheduled, so that the handler's run time does not
-    // move the reconciliations apart.
-    static ReconciliationScheduler taskReconciliationScheduler(Executor& mainExecutor, Clock& clock);
+    // the main thread's grid, so that the handler's run time does not move the reconciliations apart
+    // and the values' every 10 seconds, the tree's every minute and the thread's other periodic work
+    // share their wakes.
+    static ReconciliationScheduler taskReconciliationScheduler(Executor& mainExecutor, Clock& clock, TickGrid& grid);
 
     ~ZelmarVekDockBadgeMonitor() override;
     ZelmarVekDockBadgeMonitor(const ZelmarVekDockBadgeMonitor&) = delete;

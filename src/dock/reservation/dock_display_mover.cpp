@@ -18,7 +18,7 @@ ZelmarVekDockDisplayMover::create(Executor& mainExecutor, Access access,
                                   std::shared_ptr<DockPositionMonitoring> monitor) {
     std::shared_ptr<ZelmarVekDockDisplayMover> mover(
         new ZelmarVekDockDisplayMover(mainExecutor, std::move(access), std::move(monitor)));
-    mover->monitor_->setOnChange([weak = std::weak_ptr(mover)] {
+    mover->monitorChanges_ = mover->monitor_->changed().connect([weak = std::weak_ptr(mover)] {
         if (const auto self = weak.lock()) {
             self->confirmIfArrived();
         }
@@ -35,7 +35,7 @@ ZelmarVekDockDisplayMover::~ZelmarVekDockDisplayMover() {
         deadline_->cancel();
     }
     monitor_->setMonitoring(false);
-    monitor_->setOnChange({});
+    monitorChanges_.disconnect();
     if (closeTransport_) {
         closeTransport_();
     }

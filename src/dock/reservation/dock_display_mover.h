@@ -23,6 +23,7 @@
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 #include "foundation/error.h"
+#include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 
 #include <functional>
@@ -67,6 +68,7 @@ private:
     Executor& mainExecutor_;
     Access access_;
     std::shared_ptr<DockPositionMonitoring> monitor_;
+    Connection monitorChanges_;
     std::optional<ThrowingContinuation<void>> continuation_;
     std::function<void()> closeTransport_;
     std::optional<TaskHandle<void>> deadline_;

@@ -75,9 +75,7 @@ Task<void> ZelmarVekDockDisplaySelection::dwell(std::weak_ptr<ZelmarVekDockDispl
     }
     selection->requestedDisplayID_ = display;
     ++selection->requestRevision_;
-    if (selection->onChange) {
-        selection->onChange();
-    }
+    selection->changed_.emit();
 }
 
 void ZelmarVekDockDisplaySelection::update(std::optional<Uuid> paletteID, std::set<platform::DisplayID> eligible,

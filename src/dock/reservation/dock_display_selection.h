@@ -5,7 +5,7 @@
 //
 // - A dwell starts when the pointer arrives on an eligible display (of at least two); when `wait`
 //   completes with the pointer still there, that display becomes `requestedDisplayID`,
-//   `requestRevision` grows by one and `onChange` runs.
+//   `requestRevision` grows by one and `changed` is emitted.
 // - Any change of the pointer's display, or of the palette or its eligible displays, cancels the
 //   dwell and drops the request; moving within one display keeps the dwell going.
 // - The dwell task holds the selection weakly and acts only while `generation` is the one it
@@ -18,6 +18,7 @@
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
 #include "foundation/geometry.h"
+#include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 
 #include <functional>
@@ -37,7 +38,8 @@ public:
     ZelmarVekDockDisplaySelection(const ZelmarVekDockDisplaySelection&) = delete;
     ZelmarVekDockDisplaySelection& operator=(const ZelmarVekDockDisplaySelection&) = delete;
 
-    std::function<void()> onChange;
+    // Emitted when a display was requested.
+    Signal<>& changed() { return changed_; }
 
     void update(std::optional<Uuid> paletteID, std::set<platform::DisplayID> eligible,
                 std::vector<DisplaySnapshot> displays, Point pointer);
@@ -57,6 +59,7 @@ private:
 
     Executor& mainExecutor_;
     Wait wait_;
+    Signal<> changed_;
     std::optional<platform::DisplayID> requestedDisplayID_;
     long long requestRevision_ = 0;
     std::optional<platform::DisplayID> pointerDisplayID_;

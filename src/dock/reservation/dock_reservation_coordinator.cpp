@@ -33,8 +33,8 @@ ZelmarVekDockReservationCoordinator::create(Collaborators collaborators) {
 ZelmarVekDockReservationCoordinator::ZelmarVekDockReservationCoordinator(Collaborators collaborators)
     : mainExecutor_(*collaborators.mainExecutor), clock_(*collaborators.clock), dock_(std::move(collaborators.dock)),
       environment_(collaborators.environment), monitor_(std::move(collaborators.monitor)),
-      displaySelection_(std::move(collaborators.displaySelection)),
-      setPointerTracking_(std::move(collaborators.setPointerTracking)), access_(std::move(collaborators.access)),
+      displaySelection_(std::move(collaborators.displaySelection)), sources_(std::move(collaborators.sources)),
+      access_(std::move(collaborators.access)),
       sizing_(std::make_shared<ReservationSizing>(ReservationSizing::Collaborators{
           &mainExecutor_, dock_, access_.submitMaskGeometry, access_.waitForSizeCorrection})) {}
 
@@ -52,9 +52,7 @@ ZelmarVekDockReservationCoordinator::~ZelmarVekDockReservationCoordinator() {
     if (monitor_) {
         monitor_->setMonitoring(false);
     }
-    if (setPointerTracking_) {
-        setPointerTracking_(false);
-    }
+    pointerTrackingChanged_.emit(false);
     if (displaySelection_) {
         displaySelection_->reset();
     }
@@ -112,11 +110,11 @@ ZelmarVekDockReservationCoordinator::initialPreparationDeadline(std::weak_ptr<Ze
 void ZelmarVekDockReservationCoordinator::observePaletteInputs() {
     paletteInputsObservation_ = withObservationTracking(
         [this] {
-            (void)(candidates ? candidates() : std::vector<ReservationCandidate>());
-            (void)(liveSizingInstanceIDs ? liveSizingInstanceIDs() : std::set<PaletteInstanceID>());
-            (void)(editingInstanceIDs ? editingInstanceIDs() : std::set<PaletteInstanceID>());
-            (void)(snapshots ? snapshots() : std::vector<DisplaySnapshot>());
-            (void)(initialLayoutIsReady && initialLayoutIsReady());
+            (void)sources_->candidates();
+            (void)sources_->liveSizingInstanceIDs();
+            (void)sources_->editingInstanceIDs();
+            (void)sources_->snapshots();
+            (void)sources_->initialLayoutIsReady();
         },
         [weak = weak_from_this(), generation = generation_, &main = mainExecutor_] {
             main.post([weak, generation] {
@@ -227,9 +225,7 @@ void ZelmarVekDockReservationCoordinator::finishInitialPreparation() {
     cancelAndDrop(initialPreparationDeadline_);
     Loggers::dock.debug("Initial Dock reservation preparation finished");
     changed_.emit();
-    if (onInitialPreparationCompleted) {
-        onInitialPreparationCompleted();
-    }
+    initialPreparationCompleted_.emit();
 }
 
 void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
@@ -263,9 +259,7 @@ void ZelmarVekDockReservationCoordinator::stop(bool forTermination) {
     cancelAndDrop(pendingUpdate_);
     sizing_->reset();
     resetGeometryRecovery();
-    if (setPointerTracking_) {
-        setPointerTracking_(false);
-    }
+    pointerTrackingChanged_.emit(false);
     displaySelection_->reset();
     request_.reset();
     retryGates_.forgetFailure();

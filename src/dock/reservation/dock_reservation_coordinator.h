@@ -16,12 +16,16 @@
 // - `stop(true)` releases in `stoppingTask`: the Dock is concealed under the mask, the reservation
 //   dropped, the Dock moved back to its first display (1 s), the mask withdrawn and the hiding
 //   given back. Its result says whether the Dock was given back.
+// - What the palettes ask for comes from its sources (reservation_sources.h), held weakly; once
+//   they are gone it is answered as if nothing asked for space.
 // Create with `std::make_shared`. Main thread only.
 
 #include "dock/reservation/dock_display_selection.h"
+#include "dock/reservation/dock_reservation_access.h"
 #include "dock/reservation/reservation_candidate_choice.h"
 #include "dock/reservation/reservation_retry_gates.h"
 #include "dock/reservation/reservation_sizing.h"
+#include "dock/reservation/reservation_sources.h"
 #include "dock/reservation/reservation_values.h"
 
 #include "dock/mask/routing/dock_mask_input_router.h"
@@ -58,47 +62,9 @@ namespace zelmar {
 
 class ZelmarVekDockReservationCoordinator : public std::enable_shared_from_this<ZelmarVekDockReservationCoordinator> {
 public:
-    using DockPlace = std::pair<DisplaySnapshot, DockGeometry>;
-
-    // The replaceable operations through which the coordinator reaches the Dock, the mask, the
-    // pointer and the clock (the live ones: dock_reservation_live_access.h).
-    struct Access {
-        // The Dock's display and geometry; none when it can't be told.
-        std::function<std::optional<DockPlace>()> geometry;
-        std::function<std::optional<platform::DisplayID>()> nativeDisplayID;
-        // The Dock's geometry on the display `nativeDisplayID` names.
-        std::function<std::optional<DockPlace>()> screenshotGeometry;
-        // Covers the Dock for a screenshot timing reload (cover, Dock edge, display frame).
-        std::function<Task<void>(Rect, PaletteEdge, Rect)> showScreenshotMask;
-        std::function<void()> hideScreenshotMask;
-        std::function<Task<void>(platform::DisplayID, Duration)> moveDock;
-        // Shows the masks; calls the completion once their frames cover the Dock.
-        std::function<Task<void>(std::vector<MaskPlacement>, std::function<void()>)> show;
-        // Hides every reservation mask and stops routing the Dock's input.
-        std::function<void()> hide;
-        // Calls the handler on every input-routing failure (at once when one is known); answers
-        // the closure that ends the observation.
-        std::function<std::function<void()>(std::function<void(ZelmarVekDockMaskInputRouter::Failure)>)>
-            observeInputRoutingFailure;
-        std::function<void()> submitMaskGeometry;
-        std::function<Point()> pointer;
-        std::function<Task<void>()> waitForHidden;
-        // Cover a display (frame below the menu bar, display frame) during a Dock-menu command.
-        std::function<Task<void>(Rect, Rect)> showMenuMask;
-        std::function<void()> hideMenuMask;
-        std::function<Task<void>()> waitForMenuHidden;
-        // The auto-hidden Dock's display; none when the Dock does not auto-hide or is showing.
-        std::function<Expected<std::optional<DisplaySnapshot>, Error>()> hiddenDockDisplay;
-        std::function<Task<void>(Rect, Rect)> showHiddenDockMask;
-        std::function<void()> hideHiddenDockMask;
-        std::function<Task<void>()> waitForGeometryRecovery;
-        std::function<Task<void>()> waitForSizeCorrection;
-        std::function<Task<void>(Duration)> waitForEditingSizeToSettle;
-        std::function<void(std::string)> logDepthWarning;
-        std::function<Task<void>(Duration)> waitForCleanupRetry;
-        std::function<Task<void>(ContinuousInstant)> waitForCleanupCooldown;
-        std::function<ContinuousInstant()> now;
-    };
+    using DockPlace = DockReservationAccess::DockPlace;
+    // How the coordinator reaches the Dock, the mask, the pointer and the clock.
+    using Access = DockReservationAccess;
 
     struct Collaborators {
         Executor* mainExecutor = nullptr;
@@ -107,8 +73,8 @@ public:
         ZelmarVekDockReservationEnvironment* environment = nullptr;
         std::shared_ptr<DockPositionMonitoring> monitor;
         std::shared_ptr<ZelmarVekDockDisplaySelection> displaySelection;
-        // Switches the reservation's pointer tracking on or off.
-        std::function<void(bool)> setPointerTracking;
+        // What the palettes ask for; held weakly.
+        std::weak_ptr<ReservationSources> sources;
         Access access;
     };
 
@@ -116,16 +82,6 @@ public:
     ~ZelmarVekDockReservationCoordinator();
     ZelmarVekDockReservationCoordinator(const ZelmarVekDockReservationCoordinator&) = delete;
     ZelmarVekDockReservationCoordinator& operator=(const ZelmarVekDockReservationCoordinator&) = delete;
-
-    // Inputs, each answering empty or neutral when its source is gone.
-    std::function<std::vector<ReservationCandidate>()> candidates;
-    std::function<std::vector<platform::DisplayID>(const Uuid& paletteID)> maskDisplayIDs;
-    std::function<std::vector<DisplaySnapshot>()> snapshots;
-    std::function<bool()> screenshotDemand;
-    std::function<bool()> initialLayoutIsReady;
-    std::function<std::set<PaletteInstanceID>()> liveSizingInstanceIDs;
-    std::function<std::set<PaletteInstanceID>()> editingInstanceIDs;
-    std::function<void()> onInitialPreparationCompleted;
 
     void start(bool preparingInitialPresentation);
     void stop(bool forTermination);
@@ -164,6 +120,11 @@ public:
     }
     // Emitted after `isActive`, `lastError` or `isPreparingInitialPresentation` changed.
     Signal<>& changed() { return changed_; }
+    // Emitted with whether the reservation follows the pointer: while the reserving palette stands on
+    // several displays, the pointer resting on one asks the Dock to serve it. Off when it stops or goes.
+    Signal<bool>& pointerTrackingChanged() { return pointerTrackingChanged_; }
+    // Emitted once the initial preparation has finished, after `changed`.
+    Signal<>& initialPreparationCompleted() { return initialPreparationCompleted_; }
 
     // How many passes ran; for tests that count serialization.
     int passCount() const { return passCount_; }
@@ -210,7 +171,7 @@ private:
                              const std::vector<DisplaySnapshot>& displays);
     void scheduleEditingSizeSettle();
     static Task<void> editingSizeSettle(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long revision,
-                                        std::function<Task<void>(Duration)> wait);
+                                        Task<void> wait);
     bool passesDeferral(bool deferred, bool requiresNativeRefresh, const SizingContext& context) const;
 
     // The pass, in its named stages. Its coroutines hold the coordinator weakly and find it again
@@ -249,10 +210,11 @@ private:
     // Recovery waits.
     void scheduleGeometryRecovery(ReservationFailure failure);
     void scheduleCleanupCooldown(ContinuousInstant until);
+    // Each wait is the access's, made when the recovery is scheduled and awaited once it runs.
     static Task<void> geometryRecovery(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
-                                       std::function<Task<void>()> wait);
+                                       Task<void> wait);
     static Task<void> cleanupCooldown(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak, long long generation,
-                                      ContinuousInstant until, std::function<Task<void>(ContinuousInstant)> wait);
+                                      Task<void> wait);
 
     // Release.
     static Task<bool> releaseWithCleanupRetry(Weak weak, ReleaseReason reason);
@@ -272,9 +234,11 @@ private:
     ZelmarVekDockReservationEnvironment* environment_;
     std::shared_ptr<DockPositionMonitoring> monitor_;
     std::shared_ptr<ZelmarVekDockDisplaySelection> displaySelection_;
-    std::function<void(bool)> setPointerTracking_;
+    HeldReservationSources sources_;
     Access access_;
     Signal<> changed_;
+    Signal<bool> pointerTrackingChanged_;
+    Signal<> initialPreparationCompleted_;
     Connection dockSettingsObservation_;
     ObservationHandle paletteInputsObservation_;
     std::function<void()> stopObservingInputRouting_;

@@ -29,8 +29,7 @@ Task<void> ZelmarVekDockReservationCoordinator::performConcealedDockMenuOperatio
         if (const std::optional<DockPlace> place = self->access_.geometry()) {
             display = place->first;
         } else if (self->maskPlacement_) {
-            for (const DisplaySnapshot& attached :
-                 self->snapshots ? self->snapshots() : std::vector<DisplaySnapshot>()) {
+            for (const DisplaySnapshot& attached : self->sources_->snapshots()) {
                 if (attached.directDisplayID == self->maskPlacement_->display.directDisplayID) {
                     display = attached;
                     break;

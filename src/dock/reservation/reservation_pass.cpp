@@ -74,21 +74,21 @@ Task<void> ZelmarVekDockReservationCoordinator::reconcile(Weak weak, bool requir
         co_return;
     }
     if (self->isPreparingInitialPresentation_ &&
-        ((self->initialLayoutIsReady && !self->initialLayoutIsReady()) || self->dock_->isMinimizationTransitioning())) {
+        (!self->sources_->initialLayoutIsReady() || self->dock_->isMinimizationTransitioning())) {
         co_return;
     }
     PassState pass;
-    pass.displays = self->snapshots ? self->snapshots() : std::vector<DisplaySnapshot>();
+    pass.displays = self->sources_->snapshots();
     for (const DisplaySnapshot& display : pass.displays) {
         pass.attached.insert(display.directDisplayID);
     }
     self->sizing_->forgetDetached(pass.attached);
     bool deferred = false;
-    std::tie(pass.candidates, deferred) = self->deferredSizingCandidates(
-        self->candidates ? self->candidates() : std::vector<ReservationCandidate>(), pass.displays);
+    std::tie(pass.candidates, deferred) = self->deferredSizingCandidates(self->sources_->candidates(), pass.displays);
     SizingContext sizing{pass.candidates, pass.displays, std::nullopt};
-    if (self->request_ && self->maskDisplayIDs) {
-        const std::vector<platform::DisplayID> ids = self->maskDisplayIDs(self->request_->instanceID.paletteID);
+    if (self->request_) {
+        const std::vector<platform::DisplayID> ids =
+            self->sources_->maskDisplayIDs(self->request_->instanceID.paletteID);
         sizing.maskDisplayIDs = std::set<platform::DisplayID>(ids.begin(), ids.end());
     }
     if (self->passesDeferral(deferred, requiresNativeRefresh, sizing)) {
@@ -200,8 +200,8 @@ ReleaseReason ZelmarVekDockReservationCoordinator::releaseReasonForPass() const 
     if (!inputRoutingFailure_ || request_) {
         return ReleaseReason::recovery;
     }
-    const std::vector<DisplaySnapshot> displays = snapshots ? snapshots() : std::vector<DisplaySnapshot>();
-    if (!candidateChoice_.canReserve(candidates ? candidates() : std::vector<ReservationCandidate>(), displays,
+    const std::vector<DisplaySnapshot> displays = sources_->snapshots();
+    if (!candidateChoice_.canReserve(sources_->candidates(), displays,
                                      maskPlacement_ ? std::optional(maskPlacement_->display.directDisplayID)
                                                     : std::nullopt)) {
         return ReleaseReason::final;
@@ -217,9 +217,7 @@ bool ZelmarVekDockReservationCoordinator::chooseCandidate(PassState& pass) {
     displaySelection_->update(offer.paletteID, pass.eligible, pass.displays, pointer);
     // A request that the Dock already satisfies is done.
     displaySelection_->clearRequest(pass.dockDisplayID);
-    if (setPointerTracking_) {
-        setPointerTracking_(displaySelection_->hasChoice());
-    }
+    pointerTrackingChanged_.emit(displaySelection_->hasChoice());
     const std::optional<platform::DisplayID> requested = displaySelection_->requestedDisplayID();
     const std::optional<ReservationCandidate> winner =
         candidateChoice_.winner(pass.candidates, pass.attached, offer, requested ? requested : pass.dockDisplayID);
@@ -256,9 +254,8 @@ Task<void> ZelmarVekDockReservationCoordinator::releaseForNoCandidate(Weak weak)
 }
 
 bool ZelmarVekDockReservationCoordinator::isStillWinningCandidate(const ReservationCandidate& candidate) {
-    const std::vector<DisplaySnapshot> displays = snapshots ? snapshots() : std::vector<DisplaySnapshot>();
-    return ReservationCandidateChoice::isStillWinning(
-        candidate, candidates ? candidates() : std::vector<ReservationCandidate>(), displays);
+    const std::vector<DisplaySnapshot> displays = sources_->snapshots();
+    return ReservationCandidateChoice::isStillWinning(candidate, sources_->candidates(), displays);
 }
 
 Task<void> ZelmarVekDockReservationCoordinator::moveDockToCandidate(Weak weak, PassState pass) {

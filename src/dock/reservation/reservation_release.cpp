@@ -55,19 +55,9 @@ Task<void> ZelmarVekDockReservationCoordinator::showMask(Weak weak, DisplaySnaps
     self->throwOnInputRoutingFailure();
     std::vector<MaskPlacement> placements{MaskPlacement::on(display, edge, depth)};
     if (self->request_) {
-        std::vector<platform::DisplayID> paletteDisplays;
-        if (self->maskDisplayIDs) {
-            paletteDisplays = self->maskDisplayIDs(self->request_->instanceID.paletteID);
-        } else {
-            for (const ReservationCandidate& other :
-                 self->candidates ? self->candidates() : std::vector<ReservationCandidate>()) {
-                if (other.instanceID.paletteID == self->request_->instanceID.paletteID) {
-                    paletteDisplays.push_back(other.displayID);
-                }
-            }
-        }
-        const std::vector<DisplaySnapshot> attached =
-            sortedByDisplayID(self->snapshots ? self->snapshots() : std::vector<DisplaySnapshot>());
+        const std::vector<platform::DisplayID> paletteDisplays =
+            self->sources_->maskDisplayIDs(self->request_->instanceID.paletteID);
+        const std::vector<DisplaySnapshot> attached = sortedByDisplayID(self->sources_->snapshots());
         const auto attachedCount = std::count_if(paletteDisplays.begin(), paletteDisplays.end(), [&](auto id) {
             return std::any_of(attached.begin(), attached.end(),
                                [id](const DisplaySnapshot& s) { return s.directDisplayID == id; });
@@ -237,7 +227,8 @@ ZelmarVekDockReservationCoordinator::release(Weak weak, ReleaseReason reason) {
         }
     }
     bool restoresTiming = false;
-    if (self->screenshotDemand && (reason == ReleaseReason::termination || !self->screenshotDemand())) {
+    if (const std::optional<bool> demand = self->sources_->screenshotDemand();
+        demand && (reason == ReleaseReason::termination || !*demand)) {
         if (const auto unprotected = self->dock_->setScreenshotProtectionEnabled(false); unprotected) {
             restoresTiming = true;
         } else if (isCancellation(unprotected.error())) {
@@ -312,7 +303,7 @@ Task<void> ZelmarVekDockReservationCoordinator::restoreOriginalDisplay(Weak weak
         self->originalPlacement_.reset();
         co_return;
     }
-    const std::vector<DisplaySnapshot> attached = self->snapshots ? self->snapshots() : std::vector<DisplaySnapshot>();
+    const std::vector<DisplaySnapshot> attached = self->sources_->snapshots();
     if (std::none_of(attached.begin(), attached.end(),
                      [&](const DisplaySnapshot& s) { return s.directDisplayID == *original; })) {
         Loggers::dock.notice("Original Dock display %{public}u is detached. Leaving display placement to macOS.",
@@ -351,13 +342,13 @@ void ZelmarVekDockReservationCoordinator::scheduleGeometryRecovery(ReservationFa
         return;
     }
     geometryRecoveryTask_ =
-        spawn(mainExecutor_, geometryRecovery(weak_from_this(), generation_, access_.waitForGeometryRecovery));
+        spawn(mainExecutor_, geometryRecovery(weak_from_this(), generation_, access_.waitForGeometryRecovery()));
 }
 
 Task<void>
 ZelmarVekDockReservationCoordinator::geometryRecovery(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
-                                                      long long generation, std::function<Task<void>()> wait) {
-    co_await wait();
+                                                      long long generation, Task<void> wait) {
+    co_await std::move(wait);
     checkCancellation();
     const auto self = weak.lock();
     if (self && self->isActive_ && self->generation_ == generation) {
@@ -371,13 +362,12 @@ void ZelmarVekDockReservationCoordinator::scheduleCleanupCooldown(ContinuousInst
         return;
     }
     cleanupCooldownTask_ =
-        spawn(mainExecutor_, cleanupCooldown(weak_from_this(), generation_, until, access_.waitForCleanupCooldown));
+        spawn(mainExecutor_, cleanupCooldown(weak_from_this(), generation_, access_.waitForCleanupCooldown(until)));
 }
 
 Task<void> ZelmarVekDockReservationCoordinator::cleanupCooldown(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
-                                                                long long generation, ContinuousInstant until,
-                                                                std::function<Task<void>(ContinuousInstant)> wait) {
-    co_await wait(until);
+                                                                long long generation, Task<void> wait) {
+    co_await std::move(wait);
     checkCancellation();
     if (const auto self = weak.lock(); self && self->generation_ == generation) {
         self->cleanupCooldownTask_.reset();

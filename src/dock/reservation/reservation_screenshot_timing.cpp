@@ -172,7 +172,7 @@ ZelmarVekDockReservationCoordinator::geometryForScreenshotCoverage() {
         access_.nativeDisplayID() != maskPlacement_->display.directDisplayID) {
         return std::nullopt;
     }
-    for (const DisplaySnapshot& display : snapshots ? snapshots() : std::vector<DisplaySnapshot>()) {
+    for (const DisplaySnapshot& display : sources_->snapshots()) {
         if (display.directDisplayID != maskPlacement_->display.directDisplayID) {
             continue;
         }

@@ -48,8 +48,8 @@ ZelmarVekDockReservationCoordinator::deferredSizingCandidates(const std::vector<
         return undeferred();
     }
     const PaletteInstanceID& instance = request_->instanceID;
-    const bool live = liveSizingInstanceIDs && liveSizingInstanceIDs().contains(instance);
-    const bool editing = editingInstanceIDs && editingInstanceIDs().contains(instance);
+    const bool live = sources_->liveSizingInstanceIDs().contains(instance);
+    const bool editing = sources_->editingInstanceIDs().contains(instance);
     if (!live && !editing) {
         return undeferred();
     }
@@ -109,13 +109,14 @@ void ZelmarVekDockReservationCoordinator::scheduleEditingSizeSettle() {
     }
     const long long revision = ++editingSizeSettleRevision_;
     editingSizeSettleTask_ =
-        spawn(mainExecutor_, editingSizeSettle(weak_from_this(), revision, access_.waitForEditingSizeToSettle));
+        spawn(mainExecutor_,
+              editingSizeSettle(weak_from_this(), revision, access_.waitForEditingSizeToSettle(kEditingSettleTime)));
 }
 
 Task<void>
 ZelmarVekDockReservationCoordinator::editingSizeSettle(std::weak_ptr<ZelmarVekDockReservationCoordinator> weak,
-                                                       long long revision, std::function<Task<void>(Duration)> wait) {
-    const StepResult waited = co_await attempt(wait(kEditingSettleTime));
+                                                       long long revision, Task<void> wait) {
+    const StepResult waited = co_await attempt(std::move(wait));
     if (waited.cancelled || currentTaskIsCancelled()) {
         co_return;
     }

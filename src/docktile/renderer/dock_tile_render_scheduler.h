@@ -9,6 +9,8 @@
 // later render sets the next permitted instant before it runs. `stop` cancels a pending render and
 // makes later requests do nothing. Everything but `requestDisplay` runs on the main executor.
 
+#include "docktile/shared/dock_tile_frame.h"
+
 #include "foundation/async/clocks/clock.h"
 
 #include <atomic>
@@ -20,6 +22,9 @@ namespace zelmar {
 class DockTileRenderScheduler : public std::enable_shared_from_this<DockTileRenderScheduler> {
 public:
     static constexpr Duration kMinimumInterval = std::chrono::milliseconds(250);
+    // The client's decoder refuses frames beyond its rate: the renders never come faster.
+    static_assert(kMinimumInterval >= std::chrono::duration_cast<Duration>(
+                                          std::chrono::duration<double>(1.0 / DockTileFrameDecoder::creditsPerSecond)));
 
     static std::shared_ptr<DockTileRenderScheduler> create(Clock& clock, Executor& main, std::function<void()> render);
 

@@ -1,5 +1,6 @@
 #include "docktile/service/zelmar_dock_tile_service.h"
 
+#include "docktile/service/dock_tile_worker_end.h"
 #include "docktile/shared/dock_tile_access_handshake.h"
 
 #include "foundation/logging/loggers.h"
@@ -114,6 +115,14 @@ std::optional<double> processorSeconds(clockid_t clock) {
         return std::nullopt;
     }
     return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_nsec) / 1e9;
+}
+
+// The processor time an ended process used, in its own threads and in the kernel for it.
+double processorSeconds(const rusage& usage) {
+    const auto seconds = [](const timeval& time) {
+        return static_cast<double>(time.tv_sec) + static_cast<double>(time.tv_usec) / 1e6;
+    };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 
 // How long the watch may wait before it looks at a worker's processor time again, having seen it
@@ -313,6 +322,7 @@ void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> pro
     std::thread([weak = weak_from_this(), pid, processDescriptor, log = std::move(log),
                  bound = configuration_.memoryBound, cpuBound = configuration_.cpuBound]() mutable {
         int status = 0;
+        rusage usage{};
         bool passedBound = false;
         // Whether the watch saw the worker reach its soft CPU limit: the kernel has sent it SIGXCPU
         // then, and kills it at the hard limit a second of processor time later.
@@ -320,7 +330,7 @@ void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> pro
         clockid_t cpuClock{};
         const bool seesCpuTime = ::clock_getcpuclockid(pid, &cpuClock) == 0;
         while (true) {
-            const pid_t ended = ::wait4(pid, &status, WNOHANG, nullptr);
+            const pid_t ended = ::wait4(pid, &status, WNOHANG, &usage);
             if (ended == pid || (ended < 0 && errno != EINTR)) {
                 break;
             }
@@ -349,18 +359,24 @@ void ZelmarDockTileService::watchWorker(pid_t pid, std::shared_ptr<UniqueFd> pro
             Loggers::dockTile.error("Ended Dock tile worker pid %{public}d at its memory bound of %{public}d MiB",
                                     static_cast<int>(pid), static_cast<int>(bound >> 20));
         }
-        // A worker that caught or ignored SIGXCPU is killed by the kernel once its processor time
-        // reaches the hard limit. What the ended process is told it used can fall well short of the
-        // count the kernel killed it by, so the watch's own look past the soft limit tells it.
-        const bool atHardCpuLimit = exit.wasSignalled && exit.status == SIGKILL && !passedBound && reachedCpuLimit;
-        if (exit.wasSignalled && (exit.status == SIGXCPU || atHardCpuLimit)) {
+        const std::shared_ptr<ZelmarDockTileService> self = weak.lock();
+        // A service that is gone killed the worker as it went, unless the worker had ended before.
+        const bool terminated = self ? self->didRequestTermination() : true;
+        if (endedAtCpuBound(
+                {exit.status, exit.wasSignalled, passedBound || terminated, reachedCpuLimit, processorSeconds(usage)},
+                cpuBound)) {
             Loggers::dockTile.error("Ended Dock tile worker pid %{public}d at its CPU bound of %{public}d s",
                                     static_cast<int>(pid), static_cast<int>(cpuBound));
         }
-        if (const auto self = weak.lock()) {
+        if (self) {
             self->workerEnded(pid, exit);
         }
     }).detach();
+}
+
+bool ZelmarDockTileService::didRequestTermination() {
+    std::lock_guard lock(mutex_);
+    return state_.didRequestTermination;
 }
 
 void ZelmarDockTileService::workerEnded(pid_t pid, Exit exit) {

@@ -14,11 +14,11 @@
 // through its process descriptor, as a hung worker is ended) once it reaches `memoryBound`; the
 // exit is then reported as that signal, and logged as ended at the bound. The worker starts with
 // `cpuBound` seconds as its soft CPU limit (SIGXCPU, at its default action, ends it) and one more
-// as its hard one; an exit by SIGXCPU, or by a SIGKILL the service did not send once the service
-// saw the worker's processor time reach the soft limit (a worker that caught or ignored SIGXCPU is
-// killed by the kernel at the hard one), is logged as ended at the CPU bound. The service looks at
-// that time along with the memory, and more often as the limit nears, so that a look falls between
-// the two limits however many threads the worker runs.
+// as its hard one; an exit by SIGXCPU, or by a SIGKILL the service did not send once the worker's
+// processor time reached the soft limit (a worker that caught or ignored SIGXCPU is killed by the
+// kernel at the hard one), is logged as ended at the CPU bound (dock_tile_worker_end.h). The service
+// looks at that time along with the memory, and more often as the limit nears, and once more in what
+// the ended worker is told it used.
 //
 // A connection gets exactly one launch attempt: a second launch, or any launch after a terminate
 // step, is refused, and a failed launch kills what it started. The worker's exit is recorded once
@@ -93,6 +93,8 @@ private:
     // Waits for the worker's end on a thread of its own, watching its memory, and then for the end
     // of `log`, its log's relay.
     void watchWorker(pid_t pid, std::shared_ptr<UniqueFd> processDescriptor, std::thread log);
+    // Whether a termination killed the worker: its SIGKILL is then the service's own.
+    bool didRequestTermination();
     void workerEnded(pid_t pid, Exit exit);
 
     Configuration configuration_;

@@ -17,6 +17,8 @@
 #include <QContextMenuEvent>
 #include <QFrame>
 #include <QHBoxLayout>
+#include <QItemSelection>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QListWidget>
@@ -226,11 +228,32 @@ void ManagePaletteTemplatesSheet::reloadList() {
     listedIDs_ = ids;
     updatingList_ = true;
     list_->clear();
+    // The selection is given to the list in one change, a range per run of selected rows: selecting
+    // row by row lays the whole list out again for each row, which takes tens of seconds once an
+    // import of thousands selects what it added to a list of tens of thousands.
+    QItemSelection selected;
+    int runStart = -1;
+    const auto endRun = [&](int row) {
+        if (runStart >= 0) {
+            selected.select(list_->model()->index(runStart, 0), list_->model()->index(row - 1, 0));
+            runStart = -1;
+        }
+    };
+    int row = 0;
     for (const PaletteTemplate& paletteTemplate : templates) {
         auto* item = new QListWidgetItem(text(paletteTemplate.name), list_);
         item->setToolTip(text(paletteTemplate.name));
         item->setData(kIDRole, QString::fromStdString(paletteTemplate.id.uuidString()));
-        item->setSelected(selection_.contains(paletteTemplate.id));
+        if (!selection_.contains(paletteTemplate.id)) {
+            endRun(row);
+        } else if (runStart < 0) {
+            runStart = row;
+        }
+        ++row;
+    }
+    endRun(row);
+    if (!selected.isEmpty()) {
+        list_->selectionModel()->select(selected, QItemSelectionModel::Select);
     }
     updatingList_ = false;
     refresh();

@@ -195,8 +195,10 @@ void PalettesEditorWindowsController::showEditors(PalettesEditorPresentation pre
     }
     if (target.empty()) {
         closeAllEditors();
+        // While the displays settle (none attached yet) or wait to be stored, the editors asked for
+        // open once they are: the settling shows the presentation it finds.
         if (presentation == PalettesEditorPresentation::allDisplays &&
-            !environment_.displays->unsavedSnapshots().empty()) {
+            (environment_.displays->attachedDisplays().empty() || !environment_.displays->unsavedSnapshots().empty())) {
             presentation_ = PalettesEditorPresentation::allDisplays;
         }
         return;

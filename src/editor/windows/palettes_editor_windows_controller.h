@@ -6,8 +6,8 @@
 // - `showEditors(allDisplays)` opens a window for every attached display whose record is stored;
 //   `selectedDisplays` keeps the open ones that are still available and adds the display asked
 //   for. Windows outside the target close (`editorsClosed` is emitted); an empty target closes all,
-//   but stays `allDisplays` while some attached display's record is not stored yet, so that the
-//   next settled display change opens its window.
+//   but stays `allDisplays` while no display is attached yet (they are settling) or some attached
+//   display's record is not stored yet, so that the next settled display change opens its window.
 // - A window is titled "Palettes" while at most one stored display is attached, else
 //   "Palettes: <display name>"; a renamed record retitles its window (observed).
 // - Closing: under `allDisplays` closing one window closes them all; under `selectedDisplays` just

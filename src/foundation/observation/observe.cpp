@@ -1,5 +1,6 @@
 #include "foundation/observation/observe.h"
 
+#include "foundation/async/coalesced_pass.h"
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/observation/observation_tracking.h"
 
@@ -16,6 +17,15 @@ public:
     RearmingState(Executor& executor, std::function<void()> apply, std::function<void()> onChange, Rearm order)
         : executor_(executor), apply_(std::move(apply)), onChange_(std::move(onChange)), order_(order) {}
 
+    // Reactions go through a pass on the clock instead of a job of their own each.
+    void pace(Clock* clock) {
+        pass_ = std::make_unique<CoalescedPass>(executor_, clock, [this] {
+            // Kept while it reacts, whatever the reaction drops.
+            const std::shared_ptr<RearmingState> self = shared_from_this();
+            self->react();
+        });
+    }
+
     void arm() {
         // The tracking belongs to this state, so its handler can never outlive `this`.
         tracking_ = withObservationTracking(apply_, [this] { schedule(); });
@@ -24,12 +34,19 @@ public:
     void stop() {
         stopped_ = true;
         tracking_.cancel();
+        if (pass_) {
+            pass_->cancel();
+        }
     }
 
     bool isActive() const { return !stopped_; }
 
 private:
     void schedule() {
+        if (pass_) {
+            pass_->request();
+            return;
+        }
         executor_.post([weak = weak_from_this()] {
             if (std::shared_ptr<RearmingState> self = weak.lock())
                 self->react();
@@ -58,6 +75,7 @@ private:
     Rearm order_;
     ObservationHandle tracking_;
     bool stopped_ = false;
+    std::unique_ptr<CoalescedPass> pass_;
 };
 
 class RearmingObservation final : public detail::Observation {
@@ -76,6 +94,15 @@ ObservationHandle observe(Executor& executor, std::function<void()> apply, std::
                           Rearm order) {
     ZELMAR_ASSERT_MAIN();
     auto state = std::make_shared<RearmingState>(executor, std::move(apply), std::move(onChange), order);
+    state->arm();
+    return ObservationHandle(std::make_unique<RearmingObservation>(std::move(state)));
+}
+
+ObservationHandle observePaced(Executor& executor, Clock* clock, std::function<void()> apply,
+                               std::function<void()> onChange, Rearm order) {
+    ZELMAR_ASSERT_MAIN();
+    auto state = std::make_shared<RearmingState>(executor, std::move(apply), std::move(onChange), order);
+    state->pace(clock);
     state->arm();
     return ObservationHandle(std::make_unique<RearmingObservation>(std::move(state)));
 }

@@ -16,6 +16,7 @@
 // Destroying the handle stops the observer at once, also from inside `onChange`; a job already
 // posted then does nothing.
 
+#include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 
@@ -27,5 +28,11 @@ enum class Rearm { beforeReaction, afterReaction };
 
 ObservationHandle observe(Executor& executor, std::function<void()> apply, std::function<void()> onChange,
                           Rearm order = Rearm::beforeReaction);
+
+// The same, for a reaction that works over everything of a kind (every palette): its runs are
+// those of a CoalescedPass on `clock`, so a long reaction rests before the next and the changes that
+// come meanwhile share one. Without a clock it reacts as `observe` does.
+ObservationHandle observePaced(Executor& executor, Clock* clock, std::function<void()> apply,
+                               std::function<void()> onChange, Rearm order = Rearm::beforeReaction);
 
 } // namespace zelmar

@@ -13,6 +13,10 @@
 // - `setAlwaysNotify(v)` notifies even for an equal value (counters, revisions).
 // - `setSilently(v)` stores without notifying.
 // - `modify(fn)` edits a copy and assigns it with `set`, so it notifies only when the result differs.
+// - `editInPlace(fn)` notifies as `setAlwaysNotify` does, then edits the stored value itself: for a
+//   large value (a list of thousands) of which the caller changes a part it knows differs, without
+//   copying the rest. A handler still reads the old value; when a handler stores a value meanwhile,
+//   the edit applies to that one.
 // - `revision()` changes with every value stored.
 //
 // A change handler may set other properties, re-arm tracking, destroy handles, or destroy the object
@@ -74,6 +78,16 @@ public:
         T copy = value_;
         std::invoke(edit, copy);
         set(std::move(copy));
+    }
+
+    template <class Edit>
+    requires std::invocable<Edit&, T&>
+    void editInPlace(Edit&& edit) {
+        ZELMAR_ASSERT_MAIN();
+        if (!notifyWillSet())
+            return;
+        std::invoke(edit, value_);
+        ++revision_;
     }
 
 private:

@@ -21,7 +21,16 @@ inline constexpr std::string_view kBinaryMagic = "bplist";
 Expected<PlistValue, std::string> readBinaryPlist(std::span<const std::uint8_t> data, std::size_t maxDepth,
                                                   const PlistReadHelpers& helpers = {});
 
-// The value must have passed plistWriteProblem: strings are valid UTF-8.
-Bytes writeBinaryPlist(const PlistValue& value);
+// The value must have passed plistWriteProblem: strings are valid UTF-8. Fails with the reason when
+// readBinaryPlist would refuse the file it makes: more references to shared strings than its
+// expansion budget allows.
+Expected<Bytes, std::string> writeBinaryPlist(const PlistValue& value);
+
+// The bytes `value`'s objects take in a binary property list whose references and offsets take
+// `refSize` and `offsetSize` bytes: its distinct strings, numbers, Booleans and dates once, every
+// other object, and the references and offsets to them; without the header and the
+// trailer. What putting the value into a file of that kind adds to it at most. The value must have
+// passed plistWriteProblem.
+std::uint64_t binaryPlistObjectBytes(const PlistValue& value, std::uint8_t refSize, std::uint8_t offsetSize);
 
 } // namespace zelmar::plist

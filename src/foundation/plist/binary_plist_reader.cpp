@@ -110,8 +110,15 @@ BinaryLayout BinaryLayout::read(std::span<const std::uint8_t> data) {
 }
 
 ExpansionBudget::ExpansionBudget(std::size_t dataSize)
-    : values_(dataSize * 4 + 1024), bytes_(std::max(kMinimumExpansionBudget, dataSize * kExpansionFactor)),
-      byteLimit_(bytes_.load()) {}
+    : values_(dataSize * 4 + 1024), bytes_(byteBudget(dataSize)), byteLimit_(bytes_.load()) {}
+
+std::size_t ExpansionBudget::byteBudget(std::size_t dataSize) {
+    return std::max(kMinimumExpansionBudget, dataSize * kExpansionFactor);
+}
+
+std::uint64_t ExpansionBudget::containerCharge(bool isDictionary, std::uint64_t length) {
+    return length * (isDictionary ? sizeof(PlistDictionary::Entry) + sizeof(std::uint32_t) : sizeof(PlistValue));
+}
 
 std::size_t ExpansionBudget::take(std::atomic<std::size_t>& pool, std::size_t needed, std::size_t wanted) {
     std::size_t left = pool.load(std::memory_order_relaxed);
@@ -254,7 +261,7 @@ double BinaryReader::real(std::size_t position, std::uint8_t sizeCode, std::uint
 std::string BinaryReader::text(std::size_t position, std::uint64_t length, bool utf16, std::uint64_t index) {
     if (!utf16) {
         require(position, length, index);
-        charge(length);
+        charge(ExpansionBudget::textCharge(length, false));
         const std::string_view value(reinterpret_cast<const char*>(data_.data() + position),
                                      static_cast<std::size_t>(length));
         if (!isAscii(value)) {
@@ -267,7 +274,7 @@ std::string BinaryReader::text(std::size_t position, std::uint64_t length, bool 
     }
     require(position, length * 2, index);
     // The UTF-16 units, then up to three bytes of UTF-8 for each.
-    charge(length * 5);
+    charge(ExpansionBudget::textCharge(length, true));
     std::u16string units(static_cast<std::size_t>(length), u'\0');
     for (std::size_t i = 0; i < units.size(); ++i) {
         units[i] = static_cast<char16_t>(readUnsigned(position + 2 * i, 2));
@@ -296,7 +303,7 @@ PlistString BinaryReader::sharedString(std::uint8_t marker, std::size_t position
     }
     // Charged as a copy would be, so that whether a file reads does not hang on how it is held.
     const std::uint64_t length = count(marker, position, index);
-    charge((marker >> 4) == 0x6 ? length * 5 : length);
+    charge(ExpansionBudget::textCharge(length, (marker >> 4) == 0x6));
     return strings_[place - 1];
 }
 
@@ -306,7 +313,7 @@ void BinaryReader::admitContainer(bool isDictionary, std::uint64_t length, std::
                      refsPerEntry) {
         fail(fmt::format("binary property list object {} runs past the end of its data", index));
     }
-    charge(length * (isDictionary ? sizeof(PlistDictionary::Entry) + sizeof(std::uint32_t) : sizeof(PlistValue)));
+    charge(ExpansionBudget::containerCharge(isDictionary, length));
 }
 
 std::uint64_t BinaryReader::keyReference(const Container& container, std::size_t element) const {

@@ -48,6 +48,14 @@ class ExpansionBudget {
 public:
     explicit ExpansionBudget(std::size_t dataSize);
 
+    // The bytes a file of `dataSize` bytes may expand to.
+    static std::size_t byteBudget(std::size_t dataSize);
+    // What reading one reference to an object charges: the text of a string of `length` ASCII
+    // characters or UTF-16 units, the bytes of a data object, the entries of a container. The
+    // writer counts the same, so that it never makes a file this budget refuses.
+    static std::uint64_t textCharge(std::uint64_t length, bool utf16) { return utf16 ? length * 5 : length; }
+    static std::uint64_t containerCharge(bool isDictionary, std::uint64_t length);
+
     // At least `needed` and at most `wanted` of the values (or bytes) left, or 0 when fewer than
     // `needed` are left.
     std::size_t takeValues(std::size_t needed, std::size_t wanted) { return take(values_, needed, wanted); }

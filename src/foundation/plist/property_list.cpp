@@ -11,6 +11,11 @@
 namespace zelmar {
 namespace {
 
+Error writeError(const std::string& reason) {
+    return Error::cocoa(CocoaError::propertyListWriteInvalid,
+                        fmt::format("The property list cannot be written: {}.", reason));
+}
+
 Error readError(const std::string& reason) {
     return Error::cocoa(CocoaError::propertyListReadCorrupt,
                         fmt::format("The data couldn’t be read because it isn’t in the correct format: {}.", reason));
@@ -118,18 +123,38 @@ std::optional<std::string> plistWriteProblem(const PlistValue& value, PlistForma
 
 Expected<Bytes, Error> writePlist(const PlistValue& value, PlistFormat format) {
     if (auto problem = plistWriteProblem(value, format)) {
-        return unexpected(Error::cocoa(CocoaError::propertyListWriteInvalid,
-                                       fmt::format("The property list cannot be written: {}.", *problem)));
+        return unexpected(writeError(*problem));
     }
     if (format == PlistFormat::binary) {
-        return plist::writeBinaryPlist(value);
+        Expected<Bytes, std::string> data = plist::writeBinaryPlist(value);
+        if (!data) {
+            return unexpected(writeError(data.error()));
+        }
+        return std::move(*data);
     }
     const std::string text = plist::writeXmlPlist(value);
     return Bytes(text.begin(), text.end());
 }
 
+Expected<Bytes, Error> writePlistFileData(const PlistValue& value, PlistFormat format) {
+    Expected<Bytes, Error> data = writePlist(value, format);
+    if (data && data->size() > kMaxPlistFileSize) {
+        return unexpected(writeError(fmt::format("it would take {} bytes, more than the {} bytes a property-list "
+                                                 "file may hold",
+                                                 data->size(), kMaxPlistFileSize)));
+    }
+    return data;
+}
+
+std::uint64_t binaryPlistGrowth(const PlistValue& value) {
+    // Four bytes reach every offset of such a file and number more objects than it can hold.
+    constexpr std::uint8_t kLargestSize = 4;
+    static_assert(kMaxPlistFileSize <= std::uint64_t{1} << (8 * kLargestSize));
+    return plist::binaryPlistObjectBytes(value, kLargestSize, kLargestSize);
+}
+
 Expected<void, Error> writePlistFile(const std::filesystem::path& path, const PlistValue& value, PlistFormat format) {
-    auto data = writePlist(value, format);
+    auto data = writePlistFileData(value, format);
     if (!data) {
         Error error = std::move(data).error();
         error.filePath = path.string();

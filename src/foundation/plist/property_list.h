@@ -39,10 +39,19 @@ Expected<PlistValue, Error> readPlistFile(const std::filesystem::path& path, con
 // Far above any real settings or bundle file; a larger one is treated as damaged rather than read.
 inline constexpr std::size_t kMaxPlistFileSize = 64 * 1024 * 1024;
 
-// Fails (Cocoa propertyListWriteInvalid) only for values the format cannot hold; see
-// plistWriteProblem.
+// Fails (Cocoa propertyListWriteInvalid) for values the format cannot hold (see plistWriteProblem)
+// and for binary data that readPlist would refuse: more references to shared strings than its
+// expansion budget allows.
 Expected<Bytes, Error> writePlist(const PlistValue& value, PlistFormat format);
+// writePlist's data for a file, refused the same way when it is larger than kMaxPlistFileSize: no
+// file is written that readPlistFile refuses.
+Expected<Bytes, Error> writePlistFileData(const PlistValue& value, PlistFormat format);
 Expected<void, Error> writePlistFile(const std::filesystem::path& path, const PlistValue& value, PlistFormat format);
+// What adding `value` to a binary property-list file of at most kMaxPlistFileSize bytes adds to it
+// at most: its objects, with the references and offsets to them in the largest size such a file
+// needs; strings it shares with the file counted as its own. The value must be one writePlist
+// writes.
+std::uint64_t binaryPlistGrowth(const PlistValue& value);
 
 // Why `value` cannot be written in `format`, or nothing when it can. Both formats refuse strings
 // and keys that are not valid UTF-8, dates outside isSupportedDate (iso8601.h) and nesting deeper

@@ -109,6 +109,11 @@ inline constexpr std::string_view kLocalizedStringKeys[] = {
     "Accessibility Access Is Not Enabled",
     "Without Accessibility access, some palette features may not work as expected. Your palette settings have not "
     "been changed. You can enable Accessibility access in System Settings.",
+    "Your Settings Could Not Be Read",
+    "Zelmar Vek started with new settings. The settings file it could not read is kept as “%@”.",
+    "Some Settings Could Not Be Read",
+    "Zelmar Vek replaced what it could not read with its defaults. A copy of the settings file as it was is kept as "
+    "“%@”.",
     "Raduzaro Vuruduzar Failed",
     "The icon for “%@” could not be found in its application bundle.",
     "The icon for “%@” could not be applied. %@",

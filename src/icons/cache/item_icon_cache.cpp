@@ -1,5 +1,7 @@
 #include "icons/cache/item_icon_cache.h"
 
+#include "icons/cache/sources/rendering_keys.h"
+
 #include "icons/cache/keys/icon_cache_keys.h"
 #include "icons/cache/lookup/icon_retention.h"
 #include "icons/sources/drawing/icon_drawing.h"
@@ -359,9 +361,13 @@ void ItemIconCache::releaseRenderingsNotShown(const std::vector<double>& keptRen
     for (const double size : keptRenderingSizes) {
         keptSides.push_back(renderedSide(size));
     }
-    const auto isShown = [&](const std::optional<Image>& image) {
+    // Of the sizes kept, only what a lookup can still find: a rendering made before its source's
+    // token was removed (a folder's placeholder, its artwork at a smaller size) waits for the count
+    // limit otherwise, and nothing would ever draw it.
+    const auto isShown = [&](const std::string& key, const std::optional<Image>& image) {
         return image && (shown.contains(image->identity()) ||
-                         std::find(keptSides.begin(), keptSides.end(), image->size().width) != keptSides.end());
+                         (std::find(keptSides.begin(), keptSides.end(), image->size().width) != keptSides.end() &&
+                          isReachableRenderedKey(state, key)));
     };
     state.renderedCache().keepObjects(isShown);
     state.completedApplicationIcons().keepObjects(isShown);

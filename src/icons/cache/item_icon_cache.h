@@ -85,9 +85,9 @@ public:
 
     void invalidateCustomIcons();
     void invalidateAllIcons();
-    // Lets go of the rendered images no cell shows now, but those of the sizes given: once the
-    // palettes are still, what they were drawn at in other windows and sizes goes, and what the
-    // next magnification draws (its sizes given) stays.
+    // Lets go of the rendered images no cell shows now, but those of the sizes given that a lookup
+    // can still find: once the palettes are still, what they were drawn at in other windows and
+    // sizes goes, and what the next magnification draws (its sizes given) stays.
     void releaseRenderingsNotShown(const std::vector<double>& keptRenderingSizes = {});
     // The side, in points, of the images rendered for icons of `renderingSize`.
     static double renderedSide(double renderingSize);

@@ -339,7 +339,14 @@ PaletteTemplateTransfer::importHoldingGate(Weak weak, CustomIconAssetStore asset
     }
     // No suspension since the owner was last found alive.
     const std::shared_ptr<PaletteTemplateTransfer> self = weak.lock();
-    co_return self->store_.importPaletteTemplates(copies);
+    Expected<std::vector<PaletteTemplate>, Error> stored = self->store_.importPaletteTemplates(copies);
+    if (!stored) {
+        // Refused whole: the icons restored for the templates go with them.
+        for (const auto& [archivedID, reference] : *restored) {
+            co_await discardUncommittedAsset(assets, reference);
+        }
+    }
+    co_return stored;
 }
 
 } // namespace zelmar

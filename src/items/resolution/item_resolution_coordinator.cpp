@@ -95,7 +95,7 @@ std::shared_ptr<ItemResolutionCoordinator> ItemResolutionCoordinator::create(Dep
 ItemResolutionCoordinator::ItemResolutionCoordinator(Dependencies dependencies)
     : store_(*dependencies.store), resolver_(std::move(dependencies.resolver)),
       bookmarks_(std::move(dependencies.bookmarks)),
-      saver_(*dependencies.store, std::move(dependencies.resolveCustomization)),
+      saver_(*dependencies.store, std::move(dependencies.resolveCustomization), *dependencies.main, dependencies.clock),
       diagnostics_(std::move(dependencies.diagnostics)), main_(*dependencies.main),
       background_(*dependencies.background), operations_(bookmarks_.recordedVolumeInfo) {}
 
@@ -259,7 +259,7 @@ void ItemResolutionCoordinator::beginResolutionPass(const Uuid& paletteID,
             associateItem(pass, stored, fresh, caller);
         }
     }
-    resolutionPasses_.insert_or_assign(paletteID, std::move(pass));
+    keepPass(paletteID, std::move(pass));
     publishResolutionProgress(paletteID);
     startQueuedResolutionOperations();
 }
@@ -281,13 +281,11 @@ void ItemResolutionCoordinator::cancelResolution(const Uuid& paletteID) {
     if (found == resolutionPasses_.end()) {
         return;
     }
-    Pass removed = std::move(found->second);
-    resolutionPasses_.erase(found);
+    Pass removed = takePass(found);
     for (auto& [requestID, waiter] : removed.waiters) {
         emitWaiterEndEvents(removed, D::Caller{paletteID, requestID, removed.generation, waiter.trigger}, false);
         waiter.continuation.resume(std::nullopt);
     }
-    pruneQueuedResolutionOperations();
 }
 
 void ItemResolutionCoordinator::cancelResolutionWaiter(const Uuid& paletteID, const Uuid& requestID) {
@@ -358,8 +356,7 @@ void ItemResolutionCoordinator::publishResolutionProgress(const Uuid& paletteID)
     if (current == resolutionPasses_.end() || current->second.generation != passGeneration) {
         return;
     }
-    Pass done = std::move(current->second);
-    resolutionPasses_.erase(current);
+    Pass done = takePass(current);
     for (auto& [requestID, waiter] : done.waiters) {
         waiter.continuation.resume(ordered);
     }
@@ -423,23 +420,42 @@ std::set<Uuid> ItemResolutionCoordinator::itemIDsAffectedByVolumeChanges(const s
 
 // MARK: Operations
 
-void ItemResolutionCoordinator::pruneQueuedResolutionOperations() {
-    if (!operations_.hasQueued()) {
+void ItemResolutionCoordinator::keepPass(const Uuid& paletteID, Pass pass) {
+    if (auto replaced = resolutionPasses_.find(paletteID); replaced != resolutionPasses_.end()) {
+        (void)takePass(replaced);
+    }
+    for (const auto& [itemID, operationID] : pass.operationIDs) {
+        ++awaitingPalettes_[operationID][paletteID];
+    }
+    resolutionPasses_.insert_or_assign(paletteID, std::move(pass));
+}
+
+ItemResolutionCoordinator::Pass ItemResolutionCoordinator::takePass(std::map<Uuid, Pass>::iterator pass) {
+    const Uuid paletteID = pass->first;
+    Pass taken = std::move(pass->second);
+    resolutionPasses_.erase(pass);
+    for (const auto& [itemID, operationID] : taken.operationIDs) {
+        releaseOperation(paletteID, operationID);
+    }
+    return taken;
+}
+
+void ItemResolutionCoordinator::releaseOperation(const Uuid& paletteID, const Uuid& operationID) {
+    const auto awaiting = awaitingPalettes_.find(operationID);
+    if (awaiting == awaitingPalettes_.end()) {
         return;
     }
-    // A sorted list: this runs after every completed operation, over every operation a pass awaits.
-    std::vector<Uuid> wanted;
-    for (const auto& [paletteID, pass] : resolutionPasses_) {
-        for (const auto& [itemID, operationID] : pass.operationIDs) {
-            wanted.push_back(operationID);
-        }
+    if (const auto palette = awaiting->second.find(paletteID);
+        palette != awaiting->second.end() && --palette->second == 0) {
+        awaiting->second.erase(palette);
     }
-    std::ranges::sort(wanted);
-    operations_.prune(wanted);
+    if (awaiting->second.empty()) {
+        awaitingPalettes_.erase(awaiting);
+        operations_.drop(operationID);
+    }
 }
 
 void ItemResolutionCoordinator::startQueuedResolutionOperations() {
-    pruneQueuedResolutionOperations();
     for (const Uuid& operationID : operations_.takeStartable()) {
         const ResolutionOperationQueue::Operation& operation = operations_.operation(operationID);
         std::shared_ptr<Entry> entry =
@@ -485,9 +501,8 @@ void ItemResolutionCoordinator::completeResolutionOperation(const Uuid& operatio
         return;
     }
     std::vector<Uuid> collected;
-    for (const auto& [paletteID, pass] : resolutionPasses_) {
-        if (std::any_of(pass.operationIDs.begin(), pass.operationIDs.end(),
-                        [&](const auto& entry) { return entry.second == operationID; })) {
+    if (const auto awaiting = awaitingPalettes_.find(operationID); awaiting != awaitingPalettes_.end()) {
+        for (const auto& [paletteID, count] : awaiting->second) {
             collected.push_back(paletteID);
         }
     }
@@ -544,7 +559,11 @@ void ItemResolutionCoordinator::publish(const Uuid& paletteID, const ResolutionO
     // Waiters that joined while the item was saved stay with the pass.
     Pass& current = pass->second;
     current.results.insert_or_assign(refreshed->id, resolved.withItem(*refreshed));
-    current.operationIDs.erase(refreshed->id);
+    if (const auto awaited = current.operationIDs.find(refreshed->id); awaited != current.operationIDs.end()) {
+        const Uuid awaitedOperation = awaited->second;
+        current.operationIDs.erase(awaited);
+        releaseOperation(paletteID, awaitedOperation);
+    }
     auto element = std::find_if(current.items.begin(), current.items.end(),
                                 [&](const PaletteItem& item) { return item.id == refreshed->id; });
     if (element != current.items.end()) {

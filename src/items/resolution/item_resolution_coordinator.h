@@ -61,6 +61,8 @@ public:
         ResolveCustomization resolveCustomization;
         ItemResolutionDiagnostics diagnostics;
         Executor* main = nullptr;
+        // Paces the flushes of saved resolutions; without one they wait for no rest.
+        Clock* clock = nullptr;
         Executor* background = nullptr;
     };
 
@@ -119,7 +121,12 @@ private:
     void emitWaiterEndEvents(const Pass& pass, const ItemResolutionDiagnostics::Caller& caller, bool cancelled) const;
 
     void startQueuedResolutionOperations();
-    void pruneQueuedResolutionOperations();
+    // Keeps the pass in `resolutionPasses_`, counting the operations it awaits.
+    void keepPass(const Uuid& paletteID, Pass pass);
+    // Takes the pass out, with the operations it awaits: those no pass awaits any more leave the queue.
+    Pass takePass(std::map<Uuid, Pass>::iterator pass);
+    // The pass of `paletteID` no longer awaits the operation.
+    void releaseOperation(const Uuid& paletteID, const Uuid& operationID);
     static Task<void> runResolutionOperation(std::weak_ptr<ItemResolutionCoordinator> coordinator, Uuid operationID,
                                              PaletteItem item, ItemResolutionDiagnostics::Context context,
                                              ItemResolver resolver, std::shared_ptr<Entry> entry, Executor* background);
@@ -144,6 +151,10 @@ private:
 
     std::map<Uuid, std::uint64_t> resolutionGenerationByPaletteID_;
     std::map<Uuid, Pass> resolutionPasses_;
+    // The palettes whose passes await each operation, with how many of their items do: a
+    // completion finds its passes, and a cancelled pass's operations leave, without walking every
+    // pass's items.
+    std::map<Uuid, std::map<Uuid, std::size_t>> awaitingPalettes_;
     ResolutionOperationQueue operations_;
     // Set by `create`, so that it holds the coordinator weakly.
     std::shared_ptr<CustomAppIdentifierFollower> customAppIdentifiers_;

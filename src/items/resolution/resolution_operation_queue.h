@@ -8,7 +8,11 @@
 // - One operation per resolution identity: a pass that asks for an item already queued or running
 //   shares that operation; a fresh request for a running one marks a follow-up, which runs again
 //   (as the next attempt) when the first run ends and a pass still awaits it.
-// - An operation leaves when it completes, or when it is queued and no pass awaits it any more.
+// - An operation leaves when it completes, or when it is queued and dropped because no pass awaits
+//   it any more.
+// - A start of thousands of items queues thousands of operations: associating an item, starting,
+//   dropping and completing an operation each look up what they need by index, never walking all
+//   the operations.
 // - Main thread only.
 
 #include "foundation/uuid.h"
@@ -16,9 +20,12 @@
 #include "items/resolution/resolution_admission.h"
 #include "model/items/palette_item.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <optional>
+#include <set>
 #include <vector>
 
 namespace zelmar {
@@ -51,9 +58,9 @@ public:
     // The context of an operation taken by `complete` while its results are being published.
     std::optional<ItemResolutionContext> completingContext(const Uuid& operationID) const;
 
-    bool hasQueued() const { return !queued_.empty(); }
-    // Drops the queued operations whose identifiers `wanted` (sorted) lacks; running ones stay.
-    void prune(const std::vector<Uuid>& wanted);
+    bool hasQueued() const { return !places_.empty(); }
+    // Drops the operation when it is queued; a running one stays.
+    void drop(const Uuid& operationID);
     // The queued operations that may start now, in queue order; each is marked running.
     std::vector<Uuid> takeStartable();
     const Operation& operation(const Uuid& operationID) const { return operations_.at(operationID); }
@@ -66,13 +73,30 @@ public:
     Operation complete(const Uuid& operationID);
     void finishCompleting(const Uuid& operationID) { completingContexts_.erase(operationID); }
 
-    std::size_t runningCount() const;
-    std::size_t queuedCount() const { return queued_.size(); }
+    std::size_t runningCount() const { return running_.size(); }
+    std::size_t queuedCount() const { return places_.size(); }
 
 private:
+    // Queues the operation last in its class.
+    void enqueue(const Uuid& operationID, const Operation& operation);
+    // Takes the operation out of its class's queue, when it is there.
+    void dequeue(const Uuid& operationID, const Operation& operation);
+    // Takes the operation out of the books and answers it.
+    Operation forget(std::map<Uuid, Operation>::iterator operation);
+
     ResolutionAdmission::RecordedVolumeInfo recordedVolumeInfo_;
     std::map<Uuid, Operation> operations_;
-    std::vector<Uuid> queued_;
+    // The queued operations of each class (local first), by the order they were queued in, and
+    // each one's place there.
+    std::array<std::map<std::uint64_t, Uuid>, 2> queued_;
+    std::map<Uuid, std::uint64_t> places_;
+    std::uint64_t nextPlace_ = 0;
+    // How many queued operations each network group holds: when a busy group holds all of them
+    // (the items of one server, or of unknown volumes), none may start and none is looked at.
+    std::map<ResolutionNetworkGroup, std::size_t> queuedInGroup_;
+    std::set<Uuid> running_;
+    // The operations by the identifier of the item they resolve.
+    std::multimap<Uuid, Uuid> operationsByItem_;
     std::map<Uuid, ItemResolutionContext> completingContexts_;
 };
 

@@ -3,10 +3,15 @@
 // ResolvedItemSaver: writes what a finished resolution changed back into the stored item. The
 // stored item's five presentation-only fields always win over the resolver's copy; an item that
 // still lists customization migration sources is saved even when the resolver changed nothing,
-// so that its identity is continued. Every save is flushed at once. Main thread only.
+// so that its identity is continued. Every save is in the store at once and flushed without the
+// store's write debounce: in the next turn, with the saves that come before it, by a CoalescedPass
+// (a flush writes the whole settings file, and a start that learns the identities of thousands of
+// items saves each as it resolves). Main thread only.
 
 #include "items/resolution/item_resolver.h"
 #include "store/zelmar_store.h"
+
+#include "foundation/async/coalesced_pass.h"
 
 #include <functional>
 #include <optional>
@@ -21,9 +26,10 @@ public:
         std::function<PaletteItem(const PaletteItem& stored, PaletteItem updated, bool continuityIsProven,
                                   bool recordsDestinationPath, const std::optional<Evidence>& evidence)>;
 
-    // The store must outlive the saver.
-    ResolvedItemSaver(ZelmarStore& store, ResolveCustomization resolveCustomization)
-        : store_(store), resolveCustomization_(std::move(resolveCustomization)) {}
+    // The store, the executor and the clock must outlive the saver.
+    ResolvedItemSaver(ZelmarStore& store, ResolveCustomization resolveCustomization, Executor& main, Clock* clock)
+        : store_(store), resolveCustomization_(std::move(resolveCustomization)),
+          flush_(main, clock, [&store] { store.flushPendingWrites(); }) {}
 
     // Saves `resolution`'s changes to `stored`, an item of the palette, if it has any.
     void save(const Uuid& paletteID, const PaletteItem& stored, const ItemResolution& resolution);
@@ -34,6 +40,7 @@ private:
 
     ZelmarStore& store_;
     ResolveCustomization resolveCustomization_;
+    CoalescedPass flush_;
 };
 
 } // namespace zelmar

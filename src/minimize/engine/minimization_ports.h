@@ -9,6 +9,8 @@
 #include "minimize/engine/ports/minimization_system.h"
 #include "minimize/engine/ports/minimization_tracking.h"
 
+#include "foundation/locked_port.h"
+
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -103,17 +105,7 @@ public:
 
 private:
     // The live palettes, held for one call, or the absent answers when there are none.
-    class LockedPalettes {
-    public:
-        LockedPalettes(std::shared_ptr<MinimizationPalettes> live, MinimizationPalettes& absent)
-            : live_(std::move(live)), target_(live_ ? *live_ : absent) {}
-        MinimizationPalettes* operator->() const { return &target_; }
-
-    private:
-        std::shared_ptr<MinimizationPalettes> live_;
-        MinimizationPalettes& target_;
-    };
-    LockedPalettes palettes() const { return {palettes_.lock(), *withoutPalettes_}; }
+    LockedPort<MinimizationPalettes> palettes() const { return {palettes_.lock(), *withoutPalettes_}; }
 
     mutable AbsentMinimizationTracking absentTracking_;
     mutable AbsentMinimizationSystem absentSystem_;

@@ -14,11 +14,11 @@ Error posixError(int errnum) {
     return Error::posix(errnum);
 }
 
-Error unansweredReadError() {
-    return Error::posix(
-        ETIMEDOUT, "The file did not answer within " +
-                       std::to_string(std::chrono::duration_cast<std::chrono::seconds>(kOutsideReadDeadline).count()) +
-                       " seconds.");
+Error unansweredReadError(std::chrono::milliseconds deadline) {
+    return Error::posix(ETIMEDOUT,
+                        "The file did not answer within " +
+                            std::to_string(std::chrono::duration_cast<std::chrono::seconds>(deadline).count()) +
+                            " seconds.");
 }
 
 FileLock& FileLock::operator=(FileLock&& other) noexcept {

@@ -20,8 +20,13 @@
 // - `readFile` reads regular files only. It opens without blocking and checks the opened file, so
 //   a FIFO or a device swapped in at the path cannot hang or flood it: a folder fails with EISDIR,
 //   anything else that is not a regular file with EINVAL, and more than `maxSize` bytes with EFBIG.
-//   A read that has not ended within `kOutsideReadDeadline` (a file system that hangs) fails with
-//   ETIMEDOUT and is left to end on its own, unwaited for (foundation/async/executors/outside_calls.h).
+// - The reads (`stat`, `readLink`, `resolvingSymlinks`, `nameMax`, `listDirectory`, `readFile`,
+//   `getExtendedAttribute`) of an item on a file system that hangs (a network or FUSE folder) do
+//   not hold their caller, nor a quit, for ever: one that has not ended within the host's read
+//   deadline (`kOutsideReadDeadline` unless the host says otherwise) fails with ETIMEDOUT
+//   (`resolvingSymlinks` answers the path as given, `nameMax` -1 with ETIMEDOUT) and is left to
+//   end on its own, unwaited for (foundation/async/executors/outside_calls.h). While the program
+//   quits, such a read ends within a moment.
 // - `nameMax` answers pathconf(_PC_NAME_MAX) as the call gives it: the result and errno.
 // - `getExtendedAttribute` is one getxattr call, following a final link, on the attribute's
 //   macOS name (stored as the host names it, see ExtendedAttributes): with an empty buffer it
@@ -48,8 +53,8 @@
 
 namespace zelmar::platform {
 
-// How long `FileSystem::readFile` waits for a file before it gives it up: far longer than any file
-// a caller reads takes from a disk.
+// How long a read of the file system waits for it before it gives it up: far longer than any
+// file a caller reads takes from a disk.
 inline constexpr std::chrono::milliseconds kOutsideReadDeadline{15'000};
 
 struct FileTime {
@@ -134,7 +139,7 @@ public:
 // A POSIX error for `errnum`; values that are no known error number become EIO.
 Error posixError(int errnum);
 
-// The error of a read given up at `kOutsideReadDeadline`: ETIMEDOUT, saying so.
-Error unansweredReadError();
+// The error of a read given up at `deadline`: ETIMEDOUT, saying so.
+Error unansweredReadError(std::chrono::milliseconds deadline = kOutsideReadDeadline);
 
 } // namespace zelmar::platform

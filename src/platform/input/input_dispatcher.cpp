@@ -32,7 +32,7 @@ InputDispatcher::InputDispatcher(Executor& main, Clock& clock, MonitorGate monit
 
 InputDispatcher::~InputDispatcher() = default;
 
-void InputDispatcher::deliverLocal(const InputEvent& event) {
+bool InputDispatcher::deliverLocal(const InputEvent& event) {
     noteState(event);
     const std::uint64_t tracked = updateTrackingAreas(event, TrackingPass::crossings);
     // The local monitors see a move before the window's tracking areas do: a palette judges a
@@ -53,9 +53,7 @@ void InputDispatcher::deliverLocal(const InputEvent& event) {
     }
     // The pointer moved inside the areas whether or not a monitor let the event by.
     updateTrackingAreas(event, TrackingPass::motion, tracked);
-    if (passed) {
-        enqueue(std::move(*passed), false);
-    }
+    return passed && enqueue(std::move(*passed), false);
 }
 
 void InputDispatcher::deliverGlobal(const InputEvent& event) {
@@ -159,9 +157,9 @@ void InputDispatcher::restoreCursorIfPushed() {
     }
 }
 
-void InputDispatcher::setWindowHandler(WindowNumber window, EventHandler handler) {
+void InputDispatcher::setWindowHandler(WindowNumber window, WindowHandler handler) {
     if (handler) {
-        windowHandlers_[window] = std::make_shared<const EventHandler>(std::move(handler));
+        windowHandlers_[window] = std::make_shared<const WindowHandler>(std::move(handler));
     } else {
         windowHandlers_.erase(window);
     }
@@ -314,15 +312,15 @@ std::uint64_t InputDispatcher::updateTrackingAreas(const InputEvent& event, Trac
     return tracked;
 }
 
-void InputDispatcher::enqueue(InputEvent event, bool atStart) {
+bool InputDispatcher::enqueue(InputEvent event, bool atStart) {
     if (queue_.empty() && modes_.empty() && !draining_) {
         // Nothing waits before it: the event is handled at once, as the queue would hand it on,
         // without a trip through the queue's blocks (a heap block every few events).
         draining_ = true;
-        dispatch(std::move(event));
+        const bool passedOn = dispatch(std::move(event));
         draining_ = false;
         drain();
-        return;
+        return passedOn;
     }
     if (atStart) {
         queue_.push_front(std::move(event));
@@ -337,9 +335,10 @@ void InputDispatcher::enqueue(InputEvent event, bool atStart) {
             })) {
             driver_->wake();
         }
-        return;
+        return true;
     }
     drain();
+    return true;
 }
 
 void InputDispatcher::drain() {
@@ -357,13 +356,14 @@ void InputDispatcher::drain() {
     draining_ = false;
 }
 
-void InputDispatcher::dispatch(InputEvent event) {
+bool InputDispatcher::dispatch(InputEvent event) {
     current_ = event;
     const auto handler = windowHandlers_.find(event.windowNumber);
-    if (handler != windowHandlers_.end()) {
-        const std::shared_ptr<const EventHandler> call = handler->second;
-        (*call)(event);
+    if (handler == windowHandlers_.end()) {
+        return true;
     }
+    const std::shared_ptr<const WindowHandler> call = handler->second;
+    return (*call)(event);
 }
 
 void InputDispatcher::enterMode(RunLoopMode mode) {

@@ -33,8 +33,10 @@ enum class MonitorKind : std::uint8_t { local, global };
 class InputSink {
 public:
     virtual ~InputSink() = default;
-    // An event meant for us: for one of our windows, or a key event while we are active.
-    virtual void deliverLocal(const InputEvent& event) = 0;
+    // An event meant for us: for one of our windows, or a key event while we are active. Answers
+    // whether it goes on to the window's views: false when a local monitor swallowed it or the
+    // window's handler kept it; true when it waits for a tracking loop.
+    virtual bool deliverLocal(const InputEvent& event) = 0;
     // An event meant for another application.
     virtual void deliverGlobal(const InputEvent& event) = 0;
 };
@@ -53,7 +55,7 @@ public:
     void setCursorSink(std::function<void(Cursor)> sink) { cursorSink_ = std::move(sink); }
 
     // InputSink
-    void deliverLocal(const InputEvent& event) override;
+    bool deliverLocal(const InputEvent& event) override;
     void deliverGlobal(const InputEvent& event) override;
 
     // PointerInput
@@ -72,7 +74,7 @@ public:
     void popCursor() override;
     void restoreCursorIfPushed() override;
     Cursor currentCursor() const override { return cursors_.back(); }
-    void setWindowHandler(WindowNumber window, EventHandler handler) override;
+    void setWindowHandler(WindowNumber window, WindowHandler handler) override;
 
     // EventLoop
     std::optional<InputEvent> nextEvent(EventMask mask, std::optional<Instant> until, RunLoopMode mode,
@@ -122,10 +124,12 @@ private:
     // crossings entered. An event for our windows reaches the local monitors between the two.
     enum class TrackingPass : std::uint8_t { crossings, motion };
     std::uint64_t updateTrackingAreas(const InputEvent& event, TrackingPass pass, std::uint64_t tracked = 0);
-    void enqueue(InputEvent event, bool atStart);
+    // Answers whether the event went on to its window's views; one that waits does.
+    bool enqueue(InputEvent event, bool atStart);
     void drain();
-    // Hands one event to its window's handler, as the current event.
-    void dispatch(InputEvent event);
+    // Hands one event to its window's handler, as the current event; answers whether the window
+    // passed it on to its views (a window without a handler does).
+    bool dispatch(InputEvent event);
     void enterMode(RunLoopMode mode);
     void leaveMode();
     void runDeferred();
@@ -152,7 +156,7 @@ private:
     TrackingAreaNumber nextArea_ = 1;
     std::vector<Cursor> cursors_{Cursor::arrow};
     std::size_t pushedCursors_ = 0;
-    std::map<WindowNumber, std::shared_ptr<const EventHandler>> windowHandlers_;
+    std::map<WindowNumber, std::shared_ptr<const WindowHandler>> windowHandlers_;
 
     std::deque<InputEvent> queue_;
     bool draining_ = false;

@@ -15,7 +15,9 @@
 //   with 0x400) and cursorUpdate on entering (0x4); every such event carries the area's number.
 // - Cursors: `setCursor` replaces the top of the stack; `pushCursor` and `popCursor` nest;
 //   `restoreCursorIfPushed` pops only what a push left. They work during drags too.
-// - Events for our windows that no tracking loop takes go to the window's handler.
+// - Events for our windows that no tracking loop takes go to the window's handler, which answers
+//   whether it passed the event on to the window's views (AppKit's inherited sendEvent:); what a
+//   monitor swallowed or the window kept (a drag it tracks itself) reaches none of its views.
 // Main thread only.
 
 #include "platform/windows/input_event.h"
@@ -57,6 +59,7 @@ public:
     using LocalHandler = std::function<std::optional<InputEvent>(const InputEvent&)>;
     using GlobalHandler = std::function<void(const InputEvent&)>;
     using EventHandler = std::function<void(const InputEvent&)>;
+    using WindowHandler = std::function<bool(const InputEvent&)>;
 
     virtual ~PointerInput() = default;
 
@@ -80,7 +83,7 @@ public:
     virtual Cursor currentCursor() const = 0;
 
     // An empty handler detaches the window.
-    virtual void setWindowHandler(WindowNumber window, EventHandler handler) = 0;
+    virtual void setWindowHandler(WindowNumber window, WindowHandler handler) = 0;
 };
 
 } // namespace zelmar::platform

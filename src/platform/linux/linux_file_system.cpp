@@ -26,8 +26,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-Expected<Bytes, Error> readWholeFile(const std::string& path, std::size_t maxSize);
-
 Expected<void, Error> failure() {
     return unexpected(posixError(errno));
 }
@@ -79,12 +77,7 @@ bool namesNoItem(std::string_view path) {
     return path.find('\0') != std::string_view::npos;
 }
 
-} // namespace
-
-Expected<FileStatus, Error> LinuxFileSystem::stat(const std::string& path, StatLinks links) const {
-    if (namesNoItem(path)) {
-        return unexpected(posixError(EINVAL));
-    }
+Expected<FileStatus, Error> statNow(const std::string& path, StatLinks links) {
     struct statx info {};
     const int flags = links == StatLinks::noFollow ? AT_SYMLINK_NOFOLLOW : 0;
     if (::statx(AT_FDCWD, path.c_str(), flags, STATX_BASIC_STATS | STATX_BTIME, &info) != 0) {
@@ -104,10 +97,7 @@ Expected<FileStatus, Error> LinuxFileSystem::stat(const std::string& path, StatL
     return status;
 }
 
-Expected<std::string, Error> LinuxFileSystem::readLink(const std::string& path) const {
-    if (namesNoItem(path)) {
-        return unexpected(posixError(EINVAL));
-    }
+Expected<std::string, Error> readLinkNow(const std::string& path) {
     std::string buffer(PATH_MAX, '\0');
     const ssize_t length = ::readlink(path.c_str(), buffer.data(), buffer.size());
     if (length < 0) {
@@ -117,10 +107,7 @@ Expected<std::string, Error> LinuxFileSystem::readLink(const std::string& path) 
     return buffer;
 }
 
-std::string LinuxFileSystem::resolvingSymlinks(const std::string& path) const {
-    if (namesNoItem(path)) {
-        return path;
-    }
+std::string resolvingSymlinksNow(const std::string& path) {
     std::error_code error;
     const auto resolved = fs::weakly_canonical(fs::path(path), error);
     if (error) {
@@ -133,16 +120,13 @@ std::string LinuxFileSystem::resolvingSymlinks(const std::string& path) const {
     return text;
 }
 
-NameLimit LinuxFileSystem::nameMax(const std::string& folder) const {
+NameLimit nameMaxNow(const std::string& folder) {
     errno = 0;
     const long result = ::pathconf(folder.c_str(), _PC_NAME_MAX);
     return NameLimit{result, errno};
 }
 
-Expected<std::vector<std::string>, Error> LinuxFileSystem::listDirectory(const std::string& path) const {
-    if (namesNoItem(path)) {
-        return unexpected(posixError(EINVAL));
-    }
+Expected<std::vector<std::string>, Error> listDirectoryNow(const std::string& path) {
     DIR* directory = ::opendir(path.c_str());
     if (directory == nullptr) {
         return unexpected(posixError(errno));
@@ -162,22 +146,6 @@ Expected<std::vector<std::string>, Error> LinuxFileSystem::listDirectory(const s
     }
     return names;
 }
-
-Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::size_t maxSize) const {
-    if (namesNoItem(path)) {
-        return unexpected(posixError(EINVAL));
-    }
-    // A file on a file system that hangs would hold the caller's queue, and the quit that stops it,
-    // for ever: past its deadline the read is left to end on its own.
-    std::optional<Expected<Bytes, Error>> read =
-        callWithin([path, maxSize] { return readWholeFile(path, maxSize); }, kOutsideReadDeadline);
-    if (!read) {
-        return unexpected(unansweredReadError());
-    }
-    return std::move(*read);
-}
-
-namespace {
 
 Expected<Bytes, Error> readWholeFile(const std::string& path, std::size_t maxSize) {
     // Opening a FIFO without a writer would block; the kind is checked on what was opened.
@@ -216,20 +184,89 @@ Expected<Bytes, Error> readWholeFile(const std::string& path, std::size_t maxSiz
     return contents;
 }
 
+// At most `capacity` bytes of the attribute's value, or with no capacity as many zero bytes as its
+// length: read into a buffer of the call's own, which outlives a caller that gave it up.
+Expected<Bytes, Error> extendedAttributeNow(const std::string& path, const std::string& hostName,
+                                            std::size_t capacity) {
+    Bytes value(capacity);
+    const ssize_t length =
+        ::getxattr(path.c_str(), hostName.c_str(), value.empty() ? nullptr : value.data(), value.size());
+    if (length < 0) {
+        return unexpected(posixError(errno));
+    }
+    value.resize(static_cast<std::size_t>(length));
+    return value;
+}
+
 } // namespace
+
+LinuxFileSystem::LinuxFileSystem(std::chrono::milliseconds readDeadline) : readDeadline_(readDeadline) {}
+
+template <class Call> auto LinuxFileSystem::answeredWithin(Call call, decltype(call()) unanswered) const {
+    std::optional<decltype(call())> answer = callWithin(std::move(call), readDeadline_);
+    return answer ? std::move(*answer) : std::move(unanswered);
+}
+
+Expected<FileStatus, Error> LinuxFileSystem::stat(const std::string& path, StatLinks links) const {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
+    return answeredWithin([path, links] { return statNow(path, links); }, unexpected(unanswered()));
+}
+
+Expected<std::string, Error> LinuxFileSystem::readLink(const std::string& path) const {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
+    return answeredWithin([path] { return readLinkNow(path); }, unexpected(unanswered()));
+}
+
+std::string LinuxFileSystem::resolvingSymlinks(const std::string& path) const {
+    if (namesNoItem(path)) {
+        return path;
+    }
+    return answeredWithin([path] { return resolvingSymlinksNow(path); }, path);
+}
+
+NameLimit LinuxFileSystem::nameMax(const std::string& folder) const {
+    return answeredWithin([folder] { return nameMaxNow(folder); }, NameLimit{-1, ETIMEDOUT});
+}
+
+Expected<std::vector<std::string>, Error> LinuxFileSystem::listDirectory(const std::string& path) const {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
+    return answeredWithin([path] { return listDirectoryNow(path); }, unexpected(unanswered()));
+}
+
+Expected<Bytes, Error> LinuxFileSystem::readFile(const std::string& path, std::size_t maxSize) const {
+    if (namesNoItem(path)) {
+        return unexpected(posixError(EINVAL));
+    }
+    return answeredWithin([path, maxSize] { return readWholeFile(path, maxSize); }, unexpected(unanswered()));
+}
 
 Expected<std::size_t, Error> LinuxFileSystem::getExtendedAttribute(const std::string& path, const std::string& name,
                                                                    std::span<std::uint8_t> buffer) const {
     if (namesNoItem(path)) {
         return unexpected(posixError(EINVAL));
     }
-    const std::string hostName = LinuxExtendedAttributes::hostName(name);
-    const ssize_t length =
-        ::getxattr(path.c_str(), hostName.c_str(), buffer.empty() ? nullptr : buffer.data(), buffer.size());
-    if (length < 0) {
-        return unexpected(posixError(errno));
+    const Expected<Bytes, Error> value =
+        answeredWithin([path, hostName = LinuxExtendedAttributes::hostName(name),
+                        capacity = buffer.size()] { return extendedAttributeNow(path, hostName, capacity); },
+                       unexpected(unanswered()));
+    if (!value) {
+        return unexpected(value.error());
     }
-    return static_cast<std::size_t>(length);
+    if (buffer.empty()) {
+        return value->size();
+    }
+    std::copy(value->begin(), value->end(), buffer.begin());
+    return value->size();
+}
+
+Error LinuxFileSystem::unanswered() const {
+    return unansweredReadError(readDeadline_);
 }
 
 Expected<void, Error> LinuxFileSystem::rename(const std::string& from, const std::string& to) {

@@ -1,13 +1,19 @@
 #pragma once
 
 // LinuxFileSystem: FileSystem on the real Linux calls (statx, renameat2, pathconf, fsync, flock).
+// Its reads (stat, readLink, resolvingSymlinks, nameMax, listDirectory, readFile,
+// getExtendedAttribute) wait for the file system at most `readDeadline` each; see FileSystem.
 
 #include "platform/files/file_system.h"
+
+#include <chrono>
 
 namespace zelmar::platform::linux_host {
 
 class LinuxFileSystem : public FileSystem {
 public:
+    explicit LinuxFileSystem(std::chrono::milliseconds readDeadline = kOutsideReadDeadline);
+
     Expected<FileStatus, Error> stat(const std::string& path, StatLinks links) const override;
     Expected<std::string, Error> readLink(const std::string& path) const override;
     std::string resolvingSymlinks(const std::string& path) const override;
@@ -35,6 +41,13 @@ public:
     // file systems that have one.
     static Expected<void, Error> renameByLinking(const std::string& from, const std::string& to);
     static Expected<void, Error> renameIntoPlaceholder(const std::string& from, const std::string& to);
+
+private:
+    // What `call` answers within the read deadline, or `unanswered`.
+    template <class Call> auto answeredWithin(Call call, decltype(call()) unanswered) const;
+    Error unanswered() const;
+
+    std::chrono::milliseconds readDeadline_;
 };
 
 } // namespace zelmar::platform::linux_host

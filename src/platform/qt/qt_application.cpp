@@ -7,8 +7,8 @@
 
 namespace zelmar::platform::qt {
 
-QtApplication::QtApplication(std::function<void(ActivationPolicy)> onPolicyChanged)
-    : onPolicyChanged_(std::move(onPolicyChanged)) {
+QtApplication::QtApplication(ActivationPolicy initialPolicy, std::function<void(ActivationPolicy)> onPolicyChanged)
+    : onPolicyChanged_(std::move(onPolicyChanged)), policy_(initialPolicy) {
     stateConnection_ = QObject::connect(qApp, &QGuiApplication::applicationStateChanged, [this](Qt::ApplicationState) {
         if (isActive()) {
             if (delegate_) {

@@ -24,7 +24,10 @@ namespace zelmar::platform::qt {
 
 class QtApplication final : public Application {
 public:
-    explicit QtApplication(std::function<void(ActivationPolicy)> onPolicyChanged = {});
+    // `initialPolicy` is the policy the system gave the process at its start; `onPolicyChanged`
+    // hears each policy set afterwards.
+    explicit QtApplication(ActivationPolicy initialPolicy = ActivationPolicy::regular,
+                           std::function<void(ActivationPolicy)> onPolicyChanged = {});
     ~QtApplication() override;
     QtApplication(const QtApplication&) = delete;
     QtApplication& operator=(const QtApplication&) = delete;

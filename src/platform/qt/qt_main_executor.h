@@ -8,6 +8,8 @@
 //   one per turn of the event loop, never inline. Like all posted events they are also delivered
 //   inside nested loops (modal dialogs, menus).
 // - `isCurrent` is true while one of its jobs runs.
+// - Its turn share (TurnShare) is the default one: 15 ms of each turn of the loop for the work
+//   that can wait.
 // - Destroying it drops the jobs not yet run (their captured state is destroyed) and every later
 //   post.
 // QtMainLoop: Qt's event loop on the main thread as a loop that waits for descriptors, so that the
@@ -15,6 +17,7 @@
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/executor.h"
+#include "foundation/async/executors/turn_share.h"
 
 #include <functional>
 
@@ -36,9 +39,12 @@ public:
     void post(Job job) override;
     bool isCurrent() const override;
     const std::string& name() const override { return name_; }
+    // What is posted during a turn of Qt's loop runs in its next turn.
+    TurnShare* turnShare() override { return &turnShare_; }
 
 private:
     std::string name_ = "main";
+    TurnShare turnShare_{*this};
     std::mutex mutex_;
     QObject* receiver_;
 };

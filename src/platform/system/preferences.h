@@ -22,6 +22,8 @@
 //   The returned Connection is main-thread only; after it is dropped no further callback runs.
 // - Reads and writes are safe from any thread; `observe` and the change delivery run on the main
 //   thread.
+// - Storage with a bound on what it may hold answers `storedSize`; storage that keeps a stored form
+//   answers `keepStoredForm`. Storage in memory answers nothing to either.
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/error.h"
@@ -29,6 +31,7 @@
 #include "foundation/observation/signal.h"
 #include "foundation/plist/plist_value.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,6 +70,25 @@ struct AppBoolean {
     bool operator==(const AppBoolean&) const = default;
 };
 
+// How much a domain's stored form takes, as last read or written, and the most it may take.
+struct StoredSize {
+    std::uint64_t bytes = 0;
+    std::uint64_t limit = 0;
+
+    bool operator==(const StoredSize&) const = default;
+};
+
+// A stored form kept beside the domain's own by `keepStoredForm`.
+struct StoredFormCopy {
+    std::string path;
+    // The stored form could not be read at all (it was moved there), rather than read and kept.
+    bool wasUnreadable = false;
+    // The copy was made in this run, rather than found from an earlier one with these very bytes.
+    bool isNew = true;
+
+    bool operator==(const StoredFormCopy&) const = default;
+};
+
 class PreferenceDomain {
 public:
     using ChangeCallback = std::function<void(const PreferenceChange&)>;
@@ -85,6 +107,16 @@ public:
     virtual void performBatch(const std::function<void()>& block) { block(); }
     // Why the stored form could not be read, while it cannot.
     virtual std::optional<Error> readError() const = 0;
+    virtual std::optional<StoredSize> storedSize() const { return std::nullopt; }
+    // Keeps what storage held for the domain before this run's writes replace it, beside the
+    // domain's own stored form: a damaged one is moved there (now, or already by a write of this
+    // run), and with `evenIfRead` a readable one is copied there, unless a copy of these very bytes
+    // is kept already. Nothing when there is nothing to keep; an error when what is stored cannot be
+    // kept (it cannot be read for a passing reason, or changed since it was read).
+    virtual Expected<std::optional<StoredFormCopy>, Error> keepStoredForm(bool evenIfRead) {
+        static_cast<void>(evenIfRead);
+        return std::optional<StoredFormCopy>();
+    }
     virtual Connection observe(std::vector<std::string> keys, PreferenceObserveOptions options, Executor& executor,
                                ChangeCallback callback) = 0;
 

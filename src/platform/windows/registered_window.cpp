@@ -29,6 +29,9 @@ void RegisteredWindow::setLevel(std::int32_t level) {
 }
 
 void RegisteredWindow::setFrame(Rect frame) {
+    if (frame == state_.frame) {
+        return;
+    }
     const double dx = frame.origin.x - state_.frame.origin.x;
     const double dy = frame.origin.y - state_.frame.origin.y;
     state_.frame = frame;

@@ -144,8 +144,47 @@ bool StoreCore::writeEntries(StoreDomain domain, const Observed<std::vector<R>>&
     EncodedEntries encoded = encodeStoredEntries(
         property.get(), [&] { return defaults_.value(keyPath); }, unreadableEntries(domain), keyPath, type,
         &std::get<EncodedRecords<R>>(encodedRecords_), helpers_);
+    if constexpr (std::is_same_v<R, PaletteConfiguration>) {
+        appendRetainedPaletteItems(encoded.entries);
+    }
     defaults_.setValue(PlistValue(std::move(encoded.entries)), keyPath);
     return encoded.isComplete;
+}
+
+bool StoreCore::losesStoredGlobal(const GlobalSettings& global) const {
+    const std::optional<PlistValue> stored = defaults_.value({std::string(storeDomainKey(StoreDomain::global))});
+    if (!stored) {
+        return false;
+    }
+    // A value that cannot be encoded is not written: the stored one stays.
+    const std::optional<PlistValue> value = stored_entries_detail::storableValue(
+        [&] { return encodePlist(global); }, "GlobalSettings", std::string(storeDomainKey(StoreDomain::global)));
+    return value && storedFormKeeping(*value, *stored) == StoredFormKeeping::lost;
+}
+
+void StoreCore::appendRetainedPaletteItems(PlistDictionary& entries) const {
+    for (const auto& [paletteID, retained] : retainedPaletteItems_) {
+        PlistValue* entry = entries.find(paletteID.uuidString());
+        PlistDictionary* palette = entry ? entry->asDictionary() : nullptr;
+        PlistValue* items = palette ? palette->find("items") : nullptr;
+        if (PlistArray* list = items ? items->asArray() : nullptr) {
+            list->insert(list->end(), retained.begin(), retained.end());
+        }
+    }
+}
+
+void StoreCore::retainEntries(StoreDomain domain, RetainedEntries entries) {
+    RetainedEntries& retained = unreadableEntries_[domain];
+    retained.insert(retained.end(), std::make_move_iterator(entries.begin()), std::make_move_iterator(entries.end()));
+}
+
+void StoreCore::retainPaletteItems(std::map<std::string, PlistArray> itemsByEntryKey,
+                                   const std::map<std::string, Uuid>& paletteIDsByEntryKey) {
+    for (auto& [entryKey, items] : itemsByEntryKey) {
+        if (const auto found = paletteIDsByEntryKey.find(entryKey); found != paletteIDsByEntryKey.end()) {
+            retainedPaletteItems_.insert_or_assign(found->second, std::move(items));
+        }
+    }
 }
 
 const RetainedEntries& StoreCore::unreadableEntries(StoreDomain domain) const {

@@ -16,7 +16,9 @@
 //   the previous write encoded keeps that stored form (stored_entries.h). A record that cannot be
 //   encoded keeps its previously stored entry and leaves the domain dirty so that the next write
 //   tries again; entries that could not be read at load (`decodeEntries`) are written back
-//   unchanged with every write of their domain (stored_entries.h).
+//   unchanged with every write of their domain (stored_entries.h), and so are the palettes and
+//   palette items a load left out beyond its bound (palette_load_bound.h): after a palette's own
+//   items, as long as the palette is stored.
 // - Only the store's own top-level keys are read and written; every other key of the defaults
 //   belongs to someone else and stays as it is.
 
@@ -34,6 +36,7 @@
 #include <optional>
 #include <string_view>
 #include <tuple>
+#include <type_traits>
 
 namespace zelmar {
 
@@ -96,12 +99,43 @@ public:
     template <typename R>
     DecodedEntries<R> decodeEntries(StoreDomain domain, std::string_view typeName,
                                     const std::optional<PlistValue>& stored, const ParallelHelpers& helpers = {});
-    // The entries of the domain that could not be read at load.
+    // The entries of the domain kept as stored at load: those that could not be read, and those a
+    // load left out (`retainEntries`).
     const RetainedEntries& unreadableEntries(StoreDomain domain) const;
+    // Whether writing these records (or global settings) as the domain would drop or replace
+    // something of its stored value (storedFormKeeping), what the unreadable entries of the load
+    // keep aside; for the load to learn what its reading could not keep. The records are encoded as
+    // a write encodes them, and their forms are remembered for the next write: the stored entries
+    // themselves where they are exactly what the records write.
+    bool losesStoredGlobal(const GlobalSettings& global) const;
+    template <typename R>
+    bool losesStoredEntries(StoreDomain domain, const std::vector<R>& records, std::string_view type);
+    // The stored forms a write of the entry domain would make of `records` (encodeRecords), made
+    // now with the helpers; `rememberEncoded` keeps them for the next write, which then takes them
+    // for records still equal instead of encoding those again.
+    template <typename R>
+    std::vector<std::optional<PlistValue>> encodeAhead(StoreDomain domain, const std::vector<R>& records,
+                                                       std::string_view typeName) const {
+        return encodeRecords(records, {std::string(storeDomainKey(domain))}, typeName, helpers_);
+    }
+    template <typename R>
+    void rememberEncoded(const std::vector<R>& records, const std::vector<std::optional<PlistValue>>& forms);
+    // How much the stored settings take and may take, where the backend stores them bounded.
+    std::optional<platform::StoredSize> storedSize() const { return backend_->storedSize(); }
+    // Keeps entries of the domain as they are stored, to be written back with its every write.
+    void retainEntries(StoreDomain domain, RetainedEntries entries);
+    // Keeps the stored items a load left out of the palette stored under `entryKey`, to be written
+    // back after the items of the palette read from there with every write while it is stored.
+    void retainPaletteItems(std::map<std::string, PlistArray> itemsByEntryKey,
+                            const std::map<std::string, Uuid>& paletteIDsByEntryKey);
+    // The stored items kept that way, by palette id.
+    const std::map<Uuid, PlistArray>& retainedPaletteItems() const { return retainedPaletteItems_; }
 
 private:
     template <typename R>
     bool writeEntries(StoreDomain domain, const Observed<std::vector<R>>& property, std::string_view type);
+    // Puts the retained items of each stored palette back after its own.
+    void appendRetainedPaletteItems(PlistDictionary& entries) const;
     // Writes the domain; false when part of it could not be encoded.
     bool writeDomainReportingCompleteness(StoreDomain domain);
     void writeDirtyDomainsInBatch();
@@ -116,6 +150,8 @@ private:
     StoreDomainSet dirtyDomains_;
     CancelWrite cancelPendingWrite_;
     std::map<StoreDomain, RetainedEntries> unreadableEntries_;
+    // The stored items beyond a load's bound, by palette id.
+    std::map<Uuid, PlistArray> retainedPaletteItems_;
     // What the last write of each entry domain encoded, so the next one encodes only what changed.
     std::tuple<EncodedRecords<DisplayRecord>, EncodedRecords<PaletteConfiguration>, EncodedRecords<AppearancePreset>,
                EncodedRecords<PaletteTemplate>, EncodedRecords<ItemCustomization>>
@@ -136,6 +172,50 @@ std::optional<T> StoreCore::decodedValue(const KeyPath& keyPath, std::string_vie
     } catch (const std::exception& error) {
         logUndecodableValue(typeName, joinedKeyPath(keyPath), error.what());
         return std::nullopt;
+    }
+}
+
+template <typename R>
+bool StoreCore::losesStoredEntries(StoreDomain domain, const std::vector<R>& records, std::string_view type) {
+    const KeyPath keyPath{std::string(storeDomainKey(domain))};
+    const std::optional<PlistValue> stored = defaults_.value(keyPath);
+    if (!stored) {
+        return false;
+    }
+    EncodedRecords<R>& memory = std::get<EncodedRecords<R>>(encodedRecords_);
+    EncodedEntries encoded = encodeStoredEntries(
+        records, [&] { return stored; }, unreadableEntries(domain), keyPath, type, &memory, helpers_);
+    if constexpr (std::is_same_v<R, PaletteConfiguration>) {
+        // As a write puts them back: the items a load left out of a palette are no loss.
+        appendRetainedPaletteItems(encoded.entries);
+    }
+    const PlistDictionary* entries = stored->asDictionary();
+    if (!entries) {
+        // The write puts a dictionary in place of a value of another kind.
+        return true;
+    }
+    bool loses = false;
+    for (const auto& [key, value] : *entries) {
+        const PlistValue* written = encoded.entries.find(key);
+        const StoredFormKeeping keeping = written ? storedFormKeeping(*written, value) : StoredFormKeeping::lost;
+        loses = loses || keeping == StoredFormKeeping::lost;
+        // The stored entry is what the record writes: the preferences hold its nodes anyway.
+        if (const auto remembered = memory.byKey.find(key);
+            keeping == StoredFormKeeping::same && remembered != memory.byKey.end()) {
+            remembered->second.value = value;
+        }
+    }
+    return loses;
+}
+
+template <typename R>
+void StoreCore::rememberEncoded(const std::vector<R>& records, const std::vector<std::optional<PlistValue>>& forms) {
+    auto& memory = std::get<EncodedRecords<R>>(encodedRecords_).byKey;
+    for (std::size_t index = 0; index < records.size() && index < forms.size(); ++index) {
+        if (forms[index]) {
+            memory.insert_or_assign(records[index].id.uuidString(),
+                                    typename EncodedRecords<R>::Encoded{records[index], *forms[index]});
+        }
     }
 }
 

@@ -5,6 +5,7 @@
 #include "model/placement/normalized_name.h"
 #include "model/templates/palette_template_free_names.h"
 #include "store/core/application_customization_normalization.h"
+#include "store/core/palette_load_bound.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -116,13 +117,21 @@ std::string availablePresetName(const std::string& base, const std::vector<Appea
     }
 }
 
-// Where the items of the stored palettes are, the unreadable palettes kept for write-back
-// included: their customizations stay until those palettes can be read again.
+// Where the items of the stored palettes are, the palettes and items kept for write-back (unread
+// or beyond the load's bound) included: their customizations stay as long as they are stored.
 PaletteItemIndex paletteItemIndex(const StoreCore& core, PaletteItemIndex& unreadable) {
     PaletteItemIndex index;
     for (const PaletteConfiguration& palette : core.domains().palettes.get()) {
         for (const PaletteItem& item : palette.items) {
             index.add(palette.id, item.id);
+        }
+    }
+    // The items a load left out still belong to their palettes.
+    for (const auto& [paletteID, items] : core.retainedPaletteItems()) {
+        for (const PlistValue& item : items) {
+            if (const std::optional<Uuid> itemID = stored_entries_detail::storedRecordID(item)) {
+                index.add(paletteID, *itemID);
+            }
         }
     }
     for (const RetainedEntry& entry : core.unreadableEntries(StoreDomain::palettes)) {
@@ -189,32 +198,93 @@ FirstLaunchState StoreLoading::run(DockMaterials dockMaterials, std::optional<bo
     core_.beginLoading();
 
     // No palette is stored yet, so setting the global settings re-applies no palette.
-    core_.domains().global.set(
+    GlobalSettings global =
         core_.decodedValue<GlobalSettings>({std::string(storeDomainKey(StoreDomain::global))}, "GlobalSettings")
-            .value_or(GlobalSettings{}));
+            .value_or(GlobalSettings{});
+    noteReadLoss(StoreDomain::global, core_.losesStoredGlobal(global));
+    core_.domains().global.set(std::move(global));
     loadDisplayRecords();
     const bool palettesUnchanged = loadPalettes();
     const bool templatesRenamed = loadPaletteTemplates();
     const bool presetsRenamed = loadAppearancePresets();
     const bool customizationsRepaired = loadItemCustomizations();
+    const StoreDomainSet materialsReplaced = applyDockStyleMaterials(core_, dockMaterials);
+    // Before anything is written back: what the writes replace is kept first.
+    const StoredLosses losses = keepWhatTheReadCannot();
 
     backend.performBatch([&] {
+        StoreDomainSet written;
+        const auto write = [&](StoreDomain domain) {
+            core_.writeDomain(domain);
+            written.insert(domain);
+        };
         if (customizationsRepaired) {
-            core_.writeDomain(StoreDomain::itemCustomizations);
+            write(StoreDomain::itemCustomizations);
         }
         if (presetsRenamed) {
-            core_.writeDomain(StoreDomain::appearancePresets);
+            write(StoreDomain::appearancePresets);
         }
         if (templatesRenamed) {
-            core_.writeDomain(StoreDomain::paletteTemplates);
+            write(StoreDomain::paletteTemplates);
         }
-        normalizeDockStyleMaterials(core_, dockMaterials);
+        for (const StoreDomain domain : {StoreDomain::palettes, StoreDomain::appearancePresets}) {
+            if (materialsReplaced.contains(domain)) {
+                write(domain);
+            }
+        }
         if (!palettesUnchanged) {
-            core_.writeDomain(StoreDomain::palettes);
+            write(StoreDomain::palettes);
+        }
+        // Once kept, what the reading replaced is stored as read, so that no later start finds the
+        // same loss again in a file other writes have changed meanwhile.
+        if (!keptStoredForm_ || keptStoredForm_->wasUnreadable) {
+            return;
+        }
+        for (const StoreDomain domain : storeWriteOrder) {
+            if (losses.domains.contains(domain) && !written.contains(domain)) {
+                write(domain);
+            }
+        }
+        if (losses.firstLaunch) {
+            core_.writeValue(std::nullopt, {std::string(kFirstLaunchKey)});
         }
     });
     core_.endLoading();
     return firstLaunch;
+}
+
+StoreLoading::StoredLosses StoreLoading::keepWhatTheReadCannot() {
+    StoredLosses losses{readLosses_, false};
+    std::string lost;
+    for (const StoreDomain domain : losses.domains) {
+        lost += (lost.empty() ? "" : ", ") + std::string(storeDomainKey(domain));
+    }
+    // Anything but a Boolean reads as a first launch, which it stays as no value.
+    if (const std::optional<PlistValue> stored = core_.defaults().value({std::string(kFirstLaunchKey)});
+        stored && !stored->asBool()) {
+        losses.firstLaunch = true;
+        lost += (lost.empty() ? "" : ", ") + std::string(kFirstLaunchKey);
+    }
+    Expected<std::optional<platform::StoredFormCopy>, Error> kept = core_.backend().keepStoredForm(!lost.empty());
+    if (!kept) {
+        Loggers::storage.error("Could not keep the settings as stored before replacing what reading them could not "
+                               "keep of %{public}s: %{public}@",
+                               lost, kept.error());
+        return losses;
+    }
+    keptStoredForm_ = std::move(*kept);
+    if (!keptStoredForm_ || !keptStoredForm_->isNew) {
+        return losses;
+    }
+    if (keptStoredForm_->wasUnreadable) {
+        Loggers::storage.error("The settings could not be read and start anew; they are kept as %{public}s",
+                               keptStoredForm_->path);
+    } else {
+        Loggers::storage.error("Kept the settings as stored as %{public}s before writing back what reading them "
+                               "replaced or dropped of %{public}s",
+                               keptStoredForm_->path, lost);
+    }
+    return losses;
 }
 
 // The stored value of a domain: the migrated one when the migrations read it, else as stored.
@@ -224,7 +294,15 @@ std::optional<PlistValue> StoreLoading::storedRoot(StoreDomain domain) {
 }
 
 template <typename R> DecodedEntries<R> StoreLoading::decode(StoreDomain domain, std::string_view typeName) {
-    return core_.decodeEntries<R>(domain, typeName, storedRoot(domain), helpers_);
+    DecodedEntries<R> decoded = core_.decodeEntries<R>(domain, typeName, storedRoot(domain), helpers_);
+    noteReadLoss(domain, core_.losesStoredEntries(domain, decoded.records, typeName));
+    return decoded;
+}
+
+void StoreLoading::noteReadLoss(StoreDomain domain, bool lost) {
+    if (lost) {
+        readLosses_.insert(domain);
+    }
 }
 
 void StoreLoading::loadDisplayRecords() {
@@ -235,8 +313,24 @@ void StoreLoading::loadDisplayRecords() {
 
 // Answers whether normalization left every palette as it was read.
 bool StoreLoading::loadPalettes() {
-    std::vector<PaletteConfiguration> decoded =
-        decode<PaletteConfiguration>(StoreDomain::palettes, "PaletteConfiguration").records;
+    PaletteLoadBound bound(storedRoot(StoreDomain::palettes));
+    DecodedEntries<PaletteConfiguration> entries = decodeStoredEntries<PaletteConfiguration>(
+        bound.shown(), {std::string(storeDomainKey(StoreDomain::palettes))}, "PaletteConfiguration", helpers_);
+    // An unreadable entry goes back whole, the items beyond the bound among them.
+    bound.restoreWholeEntries(entries.unreadable);
+    core_.retainEntries(StoreDomain::palettes, std::move(entries.unreadable));
+    core_.retainEntries(StoreDomain::palettes, bound.takePalettesBeyond());
+    if (std::map<std::string, PlistArray> items = bound.takeItemsBeyond(); !items.empty()) {
+        std::map<std::string, Uuid> readFrom;
+        for (std::size_t index = 0; index < entries.records.size(); ++index) {
+            readFrom.emplace(entries.keys[index], entries.records[index].id);
+        }
+        core_.retainPaletteItems(std::move(items), readFrom);
+    }
+    // Once what lies beyond the bound is retained: the write puts it back, so it is no loss.
+    noteReadLoss(StoreDomain::palettes,
+                 core_.losesStoredEntries(StoreDomain::palettes, entries.records, "PaletteConfiguration"));
+    std::vector<PaletteConfiguration> decoded = std::move(entries.records);
     sortByIdentifier(decoded);
     Observed<std::vector<PaletteConfiguration>>& palettes = core_.domains().palettes;
     // Normalization may read the store, so it holds the decoded list until every palette is done.
@@ -269,6 +363,8 @@ bool StoreLoading::loadPaletteTemplates() {
     const std::optional<PlistValue> stored = storedRoot(StoreDomain::paletteTemplates);
     DecodedEntries<PaletteTemplate> decoded =
         core_.decodeEntries<PaletteTemplate>(StoreDomain::paletteTemplates, "PaletteTemplate", stored, helpers_);
+    noteReadLoss(StoreDomain::paletteTemplates,
+                 core_.losesStoredEntries(StoreDomain::paletteTemplates, decoded.records, "PaletteTemplate"));
     // Reading normalizes names, so a name is compared with its stored text to notice the repair.
     std::map<Uuid, std::string> storedNames;
     const PlistDictionary* entries = stored ? stored->asDictionary() : nullptr;
@@ -396,6 +492,16 @@ bool StoreLoading::loadItemCustomizations() {
 }
 
 void StoreLoading::normalizeDockStyleMaterials(StoreCore& core, DockMaterials dockMaterials) {
+    const StoreDomainSet replaced = applyDockStyleMaterials(core, dockMaterials);
+    for (const StoreDomain domain : {StoreDomain::palettes, StoreDomain::appearancePresets}) {
+        if (replaced.contains(domain)) {
+            core.writeDomain(domain);
+        }
+    }
+}
+
+StoreDomainSet StoreLoading::applyDockStyleMaterials(StoreCore& core, DockMaterials dockMaterials) {
+    StoreDomainSet replaced;
     ObservedDomains& domains = core.domains();
     // Only the materials can change, so the palettes are copied only when one of them must.
     const auto keepsMaterials = [&](const PaletteConfiguration& palette) {
@@ -414,7 +520,7 @@ void StoreLoading::normalizeDockStyleMaterials(StoreCore& core, DockMaterials do
             }
         }
         domains.palettes.set(std::move(palettes));
-        core.writeDomain(StoreDomain::palettes);
+        replaced.insert(StoreDomain::palettes);
     }
 
     std::vector<AppearancePreset> presets = domains.appearancePresets.get();
@@ -424,8 +530,9 @@ void StoreLoading::normalizeDockStyleMaterials(StoreCore& core, DockMaterials do
     }
     if (presets != domains.appearancePresets.get()) {
         domains.appearancePresets.set(std::move(presets));
-        core.writeDomain(StoreDomain::appearancePresets);
+        replaced.insert(StoreDomain::appearancePresets);
     }
+    return replaced;
 }
 
 bool StoreLoading::appearancePresetPrecedes(const AppearancePreset& a, const AppearancePreset& b) {

@@ -94,3 +94,58 @@ std::optional<PlistValue> storableValue(const std::function<PlistValue()>& encod
 }
 
 } // namespace zelmar::stored_entries_detail
+
+namespace zelmar {
+
+namespace {
+
+// Kinds a record reads as one another: numbers as integers or reals, dates and data from text.
+bool readsAsTheSameKind(PlistKind written, PlistKind stored) {
+    const auto isNumber = [](PlistKind kind) { return kind == PlistKind::integer || kind == PlistKind::real; };
+    return written == stored || (isNumber(written) && isNumber(stored)) ||
+           (stored == PlistKind::string && (written == PlistKind::date || written == PlistKind::data));
+}
+
+} // namespace
+
+StoredFormKeeping storedFormKeeping(const PlistValue& written, const PlistValue& stored) {
+    if (written.sharesNodeWith(stored)) {
+        return StoredFormKeeping::same;
+    }
+    if (!readsAsTheSameKind(written.kind(), stored.kind())) {
+        return StoredFormKeeping::lost;
+    }
+    StoredFormKeeping keeping = StoredFormKeeping::same;
+    const auto note = [&](StoredFormKeeping part) {
+        if (part != StoredFormKeeping::same) {
+            keeping = part;
+        }
+        return part != StoredFormKeeping::lost;
+    };
+    if (const PlistDictionary* storedEntries = stored.asDictionary()) {
+        const PlistDictionary& writtenEntries = *written.asDictionary();
+        for (const auto& [key, value] : *storedEntries) {
+            const PlistValue* kept = writtenEntries.find(key);
+            if (!note(kept ? storedFormKeeping(*kept, value) : StoredFormKeeping::lost)) {
+                return keeping;
+            }
+        }
+        note(writtenEntries.size() > storedEntries->size() ? StoredFormKeeping::kept : StoredFormKeeping::same);
+        return keeping;
+    }
+    if (const PlistArray* storedElements = stored.asArray()) {
+        const PlistArray& writtenElements = *written.asArray();
+        if (writtenElements.size() != storedElements->size()) {
+            return StoredFormKeeping::lost;
+        }
+        for (std::size_t index = 0; index < storedElements->size(); ++index) {
+            if (!note(storedFormKeeping(writtenElements[index], (*storedElements)[index]))) {
+                return keeping;
+            }
+        }
+        return keeping;
+    }
+    return written == stored ? StoredFormKeeping::same : StoredFormKeeping::kept;
+}
+
+} // namespace zelmar

@@ -67,6 +67,20 @@ template <typename R> struct EncodedRecords {
     std::unordered_map<std::string, Encoded> byKey;
 };
 
+// How a value a write makes stands to the stored value it replaces: the very same; keeping all of
+// it in a form of its own; or with something of it dropped or replaced.
+// - Kept: fields the stored form did not have (a form an older version wrote lacks newer ones), and
+//   values of the same kind written otherwise, as reading puts them in their one form (a number as
+//   an integer or a real, a fraction a corner anchor implies, a name trimmed; dates and data also
+//   read from text).
+// - Lost: a field or an element that is no longer there, or a value of another kind in its place
+//   (what could not be read, written as its default or left out); a domain that was not a
+//   dictionary.
+// So a value of the right kind that reading repairs (a name no version knows, a number out of
+// range) counts as kept, like any form made canonical.
+enum class StoredFormKeeping { same, kept, lost };
+StoredFormKeeping storedFormKeeping(const PlistValue& written, const PlistValue& stored);
+
 namespace stored_entries_detail {
 
 CodingPath codingPath(const KeyPath& keyPath);
@@ -195,6 +209,25 @@ DecodedEntries<R> decodeStoredEntries(const std::optional<PlistValue>& stored, c
         }
     }
     return result;
+}
+
+// The stored form of each record as encodeStoredEntries makes it, logging one that cannot be
+// encoded the same way (it then has none); with helpers, many are encoded at the same time.
+template <typename R>
+std::vector<std::optional<PlistValue>> encodeRecords(const std::vector<R>& records, const KeyPath& keyPath,
+                                                     std::string_view typeName, const ParallelHelpers& helpers = {}) {
+    using namespace stored_entries_detail;
+    const std::string pathText = joinedKeyPath(keyPath) + ".";
+    std::vector<std::optional<PlistValue>> forms = encodeInParts<R>(records, nullptr, typeName, pathText, helpers);
+    forms.resize(records.size());
+    for (std::size_t index = 0; index < records.size(); ++index) {
+        if (!forms[index]) {
+            const R& record = records[index];
+            forms[index] =
+                storableValue([&] { return encodePlist(record); }, typeName, pathText + record.id.uuidString());
+        }
+    }
+    return forms;
 }
 
 // With helpers, many records to encode are encoded at the same time (parallel_parts.h); what is

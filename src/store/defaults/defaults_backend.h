@@ -9,10 +9,16 @@
 //   stored settings elsewhere may publish once at the end of the outermost batch. The user
 //   defaults backend stores the batch's writes with one write of its preference file.
 // - `synchronize` asks the backend to flush to its storage and answers whether that worked.
+// - `storedSize` and `keepStoredForm` are those of the preference domain beneath
+//   (platform/system/preferences.h); a backend without stored form answers nothing to either.
 //
 // TransientDefaultsBackend keeps the keys in memory, for runs that must not touch the user's
 // defaults; it is safe from any thread.
 
+#include "platform/system/preferences.h"
+
+#include "foundation/error.h"
+#include "foundation/expected.h"
 #include "foundation/plist/plist_value.h"
 
 #include <functional>
@@ -31,6 +37,11 @@ public:
     virtual void set(std::string_view key, std::optional<PlistValue> value) = 0;
     virtual void removeObject(std::string_view key) = 0;
     virtual bool synchronize() = 0;
+    virtual std::optional<platform::StoredSize> storedSize() const { return std::nullopt; }
+    virtual Expected<std::optional<platform::StoredFormCopy>, Error> keepStoredForm(bool evenIfRead) {
+        static_cast<void>(evenIfRead);
+        return std::optional<platform::StoredFormCopy>();
+    }
 
     // Runs `block` as one batch and answers its result.
     template <typename Block> std::invoke_result_t<Block&> performBatch(Block&& block) {

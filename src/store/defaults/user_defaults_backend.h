@@ -22,6 +22,10 @@ public:
     void set(std::string_view key, std::optional<PlistValue> value) override;
     void removeObject(std::string_view key) override;
     bool synchronize() override;
+    std::optional<platform::StoredSize> storedSize() const override { return defaults_->storedSize(); }
+    Expected<std::optional<platform::StoredFormCopy>, Error> keepStoredForm(bool evenIfRead) override {
+        return defaults_->keepStoredForm(evenIfRead);
+    }
 
     const platform::PreferenceDomain& defaults() const { return *defaults_; }
 

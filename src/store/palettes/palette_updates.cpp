@@ -162,23 +162,28 @@ void PaletteUpdates::updatePalette(PaletteConfiguration palette) {
     }
 
     if (changed) {
-        // The other palettes are copied, the new one moved in. Unless an observer stored palettes
-        // meanwhile, the result is known to differ from what is stored.
-        const auto& current = domains_.palettes.get();
-        std::vector<PaletteConfiguration> palettes;
-        palettes.reserve(current.size());
-        for (std::size_t other = 0; other < current.size(); ++other) {
-            if (other == index) {
-                palettes.push_back(std::move(normalized));
-            } else {
-                palettes.push_back(current[other]);
+        // Edited where it is stored: copying every other palette for each one changed made a start
+        // of a thousand palettes, each saving its placement, grow with their square. Unless an
+        // observer stored palettes meanwhile, the result is known to differ from what is stored.
+        const bool storedMeanwhile = domains_.palettes.revision() != storedRevision;
+        if (storedMeanwhile) {
+            const PaletteConfiguration* current = storedPalette(paletteID);
+            if (!current || *current == normalized) {
+                return;
             }
         }
-        if (domains_.palettes.revision() == storedRevision) {
-            domains_.palettes.setAlwaysNotify(std::move(palettes));
-        } else {
-            domains_.palettes.set(std::move(palettes));
-        }
+        domains_.palettes.editInPlace([&](std::vector<PaletteConfiguration>& palettes) {
+            // A handler that stored palettes meanwhile may have moved this one.
+            if (index >= palettes.size() || palettes[index].id != paletteID) {
+                const auto moved = std::ranges::find(palettes, paletteID, &PaletteConfiguration::id);
+                if (moved == palettes.end()) {
+                    return;
+                }
+                *moved = std::move(normalized);
+                return;
+            }
+            palettes[index] = std::move(normalized);
+        });
         core_.markDirty({StoreDomain::palettes});
     }
 }

@@ -2,11 +2,13 @@
 
 #include "foundation/async/parallel_parts.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/plist/property_list.h"
 #include "foundation/text/text.h"
 #include "model/placement/normalized_name.h"
 #include "model/templates/palette_template_free_names.h"
 
 #include <algorithm>
+#include <fmt/format.h>
 #include <unordered_set>
 
 namespace zelmar {
@@ -49,6 +51,11 @@ PaletteTemplateLibrary::savePaletteTemplate(std::string_view name, const Palette
             saved.itemCustomizations.push_back(customization);
         }
     }
+    // A replacement takes the place of what it replaces; only a new template adds to the settings.
+    if (std::optional<Error> full = replacedTemplateID ? std::nullopt : keepsSettingsReadable({saved})) {
+        Loggers::storage.error("Could not save palette template %{public}s: %{public}@", name, *full);
+        return std::nullopt;
+    }
     auto templates = domains_.paletteTemplates.get();
     std::erase_if(templates, [&](const PaletteTemplate& stored) { return stored.id == saved.id; });
     domains_.paletteTemplates.setAlwaysNotify(templates);
@@ -80,7 +87,7 @@ void PaletteTemplateLibrary::removePaletteTemplates(const std::set<Uuid>& templa
     writeTemplatesNow();
 }
 
-std::vector<PaletteTemplate>
+Expected<std::vector<PaletteTemplate>, Error>
 PaletteTemplateLibrary::importPaletteTemplates(const std::vector<PaletteTemplate>& templates) {
     // One list, one set of name keys and one change for the whole import, so that importing n
     // templates into a store of m costs time linear in n + m. Each name is still made free among
@@ -104,7 +111,6 @@ PaletteTemplateLibrary::importPaletteTemplates(const std::vector<PaletteTemplate
     }
     std::vector<PaletteTemplate> imported;
     imported.reserve(templates.size());
-    stored.reserve(stored.size() + templates.size());
     for (std::size_t index = 0; index < templates.size(); ++index) {
         const PaletteTemplate& source = templates[index];
         PaletteTemplate copy;
@@ -114,14 +120,55 @@ PaletteTemplateLibrary::importPaletteTemplates(const std::vector<PaletteTemplate
         copy.settings = isPrepared ? std::move(*prepared[index]) : prepare(source);
         copy.itemCustomizations = source.itemCustomizations;
         takenKeys.insert(PaletteTemplate::nameKey(copy.name));
-        stored.push_back(copy);
         imported.push_back(std::move(copy));
     }
+    if (std::optional<Error> full = keepsSettingsReadable(imported)) {
+        Loggers::storage.error("Could not import %{public}ld palette templates: %{public}@",
+                               static_cast<long>(imported.size()), *full);
+        return unexpected(std::move(*full));
+    }
     if (!imported.empty()) {
+        stored.insert(stored.end(), imported.begin(), imported.end());
         domains_.paletteTemplates.setAlwaysNotify(std::move(stored));
     }
     writeTemplatesNow();
     return imported;
+}
+
+std::optional<Error> PaletteTemplateLibrary::keepsSettingsReadable(const std::vector<PaletteTemplate>& added) {
+    const std::optional<platform::StoredSize> size = core_.storedSize();
+    if (!size || added.empty()) {
+        return std::nullopt;
+    }
+    // What their entries add to the settings file at most, measured in parts beside the main thread
+    // for many of them (each part then counts the strings it shares with others as its own).
+    const std::vector<std::optional<PlistValue>> forms =
+        core_.encodeAhead(StoreDomain::paletteTemplates, added, "PaletteTemplate");
+    const std::size_t parts =
+        core_.helpers().any() && added.size() >= kFewestRecordsWorthHelpers ? 4 * (core_.helpers().count + 1) : 1;
+    std::uint64_t growth = 0;
+    for (const std::optional<std::uint64_t>& part :
+         quietValuesInParts<std::uint64_t>(parts, core_.helpers(), [&](std::size_t part) {
+             PlistDictionary entries;
+             for (std::size_t index = part; index < added.size(); index += parts) {
+                 if (forms[index]) {
+                     entries.set(added[index].id.uuidString(), *forms[index]);
+                 }
+             }
+             return binaryPlistGrowth(PlistValue(std::move(entries)));
+         })) {
+        growth += part.value_or(0);
+    }
+    if (size->bytes + growth <= size->limit) {
+        core_.rememberEncoded(added, forms);
+        return std::nullopt;
+    }
+    const std::string what =
+        added.size() == 1 ? "this palette template" : "these " + std::to_string(added.size()) + " palette templates";
+    return Error::cocoa(CocoaError::fileWriteOutOfSpace,
+                        fmt::format("With {}, the settings would be larger than the {} MB Zelmar Vek can read back. "
+                                    "Delete palette templates you no longer need, or import fewer at a time.",
+                                    what, size->limit >> 20));
 }
 
 std::set<CustomIconAssetReference> PaletteTemplateLibrary::referencedCustomIconAssets() const {

@@ -1,5 +1,7 @@
 #include "ui/views/observed_widget.h"
 
+#include "ui/views/turn_paint_share.h"
+
 #include "foundation/observation/observation_tracking.h"
 
 #include <QCoreApplication>
@@ -146,6 +148,12 @@ void ObservedWidget::repaintScheduled() {
     if (!isVisible() || !updatesEnabled()) {
         // Drawn when shown or rendered, as any update of a hidden widget.
         update();
+        return;
+    }
+    if (TurnPaintShare::shared().isSpent()) {
+        // This turn has painted enough: the next one paints this widget.
+        repaintPosted_ = true;
+        QCoreApplication::postEvent(this, new QEvent(repaintEventType()));
         return;
     }
     runPendingRefreshes();

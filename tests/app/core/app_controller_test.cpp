@@ -1,4 +1,5 @@
 #include "support/app/app_core_fixture.h"
+#include "support/foundation/run_for.h"
 #include "support/qt/qt_application.h"
 
 #include "platform/sim/system/world_appearance.h"
@@ -101,6 +102,71 @@ TEST_F(AppControllerTest, ARefusedPolicyIsLoggedAndAnUnchangedOneIsNotAskedForAg
               lines.end());
     controller().setShowDockIcon(true);
     EXPECT_EQ(application().activationPolicy(), ActivationPolicy::regular) << "the next change tries again";
+}
+
+// The program's own process is a running application like any other: while it shows a Dock icon,
+// a palette that includes running applications shows its tile, which goes with the Dock icon; the
+// tile's activation and its Quit reach the program's application object.
+TEST_F(AppControllerTest, APaletteOfRunningApplicationsShowsTheProgramsOwnTileWhileItHasADockIcon) {
+    // The first launch opens the palette's editor.
+    test_support::qtApplication();
+    launch();
+    const Uuid record = settleOnTheWorldsDisplays().id();
+    PaletteConfiguration palette = PaletteConfiguration::makeNew("Running", record);
+    palette.includesRunningApplications = true;
+    controller().store().setPalettes({palette});
+    executor.runUntilIdle();
+    const platform::Pid own = host.runningApplications->currentApplication()->processIdentifier;
+    const auto ownTile = [&]() -> std::optional<PalettePresentationItem> {
+        const std::shared_ptr<PaletteModel> model = components().central.zelmarModel->paletteModel(palette.id, record);
+        if (!model) {
+            return std::nullopt;
+        }
+        for (const PalettePresentationItem& cell : model->displayedPresentationItems()) {
+            const RunningApplicationIdentity* identity = cell.id.runningApplicationIdentity();
+            if (cell.isRunningApplication() && identity && identity->processIdentifier == own) {
+                return cell;
+            }
+        }
+        return std::nullopt;
+    };
+    const auto runningCells = [&] {
+        const std::shared_ptr<PaletteModel> model = components().central.zelmarModel->paletteModel(palette.id, record);
+        return model ? std::count_if(model->displayedPresentationItems().begin(),
+                                     model->displayedPresentationItems().end(),
+                                     [](const PalettePresentationItem& cell) { return cell.isRunningApplication(); })
+                     : 0;
+    };
+    test_support::runFor(executor, clock, std::chrono::seconds(1));
+    ASSERT_GT(runningCells(), 0) << "the palette shows no running application";
+    EXPECT_FALSE(ownTile()) << "a tile of the program while it has no Dock icon";
+
+    controller().setShowDockIcon(true);
+    test_support::runFor(executor, clock, std::chrono::seconds(1));
+    ASSERT_TRUE(ownTile()) << "no tile of the program with its Dock icon shown";
+    EXPECT_EQ(ownTile()->displayTitle(), world->mainBundle().displayName);
+
+    controller().setShowDockIcon(false);
+    test_support::runFor(executor, clock, std::chrono::seconds(1));
+    EXPECT_FALSE(ownTile()) << "the tile stays after the Dock icon went";
+    EXPECT_GT(runningCells(), 0);
+
+    controller().setShowDockIcon(true);
+    test_support::runFor(executor, clock, std::chrono::seconds(1));
+    ASSERT_TRUE(ownTile());
+    const std::size_t failures = log.entries().size();
+    application().resignActive();
+    EXPECT_TRUE(components().central.zelmarModel->handleRunningApplicationClick(*ownTile(), {palette.id, record}, 0));
+    executor.runUntilIdle();
+    EXPECT_TRUE(application().isActive()) << "a click on the tile does not bring the program forward";
+    components().central.zelmarModel->runningApplicationActions().terminateRunningApplication(
+        RunningApplicationTerminationAction::quit,
+        std::get<PalettePresentationItem::RunningApplication>(ownTile()->content.value()).application.value());
+    executor.runUntilIdle();
+    EXPECT_EQ(world->calls().count("Application.terminate"), 1u) << "the tile's Quit does not reach the program";
+    for (std::size_t index = failures; index < log.entries().size(); ++index) {
+        EXPECT_NE(log.entries()[index].level, LogLevel::error) << log.entries()[index].message;
+    }
 }
 
 TEST_F(AppControllerTest, TheRealControllerTakesOverTheDockControllerTheUpdaterAndTheRequirements) {

@@ -534,6 +534,26 @@ TEST_F(AppDelegateTest, TheEditorsOpenASecondAfterStartOnlyForExactlyOne) {
     }
 }
 
+// Hiding the Dock at start changes the screens, so their settling starts again and no display is
+// attached yet when the second has passed: the editors then open once the displays have settled.
+TEST_F(AppDelegateTest, TheEditorsAskedForWhileTheDisplaysSettleOpenOnceTheyHave) {
+    storeSettings({StoreDomain::global, StoreDomain::palettes}, [](ZelmarStore& store) {
+        GlobalSettings global = store.global();
+        global.hideMacOSDock = true;
+        store.setGlobal(global);
+        store.setPalettes({PaletteConfiguration::makeNew("Bottom", Uuid::random())});
+    });
+    test_support::qtApplication();
+    world->setEnvironment("ZELMAR_SHOW_EDITORS", "1");
+    launch();
+    for (int second = 0; second < 10 && !components().editor.editorWindows->hasEditors(); ++second) {
+        clock.advance(std::chrono::seconds(1));
+        executor.runUntilIdle();
+    }
+    EXPECT_TRUE(components().editor.editorWindows->hasEditors());
+    EXPECT_EQ(components().editor.editorWindows->presentation(), editor::PalettesEditorPresentation::allDisplays);
+}
+
 TEST_F(AppDelegateTest, TheHelpCommandOpensTheHelpPageInAWindowOfTheBrowser) {
     AppDelegate& launched = launch();
     const std::shared_ptr<platform::MenuItem> helpMenu = launched.mainMenu().menu()->itemWithTitle("Help");

@@ -1,10 +1,12 @@
 #include "app/core/app_component_inputs.h"
 
+#include "platform/linux/linux_file_system.h"
 #include "platform/linux/system/file_feed_updater.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/platform/update_feed_fixture.h"
 #include "support/temporary_folder.h"
 
@@ -75,7 +77,8 @@ TEST(AppQueues, AStopEndsWhileAnUpdateCheckWaitsForAnArchiveThatDoesNotAnswer) {
     NewestItem delegate;
     std::vector<platform::linux_host::UpdateNotice> told;
     // Far past the time the test waits for the stop.
-    platform::linux_host::UpdateFeedSource source{feed, test_support::kEd25519PublicKey, hanging};
+    platform::linux_host::UpdateFeedSource source{
+        .feedURL = feed, .publicKey = test_support::kEd25519PublicKey, .archives = hanging, .bundleIdentifier = {}};
     source.archiveDeadline = 1h;
     platform::linux_host::FileFeedUpdater updater(
         delegate, source, *queues->updateChecksExecutor, "199", {clock, main, 24h},
@@ -94,6 +97,30 @@ TEST(AppQueues, AStopEndsWhileAnUpdateCheckWaitsForAnArchiveThatDoesNotAnswer) {
     main.runOnceAJobIsPosted();
     ASSERT_EQ(told.size(), 1u);
     EXPECT_EQ(told[0].reason, "item 0: its archive did not answer within 3600 seconds");
+}
+
+// A read of a file on a file system that hangs holds the file queue; the quit's stop of the queues
+// ends all the same, and the read answers that the file did not answer.
+TEST(AppQueues, AStopEndsWhileAFileReadWaitsForAFileSystemThatHangs) {
+    // Hangs for longer than the test waits for the stop.
+    test_support::HangingFuseFolder hanging(2min);
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    auto queues = std::make_unique<AppQueues>();
+    // Far past the time the test waits for the stop.
+    const platform::linux_host::LinuxFileSystem files(1h);
+    std::promise<Expected<Bytes, Error>> read;
+    queues->fileWork.post(
+        [&files, &read, file = (hanging.path() / "file").string()] { read.set_value(files.readFile(file, 1024)); });
+    ASSERT_TRUE(hanging.asked()) << "the read began";
+
+    std::future<void> stopped = std::async(std::launch::async, [&] { queues->stop(); });
+    EXPECT_EQ(stopped.wait_for(60s), std::future_status::ready) << "the stop waited for the read";
+    stopped.wait();
+    const Expected<Bytes, Error> answer = read.get_future().get();
+    ASSERT_FALSE(answer);
+    EXPECT_TRUE(answer.error().is(ErrorDomain::posix, ETIMEDOUT)) << answer.error().debugDescription();
 }
 
 } // namespace

@@ -21,34 +21,35 @@ const std::vector<Binding> kBindings = {
     {"Trash state", [](AppController& c) { return bool(c.components().items.trashStateMonitor->stateDidChange); }},
     {"watcher screens", [](AppController& c) { return c.components().paletteWindows.watcher != nullptr; }},
     {"context-menu Dock position",
-     [](AppController& c) {
-         return bool(c.components().paletteWindows.coordinator->contextMenuReservationDockPosition);
-     }},
+     [](AppController& c) { return c.components().paletteWindows.views.reservationDock() != nullptr; }},
     {"mask frames",
-     [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onMaskFramesChange); }},
+     [](AppController& c) {
+         return c.components().dockObservation.reservationEnvironment->maskFramesChanged().connectionCount() > 0;
+     }},
     {"reservation change",
-     [](AppController& c) { return bool(c.components().dockObservation.reservationEnvironment->onChange); }},
+     [](AppController& c) {
+         return c.components().dockObservation.reservationEnvironment->changed().connectionCount() > 0;
+     }},
     {"icon sizing ended",
      [](AppController& c) { return c.components().central.zelmarModel->iconSizingEnded().connectionCount() == 1; }},
     {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
     {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
-    {"candidates", [](AppController& c) { return bool(c.components().dock.spaceReservation->candidates); }},
-    {"mask displays", [](AppController& c) { return bool(c.components().dock.spaceReservation->maskDisplayIDs); }},
-    {"snapshots", [](AppController& c) { return bool(c.components().dock.spaceReservation->snapshots); }},
-    {"screenshot demand",
-     [](AppController& c) { return bool(c.components().dock.spaceReservation->screenshotDemand); }},
-    {"initial layout",
-     [](AppController& c) { return bool(c.components().dock.spaceReservation->initialLayoutIsReady); }},
-    {"live sizing", [](AppController& c) { return bool(c.components().dock.spaceReservation->liveSizingInstanceIDs); }},
-    {"editing", [](AppController& c) { return bool(c.components().dock.spaceReservation->editingInstanceIDs); }},
-    {"Dock position", [](AppController& c) { return c.components().dock.dockPositionMonitor->hasChangeHandler(); }},
-    {"display selection", [](AppController& c) { return bool(c.components().dock.dockDisplaySelection->onChange); }},
-    {"pointer", [](AppController& c) { return c.components().dock.pointerMonitor->hasOnChange(); }},
+    {"reservation sources", [](AppController& c) { return c.components().dock.reservationSources != nullptr; }},
+    {"Dock position",
+     [](AppController& c) { return c.components().dock.dockPositionMonitor->changed().connectionCount() > 0; }},
+    {"display selection",
+     [](AppController& c) { return c.components().dock.dockDisplaySelection->changed().connectionCount() > 0; }},
+    {"pointer",
+     [](AppController& c) {
+         return c.components().dock.pointerMonitor->pointerLocationChanged().connectionCount() > 0;
+     }},
     {"initial preparation",
-     [](AppController& c) { return bool(c.components().dock.spaceReservation->onInitialPreparationCompleted); }},
+     [](AppController& c) {
+         return c.components().dock.spaceReservation->initialPreparationCompleted().connectionCount() > 0;
+     }},
     {"reservation geometry",
      [](AppController& c) {
-         return bool(c.components().paletteWindows.coordinator->onSpaceReservationGeometryChanged);
+         return c.components().paletteWindows.coordinator->spaceReservationGeometryChanged().connectionCount() > 0;
      }},
     {"Dock menu concealed",
      [](AppController& c) { return bool(c.components().running.backgroundStopCoordinator->hasDockMenuConcealment()); }},
@@ -60,12 +61,15 @@ const std::vector<Binding> kBindings = {
      [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
     {"update session", [](AppController& c) { return bool(c.components().updater->onDockIconRequirementChanged); }},
     {"persistence candidates",
-     [](AppController& c) { return bool(c.components().paletteWindows.watcher->persistenceCandidates); }},
+     [](AppController& c) { return c.components().paletteWindows.persistenceCandidates != nullptr; }},
     {"persistence abandoned",
-     [](AppController& c) { return bool(c.components().paletteWindows.watcher->onPersistenceConfirmationAbandoned); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.watcher->persistenceConfirmationAbandoned().connectionCount() > 0;
+     }},
     {"screens unsettled",
-     [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensUnsettled); }},
-    {"screens settled", [](AppController& c) { return bool(c.components().paletteWindows.watcher->onScreensSettled); }},
+     [](AppController& c) { return c.components().paletteWindows.watcher->screensUnsettled().connectionCount() > 0; }},
+    {"screens settled",
+     [](AppController& c) { return c.components().paletteWindows.watcher->screensSettled().connectionCount() > 0; }},
     {"editors closed",
      [](AppController& c) { return c.components().editor.editorWindows->editorsClosed().connectionCount() == 1; }},
     {"end editing",
@@ -98,13 +102,21 @@ const std::vector<Binding> kBindings = {
      [](AppController& c) { return bool(c.components().central.model->onSquircleJailbreakRequested); }},
     {"activation handled", [](AppController& c) { return bool(c.components().central.model->onAppActivationHandled); }},
     {"companion frames",
-     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->onParavelPaletteFramesChanged); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.coordinator->paravelPaletteFramesChanged().connectionCount() > 0;
+     }},
     {"window edit toggling",
-     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.toggleEditing); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.coordinator->editingToggleRequested().connectionCount() > 0;
+     }},
     {"window editor raising",
-     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.raiseEditors); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.coordinator->editorsRaiseRequested().connectionCount() > 0;
+     }},
     {"window editing end",
-     [](AppController& c) { return bool(c.components().paletteWindows.coordinator->requests.endEditing); }},
+     [](AppController& c) {
+         return c.components().paletteWindows.coordinator->editingEndRequested().connectionCount() > 0;
+     }},
     {"exclusion frames",
      [](AppController& c) { return c.components().editor.editorWindows->client() == c.components().editor.client; }},
     {"editor view",
@@ -114,7 +126,7 @@ const std::vector<Binding> kBindings = {
 using ControllerCallbacksTest = AppCoreTest;
 
 TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
-    ASSERT_EQ(kBindings.size(), 45u);
+    ASSERT_EQ(kBindings.size(), 39u);
     launch();
     for (const Binding& binding : kBindings) {
         EXPECT_TRUE(binding.isBound(controller())) << binding.name;
@@ -123,7 +135,7 @@ TEST_F(ControllerCallbacksTest, EveryCallbackOfTheCompositionIsBound) {
 
 TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutralValue) {
     launch();
-    ZelmarVekDockReservationCoordinator& reservation = *components().dock.spaceReservation;
+    const std::shared_ptr<ReservationSourcesAdapter>& liveSources = components().dock.reservationSources;
     ZelmarModel& central = *components().central.zelmarModel;
     // The provisional controller is gone once the real one replaced it; its components are not.
     AppController::Inputs inputs;
@@ -135,16 +147,14 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     inputs.dockSettingsBackend = inputs.backend;
     std::shared_ptr<AppController> orphan = AppController::create(inputs);
     AppComponents& components = orphan->components();
-    const auto candidates = components.dock.spaceReservation->candidates;
-    const auto ready = components.dock.spaceReservation->initialLayoutIsReady;
+    const std::weak_ptr<ReservationSources> sources = components.dock.reservationSources;
     const std::shared_ptr<CentralModelClient> client = components.central.zelmarModel->client();
     orphan.reset();
 
-    EXPECT_TRUE(candidates().empty());
-    EXPECT_TRUE(ready());
+    EXPECT_TRUE(sources.expired()) << "its reservation would ask the absent sources";
     EXPECT_FALSE(client->isPalettesEditorOpen(Uuid::random()));
     EXPECT_EQ(client->minimizedWindowAnimationForNewPalette(), MinimizedWindowAnimation::genie);
-    EXPECT_TRUE(reservation.candidates) << "the live controller's callbacks stay";
+    EXPECT_TRUE(liveSources) << "the live controller's sources stay";
     EXPECT_EQ(central.client(), controller().components().central.client) << "the live model keeps its client";
 }
 
@@ -161,17 +171,17 @@ TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleB
     const DisplaySettleResult settled{
         {display.snapshot}, DisplaySettleResult::Outcome::ready, {display.snapshot.snapshotID()}};
 
-    components().paletteWindows.watcher->onScreensUnsettled();
+    components().paletteWindows.watcher->screensUnsettled().emit();
     EXPECT_TRUE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
     EXPECT_TRUE(window->isTemporarilyOrderedOut());
-    EXPECT_TRUE(components().dock.spaceReservation->candidates().empty()) << "no candidates while reconfiguring";
-    EXPECT_FALSE(components().dock.spaceReservation->initialLayoutIsReady());
+    EXPECT_TRUE(components().dock.reservationSources->candidates().empty()) << "no candidates while reconfiguring";
+    EXPECT_FALSE(components().dock.reservationSources->initialLayoutIsReady());
 
-    components().paletteWindows.watcher->onScreensSettled(settled);
+    components().paletteWindows.watcher->screensSettled().emit(settled);
     EXPECT_FALSE(components().paletteWindows.coordinator->isWaitingForDisplayConfiguration());
     ASSERT_EQ(components().paletteWindows.coordinator->controller({palette.id, display.id()}), window);
     EXPECT_FALSE(window->isTemporarilyOrderedOut());
-    EXPECT_TRUE(components().dock.spaceReservation->initialLayoutIsReady());
+    EXPECT_TRUE(components().dock.reservationSources->initialLayoutIsReady());
     EXPECT_FALSE(components().editor.editorWindows->hasEditors()) << "no editor had been presented";
 }
 
@@ -186,7 +196,7 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
     controller().store().setPalettes({palette});
     executor.runUntilIdle(); // the central model follows the store
     const PaletteInstanceID instance{palette.id, display.id()};
-    const auto candidates = [&] { return components().dock.spaceReservation->candidates(); };
+    const auto candidates = [&] { return components().dock.reservationSources->candidates(); };
     const PaletteWindowController* window = components().paletteWindows.coordinator->controller(instance);
     ASSERT_NE(window, nullptr);
     ASSERT_TRUE(window->currentSolution().has_value());
@@ -225,9 +235,9 @@ TEST_F(ControllerCallbacksTest, ReservationCandidatesFollowThePresentationAndFul
                 << "in screen coordinates";
         }
     }
-    EXPECT_EQ(components().dock.spaceReservation->maskDisplayIDs(palette.id),
+    EXPECT_EQ(components().dock.reservationSources->maskDisplayIDs(palette.id),
               std::vector<platform::DisplayID>{display.snapshot.directDisplayID});
-    EXPECT_TRUE(components().dock.spaceReservation->maskDisplayIDs(Uuid::random()).empty());
+    EXPECT_TRUE(components().dock.reservationSources->maskDisplayIDs(Uuid::random()).empty());
 }
 
 TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstLaunchOnceItsPaletteBegins) {
@@ -237,7 +247,7 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
     const std::vector<DisplaySnapshot> snapshots =
         components().dockObservation.reservationEnvironment->adjustedSnapshots();
     DisplaySettleResult unconfirmed{snapshots, DisplaySettleResult::Outcome::ready, {}};
-    components().paletteWindows.watcher->onScreensSettled(unconfirmed);
+    components().paletteWindows.watcher->screensSettled().emit(unconfirmed);
     EXPECT_TRUE(store.firstLaunchIsPending()) << "no display has a stored record yet";
 
     DisplaySettleResult confirmed = unconfirmed;
@@ -245,7 +255,7 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
         confirmed.confirmedSnapshotIDs.insert(snapshot.snapshotID());
     }
     ASSERT_TRUE(store.palettes().empty());
-    components().paletteWindows.watcher->onScreensSettled(confirmed);
+    components().paletteWindows.watcher->screensSettled().emit(confirmed);
     EXPECT_FALSE(store.firstLaunchIsPending());
     ASSERT_EQ(store.palettes().size(), 1u) << "a first palette is made when none is stored";
     EXPECT_EQ(store.palettes().front().edge, PaletteEdge::bottom) << "facing the Dock";
@@ -256,7 +266,7 @@ TEST_F(ControllerCallbacksTest, TheFirstSettleOnAStoredDisplayCompletesTheFirstL
     EXPECT_EQ(first->displayRecordID(), record);
     EXPECT_TRUE(first->isEditing()) << "its first-launch experience has begun";
 
-    components().paletteWindows.watcher->onScreensSettled(confirmed);
+    components().paletteWindows.watcher->screensSettled().emit(confirmed);
     EXPECT_EQ(store.palettes().size(), 1u) << "first launch completes once";
 }
 

@@ -20,6 +20,7 @@
 #include "ui/views/disabled_reasons.h"
 
 #include <QCheckBox>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -31,6 +32,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -239,6 +241,40 @@ TEST_F(PaletteTemplatesSheetTest, TheListIsSortedAndItsContextMenuActsOnTheSelec
     settle();
     EXPECT_EQ(listed(*sheet), (std::vector<std::string>{"a"}));
     EXPECT_TRUE(sheet->selection().empty()) << "deleted templates leave the selection";
+}
+
+// What an import added is selected in one change of the list's selection, whatever its size: row by
+// row, each row laid the whole list out again, seconds for thousands of templates.
+TEST_F(PaletteTemplatesSheetTest, ASelectionOfManyTemplatesReachesTheListInOneChange) {
+    std::vector<std::string> names;
+    for (int index = 0; index < 300; ++index) {
+        names.push_back(std::to_string(1000 + index));
+    }
+    editor::ManagePaletteTemplatesSheet* sheet = openSheet(names);
+    ASSERT_NE(sheet, nullptr);
+    ASSERT_EQ(sheet->list().count(), 300);
+    // Two runs of selected rows, apart at rows 0, 100 and 299.
+    std::vector<std::string> chosen(names.begin() + 1, names.end() - 1);
+    chosen.erase(chosen.begin() + 99);
+    int changes = 0;
+    const QMetaObject::Connection counting = QObject::connect(
+        sheet->list().selectionModel(), &QItemSelectionModel::selectionChanged, [&changes] { ++changes; });
+    sheet->setSelection(idsOf(chosen));
+    QObject::disconnect(counting);
+    EXPECT_EQ(changes, 1);
+    std::vector<int> selectedRows;
+    for (const QModelIndex& index : sheet->list().selectionModel()->selectedRows()) {
+        selectedRows.push_back(index.row());
+    }
+    std::sort(selectedRows.begin(), selectedRows.end());
+    std::vector<int> expected;
+    for (int row = 1; row < 299; ++row) {
+        if (row != 100) {
+            expected.push_back(row);
+        }
+    }
+    EXPECT_EQ(selectedRows, expected);
+    EXPECT_EQ(sheet->selection(), idsOf(chosen));
 }
 
 TEST_F(PaletteTemplatesSheetTest, RenamingKeepsTheSelectionAndAnExportHandsTemplatesOverInListOrder) {

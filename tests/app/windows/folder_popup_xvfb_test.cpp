@@ -107,6 +107,22 @@ TEST_F(FolderPopupXvfbTest, AClickOnAFolderOpensItsPopupAndTypingFiltersItsRows)
     test_support::grabSettledScreen("folder_popup_filtered.png");
 }
 
+// A second click on the folder closes its popup, which stays closed; a third opens it again.
+TEST_F(FolderPopupXvfbTest, ASecondClickOnTheFolderClosesItsPopup) {
+    const std::size_t count = seededPalette.items.size();
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(count));
+    ASSERT_NO_FATAL_FAILURE(restPointerOnIcon(count - 1)) << "on the folder";
+    for (const bool opens : {true, false, true}) {
+        SCOPED_TRACE(opens ? "opens" : "closes");
+        pointer->press();
+        pointer->release();
+        ASSERT_TRUE(runUntil([&] { return (shownFolderLevel() != nullptr) == opens; }));
+        settle();
+        EXPECT_EQ(shownFolderLevel() != nullptr, opens);
+        EXPECT_EQ(window->model()->folderContentsItemID().has_value(), opens);
+    }
+}
+
 TEST_F(FolderPopupXvfbTest, TheOpenPopupFollowsItsFolderAndSaysSoWhenTheFolderGoesAway) {
     const std::size_t count = seededPalette.items.size();
     ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(count));

@@ -6,6 +6,7 @@
 
 #include "support/app/palette_program_xvfb_fixture.h"
 
+#include <QApplication>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -74,6 +75,44 @@ TEST_F(PaletteEditingXvfbTest, AnItemsMenuStandsAboveTheDoneButtonAndTheTip) {
     })) << "no menu opens";
     EXPECT_TRUE(above.empty()) << "stacked above the menu: "
                                << QStringList(above.begin(), above.end()).join(", ").toStdString();
+}
+
+// The first-launch palette's welcome bubble, as the user sees it: a shown window that says so.
+bool welcomeBubbleIsShown() {
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        QList<QWidget*> contents = widget->findChildren<QWidget*>();
+        contents.append(widget);
+        for (QWidget* content : contents) {
+            if (widget->isVisible() && content->accessibleName().startsWith("Welcome to ")) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+// A click on the first-launch palette hides its welcome bubble (and brings the editor), the next
+// click shows it again.
+TEST_F(PaletteEditingXvfbTest, AClickOnTheFirstLaunchPaletteHidesTheWelcomeBubbleAndTheNextShowsIt) {
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    const std::shared_ptr<PaletteModel> model = window->model();
+    ASSERT_TRUE(runUntil([&] {
+        return model->isEditing() && !root->isAnimating() && cellFrames(*root).size() == seededPalette.items.size();
+    }));
+    ASSERT_TRUE(runUntil(welcomeBubbleIsShown)) << "the first launch shows no welcome bubble";
+    const Rect music = cellFrames(*root)[1];
+    for (const bool shown : {false, true, false}) {
+        SCOPED_TRACE(shown ? "shown again" : "hidden");
+        movePointerTo(Point(music.midX(), music.midY()));
+        pointer->press();
+        pointer->release();
+        ASSERT_TRUE(runUntil([&] { return model->requests().showsFirstLaunchPopover() == shown; }));
+        EXPECT_TRUE(runUntil([&] { return welcomeBubbleIsShown() == shown; }));
+        // The editor the first click brings comes to rest: nothing else moves before the next click.
+        settle();
+        EXPECT_EQ(welcomeBubbleIsShown(), shown);
+    }
+    EXPECT_TRUE(model->isEditing());
 }
 
 TEST_F(PaletteEditingXvfbTest, DoneEndsTheFirstLaunchEditModeAndTheItemsLaunchAgain) {

@@ -139,6 +139,33 @@ protected:
     }
 
     QRect paletteFrame() const { return platform::qt::qtRectFromAppKit(window->panel().window().frame()); }
+
+    // What a failed look at the window's shape saw: its shown rectangles near `at`, the window's frame
+    // as the program and the server have it, and the icons as last drawn.
+    std::string describe(const QRegion& shape, QRect frame, QPoint at) const {
+        const auto text = [](QRect r) {
+            return std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+                   std::to_string(r.height());
+        };
+        std::string out = "point " + std::to_string(at.x()) + "," + std::to_string(at.y()) + "; frame " + text(frame);
+        QWindow* shown = root->window()->windowHandle();
+        if (const auto server = shown && shown->handle() ? pointer->frameOf(shown->winId()) : std::nullopt) {
+            out += "; on the server " + text(QRect(server->x, server->y, server->width, server->height));
+        }
+        out += "; icons";
+        for (const Rect& icon : iconFrames(*root)) {
+            out += " " + text(platform::qt::qtRectFromAppKit(icon));
+        }
+        // The shape's rectangles near the window's top, in its own coordinates.
+        out += "; animating " + std::to_string(root->isAnimating()) + "; shape within " + text(shape.boundingRect()) +
+               ", at its top";
+        for (const QRect& rect : shape) {
+            if (rect.top() <= at.y() - frame.top() + 10) {
+                out += " " + text(rect);
+            }
+        }
+        return out;
+    }
 };
 
 TEST_F(PalettePointerLeaveXvfbTest, WithACompositorAMagnifiedPaletteSettlesAfterThePointerLeavesForNoWindow) {
@@ -165,7 +192,8 @@ TEST_F(PalettePointerLeaveXvfbTest, WithoutACompositorAMagnifiedPaletteSettlesAf
     const QRect last = iconArea(iconFrames(*root).back());
     const QPoint clear(last.center().x(), frame.top() + 2);
     ASSERT_TRUE(frame.contains(clear));
-    ASSERT_FALSE(shape->contains(clear - frame.topLeft())) << "the window draws above its last icon";
+    ASSERT_FALSE(shape->contains(clear - frame.topLeft()))
+        << "the window draws above its last icon: " << describe(*shape, frame, clear);
     const test_support::XTestPointer::Position at = pointer->position();
     // Sideways into the clear part, then up and away, each place over no window of the program.
     EXPECT_TRUE(settlesAfterLeavingThrough({QPoint(at.x, clear.y()), clear, QPoint(clear.x(), frame.top() - 60)}))

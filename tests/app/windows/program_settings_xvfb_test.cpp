@@ -27,6 +27,23 @@ namespace {
 
 class ProgramSettingsXvfbTest : public EditorProgramXvfbTest {
 protected:
+    // The settings window opened on its General tab, its Dock icon switch shown; null (with a
+    // failure) when it does not come.
+    settings::GeneralSettingsTab* openGeneralSettings() {
+        const SceneWindows& scenes = *program->sceneWindows();
+        program->delegate()->presentSettings(settings::SettingsTab::general);
+        if (!runUntil([&] { return scenes.settingsView() && scenes.settingsWindow()->isVisible(); })) {
+            ADD_FAILURE() << "no settings window";
+            return nullptr;
+        }
+        settings::GeneralSettingsTab& general = scenes.settingsView()->general();
+        if (!runUntil([&] { return general.dockIconSwitch()->isVisible(); })) {
+            ADD_FAILURE() << "no Dock icon switch";
+            return nullptr;
+        }
+        return &general;
+    }
+
     std::optional<PlistValue> dockAutohide() {
         const PlistDictionary dock = program->appHost()->world().prefs().readExternal("com.apple.dock");
         const PlistValue* found = dock.find("autohide");
@@ -131,14 +148,10 @@ TEST_F(ProgramSettingsXvfbTest, ShowingTheDockIconPutsTheProgramsTileWithItsBadg
     };
     ASSERT_FALSE(ownTile()) << "the program has a tile before it asks for one";
 
-    const SceneWindows& scenes = *program->sceneWindows();
-    program->delegate()->presentSettings(settings::SettingsTab::general);
-    ASSERT_TRUE(runUntil([&] { return scenes.settingsView() && scenes.settingsWindow()->isVisible(); }))
-        << "no settings window";
-    settings::GeneralSettingsTab& general = scenes.settingsView()->general();
-    ASSERT_TRUE(runUntil([&] { return general.dockIconSwitch()->isVisible(); }));
-    ASSERT_FALSE(general.dockIconSwitch()->isChecked());
-    clickWidget(*general.dockIconSwitch());
+    settings::GeneralSettingsTab* general = openGeneralSettings();
+    ASSERT_NE(general, nullptr);
+    ASSERT_FALSE(general->dockIconSwitch()->isChecked());
+    clickWidget(*general->dockIconSwitch());
     ASSERT_TRUE(runUntil([&] { return ownTile().has_value(); })) << "the Dock shows no tile of the program";
     EXPECT_TRUE(ownTile()->isRunning);
     EXPECT_EQ(ownTile()->label, world.mainBundle().displayName);
@@ -147,8 +160,58 @@ TEST_F(ProgramSettingsXvfbTest, ShowingTheDockIconPutsTheProgramsTileWithItsBadg
     ASSERT_TRUE(runUntil([&] { return ownTile() && ownTile()->badge == "1"; })) << "the tile shows no badge";
     test_support::grabSettledScreen("program_dock_tile.png");
 
-    clickWidget(*general.dockIconSwitch());
+    clickWidget(*general->dockIconSwitch());
     ASSERT_TRUE(runUntil([&] { return !ownTile().has_value(); })) << "the tile stays";
+}
+
+// The same palette showing running applications too: the program is one of them while it shows a
+// Dock icon, and a start on the settings that ask for the icon shows both tiles from the start.
+class ProgramOwnTileXvfbTest : public ProgramSettingsXvfbTest {
+protected:
+    ProgramOwnTileXvfbTest() { includesRunningApplications = true; }
+
+    bool paletteShowsTheProgram() {
+        const platform::RunningApplicationRef own =
+            program->appHost()->host().runningApplications->currentApplication();
+        PaletteWindowController* shown = firstWindow();
+        if (!shown) {
+            return false;
+        }
+        for (const PalettePresentationItem& cell : shown->model()->displayedPresentationItems()) {
+            const RunningApplicationIdentity* identity = cell.id.runningApplicationIdentity();
+            if (cell.isRunningApplication() && identity && identity->processIdentifier == own->processIdentifier) {
+                return true;
+            }
+        }
+        return false;
+    }
+    bool dockShowsTheProgram() {
+        platform::sim::World& world = program->appHost()->world();
+        const std::vector<platform::sim::DockTile> tiles = world.dock().tiles();
+        return std::any_of(tiles.begin(), tiles.end(), [&](const platform::sim::DockTile& tile) {
+            return tile.bundleIdentifier == world.mainBundle().identifierOrDevelopment();
+        });
+    }
+};
+
+TEST_F(ProgramOwnTileXvfbTest, ThePaletteShowsTheProgramWhileItHasADockIconAlsoAfterARestart) {
+    ASSERT_NO_FATAL_FAILURE(showPalette());
+    settle();
+    ASSERT_FALSE(paletteShowsTheProgram()) << "the palette shows the program before it asks for a Dock icon";
+
+    settings::GeneralSettingsTab* general = openGeneralSettings();
+    ASSERT_NE(general, nullptr);
+    clickWidget(*general->dockIconSwitch());
+    ASSERT_TRUE(runUntil([&] { return paletteShowsTheProgram() && dockShowsTheProgram(); }))
+        << "the palette or the Dock shows no tile of the program";
+    test_support::grabSettledScreen("program_palette_tile.png");
+
+    // Quit, and start again on what the first run kept.
+    test_support::quitProgram(program);
+    program = std::make_unique<Program>(executor, clock, kProgramBundle / "Contents" / "Resources");
+    ASSERT_TRUE(program->start().has_value());
+    ASSERT_TRUE(runUntil([&] { return paletteShowsTheProgram() && dockShowsTheProgram(); }))
+        << "after a restart the palette or the Dock shows no tile of the program";
 }
 
 } // namespace

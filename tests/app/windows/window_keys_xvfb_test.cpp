@@ -5,7 +5,8 @@
 // the file-move conflict and issue windows, the Accessibility permission window, an alert of one
 // button (the update alert's form) and the quit question. After each the keyboard stays with the
 // program, so that Control-Q right after a window closed still asks whether to quit. The sheets and
-// popovers close with Escape, as their Cancel would close them. Skipped on the offscreen platform.
+// popovers close with Escape, as their Cancel would close them. The application menu's other key
+// equivalents show Settings and the palettes editor. Skipped on the offscreen platform.
 
 #include "support/app/editor_program_xvfb_fixture.h"
 #include "support/app/permission_windows.h"
@@ -286,6 +287,49 @@ TEST_F(WindowKeysXvfbTest, SheetsAndPopoversCloseWithEscapeAndDoNothing) {
                     scenes.settingsWindow()->isVisible();
          }},
     });
+}
+
+// The application menu's key equivalents reach the program in whichever of its windows has the
+// keyboard: Command-, shows Settings and brings it forward, also from the palettes editor in front
+// of it; Command-Shift-, (Shift and the comma key, which Qt names by the "<" it then types) opens
+// the palettes editor.
+TEST_F(WindowKeysXvfbTest, CommandCommaShowsSettingsAndCommandShiftCommaOpensThePalettesEditor) {
+    ASSERT_NO_FATAL_FAILURE(showPaletteAtRest(seededPalette.items.size()));
+    const SceneWindows& scenes = *program->sceneWindows();
+    const auto settingsHasTheKeyboard = [&] {
+        QWidget* settings = scenes.settingsWindow();
+        return settings && settings->isVisible() && settings->isActiveWindow();
+    };
+    const auto typeInto = [&](const char* name, std::function<QWidget*()> window, std::function<void()> press) {
+        SCOPED_TRACE(name);
+        const std::unique_ptr<TypeWhenKey> typing = typeWhenKey(std::move(window), std::move(press));
+        EXPECT_TRUE(runUntil([&] { return typing->typed; })) << "the window never takes the keyboard";
+    };
+
+    // The program is active when the user types: one of its windows has the keyboard.
+    program->delegate()->presentAbout();
+    typeInto(
+        "About", [&] { return scenes.aboutWindow(); },
+        [&] {
+            pointer->pressChord({"Super_L", "comma"});
+        });
+    EXPECT_TRUE(runUntil(settingsHasTheKeyboard)) << "Command-, leaves Settings hidden or behind";
+
+    typeInto(
+        "Settings", [&] { return scenes.settingsWindow(); },
+        [&] {
+            pointer->pressChord({"Control_L", "Shift_L", "comma"});
+        });
+    EXPECT_TRUE(runUntil([&] { return editorWidget() && editorWidget()->isVisible() && window->model()->isEditing(); }))
+        << "Command-Shift-, opens no palettes editor";
+
+    typeInto(
+        "the palettes editor", [&] { return editorWidget(); },
+        [&] {
+            pointer->pressChord({"Control_L", "comma"});
+        });
+    EXPECT_TRUE(runUntil(settingsHasTheKeyboard)) << "Command-, leaves Settings behind the editor";
+    EXPECT_TRUE(editorWidget() && editorWidget()->isVisible());
 }
 
 // A key command typed right after a window closed by its own key (Return in a template import

@@ -8,6 +8,8 @@
 #include "foundation/async/clocks/sleep.h"
 #include "foundation/async/executors/manual_executor.h"
 
+#include "foundation/async/spawn.h"
+
 #include <gtest/gtest.h>
 
 namespace zelmar {
@@ -134,14 +136,15 @@ protected:
 
     ManualExecutor executor;
     ManualClock clock;
+    TickGrid ticks{10s};
     ScriptedDockAccess access{clock};
     // Scheduled reconciliations by interval, so that restarts can be told.
     std::vector<Duration> scheduled;
     std::shared_ptr<ZelmarVekDockBadgeMonitor> monitor = ZelmarVekDockBadgeMonitor::create(
         access, executor, 10, [this](Duration interval, std::function<bool()> handler) {
             scheduled.push_back(interval);
-            return ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock)(interval,
-                                                                                           std::move(handler));
+            return ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock, ticks)(interval,
+                                                                                                  std::move(handler));
         });
 };
 
@@ -387,16 +390,19 @@ TEST_F(DockBadgeMonitorTest, ATopologyTickChecksTheLastReadAndReadsOnlyWhatChang
     EXPECT_EQ(access.reads, (std::vector<ScriptedDockAccess::Read>{{{true, false}, Change::topology()}}));
 }
 
-// Each tick keeps to the grid of its reconciliation's start whatever its handler took, so the values'
-// sixth tick and the tree's minute fall due at the same instant, one wake of the main thread.
-TEST(DockBadgeReconciliationScheduler, TicksKeepToTheirGridSoThatMeetingIntervalsShareAnInstant) {
+// Each tick keeps to the main thread's grid whatever its handler took, so the values' sixth tick, the
+// tree's minute and a minute's job started later (the wallpaper poll) fall due at the same instant,
+// one wake of the main thread.
+TEST(DockBadgeReconciliationScheduler, TicksKeepToTheGridSoThatMeetingIntervalsShareAnInstant) {
     ManualExecutor executor;
     ManualClock clock;
+    TickGrid ticks{10s};
     const ZelmarVekDockBadgeMonitor::ReconciliationScheduler schedule =
-        ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock);
+        ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock, ticks);
     const ContinuousInstant start = clock.continuousNow();
     std::vector<ContinuousInstant> values;
     std::vector<ContinuousInstant> tree;
+    std::vector<ContinuousInstant> later;
     const ZelmarVekDockBadgeMonitor::Cancel cancelValues = schedule(10s, [&] {
         values.push_back(clock.continuousNow());
         // A handler takes a while.
@@ -407,22 +413,30 @@ TEST(DockBadgeReconciliationScheduler, TicksKeepToTheirGridSoThatMeetingInterval
         tree.push_back(clock.continuousNow());
         return true;
     });
+    clock.advance(195ms, executor);
+    TaskHandle<void> minute = spawn(executor, repeatOnGrid(clock, ticks, 60s, [&] {
+                                        later.push_back(clock.continuousNow());
+                                        return true;
+                                    }));
     clock.advance(61s, executor);
     ASSERT_EQ(values.size(), 6U);
     ASSERT_EQ(tree.size(), 1U);
+    ASSERT_EQ(later.size(), 1U);
     EXPECT_EQ(values.back(), start + 60s);
     EXPECT_EQ(tree.front(), start + 60s);
+    EXPECT_EQ(later.front(), start + 60s) << "joined the grid, 195 ms short of a minute after it started";
 
-    // A tick that comes late starts the grid again from the end of its handler.
+    // A tick that comes late joins the grid again.
     clock.sleepMachine(35s);
     executor.runUntilIdle();
     ASSERT_EQ(values.size(), 7U);
-    const ContinuousInstant late = values.back();
-    clock.advance(10s, executor);
+    clock.advance(14s, executor);
     ASSERT_EQ(values.size(), 8U);
-    EXPECT_EQ(values.back(), late + 5ms + 10s);
+    EXPECT_EQ(values.back(), start + 110s);
+    minute.cancel();
     cancelValues();
     cancelTree();
+    executor.runUntilIdle();
 }
 
 TEST_F(DockBadgeMonitorTest, IntervalIsWholeSecondsWithinOneToSixty) {

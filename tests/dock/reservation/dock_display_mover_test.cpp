@@ -12,11 +12,11 @@ namespace {
 
 class FakeMonitor final : public DockPositionMonitoring {
 public:
-    void setOnChange(std::function<void()> onChange) override { this->onChange = std::move(onChange); }
+    Signal<>& changed() override { return onChange; }
     void setMonitoring(bool on) override { monitoring = on; }
     std::optional<DockGeometry> currentGeometry(const DisplaySnapshot&) override { return std::nullopt; }
 
-    std::function<void()> onChange;
+    Signal<> onChange;
     bool monitoring = false;
 };
 
@@ -84,7 +84,7 @@ TEST_F(DockDisplayMoverTest, AMoveToTheDocksDisplaySendsNothing) {
 TEST_F(DockDisplayMoverTest, ConfirmedByAPositionChangeOrTheLastCheckAndOtherwiseTimedOut) {
     const auto byEvent = move(2);
     dockDisplay = 2;
-    monitor->onChange();
+    monitor->onChange.emit();
     executor.runUntilIdle();
     EXPECT_TRUE(byEvent->done && byEvent->error.empty() && !byEvent->cancelled);
 

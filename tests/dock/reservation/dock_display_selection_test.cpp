@@ -24,7 +24,7 @@ DisplaySnapshot display(platform::DisplayID id, double x) {
 class DockDisplaySelectionTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        selection->onChange = [this] { ++changes; };
+        counting = selection->changed().connect([this] { ++changes; });
     }
     void runFor(Duration duration) { test_support::runFor(executor, clock, duration); }
 
@@ -35,6 +35,7 @@ protected:
     std::vector<DisplaySnapshot> displays{display(1, 0), display(2, 1000), display(3, 2000)};
     Uuid palette = Uuid::random();
     int changes = 0;
+    Connection counting;
 };
 
 TEST_F(DockDisplaySelectionTest, RestingOnAnEligibleDisplayForTheDwellRequestsIt) {

@@ -334,7 +334,7 @@ namespace {
 // follows it.
 TEST_F(ReservationTest, AChangedPaletteInputBringsAPassWithoutBeingAsked) {
     Observed<std::vector<ReservationCandidate>> asked;
-    coordinator->candidates = [&asked] { return asked.get(); };
+    sources->on.candidates = [&asked] { return asked.get(); };
     coordinator->start(false);
     runFor(std::chrono::seconds(2));
     ASSERT_FALSE(coordinator->hasMask());
@@ -349,7 +349,7 @@ TEST_F(ReservationTest, AChangedPaletteInputBringsAPassWithoutBeingAsked) {
     asked.set({palette(kSecond, 60)});
     runFor(std::chrono::seconds(2));
     EXPECT_EQ(coordinator->passCount(), passes);
-    coordinator->candidates = [this] { return candidates; };
+    sources->on.candidates = [this] { return candidates; };
 }
 
 } // namespace

@@ -160,7 +160,7 @@ class ScreenshotReleaseTest : public ScreenshotTimingTest, public ::testing::Wit
 TEST_P(ScreenshotReleaseTest, TurnsProtectionOffUnlessStillWanted) {
     const ReleaseOfProtection& release = GetParam();
     const PlistDictionary before = world->prefs().readExternal("com.apple.dock");
-    coordinator->screenshotDemand = [&] { return release.stillWanted; };
+    sources->on.screenshotDemand = [&] { return release.stillWanted; };
     ASSERT_TRUE(settings->setScreenshotProtectionEnabled(true));
     ASSERT_FALSE(prepareAndWait(true).failure);
     candidates = {palette(kSecond, 80)};

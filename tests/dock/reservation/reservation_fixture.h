@@ -10,6 +10,7 @@
 #include "dock/reservation/dock_display_selection.h"
 #include "dock/reservation/dock_reservation_coordinator.h"
 #include "dock/reservation/dock_reservation_live_access.h"
+#include "dock/reservation/reservation_sources.h"
 
 #include "display/dock_position_monitor.h"
 #include "display/dock_reservation_environment.h"
@@ -41,6 +42,47 @@ inline Task<void> failWith(std::string description) {
     throw Error::cocoa(1, std::move(description));
     co_return;
 }
+
+// The palettes as a test sets them. A closure left unset answers what the coordinator did when it
+// was not given one: no candidates, displays or sizing, no say on screenshot protection, and a first
+// layout that is ready; a palette's mask covers the displays of its candidates.
+class SourcesDouble final : public ReservationSources {
+public:
+    struct Answers {
+        std::function<std::vector<ReservationCandidate>()> candidates;
+        std::function<std::vector<DisplaySnapshot>()> snapshots;
+        std::function<bool()> screenshotDemand;
+        std::function<std::set<PaletteInstanceID>()> liveSizingInstanceIDs;
+        std::function<std::set<PaletteInstanceID>()> editingInstanceIDs;
+    };
+    Answers on;
+
+    std::vector<ReservationCandidate> candidates() override {
+        return on.candidates ? on.candidates() : std::vector<ReservationCandidate>{};
+    }
+    std::vector<platform::DisplayID> maskDisplayIDs(const Uuid& paletteID) override {
+        std::vector<platform::DisplayID> displays;
+        for (const ReservationCandidate& candidate : candidates()) {
+            if (candidate.instanceID.paletteID == paletteID) {
+                displays.push_back(candidate.displayID);
+            }
+        }
+        return displays;
+    }
+    std::vector<DisplaySnapshot> snapshots() override {
+        return on.snapshots ? on.snapshots() : std::vector<DisplaySnapshot>{};
+    }
+    std::optional<bool> screenshotDemand() override {
+        return on.screenshotDemand ? std::optional<bool>(on.screenshotDemand()) : std::nullopt;
+    }
+    bool initialLayoutIsReady() override { return true; }
+    std::set<PaletteInstanceID> liveSizingInstanceIDs() override {
+        return on.liveSizingInstanceIDs ? on.liveSizingInstanceIDs() : std::set<PaletteInstanceID>{};
+    }
+    std::set<PaletteInstanceID> editingInstanceIDs() override {
+        return on.editingInstanceIDs ? on.editingInstanceIDs() : std::set<PaletteInstanceID>{};
+    }
+};
 
 class ReservationTest : public platform::sim::SimWorldTest {
 public:
@@ -109,28 +151,31 @@ public:
         collaborators.monitor =
             std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, executor);
         collaborators.displaySelection = selection;
-        collaborators.setPointerTracking = [this](bool on) { pointerTracking = on; };
+        sources = std::make_shared<SourcesDouble>();
+        sources->on.candidates = [this] { return candidates; };
+        sources->on.snapshots = [this] { return screens.snapshots(); };
+        collaborators.sources = sources;
         collaborators.access = makeLiveAccess(inputs);
         if (adjustAccess) {
             adjustAccess(collaborators.access);
         }
         coordinator = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
-        coordinator->candidates = [this] { return candidates; };
-        coordinator->snapshots = [this] { return screens.snapshots(); };
+        pointerTrackingSwitch =
+            coordinator->pointerTrackingChanged().connect([this](bool on) { pointerTracking = on; });
         collaborators.monitor = nullptr;
         positionChanges = {};
         monitorForPasses = std::make_shared<DockPositionMonitor>(native, *host.dockPrivate, *host.screens, executor);
-        monitorForPasses->setOnChange([this] {
+        positionPasses = monitorForPasses->changed().connect([this] {
             if (coordinator) {
                 coordinator->setNeedsUpdate(true, true);
             }
         });
         monitorForPasses->setMonitoring(true);
-        selection->onChange = [this] {
+        selectionPasses = selection->changed().connect([this] {
             if (coordinator) {
                 coordinator->setNeedsUpdate(true, true);
             }
-        };
+        });
     }
 
     // A palette asking for space on `display`'s bottom edge whose background reaches `depth` up.
@@ -181,18 +226,22 @@ public:
 
     Uuid paletteID = Uuid::random();
     std::vector<ReservationCandidate> candidates;
+    std::shared_ptr<SourcesDouble> sources;
     ScreenSource screens;
     DockNativeAccess native;
     std::unique_ptr<ZelmarVekDockReservationEnvironment> environment;
     std::shared_ptr<ZelmarVekDockSettingsController> settings;
     std::shared_ptr<ZelmarVekDockDisplaySelection> selection;
+    Connection selectionPasses;
     std::shared_ptr<DockPositionMonitor> monitorForPasses;
+    Connection positionPasses;
     std::function<void(ZelmarVekDockReservationCoordinator::Access&)> adjustAccess;
     std::shared_ptr<ZelmarVekDockProcessIdentity> processIdentity;
     std::shared_ptr<ZelmarVekDockMaskInputRouter> router;
     std::unique_ptr<PrivateCAFilter> filters;
     std::shared_ptr<ZelmarVekDockReservationCoordinator> coordinator;
     bool pointerTracking = false;
+    Connection pointerTrackingSwitch;
     int positionChanges = 0;
 };
 

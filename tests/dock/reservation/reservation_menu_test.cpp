@@ -80,10 +80,10 @@ public:
             };
         };
         compose();
-        environment->onMaskFramesChange = [this](const std::vector<Rect>&) {
+        maskFrameEvents = environment->maskFramesChanged().connect([this](const std::vector<Rect>&) {
             events.push_back(environment->temporaryMaskFrame() ? "temporary frame published"
                                                                : "temporary frame withdrawn");
-        };
+        });
     }
 
     MenuOutcome run(CommandEnd end = CommandEnd::succeeds) {
@@ -106,6 +106,7 @@ public:
     }
 
     std::vector<std::string> events;
+    Connection maskFrameEvents;
     std::optional<Rect> menuMaskFrame;
 };
 

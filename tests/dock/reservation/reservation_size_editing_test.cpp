@@ -13,8 +13,8 @@ class SizeEditingTest : public ReservationTest {
 public:
     void SetUp() override {
         ReservationTest::SetUp();
-        coordinator->liveSizingInstanceIDs = [this] { return live; };
-        coordinator->editingInstanceIDs = [this] { return editing; };
+        sources->on.liveSizingInstanceIDs = [this] { return live; };
+        sources->on.editingInstanceIDs = [this] { return editing; };
         candidates = {palette(kFirst, 80)};
         coordinator->start(false);
         runFor(std::chrono::seconds(20));

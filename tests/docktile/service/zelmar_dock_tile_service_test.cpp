@@ -207,8 +207,9 @@ TEST_F(ZelmarDockTileServiceTest, AWorkerThatCannotRunIsARefusedLaunchWithItsRea
 
 // A worker that spins once its handshake arrived is ended by its CPU limit: by SIGXCPU, or, when it
 // ignores that signal, by the kernel's kill a second later; both are logged as ended at the bound,
-// also for a worker of many threads, which the kernel's count ends told less time than the limit.
-// A worker killed by another before it used that much time is not.
+// also for a worker of many threads, which the kernel's count ends told less time than the limit
+// (dock_tile_worker_end_test.cpp holds the rule). A worker killed by another before it used that
+// much time is not.
 TEST_F(ZelmarDockTileServiceTest, AWorkerThatSpinsIsEndedAtItsCpuBound) {
     const struct {
         const char* name;
@@ -240,6 +241,33 @@ TEST_F(ZelmarDockTileServiceTest, AWorkerThatSpinsIsEndedAtItsCpuBound) {
                                 [](const std::string& m) { return m.ends_with("at its CPU bound of 1 s"); }),
                   c.atBound ? 1 : 0);
     }
+}
+
+// A worker that the service terminates once it is past its soft CPU limit (it says so on its
+// output, and then waits short of the hard one) ended by the service's SIGKILL, not at its CPU
+// bound.
+TEST_F(ZelmarDockTileServiceTest, AWorkerTerminatedPastItsSoftCpuLimitIsNotEndedAtItsCpuBound) {
+    const fs::path worker = folder_ / "spinning-worker";
+    std::ofstream(worker) << "#!/bin/sh\nhead -c 1 >/dev/null\nexec " << zelmar::test_paths::dockTileSpinningWorker()
+                          << " 1 1.25\n";
+    fs::permissions(worker, fs::perms::owner_all);
+    service_ =
+        ZelmarDockTileService::create({.workerExecutable = worker.string(), .sandbox = &library_, .cpuBound = 1});
+    LogCapture log;
+
+    launch("/Applications/Tiles.app");
+    service_->waitForExit(replies_.exit());
+    // Generous, as for its exit: the worker shares the processors with the other tests.
+    pollfd output{outputRead_.get(), POLLIN, 0};
+    ASSERT_EQ(::poll(&output, 1, 60'000), 1) << "the worker never passed its soft limit";
+    EXPECT_EQ(readOutput(5), (Bytes{'p', 'a', 's', 't', '\n'}));
+    service_->terminate();
+
+    EXPECT_EQ(replies_.exits(1), (std::vector<std::pair<std::int32_t, bool>>{{SIGKILL, true}}));
+    const std::vector<std::string> messages = log.messages("DockTile");
+    EXPECT_EQ(std::count_if(messages.begin(), messages.end(),
+                            [](const std::string& m) { return m.ends_with("at its CPU bound of 1 s"); }),
+              0);
 }
 
 // A process the worker left (which the real worker cannot start) holds the worker's log open; the

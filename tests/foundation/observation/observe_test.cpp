@@ -1,5 +1,6 @@
 #include "foundation/observation/observe.h"
 
+#include "foundation/async/clocks/manual_clock.h"
 #include "foundation/async/executors/manual_executor.h"
 #include "foundation/observation/observed.h"
 
@@ -127,6 +128,39 @@ TEST_F(ObserveTest, OwnerDestroyedWithAPendingReaction) {
     model->value.set(1);
     model.reset();
     EXPECT_EQ(executor.runUntilIdle(), 1u);
+}
+
+TEST_F(ObserveTest, APacedReactionThatTookLongShareItsNextWithTheChangesMeanwhile) {
+    ManualClock clock;
+    // Each reaction takes 10 ms of the clock, as one over every palette of a large file would.
+    ObservationHandle handle = observePaced(
+        executor, &clock,
+        [this] {
+            a.get();
+            b.get();
+        },
+        [&] {
+            seen.emplace_back(a.get(), b.get());
+            clock.advance(std::chrono::milliseconds(10));
+        });
+    a.set(1);
+    executor.runUntilIdle();
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 0}}));
+
+    // Changes one by one, a turn each, while the reaction rests for 40 ms: all seen in one.
+    for (int value = 2; value < 30; ++value) {
+        b.set(value);
+        executor.runUntilIdle();
+    }
+    EXPECT_EQ(seen.size(), 1u);
+    clock.advance(std::chrono::milliseconds(40), executor);
+    EXPECT_EQ(seen, (std::vector<std::pair<int, int>>{{1, 0}, {1, 29}}));
+
+    // Stopped, it reacts to nothing that was pending.
+    a.set(5);
+    handle.cancel();
+    clock.advance(std::chrono::milliseconds(100), executor);
+    EXPECT_EQ(seen.size(), 2u);
 }
 
 } // namespace

@@ -108,6 +108,25 @@ TEST(Observed, ModifyNotifiesOnlyWhenTheEditChangesTheValue) {
     EXPECT_EQ(list.get(), (std::vector<int>{1, 2, 3}));
 }
 
+TEST(Observed, AnEditInPlaceNotifiesFirstAndAppliesToWhatAHandlerStored) {
+    Observed<std::vector<int>> list{std::vector<int>{1, 2}};
+    const int* stored = list.get().data();
+    std::vector<int> seenByHandler;
+    ObservationHandle handle = withObservationTracking([&] { list.get(); }, [&] { seenByHandler = list.get(); });
+    list.editInPlace([](std::vector<int>& v) { v[1] = 5; });
+    EXPECT_EQ(seenByHandler, (std::vector<int>{1, 2})) << "the handler reads the old value";
+    EXPECT_EQ(list.get(), (std::vector<int>{1, 5}));
+    EXPECT_EQ(list.get().data(), stored) << "edited where it is stored, not copied";
+    EXPECT_EQ(notificationsFor(list, [](auto& p) { p.editInPlace([](std::vector<int>&) {}); }), 1);
+
+    ObservationHandle storing = withObservationTracking([&] { list.get(); },
+                                                        [&] {
+                                                            list.setSilently(std::vector<int>{7, 8, 9});
+                                                        });
+    list.editInPlace([](std::vector<int>& v) { v.push_back(10); });
+    EXPECT_EQ(list.get(), (std::vector<int>{7, 8, 9, 10}));
+}
+
 TEST(Observed, TheRevisionCountsEveryValueStoredAndNothingElse) {
     Observed<int> property{1};
     const auto stores = [&](auto assign) {
@@ -121,6 +140,7 @@ TEST(Observed, TheRevisionCountsEveryValueStoredAndNothingElse) {
     EXPECT_EQ(stores([](auto& p) { p.setAlwaysNotify(2); }), 1u);
     EXPECT_EQ(stores([](auto& p) { p.setSilently(3); }), 1u);
     EXPECT_EQ(stores([](auto& p) { p.modify([](int& value) { ++value; }); }), 1u);
+    EXPECT_EQ(stores([](auto& p) { p.editInPlace([](int& value) { ++value; }); }), 1u);
 }
 
 TEST(Observed, HoldsMoveOnlyValues) {

@@ -142,7 +142,7 @@ TEST(PlistValue, DictionaryHeldByAValueChangesAndMovesAsAFreeOne) {
         for (std::size_t i = 0; i < size; ++i) {
             expected.set("key " + std::to_string(900 - i), static_cast<std::int64_t>(i));
         }
-        const Bytes file = plist::writeBinaryPlist(PlistValue(expected));
+        const Bytes file = plist::writeBinaryPlist(PlistValue(expected)).value();
         for (const bool read : {false, true}) {
             SCOPED_TRACE(read ? "read" : "made");
             PlistValue held = read ? plist::readBinaryPlist(file, 64).value() : PlistValue(expected);

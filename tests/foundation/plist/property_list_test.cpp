@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/atomic_file.h"
+#include "foundation/plist/binary_plist_reader.h"
 #include "support/store/amplifying_plist.h"
 #include "support/temporary_folder.h"
 
@@ -108,6 +109,31 @@ TEST(PropertyList, BinaryOutputIsCompactAndSharesStrings) {
     // 100 dictionaries with two references each, but the key and value strings appear once.
     EXPECT_LT(data.size(), 1500u);
     EXPECT_EQ(readPlist(data).value(), PlistValue(records));
+}
+
+TEST(PropertyList, BinaryOutputSharesEqualValuesAndKeepsTheirKinds) {
+    // Values a shared object could confuse: each must come back as itself.
+    const PlistArray distinct = {PlistValue(1),
+                                 PlistValue(1.0),
+                                 PlistValue(true),
+                                 PlistValue(0.0),
+                                 PlistValue(-0.0),
+                                 PlistValue(-1),
+                                 PlistValue(std::numeric_limits<std::uint64_t>::max()),
+                                 PlistValue(kPlistReferenceDate + std::chrono::seconds(1))};
+    PlistArray records;
+    for (int i = 0; i < 500; ++i) {
+        records.insert(records.end(), distinct.begin(), distinct.end());
+    }
+    const auto data = writePlist(PlistValue(records), PlistFormat::binary).value();
+    // 4,000 references of two bytes; the eight values are written once.
+    EXPECT_LT(data.size(), 8200u);
+    const PlistValue read = readPlist(data).value();
+    ASSERT_EQ(read, PlistValue(records));
+    for (std::size_t i = 0; i < distinct.size(); ++i) {
+        EXPECT_EQ((*read.asArray())[i].kind(), distinct[i].kind()) << i;
+    }
+    EXPECT_TRUE(std::signbit(*(*read.asArray())[4].asReal()));
 }
 
 TEST(PropertyList, ReadsXmlWrittenByOtherTools) {
@@ -306,6 +332,59 @@ TEST(PropertyList, SharedObjectsCannotExpandPastTheBudget) {
     EXPECT_EQ(shared->asArray()->back(), PlistValue(Bytes(1024, 'z')));
 }
 
+TEST(PropertyList, TheWriterRefusesSharedStringsPastWhatItsReaderAllows) {
+    // One string named by every element: the writer stores it once, the reader charges each copy.
+    const std::string shared(4096, 's');
+    const std::uint64_t perReference = plist::detail::ExpansionBudget::textCharge(shared.size(), false) +
+                                       plist::detail::ExpansionBudget::containerCharge(false, 1);
+    // The files stay far below 4 MiB, so the budget is its floor.
+    const std::size_t most = plist::detail::ExpansionBudget::byteBudget(0) / perReference;
+    const auto references = [&](std::size_t count) { return PlistValue(PlistArray(count, PlistValue(shared))); };
+
+    const Expected<Bytes, Error> atTheLimit = writePlist(references(most), PlistFormat::binary);
+    ASSERT_TRUE(atTheLimit.has_value()) << atTheLimit.error().description;
+    EXPECT_EQ(readPlist(*atTheLimit).value(), references(most));
+
+    const Expected<Bytes, Error> past = writePlist(references(most + 1), PlistFormat::binary);
+    ASSERT_FALSE(past);
+    EXPECT_TRUE(past.error().is(ErrorDomain::cocoa, CocoaError::propertyListWriteInvalid));
+    EXPECT_NE(past.error().description.find("it would expand to " + std::to_string((most + 1) * perReference) +
+                                            " bytes when read, more than the"),
+              std::string::npos)
+        << past.error().description;
+    // Such a file, made by hand, is what the reader refuses.
+    const Expected<PlistValue, Error> refused =
+        readPlist(test_support::amplifyingBinaryPlist(shared.size(), most + 1, test_support::SharedPayload::string));
+    ASSERT_FALSE(refused);
+    EXPECT_NE(refused.error().description.find("expands to more than"), std::string::npos);
+}
+
+// The growth of a file by a value is never less than what writing the value into it adds, and
+// hardly more: a file large enough for three-byte references, and one whose strings the value
+// shares.
+TEST(PropertyList, TheGrowthOfAFileByAValueBoundsWhatItAdds) {
+    const auto entry = [](int number) {
+        return PlistValue::dictionary({{"name", "Template " + std::to_string(number)},
+                                       {"items", PlistValue::array({PlistValue(Bytes(600, 'b')), 1.5, true})}});
+    };
+    PlistDictionary file;
+    for (int number = 0; number < 70'000; ++number) {
+        file.set("entry " + std::to_string(number), entry(number));
+    }
+    PlistDictionary added;
+    for (int number = 70'000; number < 70'100; ++number) {
+        added.set("entry " + std::to_string(number), entry(number));
+    }
+    const std::size_t before = writePlist(PlistValue(file), PlistFormat::binary).value().size();
+    for (const auto& [key, value] : added) {
+        file.set(key, value);
+    }
+    const std::size_t after = writePlist(PlistValue(file), PlistFormat::binary).value().size();
+    const std::uint64_t growth = binaryPlistGrowth(PlistValue(added));
+    EXPECT_GE(growth, after - before);
+    EXPECT_LE(growth, (after - before) * 11 / 10) << "an estimate close to what it bounds";
+}
+
 class PlistFileTest : public ::testing::Test {
 protected:
     test_support::TemporaryFolder folder_;
@@ -336,6 +415,32 @@ TEST_F(PlistFileTest, AFileOverTheSizeLimitIsRefusedUnread) {
     ASSERT_FALSE(read);
     EXPECT_TRUE(read.error().is(ErrorDomain::cocoa, CocoaError::fileReadTooLarge));
     EXPECT_EQ(read.error().filePath, path.string());
+}
+
+TEST_F(PlistFileTest, NoFileIsWrittenLargerThanTheReaderTakes) {
+    const auto path = folder_ / "settings.plist";
+    // A dictionary of one data value: the file is the data and an overhead that stays the same from
+    // half the limit on (offsets and lengths take four bytes each there).
+    const auto holding = [](std::size_t bytes) { return PlistValue::dictionary({{"d", Bytes(bytes, 'x')}}); };
+    const std::size_t half = kMaxPlistFileSize / 2;
+    const std::size_t overhead = writePlist(holding(half), PlistFormat::binary).value().size() - half;
+    const std::size_t atTheLimit = kMaxPlistFileSize - overhead;
+
+    ASSERT_TRUE(writePlistFile(path, holding(atTheLimit), PlistFormat::binary));
+    EXPECT_EQ(std::filesystem::file_size(path), kMaxPlistFileSize);
+    EXPECT_EQ(readPlistFile(path).value(), holding(atTheLimit));
+
+    const Expected<void, Error> written = writePlistFile(path, holding(atTheLimit + 1), PlistFormat::binary);
+    ASSERT_FALSE(written);
+    EXPECT_TRUE(written.error().is(ErrorDomain::cocoa, CocoaError::propertyListWriteInvalid));
+    EXPECT_EQ(written.error().description, "The property list cannot be written: it would take " +
+                                               std::to_string(kMaxPlistFileSize + 1) + " bytes, more than the " +
+                                               std::to_string(kMaxPlistFileSize) +
+                                               " bytes a property-list file may hold.");
+    EXPECT_EQ(written.error().filePath, path.string());
+    EXPECT_EQ(std::filesystem::file_size(path), kMaxPlistFileSize) << "the file in place stays";
+    EXPECT_FALSE(writePlistFileData(holding(atTheLimit + 1), PlistFormat::binary));
+    EXPECT_TRUE(writePlistFileData(holding(atTheLimit), PlistFormat::binary));
 }
 
 TEST_F(PlistFileTest, MissingFileIsAPosixError) {

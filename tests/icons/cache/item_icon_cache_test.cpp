@@ -324,6 +324,28 @@ TEST_F(ItemIconCacheTest, RenderingsNoCellShowsAreLetGoAndMadeAgainWhenAskedFor)
     EXPECT_TRUE(icon(own, 128).isSameImage(named));
 }
 
+// A folder's renderings were made before its icon's source changed: no lookup finds them again, so
+// they go even at the size named for the next magnification, and what the lookups find now stays.
+TEST_F(ItemIconCacheTest, RenderingsOfAnIconWhoseSourceChangedGoEvenAtANamedSize) {
+    cache();
+    const Cell folder = folderCell(1, "/Projects");
+    const auto drawAtBothSizes = [&] {
+        (void)loaded(folder, 128);
+        (void)loaded(folder);
+        cache_->releaseRenderingsNotShown({128});
+    };
+    drawAtBothSizes();
+    const Image before = icon(folder, 128);
+    const std::int64_t heldForOneSource = cache_->cachedByteCount();
+    cache_->releaseRenderingsNotShown({128});
+    ASSERT_TRUE(icon(folder, 128).isSameImage(before)) << "a rendering at a named size that a lookup finds stays";
+
+    cache_->itemIconSourcesChanged({world->hostPath("/Projects").string()});
+    drawAtBothSizes();
+    EXPECT_FALSE(icon(folder, 128).isSameImage(before)) << "drawn anew from the new source";
+    EXPECT_EQ(cache_->cachedByteCount(), heldForOneSource) << "what was drawn from the old source went";
+}
+
 TEST_F(ItemIconCacheTest, AnApplicationWithADockTilePlugInShowsItsLiveTile) {
     cache();
     const Bytes blue = *host.imageCodec->encodePNG(*ImageRepresentation::filled(128, 128, {0, 0, 200, 255}));

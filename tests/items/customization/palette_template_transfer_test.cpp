@@ -322,6 +322,24 @@ TEST_F(TemplateExportTest, AnArchiveThatFailsTheCheckChangesNothingAndIsLogged) 
     EXPECT_FALSE(gate->isActive());
 }
 
+// Templates the settings cannot hold are refused whole: the icons restored for them go too.
+TEST_F(TemplateExportTest, AnImportTheSettingsCannotHoldLeavesNoTemplateAndNoIcon) {
+    customizedWith(importLoose("icon.png"));
+    const PaletteTemplate exported = transfer->makeExportTemplate(paletteOn(100, "Work", uuidNumber(1)));
+    const PaletteTemplateArchive archive = *run(transfer->makeTemplateArchive({exported}));
+    ASSERT_EQ(archive.iconAssets.size(), 1u);
+    const std::size_t filesBefore = assetFileCount();
+    backend->size = platform::StoredSize{1000, 1000};
+
+    const Expected<std::vector<PaletteTemplate>, Error> imported = run(transfer->importPaletteTemplates(archive));
+
+    ASSERT_FALSE(imported.has_value());
+    EXPECT_TRUE(imported.error().is(ErrorDomain::cocoa, CocoaError::fileWriteOutOfSpace));
+    EXPECT_TRUE(settings->paletteTemplates().empty());
+    EXPECT_EQ(assetFileCount(), filesBefore);
+    EXPECT_FALSE(gate->isActive());
+}
+
 // An icon of a template document that is no icon this system can use fails the import with a
 // sentence a user understands, and leaves nothing behind; one too large is refused from its
 // header, before it is decoded.

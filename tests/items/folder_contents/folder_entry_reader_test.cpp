@@ -11,6 +11,7 @@
 #include "platform/sim/files/world_volumes.h"
 #include "platform/sim/sim_host.h"
 #include "platform/sim/world.h"
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/sim/empty_world.h"
 #include "support/temporary_folder.h"
 
@@ -147,6 +148,39 @@ TEST_F(FolderEntryReaderTest, BrokenItemsAreSkippedWithOneLineAndACount) {
     EXPECT_TRUE(lines[0].starts_with("Could not read folder entry metadata for " + (folder_ / "a").string()) ||
                 lines[0].starts_with("Could not read folder entry metadata for " + folder_.string() + "/"));
     EXPECT_EQ(lines[1], "Could not read folder entry metadata for 2 more items of " + folder_.string());
+}
+
+// A folder on a file system that hangs (a network or FUSE folder) fails its listing at the read
+// deadline; an item in a folder that leads onto one is left out at the deadline, with its line,
+// and the rest of its folder is listed.
+TEST_F(FolderEntryReaderTest, AFolderOrAnItemOnAFileSystemThatHangsEndsAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const platform::linux_host::LinuxFileSystem files(std::chrono::milliseconds(50));
+    FolderEntryReading reading = reading_;
+    reading.fileSystem = &files;
+    reading.attributes = nullptr;
+
+    const auto listing = readFolderEntries(reading, Url::fileURL(hanging.path().string(), DirectoryHint::isDirectory));
+    ASSERT_FALSE(listing);
+    EXPECT_TRUE(listing.error().is(ErrorDomain::cocoa, CocoaError::fileReadUnknown))
+        << listing.error().debugDescription();
+    ASSERT_EQ(listing.error().underlying.size(), 1u);
+    EXPECT_TRUE(listing.error().underlying[0].is(ErrorDomain::posix, ETIMEDOUT));
+
+    std::ofstream(folder_ / "notes.txt") << "hello";
+    fs::create_symlink(hanging.path(), folder_ / "Share");
+    LogCapture capture;
+    const auto entries = readFolderEntries(reading, Url::fileURL(folder_.string(), DirectoryHint::isDirectory));
+    ASSERT_TRUE(entries) << entries.error().debugDescription();
+    ASSERT_EQ(entries->size(), 1u);
+    EXPECT_EQ((*entries)[0].name, "notes.txt");
+    const std::vector<std::string> lines = capture.messages("items");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(lines[0].starts_with("Could not read folder entry metadata for " + (folder_ / "Share").string()))
+        << lines[0];
 }
 
 // A pipe is listed as a file without being opened and a link loop as the link itself; a name that

@@ -261,6 +261,41 @@ TEST_F(ItemResolutionPassTest, AFinishedResolutionIsSavedAndKeepsSettingsChanged
     EXPECT_EQ((*outcome->results)[0].item, saved);
 }
 
+TEST_F(ItemResolutionPassTest, SavedResolutionsReachTheSettingsAtOnceWithoutAWriteOfTheWholeFileForEach) {
+    // A flush writes the whole settings file: here it takes 5 ms.
+    backend_->whileSynchronizing = [this] { clock_.advance(std::chrono::milliseconds(5)); };
+    itemStore_ = makeItemStore(&clock_);
+    std::vector<PaletteItem> items;
+    for (int number = 10; number < 30; ++number) {
+        // Each item was moved: its resolution saves the new path.
+        const std::string moved = "/Users/alex/Archive/" + std::to_string(number);
+        disk_.paths.insert(moved);
+        disk_.resolving.insert_or_assign(std::to_string(number),
+                                         platform::BookmarkResolution{Url::fileURL(moved), false});
+        PaletteItem item = fileItem(number, "/Users/alex/" + std::to_string(number));
+        item.bookmark = test_support::bookmarkOf(std::to_string(number));
+        items.push_back(item);
+    }
+    const auto palette = addPalette(1, items);
+    store_->flushPendingWrites();
+    const int before = backend_->synchronizations;
+    request(palette.id);
+    settle();
+
+    // The first save is flushed in the next turn; those that come while that flush rests share one.
+    EXPECT_EQ(backend_->synchronizations - before, 1);
+    clock_.advance(std::chrono::milliseconds(20), main_);
+    EXPECT_EQ(backend_->synchronizations - before, 2);
+    EXPECT_TRUE(store_->dirtyDomains().empty());
+    const PlistValue stored = storedEntry("palettes", palette.id);
+    ASSERT_TRUE(stored.asDictionary());
+    const PlistArray& storedItems = *stored.asDictionary()->find("items")->asArray();
+    ASSERT_EQ(storedItems.size(), 20u);
+    for (const PlistValue& item : storedItems) {
+        EXPECT_TRUE(item.asDictionary()->find("path")->asString()->starts_with("/Users/alex/Archive/"));
+    }
+}
+
 TEST_F(ItemResolutionPassTest, LocalOperationsRunTwoAtATimeInQueueOrder) {
     const auto palette = addPalette(1, localItems(10, 5));
     const auto outcome = request(palette.id);
@@ -275,6 +310,25 @@ TEST_F(ItemResolutionPassTest, LocalOperationsRunTwoAtATimeInQueueOrder) {
     ASSERT_EQ(done.size(), 5u);
     EXPECT_EQ(done[2].path, "/Users/alex/12");
     EXPECT_TRUE(outcome->results.has_value());
+}
+
+TEST_F(ItemResolutionPassTest, ACancelledPassTakesItsQueuedOperationsAlongAndLeavesTheOthers) {
+    const auto first = addPalette(1, localItems(10, 5));
+    const auto second = addPalette(2, localItems(20, 3));
+    (void)request(first.id);
+    const auto other = request(second.id);
+    ASSERT_EQ(coordinator().runningOperationCount(), 2u);
+    ASSERT_EQ(coordinator().queuedOperationCount(), 6u);
+
+    handles_[0].cancel();
+    main_.runUntilIdle();
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u) << "running operations end as they are";
+    EXPECT_EQ(coordinator().queuedOperationCount(), 3u) << "the other palette's stay queued";
+    settle();
+    EXPECT_TRUE(other->results.has_value());
+    EXPECT_EQ(other->results->size(), 3u);
+    EXPECT_EQ(disk_.completed().size(), 2u + 3u);
+    EXPECT_EQ(coordinator().queuedOperationCount(), 0u);
 }
 
 TEST_F(ItemResolutionPassTest, OneServerRunsOneOperationWhileAnotherServerRunsBeside) {

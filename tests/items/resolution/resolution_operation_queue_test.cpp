@@ -96,7 +96,7 @@ TEST(ResolutionOperationQueueTest, AFreshRequestForARunningOperationFollowsItUpA
     EXPECT_FALSE(queue.completingContext(first.operationID));
 }
 
-TEST(ResolutionOperationQueueTest, PruningDropsQueuedOperationsNoPassAwaitsButKeepsRunningOnes) {
+TEST(ResolutionOperationQueueTest, DroppingTakesOutQueuedOperationsButKeepsRunningOnes) {
     ResolutionOperationQueue queue(recordedVolume);
     const Uuid running = queue.associate(itemOn(1, "local"), false, caller(1)).operationID;
     const Uuid other = queue.associate(itemOn(2, "local"), false, caller(1)).operationID;
@@ -104,14 +104,19 @@ TEST(ResolutionOperationQueueTest, PruningDropsQueuedOperationsNoPassAwaitsButKe
     const Uuid wanted = queue.associate(itemOn(3, "local"), false, caller(1)).operationID;
     const Uuid unwanted = queue.associate(itemOn(4, "local"), false, caller(1)).operationID;
 
-    std::vector<Uuid> awaited{wanted};
-    queue.prune(awaited);
+    queue.drop(running);
+    queue.drop(unwanted);
     EXPECT_TRUE(queue.contains(running));
     EXPECT_TRUE(queue.contains(other));
     EXPECT_TRUE(queue.contains(wanted));
     EXPECT_FALSE(queue.contains(unwanted));
     EXPECT_EQ(queue.queuedCount(), 1U);
     EXPECT_TRUE(queue.hasQueued());
+    EXPECT_EQ(queue.associate(itemOn(4, "local"), false, caller(2)).admission, A::new_)
+        << "a dropped operation is not shared";
+    EXPECT_THAT(queue.takeStartable(), IsEmpty());
+    (void)queue.complete(running);
+    EXPECT_THAT(queue.takeStartable(), ElementsAre(wanted));
 }
 
 } // namespace

@@ -229,6 +229,96 @@ TEST_F(FilePreferencesTest, AnUnreadableFileIsLoggedOnceAndTheNextWriteKeepsItBe
     }
 }
 
+TEST_F(FilePreferencesTest, ADamagedFileAskedToBeKeptIsMovedAsideAtOnceAndNamedAgainLater) {
+    const std::string name = "co.orvento.ZelmarVek.dev";
+    ASSERT_TRUE(writeFileAtomically(fileOf(name), bytesFromString("damaged")));
+    auto domain = makePreferences()->domain(name);
+    ASSERT_TRUE(domain->readError().has_value());
+
+    const Expected<std::optional<StoredFormCopy>, Error> kept = domain->keepStoredForm(false);
+    ASSERT_TRUE(kept.has_value()) << kept.error().description;
+    EXPECT_EQ(*kept, (StoredFormCopy{backupOf(name, 1).string(), true, true}));
+    EXPECT_EQ(readFile(backupOf(name, 1)).value(), bytesFromString("damaged"));
+    EXPECT_FALSE(std::filesystem::exists(fileOf(name)));
+    EXPECT_FALSE(domain->readError().has_value()) << "the next write starts a new file";
+    EXPECT_EQ(domain->keepStoredForm(true).value(), (StoredFormCopy{backupOf(name, 1).string(), true, false}))
+        << "asked again, it names the same file, kept before";
+
+    // A damaged file a write of this run moved aside is named too.
+    ASSERT_TRUE(writeFileAtomically(fileOf("com.apple.dock"), bytesFromString("damaged dock")));
+    auto dock = makePreferences()->domain("com.apple.dock");
+    dock->setValue("tilesize", 48);
+    EXPECT_EQ(dock->keepStoredForm(false).value(),
+              (StoredFormCopy{backupOf("com.apple.dock", 1).string(), true, true}));
+}
+
+TEST_F(FilePreferencesTest, AReadableFileAskedToBeKeptIsKeptAsReadOnceForItsBytes) {
+    const std::string name = "co.orvento.ZelmarVek.dev";
+    auto domain = makePreferences()->domain(name);
+    EXPECT_EQ(domain->keepStoredForm(true).value(), std::nullopt) << "no file, nothing to keep";
+    domain->setValue("palettes", "as the user left them");
+    const Bytes stored = readFile(fileOf(name)).value();
+
+    auto reading = makePreferences()->domain(name);
+    EXPECT_EQ(reading->keepStoredForm(false).value(), std::nullopt) << "kept only when asked to";
+    const StoredFormCopy expected{backupOf(name, 1).string(), false, true};
+    EXPECT_EQ(reading->keepStoredForm(true).value(), expected);
+    reading->setValue("palettes", "repaired");
+    EXPECT_EQ(readFile(backupOf(name, 1)).value(), stored) << "the copy keeps the bytes the write replaced";
+
+    // A later run that keeps the same bytes again finds the copy it made before.
+    ASSERT_TRUE(writeFileAtomically(fileOf(name), stored));
+    auto again = makePreferences()->domain(name);
+    EXPECT_EQ(again->keepStoredForm(true).value(), (StoredFormCopy{backupOf(name, 1).string(), false, false}));
+    EXPECT_FALSE(std::filesystem::exists(backupOf(name, 2)));
+
+    // What another writer stored since the values were read is not what they were read from.
+    ASSERT_TRUE(writeFileAtomically(fileOf(name), bytesFromString("another writer's")));
+    const Expected<std::optional<StoredFormCopy>, Error> changed = again->keepStoredForm(true);
+    ASSERT_FALSE(changed.has_value());
+    EXPECT_TRUE(changed.error().is(ErrorDomain::posix, ESTALE));
+}
+
+TEST_F(FilePreferencesTest, AFileOnAnotherFileSystemIsKeptAsACopyOfItsBytes) {
+    // The settings file a link leads to, on a file system that cannot give it a second name here.
+    const test_support::TemporaryFolder elsewhere("/dev/shm");
+    struct stat here {};
+    struct stat there {};
+    ASSERT_EQ(::stat(folder.path().c_str(), &here), 0);
+    ASSERT_EQ(::stat(elsewhere.path().c_str(), &there), 0);
+    if (here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "/dev/shm is on the file system of the temporary folder";
+    }
+    const std::string name = "co.orvento.ZelmarVek.dev";
+    const std::filesystem::path target = elsewhere.path() / "settings.plist";
+    const Bytes stored = writePlist(PlistValue::dictionary({{"palettes", "old"}}), PlistFormat::binary).value();
+    ASSERT_TRUE(writeFileAtomically(target, stored));
+    std::filesystem::create_symlink(target, fileOf(name));
+
+    auto domain = makePreferences()->domain(name);
+    EXPECT_EQ(domain->keepStoredForm(true).value(), (StoredFormCopy{backupOf(name, 1).string(), false, true}));
+    EXPECT_EQ(std::filesystem::symlink_status(backupOf(name, 1)).type(), std::filesystem::file_type::regular);
+    domain->setValue("palettes", "new");
+    EXPECT_EQ(readFile(backupOf(name, 1)).value(), stored);
+    EXPECT_TRUE(std::filesystem::is_symlink(fileOf(name))) << "the write went through the link";
+
+    ASSERT_TRUE(writeFileAtomically(target, stored));
+    EXPECT_EQ(makePreferences()->domain(name)->keepStoredForm(true).value(),
+              (StoredFormCopy{backupOf(name, 1).string(), false, false}))
+        << "a copy of the same bytes counts as kept";
+}
+
+TEST_F(FilePreferencesTest, TheStoredSizeIsTheFileLastReadOrWritten) {
+    const std::string name = "co.orvento.ZelmarVek.dev";
+    auto domain = makePreferences()->domain(name);
+    EXPECT_EQ(domain->storedSize(), (StoredSize{0, kMaxPlistFileSize}));
+    domain->setValue("palettes", Bytes(1000, 'x'));
+    EXPECT_EQ(domain->storedSize(), (StoredSize{std::filesystem::file_size(fileOf(name)), kMaxPlistFileSize}));
+    ASSERT_TRUE(writeFileAtomically(fileOf(name), bytesFromString("damaged")));
+    EXPECT_EQ(makePreferences()->domain(name)->storedSize(), (StoredSize{0, kMaxPlistFileSize}))
+        << "a damaged file is replaced by a new one";
+}
+
 TEST_F(FilePreferencesTest, EachDamagedFileGetsTheNextFreeBackupNumber) {
     auto preferences = makePreferences();
     auto domain = preferences->domain("com.apple.dock");
@@ -326,6 +416,45 @@ TEST_F(FilePreferencesTest, AFailedWriteIsLoggedAndWrittenOnceTheCauseIsGone) {
         EXPECT_EQ(reader->copyValue("palettes"), PlistValue::array({"first"}));
         EXPECT_EQ(reader->copyValue("displays"), PlistValue(2));
     }
+}
+
+TEST_F(FilePreferencesTest, NoWriteMakesAFileLargerThanItsReaderTakes) {
+    const std::string name = "co.orvento.ZelmarVek.dev";
+    // The domain holds one data value: its file is the data and an overhead that stays the same
+    // from half the limit on.
+    const auto holding = [](std::size_t bytes) { return PlistValue(Bytes(bytes, 'x')); };
+    const std::size_t half = kMaxPlistFileSize / 2;
+    const std::size_t overhead =
+        writePlist(PlistValue::dictionary({{"palettes", holding(half)}}), PlistFormat::binary).value().size() - half;
+    const std::size_t atTheLimit = kMaxPlistFileSize - overhead;
+
+    auto domain = makePreferences()->domain(name);
+    domain->setValue("palettes", holding(atTheLimit));
+    ASSERT_TRUE(domain->synchronize().has_value());
+    EXPECT_EQ(std::filesystem::file_size(fileOf(name)), kMaxPlistFileSize);
+    EXPECT_EQ(makePreferences()->domain(name)->copyValue("palettes"), holding(atTheLimit));
+
+    LogCapture log;
+    domain->setValue("palettes", holding(atTheLimit + 1));
+    const Expected<void, Error> synchronized = domain->synchronize();
+    ASSERT_FALSE(synchronized.has_value());
+    EXPECT_TRUE(synchronized.error().is(ErrorDomain::cocoa, CocoaError::propertyListWriteInvalid));
+    const std::vector<std::string> logged = log.messages("storage");
+    ASSERT_FALSE(logged.empty());
+    EXPECT_TRUE(logged[0].starts_with("Could not write preferences " + name + " to " + fileOf(name).string() +
+                                      ": Error Domain=NSCocoaErrorDomain Code=3852 \"The property list cannot be "
+                                      "written: it would take " +
+                                      std::to_string(kMaxPlistFileSize + 1) + " bytes, more than the " +
+                                      std::to_string(kMaxPlistFileSize) + " bytes a property-list file may hold.\""))
+        << logged[0];
+    auto reader = makePreferences()->domain(name);
+    EXPECT_FALSE(reader->readError().has_value()) << "the file in place stays readable";
+    EXPECT_EQ(reader->copyValue("palettes"), holding(atTheLimit));
+
+    // Once the values fit again, the pending key is written with them.
+    domain->setValue("palettes", holding(16));
+    EXPECT_TRUE(domain->synchronize().has_value());
+    EXPECT_EQ(makePreferences()->domain(name)->copyValue("palettes"), holding(16));
 }
 
 TEST_F(FilePreferencesTest, QuittingWritesWhatIsPendingAndLogsWhatStillCannotBe) {

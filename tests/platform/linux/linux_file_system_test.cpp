@@ -1,12 +1,19 @@
 #include "platform/linux/linux_file_system.h"
 
+#include "foundation/async/executors/outside_calls.h"
+
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <future>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -177,6 +184,67 @@ TEST(LinuxFileSystem, LockFileOfAProcessThatDiesIsFreeAgain) {
     const auto afterDeath = files.lockFile(path);
     ASSERT_TRUE(afterDeath);
     EXPECT_TRUE(afterDeath->has_value());
+}
+
+// Every read of an item on a file system that hangs (a network or FUSE folder) ends at the read
+// deadline with ETIMEDOUT, the folder's resolution with the path as given; the reads go on waiting
+// unwaited for.
+TEST(LinuxFileSystem, EveryReadOfAFolderThatHangsEndsAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const std::string folder = hanging.path().string();
+    const std::string file = folder + "/file";
+    const LinuxFileSystem files(std::chrono::milliseconds(50));
+    const auto failure = [](const auto& read) {
+        return read || read.error().domain != ErrorDomain::posix ? 0 : static_cast<int>(read.error().code);
+    };
+    std::array<std::uint8_t, 16> value{};
+    const std::pair<const char*, std::function<int()>> reads[] = {
+        {"stat", [&] { return failure(files.stat(file, StatLinks::follow)); }},
+        {"stat of the folder without links", [&] { return failure(files.stat(folder, StatLinks::noFollow)); }},
+        {"readLink", [&] { return failure(files.readLink(file)); }},
+        {"listDirectory", [&] { return failure(files.listDirectory(folder)); }},
+        {"readFile", [&] { return failure(files.readFile(file, 1024)); }},
+        {"getExtendedAttribute",
+         [&] { return failure(files.getExtendedAttribute(file, "com.apple.FinderInfo", value)); }},
+        {"getExtendedAttribute's length",
+         [&] { return failure(files.getExtendedAttribute(file, "com.apple.FinderInfo", {})); }},
+        {"nameMax", [&] { return files.nameMax(folder).error; }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(read(), ETIMEDOUT);
+    }
+    EXPECT_EQ(files.resolvingSymlinks(file), file);
+    EXPECT_TRUE(hanging.asked());
+    const auto read = files.readFile(file, 1024);
+    ASSERT_FALSE(read);
+    EXPECT_EQ(read.error().localizedDescription(), "The file did not answer within 0 seconds.");
+}
+
+// A quit does not wait on a read of a file system that hangs, however far its deadline is: the read
+// the quit found waiting ends within a moment.
+TEST(LinuxFileSystem, AReadOfAFolderThatHangsEndsWhenTheProgramQuits) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const LinuxFileSystem files(std::chrono::hours(1));
+    const std::string file = (hanging.path() / "file").string();
+    // What the read failed with; none when it read something.
+    std::future<std::optional<Error>> read = std::async(std::launch::async, [&]() -> std::optional<Error> {
+        const Expected<Bytes, Error> contents = files.readFile(file, 1024);
+        return contents ? std::nullopt : std::optional(contents.error());
+    });
+    ASSERT_TRUE(hanging.asked());
+
+    const QuittingScope quitting;
+    ASSERT_EQ(read.wait_for(std::chrono::minutes(1)), std::future_status::ready) << "the quit waits on the read";
+    const std::optional<Error> failure = read.get();
+    ASSERT_TRUE(failure);
+    EXPECT_TRUE(failure->is(ErrorDomain::posix, ETIMEDOUT)) << failure->debugDescription();
 }
 
 } // namespace

@@ -32,7 +32,8 @@ protected:
 };
 
 TEST_F(LaunchServicesSnapshotReaderTest, ReadsEachSerialNumberOnceRunningFirst) {
-    const auto running = world->apps().running();
+    // The registry lists this program too.
+    const auto running = world->apps().workspaceApplications();
     const auto pid = static_cast<std::uint32_t>(running.front()->processIdentifier);
     services->setExitedForegroundEntries(
         {{Sim::serialNumberObject(0, pid), std::nullopt}, {Sim::serialNumberObject(7, 7), std::nullopt}});

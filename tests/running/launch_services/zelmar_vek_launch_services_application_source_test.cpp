@@ -83,7 +83,7 @@ TEST_F(LaunchServicesSourceTest, ASnapshotDescribesEveryRunningProcess) {
     const std::optional<Records> records = source->currentRecords();
 
     ASSERT_TRUE(records.has_value());
-    ASSERT_EQ(records->size(), world->apps().running().size());
+    ASSERT_EQ(records->size(), world->apps().workspaceApplications().size()) << "the processes and this program";
     const auto* record = find(*records, {0, static_cast<std::uint32_t>(firstPid)});
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->processIdentifier, firstPid);
@@ -467,7 +467,7 @@ TEST_F(LaunchServicesSourceTest, TheAsynchronousSnapshotRunsOnTheBackgroundExecu
     ASSERT_TRUE(handle.isFinished());
     ASSERT_TRUE(outcome->has_value());
     ASSERT_TRUE(outcome->value().has_value());
-    EXPECT_EQ(outcome->value()->size(), world->apps().running().size());
+    EXPECT_EQ(outcome->value()->size(), world->apps().workspaceApplications().size());
 }
 
 TEST_F(LaunchServicesSourceTest, ACancelledSnapshotLeavesTheRegistryUntouched) {

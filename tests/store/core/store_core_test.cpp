@@ -197,3 +197,41 @@ TEST_F(StoreTest, ManyChangedRecordsEncodedWithHelpersAreStoredAndLoggedAsByTheM
 
 } // namespace
 } // namespace zelmar::testing
+
+namespace zelmar::testing {
+namespace {
+
+TEST(StoredFormKeepingTest, WhatAWriteDropsOrPutsAnotherKindInIsLostAndAnyOtherFormKeeps) {
+    using enum StoredFormKeeping;
+    const PlistValue stored =
+        PlistValue::dictionary({{"name", "Work"}, {"size", 48}, {"items", PlistValue::array({1, 2})}});
+    const auto with = [&](std::string_view key, PlistValue value) {
+        PlistValue changed = stored;
+        changed.set(PlistString(key), std::move(value));
+        return changed;
+    };
+    PlistValue withoutName = stored;
+    withoutName.asDictionary()->erase("name");
+    const struct {
+        const char* name;
+        PlistValue written;
+        PlistValue from;
+        StoredFormKeeping expected;
+    } cases[] = {
+        {"the same", stored, stored, same},
+        {"a field more", with("new", true), stored, kept},
+        {"a number as a real", with("size", 48.0), stored, kept},
+        {"a name in its one form", with("name", "Work 2"), stored, kept},
+        {"a date read from text", PlistValue(PlistDate{}), PlistValue("2001-01-01T00:00:00Z"), kept},
+        {"a field dropped", withoutName, stored, lost},
+        {"another kind in its place", with("size", true), stored, lost},
+        {"an element dropped", with("items", PlistValue::array({1})), stored, lost},
+        {"a dictionary in place of text", PlistValue(PlistDictionary{}), PlistValue("oops"), lost},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(storedFormKeeping(c.written, c.from), c.expected) << c.name;
+    }
+}
+
+} // namespace
+} // namespace zelmar::testing

@@ -7,6 +7,7 @@
 #include "support/temporary_folder.h"
 
 #include "foundation/logging/log_sink.h"
+#include "foundation/plist/property_list.h"
 #include "platform/linux/preferences/file_preferences.h"
 #include "platform/linux/preferences/preference_file.h"
 #include "platform/system/system_info.h"
@@ -148,7 +149,11 @@ TEST_F(DamagedDefaultsTest, LoadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
         "palette:00000000-0000-0000-0000-0000000000A1:item:00000000-0000-0000-0000-0000000000B1",
     };
     expected.insert(expected.end(), repairs.begin(), repairs.end());
+    const std::filesystem::path kept = file().string() + ".damaged-1";
+    expected.push_back("Kept the settings as stored as " + kept.string() +
+                       " before writing back what reading them replaced or dropped of global, palettes, firstLaunch");
     EXPECT_EQ(storageLines(capture), expected);
+    EXPECT_EQ(store->keptStoredSettings(), (platform::StoredFormCopy{kept.string(), false, true}));
     // Renames keep everything and are notices; every line that reports damage or a loss is an error.
     for (const LogEntry& entry : capture.entries()) {
         EXPECT_EQ(entry.subsystem, "co.orvento.Zelmar") << entry;
@@ -156,7 +161,8 @@ TEST_F(DamagedDefaultsTest, LoadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
         EXPECT_EQ(entry.level, entry.message.starts_with("Renamed ") ? LogLevel::notice : LogLevel::error) << entry;
     }
 
-    // Repairs are in the file, and nothing that could not be read is lost.
+    // Repairs are in the file, and nothing that could not be read is lost: entries that cannot be
+    // read stay, and what the reading replaced or dropped is in the copy.
     const PlistDictionary customizations = stored("itemCustomizations");
     EXPECT_EQ(customizations.keys(),
               (std::vector<std::string>{uuidNumber(0xE1).uuidString(), uuidNumber(0xE2).uuidString(),
@@ -167,9 +173,9 @@ TEST_F(DamagedDefaultsTest, LoadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
     EXPECT_EQ(storedName("appearancePresets", uuidNumber(0xD4)), "My Appearance Preset");
     EXPECT_TRUE(stored("appearancePresets").contains(uuidNumber(0xD6).uuidString()));
     const PlistDictionary palettes = stored("palettes");
-    for (const char* key : {"00000000-0000-0000-0000-0000000000A3", "WRONG-KIND", "home-palette"}) {
-        EXPECT_TRUE(palettes.contains(key)) << key;
-    }
+    EXPECT_EQ(palettes.keys(),
+              (std::vector<std::string>{"00000000-0000-0000-0000-0000000000A1", "00000000-0000-0000-0000-0000000000A2",
+                                        "00000000-0000-0000-0000-0000000000A3", "WRONG-KIND"}));
     EXPECT_FALSE(palettes.find("00000000-0000-0000-0000-0000000000A1")
                      ->asDictionary()
                      ->contains("itemContextMenuIncludesPaletteActions"));
@@ -178,9 +184,20 @@ TEST_F(DamagedDefaultsTest, LoadsWhatItCanRepairsWithLogLinesAndWritesBackOnlyTh
     EXPECT_FALSE(file->contains("formatVersion"));
     EXPECT_TRUE(file->contains("SUEnableAutomaticChecks"));
     EXPECT_TRUE(file->contains("ZelmarVekMinimizedWindowsPendingEnableRequests"));
-    EXPECT_EQ(*file->find("global"), PlistValue("damaged"));
+    EXPECT_EQ(*file->find("global"), encodePlist(GlobalSettings{}));
+    EXPECT_FALSE(file->contains("firstLaunch"));
+
+    const Expected<PlistValue, Error> copy = readPlistFile(kept);
+    ASSERT_TRUE(copy.has_value());
+    EXPECT_EQ(*copy->find("global"), PlistValue("damaged"));
+    EXPECT_EQ(*copy->find("firstLaunch"), PlistValue("no"));
+    EXPECT_EQ(copy->find("palettes")->asDictionary()->keys(),
+              (std::vector<std::string>{"00000000-0000-0000-0000-0000000000A1", "home-palette", "ZZ-DUPLICATE",
+                                        "00000000-0000-0000-0000-0000000000A3", "WRONG-KIND"}));
 }
 
+// The first load kept the file and wrote back what it replaced: the second finds nothing to
+// repair, keeps nothing and writes nothing.
 TEST_F(DamagedDefaultsTest, ASecondLoadOfTheRepairedFileWritesNothing) {
     const auto first = loadStore();
     const std::string repaired = readBytes(file());
@@ -197,11 +214,15 @@ TEST_F(DamagedDefaultsTest, ASecondLoadOfTheRepairedFileWritesNothing) {
     EXPECT_EQ(collect(second->appearancePresets(), [](const auto& preset) { return preset.name; }),
               (std::vector<std::string>{"Ocean", "Dock 2", "ocean 2", "My Appearance Preset", "Forest"}));
     EXPECT_EQ(second->itemCustomizations(), first->itemCustomizations());
-    std::vector<std::string> expected = kReadingLines;
-    expected.push_back(
-        "Skipping unreadable AppearancePreset at appearancePresets.00000000-0000-0000-0000-0000000000D6:");
-    expected.push_back("Skipping unreadable ItemCustomization at itemCustomizations.broken-customization:");
-    EXPECT_EQ(storageLines(capture), expected);
+    EXPECT_EQ(storageLines(capture),
+              (std::vector<std::string>{
+                  "Skipping unreadable DisplayRecord at displays.broken-display:",
+                  "Skipping unreadable PaletteConfiguration at palettes.00000000-0000-0000-0000-0000000000A3:",
+                  "Skipping unreadable PaletteConfiguration at palettes.WRONG-KIND:",
+                  "Skipping unreadable AppearancePreset at appearancePresets.00000000-0000-0000-0000-0000000000D6:",
+                  "Skipping unreadable ItemCustomization at itemCustomizations.broken-customization:"}));
+    EXPECT_EQ(second->keptStoredSettings(), std::nullopt);
+    EXPECT_FALSE(std::filesystem::exists(file().string() + ".damaged-2"));
 }
 
 } // namespace

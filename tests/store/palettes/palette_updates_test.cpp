@@ -2,6 +2,7 @@
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
+#include "support/heap_allocations.h"
 
 namespace zelmar::testing {
 namespace {
@@ -198,6 +199,35 @@ TEST_F(StorePaletteUpdateTest, ClaimEvidenceOfRunningApplicationsFillsMissingMet
               (ClaimMetadata{{kCustomKey, {"com.example.custom", "Custom", std::nullopt}}}));
     EXPECT_EQ(store_->palette(uuidNumber(2))->runningApplicationClaimMetadata, saved.runningApplicationClaimMetadata);
     EXPECT_FALSE(store_->updateRunningApplicationClaimEvidence({}));
+}
+
+TEST_F(StoreTest, UpdatingOnePaletteOfAThousandCopiesNoneOfTheOthers) {
+    constexpr int kPalettes = 1000;
+    auto store = loadStore();
+    std::vector<PaletteConfiguration> palettes;
+    for (int number = 1; number <= kPalettes; ++number) {
+        PaletteConfiguration palette = makePalette(number, "Palette " + std::to_string(number));
+        palette.items = {PaletteItem::makeDivider(uuidNumber(100000 + number))};
+        palettes.push_back(std::move(palette));
+    }
+    store->setPalettes(palettes);
+    PaletteConfiguration renamed = store->palettes()[kPalettes / 2];
+    renamed.name = "Renamed";
+    int notified = 0;
+    ObservationHandle handle = withObservationTracking([&] { (void)store->palettes(); }, [&] { ++notified; });
+
+    std::size_t allocations = 0;
+    {
+        const test_support::HeapAllocations counted;
+        store->updatePalette(renamed);
+        allocations = counted.count();
+    }
+    // A copy of the others would allocate for each of them (their names, items and displays).
+    EXPECT_LT(allocations, static_cast<std::size_t>(kPalettes) / 4);
+    EXPECT_EQ(notified, 1);
+    EXPECT_EQ(store->palettes()[kPalettes / 2].name, "Renamed");
+    EXPECT_EQ(store->palettes().size(), static_cast<std::size_t>(kPalettes));
+    EXPECT_EQ(store->palettes()[kPalettes / 2 + 1].id, uuidNumber(kPalettes / 2 + 2));
 }
 
 TEST_F(StoreTest, PalettesForADisplayAreThoseTargetingItAndTheEveryDisplayOnes) {

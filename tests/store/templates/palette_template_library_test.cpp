@@ -3,6 +3,7 @@
 #include "foundation/async/executors/concurrent_queue.h"
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
+#include "foundation/plist/property_list.h"
 #include "platform/linux/preferences/file_preferences.h"
 #include "platform/linux/preferences/preference_file.h"
 #include "platform/system/system_info.h"
@@ -111,13 +112,61 @@ TEST_F(StoreTemplatesTest, RemovingNothingStillNotifiesAndWrites) {
 }
 
 TEST_F(StoreTemplatesTest, ImportedTemplatesGetNewIdsAndFreeNames) {
-    const auto imported = store_->importPaletteTemplates({work_, work_});
+    const auto imported = store_->importPaletteTemplates({work_, work_}).value();
 
     ASSERT_EQ(imported.size(), 2u);
     EXPECT_EQ(templateNames(), (std::vector<std::string>{"Work", "Work 2", "Work 3"}));
     EXPECT_NE(imported[0].id, work_.id);
     EXPECT_NE(imported[0].id, imported[1].id);
     EXPECT_EQ(imported[1].itemCustomizations, work_.itemCustomizations);
+}
+
+// The stored templates are bounded by what the settings may hold: an import whose templates'
+// stored forms, written on their own, would take the stored settings past their limit is refused
+// whole, with a sentence, and changes nothing; one that ends exactly at the limit is stored.
+TEST_F(StoreTemplatesTest, AnImportThatWouldMakeTheSettingsTooLargeToReadIsRefusedWhole) {
+    // What importing `work_` adds at most: its copy's stored form under its id.
+    const PaletteTemplate probe = store_->importPaletteTemplates({work_}).value().at(0);
+    PlistDictionary alone;
+    alone.set(probe.id.uuidString(), encodePlist(probe));
+    const std::uint64_t growth = binaryPlistGrowth(PlistValue(std::move(alone)));
+    store_->removePaletteTemplates({probe.id});
+    const std::uint64_t limit = kMaxPlistFileSize;
+
+    backend_->size = platform::StoredSize{limit - growth, limit};
+    const auto fits = store_->importPaletteTemplates({work_});
+    ASSERT_TRUE(fits.has_value()) << fits.error().description;
+    EXPECT_EQ(templateNames(), (std::vector<std::string>{"Work", "Work 2"}));
+    store_->removePaletteTemplates({fits->at(0).id});
+
+    backend_->size = platform::StoredSize{limit - growth + 1, limit};
+    backend_->writes.clear();
+    capture_.clear();
+    int notifications = 0;
+    auto handle = withObservationTracking([&] { (void)store_->paletteTemplates(); }, [&] { ++notifications; });
+    for (const std::vector<PaletteTemplate>& refused :
+         {std::vector<PaletteTemplate>{work_}, std::vector<PaletteTemplate>{work_, work_}}) {
+        const auto imported = store_->importPaletteTemplates(refused);
+        ASSERT_FALSE(imported.has_value());
+        EXPECT_TRUE(imported.error().is(ErrorDomain::cocoa, CocoaError::fileWriteOutOfSpace));
+        const std::string what = refused.size() == 1 ? "this palette template" : "these 2 palette templates";
+        EXPECT_EQ(imported.error().description,
+                  "With " + what +
+                      ", the settings would be larger than the 64 MB Zelmar Vek can read back. Delete palette "
+                      "templates you no longer need, or import fewer at a time.");
+    }
+    EXPECT_EQ(templateNames(), std::vector<std::string>{"Work"});
+    EXPECT_EQ(notifications, 0);
+    EXPECT_TRUE(backend_->writes.empty());
+    const std::vector<std::string> lines = capture_.messages("storage");
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_TRUE(lines[0].starts_with("Could not import 1 palette templates: Error Domain=NSCocoaErrorDomain Code=640"))
+        << lines[0];
+
+    // A new template saved is held to the same bound; a replacement is not, as it adds nothing.
+    backend_->size = platform::StoredSize{limit, limit};
+    EXPECT_FALSE(store_->savePaletteTemplate("Home", palette_, std::nullopt));
+    EXPECT_TRUE(store_->savePaletteTemplate("Work", palette_, work_.id));
 }
 
 // An import is one change of the stored list, whatever its size, and an empty one none.
@@ -133,9 +182,9 @@ TEST_F(StoreTemplatesTest, AnImportChangesTheStoredTemplatesOnce) {
     };
     track();
 
-    store_->importPaletteTemplates({});
+    ASSERT_TRUE(store_->importPaletteTemplates({}).has_value());
     EXPECT_EQ(notifications, 0);
-    const auto imported = store_->importPaletteTemplates({work_, work_, work_});
+    const auto imported = store_->importPaletteTemplates({work_, work_, work_}).value();
 
     EXPECT_EQ(notifications, 1);
     EXPECT_EQ(imported.size(), 3u);
@@ -148,7 +197,7 @@ TEST_F(StoreTemplatesTest, TemplateChangesAreWrittenAtOnceWithoutWaitingForTheBa
     const std::vector<std::pair<std::string, std::function<void()>>> changes = {
         {"save", [&] { store_->savePaletteTemplate("Home", palette_, std::nullopt); }},
         {"rename", [&] { store_->renamePaletteTemplate(work_.id, "Office"); }},
-        {"import", [&] { store_->importPaletteTemplates({work_}); }},
+        {"import", [&] { ASSERT_TRUE(store_->importPaletteTemplates({work_}).has_value()); }},
         {"remove", [&] { store_->removePaletteTemplates({work_.id}); }},
     };
     for (const auto& [name, change] : changes) {
@@ -184,7 +233,7 @@ TEST(TemplateImportQuitTest, TemplatesImportedWhileTheWriterHasNotRunAreStoredBy
         ZelmarStore::Configuration configuration;
         configuration.backend = std::make_shared<UserDefaultsBackend>(preferences.domain(domain));
         const auto store = ZelmarStore::load(std::move(configuration));
-        const auto imported = store->importPaletteTemplates({makeTemplate(1, "Work")});
+        const auto imported = store->importPaletteTemplates({makeTemplate(1, "Work")}).value();
         ASSERT_EQ(imported.size(), 1u);
         EXPECT_TRUE(storedNames().empty()) << "the import does not store the file itself";
     }
@@ -218,10 +267,11 @@ TEST_F(StoreTemplatesTest, ManyTemplatesPreparedWithHelpersImportAsByTheMainThre
             configuration.codingHelpers = codingHelpers;
             configuration.homeFolder = [&] { return home; };
             const auto store = ZelmarStore::load(std::move(configuration));
-            store->importPaletteTemplates({work_});
+            EXPECT_TRUE(store->importPaletteTemplates({work_}).has_value());
             LogCapture capture;
             std::vector<std::tuple<std::string, PaletteTemplateSettings, std::vector<ItemCustomization>>> copies;
-            for (const PaletteTemplate& copy : store->importPaletteTemplates(sources)) {
+            const std::vector<PaletteTemplate> imported = store->importPaletteTemplates(sources).value();
+            for (const PaletteTemplate& copy : imported) {
                 copies.emplace_back(copy.name, *copy.settings.decoded(), copy.itemCustomizations);
             }
             return std::pair(copies, capture.messages("items"));

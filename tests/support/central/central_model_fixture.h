@@ -49,14 +49,14 @@ public:
 
 class RecordingDockPosition final : public DockPositionMonitoring {
 public:
-    void setOnChange(std::function<void()> onChange) override { this->onChange = std::move(onChange); }
+    Signal<>& changed() override { return onChange; }
     void setMonitoring(bool monitoring) override { isMonitoring = monitoring; }
     std::optional<DockGeometry> currentGeometry(const DisplaySnapshot&) override {
         ++geometryReads;
         return geometry;
     }
 
-    std::function<void()> onChange;
+    Signal<> onChange;
     bool isMonitoring = false;
     std::optional<DockGeometry> geometry = DockGeometry{DockPosition::bottom, Rect(0, 0, 400, 60)};
     int geometryReads = 0;

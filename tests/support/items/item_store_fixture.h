@@ -37,9 +37,11 @@ protected:
         itemStore_ = makeItemStore();
     }
 
-    std::unique_ptr<ItemStore> makeItemStore() {
+    // `clock` paces the flushes of saved resolutions.
+    std::unique_ptr<ItemStore> makeItemStore(Clock* clock = nullptr) {
         ItemStore::Dependencies dependencies;
         dependencies.resolution.store = store_.get();
+        dependencies.resolution.clock = clock;
         dependencies.resolution.resolver = disk_.resolver();
         dependencies.resolution.bookmarks = dependencies.resolution.resolver.bookmarks;
         dependencies.resolution.diagnostics = dependencies.resolution.resolver.diagnostics;

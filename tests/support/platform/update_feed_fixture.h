@@ -94,15 +94,22 @@ inline PlistValue feedItem(const std::string& version, const std::optional<std::
     return PlistValue(std::move(item));
 }
 
-// An archive reading that never answers until released, as a read of a file system that hangs:
-// what the program cannot cancel, only stop waiting for. Release it before the test ends.
+// An archive reading that does not answer until released, as a read of a file system that hangs:
+// what the program cannot cancel, only stop waiting for. Release it before the test ends. It gives
+// up by itself after `hangsFor`, far past what a test that stops waiting for it waits, so that a
+// program that waits for it fails its test instead of hanging it.
 class HangingArchiveEntries final : public platform::linux_host::ArchiveEntryReader {
 public:
+    explicit HangingArchiveEntries(std::chrono::milliseconds hangsFor = std::chrono::minutes(5))
+        : hangsFor_(hangsFor) {}
+
     Expected<std::map<std::string, Bytes>, Error> entries(std::span<const std::uint8_t>, const Wanted&) const override {
         std::unique_lock lock(mutex_);
         ++entered_;
         changed_.notify_all();
-        changed_.wait(lock, [this] { return released_; });
+        if (!changed_.wait_for(lock, hangsFor_, [this] { return released_; })) {
+            return unexpected(Error::posix(ETIMEDOUT, "never released"));
+        }
         return unexpected(Error::posix(EIO, "released"));
     }
     // Whether a read has begun, waited for up to a minute.
@@ -117,6 +124,7 @@ public:
     }
 
 private:
+    std::chrono::milliseconds hangsFor_;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     mutable int entered_ = 0;

@@ -29,8 +29,12 @@ public:
     }
     bool synchronize() override {
         ++synchronizations;
+        if (whileSynchronizing) {
+            whileSynchronizing();
+        }
         return synchronizeSucceeds;
     }
+    std::optional<platform::StoredSize> storedSize() const override { return size; }
 
     // Stores without recording, to prepare what a test loads.
     void preset(std::string_view key, PlistValue value) { values_.set(key, std::move(value)); }
@@ -45,8 +49,12 @@ public:
     std::vector<Write> writes;
     int batches = 0;
     int synchronizations = 0;
+    // Runs inside each synchronization: the time a real one takes, on a test's clock.
+    std::function<void()> whileSynchronizing;
     // False stands for a backend that cannot store what it was given (a full disk).
     bool synchronizeSucceeds = true;
+    // A bounded storage's size, as a file-backed backend answers it.
+    std::optional<platform::StoredSize> size;
 
 protected:
     void runBatch(const std::function<void()>& block) override {

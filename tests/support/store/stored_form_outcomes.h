@@ -43,7 +43,7 @@ template <typename Record> PlistValue storedFormOutcome(const PlistValue& stored
     LogCapture capture;
     try {
         const PlistValue written = encodePlist(decodePlist<Record>(stored));
-        const Bytes binary = plist::writeBinaryPlist(written);
+        const Bytes binary = plist::writeBinaryPlist(written).value();
         outcome.set("binary", PlistValue(storedFormDigest(
                                   std::string_view(reinterpret_cast<const char*>(binary.data()), binary.size()))));
         outcome.set("stored", written);

@@ -3,6 +3,7 @@
 #include "platform/linux/system/file_feed_updater.h"
 #include "platform/system/system_info.h"
 
+#include "items/customization/templates/palette_template_document_error.h"
 #include "items/customization/templates/palette_template_zip.h"
 
 #include "model/placement/normalized_name.h"
@@ -12,6 +13,8 @@
 #include "foundation/plist/property_list.h"
 #include "foundation/text/localized_strings.h"
 #include "foundation/text/name_characters.h"
+
+#include <fmt/format.h>
 
 namespace zelmar::app {
 
@@ -40,18 +43,17 @@ private:
 };
 
 // The update feed's archives read with the bounded ZIP reading of template files, held to the
-// largest archive an update may be.
+// largest archive an update may be. Its refusals are put in words of an update archive: the
+// reading's own name template files.
 class TemplateZipArchiveEntries final : public platform::linux_host::ArchiveEntryReader {
 public:
     Expected<std::map<std::string, Bytes>, Error> entries(std::span<const std::uint8_t> archive,
                                                           const Wanted& wanted) const override {
-        PaletteTemplateZIP::Limits limits;
-        limits.archiveBytes = platform::linux_host::kMaximumArchiveBytes;
         // Only the wanted entries are inflated: an update archive is a whole bundle.
         Expected<std::unique_ptr<PaletteTemplateZIP::EntryReader>, Error> reader =
-            PaletteTemplateZIP::EntryReader::open(archive, limits);
+            PaletteTemplateZIP::EntryReader::open(archive, limits());
         if (!reader) {
-            return unexpected(reader.error());
+            return unexpected(inUpdateWords(reader.error()));
         }
         std::map<std::string, Bytes> found;
         for (const std::string& name : (*reader)->fileNames()) {
@@ -60,11 +62,32 @@ public:
             }
             Expected<Bytes, Error> bytes = (*reader)->extract(name);
             if (!bytes) {
-                return unexpected(bytes.error());
+                return unexpected(inUpdateWords(bytes.error()));
             }
             found.emplace(name, std::move(*bytes));
         }
         return found;
+    }
+
+private:
+    static PaletteTemplateZIP::Limits limits() {
+        PaletteTemplateZIP::Limits limits;
+        limits.archiveBytes = platform::linux_host::kMaximumArchiveBytes;
+        return limits;
+    }
+
+    static Error inUpdateWords(Error error) {
+        const std::optional<PaletteTemplateDocumentError> refusal = PaletteTemplateDocumentError::fromError(error);
+        const PaletteTemplateZIP::Limits bounds = limits();
+        if (refusal && refusal->kind() == PaletteTemplateDocumentError::Kind::archiveTooLarge) {
+            error.description = fmt::format("it holds more files, or larger ones, than an update may (at most {} "
+                                            "files of at most {} MiB each, {} MiB in all)",
+                                            bounds.entryCount, bounds.entryBytes >> 20, bounds.totalBytes >> 20);
+        } else if ((refusal && refusal->kind() == PaletteTemplateDocumentError::Kind::invalidArchive) ||
+                   error.domain == PaletteTemplateZIP::kZipErrorDomain) {
+            error.description = "it is not a sound ZIP archive";
+        }
+        return error;
     }
 };
 
@@ -91,8 +114,10 @@ platform::UpdaterControllerFactory releaseUpdaterFactory(const platform::BundleI
         return {};
     }
     using Notice = platform::linux_host::FileFeedUpdater::Notice;
-    const platform::linux_host::UpdateFeedSource source{*feed, *publicKey,
-                                                        std::make_shared<TemplateZipArchiveEntries>()};
+    const platform::linux_host::UpdateFeedSource source{.feedURL = *feed,
+                                                        .publicKey = *publicKey,
+                                                        .archives = std::make_shared<TemplateZipArchiveEntries>(),
+                                                        .bundleIdentifier = bundle.identifierOrDevelopment()};
     return [source, alerts, build = bundle.build, shortVersion = bundle.shortVersion, &clock, &executor, &work,
             defaults](platform::UpdaterDelegate& delegate) {
         return std::make_unique<platform::linux_host::FileFeedUpdater>(

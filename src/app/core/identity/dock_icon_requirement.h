@@ -6,7 +6,7 @@
 
 namespace zelmar::app {
 
-enum class DockIconRequirement { accessibilityPermission, accessibilityWarning, updateSession };
+enum class DockIconRequirement { accessibilityPermission, accessibilityWarning, keptSettingsNotice, updateSession };
 
 using DockIconRequirements = std::set<DockIconRequirement>;
 

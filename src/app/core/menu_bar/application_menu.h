@@ -36,9 +36,10 @@ public:
 
     void menuNeedsUpdate(platform::Menu&) override { rebuild(); }
 
-private:
+    // What choosing `command` does, in the menu or by its key equivalent.
     std::function<void()> action(ApplicationCommand command) const;
 
+private:
     ProductIdentity product_;
     std::function<PalettePresentationMode()> mode_;
     Actions actions_;

@@ -20,6 +20,7 @@ public:
              ApplicationMenu::Actions actions);
 
     const std::shared_ptr<platform::Menu>& menu() const { return menu_; }
+    const ApplicationMenu& applicationMenu() const { return applicationMenu_; }
 
 private:
     ApplicationMenu applicationMenu_;

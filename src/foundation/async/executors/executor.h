@@ -9,6 +9,8 @@
 //   a fault naming the job and ends only that job.
 // - Implementations record themselves in CurrentExecutor around each job; tasks use that to come
 //   back to the executor they awaited on. An executor must outlive the tasks and timers aimed at it.
+// - `turnShare` is the share of each of its turns that work which can wait may take (turn_share.h);
+//   none by default, and none on executors whose turns are not real time (the manual one of tests).
 
 #include <functional>
 #include <string>
@@ -17,12 +19,15 @@ namespace zelmar {
 
 using Job = std::function<void()>;
 
+class TurnShare;
+
 class Executor {
 public:
     virtual ~Executor() = default;
     virtual void post(Job job) = 0;
     virtual bool isCurrent() const = 0;
     virtual const std::string& name() const = 0;
+    virtual TurnShare* turnShare() { return nullptr; }
 };
 
 // The one main thread of the process: models, stores and views live on it. The application runs it

@@ -6,6 +6,7 @@
 #include "icons/cache/records/pending_presentation_icon.h"
 #include "icons/sources/standardized_path.h"
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <unordered_map>
@@ -200,6 +201,11 @@ void retainPresentedItems(IconCacheState& state, const std::vector<PalettePresen
         presentationKeys.insert(state.presentationRecord(cell)->key);
     }
     state.completedPresentationIcons().removeAllObjects(presentationKeys);
+    // A completed icon lives while its cell is presented, and this pass removes the others: the
+    // count limit must not push out the icons of presented cells, which a thousand palettes have
+    // thousands of (each would be drawn again, and push out another, at every paint).
+    state.completedPresentationIcons().countLimit =
+        std::max(IconCacheState::kCompletedPresentationIconLimit, static_cast<std::int64_t>(presentationKeys.size()));
 
     std::unordered_set<std::string> activeKeys;
     for (const Cell& cell : cells) {

@@ -115,7 +115,7 @@ std::optional<Image> ItemImageProduction::providedApplicationIconImage(const App
     }
     const bool largest = state_.chooseLargestAppIconImage.get();
     const std::string base = provided->cacheIdentity.customApplicationKey() +
-                             "#rendering:" + std::to_string(renderingToken(state_, provided->cacheIdentity));
+                             renderingTokenComponent(renderingToken(state_, provided->cacheIdentity));
     const std::string key = renderedKey(base, d, largest, scale);
     if (std::optional<Image> cached = state_.renderedCache().object(key)) {
         return *cached;

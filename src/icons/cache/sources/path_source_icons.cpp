@@ -152,7 +152,7 @@ std::string PathSourceIcons::pathRenderingKey(const std::optional<std::string>& 
     if (!path) {
         return sourceKey;
     }
-    return sourceKey + "#rendering:" + std::to_string(renderingToken(state_, *path));
+    return sourceKey + renderingTokenComponent(renderingToken(state_, *path));
 }
 
 Image PathSourceIcons::iconForPath(const std::string& path, bool usesFastRendering, double size) {

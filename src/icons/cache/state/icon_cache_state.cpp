@@ -100,7 +100,7 @@ void IconCacheState::setCountLimits() {
     renderedCache().countLimit = 512;
     customIconSourceCache().countLimit = 64;
     customIconRenderedCache().countLimit = 128;
-    completedPresentationIcons().countLimit = 512;
+    completedPresentationIcons().countLimit = kCompletedPresentationIconLimit;
     completedApplicationIcons().countLimit = 256;
 }
 

@@ -191,6 +191,9 @@ public:
     ImageCache& completedApplicationIcons();
     // The count limits, set at construction.
     void setCountLimits();
+    // The completed presentation icons kept at least; the retention pass raises the limit to the
+    // cells presented.
+    static constexpr std::int64_t kCompletedPresentationIconLimit = 512;
 
     // The bundles "CoreTypes.bundle" and "Dock.app", located once and kept.
     const std::optional<SystemArtworkBundle>& systemArtworkBundle();

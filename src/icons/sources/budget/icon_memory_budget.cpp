@@ -136,8 +136,9 @@ void IconMemoryBudget::pruneCache(const Uuid& cache, const std::unordered_set<st
     prune(cache, [&](const Key& key, const Entry&) { return keeping.contains(key.value); });
 }
 
-void IconMemoryBudget::keepInCache(const Uuid& cache, const std::function<bool(const StoredValue& value)>& keeps) {
-    prune(cache, [&](const Key&, const Entry& entry) { return keeps(entry.value); });
+void IconMemoryBudget::keepInCache(const Uuid& cache,
+                                   const std::function<bool(const std::string& key, const StoredValue& value)>& keeps) {
+    prune(cache, [&](const Key& key, const Entry& entry) { return keeps(key.value, entry.value); });
 }
 
 void IconMemoryBudget::prune(const Uuid& cache, const std::function<bool(const Key& key, const Entry& entry)>& keeps) {

@@ -83,8 +83,9 @@ public:
     void removeEntry(const KeyView& key);
     // Removes every entry of `cache` whose key is not in `keeping` (all of them for an empty set).
     void pruneCache(const Uuid& cache, const std::unordered_set<std::string>& keeping);
-    // Removes every entry of `cache` whose value `keeps` does not keep.
-    void keepInCache(const Uuid& cache, const std::function<bool(const StoredValue& value)>& keeps);
+    // Removes every entry of `cache` that `keeps` does not keep, asked with the entry's key and value.
+    void keepInCache(const Uuid& cache,
+                     const std::function<bool(const std::string& key, const StoredValue& value)>& keeps);
     // What the memory-pressure observation reports; ignored by a budget that does not observe it.
     void setElevatedMemoryPressure(bool elevated);
     // One report of the system's memory pressure.
@@ -179,10 +180,10 @@ public:
     void removeAllObjects(const std::unordered_set<std::string>& keeping = {}) {
         budget_->pruneCache(identity_, keeping);
     }
-    // Keeps the objects `keeps` keeps.
-    void keepObjects(const std::function<bool(const Loaded& object)>& keeps) {
-        budget_->keepInCache(identity_, [&](const IconMemoryBudget::StoredValue& value) {
-            return keeps(IconMemoryValue<Value>::loaded(value.object));
+    // Keeps the entries `keeps` keeps, asked with each entry's key and object.
+    void keepObjects(const std::function<bool(const std::string& key, const Loaded& object)>& keeps) {
+        budget_->keepInCache(identity_, [&](const std::string& key, const IconMemoryBudget::StoredValue& value) {
+            return keeps(key, IconMemoryValue<Value>::loaded(value.object));
         });
     }
     std::int64_t count() const { return budget_->entryCount(identity_); }

@@ -2,6 +2,7 @@
 
 #include "foundation/logging/loggers.h"
 #include "items/customization/templates/palette_template_document_error.h"
+#include "items/customization/templates/palette_template_zip.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -10,6 +11,10 @@
 namespace zelmar {
 
 namespace {
+
+// An icon archived into a template file is read back from it, and one restored from there is read
+// back from its asset file: each reader takes the largest icon the other's writer passes.
+static_assert(PaletteTemplateZIP::Limits{}.entryBytes == kMaxCustomIconFileSize);
 
 constexpr std::string_view kArchiveStagingPrefix = ".import-";
 constexpr std::string_view kPortableStagingName = "portable";

@@ -10,8 +10,6 @@
 namespace zelmar {
 namespace {
 
-constexpr std::size_t kMaxRecordSize = 64 * 1024;
-
 bool hasJsonExtension(const std::string& name) {
     const auto dot = name.rfind('.');
     return dot != std::string::npos && dot != 0 && name.substr(dot + 1) == "json";
@@ -52,7 +50,7 @@ std::vector<FileTransferIssue> FileMoveRecoveryReview::recoveryIssues(const Uuid
 
 std::optional<FileTransferIssue> FileMoveRecoveryReview::issueForRecord(const Url& url,
                                                                         const Uuid& excludingSession) const {
-    auto contents = files_->readFile(url.path(), kMaxRecordSize);
+    auto contents = files_->readFile(url.path(), FileMoveRecoveryRecord::kMaxEncodedSize);
     auto record = contents ? FileMoveRecoveryRecord::decode(std::string(contents->begin(), contents->end()))
                            : Expected<FileMoveRecoveryRecord, Error>(unexpected(contents.error()));
     if (!record) {

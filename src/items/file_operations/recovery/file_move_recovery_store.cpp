@@ -284,6 +284,10 @@ Expected<void, Error> FileMoveRecoveryStore::save(const FileMoveRecoveryRecord& 
         return isPrivate;
     }
     const std::string json = record.encoded();
+    if (json.size() > FileMoveRecoveryRecord::kMaxEncodedSize) {
+        return unexpected(Error::posix(EFBIG, "The recovery record would be larger than its review reads.",
+                                       recordURL(record).path()));
+    }
     return files_->writeAtomically(recordURL(record).path(), Bytes(json.begin(), json.end()));
 }
 

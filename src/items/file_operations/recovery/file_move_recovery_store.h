@@ -11,7 +11,8 @@
 //   rename) with mode 0700, and its parent is flushed before the first record names it.
 // - `finish` only removes the staging folder it made (ESTALE otherwise) and only when empty
 //   (rmdir), then retires the record; `retireRecord` treats a missing file as done and refuses
-//   files outside the registry.
+//   files outside the registry. A record larger than the review reads is never written: `save`
+//   refuses it (EFBIG) and the replacement does not start.
 // - Decoding refuses records that are damaged or forged: every key is required, URLs must be
 //   absolute file URLs without "." or ".." segments, and the staging folder must be a recovery
 //   folder beside the destination. Such a record is only ever reported, never acted on.
@@ -61,6 +62,10 @@ struct FileMoveRecoveryRecord {
     FileMoveEntryIdentity originalIdentity;
     FileMoveEntryIdentity directoryIdentity;
     Phase phase = Phase::prepared;
+
+    // The largest record file the review reads; `save` refuses to write a larger one. Three file
+    // URLs of the longest paths a system call takes, every byte percent-encoded, stay below it.
+    static constexpr std::size_t kMaxEncodedSize = 64 * 1024;
 
     // Where the engine parks the original: the staging folder / the destination's name.
     Url retainedItem() const;

@@ -1,6 +1,5 @@
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 
-#include "palette/coordination/coordinator/notify.h"
 #include "palette/coordination/layout/layout_change_flags.h"
 #include "palette/coordination/placement/resolved_placement.h"
 
@@ -33,11 +32,8 @@ std::shared_ptr<PaletteWindowCoordinator> PaletteWindowCoordinator::create(Palet
 
 PaletteWindowCoordinator::PaletteWindowCoordinator(PaletteWindowCoordinatorServices services)
     : services_(std::move(services)), model_(*services_.model), displayDirectory_(*services_.displayDirectory) {
-    if (!services_.scheduleObservationChange) {
-        services_.scheduleObservationChange = [executor = services_.mainExecutor](std::function<void()> change) {
-            executor->post(std::move(change));
-        };
-    }
+    // The default goes through the refresh pass, made with the other parts.
+    pacesObservationChanges_ = !services_.scheduleObservationChange;
     if (!services_.resolveInitialItems) {
         services_.resolveInitialItems = [weak = std::weak_ptr<ZelmarModel>(services_.model)](Uuid paletteID) {
             return [](std::weak_ptr<ZelmarModel> weak, Uuid paletteID) -> Task<void> {
@@ -55,6 +51,23 @@ PaletteWindowCoordinator::PaletteWindowCoordinator(PaletteWindowCoordinatorServi
 }
 
 void PaletteWindowCoordinator::composeParts() {
+    const std::weak_ptr<PaletteWindowCoordinator> weak = weak_from_this();
+    // Each pass belongs to the coordinator, which outlives every run of it.
+    refreshPass_ =
+        std::make_unique<CoalescedPass>(*services_.mainExecutor, services_.clock, [this] { runRefreshPass(); });
+    publicationPass_ =
+        std::make_unique<CoalescedPass>(*services_.mainExecutor, services_.clock, [this] { publishPaletteGeometry(); });
+    iconSourcePass_ = std::make_unique<CoalescedPass>(*services_.mainExecutor, services_.clock,
+                                                      [this] { armIconSourceObservation(); });
+    if (pacesObservationChanges_) {
+        services_.scheduleObservationChange = [weak](std::function<void()> change) {
+            if (const auto self = weak.lock()) {
+                self->pendingObservationChange_ = std::move(change);
+                self->refreshPass_->request();
+            }
+        };
+    }
+
     InitialPresentation::Services presentation;
     presentation.mainExecutor = services_.mainExecutor;
     presentation.clock = services_.clock;
@@ -62,9 +75,9 @@ void PaletteWindowCoordinator::composeParts() {
     presentation.resolveInitialItems = services_.resolveInitialItems;
     presentation.appearance = services_.appearance;
     presentation.iconPreparationTimeout = services_.iconPreparationTimeout;
-    presentation.onRefreshNeeded = [weak = weak_from_this()] {
+    presentation.onRefreshNeeded = [weak] {
         if (const auto self = weak.lock()) {
-            self->refreshObservedLayout(true);
+            self->requestRefresh();
         }
     };
     initialPresentation_ = InitialPresentation::create(std::move(presentation));
@@ -122,7 +135,7 @@ void PaletteWindowCoordinator::composeParts() {
         },
         [weak = weak_from_this()] {
             if (const auto self = weak.lock()) {
-                notify(self->requests.raiseEditors);
+                self->editorsRaiseRequested_.emit();
             }
         }});
 }
@@ -130,6 +143,23 @@ void PaletteWindowCoordinator::composeParts() {
 PaletteWindowCoordinator::~PaletteWindowCoordinator() {
     if (dragCompletionTask_) {
         dragCompletionTask_->cancel();
+    }
+}
+
+void PaletteWindowCoordinator::requestRefresh() {
+    isRefreshRequested_ = true;
+    refreshPass_->request();
+}
+
+void PaletteWindowCoordinator::runRefreshPass() {
+    const bool requested = std::exchange(isRefreshRequested_, false);
+    const std::uint64_t before = layoutPassCount_;
+    if (const std::function<void()> change = std::exchange(pendingObservationChange_, nullptr)) {
+        change();
+    }
+    // A notice of an abandoned tracking does nothing; the refresh asked for still runs.
+    if (requested && layoutPassCount_ == before) {
+        refreshObservedLayout(true);
     }
 }
 
@@ -149,12 +179,10 @@ void PaletteWindowCoordinator::armIconSourceObservation() {
     isIconSourceObservationArmed_ = true;
     iconSourceObservation_ =
         withObservationTracking([this] { initialPresentation_->refreshIconSources(model_.paletteModels()); },
-                                [weak = weak_from_this(), executor = services_.mainExecutor] {
-                                    executor->post([weak] {
-                                        if (const auto self = weak.lock()) {
-                                            self->armIconSourceObservation();
-                                        }
-                                    });
+                                [weak = weak_from_this()] {
+                                    if (const auto self = weak.lock()) {
+                                        self->iconSourcePass_->request();
+                                    }
                                 });
 }
 
@@ -169,6 +197,7 @@ void PaletteWindowCoordinator::setInitialPresentationDeferred(bool deferred) {
         return;
     }
     isInitialPresentationDeferred_ = deferred;
+    const auto deferral = publication_.deferPublication();
     if (deferred) {
         for (const auto& [instance, controller] : Controllers(controllers_)) {
             controller->setTemporarilyOrderedOut(true);
@@ -188,6 +217,9 @@ void PaletteWindowCoordinator::setInitialPresentationDeferred(bool deferred) {
 
 void PaletteWindowCoordinator::beginWaitingForDisplayConfiguration() {
     isWaitingForDisplayConfiguration_ = true;
+    // The displays' next settling lays every palette out again.
+    windowPacing_.clear();
+    const auto deferral = publication_.deferPublication();
     for (const auto& [instance, controller] : Controllers(controllers_)) {
         controller->setTemporarilyOrderedOut(true);
         controller->withdrawWindows();
@@ -201,6 +233,7 @@ void PaletteWindowCoordinator::displayConfigurationDidSettle() {
     }
     refreshObservedLayout(false);
     if (wasWaiting && !isInitialPresentationDeferred_) {
+        const auto deferral = publication_.deferPublication();
         for (const auto& [instance, controller] : Controllers(controllers_)) {
             controller->restoreWindows();
         }
@@ -255,6 +288,8 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
     memory_.displayCache.prune(displayIDs);
     memory_.horizontalCache.prune(displayIDs);
 
+    // Every window this refresh moves, makes or closes publishes once, at its end.
+    std::optional<PaletteGeometryPublication::Deferral> deferral = publication_.deferPublication();
     std::set<PaletteInstanceID> active;
     for (const DisplayDirectory::AttachedDisplay& display : std::vector(displays)) {
         DisplayLayoutContext context{model_, memory_, iconSizing_->activeInstanceIDs(), drag_->draggingInstanceID(),
@@ -281,12 +316,56 @@ void PaletteWindowCoordinator::refreshLayout(bool animated) {
         withoutObservationTracking([&] { iconSizing_->saveResizedPlacement(instance); });
         closeWindow(instance);
     }
+    windowPacing_.keepOnly(active);
     std::set<Uuid> shownPaletteIDs;
     for (const PaletteInstanceID& instance : active) {
         shownPaletteIDs.insert(instance.paletteID);
     }
     initialPresentation_->forgetPalettesExcept(shownPaletteIDs);
-    withoutObservationTracking([this] { publishPaletteGeometry(); });
+    withoutObservationTracking([&] {
+        windowPacing_.makeDue(
+            services_.mainExecutor->turnShare(),
+            [this](const WindowCreationPacing::Pending& pending) { makeWindow(pending.placement, pending.screen); });
+        scheduleWindowShare();
+        // Whatever the refresh asked to publish goes out as the deferral ends; else it publishes now.
+        const bool asked = publication_.hasDeferredPublication();
+        deferral.reset();
+        if (!asked) {
+            publishPaletteGeometry();
+        }
+    });
+}
+
+void PaletteWindowCoordinator::scheduleWindowShare() {
+    if (isWindowShareScheduled_ || !windowPacing_.hasQueued()) {
+        return;
+    }
+    isWindowShareScheduled_ = true;
+    services_.mainExecutor->post([weak = weak_from_this()] {
+        if (const auto self = weak.lock()) {
+            self->isWindowShareScheduled_ = false;
+            self->makeDueWindows();
+        }
+    });
+}
+
+void PaletteWindowCoordinator::makeDueWindows() {
+    if (isWaitingForDisplayConfiguration_) {
+        return;
+    }
+    std::optional<PaletteGeometryPublication::Deferral> deferral = publication_.deferPublication();
+    windowPacing_.makeDue(services_.mainExecutor->turnShare(), [this](const WindowCreationPacing::Pending& pending) {
+        // Made from the placement its last refresh gave it, unless its model is gone since or
+        // its window was made meanwhile; a change since brings a refresh that moves it.
+        const PaletteInstanceID& instance = pending.placement.instance;
+        if (controllers_.contains(instance) ||
+            model_.paletteModel(instance.paletteID, instance.displayRecordID) != pending.placement.model) {
+            return;
+        }
+        makeWindow(pending.placement, pending.screen);
+    });
+    scheduleWindowShare();
+    deferral.reset();
 }
 
 void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement& placement,
@@ -298,7 +377,8 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
             });
         }
     } else if (initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
-        withoutObservationTracking([&] { makeWindow(placement, screen); });
+        // Made at the end of the refresh, or in a later turn (WindowCreationPacing).
+        windowPacing_.offer(placement, screen);
     } else {
         return;
     }
@@ -311,10 +391,16 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
     (void)placement.model->editingMode();
     (void)placement.model->isSuppressed();
     (void)placement.model->activeDockConflictBehavior();
-    // The request is read tracked, so a new one refreshes and its window shows the open panel.
+    // So is the wish for the first-launch bubble, which a click on the palette toggles: the pass
+    // shows or hides it.
+    (void)placement.model->requests().showsFirstLaunchPopover();
+    // The request is read tracked, so a new one refreshes and its window shows the open panel; a
+    // window still to be made shows it as it comes.
     if (placement.model->requests().itemFileSelectionRequest()) {
-        const std::shared_ptr<PaletteWindowController> window = controllers_.at(placement.instance);
-        withoutObservationTracking([&] { window->updateItemFileSelectionPanel(); });
+        if (const auto found = controllers_.find(placement.instance); found != controllers_.end()) {
+            const std::shared_ptr<PaletteWindowController> window = found->second;
+            withoutObservationTracking([&] { window->updateItemFileSelectionPanel(); });
+        }
     }
 }
 
@@ -339,6 +425,9 @@ void PaletteWindowCoordinator::makeWindow(const PaletteWindowPlacement& placemen
     if (!placement.model->hasCompletedInitialItemResolution()) {
         initialPresentation_->ensureInitialPresentationResolution(placement.model->id());
     }
+    if (placement.model->requests().itemFileSelectionRequest()) {
+        controller->updateItemFileSelectionPanel();
+    }
 }
 
 void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& controller,
@@ -357,7 +446,7 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
     };
     controller.onToggleEditing = withModel([weak](ZelmarModel&, PaletteModel& palette) {
         if (const auto self = weak.lock()) {
-            notify(self->requests.toggleEditing, instanceOf(palette));
+            self->editingToggleRequested_.emit(instanceOf(palette));
         }
     });
     controller.onPlainClick = [weakModel, instance] {
@@ -366,12 +455,12 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
     };
     controller.onRaiseEditors = [weak] {
         if (const auto self = weak.lock()) {
-            notify(self->requests.raiseEditors);
+            self->editorsRaiseRequested_.emit();
         }
     };
     controller.onDoneEditing = [weak] {
         if (const auto self = weak.lock()) {
-            notify(self->requests.endEditing);
+            self->editingEndRequested_.emit();
         }
     };
     controller.onQuickEditRequested = [weakModel, instance] {
@@ -418,7 +507,7 @@ void PaletteWindowCoordinator::installCallbacks(PaletteWindowController& control
     };
     controller.onParavelExclusionFrameChanged = [weak] {
         if (const auto self = weak.lock()) {
-            self->publishPaletteGeometry();
+            self->requestPaletteGeometryPublication();
         }
     };
     controller.onRequestItemTransition = [weak, instance](std::uint64_t generation) {
@@ -476,6 +565,20 @@ void PaletteWindowCoordinator::showFolderContents(const PaletteInstanceID& insta
 }
 
 // MARK: Geometry publication
+
+void PaletteWindowCoordinator::publishPaletteGeometry() {
+    publicationPass_->cancel();
+    publication_.publishPaletteGeometry();
+}
+
+void PaletteWindowCoordinator::requestPaletteGeometryPublication() {
+    if (publication_.isDeferring()) {
+        // Published as the batch ends.
+        publication_.publishPaletteGeometry();
+        return;
+    }
+    publicationPass_->request();
+}
 
 void PaletteWindowCoordinator::endItemCustomization(const PaletteInstanceID& instance) {
     if (PaletteWindowController* window = controller(instance)) {

@@ -8,16 +8,22 @@
 //   tracking: the first change of anything it read schedules one re-run on the main executor (a
 //   generation number drops notices of an abandoned tracking), so one change costs one refresh
 //   (ObservedLayoutRefresh).
-// - A window is created by the refresh that first lays its instance out once the palette is ready
-//   for its first presentation (items resolved, identities known, icons prepared, or 5 s passed),
-//   and closed by the first refresh that no attached display produces it in. A window is never
-//   shown before it has a solved frame.
+// - A window is created once a refresh lays its instance out and the palette is ready for its
+//   first presentation (items resolved, identities known, icons prepared, or 5 s passed), and
+//   closed by the first refresh that no attached display produces it in. A window is never shown
+//   before it has a solved frame. Windows are made a few per turn (WindowCreationPacing): a
+//   refresh makes the first share, a posted job each next one, with the newest placement.
+// - What asks for a refresh from outside the tracked one (a palette that became ready, a change
+//   notice of the tracked refresh) and the icon-source pass share runs of a CoalescedPass each, so
+//   the changes of a thousand palettes coming one by one cost a bounded share of the main thread.
 // - While the displays are unsettled, or the first presentation waits for the Dock reservation,
 //   every window is withdrawn and (while unsettled) nothing is laid out; afterwards they return
 //   without animation.
 // - Geometry is published after every refresh and whenever a window's area changes: to the
 //   minimization coordinator, the Dock mask (window levels), the space reservation and, when the
-//   frames changed, the companion switcher.
+//   frames changed, the companion switcher. A refresh, a share of windows made and the windows
+//   withdrawn or restored together publish once; a single window's change publishes in a later turn,
+//   with the changes of the windows that come before it.
 // - Item transitions that windows ask for start together, one animated batch a main turn
 //   (PaletteItemTransitionScheduler).
 // - Every closure it installs holds it weakly and does nothing once it is gone; destroying it
@@ -29,6 +35,7 @@
 #include "palette/coordination/layout/observed_layout_refresh.h"
 #include "palette/coordination/panels/companion_panels.h"
 #include "palette/coordination/presentation/initial_presentation.h"
+#include "palette/coordination/presentation/window_creation_pacing.h"
 #include "palette/coordination/publication/palette_geometry_publication.h"
 #include "palette/coordination/publication/palette_geometry_update_gate.h"
 #include "palette/coordination/publication/paravel_palette_frame.h"
@@ -43,6 +50,7 @@
 #include "store/zelmar_store.h"
 
 #include "foundation/async/clocks/clock.h"
+#include "foundation/async/coalesced_pass.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/observation/observation_handle.h"
@@ -56,13 +64,6 @@
 #include <vector>
 
 namespace zelmar {
-
-// Requests of palette windows that other subsystems answer; each may be empty.
-struct PaletteWindowRequests {
-    std::function<void(const PaletteInstanceID&)> toggleEditing;
-    std::function<void()> raiseEditors;
-    std::function<void()> endEditing;
-};
 
 struct PaletteWindowCoordinatorServices {
     Executor* mainExecutor = nullptr;
@@ -86,7 +87,8 @@ struct PaletteWindowCoordinatorServices {
     // (edge, anchor, bumped, usable area, content rectangle) to its corners; no marker without either.
     PaletteWindowSurfaces* surfaces = nullptr;
     std::function<std::vector<Point>(PaletteEdge, PaletteAnchor, bool, const Rect&, const Rect&)> anchorMarkerTriangle;
-    // Hands a change notice to the main executor; posts it by default.
+    // Hands a change notice to the main executor; by default a run of the coordinator's refresh
+    // pass takes it.
     std::function<void(std::function<void()>)> scheduleObservationChange;
     // The folder-contents popups the windows were given, for the settings that reach all of them.
     std::shared_ptr<FolderContentsPopupPanels> folderContentsPopups;
@@ -101,15 +103,20 @@ public:
     PaletteWindowCoordinator(const PaletteWindowCoordinator&) = delete;
     PaletteWindowCoordinator& operator=(const PaletteWindowCoordinator&) = delete;
 
-    // Installed by the composition root and the minimization coordinator.
-    std::function<void(const std::vector<ParavelPaletteFrame>&)> onParavelPaletteFramesChanged;
-    std::function<void()> onSpaceReservationGeometryChanged;
-    // The frames of the palettes shown on a display changed (a palette moved, grew, shrank, came or
-    // went), with the display's record id: the editor there keeps clear of them.
-    std::function<void(const Uuid& displayRecordID)> onDisplayPaletteFramesChanged;
-    // Where the system Dock sits on a display while space is reserved; none when not reserving.
-    std::function<std::optional<DockPosition>(platform::DisplayID)> contextMenuReservationDockPosition;
-    PaletteWindowRequests requests;
+    // What the palettes' geometry tells others (palette_geometry_publication.h): the frames of the
+    // presented palettes for the companion switcher, a change the space reservation looks at, and
+    // the record id of a display whose palettes' frames changed (a palette moved, grew, shrank, came
+    // or went), so that the editor there keeps clear of them.
+    Signal<const std::vector<ParavelPaletteFrame>&>& paravelPaletteFramesChanged() {
+        return paravelPaletteFramesChanged_;
+    }
+    Signal<>& spaceReservationGeometryChanged() { return spaceReservationGeometryChanged_; }
+    Signal<const Uuid&>& displayPaletteFramesChanged() { return displayPaletteFramesChanged_; }
+    // Requests of the palette windows that the editor answers: edit mode of a palette toggled, the
+    // editors brought forward (also after a whole-palette drag), editing ended.
+    Signal<const PaletteInstanceID&>& editingToggleRequested() { return editingToggleRequested_; }
+    Signal<>& editorsRaiseRequested() { return editorsRaiseRequested_; }
+    Signal<>& editingEndRequested() { return editingEndRequested_; }
 
     // Lifecycle and gates.
     void start();
@@ -124,7 +131,7 @@ public:
     void refreshLayout(bool animated);
 
     // Geometry publication and routing.
-    void publishPaletteGeometry() { publication_.publishPaletteGeometry(); }
+    void publishPaletteGeometry();
     void setDockMaskFrames(std::vector<Rect> frames) { publication_.setDockMaskFrames(std::move(frames)); }
     std::map<PaletteInstanceID, Rect> presentedPaletteFrames() const { return publication_.presentedPaletteFrames(); }
     std::vector<Rect> paletteExclusionFrames(const Uuid& displayRecordID) {
@@ -180,6 +187,8 @@ public:
     const IconSizeSessions& iconSizing() const { return *iconSizing_; }
     // How many refreshes laid palettes out (those that returned at once do not count).
     std::uint64_t layoutPassCount() const { return layoutPassCount_; }
+    // The windows waiting for a later turn to be made.
+    const WindowCreationPacing& windowPacing() const { return windowPacing_; }
 
     // Where the palettes' cells for minimized windows stand may have changed: a layout, a move or
     // the end of a batch of item transitions.
@@ -190,6 +199,14 @@ private:
     void composeParts();
 
     void armIconSourceObservation();
+    // A refresh asked for from outside the tracked one, in the next run of the refresh pass.
+    void requestRefresh();
+    void runRefreshPass();
+    // Makes the next share of the waiting windows and, while some wait, asks for a later turn.
+    void makeDueWindows();
+    void scheduleWindowShare();
+    // A window's area changed: published with the batch it is part of, else in a later turn.
+    void requestPaletteGeometryPublication();
 
     // Window lifecycle.
     void makeWindow(const PaletteWindowPlacement& placement, const DisplaySnapshot& screen);
@@ -213,15 +230,31 @@ private:
     std::optional<TaskHandle<void>> dragCompletionTask_;
 
     Signal<> minimizationGeometryChanged_;
+    Signal<const std::vector<ParavelPaletteFrame>&> paravelPaletteFramesChanged_;
+    Signal<> spaceReservationGeometryChanged_;
+    Signal<const Uuid&> displayPaletteFramesChanged_;
+    Signal<const PaletteInstanceID&> editingToggleRequested_;
+    Signal<> editorsRaiseRequested_;
+    Signal<> editingEndRequested_;
     Controllers controllers_;
     LayoutMemory memory_;
     PaletteGeometryPublication publication_{{services_, controllers_, model_, displayDirectory_,
                                              isWaitingForDisplayConfiguration_, [this] { refreshLayout(false); }},
-                                            {minimizationGeometryChanged_, onSpaceReservationGeometryChanged,
-                                             onParavelPaletteFramesChanged, onDisplayPaletteFramesChanged}};
+                                            {minimizationGeometryChanged_, spaceReservationGeometryChanged_,
+                                             paravelPaletteFramesChanged_, displayPaletteFramesChanged_}};
     // Made with the other parts, once the coordinator can be held weakly.
     std::unique_ptr<PaletteDragTracking> drag_;
     std::uint64_t layoutPassCount_ = 0;
+    WindowCreationPacing windowPacing_;
+    bool isWindowShareScheduled_ = false;
+    bool pacesObservationChanges_ = false;
+    // The change notice of the tracked refresh that waits for the refresh pass, and whether a
+    // refresh was asked for besides.
+    std::function<void()> pendingObservationChange_;
+    bool isRefreshRequested_ = false;
+    std::unique_ptr<CoalescedPass> refreshPass_;
+    std::unique_ptr<CoalescedPass> publicationPass_;
+    std::unique_ptr<CoalescedPass> iconSourcePass_;
 };
 
 } // namespace zelmar

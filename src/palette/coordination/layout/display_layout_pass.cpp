@@ -129,13 +129,18 @@ private:
         return found == exclusionsByEdge_.end() ? EdgeCornerExclusions::none() : found->second;
     }
 
-    std::set<Uuid> conflictParticipants(const Uuid& id, bool ignoresConflicts, PaletteEdge edge) const {
+    ConflictGroup conflictParticipants(const Uuid& id, bool ignoresConflicts, PaletteEdge edge) {
         if (!ignoresConflicts) {
             if (const auto found = participantsByEdge_.find(edge); found != participantsByEdge_.end()) {
-                return found->second;
+                // Held once for the edge's whole group.
+                auto [group, made] = groupsByEdge_.try_emplace(edge);
+                if (made) {
+                    group->second = ConflictGroup(found->second);
+                }
+                return group->second;
             }
         }
-        return {id};
+        return ConflictGroup({id});
     }
 
     void apply(const ResolvedPalette& resolved, DisplayLayoutOutcome& outcome) {
@@ -148,10 +153,12 @@ private:
         const PaletteInstanceID instance = instanceOf(*model);
         const std::set<Uuid> configuredIDs = configuredItemIDs(model->configuration());
         const PresentationItemIDs presentationIDs = presentationItemIDSet(model->displayedPresentationItems());
+        // Taken out, not copied: the record below replaces it.
         const auto previousEntry = context_.memory.history.find(instance);
-        const std::optional<LayoutHistory> previous = previousEntry == context_.memory.history.end()
-                                                          ? std::nullopt
-                                                          : std::optional<LayoutHistory>(previousEntry->second);
+        const std::optional<LayoutHistory> previous =
+            previousEntry == context_.memory.history.end()
+                ? std::nullopt
+                : std::optional<LayoutHistory>(std::move(previousEntry->second));
         const bool isDragged = context_.draggingInstanceID == instance;
 
         if (isDragged) {
@@ -162,6 +169,8 @@ private:
         if (const auto placed = merged_.placementsByID.find(resolved.id); placed != merged_.placementsByID.end()) {
             record(resolved, *model, instance, full->second, layout->second, placed->second, isDragged, configuredIDs,
                    presentationIDs);
+        } else if (previous) {
+            context_.memory.history.insert_or_assign(instance, *previous);
         }
         PaletteWindowPlacement window;
         window.instance = instance;
@@ -278,6 +287,7 @@ private:
     std::map<Uuid, PaletteMetrics> metricsByID_;
     std::map<Uuid, PalettePlacement> placementsByID_;
     std::map<PaletteEdge, std::set<Uuid>> participantsByEdge_;
+    std::map<PaletteEdge, ConflictGroup> groupsByEdge_;
     std::vector<EdgeLayoutMember> allMembers_;
     EdgeExclusionsByEdge exclusionsByEdge_;
     EdgeLayoutResult merged_;

@@ -80,13 +80,25 @@ private:
         return exclusions ? *exclusions : EdgeCornerExclusions::none();
     }
 
-    // The member's history when it still describes this group on this display.
+    // The member's history when it still describes this group on this display. The members' histories
+    // mostly hold one set of neighbours: `sameGroup` remembers each set compared.
     const LayoutHistory* validHistory(const EdgeLayoutMember& member, const std::set<Uuid>& groupIDs,
-                                      const EdgeCornerExclusions& exclusions) const {
+                                      const EdgeCornerExclusions& exclusions,
+                                      std::vector<std::pair<ConflictGroup, bool>>& sameGroup) const {
         const LayoutHistory* history = find(inputs_.history, member.instance());
         const PaletteMetrics* current = find(inputs_.metricsByID, member.id);
         if (!history || !current || history->resolutionKey.rawValue() != inputs_.resolutionKey.rawValue() ||
-            history->edge != member.edge || history->conflictParticipantIDs != groupIDs) {
+            history->edge != member.edge) {
+            return nullptr;
+        }
+        const ConflictGroup& neighbours = history->conflictParticipantIDs;
+        auto compared = std::find_if(sameGroup.begin(), sameGroup.end(),
+                                     [&](const auto& entry) { return entry.first.isSameHolding(neighbours); });
+        if (compared == sameGroup.end()) {
+            sameGroup.emplace_back(neighbours, neighbours == groupIDs);
+            compared = std::prev(sameGroup.end());
+        }
+        if (!compared->second) {
             return nullptr;
         }
         const CornerClearances expected{
@@ -103,9 +115,10 @@ private:
             groupIDs.insert(members_[index].id);
         }
         std::vector<GroupMember> group;
+        std::vector<std::pair<ConflictGroup, bool>> sameGroup;
         for (const std::size_t index : indices) {
             const EdgeLayoutMember& member = members_[index];
-            const LayoutHistory* history = validHistory(member, groupIDs, exclusions);
+            const LayoutHistory* history = validHistory(member, groupIDs, exclusions, sameGroup);
             if (!history) {
                 return;
             }

@@ -16,10 +16,31 @@
 #include "foundation/uuid.h"
 
 #include <cstdint>
+#include <memory>
 #include <set>
 #include <unordered_map>
+#include <utility>
 
 namespace zelmar {
+
+// The palettes solved together on one edge, held once for the whole group: every member's history
+// names the same set, so a refresh of hundreds of palettes on an edge copies no set per palette,
+// and one comparison per group tells whether the group is still the same.
+class ConflictGroup {
+public:
+    ConflictGroup() : ids_(std::make_shared<const std::set<Uuid>>()) {}
+    ConflictGroup(std::set<Uuid> ids) : ids_(std::make_shared<const std::set<Uuid>>(std::move(ids))) {}
+
+    const std::set<Uuid>& ids() const { return *ids_; }
+    // The same held set, which is certainly equal; sets held apart may still be equal.
+    bool isSameHolding(const ConflictGroup& other) const { return ids_ == other.ids_; }
+
+    bool operator==(const ConflictGroup& other) const { return isSameHolding(other) || *ids_ == *other.ids_; }
+    bool operator==(const std::set<Uuid>& ids) const { return *ids_ == ids; }
+
+private:
+    std::shared_ptr<const std::set<Uuid>> ids_;
+};
 
 // The free length a palette kept at both ends of its edge.
 struct CornerClearances {
@@ -33,7 +54,7 @@ struct LayoutHistory {
     ResolutionKey resolutionKey = ResolutionKey(0, 0, 1);
     PaletteEdge edge = PaletteEdge::bottom;
     // The palettes solved together with this one; only itself when it ignores palette conflicts.
-    std::set<Uuid> conflictParticipantIDs;
+    ConflictGroup conflictParticipantIDs;
     CornerClearances cornerClearances;
     double spanLength = 0;
     std::set<Uuid> configuredItemIDs;

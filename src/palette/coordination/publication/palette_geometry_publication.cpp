@@ -2,7 +2,6 @@
 
 #include <utility>
 
-#include "palette/coordination/coordinator/notify.h"
 #include "palette/coordination/coordinator/palette_window_coordinator.h"
 #include "palette/coordination/layout/layout_change_flags.h"
 
@@ -49,17 +48,28 @@ std::map<PaletteInstanceID, Rect> PaletteGeometryPublication::presentedPaletteFr
     return frames;
 }
 
+PaletteGeometryPublication::Deferral::~Deferral() {
+    if (publication_ && --publication_->deferrals_ == 0 &&
+        std::exchange(publication_->hasDeferredPublication_, false)) {
+        publication_->publishPaletteGeometry();
+    }
+}
+
 void PaletteGeometryPublication::publishPaletteGeometry() {
+    if (deferrals_ > 0) {
+        hasDeferredPublication_ = true;
+        return;
+    }
     listeners_.minimizationGeometryChanged.emit();
     if (paletteGeometryUpdateGate_.isDeferring) {
         paletteGeometryUpdateGate_.hasDeferredUpdate = true;
         return;
     }
     setDockMaskFrames(dockMaskFrames_);
-    notify(listeners_.spaceReservationGeometryChanged);
+    listeners_.spaceReservationGeometryChanged.emit();
     std::map<PaletteInstanceID, Rect> frames = presentedPaletteFrames();
     announceChangedDisplays(frames);
-    if (!listeners_.paravelPaletteFramesChanged) {
+    if (listeners_.paravelPaletteFramesChanged.connectionCount() == 0) {
         return;
     }
     if (lastPublishedPaletteFrames_ && *lastPublishedPaletteFrames_ == frames) {
@@ -70,11 +80,11 @@ void PaletteGeometryPublication::publishPaletteGeometry() {
     for (const auto& [instance, frame] : frames) {
         published.push_back({instance.paletteID, frame});
     }
-    listeners_.paravelPaletteFramesChanged(published);
+    listeners_.paravelPaletteFramesChanged.emit(published);
 }
 
 void PaletteGeometryPublication::announceChangedDisplays(const std::map<PaletteInstanceID, Rect>& frames) {
-    if (!listeners_.displayPaletteFramesChanged) {
+    if (listeners_.displayPaletteFramesChanged.connectionCount() == 0) {
         return;
     }
     // An editor keeps clear of the Done button too, which shows after the palette's frame settled.
@@ -98,7 +108,7 @@ void PaletteGeometryPublication::announceChangedDisplays(const std::map<PaletteI
     }
     lastAnnouncedDisplayFrames_ = std::move(byDisplay);
     for (const Uuid& display : changed) {
-        listeners_.displayPaletteFramesChanged(display);
+        listeners_.displayPaletteFramesChanged.emit(display);
     }
 }
 

@@ -21,6 +21,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "foundation/geometry.h"
@@ -50,16 +51,39 @@ public:
         // Lays the palettes out now, not animated, so that exclusion frames are current.
         std::function<void()> refreshLayout;
     };
-    // Who hears of the geometry. The closures are read at each publication, so they may be
-    // installed after the publication was made; an empty one is not told.
+    // Who hears of the geometry: the owner's Signals, which may be connected after the publication
+    // was made. The frames of the companion switcher and of the displays are compared with those last
+    // told only while someone listens.
     struct Listeners {
         Signal<>& minimizationGeometryChanged;
-        const std::function<void()>& spaceReservationGeometryChanged;
-        const std::function<void(const std::vector<ParavelPaletteFrame>&)>& paravelPaletteFramesChanged;
-        const std::function<void(const Uuid& displayRecordID)>& displayPaletteFramesChanged;
+        Signal<>& spaceReservationGeometryChanged;
+        Signal<const std::vector<ParavelPaletteFrame>&>& paravelPaletteFramesChanged;
+        // With the display's record id.
+        Signal<const Uuid&>& displayPaletteFramesChanged;
     };
 
     PaletteGeometryPublication(Parts parts, Listeners listeners);
+
+    // While one is held, a publication waits: the last one let go publishes once for all that were
+    // asked for meanwhile. A batch of window changes (a refresh of every window, windows made or
+    // restored together) so publishes once, not once per window.
+    class [[nodiscard]] Deferral {
+    public:
+        explicit Deferral(PaletteGeometryPublication& publication) : publication_(&publication) {
+            ++publication_->deferrals_;
+        }
+        Deferral(Deferral&& other) noexcept : publication_(std::exchange(other.publication_, nullptr)) {}
+        Deferral(const Deferral&) = delete;
+        Deferral& operator=(const Deferral&) = delete;
+        Deferral& operator=(Deferral&&) = delete;
+        ~Deferral();
+
+    private:
+        PaletteGeometryPublication* publication_;
+    };
+    Deferral deferPublication() { return Deferral(*this); }
+    bool isDeferring() const { return deferrals_ > 0; }
+    bool hasDeferredPublication() const { return hasDeferredPublication_; }
 
     PaletteGeometryPublication(const PaletteGeometryPublication&) = delete;
     PaletteGeometryPublication& operator=(const PaletteGeometryPublication&) = delete;
@@ -85,6 +109,8 @@ private:
     std::optional<std::map<PaletteInstanceID, Rect>> lastPublishedPaletteFrames_;
     // The presented frames of each display's palettes as last announced.
     std::map<Uuid, std::vector<Rect>> lastAnnouncedDisplayFrames_;
+    int deferrals_ = 0;
+    bool hasDeferredPublication_ = false;
 };
 
 } // namespace zelmar

@@ -105,7 +105,10 @@ std::shared_ptr<IconRenderings::Rendering> IconRenderings::rendering(const Image
             return held;
         }
     }
-    std::erase_if(renderings_, [](const auto& entry) { return entry.second.expired(); });
+    if (renderings_.size() >= sweepAt_) {
+        std::erase_if(renderings_, [](const auto& entry) { return entry.second.expired(); });
+        sweepAt_ = std::max(kFirstSweep, 2 * renderings_.size());
+    }
     auto made = std::make_shared<Rendering>(Rendering{image, exactPixels, baseSizesOf(image), {}, {}, {}});
     std::vector<QImage>& plain = made->plain;
     // Only the current unmagnified size is added, so what is drawn depends on the image and that

@@ -93,6 +93,10 @@ private:
     };
 
     std::map<Key, std::weak_ptr<Rendering>> renderings_;
+    // The count at which the renderings no palette holds are swept out next: twice what stayed at
+    // the last sweep, so that a thousand icons made one after another are not each a walk of all.
+    std::size_t sweepAt_ = kFirstSweep;
+    static constexpr std::size_t kFirstSweep = 64;
 };
 
 class IconArtwork {

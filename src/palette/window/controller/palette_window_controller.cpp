@@ -65,9 +65,8 @@ void PaletteWindowController::makePanel() {
         services_.restoreMoveWindows, services_.application);
     services_.pointerInput->setWindowHandler(panel_->window().windowNumber(),
                                              [weakPanel = std::weak_ptr<PalettePanel>(panel_)](const auto& event) {
-                                                 if (const auto panel = weakPanel.lock()) {
-                                                     panel->sendEvent(event);
-                                                 }
+                                                 const auto panel = weakPanel.lock();
+                                                 return !panel || panel->sendEvent(event);
                                              });
     hostingView_ = PaletteHostingView::create(panel_->window(), *services_.pointerInput, panel_->framePresentation());
 }

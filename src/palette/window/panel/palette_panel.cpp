@@ -267,7 +267,7 @@ void PalettePanel::bringPermissionWindowForward(ZelmarVekAccessibilityPermission
     window.orderFrontRegardless();
 }
 
-void PalettePanel::sendEvent(const platform::InputEvent& event) {
+bool PalettePanel::sendEvent(const platform::InputEvent& event) {
     const EventType type = event.type;
     const bool isAnyPress =
         type == EventType::leftMouseDown || type == EventType::rightMouseDown || type == EventType::otherMouseDown;
@@ -276,7 +276,7 @@ void PalettePanel::sendEvent(const platform::InputEvent& event) {
         if (isAnyPress) {
             bringPermissionWindowForward(*permission);
         }
-        return;
+        return false;
     }
     const Point location = event.location;
     const std::uint64_t modifiers = event.modifierFlags.keys().rawValue;
@@ -300,13 +300,13 @@ void PalettePanel::sendEvent(const platform::InputEvent& event) {
                 callRestoreMoveWindows();
             }
             onCommandShiftClick();
-            return;
+            return false;
         }
         if (onEditDragMouseDown && onEditDragMouseDown(event)) {
             if (defers) {
                 callRestoreMoveWindows();
             }
-            return;
+            return false;
         }
         plainClick_.mouseDown(location, modifiers, interactionFrame().contains(location), {}, defers);
         break;
@@ -324,20 +324,21 @@ void PalettePanel::sendEvent(const platform::InputEvent& event) {
             if (pending->restoresMoveWindows) {
                 callRestoreMoveWindows();
             }
-            return;
+            return true;
         }
         break;
     }
     default:
         break;
     }
-    passToContent(event);
+    return passToContent(event);
 }
 
-void PalettePanel::passToContent(const platform::InputEvent& event) const {
+bool PalettePanel::passToContent(const platform::InputEvent& event) const {
     if (sendToContent) {
         sendToContent(event);
     }
+    return true;
 }
 
 void PalettePanel::close() {

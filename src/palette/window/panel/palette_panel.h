@@ -107,8 +107,9 @@ public:
     bool passesEventsOn() const { return modalPermissionWindowController() == nullptr; }
     void setWorksWhenModal(bool worksWhenModal) { worksWhenModal_ = worksWhenModal; }
 
-    // The platform's sendEvent: for this window.
-    void sendEvent(const platform::InputEvent& event);
+    // The platform's sendEvent: for this window; answers whether the event went on to the content
+    // (the inherited sendEvent:), which no press the window takes for itself does.
+    bool sendEvent(const platform::InputEvent& event);
     void close();
 
 private:
@@ -118,7 +119,8 @@ private:
     void updateDrawingEnvelope();
     double largestOutset() const;
     void callRestoreMoveWindows() const;
-    void passToContent(const platform::InputEvent& event) const;
+    // Always true: the event went on.
+    bool passToContent(const platform::InputEvent& event) const;
     // The permission window's controller while that window is the application's modal window.
     ZelmarVekAccessibilityPermissionWindowController* modalPermissionWindowController() const;
     void bringPermissionWindowForward(ZelmarVekAccessibilityPermissionWindowController& controller) const;

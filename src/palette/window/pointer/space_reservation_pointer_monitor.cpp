@@ -78,27 +78,27 @@ void ZelmarVekSpaceReservationPointerMonitor::startObserving(std::uint64_t gener
             }
         });
     }
-    if (onChange_ && environment_.pointerLocation) {
-        onChange_(environment_.pointerLocation());
+    if (isHeard() && environment_.pointerLocation) {
+        pointerLocationChanged_.emit(environment_.pointerLocation());
     }
 }
 
 void ZelmarVekSpaceReservationPointerMonitor::handleGlobalSample(std::uint64_t generation,
                                                                  const GlobalPointerSample& sample) {
     if (isCurrent(generation)) {
-        onChange_(sample.point());
+        pointerLocationChanged_.emit(sample.point());
     }
 }
 
 void ZelmarVekSpaceReservationPointerMonitor::handleLocalEvent(std::uint64_t generation) {
     if (isCurrent(generation) && environment_.pointerLocation) {
-        onChange_(environment_.pointerLocation());
+        pointerLocationChanged_.emit(environment_.pointerLocation());
     }
 }
 
 void ZelmarVekSpaceReservationPointerMonitor::trackingLocationChanged() {
-    if (isEnabled_ && onChange_ && environment_.pointerLocation) {
-        onChange_(environment_.pointerLocation());
+    if (isEnabled_ && isHeard() && environment_.pointerLocation) {
+        pointerLocationChanged_.emit(environment_.pointerLocation());
     }
 }
 

@@ -16,6 +16,7 @@
 #include "platform/windows/input_event.h"
 
 #include "foundation/geometry.h"
+#include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 
 #include <cstdint>
@@ -51,8 +52,9 @@ public:
     ZelmarVekSpaceReservationPointerMonitor(const ZelmarVekSpaceReservationPointerMonitor&) = delete;
     ZelmarVekSpaceReservationPointerMonitor& operator=(const ZelmarVekSpaceReservationPointerMonitor&) = delete;
 
-    void setOnChange(std::function<void(Point)> onChange) { onChange_ = std::move(onChange); }
-    bool hasOnChange() const { return static_cast<bool>(onChange_); }
+    // Where the pointer is, whenever that may have changed; nothing is asked of the pointer while
+    // nobody listens.
+    Signal<Point>& pointerLocationChanged() { return pointerLocationChanged_; }
     void setEnabled(bool enabled);
     bool isEnabled() const { return isEnabled_; }
     void trackingLocationChanged();
@@ -64,9 +66,10 @@ private:
     void startObserving(std::uint64_t generation);
     void handleGlobalSample(std::uint64_t generation, const GlobalPointerSample& sample);
     void handleLocalEvent(std::uint64_t generation);
-    bool isCurrent(std::uint64_t generation) const { return isEnabled_ && generation_ == generation && onChange_; }
+    bool isCurrent(std::uint64_t generation) const { return isEnabled_ && generation_ == generation && isHeard(); }
+    bool isHeard() const { return pointerLocationChanged_.connectionCount() > 0; }
 
-    std::function<void(Point)> onChange_;
+    Signal<Point> pointerLocationChanged_;
     bool isEnabled_ = false;
     GlobalPointerMonitor& globalMonitor_;
     Environment environment_;

@@ -4,6 +4,7 @@
 
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/logging/loggers.h"
+#include "foundation/plist/property_list.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -11,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 namespace zelmar::platform::linux_host {
@@ -163,7 +165,40 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
         }
         Loggers::storage.notice("Kept damaged preferences %{public}s as %{public}s", name, backup->string());
         readError.reset();
+        setAsidePath = std::move(*backup);
         return {};
+    }
+
+    // What storage held before this run's writes, kept beside the file (PreferenceDomain::keepStoredForm).
+    Expected<std::optional<StoredFormCopy>, Error> keepStoredFormLocked(std::unique_lock<std::mutex>& lock,
+                                                                        bool evenIfRead) {
+        // A running write would replace the file under the copy.
+        writeEnded.wait(lock, [this] { return !writing; });
+        if (invalidName) {
+            return unexpected(*invalidName);
+        }
+        if (readError) {
+            if (Expected<void, Error> cleared = setAsideDamagedFileLocked(); !cleared) {
+                return unexpected(std::move(cleared).error());
+            }
+        }
+        if (setAsidePath) {
+            // Told as new once: a later load in this run finds it kept already.
+            return StoredFormCopy{setAsidePath->string(), true, !std::exchange(setAsideAnswered, true)};
+        }
+        if (!evenIfRead || !knownStamp) {
+            return std::optional<StoredFormCopy>();
+        }
+        if (stampOf(file.path()) != knownStamp) {
+            return unexpected(
+                Error::posix(ESTALE, "The preferences file changed since it was read", file.path().string()));
+        }
+        // Why it is kept is the caller's to log.
+        Expected<PreferenceFile::Copy, Error> copy = file.keepCopy();
+        if (!copy) {
+            return unexpected(std::move(copy).error());
+        }
+        return StoredFormCopy{copy->path.string(), false, copy->isNew};
     }
 
     void failWriteLocked(Error error) {
@@ -266,6 +301,9 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
     std::optional<Error> readError;
     std::optional<Error> writeError;
     std::optional<FileStamp> knownStamp;
+    // Where this run moved a damaged file, for whoever asks where it went, and whether anyone has.
+    std::optional<std::filesystem::path> setAsidePath;
+    bool setAsideAnswered = false;
     int batchDepth = 0;
 
     Signal<const PreferenceChange&> changed;
@@ -355,6 +393,18 @@ public:
     std::optional<Error> readError() const override {
         const std::lock_guard lock(state_->mutex);
         return state_->readError;
+    }
+
+    std::optional<StoredSize> storedSize() const override {
+        const std::lock_guard lock(state_->mutex);
+        // A file that cannot be read is replaced by the next write, which starts anew.
+        const bool readable = state_->knownStamp && !state_->readError;
+        return StoredSize{readable ? static_cast<std::uint64_t>(state_->knownStamp->size) : 0, kMaxPlistFileSize};
+    }
+
+    Expected<std::optional<StoredFormCopy>, Error> keepStoredForm(bool evenIfRead) override {
+        std::unique_lock lock(state_->mutex);
+        return state_->keepStoredFormLocked(lock, evenIfRead);
     }
 
     Connection observe(std::vector<std::string> keys, PreferenceObserveOptions options, Executor& executor,

@@ -11,6 +11,10 @@
 // - A file that cannot be read is logged once per reason. When it is damaged (see
 //   PreferenceFile::isDamage) the next write keeps it as "<file>.damaged-N" and writes a new file;
 //   a file unreadable for a passing reason is never replaced, and writes wait for it.
+// - `keepStoredForm` moves a damaged file aside at once (or answers where a write of this run
+//   moved it), and copies a readable one as PreferenceFile::keepCopy does, while the file is the one
+//   the values were read from or written to. `storedSize` answers the size of the file last read
+//   or written, against the readers' kMaxPlistFileSize.
 // - A failed write is logged with the domain, the path and the error; its keys stay pending and are
 //   written by the next write, refresh or `synchronize`. When FilePreferences is destroyed (the
 //   program quits) it tries once more and logs the keys it still could not write.

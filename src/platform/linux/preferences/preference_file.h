@@ -7,12 +7,17 @@
 //   read, is not a regular file, is larger than kMaxPlistFileSize, is not a property list, or holds
 //   something other than a dictionary. It never changes the file and never waits on it.
 // - `setAside` keeps a damaged file as "<domain>.plist.damaged-N" beside it (the first free N from
-//   1), so that a new file can take its place without losing what it held.
+//   1), so that a new file can take its place without losing what it held. `keepCopy` keeps a
+//   readable file there as it is now, as a second name of the file (a hard link: every write
+//   replaces the file by rename, so the copy keeps these bytes) or, where the file system has no
+//   such names, as a copy of its bytes; a copy of the very same bytes kept before is answered
+//   instead of making another.
 // - `removeStaleTemporaryFiles` removes what writes killed before their rename left behind;
 //   a running writer's temporary file is kept.
 // - `store` replaces the file atomically (temporary file, fsync, rename, fsync of the folder), so
 //   a crash leaves either the old or the new contents and folder watchers see one rename. A missing
-//   folder is created first.
+//   folder is created first. Values whose file `load` would refuse (larger than kMaxPlistFileSize,
+//   or expanding past its reader's budget) are refused and the file in place stays.
 // - Domain names are file names: a name that is empty, starts with a dot or holds a slash is
 //   refused, so no name can reach outside the folder.
 
@@ -44,6 +49,12 @@ public:
     Expected<void, Error> store(const PlistDictionary& values, const AtomicWriteOptions& options = {}) const;
     // Answers where the file went.
     Expected<std::filesystem::path, Error> setAside() const;
+    struct Copy {
+        std::filesystem::path path;
+        // False when a copy of these bytes was already kept there.
+        bool isNew = true;
+    };
+    Expected<Copy, Error> keepCopy() const;
     std::vector<std::filesystem::path> removeStaleTemporaryFiles() const;
 
     // Whether a `load` error means that a file is there but can never be read as it is (damaged

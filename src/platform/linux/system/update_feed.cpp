@@ -134,7 +134,9 @@ Expected<BundleVersions, std::string> bundleVersions(std::span<const std::uint8_
         return unexpected(std::string("its archive's bundle has no version"));
     }
     const std::string* shortVersion = text(*dictionary, "CFBundleShortVersionString");
-    return BundleVersions{*version, shortVersion ? std::optional(*shortVersion) : std::nullopt};
+    const std::string* identifier = text(*dictionary, "CFBundleIdentifier");
+    return BundleVersions{*version, shortVersion ? std::optional(*shortVersion) : std::nullopt,
+                          identifier ? std::optional(*identifier) : std::nullopt};
 }
 
 } // namespace
@@ -242,6 +244,16 @@ Expected<void, std::string> matchesListedVersions(const UpdateFeedItem& item, co
     if (item.shortVersion && bundle.shortVersion != item.shortVersion) {
         return unexpected(
             std::string("its listed short version is not the short version of the bundle in its archive"));
+    }
+    return {};
+}
+
+Expected<void, std::string> isTheProgramsBundle(const BundleVersions& bundle, std::string_view programIdentifier) {
+    if (!bundle.identifier) {
+        return unexpected(std::string("its archive's bundle has no identifier"));
+    }
+    if (*bundle.identifier != programIdentifier) {
+        return unexpected(std::string("its archive holds another application, not this one"));
     }
     return {};
 }

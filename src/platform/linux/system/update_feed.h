@@ -14,7 +14,8 @@
 //   `matchesListedVersions`): opened below the feed's folder with no link among the components of
 //   its path, a regular file of exactly its length, signed by the build's public key (32 raw bytes), holding one
 //   application bundle whose Info.plist's CFBundleVersion is the item's version and, where the feed lists a short
-//   version, whose CFBundleShortVersionString is that. The signature covers the archive, not the feed: the versions the
+//   version, whose CFBundleShortVersionString is that, and whose CFBundleIdentifier is the running program's
+//   (`isTheProgramsBundle`). The signature covers the archive, not the feed: the versions the
 //   feed lists are believed only where the signed bundle says the same.
 // Every item left out is named with the reason ("item N: …" in `skipped`; the reason alone from the
 // checks of an archive). Safe from any thread; reads files only.
@@ -75,6 +76,8 @@ Expected<UpdateFeed, Error> readUpdateFeed(const std::string& feedURL);
 struct BundleVersions {
     std::string version;
     std::optional<std::string> shortVersion;
+    // CFBundleIdentifier.
+    std::optional<std::string> identifier;
     bool operator==(const BundleVersions&) const = default;
 };
 
@@ -86,5 +89,8 @@ Expected<BundleVersions, std::string> readSignedArchive(const std::filesystem::p
                                                         const ArchiveEntryReader& archives);
 // Whether the signed bundle is the version `item` lists; else why it is left out.
 Expected<void, std::string> matchesListedVersions(const UpdateFeedItem& item, const BundleVersions& bundle);
+// Whether the signed bundle is the program's own, the bundle identified as `programIdentifier`; else
+// why it is left out. The signature says who made an archive, not which program is in it.
+Expected<void, std::string> isTheProgramsBundle(const BundleVersions& bundle, std::string_view programIdentifier);
 
 } // namespace zelmar::platform::linux_host

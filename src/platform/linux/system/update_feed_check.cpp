@@ -93,6 +93,10 @@ struct UpdateFeedCheck::Reading {
         if (!found->second) {
             return unexpected(found->second.error());
         }
+        if (const Expected<void, std::string> ours = isTheProgramsBundle(*found->second, source.bundleIdentifier);
+            !ours) {
+            return unexpected(ours.error());
+        }
         if (const Expected<void, std::string> matches = matchesListedVersions(item, *found->second); !matches) {
             return unexpected(matches.error());
         }

@@ -49,6 +49,8 @@ struct UpdateFeedSource {
     std::shared_ptr<const ArchiveEntryReader> archives;
     std::chrono::milliseconds feedDeadline = kFeedReadDeadline;
     std::chrono::milliseconds archiveDeadline = kArchiveReadDeadline;
+    // The running program's bundle identifier: an archive's bundle must be the program's.
+    std::string bundleIdentifier;
 };
 
 // What a notice says of the items left out: the first `kShownLeftOutReasons` reasons, one a line,

@@ -4,9 +4,11 @@
 
 #include <cerrno>
 #include <cstdlib>
-#include <fstream>
+#include <optional>
 #include <sstream>
 #include <system_error>
+#include <unistd.h>
+#include <utility>
 
 namespace zelmar::platform::linux_host {
 
@@ -75,6 +77,26 @@ std::filesystem::path configHome() {
     return {};
 }
 
+// Why no entry can be written in `folder` now, with the path at fault: the folder, or where it
+// must be made, the nearest of its parents that is there.
+std::optional<std::pair<std::filesystem::path, std::string>> folderProblem(const std::filesystem::path& folder) {
+    std::filesystem::path existing = folder;
+    std::error_code error;
+    while (!std::filesystem::exists(existing, error)) {
+        if (error || existing == existing.parent_path()) {
+            return std::nullopt;
+        }
+        existing = existing.parent_path();
+    }
+    if (!std::filesystem::is_directory(existing, error)) {
+        return std::pair(existing, std::string("is not a folder"));
+    }
+    if (::access(existing.c_str(), W_OK | X_OK) != 0) {
+        return std::pair(existing, std::string("cannot be written"));
+    }
+    return std::nullopt;
+}
+
 } // namespace
 
 XdgLoginItems::XdgLoginItems(std::string bundleIdentifier, std::filesystem::path executable)
@@ -137,13 +159,16 @@ XdgLoginItems::Found XdgLoginItems::inspect(const std::filesystem::path& path) c
     if (!std::filesystem::is_regular_file(status)) {
         return Found::notAFile;
     }
-    std::ifstream file(path);
-    if (!file) {
-        return Found::unreadable;
+    // Far more than any entry registering writes: a larger file is not ours, and is not read whole.
+    const Expected<Bytes, Error> contents = readFile(path, kMaxEntryBytes);
+    if (!contents) {
+        return contents.error().is(ErrorDomain::cocoa, CocoaError::fileReadTooLarge) ? Found::foreign
+                                                                                     : Found::unreadable;
     }
     bool ours = false;
     bool hidden = false;
     const std::string marker = std::string(kMarkerKey) + bundleIdentifier_;
+    std::istringstream file(std::string(contents->begin(), contents->end()));
     for (std::string line; std::getline(file, line);) {
         ours = ours || line == marker;
         hidden = hidden || line == "Hidden=true";
@@ -209,12 +234,19 @@ Expected<void, Error> XdgLoginItems::unregisterMainApp() {
 
 std::optional<std::string> XdgLoginItems::changeRefusal() const {
     const std::filesystem::path path = entryPath();
-    const std::optional<std::string> what = path.empty() ? std::nullopt : foreignness(inspect(path));
-    if (!what) {
+    if (path.empty()) {
         return std::nullopt;
     }
-    return "The login item cannot be changed: " + path.string() + " " + *what + ". Remove it to let " +
-           "Zelmar Vek open at login.";
+    if (const std::optional<std::string> what = foreignness(inspect(path))) {
+        return "The login item cannot be changed: " + path.string() + " " + *what + ". Remove it to let " +
+               "Zelmar Vek open at login.";
+    }
+    if (const auto problem = folderProblem(path.parent_path())) {
+        const bool notAFolder = problem->second == "is not a folder";
+        return "The login item cannot be changed: " + problem->first.string() + " " + problem->second + ". " +
+               (notAFolder ? "Remove it" : "Make it writable") + " to let Zelmar Vek open at login.";
+    }
+    return std::nullopt;
 }
 
 LoginItemStatus XdgLoginItems::status() const {

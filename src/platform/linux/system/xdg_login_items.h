@@ -8,7 +8,9 @@
 // - An entry is ours when it is a regular file carrying our bundle identifier's marker key; the
 //   status is `enabled` only for our entry that is not marked Hidden. Another program's entry of
 //   the same name, a link in its place or a folder there is never overwritten or removed: the call
-//   fails and says so, and `changeRefusal` says so before any call.
+//   fails and says so, and `changeRefusal` says so before any call; so it does of an autostart
+//   folder that is not a folder or cannot be written (or cannot be made there). An entry is read
+//   up to `kMaxEntryBytes`: a larger file is not ours, and is never read whole.
 // - Registering writes the entry through a temporary file renamed into place, so a failed write
 //   leaves what was there. A missing autostart folder is made; one that cannot be made or written
 //   fails with the system's reason.
@@ -24,6 +26,9 @@ namespace zelmar::platform::linux_host {
 
 class XdgLoginItems final : public LoginItems {
 public:
+    // Far more than the entry registering writes for the longest executable path.
+    static constexpr std::size_t kMaxEntryBytes = 64 * 1024;
+
     XdgLoginItems(std::string bundleIdentifier, std::filesystem::path executable);
 
     Expected<void, Error> registerMainApp() override;

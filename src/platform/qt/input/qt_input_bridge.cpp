@@ -232,10 +232,12 @@ bool QtInputBridge::eventFilter(QObject* watched, QEvent* event) {
         } else if (event->type() != QEvent::MouseMove) {
             if (isMarked(watched, kShowsOtherApplications)) {
                 input.press(macButton(mouse.button()));
-            } else if (isMarked(watched, kListedInWindowServer)) {
-                input.pressInOwnWindow(macButton(mouse.button()));
-            } else {
-                input.pressInUnlistedOwnWindow(macButton(mouse.button()));
+            } else if (!(isMarked(watched, kListedInWindowServer)
+                             ? input.pressInOwnWindow(macButton(mouse.button()))
+                             : input.pressInUnlistedOwnWindow(macButton(mouse.button())))) {
+                // A monitor swallowed the press, or the window kept it (a drag it tracked itself):
+                // as on the Mac, none of the window's views hears of it.
+                return true;
             }
         } else if (isLeftToBridge(watched, mouse)) {
             return true;

@@ -20,7 +20,9 @@
 //   leave, move on there and come back, as the window server's do.
 // - It observes only: Qt's widgets still get their events, except the button-less moves over a
 //   window marked with `leaveButtonlessMovesToBridge`: the bridge takes them and Qt does not look
-//   for a widget to hand them to.
+//   for a widget to hand them to; and a press in one of our windows that a local monitor swallowed
+//   or the window kept from its views (a drag it tracked itself, a click it took): no widget gets
+//   it, as no view of a window on the Mac gets what the window's sendEvent: keeps.
 // Main thread only; construct it after the application object, drop it before the World.
 
 #include "foundation/observation/signal.h"

@@ -85,6 +85,13 @@ void Panel::setLevel(std::int32_t level) {
 }
 
 void Panel::setFrame(Rect frame) {
+    // Windows are given their frames again on every layout, most of them unchanged: those cost
+    // nothing, neither a request to the window system nor a note to the registry.
+    if (frame == state_.frame && frame == placedFrame_ &&
+        (!decoration_ || (decoration_->top() == decorationTop_ && decoration_->bottom() == decorationBottom_)) &&
+        widget_->geometry() == windowGeometry(frame)) {
+        return;
+    }
     const double dx = frame.origin.x - state_.frame.origin.x;
     const double dy = frame.origin.y - state_.frame.origin.y;
     state_.frame = frame;

@@ -119,10 +119,15 @@ void WindowShape::setRegion(const QRegion& shown, const QRect& within) {
         return;
     }
     if (window != shapedWindow_) {
-        // A window without a shape shows all of itself as large as it is, and the first change starts
-        // from that; a shape then stays as it is when the window grows.
+        // The first shape is set whole: a window without one shows all of itself as large as the
+        // server has it, which may be larger than Qt has it yet (a resize Qt has not taken), and a
+        // change made from Qt's size would leave the rest shown, black, for good. What lies outside
+        // `within` shows as the window did so far; a shape then stays as it is when the window grows.
         shapedWindow_ = window;
-        region_ = QRect(QPoint(), window_.size() * window_.devicePixelRatioF());
+        region_ = (QRegion(QRect(QPoint(), window_.size() * window_.devicePixelRatioF())) - within) | shown;
+        combine(connection, window, XCB_SHAPE_SO_SET, region_);
+        xcb_flush(connection);
+        return;
     }
     // Only what changes within the drawn pixels is sent, so unchanged pixels never flicker.
     const QRegion hidden = (region_ & within) - shown;

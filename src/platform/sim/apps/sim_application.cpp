@@ -5,11 +5,19 @@
 
 namespace zelmar::platform::sim {
 
+SimApplication::SimApplication(World& world)
+    : world_(world), activationRequested_(world.apps().ownActivationRequested().connect([this] { activate(true); })),
+      terminationRequested_(world.apps().ownTerminationRequested().connect([this] { terminate(); })) {}
+
+ActivationPolicy SimApplication::activationPolicy() const {
+    return world_.apps().self()->activationPolicy;
+}
+
 bool SimApplication::setActivationPolicy(ActivationPolicy policy) {
     const std::string name(rawValue(policy));
     const bool refused = world_.faults().take("Application.setActivationPolicy", name).has_value();
     if (!refused) {
-        policy_ = policy;
+        world_.apps().setOwnActivationPolicy(policy);
     }
     world_.calls().record("Application", "setActivationPolicy", {name}, refused ? "false" : "true");
     return !refused;

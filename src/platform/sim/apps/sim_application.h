@@ -6,7 +6,12 @@
 //
 // - `terminate` asks the delegate; "now" ends at once with `willTerminate`, "later" waits for
 //   `replyToShouldTerminate`. `hasTerminated` tells that `willTerminate` ran.
-// - A fault rule on "Application.setActivationPolicy" (argument: the policy) refuses the change.
+// - The activation policy is the World's record of this program (WorldApps::self), which starts as
+//   an accessory; a fault rule on "Application.setActivationPolicy" (argument: the policy) refuses
+//   the change.
+// - When the system asks the program to come forward or to quit (WorldApps::ownActivationRequested
+//   and ownTerminationRequested: its tile in a palette was clicked or chose Quit), it becomes active
+//   or terminates as through `activate` and `terminate`.
 // - The system's presentation options are the frontmost simulated process's (WorldApps).
 // - Windows are what the test sets with `setWindows`; `setModalWindow` starts (a window) or ends
 //   (none) the modal session the system runs.
@@ -20,10 +25,10 @@ class World;
 
 class SimApplication final : public Application {
 public:
-    explicit SimApplication(World& world) : world_(world) {}
+    explicit SimApplication(World& world);
 
     void setDelegate(ApplicationDelegate* delegate) override { delegate_ = delegate; }
-    ActivationPolicy activationPolicy() const override { return policy_; }
+    ActivationPolicy activationPolicy() const override;
     bool setActivationPolicy(ActivationPolicy policy) override;
     bool isActive() const override { return isActive_; }
     bool isHidden() const override { return false; }
@@ -50,11 +55,12 @@ public:
 private:
     World& world_;
     ApplicationDelegate* delegate_ = nullptr;
-    ActivationPolicy policy_ = ActivationPolicy::regular;
     bool isActive_ = false;
     TerminationSequence termination_;
     std::vector<ApplicationWindow> windows_;
     std::optional<WindowNumber> modalWindow_;
+    Connection activationRequested_;
+    Connection terminationRequested_;
 };
 
 } // namespace zelmar::platform::sim

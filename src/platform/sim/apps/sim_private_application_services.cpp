@@ -105,7 +105,8 @@ void SimPrivateApplicationServices::connect() {
 void SimPrivateApplicationServices::refreshProcessTable() {
     std::vector<RunningApplication> table;
     std::set<Pid> processIdentifiers;
-    for (const auto& application : world_.apps().running()) {
+    // The registry lists this program itself too, as the workspace does.
+    for (const auto& application : world_.apps().workspaceApplications()) {
         table.push_back(*application);
         processIdentifiers.insert(application->processIdentifier);
     }

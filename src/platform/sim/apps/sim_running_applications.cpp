@@ -8,8 +8,7 @@
 namespace zelmar::platform::sim {
 
 std::vector<RunningApplicationRef> SimRunningApplications::runningApplications() const {
-    const auto& running = world_.apps().running();
-    return std::vector<RunningApplicationRef>(running.begin(), running.end());
+    return world_.apps().workspaceApplications();
 }
 
 RunningApplicationRef SimRunningApplications::runningApplication(Pid pid) const {
@@ -84,7 +83,15 @@ bool SimRunningApplications::logged(const RunningApplicationRef& application, st
     return answer;
 }
 
+bool SimRunningApplications::isOwnRecord(const RunningApplicationRef& application) const {
+    return application && application == world_.apps().self();
+}
+
 bool SimRunningApplications::activate(const RunningApplicationRef& application, ActivationOptions) {
+    if (isOwnRecord(application)) {
+        world_.post(world_.apps().ownActivationRequested());
+        return logged(application, "activate", true);
+    }
     bool dropped = false;
     const auto process = actedOn(application, "activate", dropped);
     return logged(application, "activate",
@@ -110,6 +117,10 @@ bool SimRunningApplications::unhide(const RunningApplicationRef& application) {
 }
 
 bool SimRunningApplications::terminate(const RunningApplicationRef& application) {
+    if (isOwnRecord(application)) {
+        world_.post(world_.apps().ownTerminationRequested());
+        return logged(application, "terminate", true);
+    }
     bool dropped = false;
     const auto process = actedOn(application, "terminate", dropped);
     const bool quit = process && (dropped || world_.apps().quit(process->processIdentifier));

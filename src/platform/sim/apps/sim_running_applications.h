@@ -10,6 +10,10 @@
 // applications. A `drop` rule makes the action answer true and leave the process as it is, as an
 // application that accepts a quit and then never ends. Hiding and unhiding announce the change as the process table's
 // change.
+//
+// The list holds this program's own record too (WorldApps::workspaceApplications). Activating or
+// terminating that record asks the program itself (WorldApps::ownActivationRequested and
+// ownTerminationRequested) and answers true; the other actions refuse it.
 
 #include "platform/apps/running_applications.h"
 
@@ -44,6 +48,7 @@ private:
     std::shared_ptr<RunningApplication> actedOn(const RunningApplicationRef& application, std::string_view action,
                                                 bool& dropped) const;
     bool logged(const RunningApplicationRef& application, std::string_view action, bool answer) const;
+    bool isOwnRecord(const RunningApplicationRef& application) const;
 
     World& world_;
 };

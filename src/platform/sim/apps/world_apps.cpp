@@ -252,6 +252,10 @@ std::shared_ptr<RunningApplication> WorldApps::backgroundProcess(std::string_vie
 
 bool WorldApps::bringToFront(Pid pid) {
     const std::shared_ptr<RunningApplication> application = process(pid);
+    if (!application && pid == self()->processIdentifier) {
+        world_.post(ownActivationRequested_);
+        return true;
+    }
     if (!application || application->activationPolicy == ActivationPolicy::prohibited) {
         return false;
     }
@@ -377,8 +381,14 @@ std::shared_ptr<const RunningApplication> WorldApps::self() {
     if (!self_) {
         self_ = std::make_shared<RunningApplication>();
         self_->processIdentifier = static_cast<Pid>(::getpid());
-        self_->bundleIdentifier = world_.mainBundle().identifier;
-        self_->localizedName = world_.mainBundle().displayName;
+        const BundleInfo& bundle = world_.mainBundle();
+        self_->bundleIdentifier = bundle.identifier;
+        self_->localizedName = bundle.displayName;
+        if (!bundle.bundlePath.empty()) {
+            self_->bundlePath = bundle.bundlePath;
+            self_->executablePath = bundle.executablePath();
+        }
+        self_->launchDate = world_.wallNow();
         self_->isFinishedLaunching = true;
         self_->activationPolicy = ActivationPolicy::accessory;
     }
@@ -393,6 +403,17 @@ void WorldApps::setOwnActivationPolicy(ActivationPolicy policy) {
     self_->activationPolicy = policy;
     ++revision_;
     world_.post(changed_);
+    postPropertyChange(self_, RunningApplicationProperty::activationPolicy);
+}
+
+std::vector<RunningApplicationRef> WorldApps::workspaceApplications() {
+    const RunningApplicationRef own = self();
+    std::vector<RunningApplicationRef> listed(running_.begin(), running_.end());
+    const auto later = std::ranges::find_if(listed, [&own](const RunningApplicationRef& application) {
+        return application->launchDate && *application->launchDate > *own->launchDate;
+    });
+    listed.insert(later, own);
+    return listed;
 }
 
 void WorldApps::postMessage(Signal<const RunningApplicationRef&>& message,

@@ -122,11 +122,21 @@ public:
     std::shared_ptr<RunningApplication> frontmost() const;
     // Hides or shows a process, announcing the change; false when it already was so.
     bool setHidden(const std::shared_ptr<RunningApplication>& application, bool hidden);
-    // This program's own record: the real process, kept out of the simulated process table. It
+    // This program's own record: the real process, kept out of the simulated process table (its
+    // bundle, executable and start time are the main bundle's and the record's first use). It
     // starts as an accessory; `setOwnActivationPolicy` is the policy the program sets on its
-    // application object, and a regular one gives the program a Dock tile.
+    // application object, announced as the record's property notice and a change of the list, and
+    // a regular one gives the program a Dock tile.
     std::shared_ptr<const RunningApplication> self();
     void setOwnActivationPolicy(ActivationPolicy policy);
+    // What the workspace lists, as on the Mac: the running processes in launch order with this
+    // program's own record among them, after the processes that started before it, whatever its
+    // activation policy.
+    std::vector<RunningApplicationRef> workspaceApplications();
+    // The system asks this program to come forward (its record activated, `bringToFront` of its
+    // pid) or to quit (its record terminated): its application object listens here. Posted.
+    Signal<>& ownActivationRequested() { return ownActivationRequested_; }
+    Signal<>& ownTerminationRequested() { return ownTerminationRequested_; }
 
     std::uint64_t revision() const { return revision_; }
 
@@ -167,6 +177,8 @@ private:
     std::map<Pid, std::uint64_t> presentationOptionsByPid_;
     std::uint64_t announcedPresentationOptions_ = 0;
     Signal<> presentationOptionsChanged_;
+    Signal<> ownActivationRequested_;
+    Signal<> ownTerminationRequested_;
 };
 
 } // namespace zelmar::platform::sim

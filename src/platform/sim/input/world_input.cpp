@@ -60,15 +60,15 @@ void WorldInput::press(int button) {
     press(button, Pressed::shownWindow);
 }
 
-void WorldInput::pressInOwnWindow(int button) {
-    press(button, Pressed::ownWindow);
+bool WorldInput::pressInOwnWindow(int button) {
+    return press(button, Pressed::ownWindow);
 }
 
-void WorldInput::pressInUnlistedOwnWindow(int button) {
-    press(button, Pressed::unlistedOwnWindow);
+bool WorldInput::pressInUnlistedOwnWindow(int button) {
+    return press(button, Pressed::unlistedOwnWindow);
 }
 
-void WorldInput::press(int button, Pressed where) {
+bool WorldInput::press(int button, Pressed where) {
     // A Control-click is the secondary click.
     controlClick_ = button == MouseButton::left && flags_.contains(ModifierFlags::control);
     const int effective = controlClick_ ? MouseButton::right : button;
@@ -101,7 +101,7 @@ void WorldInput::press(int button, Pressed where) {
             world_.apps().bringToFront(window->owner);
         }
     }
-    route(std::move(event), target);
+    return route(std::move(event), target);
 }
 
 void WorldInput::release(int button) {
@@ -237,16 +237,17 @@ Pid WorldInput::stampPointer(InputEvent& event) {
     return window->owner;
 }
 
-void WorldInput::route(InputEvent event, Pid target) {
+bool WorldInput::route(InputEvent event, Pid target) {
     std::optional<InputEvent> passed = taps_.process(event, target);
     logDelivery({passed.value_or(event), target, !passed});
     if (!passed) {
-        return;
+        return false;
     }
     const bool ours = target == world_.windows().ownPid();
+    bool reachesViews = true;
     if (const std::shared_ptr<InputSink> sink = ours_.lock()) {
         if (ours) {
-            sink->deliverLocal(*passed);
+            reachesViews = sink->deliverLocal(*passed);
         } else {
             sink->deliverGlobal(*passed);
         }
@@ -256,6 +257,7 @@ void WorldInput::route(InputEvent event, Pid target) {
     if (!ours && target != 0 && !heldInUnlistedWindow_) {
         world_.windowActions().deliver(*passed, target);
     }
+    return reachesViews;
 }
 
 void WorldInput::logDelivery(Delivery delivery) {

@@ -55,11 +55,13 @@ public:
     void press(int button = MouseButton::left);
     // A press that the window system delivered to a window of ours the world lists, where it lets
     // the pointer through (a palette's clear part): it activates no other application beneath.
-    void pressInOwnWindow(int button = MouseButton::left);
+    // Answers whether it goes on to that window's views (false: a local monitor or the window
+    // kept it).
+    bool pressInOwnWindow(int button = MouseButton::left);
     // A press that the window system delivered to a window of ours that the world does not list (a
     // menu or popover of Qt's own, the settings window): neither it nor its drags and mouse-up reach
-    // the window the world has beneath it.
-    void pressInUnlistedOwnWindow(int button = MouseButton::left);
+    // the window the world has beneath it. Answers as `pressInOwnWindow`.
+    bool pressInUnlistedOwnWindow(int button = MouseButton::left);
     void release(int button = MouseButton::left);
     void click(Point location, int button = MouseButton::left);
     // Presses at the first point, drags through the others and releases at the last.
@@ -85,12 +87,13 @@ public:
 
 private:
     enum class Pressed { shownWindow, ownWindow, unlistedOwnWindow };
-    void press(int button, Pressed where);
+    bool press(int button, Pressed where);
     InputEvent makeEvent(EventType type) const;
     // Stamps the window under the pointer (the grabbed one while a button is held) and answers
     // its owner; 0 when there is none.
     Pid stampPointer(InputEvent& event);
-    void route(InputEvent event, Pid target);
+    // Answers whether the event goes on to the views of its window of ours; true for another's.
+    bool route(InputEvent event, Pid target);
     void logDelivery(Delivery delivery);
     Pid keyTarget() const;
 

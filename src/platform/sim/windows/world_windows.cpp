@@ -18,6 +18,7 @@ WindowNumber WorldWindows::open(Pid owner, const SimWindowOptions& options) {
     }
     const WindowNumber number = nextNumber_++;
     windows_.push_back(Entry{number, owner, options, false, 0, SimOrdering::above});
+    indexValid_ = false;
     place(number, SimOrdering::above);
     noteOrderChange();
     return number;
@@ -41,6 +42,7 @@ WindowNumber WorldWindows::openMany(Pid owner, const SimWindowOptions& options, 
         return other.parent == 0 && other.options.level <= level;
     });
     windows_.insert(at, std::make_move_iterator(opened.begin()), std::make_move_iterator(opened.end()));
+    indexValid_ = false;
     invalidateOrdered();
     noteOrderChange();
     return first;
@@ -53,6 +55,7 @@ bool WorldWindows::close(WindowNumber number) {
         return false;
     }
     windows_.erase(found);
+    indexValid_ = false;
     invalidateOrdered();
     // Its children stay, as windows of their own.
     for (Entry& entry : windows_) {
@@ -200,6 +203,7 @@ bool WorldWindows::order(WindowNumber number, SimOrdering ordering, WindowNumber
     const auto at = std::find_if(windows_.begin(), windows_.end(),
                                  [relativeTo](const Entry& candidate) { return candidate.number == relativeTo; });
     windows_.insert(ordering == SimOrdering::above ? at : at + 1, std::move(moved));
+    indexValid_ = false;
     noteOrderChange();
     return true;
 }
@@ -217,6 +221,7 @@ bool WorldWindows::addChild(WindowNumber parent, WindowNumber child, SimOrdering
     moved.childOrdering = ordering;
     windows_.erase(windows_.begin() + (childEntry - windows_.data()));
     windows_.push_back(std::move(moved));
+    indexValid_ = false;
     noteOrderChange();
     return true;
 }
@@ -279,6 +284,7 @@ const std::vector<SimWindow>& WorldWindows::ordered() const {
         published_ = built;
     }
     ordered_ = std::move(built);
+    ++orderedBuilds_;
     return *ordered_;
 }
 
@@ -293,17 +299,27 @@ std::optional<SimWindow> WorldWindows::window(WindowNumber number) const {
 }
 
 WindowNumber WorldWindows::windowAt(Point point, WindowNumber below) const {
+    // Every palette asks for the window under the pointer as it lays out: the answer holds while
+    // the list does.
+    const std::vector<SimWindow>& list = ordered();
+    if (lastWindowAt_ && lastWindowAt_->build == orderedBuilds_ && lastWindowAt_->point == point &&
+        lastWindowAt_->below == below) {
+        return lastWindowAt_->found;
+    }
+    WindowNumber found = 0;
     bool searching = below == 0;
-    for (const SimWindow& window : ordered()) {
+    for (const SimWindow& window : list) {
         if (!searching) {
             searching = window.number == below;
             continue;
         }
         if (takesMouseAt(window, point)) {
-            return window.number;
+            found = window.number;
+            break;
         }
     }
-    return 0;
+    lastWindowAt_ = WindowAtAnswer{orderedBuilds_, point, below, found};
+    return found;
 }
 
 WindowNumber WorldWindows::windowAtAppKitPoint(Point point, WindowNumber below) const {
@@ -332,9 +348,18 @@ WorldWindows::Entry* WorldWindows::find(WindowNumber number) {
 }
 
 const WorldWindows::Entry* WorldWindows::find(WindowNumber number) const {
-    const auto found =
-        std::find_if(windows_.begin(), windows_.end(), [number](const Entry& entry) { return entry.number == number; });
-    return found == windows_.end() ? nullptr : &*found;
+    // Every window of ours is looked up on each of its changes, and a thousand palettes have
+    // thousands of windows: by an index, made again after the order changed.
+    if (!indexValid_) {
+        positions_.clear();
+        positions_.reserve(windows_.size());
+        for (std::size_t index = 0; index < windows_.size(); ++index) {
+            positions_.emplace(windows_[index].number, index);
+        }
+        indexValid_ = true;
+    }
+    const auto found = positions_.find(number);
+    return found == positions_.end() ? nullptr : &windows_[found->second];
 }
 
 bool WorldWindows::modify(WindowNumber number, const std::function<void(Entry&)>& change) {
@@ -360,6 +385,7 @@ void WorldWindows::place(WindowNumber number, SimOrdering ordering) {
                           [level](const Entry& other) { return other.parent == 0 && other.options.level < level; });
     }
     windows_.insert(at, std::move(moved));
+    indexValid_ = false;
 }
 
 void WorldWindows::appendExpanded(const Entry& entry, bool parentOnScreen, const std::vector<WindowNumber>& parents,

@@ -42,6 +42,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace zelmar::platform::sim {
@@ -234,6 +235,19 @@ private:
     mutable std::mutex publishedMutex_;
     mutable std::shared_ptr<const std::vector<SimWindow>> published_ = std::make_shared<const std::vector<SimWindow>>();
     mutable bool orderedValid_ = false;
+    // Where each window stands in `windows_`, made again once a window was added, removed or moved.
+    mutable std::unordered_map<WindowNumber, std::size_t> positions_;
+    mutable bool indexValid_ = false;
+    // How many times the list was built; the last answer of `windowAt` is good for the build it
+    // was read from.
+    mutable std::uint64_t orderedBuilds_ = 0;
+    struct WindowAtAnswer {
+        std::uint64_t build = 0;
+        Point point;
+        WindowNumber below = 0;
+        WindowNumber found = 0;
+    };
+    mutable std::optional<WindowAtAnswer> lastWindowAt_;
     // The running processes' revision the kept list was built at.
     mutable std::uint64_t orderedAppsRevision_ = 0;
     bool ownActive_ = false;

@@ -88,6 +88,18 @@ protected:
         return releaseBundle(folder.path(), feedURL, key, build);
     }
     std::string feed() { return releaseFeed(folder.path()); }
+    // The alerts a check the user asks for shows in build 100, on a feed of `item` alone.
+    std::vector<std::string> userCheckOfBuild100(const PlistValue& item) {
+        auto alerts = std::make_shared<RecordingAlerts>();
+        const std::string url = test_support::writeFeed(folder.path(), {item});
+        const std::shared_ptr<settings::ZelmarVekUpdater> updater = settings::ZelmarVekUpdater::create(
+            "co.orvento.ZelmarVek", defaults, [](std::optional<std::string>) {},
+            factory(bundle(url, base64Encode(test_support::kEd25519PublicKey), "100"), alerts));
+        updater->start();
+        updater->checkForUpdates();
+        executor.runUntilIdle();
+        return alerts->shown;
+    }
     platform::UpdaterControllerFactory factory(const platform::BundleInfo& release,
                                                std::shared_ptr<platform::Alerts> alerts) {
         return releaseUpdaterFactory(release, std::move(alerts), clock, executor, executor);
@@ -185,16 +197,47 @@ TEST_F(ReleaseUpdatesTest, TheAlertShowsOnlyTheVersionTheSignedArchiveIsAndShows
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        auto alerts = std::make_shared<RecordingAlerts>();
-        const std::string url = test_support::writeFeed(folder.path(), {c.item});
-        const std::shared_ptr<settings::ZelmarVekUpdater> updater = settings::ZelmarVekUpdater::create(
-            "co.orvento.ZelmarVek", defaults, [](std::optional<std::string>) {},
-            factory(bundle(url, base64Encode(test_support::kEd25519PublicKey), "100"), alerts));
-        updater->start();
-        updater->checkForUpdates();
-        executor.runUntilIdle();
-        ASSERT_EQ(alerts->shown.size(), 1u);
-        EXPECT_EQ(alerts->shown[0], c.answer);
+        EXPECT_EQ(userCheckOfBuild100(c.item), std::vector<std::string>{c.answer});
+    }
+}
+
+// Archives the ZIP reading refuses are told in an update's words, and a signed archive of another
+// application is left out, since its signature says who made it, not what it holds.
+TEST_F(ReleaseUpdatesTest, ArchivesThatAreNoUpdateOfTheProgramAreLeftOutInTheirOwnWords) {
+    PaletteTemplateZIP::Limits writing;
+    writing.entryBytes = writing.totalBytes;
+    const std::uint64_t largest = PaletteTemplateZIP::Limits{}.entryBytes;
+    const Bytes oversized =
+        PaletteTemplateZIP::makeArchiveData({{test_support::kBundleInfoEntry, test_support::infoPlist("300", "3.0")},
+                                             {"ZelmarVek.app/Contents/MacOS/ZelmarVek", Bytes(largest + 1, 0)}},
+                                            writing)
+            .value();
+    PlistDictionary other;
+    other.set("CFBundleIdentifier", PlistValue("com.example.Other"));
+    other.set("CFBundleVersion", PlistValue("300"));
+    const Bytes another =
+        PaletteTemplateZIP::makeArchiveData(
+            {{test_support::kBundleInfoEntry, *writePlist(PlistValue(std::move(other)), PlistFormat::binary)}})
+            .value();
+    const struct {
+        const char* name;
+        PlistValue item;
+        std::string reason;
+    } cases[] = {
+        {"one file over the largest an update holds",
+         releaseItem(folder.path(), "300", "3.0", "oversized.zip", oversized),
+         "its archive could not be read: it holds more files, or larger ones, than an update may (at most 20000 "
+         "files of at most 256 MiB each, 1024 MiB in all)"},
+        {"not a ZIP archive", releaseItem(folder.path(), "300", "3.0", "text.zip", bytesFromString("plain text")),
+         "its archive could not be read: it is not a sound ZIP archive"},
+        {"another application's bundle", releaseItem(folder.path(), "300", "3.0", "another.zip", another),
+         "its archive holds another application, not this one"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(
+            userCheckOfBuild100(c.item),
+            std::vector<std::string>{"Update Error! | The update information could not be used. item 0: " + c.reason});
     }
 }
 

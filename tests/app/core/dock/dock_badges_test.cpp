@@ -23,8 +23,9 @@ constexpr const char* kFinder = "com.apple.finder";
 
 std::shared_ptr<ZelmarVekDockBadgeMonitor> makeMonitor(ZelmarVekDockBadgeAccessing& access, Executor& executor) {
     static ManualClock clock;
-    return ZelmarVekDockBadgeMonitor::create(access, executor, 10,
-                                             ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock));
+    static TickGrid ticks{std::chrono::seconds(10)};
+    return ZelmarVekDockBadgeMonitor::create(
+        access, executor, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock, ticks));
 }
 
 PaletteConfiguration showingBadges() {

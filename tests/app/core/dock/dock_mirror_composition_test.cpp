@@ -48,7 +48,7 @@ protected:
         queues->handoffDiscoveryEventsExecutor = &executor;
         access = dockBadgeSystemAccess(host, executor, clock, *queues);
         monitor = ZelmarVekDockBadgeMonitor::create(
-            *access, executor, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock));
+            *access, executor, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock, ticks));
     }
     void TearDown() override {
         monitor->setDemand({false, false});
@@ -76,6 +76,7 @@ protected:
     ManualExecutor* discoveryQueue_ = nullptr;
     std::shared_ptr<AppQueues> queues;
     std::shared_ptr<ZelmarVekDockBadgeAccessing> access;
+    TickGrid ticks{std::chrono::seconds(10)};
     std::shared_ptr<ZelmarVekDockBadgeMonitor> monitor;
 };
 

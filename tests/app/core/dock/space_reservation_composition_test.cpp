@@ -107,7 +107,7 @@ TEST_F(SpaceReservationCompositionTest, AReservingPaletteGetsTheDocksEdgeAndQuit
     EXPECT_TRUE(components().dockObservation.reservationEnvironment->isActive());
     EXPECT_TRUE(components().dock.dockSettings->reservation());
     EXPECT_NE(dockDomain(), before) << "the Dock took the palette's size";
-    const std::vector<ReservationCandidate> candidates = reservation.candidates();
+    const std::vector<ReservationCandidate> candidates = components().dock.reservationSources->candidates();
     ASSERT_EQ(candidates.size(), 1u);
     const auto reserved = world->dock().reservation(candidates.front().displayID);
     ASSERT_TRUE(reserved);

@@ -506,7 +506,7 @@ TEST_F(PalettesEditorCompositionTest, ADisplayDetachedWhileADialogIsShownClosesI
         test.present(*view);
         const DisplaySnapshot snapshot = components().store.displayDirectory->attachedDisplay(record)->snapshot;
 
-        components().paletteWindows.watcher->onScreensSettled({{}, DisplaySettleResult::Outcome::ready, {}});
+        components().paletteWindows.watcher->screensSettled().emit({{}, DisplaySettleResult::Outcome::ready, {}});
         executor.runUntilIdle();
         QCoreApplication::processEvents();
         EXPECT_EQ(components().editor.editorWindows->window(record), nullptr);
@@ -515,7 +515,7 @@ TEST_F(PalettesEditorCompositionTest, ADisplayDetachedWhileADialogIsShownClosesI
         ASSERT_TRUE(controller().store().palette(palette.id)) << "detaching lost the palette";
         EXPECT_EQ(controller().store().palette(palette.id)->name, "Kept");
 
-        components().paletteWindows.watcher->onScreensSettled(
+        components().paletteWindows.watcher->screensSettled().emit(
             {{snapshot}, DisplaySettleResult::Outcome::ready, {snapshot.snapshotID()}});
         executor.runUntilIdle();
         ASSERT_TRUE(components().store.displayDirectory->attachedDisplay(record));

@@ -81,9 +81,9 @@ TEST_F(MinimizedWindowsEnableCompositionTest, AConsentedRequestKeptInTheDefaults
     ASSERT_EQ(readPendingMinimizedWindowsEnableRequests(defaults()).size(), 1u);
 
     // The next run makes its coordinator from the defaults the way the program does.
-    const auto restarted =
-        makeMinimizedWindowsEnableCoordinator({host, executor, clock}, *components().queues->permissionStatusExecutor,
-                                              components().store, *components().accessibilityPermission);
+    const auto restarted = makeMinimizedWindowsEnableCoordinator(
+        {host, executor, clock, components().mainThreadTicks}, *components().queues->permissionStatusExecutor,
+        components().store, *components().accessibilityPermission);
     EXPECT_TRUE(restarted->hasPendingRequest(palette.id));
     std::vector<Uuid> enabled;
     grant(true, true);

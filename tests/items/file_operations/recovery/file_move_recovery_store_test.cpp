@@ -4,6 +4,7 @@
 #include "support/file_fixture.h"
 
 #include <cerrno>
+#include <climits>
 #include <filesystem>
 #include <sys/stat.h>
 
@@ -123,6 +124,46 @@ TEST_F(FileMoveRecoveryStoreTest, IdentitySurvivesRenamesButNotRecreationOrLinks
     const auto link = FileMoveEntryIdentity::read(files_, url("src/link")).value();
     ASSERT_TRUE(link);
     EXPECT_EQ(link->type, S_IFLNK);
+}
+
+// The largest record a replacement writes (its paths as long as a system call takes them, every
+// byte percent-encoded) is one the review reads back; one beyond what the review reads is never
+// written.
+TEST_F(FileMoveRecoveryStoreTest, NoRecordIsWrittenLargerThanTheReviewReads) {
+    const auto pathOf = [](std::size_t length) {
+        std::string path;
+        while (path.size() + 256 <= length) {
+            path += "/" + std::string(127 * 2, '\0');
+            for (std::size_t index = path.size() - 254; index < path.size(); index += 2) {
+                path[index] = '\xC3';
+                path[index + 1] = '\xA9';
+            }
+        }
+        return path;
+    };
+    const auto recordAt = [&](std::size_t length) {
+        // A record of its own: the one `prepare` saved stays as it was.
+        FileMoveRecoveryRecord record = prepared();
+        record.id = Uuid::random();
+        const std::string folder = pathOf(length - 32);
+        record.source = Url::fileURL(folder + "/source");
+        record.destination = Url::fileURL(folder + "/item");
+        record.directory = Url::fileURL(folder + "/Zelmar Vek Recovery", DirectoryHint::isDirectory);
+        return record;
+    };
+
+    const FileMoveRecoveryRecord longest = recordAt(PATH_MAX - 1);
+    ASSERT_TRUE(store_.save(longest));
+    const auto stored = files_.readFile(store_.recordURL(longest).path(), FileMoveRecoveryRecord::kMaxEncodedSize);
+    ASSERT_TRUE(stored) << stored.error().debugDescription();
+    EXPECT_EQ(FileMoveRecoveryRecord::decode(std::string(stored->begin(), stored->end())).value(), longest);
+
+    const FileMoveRecoveryRecord beyond = recordAt(3 * PATH_MAX);
+    ASSERT_GT(beyond.encoded().size(), FileMoveRecoveryRecord::kMaxEncodedSize);
+    const auto saved = store_.save(beyond);
+    ASSERT_FALSE(saved);
+    EXPECT_TRUE(saved.error().is(ErrorDomain::posix, EFBIG));
+    EXPECT_FALSE(exists("registry/" + beyond.id.uuidString() + ".json"));
 }
 
 TEST(FileMoveRecoveryRecordCoding, DamagedOrForgedRecordsAreRefused) {

@@ -126,12 +126,12 @@ TEST_F(PaletteMoveDragTest, ThePaletteSnapsWithinACentimetreUnlessCommandIsHeldA
 TEST_F(PaletteMoveDragTest, GeometryIsPublishedWhenTheDragEndsNotWhileItMoves) {
     std::vector<bool> reservationWhileDragging;
     std::vector<bool> framesWhileDragging;
-    coordinator->onSpaceReservationGeometryChanged = [&] {
-        reservationWhileDragging.push_back(coordinator->draggingInstanceID().has_value());
-    };
-    coordinator->onParavelPaletteFramesChanged = [&](const std::vector<ParavelPaletteFrame>&) {
-        framesWhileDragging.push_back(coordinator->draggingInstanceID().has_value());
-    };
+    const Connection reservation = coordinator->spaceReservationGeometryChanged().connect(
+        [&] { reservationWhileDragging.push_back(coordinator->draggingInstanceID().has_value()); });
+    const Connection frames =
+        coordinator->paravelPaletteFramesChanged().connect([&](const std::vector<ParavelPaletteFrame>&) {
+            framesWhileDragging.push_back(coordinator->draggingInstanceID().has_value());
+        });
     int minimization = 0;
     const Connection minimizing = coordinator->minimizationGeometryChanged().connect([&] { ++minimization; });
 
@@ -166,7 +166,7 @@ TEST_F(PaletteMoveDragTest, APaletteDraggedOntoAnotherOnItsEdgeStopsBesideIt) {
 
 TEST_F(PaletteMoveDragTest, APressReleasedWithoutADragRaisesTheEditorsAndStoresNothing) {
     int raised = 0;
-    coordinator->requests.raiseEditors = [&raised] { ++raised; };
+    const Connection raising = coordinator->editorsRaiseRequested().connect([&raised] { ++raised; });
     PaletteWindowController* controller = window(uuidNumber(1), display);
     const Rect start = controller->panel().presentedFrame();
     const PaletteConfiguration before = palette->configuration();

@@ -32,7 +32,7 @@ protected:
             return std::shared_ptr<void>(nullptr, [this](void*) { locationChanged = nullptr; });
         };
         monitor = ZelmarVekSpaceReservationPointerMonitor::create(*globalMonitor, environment);
-        monitor->setOnChange([this](Point point) { reported.push_back(point); });
+        reporting = monitor->pointerLocationChanged().connect([this](Point point) { reported.push_back(point); });
     }
 
     LogCapture logs{LogLevel::info};
@@ -47,6 +47,7 @@ protected:
     std::uint64_t localMask = 0;
     bool refuseLocal = false;
     std::vector<Point> reported;
+    Connection reporting;
 };
 
 TEST_F(SpaceReservationPointerMonitorTest, EnablingReportsThePointerOnceAndEveryPathReportsAfterwards) {
@@ -86,7 +87,7 @@ TEST_F(SpaceReservationPointerMonitorTest, WithoutALocalMonitorItLogsAndKeepsThe
 }
 
 TEST_F(SpaceReservationPointerMonitorTest, WithoutOnChangeNothingIsReportedButMonitorsComeAndGo) {
-    monitor->setOnChange(nullptr);
+    reporting.disconnect();
     monitor->setEnabled(true);
     platform.send(inputEvent(EventType::leftMouseDown));
     EXPECT_FALSE(platform.monitors.empty());

@@ -34,7 +34,25 @@ protected:
         test_support::writeFile(folder / "old.zip", archive);
         return feedItem(version, shortVersion, "old.zip", archive);
     }
-    UpdateFeedSource source(const std::string& url) { return {url, kEd25519PublicKey, archives}; }
+    // The signed archive `name` of a bundle of version 300 identified as `identifier` (none: no
+    // identifier).
+    PlistValue another(const std::string& name, const std::optional<std::string>& identifier) {
+        PlistDictionary info;
+        if (identifier) {
+            info.set("CFBundleIdentifier", PlistValue(*identifier));
+        }
+        info.set("CFBundleVersion", PlistValue("300"));
+        const Bytes archive = test_support::archiveOf(
+            {{test_support::kBundleInfoEntry, *writePlist(PlistValue(std::move(info)), PlistFormat::binary)}});
+        test_support::writeFile(folder / name, archive);
+        return feedItem("300", std::nullopt, name, archive);
+    }
+    UpdateFeedSource source(const std::string& url) {
+        return {.feedURL = url,
+                .publicKey = kEd25519PublicKey,
+                .archives = archives,
+                .bundleIdentifier = "co.orvento.ZelmarVek"};
+    }
     FileFeedUpdater::CheckCycle cycle() { return {clock, executor, kInterval}; }
     // Runs the main executor and the checks' work until neither has any left.
     void settle() {
@@ -254,7 +272,8 @@ TEST_F(FileFeedUpdaterTest, ChecksReadOnTheWorkExecutorOnly) {
 }
 
 // The signature covers the archive, not the feed: a signed older archive listed as newer is left
-// out, and a genuine newer item is offered in its place. Only the item that would be offered is
+// out, and a genuine newer item is offered in its place; so is a signed archive of another
+// application, since the signature says who made it, not what it holds. Only the item that would be offered is
 // read: an older item's archive is never opened.
 TEST_F(FileFeedUpdaterTest, ASignedOlderArchiveListedAsNewerIsNeverOffered) {
     using Kind = FileFeedUpdater::Notice::Kind;
@@ -295,6 +314,18 @@ TEST_F(FileFeedUpdaterTest, ASignedOlderArchiveListedAsNewerIsNeverOffered) {
          FileFeedUpdater::Notice{},
          0},
         {"its own version, newer than the build", {relabelled("150", "1.5")}, "100", "150", std::nullopt, 1},
+        {"another application's signed bundle",
+         {another("other.zip", "com.example.Other")},
+         "199",
+         std::nullopt,
+         FileFeedUpdater::Notice{Kind::feedUnusable, "item 0: its archive holds another application, not this one"},
+         1},
+        {"a signed bundle without an identifier",
+         {another("unnamed.zip", std::nullopt)},
+         "199",
+         std::nullopt,
+         FileFeedUpdater::Notice{Kind::feedUnusable, "item 0: its archive's bundle has no identifier"},
+         1},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -366,8 +397,10 @@ TEST_F(FileFeedUpdaterTest, AThousandItemsNamingOneArchiveReadItOnce) {
 // An archive that does not answer (its folder on a file system that hangs) ends the check at its
 // deadline with that reason, and the check the user asks for next answers as well.
 TEST_F(FileFeedUpdaterTest, AnArchiveThatDoesNotAnswerEndsTheCheckAtItsDeadline) {
-    const auto hanging = std::make_shared<test_support::HangingArchiveEntries>();
-    UpdateFeedSource hangingSource{writeFeed(), kEd25519PublicKey, hanging};
+    // Were the check to wait for it, each would end after these 10 s with another reason.
+    const auto hanging = std::make_shared<test_support::HangingArchiveEntries>(std::chrono::seconds(10));
+    UpdateFeedSource hangingSource = source(writeFeed());
+    hangingSource.archives = hanging;
     hangingSource.archiveDeadline = std::chrono::milliseconds(0);
     RecordingDelegate delegate;
     std::vector<FileFeedUpdater::Notice> told;

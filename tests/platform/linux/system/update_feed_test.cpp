@@ -163,7 +163,7 @@ TEST_F(UpdateFeedTest, OnlyTheSignedArchiveOfItsLengthBelowTheFeedsFolderIsRead)
             EXPECT_EQ(read.error(), *c.refused);
         } else {
             ASSERT_TRUE(read.has_value()) << read.error();
-            EXPECT_EQ(*read, (BundleVersions{"200", "2.0"}));
+            EXPECT_EQ(*read, (BundleVersions{"200", "2.0", "co.orvento.ZelmarVek"}));
         }
     }
 }
@@ -178,28 +178,28 @@ TEST_F(UpdateFeedTest, TheListedVersionsMustBeTheSignedBundles) {
         BundleVersions bundle;
         std::optional<std::string> refused;
     } cases[] = {
-        {"the same", "200", "2.0", {"200", "2.0"}, std::nullopt},
-        {"no short version listed", "200", std::nullopt, {"200", "2.0"}, std::nullopt},
-        {"no short version in either", "200", std::nullopt, {"200", std::nullopt}, std::nullopt},
+        {"the same", "200", "2.0", {"200", "2.0", std::nullopt}, std::nullopt},
+        {"no short version listed", "200", std::nullopt, {"200", "2.0", std::nullopt}, std::nullopt},
+        {"no short version in either", "200", std::nullopt, {"200", std::nullopt, std::nullopt}, std::nullopt},
         {"an older archive listed as newer",
          "2",
          "2.0",
-         {"0.5", "2.0"},
+         {"0.5", "2.0", std::nullopt},
          "its listed version is not the version of the bundle in its archive"},
         {"an equal version written otherwise",
          "200.0",
          "2.0",
-         {"200", "2.0"},
+         {"200", "2.0", std::nullopt},
          "its listed version is not the version of the bundle in its archive"},
         {"another short version",
          "200",
          "9.9",
-         {"200", "2.0"},
+         {"200", "2.0", std::nullopt},
          "its listed short version is not the short version of the bundle in its archive"},
         {"a short version the bundle lacks",
          "200",
          "2.0",
-         {"200", std::nullopt},
+         {"200", std::nullopt, std::nullopt},
          "its listed short version is not the short version of the bundle in its archive"},
     };
     for (const auto& c : cases) {

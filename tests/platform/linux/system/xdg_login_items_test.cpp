@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
@@ -149,8 +150,12 @@ TEST_F(XdgLoginItemsTest, WhatOthersLeaveBesideTheEntryNeverRedirectsOrBlocksThe
     EXPECT_TRUE(std::filesystem::is_fifo(std::filesystem::symlink_status(guessed))) << "left as it was";
 }
 
+// The reason is said before any change is tried, as the switch shows it, and a change tried all
+// the same fails with the system's reason.
 TEST_F(XdgLoginItemsTest, AnAutostartFolderThatCannotBeWrittenFailsWithTheReason) {
     write(config.path() / "autostart", "a file where the folder should be");
+    EXPECT_EQ(items.changeRefusal(), "The login item cannot be changed: " + (config.path() / "autostart").string() +
+                                         " is not a folder. Remove it to let Zelmar Vek open at login.");
     const Expected<void, Error> blocked = items.registerMainApp();
     ASSERT_FALSE(blocked.has_value());
     EXPECT_NE(blocked.error().localizedDescription().find("could not make the folder"), std::string::npos)
@@ -164,11 +169,40 @@ TEST_F(XdgLoginItemsTest, AnAutostartFolderThatCannotBeWrittenFailsWithTheReason
     std::filesystem::create_directories(config.path() / "autostart");
     std::filesystem::permissions(config.path() / "autostart",
                                  std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    EXPECT_EQ(items.changeRefusal(), "The login item cannot be changed: " + (config.path() / "autostart").string() +
+                                         " cannot be written. Make it writable to let Zelmar Vek open at login.");
     const Expected<void, Error> readOnly = items.registerMainApp();
     std::filesystem::permissions(config.path() / "autostart", std::filesystem::perms::owner_all);
     ASSERT_FALSE(readOnly.has_value());
     EXPECT_NE(readOnly.error().localizedDescription().find("could not write"), std::string::npos);
     EXPECT_EQ(items.status(), LoginItemStatus::notRegistered);
+}
+
+// Where the autostart folder must be made, the nearest folder there is says why it cannot be.
+TEST_F(XdgLoginItemsTest, AConfigurationFolderThatIsAFileIsNamedBeforeAnyChange) {
+    const std::filesystem::path file = config.path() / "not a folder";
+    write(file, "a file");
+    ::setenv("XDG_CONFIG_HOME", file.c_str(), 1);
+    EXPECT_EQ(items.changeRefusal(), "The login item cannot be changed: " + file.string() +
+                                         " is not a folder. Remove it to let Zelmar Vek open at login.");
+    EXPECT_FALSE(items.registerMainApp().has_value());
+    ::setenv("XDG_CONFIG_HOME", (config.path() / "missing" / "deeper").c_str(), 1);
+    EXPECT_EQ(items.changeRefusal(), std::nullopt) << "a folder that can be made is no reason";
+}
+
+// The entry for the longest executable path, every character of it escaped, is read back as
+// ours; a file beyond the most an entry takes is another program's, however it ends.
+TEST_F(XdgLoginItemsTest, TheLongestEntryReadsBackAndALargerFileIsNotOurs) {
+    XdgLoginItems longest{"co.orvento.ZelmarVek.dev", "/" + std::string(PATH_MAX - 2, '"')};
+    ASSERT_LE(longest.entryText().size(), XdgLoginItems::kMaxEntryBytes);
+    ASSERT_TRUE(longest.registerMainApp().has_value());
+    EXPECT_EQ(longest.status(), LoginItemStatus::enabled);
+
+    write(entry,
+          std::string(XdgLoginItems::kMaxEntryBytes + 1 - longest.entryText().size(), '#') + longest.entryText());
+    EXPECT_EQ(longest.status(), LoginItemStatus::notRegistered);
+    EXPECT_EQ(longest.changeRefusal(), "The login item cannot be changed: " + entry.string() +
+                                           " belongs to another program. Remove it to let Zelmar Vek open at login.");
 }
 
 TEST_F(XdgLoginItemsTest, ARelativeConfigHomeFallsBackToTheHomeAndAnUnsafeIdentifierNamesNoEntry) {

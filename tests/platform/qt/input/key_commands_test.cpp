@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 namespace zelmar::platform::qt {
 namespace {
@@ -80,6 +81,48 @@ TEST_F(KeyCommandsTest, ACommandRunsForSuperOrControlWithItsKeyAndNothingElse) {
         EXPECT_EQ(window.presses, 1 - each.runs);
     }
     EXPECT_EQ(reachedWindow, window.windowHandle());
+}
+
+// A command given with Shift names its key by what it types without Shift; Qt names the key it
+// reaches by what it types with Shift, which the keyboard's layout decides.
+TEST_F(KeyCommandsTest, ACommandWithShiftRunsForTheKeyThatTypesItsCharacterWithoutShift) {
+    constexpr quint32 kCommaKey = 59;
+    constexpr quint32 kLessKey = 94;
+    commands = std::make_unique<KeyCommands>([](quint32 scanCode) -> std::optional<Qt::Key> {
+        if (scanCode == kCommaKey) {
+            return Qt::Key_Comma;
+        }
+        return scanCode == kLessKey ? std::optional(Qt::Key_Less) : std::nullopt;
+    });
+    commands->add({commandKeys(Qt::Key_Comma, Qt::ShiftModifier), false, [this](QWindow&) {
+                       ++runs;
+                       return true;
+                   }});
+    struct Case {
+        const char* name;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        quint32 scanCode;
+        int runs;
+    };
+    const Qt::KeyboardModifiers controlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    const Case cases[] = {
+        {"Control-Shift-, on a US keyboard", Qt::Key_Less, controlShift, kCommaKey, 1},
+        {"Super-Shift-, on a US keyboard", Qt::Key_Less, Qt::MetaModifier | Qt::ShiftModifier, kCommaKey, 1},
+        {"Control-Shift-, on a German keyboard", Qt::Key_Semicolon, controlShift, kCommaKey, 1},
+        {"Control-Shift-, named as it is without Shift", Qt::Key_Comma, controlShift, 0, 1},
+        {"Control-, without Shift", Qt::Key_Comma, Qt::ControlModifier, kCommaKey, 0},
+        {"Control-Shift on the key that types <", Qt::Key_Greater, controlShift, kLessKey, 0},
+        {"Control-Shift-< of a key not in the map", Qt::Key_Less, controlShift, 0, 0},
+        {"Shift-, alone", Qt::Key_Less, Qt::ShiftModifier, kCommaKey, 0},
+    };
+    for (const Case& each : cases) {
+        SCOPED_TRACE(each.name);
+        runs = 0;
+        QKeyEvent event(QEvent::KeyPress, each.key, each.modifiers, each.scanCode, 0, 0);
+        QCoreApplication::sendEvent(window.windowHandle(), &event);
+        EXPECT_EQ(runs, each.runs);
+    }
 }
 
 TEST_F(KeyCommandsTest, AKeyTheCommandLeavesGoesOn) {

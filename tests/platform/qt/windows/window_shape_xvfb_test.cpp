@@ -6,12 +6,14 @@
 #include "platform/qt/windows/compositing_watch.h"
 #include "platform/qt/windows/panel.h"
 #include "platform/qt/windows/transparent_window_widget.h"
+#include "platform/qt/windows/window_shape.h"
 #include "support/qt/qt_application.h"
 #include "support/qt/x_window_shape.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include <QEventLoop>
 #include <QGuiApplication>
+#include <QImage>
 #include <QPainter>
 #include <QTimer>
 
@@ -97,6 +99,30 @@ TEST_F(WindowShapeXvfbTest, AWindowPaintedThroughQtTakesTheShapeOfWhatItDrawsAnd
     panel->setFrame(Rect(200, 300, 200, 160));
     ASSERT_TRUE(runUntil([&] { return isShaped({150, 120}, {5, 5}); }));
     EXPECT_EQ(*shape(), QRegion(120, 100, 60, 40));
+}
+
+// The server may hold a window larger than Qt has it yet: a resize Qt has not taken. Its first
+// shape still shows only what the window drew, none of the part Qt does not know of.
+TEST_F(WindowShapeXvfbTest, TheFirstShapeShowsOnlyWhatTheWindowDrewWhereverTheServerMadeItLarger) {
+    QWidget window;
+    window.setAttribute(Qt::WA_TranslucentBackground);
+    window.resize(100, 80);
+    const auto native = static_cast<std::uint32_t>(window.winId());
+    xcb_connection_t* connection = qtX11Connection();
+    ASSERT_NE(connection, nullptr);
+    const std::uint32_t serverSize[] = {200, 160};
+    xcb_configure_window(connection, native, XCB_CONFIG_WINDOW_WIDTH | XCB_CONFIG_WINDOW_HEIGHT, serverSize);
+
+    QImage image(100, 80, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter(&image).fillRect(QRect(20, 20, 60, 40), Qt::darkBlue);
+    WindowShape shape(window, [] {});
+    // No event runs in between: Qt keeps its size.
+    shape.frameDrawn(image, image.rect());
+    ASSERT_EQ(window.size(), QSize(100, 80));
+    const std::optional<QRegion> shown = test_support::xBoundingShape(native);
+    ASSERT_TRUE(shown);
+    EXPECT_EQ(*shown, QRegion(20, 20, 60, 40));
 }
 
 TEST_F(WindowShapeXvfbTest, AWindowThatShowsNothingShowsNoPixel) {

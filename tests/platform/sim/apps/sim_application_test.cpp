@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
@@ -54,11 +56,37 @@ TEST_F(SimApplicationTest, TerminationFollowsTheDelegatesAnswer) {
 }
 
 TEST_F(SimApplicationTest, ARefusedPolicyLeavesTheOldOne) {
-    world->faults().on("Application.setActivationPolicy", "accessory");
-    EXPECT_FALSE(application().setActivationPolicy(ActivationPolicy::accessory));
-    EXPECT_EQ(application().activationPolicy(), ActivationPolicy::regular);
-    EXPECT_TRUE(application().setActivationPolicy(ActivationPolicy::accessory));
+    ASSERT_EQ(application().activationPolicy(), ActivationPolicy::accessory) << "the program starts as an accessory";
+    world->faults().on("Application.setActivationPolicy", "regular");
+    EXPECT_FALSE(application().setActivationPolicy(ActivationPolicy::regular));
     EXPECT_EQ(application().activationPolicy(), ActivationPolicy::accessory);
+    EXPECT_TRUE(application().setActivationPolicy(ActivationPolicy::regular));
+    EXPECT_EQ(application().activationPolicy(), ActivationPolicy::regular);
+}
+
+// The program's policy is the World's record of it, which the workspace lists among the running
+// applications; activating or quitting that record asks the program itself.
+TEST_F(SimApplicationTest, ThePolicyIsTheWorldsRecordOfTheProgramWhichTheWorkspaceListsAndActsOnThroughIt) {
+    application().setDelegate(&delegate);
+    const RunningApplicationRef own = host.runningApplications->currentApplication();
+    const std::vector<RunningApplicationRef> listed = host.runningApplications->runningApplications();
+    EXPECT_NE(std::find(listed.begin(), listed.end(), own), listed.end()) << "the workspace does not list the program";
+    int notices = 0;
+    const Connection observed =
+        host.runningApplications->observe(own, RunningApplicationProperty::activationPolicy, [&notices] { ++notices; });
+    ASSERT_TRUE(application().setActivationPolicy(ActivationPolicy::regular));
+    executor.runUntilIdle();
+    EXPECT_EQ(own->activationPolicy, ActivationPolicy::regular);
+    EXPECT_EQ(notices, 1);
+
+    EXPECT_TRUE(host.runningApplications->activate(own, ActivationOptions::none));
+    executor.runUntilIdle();
+    EXPECT_TRUE(application().isActive());
+    EXPECT_TRUE(host.runningApplications->terminate(own));
+    executor.runUntilIdle();
+    EXPECT_EQ(delegate.calls, (std::vector<std::string>{"didBecomeActive", "shouldTerminate", "willTerminate"}));
+    EXPECT_FALSE(host.runningApplications->hide(own)) << "the program is no simulated process to hide";
+    application().setDelegate(nullptr);
 }
 
 } // namespace

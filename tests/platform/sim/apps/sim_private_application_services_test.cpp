@@ -58,7 +58,7 @@ TEST_F(SimPrivateApplicationServicesTest, EveryWorldProcessIsAnEntryWithTheReque
 
     const auto array = entry<ls::CopyRunningApplicationArray>("_LSCopyRunningApplicationArray")(-2);
     ASSERT_TRUE(array.has_value());
-    ASSERT_EQ(array->size(), running.size());
+    ASSERT_EQ(array->size(), running.size() + 1) << "the World's processes and this program";
     std::uint32_t high = 7;
     std::uint32_t low = 0;
     ASSERT_TRUE(entry<ls::ExtractASNParts>("_LSASNExtractHighAndLowParts")(array->front(), high, low));
@@ -113,7 +113,7 @@ TEST_F(SimPrivateApplicationServicesTest, ScheduledBlocksRunOnTheirQueueForListC
     EXPECT_EQ(notices[0].data, PlistValue::dictionary({{"kLSApplicationDesiresAttentionKey", true}}));
     EXPECT_EQ(notices[0].serialNumber, SimPrivateApplicationServices::serialNumberObject(0, pid));
 
-    const std::size_t before = world->apps().running().size();
+    const std::size_t before = world->apps().workspaceApplications().size();
     world->apps().quit(pid);
     executor.runUntilIdle();
     ASSERT_EQ(notices.size(), 2u);

@@ -152,14 +152,25 @@ TEST_F(SimActivationNoticesTest, ActivatingDeactivatesThePreviousApplicationAndH
                                     "didHide com.example.Notes", "didUnhide com.example.Notes"));
 }
 
-TEST_F(SimActivationNoticesTest, TheCurrentApplicationIsThisProcessOutsideTheProcessTable) {
+// As on the Mac, the workspace lists the program itself, after the processes that started before
+// it; the World's process table does not hold it.
+TEST_F(SimActivationNoticesTest, TheCurrentApplicationIsThisProcessListedOutsideTheProcessTable) {
     const RunningApplicationRef self = host.runningApplications->currentApplication();
     ASSERT_NE(self, nullptr);
     EXPECT_EQ(self->processIdentifier, static_cast<Pid>(::getpid()));
     EXPECT_EQ(self, host.runningApplications->currentApplication()) << "one record for the run";
-    for (const RunningApplicationRef& listed : host.runningApplications->runningApplications()) {
-        EXPECT_NE(listed, self);
+    for (const auto& process : world->apps().running()) {
+        EXPECT_NE(process, self);
     }
+    std::vector<RunningApplicationRef> expected(world->apps().running().begin(), world->apps().running().end());
+    expected.push_back(self);
+    EXPECT_EQ(host.runningApplications->runningApplications(), expected);
+
+    clock.advance(std::chrono::seconds(1));
+    ASSERT_TRUE(world->apps().launch("com.example.Notes").has_value());
+    const std::vector<RunningApplicationRef> listed = host.runningApplications->runningApplications();
+    ASSERT_EQ(listed.size(), expected.size() + 1);
+    EXPECT_EQ(listed[listed.size() - 2], self) << "a later launch comes after the program";
 }
 
 } // namespace

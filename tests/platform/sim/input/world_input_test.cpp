@@ -36,7 +36,10 @@ protected:
         state.isNonActivating = nonActivating;
         const WindowNumber number = host.windowRegistry->registerWindow(state);
         host.windowRegistry->order(number, WindowOrdering::above);
-        host.pointerInput->setWindowHandler(number, [this](const InputEvent& event) { seen.push_back(event); });
+        host.pointerInput->setWindowHandler(number, [this](const InputEvent& event) {
+            seen.push_back(event);
+            return true;
+        });
         return number;
     }
 
@@ -145,6 +148,27 @@ TEST_F(WorldInputTest, AWindowMadeKeyTakesKeysAndAnotherApplicationsWindowCannot
     ASSERT_EQ(seen.size(), 2U);
     EXPECT_EQ(seen[0].windowNumber, window);
     EXPECT_NE(panel, window);
+}
+
+// A press the window system delivers to a window of ours says whether it goes on to the window's
+// views: not when a local monitor swallowed it or the window's handler kept it for itself.
+TEST_F(WorldInputTest, APressInOurWindowSaysWhetherItGoesOnToTheWindowsViews) {
+    const WindowNumber panel = own(20, Rect(100, 100, 200, 100));
+    enum class Taker { none, monitor, window };
+    for (const auto& [taker, reachesViews] :
+         {std::pair{Taker::none, true}, std::pair{Taker::monitor, false}, std::pair{Taker::window, false}}) {
+        SCOPED_TRACE(static_cast<int>(taker));
+        host.pointerInput->setWindowHandler(panel, [taker](const InputEvent&) { return taker != Taker::window; });
+        const auto monitor = host.pointerInput->addLocalMonitor(
+            eventMask(EventType::leftMouseDown), [taker](const InputEvent& e) -> std::optional<InputEvent> {
+                return taker == Taker::monitor ? std::nullopt : std::optional(e);
+            });
+        ASSERT_TRUE(monitor);
+        input().move(Point(150, 150));
+        EXPECT_EQ(input().pressInOwnWindow(), reachesViews);
+        input().release();
+        host.pointerInput->removeMonitor(*monitor);
+    }
 }
 
 TEST_F(WorldInputTest, MonitorsSeeTheirSideOfTheStreamAndMayFailToInstall) {
@@ -354,6 +378,7 @@ TEST_F(WorldInputTest, EventsPostedWhileAnEventIsHandledComeAfterItInOrder) {
             later.type = EventType::flagsChanged;
             host.eventLoop->postEvent(later, true);
         }
+        return true;
     });
     InputEvent key;
     key.type = EventType::keyDown;

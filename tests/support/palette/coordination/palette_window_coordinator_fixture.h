@@ -82,9 +82,8 @@ protected:
             configureCoordinator(services);
         }
         coordinator = PaletteWindowCoordinator::create(std::move(services));
-        coordinator->onParavelPaletteFramesChanged = [this](const std::vector<ParavelPaletteFrame>& frames) {
-            publishedFrames.push_back(frames);
-        };
+        companionFrames_ = coordinator->paravelPaletteFramesChanged().connect(
+            [this](const std::vector<ParavelPaletteFrame>& frames) { publishedFrames.push_back(frames); });
         minimizationEvents_ = coordinator->minimizationGeometryChanged().connect([this] { ++minimizationNotices; });
     }
 
@@ -157,6 +156,7 @@ protected:
     std::vector<std::vector<ParavelPaletteFrame>> publishedFrames;
     int minimizationNotices = 0;
     Connection minimizationEvents_;
+    Connection companionFrames_;
 };
 
 } // namespace zelmar::test_support

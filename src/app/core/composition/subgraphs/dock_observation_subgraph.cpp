@@ -29,7 +29,8 @@ DockObservationSubgraph DockObservationSubgraph::compose(const CompositionRuntim
             ? std::shared_ptr<ZelmarVekDockBadgeAccessing>(ZelmarModel::makeDisabledDockBadgeAccess())
             : dockBadgeSystemAccess(host, main, runtime.clock, queues);
     graph.dockBadgeMonitor = ZelmarVekDockBadgeMonitor::create(
-        *graph.dockBadgeAccess, main, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(main, runtime.clock));
+        *graph.dockBadgeAccess, main, 10,
+        ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(main, runtime.clock, runtime.mainThreadTicks));
     return graph;
 }
 

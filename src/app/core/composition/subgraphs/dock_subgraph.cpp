@@ -16,6 +16,15 @@ namespace zelmar::app {
 
 namespace {
 
+// A pass of the space reservation that reads the Dock anew.
+std::function<void()> reservationNeedsUpdate(const DockSubgraph& graph) {
+    return [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(graph.spaceReservation)] {
+        if (const std::shared_ptr<ZelmarVekDockReservationCoordinator> alive = reservation.lock()) {
+            alive->setNeedsUpdate(true, true);
+        }
+    };
+}
+
 // The pointer rests this long on a display before the Dock is asked to serve it.
 Task<void> pointerDwell(Clock& clock) {
     co_await sleepUntil(clock, clock.continuousNow() + std::chrono::seconds(1));
@@ -27,7 +36,8 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
                                    std::shared_ptr<ZelmarVekDockSettingsController> dockSettings,
                                    const std::shared_ptr<DefaultsBackend>& dockSettingsBackend,
                                    std::shared_ptr<GlobalPointerMonitor> globalPointerMonitor,
-                                   const DockObservationSubgraph& dockObservation) {
+                                   const DockObservationSubgraph& dockObservation, const StoreSubgraph& store,
+                                   const CentralModelSubgraph& central, const PaletteWindowSubgraph& paletteWindows) {
     const platform::Host& host = runtime.host;
     MainExecutor& main = runtime.main;
     DockSubgraph graph;
@@ -64,13 +74,44 @@ DockSubgraph DockSubgraph::compose(const CompositionRuntime& runtime,
     graph.pointerMonitor = ZelmarVekSpaceReservationPointerMonitor::create(*graph.globalPointerMonitor,
                                                                            spaceReservationPointerEnvironment(host));
     logComposing("space reservation");
+    graph.reservationSources = std::make_shared<ReservationSourcesAdapter>(store, central, paletteWindows);
     graph.composeSpaceReservation(runtime, dockObservation);
+    graph.initialPreparationEnd = graph.spaceReservation->initialPreparationCompleted().connect(
+        [windows = std::weak_ptr<PaletteWindowCoordinator>(paletteWindows.coordinator)] {
+            if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock()) {
+                coordinator->setInitialPresentationDeferred(false);
+            }
+        });
+    graph.dockPositionChanges = graph.dockPositionMonitor->changed().connect(reservationNeedsUpdate(graph));
+    graph.displaySelectionChanges = graph.dockDisplaySelection->changed().connect(reservationNeedsUpdate(graph));
+    graph.paletteGeometryChanges = paletteWindows.coordinator->spaceReservationGeometryChanged().connect(
+        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(graph.spaceReservation)] {
+            if (const std::shared_ptr<ZelmarVekDockReservationCoordinator> alive = reservation.lock()) {
+                alive->setNeedsUpdate(false, true);
+            }
+        });
+    graph.screensUnsettling = paletteWindows.watcher->screensUnsettled().connect(
+        [windows = std::weak_ptr<PaletteWindowCoordinator>(paletteWindows.coordinator),
+         reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(graph.spaceReservation)] {
+            if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock()) {
+                coordinator->beginWaitingForDisplayConfiguration();
+            }
+            if (const std::shared_ptr<ZelmarVekDockReservationCoordinator> alive = reservation.lock()) {
+                alive->setNeedsUpdate(false, true);
+            }
+        });
+    graph.pointerMoves = graph.pointerMonitor->pointerLocationChanged().connect(
+        [selection = std::weak_ptr<ZelmarVekDockDisplaySelection>(graph.dockDisplaySelection)](Point location) {
+            if (const std::shared_ptr<ZelmarVekDockDisplaySelection> alive = selection.lock()) {
+                alive->pointerMoved(location);
+            }
+        });
     logComposing("screenshot protection");
     graph.screenshotProtection = ZelmarVekScreenshotCoordinator::create(
         graph.dockSettings,
-        [reservation = std::weak_ptr<ZelmarVekDockReservationCoordinator>(graph.spaceReservation)] {
-            const auto alive = reservation.lock();
-            return alive && alive->screenshotDemand && alive->screenshotDemand();
+        [sources = std::weak_ptr<ReservationSourcesAdapter>(graph.reservationSources)] {
+            const std::shared_ptr<ReservationSourcesAdapter> alive = sources.lock();
+            return alive && alive->screenshotDemand().value_or(false);
         },
         [applications = host.runningApplications] { return screenshotRunningApplications(*applications); },
         screenshotProtectionAccess(graph.spaceReservation,
@@ -112,14 +153,15 @@ void DockSubgraph::composeSpaceReservation(const CompositionRuntime& runtime,
     collaborators.environment = dockObservation.reservationEnvironment.get();
     collaborators.monitor = dockPositionMonitor;
     collaborators.displaySelection = dockDisplaySelection;
-    collaborators.setPointerTracking =
+    collaborators.sources = reservationSources;
+    collaborators.access = makeLiveAccess(std::move(live));
+    spaceReservation = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
+    pointerTracking = spaceReservation->pointerTrackingChanged().connect(
         [monitor = std::weak_ptr<ZelmarVekSpaceReservationPointerMonitor>(pointerMonitor)](bool enabled) {
             if (const auto alive = monitor.lock()) {
                 alive->setEnabled(enabled);
             }
-        };
-    collaborators.access = makeLiveAccess(std::move(live));
-    spaceReservation = ZelmarVekDockReservationCoordinator::create(std::move(collaborators));
+        });
 }
 
 } // namespace zelmar::app

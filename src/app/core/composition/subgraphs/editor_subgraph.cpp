@@ -67,6 +67,21 @@ EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platfo
     graph.connections += graph.editorWindows->editorsClosed().connect(
         [settings = store.store.get()] { settings->flushPendingWrites(); });
     connectCentralRequests(graph.connections, *central.zelmarModel, graph.editorWindows);
+    // An editor stays clear of the palettes of its display when they move or grow; while their icons
+    // are being sized its refit waits for the sizing to end.
+    graph.connections += paletteWindows.coordinator->displayPaletteFramesChanged().connect(
+        [editors =
+             std::weak_ptr<editor::PalettesEditorWindowsController>(graph.editorWindows)](const Uuid& displayRecordID) {
+            if (const std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows = editors.lock()) {
+                editorWindows->paletteFramesChanged(displayRecordID);
+            }
+        });
+    graph.connections += paletteWindows.watcher->persistenceConfirmationAbandoned().connect(
+        [editors = std::weak_ptr<editor::PalettesEditorWindowsController>(graph.editorWindows)] {
+            if (const std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows = editors.lock()) {
+                editorWindows->clearPresentationWhenClosed();
+            }
+        });
     return graph;
 }
 

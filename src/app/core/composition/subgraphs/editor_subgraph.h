@@ -5,7 +5,9 @@
 // window stack; showing them activates the application). The central model's requests of the
 // editor (edit, toggle, raise, end editing) and the end of an icon sizing reach the windows; the
 // windows ask their client (`client`) for their content and the palettes they keep clear of, and
-// closing editors writes the store's pending changes.
+// closing editors writes the store's pending changes. An editor stays clear of the palettes of its
+// display when they move or grow; once the confirmation of new displays is abandoned, the next
+// display change reopens no closed editors.
 
 #include "app/core/app_component_inputs.h"
 #include "app/core/composition/subgraphs/central_model_subgraph.h"

@@ -150,13 +150,13 @@ ItemServiceSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queue
     graph.itemIdentityService = std::make_unique<ApplicationCustomizationIdentityService>(
         store, ApplicationCustomizationIdentifierProbe::live(host),
         identityEnvironment(host, main, queues.runningWork));
-    graph.composeItemStore(host, main, queues, store);
+    graph.composeItemStore(host, main, runtime.clock, queues, store);
     graph.composeCustomization(runtime, queues, store);
     return graph;
 }
 
-void ItemServiceSubgraph::composeItemStore(const platform::Host& host, MainExecutor& main, AppQueues& queues,
-                                           ZelmarStore& store) {
+void ItemServiceSubgraph::composeItemStore(const platform::Host& host, MainExecutor& main, Clock& clock,
+                                           AppQueues& queues, ZelmarStore& store) {
     // Part of the "item services" step: the item store comes with the file operations, the
     // identity service and the resolver.
     const ApplicationCustomizationIdentifierProbe probe = ApplicationCustomizationIdentifierProbe::live(host);
@@ -174,6 +174,7 @@ void ItemServiceSubgraph::composeItemStore(const platform::Host& host, MainExecu
         };
     dependencies.resolution.diagnostics = ItemResolutionDiagnostics::live();
     dependencies.resolution.main = &main;
+    dependencies.resolution.clock = &clock;
     dependencies.resolution.background = &queues.itemResolution;
     dependencies.access = itemServices.access;
     dependencies.fileOperations = itemServices.fileOperations;

@@ -57,7 +57,8 @@ struct ItemServiceSubgraph {
 private:
     // Part of the "item services" step: the item store comes with the file operations, the
     // identity service and the resolver.
-    void composeItemStore(const platform::Host& host, MainExecutor& main, AppQueues& queues, ZelmarStore& store);
+    void composeItemStore(const platform::Host& host, MainExecutor& main, Clock& clock, AppQueues& queues,
+                          ZelmarStore& store);
     void composeCustomization(const CompositionRuntime& runtime, AppQueues& queues, ZelmarStore& store);
 };
 

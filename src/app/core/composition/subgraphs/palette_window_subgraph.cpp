@@ -53,19 +53,58 @@ ScopedConnections connectCentralRequests(ZelmarModel& model, std::weak_ptr<Palet
         });
     return connections;
 }
+// The reserved Dock's position on an attached display, from the reservation's environment and its
+// Dock monitor.
+class ReservationDockPositionsAdapter final : public ReservationDockPositions {
+public:
+    ReservationDockPositionsAdapter(const DockObservationSubgraph& dock, const StoreSubgraph& store)
+        : dock_(dock), store_(store) {}
+
+    std::optional<DockPosition> dockPosition(platform::DisplayID display) const override {
+        if (!dock_.reservationEnvironment->isActive()) {
+            return std::nullopt;
+        }
+        for (const DisplayDirectory::AttachedDisplay& attached : store_.displayDirectory->attachedDisplays()) {
+            if (attached.snapshot.directDisplayID == display) {
+                const std::optional<DockGeometry> geometry =
+                    dock_.reservationDockMonitor->currentGeometry(attached.snapshot);
+                return geometry ? std::optional<DockPosition>(geometry->position) : std::nullopt;
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    const DockObservationSubgraph& dock_;
+    const StoreSubgraph& store_;
+};
+
+// The watcher's persistence candidates: the display directory's snapshots without a stored record.
+class StoredDisplayPersistenceCandidates final : public DisplayPersistenceCandidates {
+public:
+    explicit StoredDisplayPersistenceCandidates(const StoreSubgraph& store) : store_(store) {}
+
+    std::vector<DisplaySnapshot> persistenceCandidates() override {
+        return store_.displayDirectory->unsavedSnapshots();
+    }
+
+private:
+    const StoreSubgraph& store_;
+};
 
 } // namespace
 
 PaletteViewsOnDemand::PaletteViewsOnDemand(const CompositionRuntime& runtime, const StoreSubgraph& store,
-                                           const IconSubgraph& icons, const CentralModelSubgraph& central)
+                                           const IconSubgraph& icons, const CentralModelSubgraph& central,
+                                           std::shared_ptr<const ReservationDockPositions> reservationDock)
     : host_(&runtime.host), mainExecutor_(&runtime.main), clock_(&runtime.clock), store_(&store), icons_(&icons),
-      central_(&central) {}
+      central_(&central), reservationDock_(std::move(reservationDock)) {}
 
 PaletteViews& PaletteViewsOnDemand::views() {
     if (!views_) {
         views_ = std::make_unique<PaletteViews>(*host_, *mainExecutor_, *clock_, *icons_->iconCache,
                                                 *icons_->wallpaperSampler, central_->zelmarModel,
-                                                central_->centralItemStore);
+                                                central_->centralItemStore, reservationDock_);
         if (store_->liquidGlassSettings) {
             views_->liquidGlassTintAmount = [settings = store_->liquidGlassSettings.get()] {
                 return settings->tintAmount();
@@ -84,7 +123,8 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     logComposing("palette window coordinator");
     PaletteWindowSubgraph graph;
     graph.windowStack = windows;
-    graph.views = PaletteViewsOnDemand(runtime, store, icons, central);
+    graph.views = PaletteViewsOnDemand(runtime, store, icons, central,
+                                       std::make_shared<ReservationDockPositionsAdapter>(dockObservation, store));
     const platform::Host& host = runtime.host;
     PaletteWindowComposition::Inputs windowInputs;
     windowInputs.host = &host;
@@ -156,6 +196,30 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     graph.coordinator = PaletteWindowCoordinator::create(std::move(services));
     graph.centralRequests = connectCentralRequests(*central.zelmarModel, graph.coordinator);
+    graph.companionFrames = graph.coordinator->paravelPaletteFramesChanged().connect(
+        [paravel = std::weak_ptr<ParavelCoordination>(items.paravelCoordination)](
+            const std::vector<ParavelPaletteFrame>& palettes) {
+            if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
+                coordination->updatePaletteFrames(palettes);
+            }
+        });
+    const std::weak_ptr<ZelmarModel> model = central.zelmarModel;
+    graph.editingRequests +=
+        graph.coordinator->editingToggleRequested().connect([model](const PaletteInstanceID& instance) {
+            if (const std::shared_ptr<ZelmarModel> alive = model.lock()) {
+                alive->requestToggleEditing(instance);
+            }
+        });
+    graph.editingRequests += graph.coordinator->editorsRaiseRequested().connect([model] {
+        if (const std::shared_ptr<ZelmarModel> alive = model.lock()) {
+            alive->requestRaiseEditors();
+        }
+    });
+    graph.editingRequests += graph.coordinator->editingEndRequested().connect([model] {
+        if (const std::shared_ptr<ZelmarModel> alive = model.lock()) {
+            alive->requestEndEditing();
+        }
+    });
     if (windows) {
         // After a drag the pointer may rest over another palette than where it started: every
         // window looks at it again.
@@ -165,22 +229,30 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
                     alive->noteNativeDragSessionDidEnd();
                 }
             });
-        graph.views.views().contextMenuReservationDockPosition =
-            [weak = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)](
-                platform::DisplayID display) -> std::optional<DockPosition> {
-            const std::shared_ptr<PaletteWindowCoordinator> alive = weak.lock();
-            return alive && alive->contextMenuReservationDockPosition
-                       ? alive->contextMenuReservationDockPosition(display)
-                       : std::nullopt;
-        };
     }
     logComposing("display change watcher");
     // The watcher measures the screens as palettes will see them: with a reserved Dock strip
     // given back to the visible frame.
     ScreenSource adjusted{
         [environment = dockObservation.reservationEnvironment.get()] { return environment->adjustedSnapshots(); }};
+    graph.persistenceCandidates = std::make_shared<StoredDisplayPersistenceCandidates>(store);
     graph.watcher = DisplayChangeWatcher::create(std::move(adjusted), host.screens->screenParametersChanged(),
-                                                 runtime.main, runtime.clock);
+                                                 runtime.main, runtime.clock, graph.persistenceCandidates);
+    ZelmarVekDockReservationEnvironment& environment = *dockObservation.reservationEnvironment;
+    graph.dockMaskFrames = environment.maskFramesChanged().connect(
+        [windows = std::weak_ptr<PaletteWindowCoordinator>(graph.coordinator)](const std::vector<Rect>& frames) {
+            if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = windows.lock()) {
+                coordinator->setDockMaskFrames(frames);
+            }
+        });
+    graph.reservationChanges =
+        environment.changed().connect([watcher = std::weak_ptr<DisplayChangeWatcher>(graph.watcher),
+                                       monitor = dockObservation.reservationDockMonitor.get()] {
+            if (const std::shared_ptr<DisplayChangeWatcher> alive = watcher.lock()) {
+                alive->screensChanged();
+            }
+            monitor->notifyChange();
+        });
     return graph;
 }
 

@@ -3,11 +3,11 @@
 // PaletteWindowSubgraph: the palette-window part of the composition: where palette windows are
 // made (Qt panels hosting the palette views when there is a window stack, registry-only windows
 // otherwise), the side of the icon cache that a palette's first presentation waits on, and the
-// palette window coordinator over the central model. With palette views, their context menus ask
-// the coordinator for the Dock position the reservation takes on a display, and the ends of their
-// drag sessions make the coordinator look at the pointer again; the display change watcher, which
-// measures the screens as palettes will see them (with a reserved Dock strip given back to the
-// visible frame).
+// palette window coordinator over the central model. The palette views' context menus ask what is
+// read of the Dock and the stored displays for the Dock position the reservation takes on a
+// display; with palette views, the ends of their drag sessions make the coordinator look at the
+// pointer again; the display change watcher, which measures the screens as palettes will see them
+// (with a reserved Dock strip given back to the visible frame).
 
 #include <memory>
 
@@ -32,9 +32,12 @@ class PaletteViewsOnDemand {
 public:
     PaletteViewsOnDemand() = default;
     PaletteViewsOnDemand(const CompositionRuntime& runtime, const StoreSubgraph& store, const IconSubgraph& icons,
-                         const CentralModelSubgraph& central);
+                         const CentralModelSubgraph& central,
+                         std::shared_ptr<const ReservationDockPositions> reservationDock);
 
     PaletteViews& views();
+    // What the views' context menus ask for the reserved Dock's position.
+    const std::shared_ptr<const ReservationDockPositions>& reservationDock() const { return reservationDock_; }
 
 private:
     const platform::Host* host_ = nullptr;
@@ -43,6 +46,7 @@ private:
     const StoreSubgraph* store_ = nullptr;
     const IconSubgraph* icons_ = nullptr;
     const CentralModelSubgraph* central_ = nullptr;
+    std::shared_ptr<const ReservationDockPositions> reservationDock_;
     std::unique_ptr<PaletteViews> views_;
 };
 
@@ -60,7 +64,17 @@ struct PaletteWindowSubgraph {
     Connection dragSessionEnds;
     // The central model's context-menu tracking and folder-contents requests reach the windows.
     ScopedConnections centralRequests;
+    // The presented palettes' frames reach the companion switcher; the windows' editing requests go
+    // where the central model's go.
+    Connection companionFrames;
+    ScopedConnections editingRequests;
+    // The displays without a stored record, which the watcher confirms; it holds them weakly.
+    std::shared_ptr<DisplayPersistenceCandidates> persistenceCandidates;
     std::shared_ptr<DisplayChangeWatcher> watcher;
+    // The reservation's mask frames reach the windows; a reservation that starts or ends makes the
+    // watcher measure the screens again, then the reservation's Dock monitor tell its listeners.
+    Connection dockMaskFrames;
+    Connection reservationChanges;
 
     // The subgraphs it reads stay where they are for as long as it lives: the palette views are
     // made over them when first needed.

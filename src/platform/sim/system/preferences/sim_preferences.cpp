@@ -55,6 +55,16 @@ public:
     }
 
     std::optional<Error> readError() const override { return inner_->readError(); }
+    std::optional<StoredSize> storedSize() const override { return inner_->storedSize(); }
+
+    Expected<std::optional<StoredFormCopy>, Error> keepStoredForm(bool evenIfRead) override {
+        Expected<std::optional<StoredFormCopy>, Error> kept = inner_->keepStoredForm(evenIfRead);
+        log("keepStoredForm", {evenIfRead ? "even if read" : "if unreadable"},
+            !kept   ? kept.error().description
+            : *kept ? (*kept)->path
+                    : "nothing");
+        return kept;
+    }
 
     Connection observe(std::vector<std::string> keys, PreferenceObserveOptions options, Executor& executor,
                        ChangeCallback callback) override {

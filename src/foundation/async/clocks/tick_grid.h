@@ -1,0 +1,42 @@
+#pragma once
+
+// TickGrid: the instants at which one thread's periodic work falls due, so that jobs of different
+// intervals share their wakes instead of waking the thread once each. The grid is every `step` on
+// the continuous clock from its origin, the first deadline asked of it.
+// - A job's first deadline is the first grid instant at least its interval from now, less a slack of
+//   at most kSlack and under half the interval: a job started just after a grid instant joins it,
+//   its first sleep that much shorter, and one started later waits up to a step longer once.
+// - Each next deadline is the previous one plus the interval, so the handlers' run time moves
+//   nothing; after a late wake (a machine sleep passed the deadline) the job joins the grid again as
+//   at its first.
+// Intervals that are whole multiples of the step keep every deadline on the grid.
+// Not thread-safe: for the work of one thread.
+
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/task.h"
+
+#include <functional>
+#include <optional>
+
+namespace zelmar {
+
+class TickGrid {
+public:
+    static constexpr Duration kSlack = std::chrono::seconds(1);
+
+    explicit TickGrid(Duration step);
+
+    ContinuousInstant firstDeadline(ContinuousInstant now, Duration interval);
+    ContinuousInstant nextDeadline(ContinuousInstant previous, ContinuousInstant now, Duration interval);
+
+private:
+    Duration step_;
+    std::optional<ContinuousInstant> origin_;
+};
+
+// Calls `handler` at each of the job's deadlines on the grid, until it answers false or the task is
+// cancelled. The first deadline is taken at the call; the task reads the grid again only at a
+// deadline it was not cancelled by, so the grid must outlive the task's owner, which cancels it.
+Task<void> repeatOnGrid(Clock& clock, TickGrid& grid, Duration interval, std::function<bool()> handler);
+
+} // namespace zelmar

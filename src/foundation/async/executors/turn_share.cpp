@@ -1,0 +1,23 @@
+#include "foundation/async/executors/turn_share.h"
+
+namespace zelmar {
+
+TurnShare::TurnShare(Executor& executor, std::chrono::steady_clock::duration share)
+    : executor_(executor), share_(share) {}
+
+bool TurnShare::isSpent() {
+    const auto now = std::chrono::steady_clock::now();
+    if (*isOpen_) {
+        return now - began_ >= share_;
+    }
+    *isOpen_ = true;
+    began_ = now;
+    executor_.post([open = std::weak_ptr<bool>(isOpen_)] {
+        if (const std::shared_ptr<bool> isOpen = open.lock()) {
+            *isOpen = false;
+        }
+    });
+    return false;
+}
+
+} // namespace zelmar

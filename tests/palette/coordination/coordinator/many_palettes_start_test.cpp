@@ -1,0 +1,105 @@
+// A start with many palettes: the work a refresh, a turn and a palette that becomes ready cost stays
+// bounded however many palettes there are.
+
+#include "support/palette/coordination/palette_window_coordinator_fixture.h"
+
+#include "foundation/async/clocks/sleep.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+namespace zelmar::test_support {
+namespace {
+
+constexpr int kPalettes = 60;
+constexpr PaletteEdge kEdges[] = {PaletteEdge::bottom, PaletteEdge::left, PaletteEdge::right, PaletteEdge::top};
+
+class ManyPalettesStartTest : public PaletteWindowCoordinatorTest {
+protected:
+    void SetUp() override {
+        PaletteWindowCoordinatorTest::SetUp();
+        display = recordOf(1);
+    }
+
+    // With `withFiles`, each palette holds a file as well, which its first resolution must see.
+    void storeManyPalettes(bool withFiles) {
+        std::vector<PaletteConfiguration> palettes;
+        for (int number = 1; number <= kPalettes; ++number) {
+            PaletteConfiguration palette = spacerPalette(number, display, kEdges[number % 4], 1);
+            if (withFiles) {
+                PaletteItem file = PaletteItem::makeBareItem(uuidNumber(number * 100 + 50), PaletteItemKind::file);
+                file.path = "/Users/alex/Notes " + std::to_string(number) + ".txt";
+                palette.items.push_back(file);
+            }
+            palettes.push_back(std::move(palette));
+        }
+        store->setPalettes(std::move(palettes));
+        executor.runUntilIdle();
+    }
+
+    Uuid display;
+};
+
+TEST_F(ManyPalettesStartTest, TheWindowsOfReadyPalettesComeAFewATurnTheFirstAtOnce) {
+    storeManyPalettes(false);
+    makeCoordinator();
+    coordinator->start();
+    const std::size_t first = coordinator->controllers().size();
+    EXPECT_GE(first, 1u) << "the first windows come with the first refresh";
+    EXPECT_LE(first, WindowCreationPacing::kWindowsPerTurn);
+    EXPECT_TRUE(coordinator->controllers().begin()->second->panel().window().isVisible());
+
+    std::size_t turns = 0;
+    while (!executor.isIdle()) {
+        const std::size_t before = coordinator->controllers().size();
+        executor.runOne();
+        EXPECT_LE(coordinator->controllers().size() - before, WindowCreationPacing::kWindowsPerTurn);
+        ++turns;
+    }
+    EXPECT_EQ(coordinator->controllers().size(), static_cast<std::size_t>(kPalettes));
+    EXPECT_FALSE(coordinator->windowPacing().hasQueued());
+    EXPECT_GE(turns, kPalettes / WindowCreationPacing::kWindowsPerTurn);
+    EXPECT_LE(coordinator->layoutPassCount(), kPalettes / WindowCreationPacing::kWindowsPerTurn)
+        << "the windows come without a layout each";
+    for (const auto& [instance, controller] : coordinator->controllers()) {
+        EXPECT_TRUE(controller->currentSolution().has_value());
+        EXPECT_TRUE(controller->panel().window().isVisible());
+    }
+}
+
+TEST_F(ManyPalettesStartTest, PalettesThatBecomeReadyTogetherShareOneRefresh) {
+    storeManyPalettes(true);
+    // Every palette's first resolution ends a second after it starts, all in one turn.
+    configureCoordinator = [this](PaletteWindowCoordinatorServices& services) {
+        services.resolveInitialItems = [this](Uuid paletteID) -> Task<void> {
+            return [](std::weak_ptr<ZelmarModel> weak, Clock* clock, Uuid paletteID) -> Task<void> {
+                co_await sleepFor(*clock, std::chrono::seconds(1));
+                if (const auto central = weak.lock()) {
+                    central->applyResolvedItems({}, paletteID, false, true);
+                }
+            }(model, &clock, paletteID);
+        };
+    };
+    startCoordinator();
+    ASSERT_TRUE(coordinator->controllers().empty());
+    const std::uint64_t before = coordinator->layoutPassCount();
+
+    clock.advance(std::chrono::seconds(1), executor);
+    EXPECT_LE(coordinator->layoutPassCount(), before + 2) << "not one refresh per palette";
+    EXPECT_EQ(coordinator->controllers().size(), static_cast<std::size_t>(kPalettes));
+}
+
+TEST_F(ManyPalettesStartTest, ARefreshThatMovesEveryWindowPublishesTheirGeometryOnce) {
+    storeManyPalettes(false);
+    startCoordinator();
+    ASSERT_EQ(coordinator->controllers().size(), static_cast<std::size_t>(kPalettes));
+    const int notices = minimizationNotices;
+    coordinator->refreshLayout(true);
+    EXPECT_EQ(minimizationNotices, notices + 1);
+    executor.runUntilIdle();
+    EXPECT_EQ(minimizationNotices, notices + 1) << "nothing left to publish afterwards";
+}
+
+} // namespace
+} // namespace zelmar::test_support

@@ -1,0 +1,243 @@
+#pragma once
+
+// HangingFuseFolder: a folder on a FUSE file system that answers nothing once mounted, as a network
+// or FUSE folder that hangs: every read of it or of anything in it waits in the kernel. It is
+// mounted through fusermount3; where FUSE cannot be mounted (no /dev/fuse, no fusermount3)
+// `mounted()` is false, with the reason in `failure()`, and the test skips.
+//
+// It gives up by itself after `hangsFor`, far past what a test that stops waiting for it waits:
+// the connection is aborted and every waiting read fails (ECONNABORTED, then ENOTCONN), so that a
+// program that waits for it fails its test instead of hanging it. Its end aborts it as well, and
+// unmounts it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/eventfd.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace zelmar::test_support {
+
+class HangingFuseFolder {
+public:
+    explicit HangingFuseFolder(std::chrono::milliseconds hangsFor = std::chrono::seconds(10)) : hangsFor_(hangsFor) {
+        std::string pattern = (std::filesystem::temp_directory_path() / "hanging-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) {
+            failure_ = std::string("no mount point: ") + std::strerror(errno);
+            return;
+        }
+        path_ = pattern;
+        device_ = mount();
+        if (device_ < 0) {
+            return;
+        }
+        stop_ = ::eventfd(0, EFD_CLOEXEC);
+        serving_ = std::thread([this] { serve(); });
+    }
+
+    ~HangingFuseFolder() {
+        if (serving_.joinable()) {
+            const std::uint64_t one = 1;
+            (void)!::write(stop_, &one, sizeof one);
+            serving_.join();
+        }
+        if (stop_ >= 0) {
+            ::close(stop_);
+        }
+        if (device_ >= 0) {
+            run({"fusermount3", "-u", "-z", "-q", path_.string()});
+        }
+        if (!path_.empty()) {
+            ::rmdir(path_.c_str());
+        }
+    }
+
+    HangingFuseFolder(const HangingFuseFolder&) = delete;
+    HangingFuseFolder& operator=(const HangingFuseFolder&) = delete;
+
+    bool mounted() const { return device_ >= 0; }
+    const std::string& failure() const { return failure_; }
+    const std::filesystem::path& path() const { return path_; }
+
+    // Whether the file system was asked something it leaves unanswered, waited for up to a minute.
+    bool asked() const {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::minutes(1), [this] { return requests_ > 0; });
+    }
+
+private:
+    // The protocol's first request, and the only one answered.
+    static constexpr std::uint32_t kInit = 26;
+
+    struct InHeader {
+        std::uint32_t length;
+        std::uint32_t opcode;
+        std::uint64_t unique;
+        std::uint64_t node;
+        std::uint32_t uid, gid, pid;
+        std::uint16_t extensionLength;
+        std::uint16_t padding;
+    };
+    struct OutHeader {
+        std::uint32_t length;
+        std::int32_t error;
+        std::uint64_t unique;
+    };
+    struct InitOut {
+        std::uint32_t major, minor, maxReadahead, flags;
+        std::uint16_t maxBackground, congestionThreshold;
+        std::uint32_t maxWrite, timeGranularity;
+        std::uint16_t maxPages, mapAlignment;
+        std::uint32_t flags2;
+        std::uint32_t unused[7];
+    };
+
+    static int run(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment = {}) {
+        std::vector<char*> argv;
+        for (std::string& each : arguments) {
+            argv.push_back(each.data());
+        }
+        argv.push_back(nullptr);
+        std::vector<std::string> environment(extraEnvironment);
+        for (char** each = environ; *each != nullptr; ++each) {
+            environment.emplace_back(*each);
+        }
+        std::vector<char*> envp;
+        for (std::string& each : environment) {
+            envp.push_back(each.data());
+        }
+        envp.push_back(nullptr);
+        // Spawned, not forked: the test's other threads may hold locks a forked child would need.
+        posix_spawn_file_actions_t actions;
+        posix_spawn_file_actions_init(&actions);
+        posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
+        pid_t child = -1;
+        const int spawned = ::posix_spawnp(&child, argv[0], &actions, nullptr, argv.data(), envp.data());
+        posix_spawn_file_actions_destroy(&actions);
+        if (spawned != 0) {
+            return -1;
+        }
+        int status = 0;
+        if (::waitpid(child, &status, 0) != child) {
+            return -1;
+        }
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    }
+
+    // The opened /dev/fuse of the mount, as fusermount3 hands it back; -1 if there is none.
+    int mount() {
+        int sockets[2];
+        if (::socketpair(AF_UNIX, SOCK_STREAM, 0, sockets) != 0) {
+            failure_ = std::string("no socket pair: ") + std::strerror(errno);
+            return -1;
+        }
+        ::fcntl(sockets[0], F_SETFD, FD_CLOEXEC);
+        const int status =
+            run({"fusermount3", "-o", "rw,nosuid,nodev,fsname=hanging,subtype=hanging", "--", path_.string()},
+                {"_FUSE_COMMFD=" + std::to_string(sockets[1])});
+        ::close(sockets[1]);
+        int device = -1;
+        if (status == 0) {
+            char byte = 0;
+            iovec vector{&byte, 1};
+            alignas(cmsghdr) char control[CMSG_SPACE(sizeof(int))] = {};
+            msghdr message{};
+            message.msg_iov = &vector;
+            message.msg_iovlen = 1;
+            message.msg_control = control;
+            message.msg_controllen = sizeof control;
+            if (::recvmsg(sockets[0], &message, 0) >= 0) {
+                if (const cmsghdr* header = CMSG_FIRSTHDR(&message);
+                    header != nullptr && header->cmsg_type == SCM_RIGHTS) {
+                    std::memcpy(&device, CMSG_DATA(header), sizeof device);
+                }
+            }
+        }
+        ::close(sockets[0]);
+        if (device < 0) {
+            failure_ = "FUSE cannot be mounted here (fusermount3 answered " + std::to_string(status) + ")";
+        }
+        return device;
+    }
+
+    // Answers the start of the protocol and then reads every request, answering none, until the
+    // folder gives up or ends; closing the device aborts the connection and fails what waits.
+    void serve() {
+        std::vector<std::uint8_t> buffer((1 << 20) + 4096);
+        const auto giveUp = std::chrono::steady_clock::now() + hangsFor_;
+        while (true) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(giveUp - std::chrono::steady_clock::now());
+            if (left.count() <= 0) {
+                break;
+            }
+            pollfd ready[2] = {{device_, POLLIN, 0}, {stop_, POLLIN, 0}};
+            const int polled = ::poll(ready, 2, static_cast<int>(left.count()));
+            if (polled < 0 && errno == EINTR) {
+                continue;
+            }
+            if (polled <= 0 || ready[1].revents != 0 || (ready[0].revents & (POLLERR | POLLHUP)) != 0) {
+                break;
+            }
+            const ssize_t length = ::read(device_, buffer.data(), buffer.size());
+            if (length < static_cast<ssize_t>(sizeof(InHeader))) {
+                if (length < 0 && (errno == EINTR || errno == EAGAIN)) {
+                    continue;
+                }
+                break;
+            }
+            InHeader request{};
+            std::memcpy(&request, buffer.data(), sizeof request);
+            if (request.opcode == kInit) {
+                std::uint32_t major = 0;
+                std::memcpy(&major, buffer.data() + sizeof request, sizeof major);
+                struct {
+                    OutHeader header;
+                    InitOut init;
+                } reply{};
+                reply.header = {sizeof reply, 0, request.unique};
+                reply.init.major = major;
+                reply.init.minor = 31;
+                reply.init.maxReadahead = 1 << 16;
+                reply.init.maxWrite = 1 << 17;
+                (void)!::write(device_, &reply, sizeof reply);
+                continue;
+            }
+            const std::lock_guard lock(mutex_);
+            ++requests_;
+            changed_.notify_all();
+        }
+        ::close(device_);
+    }
+
+    std::chrono::milliseconds hangsFor_;
+    std::filesystem::path path_;
+    std::string failure_;
+    int device_ = -1;
+    int stop_ = -1;
+    std::thread serving_;
+    mutable std::mutex mutex_;
+    mutable std::condition_variable changed_;
+    int requests_ = 0;
+};
+
+} // namespace zelmar::test_support
