@@ -40,8 +40,7 @@ protected:
                                                             const PaletteItemCustomizationRequest& request) {
             requests.push_back(request);
         };
-        editing = model->editPaletteRequested().connect(
-            [this](const PaletteInstanceID& instance) { edited.push_back(instance); });
+        model->onEditPaletteRequested = [this](const PaletteInstanceID& instance) { edited.push_back(instance); };
     }
 
     static PaletteItem item(int number, PaletteItemKind kind, std::string path) {
@@ -75,7 +74,6 @@ protected:
     LogCapture log;
     std::vector<PaletteItemCustomizationRequest> requests;
     std::vector<PaletteInstanceID> edited;
-    Connection editing;
 };
 
 TEST_F(CentralRequestsTest, CustomizationIsAskedForOnlyInAnEditModeAndOnlyFoldersTakeALabel) {

@@ -377,7 +377,9 @@ void ItemContextMenuBuilder::appendEntry(MenuEntry entry, platform::Menu& menu, 
             addEntry(
                 menu, localizedString("Choose Another Shortcut…"), true, false,
                 [model = appModel, instance, id = context.presentationItem->pinnedItem()->id] {
-                    model->requestEditing(instance);
+                    if (model->onEditPaletteRequested) {
+                        model->onEditPaletteRequested(instance);
+                    }
                     model->shortcuts().setShortcutPickerRequest(ShortcutPickerRequest{Uuid::random(), instance, id});
                 });
         }
@@ -492,7 +494,8 @@ void ItemContextMenuBuilder::appendEntry(MenuEntry entry, platform::Menu& menu, 
         if (palette && appModel) {
             const bool plainEditing =
                 palette->editingMode() && palette->editingMode()->kind == EditingMode::Kind::plain;
-            if (plainEditing && appModel->client()->isPalettesEditorOpen(palette->displayRecordID())) {
+            if (plainEditing && appModel->isPalettesEditorOpen &&
+                appModel->isPalettesEditorOpen(palette->displayRecordID())) {
                 return;
             }
             addEntry(menu, "Edit Palette…", true, false,

@@ -70,7 +70,8 @@ PalettesEditorWindowsController::PalettesEditorWindowsController(Private, Enviro
                    : std::nullopt;
     };
     access.paletteFrames = [this](const Uuid& displayRecordID) {
-        return client()->paletteExclusionFrames(displayRecordID);
+        return paletteExclusionFramesForDisplay ? paletteExclusionFramesForDisplay(displayRecordID)
+                                                : std::vector<Rect>{};
     };
     access.paletteGap = [this] {
         return GlobalSettings::normalizedPalettesEditorPaletteGap(
@@ -213,8 +214,8 @@ void PalettesEditorWindowsController::showEditors(PalettesEditorPresentation pre
     for (const Uuid& recordID : leaving) {
         closeEditor(recordID, true);
     }
-    if (!leaving.empty()) {
-        editorsClosed_.emit();
+    if (!leaving.empty() && onEditorsClosed) {
+        onEditorsClosed();
     }
     EditorWindowPort* first = nullptr;
     EditorWindowPort* focus = nullptr;
@@ -272,8 +273,10 @@ std::shared_ptr<PalettesEditorTabSelection> PalettesEditorWindowsController::ens
 PalettesEditorWindowsController::ContentMeasurement
 PalettesEditorWindowsController::makeEditorContent(const PalettesEditorViewRequest& request) const {
     ContentMeasurement measurement;
-    const std::shared_ptr<PalettesEditorWindowsClient> client = this->client();
-    measurement.content = client->makeEditorView(request);
+    if (!makeEditorView) {
+        return measurement;
+    }
+    measurement.content = makeEditorView(request);
     if (!measurement.content) {
         return measurement;
     }
@@ -286,7 +289,7 @@ PalettesEditorWindowsController::makeEditorContent(const PalettesEditorViewReque
         reference.tabSelection = std::make_shared<PalettesEditorTabSelection>(PalettesEditorTab::appearance);
         reference.policy = Policy::disabled;
         reference.requestState = nullptr;
-        if (const std::unique_ptr<QWidget> appearance = client->makeEditorView(reference)) {
+        if (const std::unique_ptr<QWidget> appearance = makeEditorView(reference)) {
             measurement.referenceHeight = std::max(measurement.height, fittingSize(*appearance).height);
         }
     }
@@ -515,7 +518,9 @@ void PalettesEditorWindowsController::finishClosingAllEditors() {
     if (const std::shared_ptr<ZelmarModel> model = environment_.model.lock()) {
         endPlainEditing(model->paletteModels());
     }
-    editorsClosed_.emit();
+    if (onEditorsClosed) {
+        onEditorsClosed();
+    }
 }
 
 void PalettesEditorWindowsController::windowWillClose(const Uuid& recordID) {
@@ -529,7 +534,9 @@ void PalettesEditorWindowsController::windowWillClose(const Uuid& recordID) {
         if (windows_.empty()) {
             presentation_.reset();
         }
-        editorsClosed_.emit();
+        if (onEditorsClosed) {
+            onEditorsClosed();
+        }
         environment_.mainExecutor->post([closing = std::shared_ptr<EditorWindowPort>(std::move(closing))] {});
         return;
     }

@@ -24,7 +24,13 @@ class AppControllerTest : public AppCoreTest {
 protected:
     std::shared_ptr<AppController> makeController(std::shared_ptr<AppController> previous = {},
                                                   DockIconRequirements requirements = {}) {
-        AppController::Inputs inputs = transientInputs<AppController::Inputs>();
+        AppController::Inputs inputs;
+        inputs.host = &host;
+        inputs.mainExecutor = &executor;
+        inputs.clock = &clock;
+        inputs.queues = queues;
+        inputs.backend = std::make_shared<TransientDefaultsBackend>();
+        inputs.dockSettingsBackend = inputs.backend;
         inputs.previousController = std::move(previous);
         inputs.dockIconRequirements = std::move(requirements);
         inputs.updateActivationPolicy = [this](ActivationPolicy policy) { policies.push_back(policy); };

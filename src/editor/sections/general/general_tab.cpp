@@ -54,7 +54,9 @@ void addPaletteItem(ZelmarModel& model, const PaletteModel& palette, PaletteAddI
         return;
     case PaletteAddItem::shortcut: {
         const PaletteInstanceID instance{paletteID, palette.displayRecordID()};
-        model.requestEditing(instance);
+        if (model.onEditPaletteRequested) {
+            model.onEditPaletteRequested(instance);
+        }
         model.shortcuts().setShortcutPickerRequest(ShortcutPickerRequest{Uuid::random(), instance, std::nullopt});
         return;
     }

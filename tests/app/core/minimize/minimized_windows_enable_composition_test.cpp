@@ -41,8 +41,7 @@ TEST_F(MinimizedWindowsEnableCompositionTest, NewPalettesPassTheGateAndAnImporte
     for (const auto& c : cases) {
         grant(c.screenRecording, c.accessibility);
         const PaletteConfiguration made = showingMinimizedWindows();
-        const PaletteConfiguration gated =
-            components().central.zelmarModel->client()->prepareMinimizedWindowsForNewPalette(made);
+        const PaletteConfiguration gated = components().central.model->prepareMinimizedWindowsForNewPalette(made);
         EXPECT_EQ(gated.showsMinimizedWindows, c.keeps);
         PaletteConfiguration expected = made;
         expected.showsMinimizedWindows = c.keeps;
@@ -52,7 +51,7 @@ TEST_F(MinimizedWindowsEnableCompositionTest, NewPalettesPassTheGateAndAnImporte
 
     grant(false, true);
     PaletteConfiguration imported =
-        components().central.zelmarModel->client()->prepareMinimizedWindowsForNewPalette(showingMinimizedWindows());
+        components().central.model->prepareMinimizedWindowsForNewPalette(showingMinimizedWindows());
     controller().store().setPalettes({imported});
     executor.runUntilIdle();
     const std::vector<MinimizedWindowsEnableRequest> kept = readPendingMinimizedWindowsEnableRequests(defaults());
