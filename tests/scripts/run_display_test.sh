@@ -56,13 +56,26 @@ start_server() {
     fi
 }
 
-# A display number that no X server holds: a server's once it has ended.
+# A display number that no X server holds: one a server of ours took and gave back. It is drawn
+# from far above the numbers the servers of a parallel test run pick (the lowest free one), so
+# that none of them takes it before the case uses it.
 free_number() {
-    start_server
-    local pid="${servers[-1]}"
-    kill -TERM "$pid"
-    wait "$pid" 2>/dev/null || true
-    unset 'servers[-1]'
+    local candidate pipe pid
+    for _ in $(seq 20); do
+        candidate=$((20000 + RANDOM % 30000))
+        exec {pipe}< <(exec Xvfb ":$candidate" -displayfd 1 -screen 0 320x240x24 -nolisten tcp 2>/dev/null)
+        pid=$!
+        number=""
+        read -r -t 30 -u "$pipe" number || true
+        exec {pipe}<&-
+        kill -TERM "$pid" 2>/dev/null || true
+        wait "$pid" 2>/dev/null || true
+        if [ "$number" = "$candidate" ]; then
+            return
+        fi
+    done
+    echo "FAIL: no free display number found"
+    exit 1
 }
 
 failures=0
