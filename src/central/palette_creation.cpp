@@ -23,8 +23,8 @@ bool isDockPreset(PalettePreset::ID id) {
 } // namespace
 
 PaletteCreation::PaletteCreation(ZelmarStore& store, const DisplayDirectory& displayDirectory,
-                                 ModelMetrics modelMetrics)
-    : store_(store), displayDirectory_(displayDirectory), modelMetrics_(std::move(modelMetrics)) {}
+                                 ModelMetrics modelMetrics, const CentralModelClientHold& client)
+    : store_(store), displayDirectory_(displayDirectory), modelMetrics_(std::move(modelMetrics)), client_(client) {}
 
 PaletteMetrics PaletteCreation::configurationMetrics(const PaletteConfiguration& configuration) {
     const PaletteAppearance& appearance = configuration.appearance;
@@ -130,14 +130,15 @@ std::set<Uuid> PaletteCreation::attachedDisplayRecordIDs() const {
 
 void PaletteCreation::applyMinimizedWindowDefaults(PaletteConfiguration& configuration, PalettePreset::ID preset,
                                                    const Uuid& displayRecordID) const {
+    const std::shared_ptr<CentralModelClient> client = client_.get();
     if (!isDockPreset(preset)) {
-        configuration = prepareMinimizedWindowsForNewPalette(std::move(configuration));
+        configuration = client->prepareMinimizedWindowsForNewPalette(std::move(configuration));
         return;
     }
-    if (minimizedWindowAnimationForNewPalette) {
-        configuration.minimizedWindowAnimation = minimizedWindowAnimationForNewPalette();
+    if (const std::optional<MinimizedWindowAnimation> animation = client->minimizedWindowAnimationForNewPalette()) {
+        configuration.minimizedWindowAnimation = animation;
     }
-    configuration = prepareMinimizedWindowsForNewPalette(std::move(configuration));
+    configuration = client->prepareMinimizedWindowsForNewPalette(std::move(configuration));
     const std::vector<PaletteConfiguration> shown = store_.palettesForDisplay(displayRecordID);
     configuration.animatesMinimizedWindows = std::none_of(shown.begin(), shown.end(), [](const auto& palette) {
         return palette.showsMinimizedWindows && palette.animatesMinimizedWindows;
@@ -214,7 +215,7 @@ PaletteConfiguration PaletteCreation::makeNewPalette(std::string_view name, cons
 PaletteConfiguration PaletteCreation::makePaletteFromTemplate(std::string_view name, const Uuid& displayRecordID,
                                                               const PaletteTemplate& paletteTemplate) {
     // Dock-style materials are allowed here, so the template's material stays as it is.
-    PaletteConfiguration configuration = prepareMinimizedWindowsForNewPalette(
+    PaletteConfiguration configuration = client_.get()->prepareMinimizedWindowsForNewPalette(
         paletteTemplate.settings.decoded()->makeConfiguration(name, displayRecordID));
     const PaletteAppearance own = configuration.appearance;
     place(configuration, displayRecordID, {}, [&](PaletteEdge) { return own; });

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "central/central_model_client.h"
 #include "display/display_directory.h"
 #include "dock/preferences/zelmar_vek_dock_import.h"
 #include "layout/geometry/metrics/palette_metrics.h"
@@ -36,7 +37,9 @@ public:
     // The metrics of a palette on a display when it has a model there.
     using ModelMetrics = std::function<std::optional<PaletteMetrics>(const Uuid& paletteID, const Uuid& displayID)>;
 
-    PaletteCreation(ZelmarStore& store, const DisplayDirectory& displayDirectory, ModelMetrics modelMetrics);
+    // New palettes take their minimized-window settings from the model's client.
+    PaletteCreation(ZelmarStore& store, const DisplayDirectory& displayDirectory, ModelMetrics modelMetrics,
+                    const CentralModelClientHold& client);
 
     PaletteConfiguration makePaletteFromPreset(std::string_view name, const Uuid& displayRecordID,
                                                const PalettePreset& preset,
@@ -69,10 +72,6 @@ public:
     // Where a literal macOS path of a new palette's item (the Dock preset's Finder, the items the
     // Dock's preferences name) lives on this host; installed by the application core.
     std::function<std::string(const std::string&)> systemPath = [](const std::string& path) { return path; };
-    // The minimized-window animation a new Dock palette takes; installed by the application core.
-    std::function<std::optional<MinimizedWindowAnimation>()> minimizedWindowAnimationForNewPalette;
-    std::function<PaletteConfiguration(PaletteConfiguration)> prepareMinimizedWindowsForNewPalette =
-        [](PaletteConfiguration configuration) { return configuration; };
     // The macOS Dock's items and settings for a new palette; none when the Dock cannot be read.
     // Without the platform the model knows no Dock: the application core installs the reading of
     // the Dock's preferences.
@@ -94,6 +93,7 @@ private:
     ZelmarStore& store_;
     const DisplayDirectory& displayDirectory_;
     ModelMetrics modelMetrics_;
+    const CentralModelClientHold& client_;
 };
 
 } // namespace zelmar

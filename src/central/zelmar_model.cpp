@@ -81,11 +81,13 @@ ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
       displayScopes_(environment.displayScopeSelection),
       table_(std::move(environment.paletteStates), factory_.displayName()),
       shortcutArtwork_(std::make_unique<ShortcutArtworkCache>(mainExecutor_)),
-      creation_(store_, displayDirectory_,
-                [this](const Uuid& paletteID, const Uuid& displayID) {
-                    const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
-                    return model ? std::optional(model->computeMetrics()) : std::nullopt;
-                }),
+      creation_(
+          store_, displayDirectory_,
+          [this](const Uuid& paletteID, const Uuid& displayID) {
+              const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayID);
+              return model ? std::optional(model->computeMetrics()) : std::nullopt;
+          },
+          client_),
       itemStore_(std::move(environment.itemStore)), itemEditing_(std::move(environment.itemEditing)),
       deferredFirstLaunchEditor_(
           mainExecutor_,
@@ -462,16 +464,16 @@ void ZelmarModel::updateGameModeState() {
 
 void ZelmarModel::requestEditPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID) {
     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayRecordID);
-    if (model && onEditPaletteRequested) {
-        onEditPaletteRequested(PaletteInstanceID{model->id(), model->displayRecordID()});
+    if (model) {
+        requestEditing(PaletteInstanceID{model->id(), model->displayRecordID()});
     }
 }
 
 void ZelmarModel::reportContextMenuTracking(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID,
                                             bool isOpen) {
     const std::shared_ptr<PaletteModel> model = paletteModel(paletteID, displayRecordID);
-    if (model && onPaletteContextMenuTracking) {
-        onPaletteContextMenuTracking(PaletteInstanceID{model->id(), model->displayRecordID()}, isOpen);
+    if (model) {
+        paletteContextMenuTracking_.emit(PaletteInstanceID{model->id(), model->displayRecordID()}, isOpen);
     }
 }
 

@@ -37,6 +37,7 @@
 #include "central/actions/trash_item_actions.h"
 #include "central/application_delivery.h"
 #include "central/application_windows_restoration.h"
+#include "central/central_model_client.h"
 #include "central/central_monitors.h"
 #include "central/first_launch/deferred_first_launch_editor.h"
 #include "central/folder_contents_sessions.h"
@@ -60,6 +61,7 @@
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
 #include "foundation/observation/observed.h"
+#include "foundation/observation/signal.h"
 #include "items/interaction/item_interaction_router.h"
 #include "items/shortcuts/shortcut_artwork_cache.h"
 #include "model/customization/squircle_jailbreak_candidate.h"
@@ -315,14 +317,20 @@ public:
     void updateGameModeState();
     void requestEditPalette(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID = std::nullopt);
     void reportContextMenuTracking(const Uuid& paletteID, const std::optional<Uuid>& displayRecordID, bool isOpen);
-    std::function<void(const PaletteInstanceID&)> onEditPaletteRequested;
-    std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
-    // The palettes editor, as palette windows and menus reach it.
-    std::function<void()> onEndEditingRequested;
-    std::function<void(const PaletteInstanceID&)> onToggleEditingRequested;
-    std::function<void()> onRaiseEditorsRequested;
-    std::function<bool(const Uuid& displayRecordID)> isPalettesEditorOpen;
-    std::function<void()> didEndIconSizing;
+    // A palette's context menu opened (true) or closed.
+    Signal<const PaletteInstanceID&, bool>& paletteContextMenuTracking() { return paletteContextMenuTracking_; }
+    // Requests of the palettes editor, as palette windows, menus and the model itself make them;
+    // each is emitted to whoever listens (the program's editor windows), and does nothing without.
+    void requestEditing(const PaletteInstanceID& instance) { editPaletteRequested_.emit(instance); }
+    void requestToggleEditing(const PaletteInstanceID& instance) { toggleEditingRequested_.emit(instance); }
+    void requestRaiseEditors() { raiseEditorsRequested_.emit(); }
+    void requestEndEditing() { endEditingRequested_.emit(); }
+    Signal<const PaletteInstanceID&>& editPaletteRequested() { return editPaletteRequested_; }
+    Signal<const PaletteInstanceID&>& toggleEditingRequested() { return toggleEditingRequested_; }
+    Signal<>& raiseEditorsRequested() { return raiseEditorsRequested_; }
+    Signal<>& endEditingRequested() { return endEditingRequested_; }
+    // A live icon sizing of one of its palettes ended.
+    Signal<>& iconSizingEnded() { return iconSizingEnded_; }
 
     // Actions on running applications. A click on a running-application cell answers true, also
     // when nothing could be done; every other cell answers false.
@@ -358,6 +366,10 @@ public:
     bool isApplicationLaunching(const PalettePresentationItem& cell) const {
         return item_clicks::isApplicationLaunching(*this, cell);
     }
+    // What the model asks of the program (see CentralModelClient), held weakly; the absent client
+    // answers until one is set and once it is gone.
+    void setClient(std::weak_ptr<CentralModelClient> client) { client_.set(std::move(client)); }
+    std::shared_ptr<CentralModelClient> client() const { return client_.get(); }
     // The windows minimized into its palettes, held weakly; none until the program joins them.
     void setMinimizedWindows(std::weak_ptr<MinimizedWindowsAccess> access) { minimizedWindows_ = std::move(access); }
     std::shared_ptr<MinimizedWindowsAccess> minimizedWindows() const { return minimizedWindows_.lock(); }
@@ -393,9 +405,10 @@ public:
     TaskHandle<void> performPrimaryAction(const ResolvedItem& item, const Uuid& paletteID,
                                           const std::optional<Uuid>& displayRecordID, std::uint64_t modifierFlags,
                                           primary_action::LaunchRequest request);
-    // Asked to show a pinned folder's contents in its palette.
-    std::function<void(const PaletteInstanceID&, const PalettePresentationItemID&, const Url&, FolderContentsStyle)>
-        onFolderContentsRequested;
+    // Asked to show a pinned folder's contents in its palette; unanswered without a listener.
+    using FolderContentsRequested =
+        Signal<const PaletteInstanceID&, const PalettePresentationItemID&, const Url&, FolderContentsStyle>;
+    FolderContentsRequested& folderContentsRequested() { return folderContentsRequested_; }
 
     // What the actions act through.
     const ItemInteractionRouter& router() const { return actions_.router(); }
@@ -495,6 +508,14 @@ private:
     ShortcutRefreshTask shortcutRefresh_;
     ResolutionDelivery resolution_;
     ApplicationDelivery delivery_;
+    CentralModelClientHold client_;
+    Signal<const PaletteInstanceID&> editPaletteRequested_;
+    Signal<const PaletteInstanceID&> toggleEditingRequested_;
+    Signal<> raiseEditorsRequested_;
+    Signal<> endEditingRequested_;
+    Signal<> iconSizingEnded_;
+    Signal<const PaletteInstanceID&, bool> paletteContextMenuTracking_;
+    FolderContentsRequested folderContentsRequested_;
     PaletteCreation creation_;
     std::shared_ptr<ItemResolving> itemStore_;
     std::shared_ptr<ItemEditing> itemEditing_;

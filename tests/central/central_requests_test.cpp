@@ -40,7 +40,8 @@ protected:
                                                             const PaletteItemCustomizationRequest& request) {
             requests.push_back(request);
         };
-        model->onEditPaletteRequested = [this](const PaletteInstanceID& instance) { edited.push_back(instance); };
+        editing = model->editPaletteRequested().connect(
+            [this](const PaletteInstanceID& instance) { edited.push_back(instance); });
     }
 
     static PaletteItem item(int number, PaletteItemKind kind, std::string path) {
@@ -74,6 +75,7 @@ protected:
     LogCapture log;
     std::vector<PaletteItemCustomizationRequest> requests;
     std::vector<PaletteInstanceID> edited;
+    Connection editing;
 };
 
 TEST_F(CentralRequestsTest, CustomizationIsAskedForOnlyInAnEditModeAndOnlyFoldersTakeALabel) {

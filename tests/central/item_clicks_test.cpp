@@ -349,11 +349,11 @@ TEST_F(ItemClicksTest, AFolderShownInAPaletteBeingEditedIsNotPresented) {
     ResolvedItem resolvedFolder{folder, Url::fileURL(folder.path, DirectoryHint::isDirectory)};
     model->applyResolvedItems({resolvedFolder}, uuidNumber(1), false, true);
     int presented = 0;
-    model->onFolderContentsRequested = [&](const PaletteInstanceID&, const PalettePresentationItemID& id, const Url&,
-                                           FolderContentsStyle) {
-        ++presented;
-        EXPECT_EQ(id, PalettePresentationItemID::paletteItem(uuidNumber(14)));
-    };
+    const Connection presenting = model->folderContentsRequested().connect(
+        [&](const PaletteInstanceID&, const PalettePresentationItemID& id, const Url&, FolderContentsStyle) {
+            ++presented;
+            EXPECT_EQ(id, PalettePresentationItemID::paletteItem(uuidNumber(14)));
+        });
     primaryAction(resolvedFolder);
     EXPECT_EQ(presented, 1);
 

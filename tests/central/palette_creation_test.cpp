@@ -13,8 +13,29 @@ namespace {
 
 using test_support::uuidNumber;
 
+// The program's preparation of a new palette's minimized windows, as a test writes it.
+class PreparingClient final : public CentralModelClient {
+public:
+    explicit PreparingClient(std::function<PaletteConfiguration(PaletteConfiguration)> prepare)
+        : prepare_(std::move(prepare)) {}
+    bool isPalettesEditorOpen(const Uuid&) const override { return false; }
+    std::optional<MinimizedWindowAnimation> minimizedWindowAnimationForNewPalette() override { return std::nullopt; }
+    PaletteConfiguration prepareMinimizedWindowsForNewPalette(PaletteConfiguration configuration) override {
+        return prepare_(std::move(configuration));
+    }
+
+private:
+    std::function<PaletteConfiguration(PaletteConfiguration)> prepare_;
+};
+
 class PaletteCreationTest : public test_support::CentralModelTest {
 protected:
+    // The model holds its client weakly; the fixture keeps it.
+    void prepareNewPalettesWith(std::function<PaletteConfiguration(PaletteConfiguration)> prepare) {
+        client = std::make_shared<PreparingClient>(std::move(prepare));
+        model->setClient(client);
+    }
+
     void SetUp() override {
         CentralModelTest::SetUp();
         builtInID = recordOf(1);
@@ -82,10 +103,10 @@ TEST_F(PaletteCreationTest, AReplacementDockTheStoreRefusesLeavesTheMacOSDockVis
     store->setPalettes({palette(1, "Existing", builtInID)});
     makeModel();
     // The application core's hook hands back a configuration the store already holds.
-    model->paletteCreation().prepareMinimizedWindowsForNewPalette = [](PaletteConfiguration configuration) {
+    prepareNewPalettesWith([](PaletteConfiguration configuration) {
         configuration.id = uuidNumber(1);
         return configuration;
-    };
+    });
     model->makePaletteFromDockImport("Dock", builtInID, dockImport(), 48, true);
     EXPECT_EQ(store->palettes().size(), 1u);
     EXPECT_FALSE(store->global().hideMacOSDock);
@@ -151,7 +172,8 @@ TEST_F(PaletteCreationTest, TheFirstLaunchExperienceDefersTheEditorUntilTheEmpty
     store->setPalettes({palette(1, "Empty", builtInID), palette(2, "Other", builtInID)});
     makeModel();
     std::vector<PaletteInstanceID> edits;
-    model->onEditPaletteRequested = [&](const PaletteInstanceID& instance) { edits.push_back(instance); };
+    const Connection editing =
+        model->editPaletteRequested().connect([&](const PaletteInstanceID& instance) { edits.push_back(instance); });
     model->paletteModel(uuidNumber(2))->setEditingMode(EditingMode::plain());
 
     LogCapture capture;
@@ -196,10 +218,10 @@ TEST_F(PaletteCreationTest, ATemplatePaletteTakesTheTemplatesItemsCustomizations
     named.target = ItemCustomizationTarget::paletteItem(source.id, uuidNumber(11));
     named.customName = "Handbook";
     saved.itemCustomizations = {named};
-    model->paletteCreation().prepareMinimizedWindowsForNewPalette = [](PaletteConfiguration configuration) {
+    prepareNewPalettesWith([](PaletteConfiguration configuration) {
         configuration.showsMinimizedWindows = false;
         return configuration;
-    };
+    });
 
     const PaletteConfiguration created = model->makePaletteFromTemplate("From Team", studioID, saved);
     const std::optional<PaletteConfiguration> stored = store->palette(created.id);

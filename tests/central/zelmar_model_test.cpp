@@ -482,10 +482,10 @@ TEST_F(ZelmarModelTest, RequestsWithoutADisplayGoToThePalettesFirstModel) {
     std::vector<PaletteInstanceID> edits;
     std::vector<std::pair<PaletteInstanceID, bool>> menus;
     model->requestEditPalette(uuidNumber(1));
-    model->onEditPaletteRequested = [&](const PaletteInstanceID& instance) { edits.push_back(instance); };
-    model->onPaletteContextMenuTracking = [&](const PaletteInstanceID& instance, bool open) {
-        menus.emplace_back(instance, open);
-    };
+    const Connection editing =
+        model->editPaletteRequested().connect([&](const PaletteInstanceID& instance) { edits.push_back(instance); });
+    const Connection tracking = model->paletteContextMenuTracking().connect(
+        [&](const PaletteInstanceID& instance, bool open) { menus.emplace_back(instance, open); });
     model->requestEditPalette(uuidNumber(1));
     model->requestEditPalette(uuidNumber(9));
     model->reportContextMenuTracking(uuidNumber(1), studioID, true);

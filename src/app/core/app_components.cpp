@@ -128,11 +128,15 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     c.paletteWindows = PaletteWindowSubgraph::compose(runtime, inputs.windows, c.store, c.items, c.dockObservation,
                                                       c.icons, c.central, dockPort);
     c.editor = EditorSubgraph::compose(runtime, inputs.windows, c.store, c.central, c.paletteWindows);
+    c.central.client->bindEditorWindows(c.editor.editorWindows);
     c.dock =
         DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend, inputs.globalPointerMonitor,
                               c.dockObservation, c.store, c.central, c.paletteWindows);
     dockPort->bind(c.dock);
     c.minimization.composeEnableCoordinator(runtime, queues, c.store, *c.accessibilityPermission);
+    if (!c.dockObservation.isTestHost) {
+        c.central.client->bindNewPaletteSettings(c.dock.dockSettings, c.minimization.minimizedWindowsEnableCoordinator);
+    }
     logComposing("updater");
     if (inputs.updater) {
         c.updater = inputs.updater;

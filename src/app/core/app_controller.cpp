@@ -61,6 +61,8 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     }
     std::shared_ptr<AppController> controller(
         new AppController(inputs, AppComponents::compose(std::move(composition))));
+    // The editor windows' content is made over the controller, which exists only now.
+    controller->components_->editor.client->bindController(controller);
     Loggers::app.debug("Composing %{public}s", std::string_view("callbacks"));
     controller->callbacks_ = bindControllerCallbacks(controller);
     return controller;

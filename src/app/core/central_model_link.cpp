@@ -2,23 +2,6 @@
 
 namespace zelmar::app {
 
-void CentralModelLink::forwardNewPaletteHooks() {
-    if (!central_) {
-        return;
-    }
-    PaletteCreation& creation = central_->paletteCreation();
-    creation.minimizedWindowAnimationForNewPalette = [this]() -> std::optional<MinimizedWindowAnimation> {
-        if (!minimizedWindowAnimationForNewPalette) {
-            return std::nullopt;
-        }
-        return minimizedWindowAnimationForNewPalette();
-    };
-    creation.prepareMinimizedWindowsForNewPalette = [this](PaletteConfiguration configuration) {
-        return prepareMinimizedWindowsForNewPalette ? prepareMinimizedWindowsForNewPalette(std::move(configuration))
-                                                    : configuration;
-    };
-}
-
 std::vector<PaletteInstance> CentralModelLink::paletteInstances() const {
     std::vector<PaletteInstance> instances;
     if (central_) {
@@ -87,21 +70,9 @@ bool CentralModelLink::beginFirstLaunchExperience(const std::vector<platform::Di
 }
 
 void CentralModelLink::forwardModelCallbacks() {
-    central_->onPaletteContextMenuTracking = [this](const PaletteInstanceID& instance, bool isOpen) {
-        if (onPaletteContextMenuTracking) {
-            onPaletteContextMenuTracking(instance, isOpen);
-        }
-    };
     central_->onAppActivationHandled = [this] {
         if (onAppActivationHandled) {
             onAppActivationHandled();
-        }
-    };
-    central_->onFolderContentsRequested = [this](const PaletteInstanceID& instance,
-                                                 const PalettePresentationItemID& itemID, const Url& folder,
-                                                 FolderContentsStyle style) {
-        if (onFolderContentsRequested) {
-            onFolderContentsRequested(instance, itemID, folder, style);
         }
     };
     central_->onPaletteItemCustomizationRequested = [this](const PaletteInstanceID& instance,

@@ -58,12 +58,6 @@ public:
     void detachModel() { central_ = nullptr; }
 
     // Callbacks bound by the composition root.
-    std::function<MinimizedWindowAnimation()> minimizedWindowAnimationForNewPalette;
-    std::function<PaletteConfiguration(PaletteConfiguration)> prepareMinimizedWindowsForNewPalette;
-    std::function<void(const PaletteInstanceID&, bool)> onPaletteContextMenuTracking;
-    std::function<void(const PaletteInstanceID&, const PalettePresentationItemID& itemID, const Url& folder,
-                       FolderContentsStyle style)>
-        onFolderContentsRequested;
     std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&)>
         onPaletteItemCustomizationRequested;
     std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&,
@@ -73,10 +67,6 @@ public:
     // Installed by start.
     std::function<void(const std::set<std::string>& paths)> onItemIconSourcesChanged;
     std::function<void(const std::set<std::string>& bundleIdentifiers)> onApplicationIconSourcesChanged;
-
-    // The model's new palettes take their minimized-window settings through the hooks bound here;
-    // called once they are bound (never in a test host, where the model keeps its defaults).
-    void forwardNewPaletteHooks();
 
     std::vector<PaletteInstance> paletteInstances() const;
     const PalettePresentation& palettePresentation() const { return presentation_; }

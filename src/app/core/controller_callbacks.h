@@ -2,10 +2,9 @@
 
 // bindControllerCallbacks: installs, in a fixed order, the callbacks through which the composed
 // components reach each other and the controller: the Trash state to the icon cache, the watcher's
-// settling to the display directory, palettes, the first launch and editors, the end of icon
-// sizing, the Dock-menu concealment, the new palettes' minimization hooks, the editor requests of
-// the central model, folder contents and customization requests, the companion's activation
-// notice, the editor's exclusion frames and views, and the updater's Dock-icon requirement.
+// settling to the display directory, palettes, the first launch and editors, the Dock-menu
+// concealment, the central model's customization requests, the companion's activation notice, and
+// the updater's Dock-icon requirement.
 //
 // Every callback holds what it uses weakly (the controller through a weak_ptr, components through
 // the controller), does nothing when it is gone and answers the neutral value where it must answer.

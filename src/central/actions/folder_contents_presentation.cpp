@@ -31,11 +31,11 @@ void presentFolderContents(const std::weak_ptr<ZelmarModel>& weak, const Uuid& p
             })) {
             return false;
         }
-        if (!model->onFolderContentsRequested) {
+        if (model->folderContentsRequested().connectionCount() == 0) {
             return false;
         }
-        model->onFolderContentsRequested(PaletteInstanceID{paletteModel->id(), paletteModel->displayRecordID()},
-                                         PalettePresentationItemID::paletteItem(itemID), folder, style);
+        model->folderContentsRequested().emit(PaletteInstanceID{paletteModel->id(), paletteModel->displayRecordID()},
+                                              PalettePresentationItemID::paletteItem(itemID), folder, style);
         return true;
     };
     if (!presented()) {

@@ -2,7 +2,7 @@
 
 // Shows a folder's contents for a primary action: only while the item's palette is not being
 // edited and still shows the item's cell, and only when the application core listens
-// (`onFolderContentsRequested`); otherwise it logs ("items") that the palette is unavailable and
+// (`folderContentsRequested`); otherwise it logs ("items") that the palette is unavailable and
 // shows nothing. The central model is held weakly. Main thread only.
 
 #include "foundation/url.h"

@@ -377,9 +377,7 @@ void ItemContextMenuBuilder::appendEntry(MenuEntry entry, platform::Menu& menu, 
             addEntry(
                 menu, localizedString("Choose Another Shortcut…"), true, false,
                 [model = appModel, instance, id = context.presentationItem->pinnedItem()->id] {
-                    if (model->onEditPaletteRequested) {
-                        model->onEditPaletteRequested(instance);
-                    }
+                    model->requestEditing(instance);
                     model->shortcuts().setShortcutPickerRequest(ShortcutPickerRequest{Uuid::random(), instance, id});
                 });
         }
@@ -494,8 +492,7 @@ void ItemContextMenuBuilder::appendEntry(MenuEntry entry, platform::Menu& menu, 
         if (palette && appModel) {
             const bool plainEditing =
                 palette->editingMode() && palette->editingMode()->kind == EditingMode::Kind::plain;
-            if (plainEditing && appModel->isPalettesEditorOpen &&
-                appModel->isPalettesEditorOpen(palette->displayRecordID())) {
+            if (plainEditing && appModel->client()->isPalettesEditorOpen(palette->displayRecordID())) {
                 return;
             }
             addEntry(menu, "Edit Palette…", true, false,

@@ -37,8 +37,8 @@ PaletteModelFactory::make(const PaletteConfiguration& configuration,
         }
     });
     model->setDidEndIconSizing([weak] {
-        if (const auto self = weak.lock(); self && self->didEndIconSizing) {
-            self->didEndIconSizing();
+        if (const auto self = weak.lock()) {
+            self->iconSizingEnded().emit();
         }
     });
     model->setMayReconcileApplicationPositions([weak, weakModel = std::weak_ptr<PaletteModel>(model)] {

@@ -5,7 +5,7 @@
 // was given, with the palette's shared ownership and icon-sizing states.
 //
 // - A committed icon sizing reloads the palette's stored configuration into all of its models; an
-//   ended one tells the central model's `didEndIconSizing`.
+//   ended one is the central model's `iconSizingEnded`.
 // - A model reconciles application positions only while it is the palette's editing model.
 // - These callbacks hold the central model and the palette model weakly.
 // Main thread only.

@@ -70,8 +70,7 @@ PalettesEditorWindowsController::PalettesEditorWindowsController(Private, Enviro
                    : std::nullopt;
     };
     access.paletteFrames = [this](const Uuid& displayRecordID) {
-        return paletteExclusionFramesForDisplay ? paletteExclusionFramesForDisplay(displayRecordID)
-                                                : std::vector<Rect>{};
+        return client()->paletteExclusionFrames(displayRecordID);
     };
     access.paletteGap = [this] {
         return GlobalSettings::normalizedPalettesEditorPaletteGap(
@@ -214,8 +213,8 @@ void PalettesEditorWindowsController::showEditors(PalettesEditorPresentation pre
     for (const Uuid& recordID : leaving) {
         closeEditor(recordID, true);
     }
-    if (!leaving.empty() && onEditorsClosed) {
-        onEditorsClosed();
+    if (!leaving.empty()) {
+        editorsClosed_.emit();
     }
     EditorWindowPort* first = nullptr;
     EditorWindowPort* focus = nullptr;
@@ -273,10 +272,8 @@ std::shared_ptr<PalettesEditorTabSelection> PalettesEditorWindowsController::ens
 PalettesEditorWindowsController::ContentMeasurement
 PalettesEditorWindowsController::makeEditorContent(const PalettesEditorViewRequest& request) const {
     ContentMeasurement measurement;
-    if (!makeEditorView) {
-        return measurement;
-    }
-    measurement.content = makeEditorView(request);
+    const std::shared_ptr<PalettesEditorWindowsClient> client = this->client();
+    measurement.content = client->makeEditorView(request);
     if (!measurement.content) {
         return measurement;
     }
@@ -289,7 +286,7 @@ PalettesEditorWindowsController::makeEditorContent(const PalettesEditorViewReque
         reference.tabSelection = std::make_shared<PalettesEditorTabSelection>(PalettesEditorTab::appearance);
         reference.policy = Policy::disabled;
         reference.requestState = nullptr;
-        if (const std::unique_ptr<QWidget> appearance = makeEditorView(reference)) {
+        if (const std::unique_ptr<QWidget> appearance = client->makeEditorView(reference)) {
             measurement.referenceHeight = std::max(measurement.height, fittingSize(*appearance).height);
         }
     }
@@ -518,9 +515,7 @@ void PalettesEditorWindowsController::finishClosingAllEditors() {
     if (const std::shared_ptr<ZelmarModel> model = environment_.model.lock()) {
         endPlainEditing(model->paletteModels());
     }
-    if (onEditorsClosed) {
-        onEditorsClosed();
-    }
+    editorsClosed_.emit();
 }
 
 void PalettesEditorWindowsController::windowWillClose(const Uuid& recordID) {
@@ -534,9 +529,7 @@ void PalettesEditorWindowsController::windowWillClose(const Uuid& recordID) {
         if (windows_.empty()) {
             presentation_.reset();
         }
-        if (onEditorsClosed) {
-            onEditorsClosed();
-        }
+        editorsClosed_.emit();
         environment_.mainExecutor->post([closing = std::shared_ptr<EditorWindowPort>(std::move(closing))] {});
         return;
     }

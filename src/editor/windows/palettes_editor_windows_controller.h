@@ -5,14 +5,14 @@
 //
 // - `showEditors(allDisplays)` opens a window for every attached display whose record is stored;
 //   `selectedDisplays` keeps the open ones that are still available and adds the display asked
-//   for. Windows outside the target close (`onEditorsClosed` is told); an empty target closes all,
+//   for. Windows outside the target close (`editorsClosed` is emitted); an empty target closes all,
 //   but stays `allDisplays` while no display is attached yet (they are settling) or some attached
 //   display's record is not stored yet, so that the next settled display change opens its window.
 // - A window is titled "Palettes" while at most one stored display is attached, else
 //   "Palettes: <display name>"; a renamed record retitles its window (observed).
 // - Closing: under `allDisplays` closing one window closes them all; under `selectedDisplays` just
 //   that one. Whatever closes, plain edit mode ends on the display's palettes (all palettes when
-//   all windows close) and `onEditorsClosed` is told. The tab a display showed comes back when its
+//   all windows close) and `editorsClosed` is emitted. The tab a display showed comes back when its
 //   editor opens again, for the rest of the run.
 // - `toggleEditor` closes the editor that shows the palette; otherwise, like `editPalette`, it shows
 //   the palette's display's editor with the palette selected, brought forward.
@@ -24,13 +24,16 @@
 #include "editor/windows/palettes_editor_selection.h"
 #include "editor/windows/palettes_editor_toolbar_controller.h"
 #include "editor/windows/palettes_editor_window_fitting.h"
+#include "editor/windows/palettes_editor_windows_client.h"
 
 #include "display/display_directory.h"
 #include "model/placement/resolution_key.h"
 
 #include "foundation/async/executors/executor.h"
 #include "foundation/observation/observation_handle.h"
+#include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
+#include "foundation/weak_port.h"
 
 #include <functional>
 #include <map>
@@ -49,16 +52,6 @@ class ZelmarStore;
 namespace zelmar::editor {
 
 enum class PalettesEditorPresentation { allDisplays, selectedDisplays };
-
-// What one editor window's content is made from.
-struct PalettesEditorViewRequest {
-    Uuid displayRecordID;
-    std::shared_ptr<PalettesEditorPaletteSelection> paletteSelection;
-    std::shared_ptr<PalettesEditorTabSelection> tabSelection;
-    PalettesEditorScrollCorrectionPolicy policy = PalettesEditorScrollCorrectionPolicy::disabled;
-    // None for content that is only measured.
-    std::shared_ptr<PalettesEditorScrollMeasurementRequestState> requestState;
-};
 
 class PalettesEditorWindowsController : public std::enable_shared_from_this<PalettesEditorWindowsController> {
 public:
@@ -80,10 +73,12 @@ public:
     PalettesEditorWindowsController(const PalettesEditorWindowsController&) = delete;
     PalettesEditorWindowsController& operator=(const PalettesEditorWindowsController&) = delete;
 
-    // An empty window without it.
-    std::function<std::unique_ptr<QWidget>(const PalettesEditorViewRequest&)> makeEditorView;
-    std::function<std::vector<Rect>(const Uuid& displayRecordID)> paletteExclusionFramesForDisplay;
-    std::function<void()> onEditorsClosed;
+    // What the windows ask of the program (their content, the palettes they keep clear of), held
+    // weakly; the absent client answers until one is set and once it is gone.
+    void setClient(std::weak_ptr<PalettesEditorWindowsClient> client) { client_.set(std::move(client)); }
+    std::shared_ptr<PalettesEditorWindowsClient> client() const { return client_.get(); }
+    // Emitted whenever editors close.
+    Signal<>& editorsClosed() { return editorsClosed_; }
 
     void showEditors(PalettesEditorPresentation presentation, std::optional<Uuid> paletteID = std::nullopt,
                      std::optional<Uuid> displayRecordID = std::nullopt, bool activates = true);
@@ -165,6 +160,8 @@ private:
     std::vector<std::shared_ptr<PaletteModel>> palettesOnDisplay(const Uuid& recordID) const;
 
     Environment environment_;
+    WeakPort<PalettesEditorWindowsClient, AbsentPalettesEditorWindowsClient> client_;
+    Signal<> editorsClosed_;
     std::shared_ptr<PalettesEditorWindowFitting> fitting_;
     std::map<Uuid, Editor> windows_;
     // Never forgotten: a reopened editor shows the tab it showed last.

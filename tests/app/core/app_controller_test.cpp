@@ -24,13 +24,7 @@ class AppControllerTest : public AppCoreTest {
 protected:
     std::shared_ptr<AppController> makeController(std::shared_ptr<AppController> previous = {},
                                                   DockIconRequirements requirements = {}) {
-        AppController::Inputs inputs;
-        inputs.host = &host;
-        inputs.mainExecutor = &executor;
-        inputs.clock = &clock;
-        inputs.queues = queues;
-        inputs.backend = std::make_shared<TransientDefaultsBackend>();
-        inputs.dockSettingsBackend = inputs.backend;
+        AppController::Inputs inputs = transientInputs<AppController::Inputs>();
         inputs.previousController = std::move(previous);
         inputs.dockIconRequirements = std::move(requirements);
         inputs.updateActivationPolicy = [this](ActivationPolicy policy) { policies.push_back(policy); };

@@ -30,7 +30,8 @@ const std::vector<Binding> kBindings = {
      [](AppController& c) {
          return c.components().dockObservation.reservationEnvironment->changed().connectionCount() > 0;
      }},
-    {"icon sizing ended", [](AppController& c) { return bool(c.components().central.zelmarModel->didEndIconSizing); }},
+    {"icon sizing ended",
+     [](AppController& c) { return c.components().central.zelmarModel->iconSizingEnded().connectionCount() == 1; }},
     {"activation policy", [](AppController& c) { return bool(c.updateActivationPolicy()); }},
     {"icon appearance", [](AppController& c) { return bool(c.invalidateIconAppearance()); }},
     {"reservation sources", [](AppController& c) { return c.components().dock.reservationSources != nullptr; }},
@@ -53,9 +54,11 @@ const std::vector<Binding> kBindings = {
     {"Dock menu concealed",
      [](AppController& c) { return bool(c.components().running.backgroundStopCoordinator->hasDockMenuConcealment()); }},
     {"minimize animation",
-     [](AppController& c) { return bool(c.components().central.model->minimizedWindowAnimationForNewPalette); }},
+     [](AppController& c) {
+         return c.components().central.zelmarModel->client()->minimizedWindowAnimationForNewPalette().has_value();
+     }},
     {"minimized windows gate",
-     [](AppController& c) { return bool(c.components().central.model->prepareMinimizedWindowsForNewPalette); }},
+     [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
     {"update session", [](AppController& c) { return bool(c.components().updater->onDockIconRequirementChanged); }},
     {"persistence candidates",
      [](AppController& c) { return c.components().paletteWindows.persistenceCandidates != nullptr; }},
@@ -67,17 +70,32 @@ const std::vector<Binding> kBindings = {
      [](AppController& c) { return c.components().paletteWindows.watcher->screensUnsettled().connectionCount() > 0; }},
     {"screens settled",
      [](AppController& c) { return c.components().paletteWindows.watcher->screensSettled().connectionCount() > 0; }},
-    {"editors closed", [](AppController& c) { return bool(c.components().editor.editorWindows->onEditorsClosed); }},
-    {"end editing", [](AppController& c) { return bool(c.components().central.zelmarModel->onEndEditingRequested); }},
+    {"editors closed",
+     [](AppController& c) { return c.components().editor.editorWindows->editorsClosed().connectionCount() == 1; }},
+    {"end editing",
+     [](AppController& c) { return c.components().central.zelmarModel->endEditingRequested().connectionCount() == 1; }},
     {"toggle editing",
-     [](AppController& c) { return bool(c.components().central.zelmarModel->onToggleEditingRequested); }},
+     [](AppController& c) {
+         return c.components().central.zelmarModel->toggleEditingRequested().connectionCount() == 1;
+     }},
     {"raise editors",
-     [](AppController& c) { return bool(c.components().central.zelmarModel->onRaiseEditorsRequested); }},
-    {"edit palette", [](AppController& c) { return bool(c.components().central.zelmarModel->onEditPaletteRequested); }},
-    {"editor open", [](AppController& c) { return bool(c.components().central.zelmarModel->isPalettesEditorOpen); }},
+     [](AppController& c) {
+         return c.components().central.zelmarModel->raiseEditorsRequested().connectionCount() == 1;
+     }},
+    {"edit palette",
+     [](AppController& c) {
+         return c.components().central.zelmarModel->editPaletteRequested().connectionCount() == 1;
+     }},
+    {"editor open",
+     [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
     {"context menu tracking",
-     [](AppController& c) { return bool(c.components().central.model->onPaletteContextMenuTracking); }},
-    {"folder contents", [](AppController& c) { return bool(c.components().central.model->onFolderContentsRequested); }},
+     [](AppController& c) {
+         return c.components().central.zelmarModel->paletteContextMenuTracking().connectionCount() == 1;
+     }},
+    {"folder contents",
+     [](AppController& c) {
+         return c.components().central.zelmarModel->folderContentsRequested().connectionCount() == 1;
+     }},
     {"customization popover",
      [](AppController& c) { return bool(c.components().central.model->onPaletteItemCustomizationRequested); }},
     {"own icon request",
@@ -100,8 +118,9 @@ const std::vector<Binding> kBindings = {
          return c.components().paletteWindows.coordinator->editingEndRequested().connectionCount() > 0;
      }},
     {"exclusion frames",
-     [](AppController& c) { return bool(c.components().editor.editorWindows->paletteExclusionFramesForDisplay); }},
-    {"editor view", [](AppController& c) { return bool(c.components().editor.editorWindows->makeEditorView); }},
+     [](AppController& c) { return c.components().editor.editorWindows->client() == c.components().editor.client; }},
+    {"editor view",
+     [](AppController& c) { return c.components().editor.editorWindows->client() == c.components().editor.client; }},
 };
 
 using ControllerCallbacksTest = AppCoreTest;
@@ -129,15 +148,14 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     std::shared_ptr<AppController> orphan = AppController::create(inputs);
     AppComponents& components = orphan->components();
     const std::weak_ptr<ReservationSources> sources = components.dock.reservationSources;
-    const auto editorOpen = components.central.zelmarModel->isPalettesEditorOpen;
-    const auto animation = components.central.model->minimizedWindowAnimationForNewPalette;
+    const std::shared_ptr<CentralModelClient> client = components.central.zelmarModel->client();
     orphan.reset();
 
     EXPECT_TRUE(sources.expired()) << "its reservation would ask the absent sources";
-    EXPECT_FALSE(editorOpen(Uuid::random()));
-    EXPECT_EQ(animation(), MinimizedWindowAnimation::genie);
+    EXPECT_FALSE(client->isPalettesEditorOpen(Uuid::random()));
+    EXPECT_EQ(client->minimizedWindowAnimationForNewPalette(), MinimizedWindowAnimation::genie);
     EXPECT_TRUE(liveSources) << "the live controller's sources stay";
-    EXPECT_TRUE(central.isPalettesEditorOpen);
+    EXPECT_EQ(central.client(), controller().components().central.client) << "the live model keeps its client";
 }
 
 TEST_F(ControllerCallbacksTest, UnsettledScreensWithdrawThePalettesAndTheSettleBringsThemBack) {
@@ -307,14 +325,14 @@ TEST_F(ControllerCallbacksTest, AFolderItemsContentsRequestShowsItsSessionAndASe
         executor.runUntilIdle();
     }
     ASSERT_TRUE(components().paletteWindows.coordinator->controller(instance));
-    components().central.model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
+    components().central.zelmarModel->folderContentsRequested().emit(instance, itemID, url, FolderContentsStyle::icons);
     const auto& shown = components().paletteWindows.coordinator->controller(instance)->folderContentsPresentation();
     ASSERT_TRUE(shown);
     EXPECT_EQ(shown->session->title(), "Shared");
     EXPECT_EQ(shown->style, FolderContentsStyle::icons);
     EXPECT_EQ(components().central.zelmarModel->paletteModel(palette.id, record)->folderContentsItemID(), itemID);
 
-    components().central.model->onFolderContentsRequested(instance, itemID, url, FolderContentsStyle::icons);
+    components().central.zelmarModel->folderContentsRequested().emit(instance, itemID, url, FolderContentsStyle::icons);
     EXPECT_FALSE(components().paletteWindows.coordinator->controller(instance)->folderContentsPresentation());
     EXPECT_FALSE(components().central.zelmarModel->paletteModel(palette.id, record)->folderContentsItemID());
 }

@@ -74,6 +74,19 @@ protected:
     }
     AppComponents& components() { return controller().components(); }
 
+    // What a controller (`AppController::Inputs`) or its components (`AppComponentInputs`) are
+    // composed from on this test's host and queues, over settings that are never written.
+    template <class Inputs> Inputs transientInputs() {
+        Inputs inputs;
+        inputs.host = &host;
+        inputs.mainExecutor = &executor;
+        inputs.clock = &clock;
+        inputs.queues = queues;
+        inputs.backend = std::make_shared<TransientDefaultsBackend>();
+        inputs.dockSettingsBackend = inputs.backend;
+        return inputs;
+    }
+
     // The subjects of the debug "app" lines that begin with `verb` ("Composing", "Starting",
     // "Stopping").
     std::vector<std::string> steps(std::string_view verb) const {

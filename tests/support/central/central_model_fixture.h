@@ -219,6 +219,9 @@ protected:
             configureEnvironment(environment);
         }
         model = ZelmarModel::create(std::move(environment));
+        if (client) {
+            model->setClient(client);
+        }
         executor.runUntilIdle();
     }
 
@@ -299,6 +302,9 @@ protected:
     RecordingDockBadges dockBadges;
     InactiveTrashState trash;
     std::shared_ptr<ZelmarModel> model;
+    // Set on the next model as soon as it is made, as the program's composition does; none: the
+    // absent client answers.
+    std::shared_ptr<CentralModelClient> client;
 };
 
 } // namespace zelmar::test_support

@@ -54,9 +54,7 @@ void addPaletteItem(ZelmarModel& model, const PaletteModel& palette, PaletteAddI
         return;
     case PaletteAddItem::shortcut: {
         const PaletteInstanceID instance{paletteID, palette.displayRecordID()};
-        if (model.onEditPaletteRequested) {
-            model.onEditPaletteRequested(instance);
-        }
+        model.requestEditing(instance);
         model.shortcuts().setShortcutPickerRequest(ShortcutPickerRequest{Uuid::random(), instance, std::nullopt});
         return;
     }

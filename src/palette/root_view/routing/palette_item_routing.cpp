@@ -115,8 +115,8 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central, I
     };
     actions.raiseEditors = [weak] {
         const auto model = weak.lock();
-        if (model && model->onRaiseEditorsRequested) {
-            model->onRaiseEditorsRequested();
+        if (model) {
+            model->requestRaiseEditors();
         }
     };
     actions.mirrorsNotificationBadges = [weak] {
@@ -161,8 +161,8 @@ PaletteRootActions centralActions(const std::shared_ptr<ZelmarModel>& central, I
     };
     actions.editPalette = [weak](const PaletteInstanceID& instance) {
         const auto model = weak.lock();
-        if (model && model->onEditPaletteRequested) {
-            model->onEditPaletteRequested(instance);
+        if (model) {
+            model->requestEditing(instance);
         }
     };
     // The palette editor offers the Shortcut picker for the request it finds here.

@@ -6,6 +6,7 @@
 #include "support/qt/find_widget.h"
 #include "support/qt/qt_application.h"
 
+#include "central/menus/item_context_menu_builder.h"
 #include "central/zelmar_model.h"
 #include "editor/view/icon_spacing_row.h"
 #include "editor/view/other_display_palettes_sheet.h"
@@ -88,6 +89,23 @@ protected:
 
     Uuid record;
 };
+
+using PalettesEditorClientBindingTest = AppCoreTest;
+
+// The editor windows are composed before the controller their content is made over, which binds
+// their client once it is made: composed alone, the windows have their client, no window asked it
+// for content, and it makes none.
+TEST_F(PalettesEditorClientBindingTest, BeforeTheControllerBindsItTheWindowsClientMakesNoContent) {
+    test_support::qtApplication();
+    const std::unique_ptr<AppComponents> composed = AppComponents::compose(transientInputs<AppComponentInputs>());
+    ASSERT_EQ(composed->editor.editorWindows->client(), composed->editor.client);
+    EXPECT_EQ(composed->editor.editorWindows->editorCount(), 0u);
+    editor::PalettesEditorViewRequest request;
+    request.displayRecordID = Uuid::random();
+    request.paletteSelection = std::make_shared<editor::PalettesEditorPaletteSelection>();
+    request.tabSelection = std::make_shared<editor::PalettesEditorTabSelection>();
+    EXPECT_EQ(composed->editor.client->makeEditorView(request), nullptr);
+}
 
 TEST_F(PalettesEditorCompositionTest, DeletingFromThisDisplayMovesTheSelectionOnlyWhenThePaletteLeft) {
     struct Case {
@@ -591,6 +609,36 @@ TEST_F(PalettesEditorCompositionTest, TwoEditorsOfOnePaletteShareItsSizingSessio
 
 // The editor of the first display, moved by the user onto the second, where a palette grows into
 // it: it moves clear of that palette, not of the first display's.
+// A palette's menu asks the central model to edit the palette, and the editor windows take the
+// request; while the editor of its display is open, the menu offers no second one.
+TEST_F(PalettesEditorCompositionTest, ThePaletteMenusEditEntryOpensTheEditorOnItAndIsGoneWhileItIsOpen) {
+    PaletteConfiguration other = PaletteConfiguration::makeNew("Other", record);
+    PaletteConfiguration edited = PaletteConfiguration::makeNew("Edited", record);
+    controller().store().setPalettes({other, edited});
+    executor.runUntilIdle();
+    ItemContextMenuBuilder builder;
+    builder.appModel = components().central.zelmarModel;
+    builder.displayRecordID = record;
+    const std::shared_ptr<platform::Menu> menu = builder.makePaletteMenu(edited.id);
+    ASSERT_TRUE(menu);
+    const std::shared_ptr<platform::MenuItem> edit = menu->itemWithTitle("Edit Palette…");
+    ASSERT_TRUE(edit && edit->action);
+    ASSERT_FALSE(components().editor.editorWindows->hasEditor(record));
+
+    edit->action();
+    executor.runUntilIdle();
+    EXPECT_TRUE(components().editor.editorWindows->hasEditor(record));
+    EXPECT_EQ(components().editor.editorWindows->effectiveSelectedPaletteID(record), edited.id);
+    components().central.zelmarModel->paletteModel(edited.id, record)->setEditingMode(EditingMode::plain());
+    const std::shared_ptr<platform::Menu> again = builder.makePaletteMenu(edited.id);
+    ASSERT_TRUE(again);
+    EXPECT_FALSE(again->itemWithTitle("Edit Palette…"));
+
+    components().central.zelmarModel->requestEndEditing();
+    executor.runUntilIdle();
+    EXPECT_FALSE(components().editor.editorWindows->hasEditors());
+}
+
 TEST_F(PalettesEditorCompositionTest, AnEditorMovedToAnotherDisplayKeepsClearOfThePalettesOfThatDisplay) {
     attachSecondDisplay();
     executor.runUntilIdle();

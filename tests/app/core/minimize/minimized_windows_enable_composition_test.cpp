@@ -41,7 +41,8 @@ TEST_F(MinimizedWindowsEnableCompositionTest, NewPalettesPassTheGateAndAnImporte
     for (const auto& c : cases) {
         grant(c.screenRecording, c.accessibility);
         const PaletteConfiguration made = showingMinimizedWindows();
-        const PaletteConfiguration gated = components().central.model->prepareMinimizedWindowsForNewPalette(made);
+        const PaletteConfiguration gated =
+            components().central.zelmarModel->client()->prepareMinimizedWindowsForNewPalette(made);
         EXPECT_EQ(gated.showsMinimizedWindows, c.keeps);
         PaletteConfiguration expected = made;
         expected.showsMinimizedWindows = c.keeps;
@@ -51,7 +52,7 @@ TEST_F(MinimizedWindowsEnableCompositionTest, NewPalettesPassTheGateAndAnImporte
 
     grant(false, true);
     PaletteConfiguration imported =
-        components().central.model->prepareMinimizedWindowsForNewPalette(showingMinimizedWindows());
+        components().central.zelmarModel->client()->prepareMinimizedWindowsForNewPalette(showingMinimizedWindows());
     controller().store().setPalettes({imported});
     executor.runUntilIdle();
     const std::vector<MinimizedWindowsEnableRequest> kept = readPendingMinimizedWindowsEnableRequests(defaults());

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+
 namespace zelmar {
 namespace {
 
@@ -188,6 +190,30 @@ TEST_F(ObservedFolderIconRendererTest, AnAnswerAfterTheRendererIsGoneStillComple
     EXPECT_TRUE(delivered[0]);
     EXPECT_FALSE(delivered[1]);
     EXPECT_TRUE(fallback->paths.empty());
+}
+
+// An answer that never comes, its job dropped where the frameworks answer or where the answer
+// reaches the main thread (both end at a quit), still lets go of the render's request.
+TEST_F(ObservedFolderIconRendererTest, ARequestWhoseAnswerIsDroppedIsLetGo) {
+    for (const bool dropOnMain : {false, true}) {
+        SCOPED_TRACE(dropOnMain ? "dropped on the main thread" : "dropped where the frameworks answer");
+        std::optional<ManualExecutor> answers(std::in_place, "answers");
+        std::optional<ManualExecutor> queue(std::in_place, "IconServices");
+        auto services = std::make_shared<SimIconServices>(nullptr, &*queue);
+        auto alone = ZelmarVekObservedFolderIconRenderer::create(
+            std::make_shared<ZelmarVekIconServicesFolderIconLoader>(services, FolderIconTypeResolver(), *answers),
+            nullptr, nullptr, *answers);
+        std::weak_ptr<FolderIconRenderingRequest> request =
+            alone->render(FolderIconRequest::forFolder(kFolder, std::nullopt, FolderIconStyle::automatic),
+                          plainFolder(true), 64, [](std::optional<ProvidedFolderIcon>) {});
+        if (dropOnMain) {
+            queue->runUntilIdle();
+            ASSERT_GT(answers->pendingCount(), 0u);
+        }
+        queue.reset();
+        answers.reset();
+        EXPECT_TRUE(request.expired());
+    }
 }
 
 // Without a fallback, what would go to it completes with none, later, on the main executor.

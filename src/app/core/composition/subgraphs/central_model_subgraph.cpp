@@ -85,6 +85,8 @@ CentralModelSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queu
                               items.itemServices.access, items.itemServices.fileOperations,
                               makeFolderContentsLoader(host, runtime.clock, queues.fileWork, main)};
     graph.zelmarModel = ZelmarModel::create(std::move(central));
+    graph.client = std::make_shared<CentralModelClientAdapter>();
+    graph.zelmarModel->setClient(graph.client);
     graph.zelmarModel->makeRunningApplicationProvenance = runningApplicationProvenance(host.fileSystem);
     graph.zelmarModel->paletteCreation().systemPath = [system = host.systemInfo](const std::string& path) {
         return system->systemPath(path).string();

@@ -13,6 +13,7 @@
 #include "app/core/app_component_inputs.h"
 #include "app/core/central_model_link.h"
 #include "app/core/composition/accessibility_permission_composition.h"
+#include "app/core/composition/central_model_client_adapter.h"
 #include "app/core/composition/subgraphs/dock_observation_subgraph.h"
 #include "app/core/composition/subgraphs/icon_subgraph.h"
 #include "app/core/composition/subgraphs/item_service_subgraph.h"
@@ -31,6 +32,8 @@ struct CentralModelSubgraph {
     std::unique_ptr<PermissionDisplayScopeSelection> displayScopeSelection;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
     std::shared_ptr<CentralItemStore> centralItemStore;
+    // What the model asks, bound to its targets as the composition makes them.
+    std::shared_ptr<CentralModelClientAdapter> client;
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<CentralModelLink> model;
 

@@ -6,6 +6,41 @@
 
 namespace zelmar::app {
 
+namespace {
+
+// The windows are held weakly: a request after they are gone does nothing.
+void connectCentralRequests(ScopedConnections& centralRequests, ZelmarModel& model,
+                            std::weak_ptr<editor::PalettesEditorWindowsController> weak) {
+    const auto withWindows = [weak](auto body) {
+        return [weak, body](const auto&... arguments) {
+            if (const std::shared_ptr<editor::PalettesEditorWindowsController> windows = weak.lock()) {
+                body(*windows, arguments...);
+            }
+        };
+    };
+    centralRequests += model.endEditingRequested().connect(
+        withWindows([](editor::PalettesEditorWindowsController& windows) { windows.closeAllEditors(); }));
+    centralRequests += model.toggleEditingRequested().connect(
+        withWindows([](editor::PalettesEditorWindowsController& windows, const PaletteInstanceID& instance) {
+            windows.toggleEditor(instance.paletteID, instance.displayRecordID);
+        }));
+    centralRequests +=
+        model.raiseEditorsRequested().connect(withWindows([](editor::PalettesEditorWindowsController& windows) {
+            if (windows.hasEditors()) {
+                windows.bringEditorsForward();
+            }
+        }));
+    centralRequests += model.editPaletteRequested().connect(
+        withWindows([](editor::PalettesEditorWindowsController& windows, const PaletteInstanceID& instance) {
+            windows.editPalette(instance.paletteID, instance.displayRecordID);
+        }));
+    // An editor that waited for an icon sizing to end refits now.
+    centralRequests += model.iconSizingEnded().connect(
+        withWindows([](editor::PalettesEditorWindowsController& windows) { windows.performDeferredWindowRefits(); }));
+}
+
+} // namespace
+
 EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platform::qt::QtWindowStack* windows,
                                        const StoreSubgraph& store, const CentralModelSubgraph& central,
                                        const PaletteWindowSubgraph& paletteWindows) {
@@ -26,16 +61,22 @@ EditorSubgraph EditorSubgraph::compose(const CompositionRuntime& runtime, platfo
         }
     };
     graph.editorWindows = editor::PalettesEditorWindowsController::create(std::move(editors));
+    graph.client = std::make_shared<PalettesEditorWindowsAdapter>(paletteWindows.coordinator);
+    graph.editorWindows->setClient(graph.client);
+    // Whatever the editors changed is written out when they close.
+    graph.connections += graph.editorWindows->editorsClosed().connect(
+        [settings = store.store.get()] { settings->flushPendingWrites(); });
+    connectCentralRequests(graph.connections, *central.zelmarModel, graph.editorWindows);
     // An editor stays clear of the palettes of its display when they move or grow; while their icons
     // are being sized its refit waits for the sizing to end.
-    graph.paletteFrameRefits = paletteWindows.coordinator->displayPaletteFramesChanged().connect(
+    graph.connections += paletteWindows.coordinator->displayPaletteFramesChanged().connect(
         [editors =
              std::weak_ptr<editor::PalettesEditorWindowsController>(graph.editorWindows)](const Uuid& displayRecordID) {
             if (const std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows = editors.lock()) {
                 editorWindows->paletteFramesChanged(displayRecordID);
             }
         });
-    graph.persistenceAbandoned = paletteWindows.watcher->persistenceConfirmationAbandoned().connect(
+    graph.connections += paletteWindows.watcher->persistenceConfirmationAbandoned().connect(
         [editors = std::weak_ptr<editor::PalettesEditorWindowsController>(graph.editorWindows)] {
             if (const std::shared_ptr<editor::PalettesEditorWindowsController> editorWindows = editors.lock()) {
                 editorWindows->clearPresentationWhenClosed();

@@ -8,6 +8,51 @@ namespace zelmar::app {
 
 namespace {
 
+// The coordinator and the model are held weakly: a request after either is gone does nothing.
+ScopedConnections connectCentralRequests(ZelmarModel& model, std::weak_ptr<PaletteWindowCoordinator> weak) {
+    ScopedConnections connections;
+    connections += model.paletteContextMenuTracking().connect([weak](const PaletteInstanceID& instance, bool isOpen) {
+        const std::shared_ptr<PaletteWindowCoordinator> coordinator = weak.lock();
+        if (!coordinator) {
+            return;
+        }
+        if (PaletteWindowController* window = coordinator->controller(instance)) {
+            window->contextMenuVisibilityChanged(isOpen);
+        }
+    });
+    // A folder item's contents popup: the central model makes the session, the popup shows it under
+    // the title its cell shows.
+    connections += model.folderContentsRequested().connect(
+        [weak, weakModel = model.weak_from_this()](const PaletteInstanceID& instance,
+                                                   const PalettePresentationItemID& itemID, const Url& folder,
+                                                   FolderContentsStyle style) {
+            const std::shared_ptr<ZelmarModel> central = weakModel.lock();
+            if (!central) {
+                return;
+            }
+            std::optional<std::string> title;
+            if (const std::shared_ptr<PaletteModel> palette =
+                    central->paletteModel(instance.paletteID, instance.displayRecordID)) {
+                for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
+                    if (cell.id == itemID) {
+                        title = cell.displayTitle();
+                        break;
+                    }
+                }
+            }
+            const std::optional<Uuid> pinnedItemID = itemID.paletteItemID();
+            if (!pinnedItemID) {
+                return;
+            }
+            if (std::shared_ptr<FolderContentsSession> session =
+                    central->makeFolderContentsSession(*pinnedItemID, instance.paletteID, folder, style, title)) {
+                if (const std::shared_ptr<PaletteWindowCoordinator> coordinator = weak.lock()) {
+                    coordinator->showFolderContents(instance, itemID, std::move(session), style);
+                }
+            }
+        });
+    return connections;
+}
 // The reserved Dock's position on an attached display, from the reservation's environment and its
 // Dock monitor.
 class ReservationDockPositionsAdapter final : public ReservationDockPositions {
@@ -150,6 +195,7 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     services.surfaces = graph.windows->surfaces.get();
     services.anchorMarkerTriangle = anchorMarkerTrianglePoints;
     graph.coordinator = PaletteWindowCoordinator::create(std::move(services));
+    graph.centralRequests = connectCentralRequests(*central.zelmarModel, graph.coordinator);
     graph.companionFrames = graph.coordinator->paravelPaletteFramesChanged().connect(
         [paravel = std::weak_ptr<ParavelCoordination>(items.paravelCoordination)](
             const std::vector<ParavelPaletteFrame>& palettes) {
@@ -160,21 +206,18 @@ PaletteWindowSubgraph PaletteWindowSubgraph::compose(const CompositionRuntime& r
     const std::weak_ptr<ZelmarModel> model = central.zelmarModel;
     graph.editingRequests +=
         graph.coordinator->editingToggleRequested().connect([model](const PaletteInstanceID& instance) {
-            const std::shared_ptr<ZelmarModel> alive = model.lock();
-            if (alive && alive->onToggleEditingRequested) {
-                alive->onToggleEditingRequested(instance);
+            if (const std::shared_ptr<ZelmarModel> alive = model.lock()) {
+                alive->requestToggleEditing(instance);
             }
         });
     graph.editingRequests += graph.coordinator->editorsRaiseRequested().connect([model] {
-        const std::shared_ptr<ZelmarModel> alive = model.lock();
-        if (alive && alive->onRaiseEditorsRequested) {
-            alive->onRaiseEditorsRequested();
+        if (const std::shared_ptr<ZelmarModel> alive = model.lock()) {
+            alive->requestRaiseEditors();
         }
     });
     graph.editingRequests += graph.coordinator->editingEndRequested().connect([model] {
-        const std::shared_ptr<ZelmarModel> alive = model.lock();
-        if (alive && alive->onEndEditingRequested) {
-            alive->onEndEditingRequested();
+        if (const std::shared_ptr<ZelmarModel> alive = model.lock()) {
+            alive->requestEndEditing();
         }
     });
     if (windows) {

@@ -62,6 +62,8 @@ struct PaletteWindowSubgraph {
     std::shared_ptr<PaletteWindowCoordinator> coordinator;
     // The end of every native drag session of our drag sources reaches the coordinator.
     Connection dragSessionEnds;
+    // The central model's context-menu tracking and folder-contents requests reach the windows.
+    ScopedConnections centralRequests;
     // The presented palettes' frames reach the companion switcher; the windows' editing requests go
     // where the central model's go.
     Connection companionFrames;

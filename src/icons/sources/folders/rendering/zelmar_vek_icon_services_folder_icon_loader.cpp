@@ -188,9 +188,13 @@ ZelmarVekIconServicesFolderIconLoader::requestFolderImage(const Url& folderURL, 
             "The private IconServices icon object does not implement getCGImageForImageDescriptor:completion:");
         return nullptr;
     }
+    // The box's completion may hold the request made here, which holds the box. Once neither the
+    // answer nor the job bringing it to the main thread is left (it ran, or a stop dropped it), the
+    // completion goes, and the two with it.
+    const std::shared_ptr<void> answerPending(nullptr, [box](void*) { box->completion = nullptr; });
     // IconServices answers on a thread of its own; the box is all the answer touches there.
-    iconServices_->requestImage(typeIcon, descriptor, [box, &main = main_](std::optional<Image> bitmap) {
-        main.post([box, bitmap = std::move(bitmap)]() mutable {
+    iconServices_->requestImage(typeIcon, descriptor, [box, answerPending, &main = main_](std::optional<Image> bitmap) {
+        main.post([box, answerPending, bitmap = std::move(bitmap)]() mutable {
             std::optional<Image> image = bitmap ? box->image : std::nullopt;
             box->completion(std::move(image), std::move(bitmap));
         });
