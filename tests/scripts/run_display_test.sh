@@ -78,12 +78,7 @@ free_number() {
     exit 1
 }
 
-failures=0
-fail() {
-    echo "FAIL: $case_name: $1"
-    echo "$output" | sed 's/^/    /'
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib/cases.sh"
 
 # Runs the copy of scripts/run with the environment given (`env` arguments) for a second, without
 # a DISPLAY unless one is given; sets `output`, `status` and `seen` (what the stand-in recorded,
@@ -149,4 +144,4 @@ case_name="a display that is not a number"
 run RUN_DISPLAY=":abc"
 expect_refusal 2 "RUN_DISPLAY=:abc is not a display number"
 
-exit $((failures > 0))
+end_cases

@@ -45,12 +45,7 @@ exit 3
 SCRIPT
 chmod +x "$work/command"
 
-failures=0
-fail() {
-    echo "FAIL: $case_name: $1"
-    echo "$output" | sed 's/^/    /'
-    failures=$((failures + 1))
-}
+source "$(dirname "$0")/lib/cases.sh"
 
 # Runs the script with the stand-in openbox `$1` first on PATH; sets `output`, `status` and `seen`
 # (what the command found, empty when it did not run).
@@ -113,4 +108,4 @@ SCRIPT
     expect_command_under_window_manager
 fi
 
-exit $((failures > 0))
+end_cases
