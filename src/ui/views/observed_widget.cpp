@@ -39,8 +39,8 @@ QEvent::Type refreshEventType() {
 // a few turns, and input and the rest of the loop's work come between them. Qt's own paints (a
 // window exposed, resized) are not held.
 TurnShare& repaintShare() {
-    // Kept to the very end: destroying the source at exit would delete its receiver after Qt's own
-    // statics are gone; the application object ends the receiver where it ends at all.
+    // Never destroyed: at exit Qt's own statics may be gone before it, and its receiver goes with
+    // the application object anyway.
     static auto* const turns = new platform::qt::QtTurnEndSource;
     static TurnShare share(*turns, std::chrono::milliseconds(12));
     return share;
