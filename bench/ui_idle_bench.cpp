@@ -12,6 +12,7 @@
 #include "support/qt/qt_application.h"
 
 #include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_turn_end_source.h"
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/observation/observed.h"
@@ -78,7 +79,8 @@ void measureIdle(benchmark::State& state, const ui::Animator* animator) {
 
 void IdleWindowAfterAnAnimation(benchmark::State& state) {
     test_support::offscreenQtApplication();
-    platform::qt::QtMainExecutor main;
+    platform::qt::QtTurnEndSource turnEnds;
+    platform::qt::QtMainExecutor main(turnEnds);
     SystemClock clock;
     ui::Animator animator(clock, main);
     Observed<double> length(0.2);
@@ -100,7 +102,8 @@ void IdleWindowAfterAnAnimation(benchmark::State& state) {
 
 void IdleBaselineWithoutWindow(benchmark::State& state) {
     test_support::offscreenQtApplication();
-    platform::qt::QtMainExecutor main;
+    platform::qt::QtTurnEndSource turnEnds;
+    platform::qt::QtMainExecutor main(turnEnds);
     for (auto _ : state) {
         measureIdle(state, nullptr);
     }

@@ -10,6 +10,7 @@
 #include "platform/linux/processes/session_bus.h"
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_thread_pool.h"
+#include "platform/qt/qt_turn_end_source.h"
 
 #include "foundation/async/clocks/system_clock.h"
 #include "foundation/async/executors/descriptor_poller.h"
@@ -60,7 +61,8 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
     if (!hasSessionBus) {
         zelmar::Loggers::app.info("No D-Bus session bus is running; going without one");
     }
-    zelmar::platform::qt::QtMainExecutor mainExecutor;
+    zelmar::platform::qt::QtTurnEndSource turnEnds;
+    zelmar::platform::qt::QtMainExecutor mainExecutor(turnEnds);
     zelmar::platform::qt::QtMainLoop mainLoop(mainExecutor);
     // The clock's timers and every watcher of the kernel's event queues share one waiting thread;
     // the main thread's timers wait in its own loop, so that they wake that thread alone.

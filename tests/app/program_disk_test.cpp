@@ -44,7 +44,8 @@ struct StartedProgram {
 // the Quit command ends the run. Answers what the run logged on the "items" logger.
 std::vector<std::string> runOnce(const std::function<void(StartedProgram&)>& during) {
     LogCapture log;
-    platform::qt::QtMainExecutor executor;
+    platform::qt::QtTurnEndSource turnEnds;
+    platform::qt::QtMainExecutor executor(turnEnds);
     ManualClock clock;
     Program program(executor, clock, kProgramResources);
     EXPECT_TRUE(program.start().has_value());

@@ -57,7 +57,8 @@ TEST(ProgramMemoryPressure, TheWatchEndsWithTheProgramWhileTheFacilityIsStillHel
     ASSERT_EQ(threadsNamed(DescriptorPoller::kThreadName), 0);
     std::shared_ptr<platform::MemoryPressure> held;
     {
-        platform::qt::QtMainExecutor executor;
+        platform::qt::QtTurnEndSource turnEnds;
+        platform::qt::QtMainExecutor executor(turnEnds);
         ManualClock clock;
         Program program(executor, clock, kProgramResources);
         ASSERT_TRUE(program.start().has_value());

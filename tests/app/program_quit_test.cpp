@@ -11,6 +11,7 @@
 #include "support/temporary_folder.h"
 
 #include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_turn_end_source.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/logging/log_sink.h"
@@ -77,7 +78,8 @@ TEST_P(ProgramQuit, QuittingAtAnyMomentOfALargeItemResolutionEndsCleanly) {
         ::unsetenv("ZELMAR_SIM_DESKTOP");
         seedSettings(folder);
         LogCapture log;
-        platform::qt::QtMainExecutor executor;
+        platform::qt::QtTurnEndSource turnEnds;
+        platform::qt::QtMainExecutor executor(turnEnds);
         ManualClock clock;
         {
             Program program(executor, clock, kBundle / "Contents" / "Resources");

@@ -10,6 +10,7 @@
 #include "model/palettes/global_settings.h"
 #include "platform/linux/linux_system_info.h"
 #include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_turn_end_source.h"
 #include "platform/sim/system/preferences/world_prefs.h"
 
 #include "foundation/async/clocks/manual_clock.h"
@@ -68,7 +69,8 @@ struct FileVersion {
 // `afterStart` runs between the two.
 std::vector<std::string> runOnce(const std::function<void(Program&)>& afterStart = {}) {
     LogCapture log;
-    platform::qt::QtMainExecutor executor;
+    platform::qt::QtTurnEndSource turnEnds;
+    platform::qt::QtMainExecutor executor(turnEnds);
     ManualClock clock;
     Program program(executor, clock, kResources);
     EXPECT_TRUE(program.start().has_value());

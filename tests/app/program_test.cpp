@@ -78,7 +78,8 @@ TEST(ProgramQuitBound, AQuitIsBoundedFromWhenTheDelegateTakesItUpToTheEndOfTheTe
     test_support::TemporaryFolder folder;
     const ProgramEnvironment environment{folder};
     LogCapture log;
-    platform::qt::QtMainExecutor executor;
+    platform::qt::QtTurnEndSource turnEnds;
+    platform::qt::QtMainExecutor executor(turnEnds);
     ManualClock clock;
     RunLoopThread quitThread("quit bound");
     QuitWatchdog watchdog(std::chrono::hours(1), clock, quitThread,

@@ -49,7 +49,7 @@ private:
 
 } // namespace
 
-QtMainExecutor::QtMainExecutor() : receiver_(new JobReceiver(*this)) {
+QtMainExecutor::QtMainExecutor(TurnEndSource& turns) : turnShare_(turns), receiver_(new JobReceiver(*this)) {
     assert(QCoreApplication::instance() != nullptr &&
            QThread::currentThread() == QCoreApplication::instance()->thread());
     setMainThread();

@@ -8,8 +8,8 @@
 //   one per turn of the event loop, never inline. Like all posted events they are also delivered
 //   inside nested loops (modal dialogs, menus).
 // - `isCurrent` is true while one of its jobs runs.
-// - Its turn share (TurnShare) is the default one: 15 ms of each turn of the loop for the work
-//   that can wait.
+// - The turn share it offers (TurnShare) is the default one, 15 ms of each turn of the loop for
+//   the work that can wait, measured over the turn ends of `turns`, which must outlive it.
 // - Destroying it drops the jobs not yet run (their captured state is destroyed) and every later
 //   post.
 // QtMainLoop: Qt's event loop on the main thread as a loop that waits for descriptors, so that the
@@ -31,7 +31,7 @@ namespace zelmar::platform::qt {
 
 class QtMainExecutor final : public MainExecutor {
 public:
-    QtMainExecutor();
+    explicit QtMainExecutor(TurnEndSource& turns);
     ~QtMainExecutor() override;
     QtMainExecutor(const QtMainExecutor&) = delete;
     QtMainExecutor& operator=(const QtMainExecutor&) = delete;
@@ -44,7 +44,7 @@ public:
 
 private:
     std::string name_ = "main";
-    TurnShare turnShare_{*this};
+    TurnShare turnShare_;
     std::mutex mutex_;
     QObject* receiver_;
 };

@@ -1,7 +1,8 @@
 #include "ui/views/observed_widget.h"
 
-#include "ui/views/turn_paint_share.h"
+#include "platform/qt/qt_turn_end_source.h"
 
+#include "foundation/async/executors/turn_share.h"
 #include "foundation/observation/observation_tracking.h"
 
 #include <QCoreApplication>
@@ -11,6 +12,7 @@
 #include <QPainter>
 #include <QWindow>
 
+#include <chrono>
 #include <cmath>
 
 namespace zelmar::ui {
@@ -29,6 +31,19 @@ QEvent::Type repaintEventType() {
 QEvent::Type refreshEventType() {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
+}
+
+// How much of one turn of the event loop the repaints of changed regions may take, apart from the
+// share of the work that can wait. Once they have taken it, the ones still due wait for the next
+// turn: a change that a thousand windows show at once (an icon every palette holds) is painted over
+// a few turns, and input and the rest of the loop's work come between them. Qt's own paints (a
+// window exposed, resized) are not held.
+TurnShare& repaintShare() {
+    // Never destroyed: at exit Qt's own statics may be gone before it, and its receiver goes with
+    // the application object anyway.
+    static auto* const turns = new platform::qt::QtTurnEndSource;
+    static TurnShare share(*turns, std::chrono::milliseconds(12));
+    return share;
 }
 
 // The window that paints this widget on screen itself (Qt::WA_PaintOnScreen), drawing its
@@ -150,7 +165,7 @@ void ObservedWidget::repaintScheduled() {
         update();
         return;
     }
-    if (TurnPaintShare::shared().isSpent()) {
+    if (repaintShare().isSpent()) {
         // This turn has painted enough: the next one paints this widget.
         repaintPosted_ = true;
         QCoreApplication::postEvent(this, new QEvent(repaintEventType()));

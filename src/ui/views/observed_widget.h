@@ -41,7 +41,7 @@
 // - Under a window that paints on screen (Qt::WA_PaintOnScreen: it draws its children into frames
 //   of its own), repaints are asked of that window, which renders this widget for them.
 // - A changed-region repaint waits for the next turn of the event loop once the repaints of this
-//   turn have taken their share of it (TurnPaintShare).
+//   turn have taken their share of it (a TurnShare of their own).
 // - The environment is the one set on this widget, else that of the nearest ObservedWidget
 //   ancestor; null when there is none.
 // Main thread only.

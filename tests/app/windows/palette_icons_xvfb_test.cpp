@@ -121,7 +121,8 @@ protected:
     const ProgramEnvironment environment{folder};
     const std::filesystem::path labelled = folder / "Labelled";
     const std::filesystem::path world = folder / "cache" / "zelmarvek" / "world";
-    platform::qt::QtMainExecutor executor;
+    platform::qt::QtTurnEndSource turnEnds;
+    platform::qt::QtMainExecutor executor{turnEnds};
     ManualClock clock;
     std::size_t count = 0;
     std::unique_ptr<Program> program;

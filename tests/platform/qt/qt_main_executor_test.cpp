@@ -1,4 +1,5 @@
 #include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_turn_end_source.h"
 
 #include "support/fault_capture.h"
 #include "support/qt/qt_application.h"
@@ -26,10 +27,12 @@ protected:
 
     // Delivers every event posted so far, as one pass of the event loop would.
     static void deliverPosted() { QCoreApplication::sendPostedEvents(); }
+
+    QtTurnEndSource turnEnds;
 };
 
 TEST_F(QtMainExecutorTest, RunsJobsInPostOrderInLaterTurnsOnTheMainThread) {
-    QtMainExecutor executor;
+    QtMainExecutor executor(turnEnds);
     std::vector<int> order;
     bool currentInside = false;
     executor.post([&] {
@@ -50,7 +53,7 @@ TEST_F(QtMainExecutorTest, RunsJobsInPostOrderInLaterTurnsOnTheMainThread) {
 
 TEST_F(QtMainExecutorTest, AJobThatThrowsEndsAloneAndIsReported) {
     test_support::FaultCapture faults;
-    QtMainExecutor executor;
+    QtMainExecutor executor(turnEnds);
     bool laterJobRan = false;
     executor.post([] { throw std::runtime_error("bad input"); });
     executor.post([&] { laterJobRan = true; });
@@ -64,7 +67,7 @@ TEST_F(QtMainExecutorTest, DestroyingItDropsPendingJobsAndLaterPosts) {
     auto state = std::make_shared<int>(0);
     std::weak_ptr<int> watch = state;
     {
-        QtMainExecutor executor;
+        QtMainExecutor executor(turnEnds);
         executor.post([state = std::move(state)] { ADD_FAILURE() << "ran after the executor went away"; });
     }
     EXPECT_TRUE(watch.expired());
@@ -83,7 +86,7 @@ Task<void> roundTrip(SerialQueue* queue, QtMainExecutor* main, QEventLoop* loop,
 }
 
 TEST_F(QtMainExecutorTest, TasksHopToAQueueAndBackThroughTheEventLoop) {
-    QtMainExecutor executor;
+    QtMainExecutor executor(turnEnds);
     SerialQueue queue("qt round trip");
     QEventLoop loop;
     auto ok = std::make_shared<bool>(false);

@@ -23,6 +23,7 @@
 #include "palette/root_view/palette_root_view.h"
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/qt/qt_turn_end_source.h"
 #include "platform/qt/windows/panel.h"
 #include "platform/sim/apps/world_apps.h"
 #include "store/defaults/defaults_backend.h"
@@ -507,7 +508,8 @@ protected:
     QApplication& application = test_support::qtApplication();
     test_support::TemporaryFolder folder;
     const ProgramEnvironment environment{folder};
-    platform::qt::QtMainExecutor executor;
+    platform::qt::QtTurnEndSource turnEnds;
+    platform::qt::QtMainExecutor executor{turnEnds};
     ManualClock clock;
     std::unique_ptr<test_support::XTestPointer> pointer;
     // The simulated applications the palette keeps, when set before the program starts.

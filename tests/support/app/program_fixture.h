@@ -11,6 +11,7 @@
 #include "support/temporary_folder.h"
 
 #include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_turn_end_source.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 #include "foundation/logging/log_sink.h"
@@ -49,7 +50,8 @@ protected:
     test_support::TemporaryFolder folder;
     const ProgramEnvironment environment{folder};
     LogCapture log;
-    platform::qt::QtMainExecutor executor;
+    platform::qt::QtTurnEndSource turnEnds;
+    platform::qt::QtMainExecutor executor{turnEnds};
     ManualClock clock;
 };
 

@@ -2,8 +2,7 @@
 
 namespace zelmar {
 
-TurnShare::TurnShare(Executor& executor, std::chrono::steady_clock::duration share)
-    : executor_(executor), share_(share) {}
+TurnShare::TurnShare(TurnEndSource& turns, std::chrono::steady_clock::duration share) : turns_(turns), share_(share) {}
 
 bool TurnShare::isSpent() {
     const auto now = std::chrono::steady_clock::now();
@@ -12,7 +11,7 @@ bool TurnShare::isSpent() {
     }
     *isOpen_ = true;
     began_ = now;
-    executor_.post([open = std::weak_ptr<bool>(isOpen_)] {
+    turns_.whenTurnEnds([open = std::weak_ptr<bool>(isOpen_)] {
         if (const std::shared_ptr<bool> isOpen = open.lock()) {
             *isOpen = false;
         }

@@ -5,13 +5,12 @@
 // of it waits for the next turn, so that a start with a thousand palettes keeps every turn short
 // and input and the loop's other work come between its parts.
 //
-// A turn's share begins with the first question in it and ends as a marker job posted then runs:
-// on an executor that runs what is posted during a turn in the next one (the main executor on
-// Qt's loop), that is the next turn. Real time measures it (std::chrono::steady_clock): an
-// executor offers a share (Executor::turnShare) only where real time passes, never the manual
-// executor of tests. Confined to the executor's thread.
+// A turn's share begins with the first question in it and ends as its turn-end source tells that
+// turn's end (the end of a turn of Qt's loop on the main thread). Real time measures it
+// (std::chrono::steady_clock): an executor offers a share (Executor::turnShare) only where real
+// time passes, never the manual executor of tests. Confined to the loop's thread.
 
-#include "foundation/async/executors/executor.h"
+#include "foundation/async/executors/turn_end_source.h"
 
 #include <chrono>
 #include <memory>
@@ -22,7 +21,7 @@ class TurnShare {
 public:
     static constexpr std::chrono::milliseconds kDefaultShare{15};
 
-    explicit TurnShare(Executor& executor, std::chrono::steady_clock::duration share = kDefaultShare);
+    explicit TurnShare(TurnEndSource& turns, std::chrono::steady_clock::duration share = kDefaultShare);
     TurnShare(const TurnShare&) = delete;
     TurnShare& operator=(const TurnShare&) = delete;
 
@@ -30,10 +29,10 @@ public:
     bool isSpent();
 
 private:
-    Executor& executor_;
+    TurnEndSource& turns_;
     std::chrono::steady_clock::duration share_;
     std::chrono::steady_clock::time_point began_{};
-    // Held by the posted marker, which does nothing once the share is gone.
+    // Held by the wait for the turn's end, which does nothing once the share is gone.
     std::shared_ptr<bool> isOpen_ = std::make_shared<bool>(false);
 };
 

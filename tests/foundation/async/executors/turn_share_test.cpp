@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <functional>
 #include <utility>
 
 namespace zelmar {
@@ -13,11 +14,21 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The manual executor's turns, with a turn share: each job is a turn, and a share of nothing is
-// spent by whatever asks after the first question of a turn.
+// The manual executor's turns: each job is a turn, and a wait for a turn's end is one job more.
+class ManualTurnEnds final : public TurnEndSource {
+public:
+    explicit ManualTurnEnds(ManualExecutor& turns) : turns_(turns) {}
+    void whenTurnEnds(std::function<void()> ended) override { turns_.post(std::move(ended)); }
+
+private:
+    ManualExecutor& turns_;
+};
+
+// The manual executor's turns, with a turn share: a share of nothing is spent by whatever asks
+// after the first question of a turn.
 class SharingExecutor final : public Executor {
 public:
-    explicit SharingExecutor(ManualExecutor& turns) : turns_(turns) {}
+    explicit SharingExecutor(ManualExecutor& turns) : turns_(turns), turnEnds_(turns) {}
     void post(Job job) override { turns_.post(std::move(job)); }
     bool isCurrent() const override { return turns_.isCurrent(); }
     const std::string& name() const override { return turns_.name(); }
@@ -25,12 +36,14 @@ public:
 
 private:
     ManualExecutor& turns_;
-    TurnShare share_{*this, 0ms};
+    ManualTurnEnds turnEnds_;
+    TurnShare share_{turnEnds_, 0ms};
 };
 
 TEST(TurnShareTest, TheFirstQuestionBeginsAShareThatEndsWithTheTurn) {
     ManualExecutor turns;
-    TurnShare share(turns, 0ms);
+    ManualTurnEnds turnEnds(turns);
+    TurnShare share(turnEnds, 0ms);
 
     EXPECT_FALSE(share.isSpent()) << "the first question of a turn begins its share";
     EXPECT_TRUE(share.isSpent());
@@ -38,7 +51,7 @@ TEST(TurnShareTest, TheFirstQuestionBeginsAShareThatEndsWithTheTurn) {
     turns.runUntilIdle();
     EXPECT_FALSE(share.isSpent()) << "the next turn has a share of its own";
 
-    TurnShare generous(turns, 1h);
+    TurnShare generous(turnEnds, 1h);
     EXPECT_FALSE(generous.isSpent());
     EXPECT_FALSE(generous.isSpent());
 }

@@ -3,6 +3,7 @@
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/input/qt_nested_loop_driver.h"
 #include "platform/qt/qt_main_executor.h"
+#include "platform/qt/qt_turn_end_source.h"
 #include "support/qt/qt_application.h"
 
 #include "foundation/async/clocks/manual_clock.h"
@@ -27,7 +28,7 @@ class QtNestedLoopDriverTest : public ::testing::Test {
 protected:
     void SetUp() override {
         test_support::qtApplication();
-        executor = std::make_unique<QtMainExecutor>();
+        executor = std::make_unique<QtMainExecutor>(turnEnds);
         dispatcher = std::make_unique<InputDispatcher>(*executor, clock);
         driver = std::make_unique<QtNestedLoopDriver>(clock);
         dispatcher->setLoopDriver(driver.get());
@@ -44,6 +45,7 @@ protected:
     }
 
     ManualClock clock;
+    QtTurnEndSource turnEnds;
     std::unique_ptr<QtMainExecutor> executor;
     std::unique_ptr<InputDispatcher> dispatcher;
     std::unique_ptr<QtNestedLoopDriver> driver;

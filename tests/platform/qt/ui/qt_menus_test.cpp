@@ -3,6 +3,7 @@
 #include "platform/input/input_dispatcher.h"
 #include "platform/qt/qt_main_executor.h"
 #include "platform/qt/qt_screens.h"
+#include "platform/qt/qt_turn_end_source.h"
 
 #include "foundation/async/clocks/manual_clock.h"
 
@@ -249,7 +250,8 @@ TEST_F(QtMenusTest, TheWindowIsMovedAtTheFirstPassBeforeItIsShown) {
 
 // Work queued for the default mode while a menu is open waits until it has closed.
 TEST_F(QtMenusTest, AnOpenMenuHoldsTheEventLoopInTheTrackingMode) {
-    QtMainExecutor executor;
+    QtTurnEndSource turnEnds;
+    QtMainExecutor executor(turnEnds);
     ManualClock clock;
     InputDispatcher loop(executor, clock);
     QtMenus tracking{screens, &loop};
