@@ -1,6 +1,7 @@
 #include "dock/mirror/zelmar_vek_dock_bundle_identifier_resolver.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/executors/outside_calls.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/plist/property_list.h"
 #include "foundation/text/text.h"
@@ -50,6 +51,44 @@ bool isSettled(const Resolver::MetadataStamps& stamps, platform::FileTime takenA
     const platform::FileTime latest{takenAt.seconds - Resolver::kMetadataStampSettling, takenAt.nanoseconds};
     return std::all_of(stamps.items.begin(), stamps.items.end(),
                        [&](const std::optional<platform::FileStatus>& item) { return !item || item->change < latest; });
+}
+
+// What lstat says of the bundle, its Contents folder and both metadata files.
+std::optional<Resolver::MetadataStamps> stampsOf(const platform::FileSystem& fileSystem, const Url& url) {
+    if (!url.isFileURL() || lowercased(url.pathExtension()) != "app") {
+        return std::nullopt;
+    }
+    const std::string contents = url.appendingPathComponent("Contents", DirectoryHint::isDirectory).path();
+    const std::array<std::string, 4> paths{url.path(), contents, contents + "/" + std::string(kInfo),
+                                           contents + "/" + std::string(kPlatformInfo)};
+    Resolver::MetadataStamps stamps;
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        Expected<platform::FileStatus, Error> status = fileSystem.stat(paths[index], platform::StatLinks::noFollow);
+        if (status) {
+            stamps.items[index] = *status;
+        } else if (!isMissing(Error::posix(status.error().code, {}, paths[index]))) {
+            return std::nullopt;
+        }
+    }
+    return stamps;
+}
+
+// The stamps of every bundle in `urls`, in order, looked at in one outside call: a due read of many
+// unchanged bundles then hands over to another thread once, not once for each lstat (the calls it
+// makes run on its own thread, within its deadline). None when the file system did not answer
+// within the deadline; the reads then look for themselves.
+std::optional<std::vector<std::optional<Resolver::MetadataStamps>>>
+stampsOfAll(std::shared_ptr<const platform::FileSystem> fileSystem, std::vector<Url> urls) {
+    return callWithin(
+        [fileSystem = std::move(fileSystem), urls = std::move(urls)] {
+            std::vector<std::optional<Resolver::MetadataStamps>> stamps;
+            stamps.reserve(urls.size());
+            for (const Url& url : urls) {
+                stamps.push_back(stampsOf(*fileSystem, url));
+            }
+            return stamps;
+        },
+        platform::kOutsideReadDeadline);
 }
 
 platform::FileTime systemFileTime() {
@@ -145,6 +184,32 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
         latestTopologyGeneration_ = topologyGeneration;
         std::erase_if(entries_, [&](const auto& entry) { return !currentURLs->contains(entry.first); });
     }
+    const auto availabilityRevision = [&revisions](const Url& url) {
+        const auto revision = revisions.find(url);
+        return revision != revisions.end() ? revision->second : std::uint64_t{0};
+    };
+    const auto reusable = [&](const Entry* previous, const Url& url, double now) {
+        return previous && previous->availabilityRevision == availabilityRevision(url) &&
+               now < previous->revalidationDeadline &&
+               !(previous->result.kind == Result::Kind::failure && previous->generation != topologyGeneration);
+    };
+    // The bundles due for a read are looked at together first.
+    std::vector<Url> due;
+    for (const Url& url : urls) {
+        if (!reusable(entry(url), url, configuration_.now()) && std::find(due.begin(), due.end(), url) == due.end()) {
+            due.push_back(url);
+        }
+    }
+    const platform::FileTime takenAt = configuration_.fileClock();
+    const std::optional<std::vector<std::optional<MetadataStamps>>> dueStamps =
+        due.empty() ? std::nullopt : stampsOfAll(configuration_.fileSystem, due);
+    const auto lookedAt = [&](const Url& url) -> std::optional<std::optional<MetadataStamps>> {
+        const auto position = std::find(due.begin(), due.end(), url);
+        if (!dueStamps || position == due.end()) {
+            return std::nullopt;
+        }
+        return (*dueStamps)[static_cast<std::size_t>(position - due.begin())];
+    };
     for (const Url& url : urls) {
         if (resolution.resolvedURLs.contains(url)) {
             continue;
@@ -152,24 +217,20 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
         if (currentTaskIsCancelled()) {
             break;
         }
-        const auto revision = revisions.find(url);
-        const std::uint64_t availabilityRevision = revision != revisions.end() ? revision->second : 0;
         const double now = configuration_.now();
-        const auto found = entries_.find(url);
-        const Entry* previous = found != entries_.end() ? &found->second : nullptr;
+        const Entry* previous = entry(url);
         Entry current;
-        if (previous && previous->availabilityRevision == availabilityRevision &&
-            now < previous->revalidationDeadline &&
-            !(previous->result.kind == Result::Kind::failure && previous->generation != topologyGeneration)) {
+        if (reusable(previous, url, now)) {
             current = *previous;
         } else {
-            Read answer = read(url, previous);
+            const std::optional<std::optional<MetadataStamps>> stamps = lookedAt(url);
+            Read answer = stamps ? read(url, previous, *stamps, takenAt) : read(url, previous);
             if (currentTaskIsCancelled()) {
                 break;
             }
             current =
-                Entry{std::move(answer.result), std::move(answer.metadataSnapshot), topologyGeneration,
-                      availabilityRevision,     now + kRevalidationInterval,        std::move(answer.metadataStamps)};
+                Entry{std::move(answer.result),  std::move(answer.metadataSnapshot), topologyGeneration,
+                      availabilityRevision(url), now + kRevalidationInterval,        std::move(answer.metadataStamps)};
             const bool reports = current.result.kind == Result::Kind::failure ||
                                  (previous && !(previous->result == current.result)) ||
                                  (!previous && current.result.kind == Result::Kind::missing);
@@ -197,7 +258,12 @@ const Resolver::Entry* ZelmarVekDockBundleIdentifierResolver::entry(const Url& u
 
 Resolver::Read ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const Entry* previous) const {
     const platform::FileTime takenAt = configuration_.fileClock();
-    std::optional<MetadataStamps> stamps = readMetadataStamps(url);
+    return read(url, previous, readMetadataStamps(url), takenAt);
+}
+
+Resolver::Read ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const Entry* previous,
+                                                           std::optional<MetadataStamps> stamps,
+                                                           platform::FileTime takenAt) const {
     if (stamps && previous && previous->metadataSnapshot && previous->metadataStamps == stamps) {
         return {previous->result, previous->metadataSnapshot, std::move(stamps)};
     }
@@ -221,23 +287,7 @@ Resolver::Read ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const
 
 std::optional<Resolver::MetadataStamps>
 ZelmarVekDockBundleIdentifierResolver::readMetadataStamps(const Url& url) const {
-    if (!url.isFileURL() || lowercased(url.pathExtension()) != "app") {
-        return std::nullopt;
-    }
-    const std::string contents = url.appendingPathComponent("Contents", DirectoryHint::isDirectory).path();
-    const std::array<std::string, 4> paths{url.path(), contents, contents + "/" + std::string(kInfo),
-                                           contents + "/" + std::string(kPlatformInfo)};
-    MetadataStamps stamps;
-    for (std::size_t index = 0; index < paths.size(); ++index) {
-        Expected<platform::FileStatus, Error> status =
-            configuration_.fileSystem->stat(paths[index], platform::StatLinks::noFollow);
-        if (status) {
-            stamps.items[index] = *status;
-        } else if (!isMissing(Error::posix(status.error().code, {}, paths[index]))) {
-            return std::nullopt;
-        }
-    }
-    return stamps;
+    return stampsOf(*configuration_.fileSystem, url);
 }
 
 std::optional<Resolver::MetadataSnapshot>

@@ -169,6 +169,9 @@ public:
                             const std::optional<DockBundleUrls>& currentURLs);
     void adoptSession(std::uint64_t sessionGeneration);
     Read read(const Url& url, const Entry* previous) const;
+    // With the item's stamps already looked at, at `takenAt` on the file system's clock.
+    Read read(const Url& url, const Entry* previous, std::optional<MetadataStamps> stamps,
+              platform::FileTime takenAt) const;
     std::optional<MetadataSnapshot> readMetadataSnapshot(const Url& url) const;
     // None for a URL the byte cache does not apply to, or when an lstat fails other than for a
     // missing item.

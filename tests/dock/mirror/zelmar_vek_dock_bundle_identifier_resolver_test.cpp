@@ -17,6 +17,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace zelmar {
 namespace {
@@ -369,6 +371,32 @@ TEST_F(DockBundleIdentifierResolverTest, ABatchFollowsItsSessionAndTopology) {
     EXPECT_TRUE(resolver->entry(one)) << "the invalidation waits for the resolver's queue";
     resolverQueue.runUntilIdle();
     EXPECT_FALSE(resolver->entry(one));
+}
+
+// A due batch looks at its bundles together, on one thread other than the queue's, so that a check
+// of many unchanged bundles hands over once rather than once for each lstat.
+TEST_F(DockBundleIdentifierResolverTest, ABatchLooksAtItsBundlesInOneHandOver) {
+    fileNow = {std::int64_t{1} << 40, 0};
+    const std::vector<Url> urls{bundle("One.app", "com.example.One"), bundle("Two.app", "com.example.Two"),
+                                bundle("Three.app", "com.example.Three")};
+    resolver->resolveBatch(urls, 0, 0, {}, {});
+    now = Resolver::kRevalidationInterval;
+    std::mutex mutex;
+    std::vector<std::thread::id> lookers;
+    faultyFiles->setBeforeOperation([&](const std::string& operation, const std::string&) {
+        if (operation == "stat") {
+            const std::lock_guard lock(mutex);
+            lookers.push_back(std::this_thread::get_id());
+        }
+    });
+    const std::size_t before = faultyFiles->calls().size();
+    const ZelmarVekDockBundleIdentifierResolution resolution = resolver->resolveBatch(urls, 0, 0, {}, {});
+    faultyFiles->setBeforeOperation(nullptr);
+    EXPECT_EQ(resolution.bundleIdentifiersByURL.at(urls[2]), "com.example.Three");
+    EXPECT_EQ(callsSince(before).size(), 12U) << "four lstat calls for each unchanged bundle, nothing read";
+    ASSERT_EQ(lookers.size(), 12U);
+    EXPECT_NE(lookers.front(), std::this_thread::get_id());
+    EXPECT_EQ(std::count(lookers.begin(), lookers.end(), lookers.front()), 12);
 }
 
 TEST_F(DockBundleIdentifierResolverTest, ACancelledBatchAnswersWhatItReadBefore) {
