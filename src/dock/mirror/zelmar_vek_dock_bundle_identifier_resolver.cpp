@@ -73,24 +73,6 @@ std::optional<Resolver::MetadataStamps> stampsOf(const platform::FileSystem& fil
     return stamps;
 }
 
-// The stamps of every bundle in `urls`, in order, looked at in one outside call: a due read of many
-// unchanged bundles then hands over to another thread once, not once for each lstat (the calls it
-// makes run on its own thread, within its deadline). None when the file system did not answer
-// within the deadline; the reads then look for themselves.
-std::optional<std::vector<std::optional<Resolver::MetadataStamps>>>
-stampsOfAll(std::shared_ptr<const platform::FileSystem> fileSystem, std::vector<Url> urls) {
-    return callWithin(
-        [fileSystem = std::move(fileSystem), urls = std::move(urls)] {
-            std::vector<std::optional<Resolver::MetadataStamps>> stamps;
-            stamps.reserve(urls.size());
-            for (const Url& url : urls) {
-                stamps.push_back(stampsOf(*fileSystem, url));
-            }
-            return stamps;
-        },
-        platform::kOutsideReadDeadline);
-}
-
 platform::FileTime systemFileTime() {
     const auto since = std::chrono::system_clock::now().time_since_epoch();
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(since);
@@ -193,39 +175,40 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
                now < previous->revalidationDeadline &&
                !(previous->result.kind == Result::Kind::failure && previous->generation != topologyGeneration);
     };
-    // The bundles due for a read are looked at together first.
+    // The bundles due for a read are read together first.
     std::vector<Url> due;
     for (const Url& url : urls) {
         if (!reusable(entry(url), url, configuration_.now()) && std::find(due.begin(), due.end(), url) == due.end()) {
             due.push_back(url);
         }
     }
-    const platform::FileTime takenAt = configuration_.fileClock();
-    const std::optional<std::vector<std::optional<MetadataStamps>>> dueStamps =
-        due.empty() ? std::nullopt : stampsOfAll(configuration_.fileSystem, due);
-    const auto lookedAt = [&](const Url& url) -> std::optional<std::optional<MetadataStamps>> {
+    const std::optional<std::vector<Read>> reads = due.empty() ? std::nullopt : readTogether(due);
+    // What the reads together answered for a URL that was due then; none for one that was not.
+    const auto readBefore = [&](const Url& url) -> std::optional<const Read*> {
         const auto position = std::find(due.begin(), due.end(), url);
-        if (!dueStamps || position == due.end()) {
+        if (!reads || position == due.end()) {
             return std::nullopt;
         }
-        return (*dueStamps)[static_cast<std::size_t>(position - due.begin())];
+        const auto index = static_cast<std::size_t>(position - due.begin());
+        return index < reads->size() ? &(*reads)[index] : nullptr;
     };
     for (const Url& url : urls) {
         if (resolution.resolvedURLs.contains(url)) {
             continue;
         }
-        if (currentTaskIsCancelled()) {
+        // What was read together before a cancellation is answered all the same.
+        const std::optional<const Read*> before = readBefore(url);
+        if ((before && !*before) || (!before && currentTaskIsCancelled())) {
             break;
         }
         const double now = configuration_.now();
         const Entry* previous = entry(url);
         Entry current;
-        if (reusable(previous, url, now)) {
+        if (!before && reusable(previous, url, now)) {
             current = *previous;
         } else {
-            const std::optional<std::optional<MetadataStamps>> stamps = lookedAt(url);
-            Read answer = stamps ? read(url, previous, *stamps, takenAt) : read(url, previous);
-            if (currentTaskIsCancelled()) {
+            Read answer = before ? **before : read(url, previous);
+            if (!before && currentTaskIsCancelled()) {
                 break;
             }
             current =
@@ -251,6 +234,34 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
     return resolution;
 }
 
+// In one outside call, so that a check of many bundles hands over to another thread once rather than
+// once for each call on the disk (the calls a read makes run on that thread, within its deadline).
+// The call holds the resolver, whose reads use nothing but its configuration, and the entries as
+// they were; it stops at a cancellation of the calling task, without the read it overtook. None
+// when it did not end within the deadline: the reads are then made one by one.
+std::optional<std::vector<Resolver::Read>> ZelmarVekDockBundleIdentifierResolver::readTogether(std::vector<Url> urls) {
+    std::vector<std::optional<Entry>> previous;
+    for (const Url& url : urls) {
+        const Entry* found = entry(url);
+        previous.push_back(found ? std::optional(*found) : std::nullopt);
+    }
+    std::shared_ptr<const Resolver> self = shared_from_this();
+    std::shared_ptr<detail::TaskContext> task = detail::currentTaskContext();
+    return callWithin(
+        [self = std::move(self), task = std::move(task), urls = std::move(urls), previous = std::move(previous)] {
+            std::vector<Read> reads;
+            for (std::size_t index = 0; index < urls.size(); ++index) {
+                Read read = self->read(urls[index], previous[index] ? &*previous[index] : nullptr);
+                if (task && task->isCancelled()) {
+                    break;
+                }
+                reads.push_back(std::move(read));
+            }
+            return reads;
+        },
+        platform::kOutsideReadDeadline);
+}
+
 const Resolver::Entry* ZelmarVekDockBundleIdentifierResolver::entry(const Url& url) const {
     const auto found = entries_.find(url);
     return found != entries_.end() ? &found->second : nullptr;
@@ -258,12 +269,7 @@ const Resolver::Entry* ZelmarVekDockBundleIdentifierResolver::entry(const Url& u
 
 Resolver::Read ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const Entry* previous) const {
     const platform::FileTime takenAt = configuration_.fileClock();
-    return read(url, previous, readMetadataStamps(url), takenAt);
-}
-
-Resolver::Read ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const Entry* previous,
-                                                           std::optional<MetadataStamps> stamps,
-                                                           platform::FileTime takenAt) const {
+    std::optional<MetadataStamps> stamps = readMetadataStamps(url);
     if (stamps && previous && previous->metadataSnapshot && previous->metadataStamps == stamps) {
         return {previous->result, previous->metadataSnapshot, std::move(stamps)};
     }

@@ -169,9 +169,6 @@ public:
                             const std::optional<DockBundleUrls>& currentURLs);
     void adoptSession(std::uint64_t sessionGeneration);
     Read read(const Url& url, const Entry* previous) const;
-    // With the item's stamps already looked at, at `takenAt` on the file system's clock.
-    Read read(const Url& url, const Entry* previous, std::optional<MetadataStamps> stamps,
-              platform::FileTime takenAt) const;
     std::optional<MetadataSnapshot> readMetadataSnapshot(const Url& url) const;
     // None for a URL the byte cache does not apply to, or when an lstat fails other than for a
     // missing item.
@@ -180,6 +177,8 @@ public:
     const Entry* entry(const Url& url) const;
 
 private:
+    // The reads of `urls` from their entries now, in order, together.
+    std::optional<std::vector<Read>> readTogether(std::vector<Url> urls);
     ZelmarVekDockBundleIdentifierReadResult failureFrom(const Error& error, const std::string& path) const;
     // The snapshot's bytes, or the error that keeps this bundle out of the byte cache.
     Expected<std::optional<MetadataSnapshot>, Error> metadataBytes(const Url& url) const;
