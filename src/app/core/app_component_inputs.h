@@ -84,13 +84,12 @@ struct AppQueues {
     SerialQueue desktopPictureCapture;
     ConcurrentQueue wallpaperImageWork;
     Executor* desktopPictureExecutor = &desktopPictureCapture;
-    // Every Accessibility read of the Dock for its badges and Handoff item; tests may point it at
+    // Every Accessibility read of the Dock for its badges and Handoff item, and the reads of the
+    // bundle identifiers of the Dock's items from their bundles, in batches: the periodic checks of
+    // both run in the jobs of their ticks, on the thread that woke for them. Tests may point it at
     // their manual executor.
     SerialQueue dockSnapshotSource;
     Executor* dockSnapshotExecutor = &dockSnapshotSource;
-    // The bundle identifiers of the Dock's items are read from their bundles here, in batches.
-    SerialQueue dockBundleIdentifierResolver;
-    Executor* dockBundleIdentifierResolverExecutor = &dockBundleIdentifierResolver;
     // The bundles behind the Dock's items are observed on disk here, and Handoff titles are looked
     // up among the installed applications on the discovery's queue, whose folders are watched on
     // the last; tests may point them at their manual executor.

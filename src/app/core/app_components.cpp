@@ -25,8 +25,8 @@ AppQueues::AppQueues()
       processInspection("co.orvento.Zelmar.wine-icons", 2, QualityOfService::utility),
       desktopPictureCapture("com.tormel.Solvane.capture", QualityOfService::utility),
       wallpaperImageWork("co.orvento.Zelmar.wallpaper", 2, QualityOfService::utility),
-      dockSnapshotSource("co.orvento.ZelmarVek.DockSnapshotSource", QualityOfService::userInitiated),
-      dockBundleIdentifierResolver("co.orvento.ZelmarVek.DockBundleIdentifierResolver", QualityOfService::utility),
+      dockSnapshotSource("co.orvento.ZelmarVek.DockSnapshotSource", QualityOfService::userInitiated,
+                         DueTimerJobs::runWhereTheyFallDue),
       dockBundleAvailability("co.orvento.Zelmar.DockBundleAvailability", QualityOfService::utility),
       handoffDiscovery("co.orvento.ZelmarVek.HandoffApplicationDiscovery", QualityOfService::utility),
       handoffDiscoveryEvents("co.orvento.ZelmarVek.HandoffDiscoveryEvents", QualityOfService::utility),
@@ -72,7 +72,6 @@ void AppQueues::stop() {
     desktopPictureCapture.stop();
     wallpaperImageWork.stop();
     dockSnapshotSource.stop();
-    dockBundleIdentifierResolver.stop();
     dockBundleAvailability.stop();
     handoffDiscovery.stop();
     handoffDiscoveryEvents.stop();

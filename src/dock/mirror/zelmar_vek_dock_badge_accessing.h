@@ -8,6 +8,7 @@
 #include "model/palettes/cells/handoff_activity_descriptor.h"
 #include "model/palettes/dock_accessibility_demand.h"
 
+#include "foundation/async/clocks/clock.h"
 #include "foundation/async/task.h"
 
 #include <cstdint>
@@ -16,6 +17,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace zelmar {
 
@@ -77,6 +79,25 @@ public:
         (void)change;
         (void)shown;
         changed();
+    }
+    // The reconciliations' checks, standing where the access reads: what each tick's change asks for
+    // is compared with `shown` at every one of its intervals on the access's own thread, without the
+    // main thread, and `changed` runs on the main thread with the change of a tick that found a
+    // difference (that tick then ends). The returned operation ends them. None when the access
+    // cannot stand them (the default): the monitor then checks at ticks of its own.
+    using Cancel = std::function<void()>;
+    struct CheckTick {
+        Duration interval;
+        ZelmarVekDockChange change;
+    };
+    virtual std::optional<Cancel> standChecks(DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown,
+                                              std::vector<CheckTick> ticks,
+                                              std::function<void(ZelmarVekDockChange)> changed) {
+        (void)demand;
+        (void)shown;
+        (void)ticks;
+        (void)changed;
+        return std::nullopt;
     }
     // True when the Dock's own action on its Handoff item was performed.
     virtual bool pressHandoffItem() = 0;

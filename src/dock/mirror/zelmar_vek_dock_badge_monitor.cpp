@@ -73,6 +73,11 @@ void ZelmarVekDockBadgeMonitor::setReconciliationInterval(double seconds) {
         return;
     }
     reconciliationInterval_ = interval;
+    if (cancelStandingChecks_) {
+        std::exchange(cancelStandingChecks_, nullptr)();
+        standChecks();
+        return;
+    }
     if (cancelValueReconciliation_) {
         std::exchange(cancelValueReconciliation_, nullptr)();
         cancelValueReconciliation_ = scheduleReconciliation(reconciliationInterval_, ZelmarVekDockChange::values());
@@ -127,6 +132,7 @@ void ZelmarVekDockBadgeMonitor::requestRefresh(ZelmarVekDockChange change) {
         apply(ZelmarVekDockSnapshot::empty());
         return;
     }
+    leaveStandingChecks();
     pendingRefresh_ = pendingRefresh_ ? ZelmarVekDockChange::merged(*pendingRefresh_, change) : std::move(change);
     if (refreshRunning_) {
         return;
@@ -171,6 +177,8 @@ Task<void> ZelmarVekDockBadgeMonitor::refreshLoop(std::weak_ptr<ZelmarVekDockBad
     if (!self->wantsReads()) {
         self->pendingRefresh_.reset();
         self->apply(ZelmarVekDockSnapshot::empty());
+    } else if (self->lastRead_ && self->isObservingChanges_) {
+        self->standChecks();
     }
     if (std::exchange(self->reconciling_, false)) {
         self->reconciled_.emit();
@@ -231,6 +239,7 @@ void ZelmarVekDockBadgeMonitor::apply(const ZelmarVekDockSnapshot& snapshot) {
     badges_.set(std::move(badges));
     handoff_.set(snapshot.handoffActivity);
     lastRead_.reset();
+    leaveStandingChecks();
 }
 
 void ZelmarVekDockBadgeMonitor::applyRead(const ZelmarVekDockSnapshot& snapshot) {
@@ -270,12 +279,47 @@ void ZelmarVekDockBadgeMonitor::startReconciliation() {
     }
 }
 
+void ZelmarVekDockBadgeMonitor::standChecks() {
+    const std::weak_ptr<ZelmarVekDockBadgeMonitor> weak = weak_from_this();
+    auto changed = [weak, generation = refreshGeneration_, demand = demand_](ZelmarVekDockChange change) {
+        const std::shared_ptr<ZelmarVekDockBadgeMonitor> self = weak.lock();
+        if (!self || self->refreshGeneration_ != generation || self->demand_ != demand || !self->wantsReads()) {
+            return;
+        }
+        self->reconciling_ = true;
+        self->requestRefresh(std::move(change));
+    };
+    std::optional<Cancel> standing =
+        access_.standChecks(demand_, *lastRead_,
+                            {{reconciliationInterval_, ZelmarVekDockChange::values()},
+                             {kTopologyReconciliationInterval, ZelmarVekDockChange::topology()}},
+                            std::move(changed));
+    if (!standing) {
+        return;
+    }
+    cancelReconciliation();
+    cancelStandingChecks_ = std::move(*standing);
+}
+
+void ZelmarVekDockBadgeMonitor::leaveStandingChecks() {
+    if (!cancelStandingChecks_) {
+        return;
+    }
+    std::exchange(cancelStandingChecks_, nullptr)();
+    if (isObservingChanges_) {
+        startReconciliation();
+    }
+}
+
 void ZelmarVekDockBadgeMonitor::cancelReconciliation() {
     if (cancelValueReconciliation_) {
         std::exchange(cancelValueReconciliation_, nullptr)();
     }
     if (cancelTopologyReconciliation_) {
         std::exchange(cancelTopologyReconciliation_, nullptr)();
+    }
+    if (cancelStandingChecks_) {
+        std::exchange(cancelStandingChecks_, nullptr)();
     }
 }
 

@@ -13,7 +13,10 @@
 //   `reconciled` tells when the read a reconciliation asked for has been applied and no other read
 //   is waiting, so the program can give back what the read ran in the same wake. A reconciliation
 //   while no read runs only asks the access to check the Dock against the last snapshot read: the
-//   same snapshot applies nothing, and no read follows.
+//   same snapshot applies nothing, and no read follows. While the last read is what is shown and no
+//   read runs, an access that can stands both checks on its own thread instead (`standChecks`), so
+//   that an unchanged Dock wakes the main thread for neither; any read ends them, and the monitor's
+//   own reconciliations run until the next read has been applied.
 // - Releasing the monitor cancels its tasks and reconciliations; the access is not told to stop.
 // Main thread only; create it with `create` (its tasks hold it weakly).
 
@@ -97,6 +100,11 @@ private:
     void cancelRefresh();
     void startReconciliation();
     void cancelReconciliation();
+    // Hands the reconciliations to the access's standing checks, when it can take them.
+    void standChecks();
+    // Ends the standing checks; the monitor's own reconciliations go on while it observes.
+    // (`cancelReconciliation` ends both.)
+    void leaveStandingChecks();
     Cancel scheduleReconciliation(Duration interval, ZelmarVekDockChange change);
     void endObservation();
 
@@ -108,6 +116,7 @@ private:
     Duration reconciliationInterval_;
     Cancel cancelValueReconciliation_;
     Cancel cancelTopologyReconciliation_;
+    Cancel cancelStandingChecks_;
     DockAccessibilityDemand demand_;
     bool isObservingChanges_ = false;
     ReplaceableTask refreshTask_;

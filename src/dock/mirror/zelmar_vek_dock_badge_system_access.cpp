@@ -104,6 +104,20 @@ void ZelmarVekDockBadgeSystemAccess::check(DockAccessibilityDemand demand, Zelma
         identifiersChangedReporter(weak_from_this(), session), *environment_.mainExecutor, std::move(changed));
 }
 
+std::optional<ZelmarVekDockBadgeAccessing::Cancel>
+ZelmarVekDockBadgeSystemAccess::standChecks(DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown,
+                                            std::vector<CheckTick> ticks,
+                                            std::function<void(ZelmarVekDockChange)> changed) {
+    if (!demand.any() || !isTrusted() || shown.handoffActivity) {
+        return std::nullopt;
+    }
+    demand_ = demand;
+    const std::uint64_t session = snapshotSessionGeneration_;
+    return ZelmarVekDockSnapshotSource::standCheck(
+        environment_.snapshotSource, session, dockProcessIdentifier(), demand, std::move(shown), std::move(ticks),
+        identifiersChangedReporter(weak_from_this(), session), *environment_.mainExecutor, std::move(changed));
+}
+
 // Made outside the coroutine: the compiler mishandles lambdas that capture a coroutine's parameters.
 std::function<void()>
 ZelmarVekDockBadgeSystemAccess::identifiersChangedReporter(std::weak_ptr<ZelmarVekDockBadgeSystemAccess> weak,

@@ -66,6 +66,11 @@ public:
     // A snapshot with a Handoff activity is completed on the main thread, so it always counts as changed.
     void check(DockAccessibilityDemand demand, ZelmarVekDockChange change, ZelmarVekDockSnapshot shown,
                std::function<void()> changed) override;
+    // On the snapshot source's queue; not for a snapshot with a Handoff activity, which is completed on
+    // the main thread.
+    std::optional<Cancel> standChecks(DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown,
+                                      std::vector<CheckTick> ticks,
+                                      std::function<void(ZelmarVekDockChange)> changed) override;
     bool pressHandoffItem() override;
     void startObserving(DockAccessibilityDemand demand, ChangeHandler onChange) override;
     void stopObserving() override;

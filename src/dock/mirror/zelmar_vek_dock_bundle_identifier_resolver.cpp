@@ -1,6 +1,7 @@
 #include "dock/mirror/zelmar_vek_dock_bundle_identifier_resolver.h"
 
 #include "foundation/async/cancellation.h"
+#include "foundation/async/executors/outside_calls.h"
 #include "foundation/logging/loggers.h"
 #include "foundation/plist/property_list.h"
 #include "foundation/text/text.h"
@@ -50,6 +51,26 @@ bool isSettled(const Resolver::MetadataStamps& stamps, platform::FileTime takenA
     const platform::FileTime latest{takenAt.seconds - Resolver::kMetadataStampSettling, takenAt.nanoseconds};
     return std::all_of(stamps.items.begin(), stamps.items.end(),
                        [&](const std::optional<platform::FileStatus>& item) { return !item || item->change < latest; });
+}
+
+// What lstat says of the bundle, its Contents folder and both metadata files.
+std::optional<Resolver::MetadataStamps> stampsOf(const platform::FileSystem& fileSystem, const Url& url) {
+    if (!url.isFileURL() || lowercased(url.pathExtension()) != "app") {
+        return std::nullopt;
+    }
+    const std::string contents = url.appendingPathComponent("Contents", DirectoryHint::isDirectory).path();
+    const std::array<std::string, 4> paths{url.path(), contents, contents + "/" + std::string(kInfo),
+                                           contents + "/" + std::string(kPlatformInfo)};
+    Resolver::MetadataStamps stamps;
+    for (std::size_t index = 0; index < paths.size(); ++index) {
+        Expected<platform::FileStatus, Error> status = fileSystem.stat(paths[index], platform::StatLinks::noFollow);
+        if (status) {
+            stamps.items[index] = *status;
+        } else if (!isMissing(Error::posix(status.error().code, {}, paths[index]))) {
+            return std::nullopt;
+        }
+    }
+    return stamps;
 }
 
 platform::FileTime systemFileTime() {
@@ -145,31 +166,54 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
         latestTopologyGeneration_ = topologyGeneration;
         std::erase_if(entries_, [&](const auto& entry) { return !currentURLs->contains(entry.first); });
     }
+    const auto availabilityRevision = [&revisions](const Url& url) {
+        const auto revision = revisions.find(url);
+        return revision != revisions.end() ? revision->second : std::uint64_t{0};
+    };
+    const auto reusable = [&](const Entry* previous, const Url& url, double now) {
+        return previous && previous->availabilityRevision == availabilityRevision(url) &&
+               now < previous->revalidationDeadline &&
+               !(previous->result.kind == Result::Kind::failure && previous->generation != topologyGeneration);
+    };
+    // The bundles due for a read are read together first.
+    std::vector<Url> due;
+    for (const Url& url : urls) {
+        if (!reusable(entry(url), url, configuration_.now()) && std::find(due.begin(), due.end(), url) == due.end()) {
+            due.push_back(url);
+        }
+    }
+    const std::optional<std::vector<Read>> reads = due.empty() ? std::nullopt : readTogether(due);
+    // What the reads together answered for a URL that was due then; none for one that was not.
+    const auto readBefore = [&](const Url& url) -> std::optional<const Read*> {
+        const auto position = std::find(due.begin(), due.end(), url);
+        if (!reads || position == due.end()) {
+            return std::nullopt;
+        }
+        const auto index = static_cast<std::size_t>(position - due.begin());
+        return index < reads->size() ? &(*reads)[index] : nullptr;
+    };
     for (const Url& url : urls) {
         if (resolution.resolvedURLs.contains(url)) {
             continue;
         }
-        if (currentTaskIsCancelled()) {
+        // What was read together before a cancellation is answered all the same.
+        const std::optional<const Read*> before = readBefore(url);
+        if ((before && !*before) || (!before && currentTaskIsCancelled())) {
             break;
         }
-        const auto revision = revisions.find(url);
-        const std::uint64_t availabilityRevision = revision != revisions.end() ? revision->second : 0;
         const double now = configuration_.now();
-        const auto found = entries_.find(url);
-        const Entry* previous = found != entries_.end() ? &found->second : nullptr;
+        const Entry* previous = entry(url);
         Entry current;
-        if (previous && previous->availabilityRevision == availabilityRevision &&
-            now < previous->revalidationDeadline &&
-            !(previous->result.kind == Result::Kind::failure && previous->generation != topologyGeneration)) {
+        if (!before && reusable(previous, url, now)) {
             current = *previous;
         } else {
-            Read answer = read(url, previous);
-            if (currentTaskIsCancelled()) {
+            Read answer = before ? **before : read(url, previous);
+            if (!before && currentTaskIsCancelled()) {
                 break;
             }
             current =
-                Entry{std::move(answer.result), std::move(answer.metadataSnapshot), topologyGeneration,
-                      availabilityRevision,     now + kRevalidationInterval,        std::move(answer.metadataStamps)};
+                Entry{std::move(answer.result),  std::move(answer.metadataSnapshot), topologyGeneration,
+                      availabilityRevision(url), now + kRevalidationInterval,        std::move(answer.metadataStamps)};
             const bool reports = current.result.kind == Result::Kind::failure ||
                                  (previous && !(previous->result == current.result)) ||
                                  (!previous && current.result.kind == Result::Kind::missing);
@@ -188,6 +232,34 @@ ZelmarVekDockBundleIdentifierResolver::resolveBatch(const std::vector<Url>& urls
         resolution.revalidationDeadlines.insert_or_assign(url, current.revalidationDeadline);
     }
     return resolution;
+}
+
+// In one outside call, so that a check of many bundles hands over to another thread once rather than
+// once for each call on the disk (the calls a read makes run on that thread, within its deadline).
+// The call holds the resolver, whose reads use nothing but its configuration, and the entries as
+// they were; it stops at a cancellation of the calling task, without the read it overtook. None
+// when it did not end within the deadline: the reads are then made one by one.
+std::optional<std::vector<Resolver::Read>> ZelmarVekDockBundleIdentifierResolver::readTogether(std::vector<Url> urls) {
+    std::vector<std::optional<Entry>> previous;
+    for (const Url& url : urls) {
+        const Entry* found = entry(url);
+        previous.push_back(found ? std::optional(*found) : std::nullopt);
+    }
+    std::shared_ptr<const Resolver> self = shared_from_this();
+    std::shared_ptr<detail::TaskContext> task = detail::currentTaskContext();
+    return callWithin(
+        [self = std::move(self), task = std::move(task), urls = std::move(urls), previous = std::move(previous)] {
+            std::vector<Read> reads;
+            for (std::size_t index = 0; index < urls.size(); ++index) {
+                Read read = self->read(urls[index], previous[index] ? &*previous[index] : nullptr);
+                if (task && task->isCancelled()) {
+                    break;
+                }
+                reads.push_back(std::move(read));
+            }
+            return reads;
+        },
+        platform::kOutsideReadDeadline);
 }
 
 const Resolver::Entry* ZelmarVekDockBundleIdentifierResolver::entry(const Url& url) const {
@@ -221,23 +293,7 @@ Resolver::Read ZelmarVekDockBundleIdentifierResolver::read(const Url& url, const
 
 std::optional<Resolver::MetadataStamps>
 ZelmarVekDockBundleIdentifierResolver::readMetadataStamps(const Url& url) const {
-    if (!url.isFileURL() || lowercased(url.pathExtension()) != "app") {
-        return std::nullopt;
-    }
-    const std::string contents = url.appendingPathComponent("Contents", DirectoryHint::isDirectory).path();
-    const std::array<std::string, 4> paths{url.path(), contents, contents + "/" + std::string(kInfo),
-                                           contents + "/" + std::string(kPlatformInfo)};
-    MetadataStamps stamps;
-    for (std::size_t index = 0; index < paths.size(); ++index) {
-        Expected<platform::FileStatus, Error> status =
-            configuration_.fileSystem->stat(paths[index], platform::StatLinks::noFollow);
-        if (status) {
-            stamps.items[index] = *status;
-        } else if (!isMissing(Error::posix(status.error().code, {}, paths[index]))) {
-            return std::nullopt;
-        }
-    }
-    return stamps;
+    return stampsOf(*configuration_.fileSystem, url);
 }
 
 std::optional<Resolver::MetadataSnapshot>

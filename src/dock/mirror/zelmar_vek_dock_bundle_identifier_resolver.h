@@ -177,6 +177,8 @@ public:
     const Entry* entry(const Url& url) const;
 
 private:
+    // The reads of `urls` from their entries now, in order, together.
+    std::optional<std::vector<Read>> readTogether(std::vector<Url> urls);
     ZelmarVekDockBundleIdentifierReadResult failureFrom(const Error& error, const std::string& path) const;
     // The snapshot's bytes, or the error that keeps this bundle out of the byte cache.
     Expected<std::optional<MetadataSnapshot>, Error> metadataBytes(const Url& url) const;

@@ -87,6 +87,39 @@ Task<void> ZelmarVekDockSnapshotSource::compare(std::shared_ptr<ZelmarVekDockSna
     }
 }
 
+std::optional<ZelmarVekDockSnapshotSource::Cancel> ZelmarVekDockSnapshotSource::standCheck(
+    std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session, std::optional<platform::Pid> dock,
+    DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown, std::vector<CheckTick> ticks,
+    std::function<void()> identifiersDidChange, Executor& main, std::function<void(ZelmarVekDockChange)> changed) {
+    Clock* clock = source->background_.clock;
+    TickGrid* grid = source->background_.ticks;
+    if (!clock || !grid) {
+        return std::nullopt;
+    }
+    std::vector<TaskHandle<void>> tasks;
+    const std::weak_ptr<ZelmarVekDockSnapshotSource> weak = source;
+    for (CheckTick& tick : ticks) {
+        std::function<bool()> check = [weak, session, dock, demand, shown, change = tick.change, identifiersDidChange,
+                                       main = &main, changed] {
+            const std::shared_ptr<ZelmarVekDockSnapshotSource> self = weak.lock();
+            if (!self) {
+                return false;
+            }
+            if (self->takeFinal(session, dock, demand, change, identifiersDidChange) == shown) {
+                return true;
+            }
+            main->post([changed, change] { changed(change); });
+            return false;
+        };
+        tasks.push_back(spawn(source->queue_, repeatOnGrid(*clock, *grid, tick.interval, std::move(check))));
+    }
+    return [tasks = std::move(tasks)]() mutable {
+        for (TaskHandle<void>& task : tasks) {
+            task.cancel();
+        }
+    };
+}
+
 Task<void> ZelmarVekDockSnapshotSource::invalidateSession(std::shared_ptr<ZelmarVekDockSnapshotSource> source,
                                                           std::uint64_t session) {
     co_await resumeOn(source->queue_);

@@ -33,6 +33,8 @@
 
 #include "platform/windows/accessibility.h"
 
+#include "foundation/async/clocks/clock.h"
+#include "foundation/async/clocks/tick_grid.h"
 #include "foundation/async/executors/executor.h"
 #include "foundation/async/spawn.h"
 #include "foundation/async/task.h"
@@ -58,6 +60,10 @@ struct DockSnapshotBackground {
     std::function<double()> now;
     // Where `identifiersDidChange` runs; outlives the source.
     Executor* mainExecutor = nullptr;
+    // What standing checks keep time by (the grid the main thread's periodic work keeps to, so that
+    // they meet it); without them the source stands no checks. Both outlive the source.
+    Clock* clock = nullptr;
+    TickGrid* ticks = nullptr;
 };
 
 class ZelmarVekDockSnapshotSource : public std::enable_shared_from_this<ZelmarVekDockSnapshotSource> {
@@ -81,6 +87,17 @@ public:
                       std::optional<platform::Pid> dock, DockAccessibilityDemand demand, ZelmarVekDockChange change,
                       ZelmarVekDockSnapshot shown, std::function<void()> identifiersDidChange, Executor& main,
                       std::function<void()> changed);
+    // Checks what `tick.change` asks for against `shown` at every `tick.interval` on the background's
+    // grid, each time in the job of the source's queue that the tick's timer runs, and posts
+    // `changed` with that change to `main` only for a difference, after which that tick ends. The
+    // returned operation ends them all; none without the background's clock and grid.
+    using CheckTick = ZelmarVekDockBadgeAccessing::CheckTick;
+    using Cancel = ZelmarVekDockBadgeAccessing::Cancel;
+    static std::optional<Cancel> standCheck(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session,
+                                            std::optional<platform::Pid> dock, DockAccessibilityDemand demand,
+                                            ZelmarVekDockSnapshot shown, std::vector<CheckTick> ticks,
+                                            std::function<void()> identifiersDidChange, Executor& main,
+                                            std::function<void(ZelmarVekDockChange)> changed);
     // Moves the source, its resolver and the discovery to a newer session.
     static Task<void> invalidateSession(std::shared_ptr<ZelmarVekDockSnapshotSource> source, std::uint64_t session);
     // The snapshot with its Handoff activity's application completed from the installed lookup;

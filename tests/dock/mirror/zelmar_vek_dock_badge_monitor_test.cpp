@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace zelmar {
 namespace {
 
@@ -52,6 +54,16 @@ public:
         }
         checks.push_back({demand, std::move(change), std::move(shown), std::move(changed)});
     }
+    // With `standsChecks`, the checks stand in `standing` until the monitor ends them.
+    std::optional<Cancel> standChecks(DockAccessibilityDemand demand, ZelmarVekDockSnapshot shown,
+                                      std::vector<CheckTick> ticks, std::function<void(Change)> changed) override {
+        if (!standsChecks) {
+            return std::nullopt;
+        }
+        auto ended = std::make_shared<bool>(false);
+        standing.push_back({demand, std::move(shown), std::move(ticks), std::move(changed), ended});
+        return [ended] { *ended = true; };
+    }
     bool pressHandoffItem() override {
         ++presses;
         return pressSucceeds;
@@ -72,8 +84,23 @@ public:
         std::function<void()> changed;
     };
 
+    struct Standing {
+        DockAccessibilityDemand demand;
+        ZelmarVekDockSnapshot shown;
+        std::vector<CheckTick> ticks;
+        std::function<void(Change)> changed;
+        std::shared_ptr<bool> ended;
+    };
+    // The standing checks not ended.
+    std::size_t standingNow() const {
+        return static_cast<std::size_t>(
+            std::count_if(standing.begin(), standing.end(), [](const Standing& check) { return !*check.ended; }));
+    }
+
     bool trusted = true;
     bool pressSucceeds = true;
+    bool standsChecks = false;
+    std::vector<Standing> standing;
     bool checksOffMain = false;
     std::vector<Check> checks;
     ZelmarVekDockSnapshot dock;
@@ -437,6 +464,58 @@ TEST(DockBadgeReconciliationScheduler, TicksKeepToTheGridSoThatMeetingIntervalsS
     cancelValues();
     cancelTree();
     executor.runUntilIdle();
+}
+
+// An access that can check off the main thread takes both reconciliations once a read is shown: the
+// monitor's own ticks end, a difference it finds is read (and told as a reconciliation's), any read
+// ends the checks and brings the monitor's ticks back until the read is applied, and a new interval
+// stands them again with it.
+TEST_F(DockBadgeMonitorTest, AnAccessThatStandsChecksTakesTheTicksWhileTheLastReadIsShown) {
+    access.standsChecks = true;
+    int told = 0;
+    const Connection reconciled = monitor->reconciled().connect([&] { ++told; });
+    monitor->setDemand({true, false});
+    settle();
+    ASSERT_EQ(access.standingNow(), 1U);
+    const ScriptedDockAccess::Standing& first = access.standing.back();
+    EXPECT_EQ(first.shown.badgeLabelsByBundleIdentifier, access.dock.badgeLabelsByBundleIdentifier);
+    ASSERT_EQ(first.ticks.size(), 2U);
+    EXPECT_EQ(first.ticks[0].interval, 10s);
+    EXPECT_EQ(first.ticks[0].change, Change::values());
+    EXPECT_EQ(first.ticks[1].interval, ZelmarVekDockBadgeMonitor::kTopologyReconciliationInterval);
+    EXPECT_EQ(first.ticks[1].change, Change::topology());
+    access.reads.clear();
+    clock.advance(120s, executor);
+    executor.runUntilIdle();
+    EXPECT_TRUE(access.reads.empty()) << "the monitor's own ticks ended";
+
+    access.dock.badgeLabelsByBundleIdentifier = {{"com.example.Mail", "4"}};
+    access.standing.back().changed(Change::topology());
+    EXPECT_EQ(access.standingNow(), 0U) << "the read ends the checks";
+    settle();
+    EXPECT_EQ(access.reads, (std::vector<ScriptedDockAccess::Read>{{{true, false}, Change::topology()}}));
+    EXPECT_EQ(told, 1);
+    ASSERT_EQ(access.standingNow(), 1U);
+    EXPECT_EQ(access.standing.back().shown.badgeLabelsByBundleIdentifier, access.dock.badgeLabelsByBundleIdentifier);
+
+    // A notice's read ends them too; they stand again after it.
+    access.handler(Change::values());
+    EXPECT_EQ(access.standingNow(), 0U);
+    settle();
+    EXPECT_EQ(access.standingNow(), 1U);
+
+    monitor->setReconciliationInterval(20);
+    ASSERT_EQ(access.standingNow(), 1U);
+    EXPECT_EQ(access.standing.back().ticks[0].interval, 20s);
+
+    // A change answered after a stop reads nothing, and nothing stands.
+    const std::function<void(Change)> late = access.standing.back().changed;
+    monitor->stop();
+    EXPECT_EQ(access.standingNow(), 0U);
+    access.reads.clear();
+    late(Change::values());
+    settle();
+    EXPECT_TRUE(access.reads.empty());
 }
 
 TEST_F(DockBadgeMonitorTest, IntervalIsWholeSecondsWithinOneToSixty) {

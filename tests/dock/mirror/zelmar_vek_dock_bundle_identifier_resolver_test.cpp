@@ -17,6 +17,8 @@
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <mutex>
+#include <thread>
 
 namespace zelmar {
 namespace {
@@ -369,6 +371,35 @@ TEST_F(DockBundleIdentifierResolverTest, ABatchFollowsItsSessionAndTopology) {
     EXPECT_TRUE(resolver->entry(one)) << "the invalidation waits for the resolver's queue";
     resolverQueue.runUntilIdle();
     EXPECT_FALSE(resolver->entry(one));
+}
+
+// A due batch reads its bundles together, on one thread other than the queue's, so that a check of
+// many bundles hands over once rather than once for each call on the disk: the four lstat calls of
+// each unchanged bundle, and every read of one that is parsed at each due read (wrapped).
+TEST_F(DockBundleIdentifierResolverTest, ABatchReadsItsBundlesInOneHandOver) {
+    fileNow = {std::int64_t{1} << 40, 0};
+    const std::vector<Url> urls{bundle("One.app", "com.example.One"), bundle("Two.app", "com.example.Two"),
+                                bundle("Wrapped.app", "com.example.Wrapped")};
+    fs::create_directories(bundlePath("Wrapped.app") / "Wrapper");
+    resolver->resolveBatch(urls, 0, 0, {}, {});
+    now = Resolver::kRevalidationInterval;
+    std::mutex mutex;
+    std::vector<std::thread::id> callers;
+    faultyFiles->setBeforeOperation([&](const std::string&, const std::string&) {
+        const std::lock_guard lock(mutex);
+        callers.push_back(std::this_thread::get_id());
+    });
+    const int parsed = parses;
+    const std::size_t before = faultyFiles->calls().size();
+    const ZelmarVekDockBundleIdentifierResolution resolution = resolver->resolveBatch(urls, 0, 0, {}, {});
+    faultyFiles->setBeforeOperation(nullptr);
+    EXPECT_EQ(resolution.bundleIdentifiersByURL.at(urls[2]), "com.example.Wrapped");
+    EXPECT_EQ(parses, parsed + 1) << "only the wrapped bundle is parsed again";
+    const std::vector<std::string> calls = callsSince(before);
+    EXPECT_GT(calls.size(), 12U) << "four lstat calls for each bundle, and the wrapped one's reads";
+    ASSERT_EQ(callers.size(), calls.size());
+    EXPECT_NE(callers.front(), std::this_thread::get_id());
+    EXPECT_EQ(static_cast<std::size_t>(std::count(callers.begin(), callers.end(), callers.front())), callers.size());
 }
 
 TEST_F(DockBundleIdentifierResolverTest, ACancelledBatchAnswersWhatItReadBefore) {

@@ -136,7 +136,6 @@ protected:
         queues->desktopPictureExecutor = &manual;
         queues->wallpaperImageExecutor = &manual;
         queues->dockSnapshotExecutor = &manual;
-        queues->dockBundleIdentifierResolverExecutor = &manual;
         queues->dockBundleAvailabilityExecutor = &manual;
         queues->handoffDiscoveryExecutor = &manual;
         queues->handoffDiscoveryEventsExecutor = &manual;

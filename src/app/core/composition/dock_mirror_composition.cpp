@@ -97,16 +97,18 @@ std::shared_ptr<Discovery> handoffApplicationDiscovery(const platform::Host& hos
 } // namespace
 
 std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeSystemAccess(const platform::Host& host, MainExecutor& main,
-                                                                   Clock& clock, AppQueues& queues) {
+                                                                   Clock& clock, TickGrid& ticks, AppQueues& queues) {
     const auto uptime = [&clock] { return std::chrono::duration<double>(clock.now().time_since_epoch()).count(); };
-    auto resolver = ZelmarVekDockBundleIdentifierResolver::makeStandard(
-        host.fileSystem, host.bundles, *queues.dockBundleIdentifierResolverExecutor, uptime);
+    auto resolver = ZelmarVekDockBundleIdentifierResolver::makeStandard(host.fileSystem, host.bundles,
+                                                                        *queues.dockSnapshotExecutor, uptime);
     DockSnapshotBackground background;
     background.makeBundleAvailabilityObservation =
         bundleAvailabilityObservations(host, *queues.dockBundleAvailabilityExecutor);
     background.applicationDiscovery = handoffApplicationDiscovery(host, clock, queues, uptime);
     background.now = uptime;
     background.mainExecutor = &main;
+    background.clock = &clock;
+    background.ticks = &ticks;
     ZelmarVekDockBadgeSystemAccess::Environment environment;
     environment.accessibility = host.accessibility;
     environment.runningApplications = host.runningApplications;

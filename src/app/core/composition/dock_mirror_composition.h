@@ -1,7 +1,8 @@
 #pragma once
 
 // The Dock mirror in the running program: the badge system access over the host's Accessibility,
-// its snapshot source on the source's queue, and what that source does between requests: the
+// its snapshot source and bundle identifier resolver on the source's queue, its standing checks on
+// the ticks' grid, and what that source does between requests: the
 // bundles behind the Dock's items observed on disk (on their own queue) and Handoff titles looked
 // up among the installed applications of the user, local and system application folders (on the
 // discovery's queue, its folders watched on another). Deadlines are seconds of the clock's uptime.
@@ -13,6 +14,7 @@
 #include "platform/host.h"
 
 #include "foundation/async/clocks/clock.h"
+#include "foundation/async/clocks/tick_grid.h"
 #include "foundation/async/executors/executor.h"
 
 #include <memory>
@@ -20,6 +22,6 @@
 namespace zelmar::app {
 
 std::shared_ptr<ZelmarVekDockBadgeAccessing> dockBadgeSystemAccess(const platform::Host& host, MainExecutor& main,
-                                                                   Clock& clock, AppQueues& queues);
+                                                                   Clock& clock, TickGrid& ticks, AppQueues& queues);
 
 } // namespace zelmar::app

@@ -17,6 +17,12 @@ void TimerEntry::fire() {
     }
 }
 
+void TimerEntry::fireHere() {
+    if (Job job = take(); job && !executor_->runDueTimerJob(job)) {
+        executor_->post(std::move(job));
+    }
+}
+
 void TimerEntry::cancel() {
     take();
 }

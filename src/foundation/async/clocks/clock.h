@@ -48,6 +48,9 @@ public:
 
     // Posts the job unless it was cancelled.
     void fire();
+    // Offers the job to its executor to run on the calling thread (`Executor::runDueTimerJob`),
+    // and posts it when the executor declines.
+    void fireHere();
     void cancel();
     bool isPending() const;
 

@@ -206,7 +206,7 @@ void SystemClock::fireDue(Lane& lane, std::unique_lock<std::mutex>& lock) {
         std::vector<detail::DueTimer> continuousDue = lane.continuousTimers.takeDue(continuous, toUptime);
         if (!due.empty() || !continuousDue.empty()) {
             lock.unlock();
-            detail::fireInOrder(std::move(due), std::move(continuousDue));
+            detail::fireInOrder(std::move(due), std::move(continuousDue), detail::Firing::offerHere);
             lock.lock();
             if (stopping_) {
                 return;

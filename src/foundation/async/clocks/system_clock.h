@@ -9,7 +9,9 @@
 // is due first: scheduling never wakes the thread. Given a descriptor poller, the clock waits on
 // the poller's thread instead of one of its own, the same way. Given a loop too (`waitInLoop`), the
 // timers of the loop's executor get a descriptor of their own that the loop waits for: they wake
-// the loop's thread alone, instead of the waiting thread and then the loop's. Thread-safe.
+// the loop's thread alone, instead of the waiting thread and then the loop's. A queue that runs
+// the jobs of its due timers where they fall due (`DueTimerJobs`) runs them on the waiting thread.
+// Thread-safe.
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/clocks/timer_queue.h"

@@ -10,6 +10,11 @@ namespace zelmar {
 TickGrid::TickGrid(Duration step) : step_(std::max(step, Duration(1))) {}
 
 ContinuousInstant TickGrid::firstDeadline(ContinuousInstant now, Duration interval) {
+    const std::lock_guard lock(mutex_);
+    return firstDeadlineLocked(now, interval);
+}
+
+ContinuousInstant TickGrid::firstDeadlineLocked(ContinuousInstant now, Duration interval) {
     if (!origin_) {
         origin_ = now + interval;
         return *origin_;

@@ -1,7 +1,7 @@
 #pragma once
 
-// TickGrid: the instants at which one thread's periodic work falls due, so that jobs of different
-// intervals share their wakes instead of waking the thread once each. The grid is every `step` on
+// TickGrid: the instants at which periodic work falls due, so that jobs of different intervals (and
+// of the threads that keep to one grid) share their wakes instead of waking once each. The grid is every `step` on
 // the continuous clock from its origin, the first deadline asked of it.
 // - A job's first deadline is the first grid instant at least its interval from now, less a slack of
 //   at most kSlack and under half the interval: a job started just after a grid instant joins it,
@@ -10,12 +10,13 @@
 //   nothing; after a late wake (a machine sleep passed the deadline) the job joins the grid again as
 //   at its first.
 // Intervals that are whole multiples of the step keep every deadline on the grid.
-// Not thread-safe: for the work of one thread.
+// Thread-safe.
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/task.h"
 
 #include <functional>
+#include <mutex>
 #include <optional>
 
 namespace zelmar {
@@ -30,7 +31,10 @@ public:
     ContinuousInstant nextDeadline(ContinuousInstant previous, ContinuousInstant now, Duration interval);
 
 private:
+    ContinuousInstant firstDeadlineLocked(ContinuousInstant now, Duration interval);
+
     Duration step_;
+    std::mutex mutex_;
     std::optional<ContinuousInstant> origin_;
 };
 

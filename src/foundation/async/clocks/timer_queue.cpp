@@ -63,7 +63,7 @@ template <typename TimePoint> void TimerQueue<TimePoint>::dropCancelled() {
 template class TimerQueue<Instant>;
 template class TimerQueue<ContinuousInstant>;
 
-void fireInOrder(std::vector<DueTimer> uptime, std::vector<DueTimer> continuous) {
+void fireInOrder(std::vector<DueTimer> uptime, std::vector<DueTimer> continuous, Firing firing) {
     std::vector<DueTimer> all;
     all.reserve(uptime.size() + continuous.size());
     const auto before = [](const DueTimer& a, const DueTimer& b) {
@@ -73,7 +73,11 @@ void fireInOrder(std::vector<DueTimer> uptime, std::vector<DueTimer> continuous)
                std::make_move_iterator(continuous.begin()), std::make_move_iterator(continuous.end()),
                std::back_inserter(all), before);
     for (DueTimer& timer : all) {
-        timer.entry->fire();
+        if (firing == Firing::offerHere) {
+            timer.entry->fireHere();
+        } else {
+            timer.entry->fire();
+        }
     }
 }
 

@@ -50,8 +50,10 @@ private:
 extern template class TimerQueue<Instant>;
 extern template class TimerQueue<ContinuousInstant>;
 
-// Fires the timers of both timelines in deadline order, and in scheduling order within a deadline.
-void fireInOrder(std::vector<DueTimer> uptime, std::vector<DueTimer> continuous);
+// Fires the timers of both timelines in deadline order, and in scheduling order within a deadline;
+// a real clock's waiting thread offers each job to its executor to run there (`fireHere`).
+enum class Firing { post, offerHere };
+void fireInOrder(std::vector<DueTimer> uptime, std::vector<DueTimer> continuous, Firing firing = Firing::post);
 
 // For a clock that is going away: takes every timer of both timelines out under `mutex`, then
 // cancels them after releasing it.

@@ -11,6 +11,10 @@
 //   back to the executor they awaited on. An executor must outlive the tasks and timers aimed at it.
 // - `turnShare` is the share of each of its turns that work which can wait may take (turn_share.h);
 //   none by default, and none on executors whose turns are not real time (the manual one of tests).
+// - `runDueTimerJob` is offered a timer's job by the thread of a real clock that woke for it: an
+//   executor that runs it there and then, as one of its own jobs, answers true, so that the timer
+//   wakes one thread instead of that one and then its own. By default it answers false and the
+//   clock posts the job.
 
 #include <functional>
 #include <string>
@@ -28,6 +32,10 @@ public:
     virtual bool isCurrent() const = 0;
     virtual const std::string& name() const = 0;
     virtual TurnShare* turnShare() { return nullptr; }
+    virtual bool runDueTimerJob(Job& job) {
+        (void)job;
+        return false;
+    }
 };
 
 // The one main thread of the process: models, stores and views live on it. The application runs it

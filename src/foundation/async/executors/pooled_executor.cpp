@@ -133,8 +133,10 @@ void nameCurrentThread(const std::string& name) {
     pthread_setname_np(pthread_self(), name.substr(0, 15).c_str());
 }
 
-PooledExecutor::PooledExecutor(std::string name, std::size_t maxThreads, QualityOfService qos)
-    : name_(std::move(name)), maxThreads_(std::max<std::size_t>(maxThreads, 1)), qos_(qos) {}
+PooledExecutor::PooledExecutor(std::string name, std::size_t maxThreads, QualityOfService qos,
+                               DueTimerJobs dueTimerJobs)
+    : name_(std::move(name)), maxThreads_(std::max<std::size_t>(maxThreads, 1)), qos_(qos),
+      dueTimerJobs_(dueTimerJobs) {}
 
 PooledExecutor::~PooledExecutor() {
     stop();
@@ -162,6 +164,24 @@ void PooledExecutor::post(Job job) {
     WorkerThreads::shared().run([this] { drain(); }, [this] { release(); });
 }
 
+bool PooledExecutor::runDueTimerJob(Job& job) {
+    if (dueTimerJobs_ != DueTimerJobs::runWhereTheyFallDue) {
+        return false;
+    }
+    {
+        std::lock_guard lock(mutex_);
+        // A queue that has work or a worker goes on in its order; a stopped one drops the job.
+        if (stopped_ || !jobs_.empty() || active_ > 0) {
+            return false;
+        }
+        jobs_.push_back(std::move(job));
+        ++active_;
+    }
+    runQueuedJobs();
+    release();
+    return true;
+}
+
 void PooledExecutor::stop() {
     std::deque<Job> dropped;
     {
@@ -185,6 +205,10 @@ bool PooledExecutor::isStopped() const {
 
 void PooledExecutor::drain() {
     nameCurrentThread(name_);
+    runQueuedJobs();
+}
+
+void PooledExecutor::runQueuedJobs() {
     CurrentExecutor::Scope scope(this);
     std::unique_lock lock(mutex_);
     while (!stopped_ && !jobs_.empty()) {

@@ -10,6 +10,10 @@
 // lets running jobs finish, drops the queued ones and waits until no worker serves the queue; later
 // posts are dropped too. Dropped jobs are destroyed outside the lock, so what they own may post
 // again. Do not stop or destroy a queue from one of its own jobs.
+// A queue made with `DueTimerJobs::runWhereTheyFallDue` runs the job of a timer aimed at it on the
+// clock's thread that woke for it, when no worker serves the queue and no job waits in it (and the
+// jobs posted meanwhile after it, there too): for short periodic work, whose tick then wakes one
+// thread. That thread is held while the jobs run; work that may take long keeps the default.
 
 #include "foundation/async/executors/executor.h"
 
@@ -23,6 +27,10 @@ namespace zelmar {
 
 // Quality of service of a thread or queue. Recorded; every thread runs at the default priority.
 enum class QualityOfService { userInteractive, userInitiated, standard, utility, background };
+
+// Where the jobs of timers aimed at a queue run: posted to it like any job, or on the thread that
+// woke for them.
+enum class DueTimerJobs { posted, runWhereTheyFallDue };
 
 namespace detail {
 
@@ -48,6 +56,7 @@ public:
     void post(Job job) override;
     bool isCurrent() const override;
     const std::string& name() const override { return name_; }
+    bool runDueTimerJob(Job& job) override;
     QualityOfService qualityOfService() const { return qos_; }
 
     void stop();
@@ -57,18 +66,22 @@ public:
     bool isStopped() const;
 
 protected:
-    PooledExecutor(std::string name, std::size_t maxThreads, QualityOfService qos);
+    PooledExecutor(std::string name, std::size_t maxThreads, QualityOfService qos,
+                   DueTimerJobs dueTimerJobs = DueTimerJobs::posted);
     std::size_t maxThreads() const { return maxThreads_; }
 
 private:
     // Runs the queue's jobs on a shared worker until none is left.
     void drain();
+    // Runs the queue's jobs on the calling thread until none is left.
+    void runQueuedJobs();
     // Once the worker that drained the queue is free again.
     void release();
 
     std::string name_;
     std::size_t maxThreads_;
     QualityOfService qos_;
+    DueTimerJobs dueTimerJobs_;
     mutable std::mutex mutex_;
     std::condition_variable finished_;
     std::deque<Job> jobs_;

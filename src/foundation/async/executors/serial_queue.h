@@ -12,8 +12,9 @@ namespace zelmar {
 
 class SerialQueue final : public detail::PooledExecutor {
 public:
-    explicit SerialQueue(std::string name, QualityOfService qos = QualityOfService::standard)
-        : PooledExecutor(std::move(name), 1, qos) {}
+    explicit SerialQueue(std::string name, QualityOfService qos = QualityOfService::standard,
+                         DueTimerJobs dueTimerJobs = DueTimerJobs::posted)
+        : PooledExecutor(std::move(name), 1, qos, dueTimerJobs) {}
 };
 
 } // namespace zelmar

@@ -1,7 +1,7 @@
-// The Dock mirror as the program composes it, on the simulated Mac with every queue on the manual
+// The Dock mirror as the program composes it, on the simulated Mac with every queue on a manual
 // executor: a Handoff item named only by an installed application's title gains that
-// application's bundle identifier, and a bundle replaced or rewritten on disk behind a Dock tile
-// moves its badge to the new bundle identifier.
+// application's bundle identifier, a bundle replaced or rewritten on disk behind a Dock tile
+// moves its badge to the new bundle identifier, and the periodic checks keep to the source's queue.
 
 #include "app/core/composition/dock_mirror_composition.h"
 
@@ -41,12 +41,11 @@ protected:
     void compose(ManualExecutor* discoveryQueue = nullptr) {
         discoveryQueue_ = discoveryQueue;
         queues = std::make_shared<AppQueues>();
-        queues->dockSnapshotExecutor = &executor;
-        queues->dockBundleIdentifierResolverExecutor = &resolverQueue;
+        queues->dockSnapshotExecutor = &sourceQueue;
         queues->dockBundleAvailabilityExecutor = &executor;
         queues->handoffDiscoveryExecutor = discoveryQueue ? discoveryQueue : &executor;
         queues->handoffDiscoveryEventsExecutor = &executor;
-        access = dockBadgeSystemAccess(host, executor, clock, *queues);
+        access = dockBadgeSystemAccess(host, executor, clock, ticks, *queues);
         monitor = ZelmarVekDockBadgeMonitor::create(
             *access, executor, 10, ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(executor, clock, ticks));
     }
@@ -59,10 +58,19 @@ protected:
         queues->stop();
     }
     void settle() {
-        while (executor.runUntilIdle() + resolverQueue.runUntilIdle() +
+        while (executor.runUntilIdle() + sourceQueue.runUntilIdle() +
                    (discoveryQueue_ ? discoveryQueue_->runUntilIdle() : 0) >
                0) {
         }
+    }
+    // The Notes tile's badge as the first read shows it.
+    void showNotesBadge() {
+        world->dock().setStatusLabel("com.example.Notes", "3");
+        monitor->setDemand({true, false});
+        settle();
+    }
+    static std::map<std::string, std::string> badge(const std::string& identifier, const std::string& label) {
+        return {{identifier, label}};
     }
     // What the file-event service has seen by now reaches the queues.
     void deliverFileEvents() {
@@ -71,8 +79,9 @@ protected:
     }
 
     LogCapture log;
-    // Bundle identifiers are read on the resolver's own queue; every other queue is the executor.
-    ManualExecutor resolverQueue;
+    // The Dock and the bundle identifiers are read on the source's queue; every other queue is the
+    // executor.
+    ManualExecutor sourceQueue;
     ManualExecutor* discoveryQueue_ = nullptr;
     std::shared_ptr<AppQueues> queues;
     std::shared_ptr<ZelmarVekDockBadgeAccessing> access;
@@ -99,7 +108,7 @@ TEST_F(DockMirrorCompositionTest, ABundleReplacedBehindATileMovesItsBadge) {
     monitor->setDemand({true, false});
     executor.runUntilIdle();
     EXPECT_TRUE(monitor->badgeLabelsByBundleIdentifier().empty())
-        << "the tile's bundle is read on the resolver's queue, which has not run";
+        << "the tile's bundle is read on the source's queue, which has not run";
     settle();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.example.notes", "3"}}));
@@ -143,6 +152,54 @@ TEST_F(DockMirrorCompositionTest, WithoutTheAccountsHomeTheBundlesAreObservedAll
     deliverFileEvents();
     EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(),
               (std::map<std::string, std::string>{{"com.example.jotter", "3"}}));
+}
+
+// While the Dock shows what was last read, the values' ticks and the tree's minute check it in the
+// jobs their timers run on the source's queue: nothing reaches the main thread until a tick finds a
+// difference, which is then read and shown.
+TEST_F(DockMirrorCompositionTest, AnUnchangedDockWakesOnlyTheSourcesQueueAtItsTicks) {
+    showNotesBadge();
+    ASSERT_EQ(monitor->badgeLabelsByBundleIdentifier(), badge("com.example.notes", "3"));
+    for (int tick = 1; tick <= 6; ++tick) {
+        clock.advance(std::chrono::seconds(10));
+        EXPECT_TRUE(executor.isIdle()) << "tick " << tick << " has no timer on the main thread";
+        EXPECT_GT(sourceQueue.runUntilIdle(), 0U) << "tick " << tick << " ran on the source's queue";
+        EXPECT_TRUE(executor.isIdle()) << "tick " << tick << " found the Dock unchanged";
+    }
+
+    world->dock().setStatusLabel("com.example.Notes", "4");
+    clock.advance(std::chrono::seconds(10));
+    sourceQueue.runUntilIdle();
+    EXPECT_FALSE(executor.isIdle()) << "the difference goes to the main thread";
+    settle();
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(), badge("com.example.notes", "4"));
+    for (int tick = 1; tick <= 3; ++tick) {
+        clock.advance(std::chrono::seconds(10));
+        EXPECT_TRUE(executor.isIdle()) << "after the read, tick " << tick << " checks on the source's queue again";
+        sourceQueue.runUntilIdle();
+    }
+}
+
+// The bundle check that falls due at a tick runs in that tick's work on the source's queue: a bundle
+// rewritten behind a tile, unheard of by the file events, is read again while only that queue runs
+// (the file events would reach it through the executor, which does not run meanwhile).
+TEST_F(DockMirrorCompositionTest, ABundleCheckThatFallsDueRunsInTheTicksWork) {
+    showNotesBadge();
+    const fs::path bundle = world->hostPath("/Applications/Notes.app");
+    std::ofstream(bundle / "Contents" / "Info.plist", std::ios::trunc) << R"(<?xml version="1.0" encoding="UTF-8"?>
+<plist version="1.0"><dict><key>CFBundleIdentifier</key><string>com.example.Jotter</string></dict></plist>)";
+    const std::string line = "Dock application metadata became available or changed at " +
+                             Url::fileURL(bundle.string(), DirectoryHint::isDirectory).absoluteString() +
+                             ", bundle identifier com.example.Jotter";
+    int tick = 0;
+    while (tick < 6 && !test_support::logContains(log, line)) {
+        ++tick;
+        clock.advance(std::chrono::seconds(10));
+        sourceQueue.runUntilIdle();
+    }
+    EXPECT_EQ(tick, 3) << "the check falls due with the tick thirty seconds after the read";
+    settle();
+    EXPECT_EQ(monitor->badgeLabelsByBundleIdentifier(), badge("com.example.jotter", "3"));
 }
 
 // A large installation: a hundred thousand bundles in /Applications, which take no disk here.

@@ -6,12 +6,14 @@
 #include <gtest/gtest.h>
 
 #include <poll.h>
+#include <pthread.h>
 
 #include <chrono>
 #include <functional>
 #include <future>
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace zelmar {
@@ -197,6 +199,62 @@ TEST_P(SystemClockTest, DroppedClockReleasesPendingJobs) {
     EXPECT_TRUE(watch.expired());
     EXPECT_EQ(continuousResource.use_count(), 1);
     EXPECT_EQ(executor.pendingCount(), 0u);
+}
+
+// A queue that runs its due timer jobs where they fall due runs them on the clock's waiting thread,
+// as its own jobs, with what they post to it after them: the timer wakes that thread alone. Another
+// queue's timer job, and one of a queue that is busy, is posted to it as before.
+TEST_P(SystemClockTest, AQueueThatRunsDueJobsWhereTheyFallRunsThemOnTheWaitingThread) {
+    SystemClock clock(makePoller());
+    SerialQueue ticking("ticking test", QualityOfService::standard, DueTimerJobs::runWhereTheyFallDue);
+    SerialQueue posting("posting test");
+    struct Ran {
+        std::thread::id thread;
+        bool onQueue = false;
+    };
+    const auto runsOn = [&clock](SerialQueue& queue) {
+        std::promise<Ran> ran;
+        std::promise<std::thread::id> after;
+        auto timer = clock.schedule(clock.now() + 1ms, queue, [&] {
+            ran.set_value({std::this_thread::get_id(), queue.isCurrent()});
+            queue.post([&] { after.set_value(std::this_thread::get_id()); });
+        });
+        const Ran job = ran.get_future().get();
+        EXPECT_TRUE(job.onQueue);
+        EXPECT_EQ(after.get_future().get(), job.thread) << "what the job posted ran after it, there";
+        return job.thread;
+    };
+    const std::thread::id waiting = runsOn(ticking);
+    EXPECT_NE(waiting, std::this_thread::get_id());
+    // The thread that took the timer waits on the clock's descriptor: the one job it ran there named
+    // no worker thread after the queue.
+    std::promise<std::string> named;
+    auto probe = clock.schedule(clock.now() + 1ms, ticking, [&named] {
+        char name[16] = {};
+        pthread_getname_np(pthread_self(), name, sizeof name);
+        named.set_value(name);
+    });
+    EXPECT_EQ(named.get_future().get(), GetParam() ? DescriptorPoller::kThreadName : "zelmar timers");
+    EXPECT_NE(runsOn(posting), waiting) << "a queue that posts its due jobs runs them on its worker";
+
+    // A busy queue keeps its order: the due job waits behind the running one, on its worker.
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::promise<std::thread::id> busy;
+    ticking.post([released, &busy] {
+        busy.set_value(std::this_thread::get_id());
+        released.wait();
+    });
+    const std::thread::id worker = busy.get_future().get();
+    std::promise<std::thread::id> queued;
+    auto behind =
+        clock.schedule(clock.now() + 1ms, ticking, [&queued] { queued.set_value(std::this_thread::get_id()); });
+    // Until the clock has handed the job on, found the queue busy and posted it.
+    while (behind.isPending()) {
+        std::this_thread::yield();
+    }
+    release.set_value();
+    EXPECT_EQ(queued.get_future().get(), worker);
 }
 
 // A loop that waits for its descriptor only when the test asks it to.

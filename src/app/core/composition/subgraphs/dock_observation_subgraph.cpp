@@ -27,7 +27,7 @@ DockObservationSubgraph DockObservationSubgraph::compose(const CompositionRuntim
     graph.dockBadgeAccess =
         graph.isTestHost || !host.accessibility
             ? std::shared_ptr<ZelmarVekDockBadgeAccessing>(ZelmarModel::makeDisabledDockBadgeAccess())
-            : dockBadgeSystemAccess(host, main, runtime.clock, queues);
+            : dockBadgeSystemAccess(host, main, runtime.clock, runtime.mainThreadTicks, queues);
     graph.dockBadgeMonitor = ZelmarVekDockBadgeMonitor::create(
         *graph.dockBadgeAccess, main, 10,
         ZelmarVekDockBadgeMonitor::taskReconciliationScheduler(main, runtime.clock, runtime.mainThreadTicks));
