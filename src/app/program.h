@@ -33,8 +33,9 @@
 //   it. A quit has `kQuitBound` to end the process: the delegate's bound on giving the Dock back,
 //   then `kTeardownBound` for the final pass and the teardown.
 // - `start` starts filling Qt's font database on a thread of its own (FontDatabasePreload), beside
-//   the settings load and the first turns of the event loop; the thread is joined once the program
-//   is at rest, or when the program goes. `fontPreload` replaces that work (tests).
+//   the settings load and the first turns of the event loop, with only the fonts the program draws
+//   with (the choice is waited for before the first window is composed); the thread is joined once
+//   the program is at rest, or when the program goes. `fontPreload` replaces the fill (tests).
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
 #include "app/app_host.h"
