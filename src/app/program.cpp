@@ -422,6 +422,15 @@ void Program::releaseCodePagesAfterWork() {
     // next frame from what it made for magnification.
     if (!animatorIsTicking() && !isAPaletteMagnified()) {
         releaseImagesNotShown();
+        magnifiedRenderingsRelease_ =
+            clock_.schedule(clock_.now() + kMagnifiedRenderingsKeptFor, mainExecutor_, [this] {
+                // A palette magnified or moving again gives back once it is still, and starts the
+                // while anew.
+                if (!animatorIsTicking() && !isAPaletteMagnified()) {
+                    releaseImagesNotShown(false);
+                    platform::linux_host::returnFreedHeapToSystem();
+                }
+            });
     }
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
     // pages resident until asked.
@@ -432,12 +441,14 @@ void Program::releaseCodePagesAfterWork() {
     releasePaletteFrameBuffers();
 }
 
-void Program::releaseImagesNotShown() {
+void Program::releaseImagesNotShown(bool keepingMagnified) {
     std::vector<double> magnifiedIconSizes;
     forEachPaletteWindowWidget([&](QWidget& widget) {
         if (auto* root = widget.findChild<PaletteRootView*>()) {
-            root->releaseImagesNotShown();
-            magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
+            root->releaseImagesNotShown(keepingMagnified);
+            if (keepingMagnified) {
+                magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
+            }
         }
     });
     delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes);

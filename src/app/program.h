@@ -92,6 +92,10 @@ public:
     // starts and whose timer runs widget code 700 ms later (the delay of the styles Qt ships),
     // whether or not a tooltip shows.
     static constexpr std::chrono::milliseconds kWorkAfterStill{900};
+    // How long the icons rendered at the size the palettes magnify to stay once the palettes are
+    // still: a pointer that comes back soon magnifies from them; one that stays away leaves them
+    // unused for good.
+    static constexpr std::chrono::seconds kMagnifiedRenderingsKeptFor{20};
     static constexpr Duration kTeardownBound = std::chrono::seconds(4);
     static constexpr Duration kQuitBound = AppDelegate::kQuitPreparationBound + kTeardownBound;
     static constexpr const char* kGivingTheDockBack = "giving the Dock back";
@@ -137,7 +141,8 @@ private:
     // Gives the code pages back a while after the palettes' last paints, when they painted.
     void releaseCodePagesOnceStill();
     // Lets go of the icon images no palette shows now, but what their next magnification draws.
-    void releaseImagesNotShown();
+    // `keepingMagnified`: but the icons rendered at the size each palette magnifies to.
+    void releaseImagesNotShown(bool keepingMagnified = true);
     void returnCodePages();
     // Gives back what work that ran at rest, beside the palettes, ran; false, giving nothing back,
     // before start-up's pages went or while the palettes animate.
@@ -213,6 +218,8 @@ private:
     // The give-back after the animations stopped, put off past their last paints and to the end of
     // kCodePagesKeptWhileActive.
     Timer deferredCodePageRelease_;
+    // After a give-back that kept what magnification draws from, kMagnifiedRenderingsKeptFor later.
+    Timer magnifiedRenderingsRelease_;
     // Puts that give-back off past a window's closing.
     std::unique_ptr<QObject> windowCloseWatcher_;
     // A window closed since the last give-back: what it ran and freed is given back even when the
