@@ -429,6 +429,9 @@ void Program::releaseCodePagesAfterWork() {
                 if (!animatorIsTicking() && !isAPaletteMagnified()) {
                     releaseImagesNotShown(false);
                     platform::linux_host::returnFreedHeapToSystem();
+                    // And what ran since the give-back before (the Dock mirror's reads, the
+                    // desktop's), which would otherwise stay until the next paint's.
+                    returnCodePages();
                 }
             });
     }

@@ -250,8 +250,11 @@ TEST_F(ProgramAtRestTest, IconsRenderedForMagnificationGoOnceThePalettesHaveStoo
         QCoreApplication::processEvents();
     }
     EXPECT_GT(icons.cachedByteCount(), shownBytes);
+    const std::uint64_t giveBacks = program.codePageGiveBacks();
     clock.advance(std::chrono::milliseconds(1));
     EXPECT_TRUE(runEventsUntil([&] { return icons.cachedByteCount() <= shownBytes; }));
+    // The code that ran meanwhile goes with them.
+    EXPECT_EQ(program.codePageGiveBacks(), giveBacks + 1);
 
     QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
     EXPECT_EQ(QCoreApplication::exec(), 0);
