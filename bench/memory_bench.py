@@ -15,7 +15,9 @@ waits until it is at rest (the "rest" line of its ready file), then, in turn:
 - editor: the palettes editor is opened from the menu bar icon's menu and closed as a window
   manager's close button does.
 The resident memory is read before each step and --wait seconds after it (nothing else is asked of
-the program meanwhile: answering a question runs code of its own).
+the program meanwhile: answering a question runs code of its own), with its anonymous part apart:
+the rest is pages mapped from files (code run again since the last give-back, fonts), which the
+system takes back from the file cache whenever it needs them.
 
 Usage: bench/memory_bench.py [--build build/default] [--runs 3] [--items 8] [--folders 0] [--wait 30] [--settle 1.5]
                           [--displays FIRST-LAST]
@@ -34,25 +36,31 @@ STEPS = ["sweep", "ten flights", "editor opened and closed"]
 
 def run_once(arguments, app, bundle, driver):
     figures = {}
+    anonymous = {}
     with turns_bench.session(arguments, app, bundle, driver) as program:
         pid = program.program.pid
-        figures["settled"] = sweep_bench.resident_megabytes(pid)
+
+        def measure(step):
+            figures[step] = sweep_bench.resident_megabytes(pid)
+            anonymous[step] = sweep_bench.resident_megabytes(pid, "RssAnon")
+
+        measure("settled")
 
         program.drive("sweep", 10, 60)
         time.sleep(arguments.wait)
-        figures["sweep"] = sweep_bench.resident_megabytes(pid)
+        measure("sweep")
 
         for _ in range(5):
             program.minimize()
             program.restore(program.hover_minimized_cell())
         time.sleep(arguments.wait)
-        figures["ten flights"] = sweep_bench.resident_megabytes(pid)
+        measure("ten flights")
 
         program.open_editor()
         program.close_editor()
         time.sleep(arguments.wait)
-        figures["editor opened and closed"] = sweep_bench.resident_megabytes(pid)
-    return figures
+        measure("editor opened and closed")
+    return figures, anonymous
 
 
 def main():
@@ -61,17 +69,18 @@ def main():
     arguments = parser.parse_args()
     bundle, app, driver = turns_bench.build_parts(arguments)
 
-    runs = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
-    print(f"load average {os.getloadavg()[0]:.1f}, {len(runs)} runs, {arguments.items} applications"
+    measured = [run_once(arguments, app, bundle, driver) for _ in range(arguments.runs)]
+    print(f"load average {os.getloadavg()[0]:.1f}, {len(measured)} runs, {arguments.items} applications"
           f"{f' and {arguments.folders} folders' if arguments.folders else ''} per palette")
-    settled = [run["settled"] for run in runs]
-    print(f"settled: resident min/median/max {min(settled):.1f}/{statistics.median(settled):.1f}/"
-          f"{max(settled):.1f} MB")
-    for step in STEPS:
-        above = [run[step] - run["settled"] for run in runs]
-        print(f"{arguments.wait:g} s after the {step}: above settled min/median/max {min(above):.1f}/"
-              f"{statistics.median(above):.1f}/{max(above):.1f} MB  (resident: "
-              f"{', '.join(f'{run[step]:.1f}' for run in runs)} MB)")
+    for label, runs in (("resident", [run for run, _ in measured]), ("anonymous", [run for _, run in measured])):
+        settled = [run["settled"] for run in runs]
+        print(f"{label}: settled min/median/max {min(settled):.1f}/{statistics.median(settled):.1f}/"
+              f"{max(settled):.1f} MB")
+        for step in STEPS:
+            above = [run[step] - run["settled"] for run in runs]
+            print(f"  {arguments.wait:g} s after the {step}: above settled min/median/max {min(above):.1f}/"
+                  f"{statistics.median(above):.1f}/{max(above):.1f} MB  ({label}: "
+                  f"{', '.join(f'{run[step]:.1f}' for run in runs)} MB)")
     return 0
 
 

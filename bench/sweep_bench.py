@@ -160,10 +160,12 @@ def keep_smaps(pid, folder, moment):
         shutil.copyfile(f"/proc/{pid}/{view}", os.path.join(folder, f"{run}.{moment}.{view}"))
 
 
-def resident_megabytes(pid):
+def resident_megabytes(pid, kind="VmRSS"):
+    """The resident memory of the process, or with kind "RssAnon" only its anonymous part (what
+    its heap and stacks hold, without the pages mapped from files: code, fonts, caches)."""
     with open(f"/proc/{pid}/status") as status:
         for line in status:
-            if line.startswith("VmRSS:"):
+            if line.startswith(f"{kind}:"):
                 return int(line.split()[1]) / 1024
     return 0
 

@@ -1,5 +1,7 @@
 #include "app/font_database_preload.h"
 
+#include "palette/item_views/badges/dock_badge_view.h"
+
 #include <QFontDatabase>
 #include <QStringList>
 
@@ -7,7 +9,12 @@
 
 namespace zelmar::app {
 
-FontDatabasePreload::FontDatabasePreload(Work work) : thread_(std::move(work)) {
+FontDatabasePreload::FontDatabasePreload(Work choose, Work fill)
+    : chosenFuture_(chosen_.get_future()), thread_([this, choose = std::move(choose), fill = std::move(fill)] {
+          choose();
+          chosen_.set_value();
+          fill();
+      }) {
     pthread_setname_np(thread_.native_handle(), "zelmar fonts");
 }
 
@@ -15,10 +22,27 @@ FontDatabasePreload::~FontDatabasePreload() {
     finish();
 }
 
+void FontDatabasePreload::waitUntilChosen() {
+    if (chosenFuture_.valid()) {
+        chosenFuture_.wait();
+    }
+}
+
 void FontDatabasePreload::finish() {
     if (thread_.joinable()) {
         thread_.join();
     }
+}
+
+platform::linux_host::DrawnFonts FontDatabasePreload::drawnFonts() {
+    // The pinned family of the palettes' text and the simulated desktop's, the system font the
+    // windows' controls take, the fixed-width one, and the badges' rounded design wherever installed.
+    return {{"DejaVu Sans", "sans-serif", "monospace"}, {kRoundedFamilyWord}};
+}
+
+void FontDatabasePreload::chooseDrawnFonts() {
+    // Where fontconfig cannot be limited, the database lists every font, as it would have.
+    (void)platform::linux_host::showOnlyFontsDrawn(drawnFonts());
 }
 
 void FontDatabasePreload::fillFontDatabase() {

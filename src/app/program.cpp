@@ -157,7 +157,7 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     }
     // Beside the platform, the settings load and the event loop's first turns, until the program
     // is at rest: the first text laid out meanwhile waits for the database instead of filling it.
-    fontPreload_ = std::make_unique<FontDatabasePreload>(fontPreloadWork_);
+    fontPreload_ = std::make_unique<FontDatabasePreload>(FontDatabasePreload::chooseDrawnFonts, fontPreloadWork_);
     const bool showsDesktop = environmentValue("ZELMAR_SIM_DESKTOP") == "1";
     Expected<std::unique_ptr<AppHost>, Error> host =
         AppHost::create(mainExecutor_, clock_, resourcesFolder_,
@@ -167,6 +167,9 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
         return unexpected(std::move(host).error());
     }
     appHost_ = std::move(*host);
+    // The windows composed from here on set text; the first would fill the database from every
+    // installed font. The choice takes about as long as the platform's making.
+    fontPreload_->waitUntilChosen();
     // Before the first controller, so that a crash while composing is reported too.
     startCrashReporting();
     queues_ = std::make_shared<AppQueues>();
@@ -419,6 +422,18 @@ void Program::releaseCodePagesAfterWork() {
     // next frame from what it made for magnification.
     if (!animatorIsTicking() && !isAPaletteMagnified()) {
         releaseImagesNotShown();
+        magnifiedRenderingsRelease_ =
+            clock_.schedule(clock_.now() + kMagnifiedRenderingsKeptFor, mainExecutor_, [this] {
+                // A palette magnified or moving again gives back once it is still, and starts the
+                // while anew.
+                if (!animatorIsTicking() && !isAPaletteMagnified()) {
+                    releaseImagesNotShown(false);
+                    platform::linux_host::returnFreedHeapToSystem();
+                    // And what ran since the give-back before (the Dock mirror's reads, the
+                    // desktop's), which would otherwise stay until the next paint's.
+                    returnCodePages();
+                }
+            });
     }
     // What the burst allocated and freed goes back with its code: the allocator keeps freed heap
     // pages resident until asked.
@@ -429,12 +444,14 @@ void Program::releaseCodePagesAfterWork() {
     releasePaletteFrameBuffers();
 }
 
-void Program::releaseImagesNotShown() {
+void Program::releaseImagesNotShown(bool keepingMagnified) {
     std::vector<double> magnifiedIconSizes;
     forEachPaletteWindowWidget([&](QWidget& widget) {
         if (auto* root = widget.findChild<PaletteRootView*>()) {
-            root->releaseImagesNotShown();
-            magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
+            root->releaseImagesNotShown(keepingMagnified);
+            if (keepingMagnified) {
+                magnifiedIconSizes.push_back(root->magnifiedIconRenderingSize());
+            }
         }
     });
     delegate_->controller()->paletteViews().releaseImagesNotShown(magnifiedIconSizes);

@@ -33,8 +33,9 @@
 //   it. A quit has `kQuitBound` to end the process: the delegate's bound on giving the Dock back,
 //   then `kTeardownBound` for the final pass and the teardown.
 // - `start` starts filling Qt's font database on a thread of its own (FontDatabasePreload), beside
-//   the settings load and the first turns of the event loop; the thread is joined once the program
-//   is at rest, or when the program goes. `fontPreload` replaces that work (tests).
+//   the settings load and the first turns of the event loop, with only the fonts the program draws
+//   with (the choice is waited for before the first window is composed); the thread is joined once
+//   the program is at rest, or when the program goes. `fontPreload` replaces the fill (tests).
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
 #include "app/app_host.h"
@@ -91,6 +92,10 @@ public:
     // starts and whose timer runs widget code 700 ms later (the delay of the styles Qt ships),
     // whether or not a tooltip shows.
     static constexpr std::chrono::milliseconds kWorkAfterStill{900};
+    // How long the icons rendered at the size the palettes magnify to stay once the palettes are
+    // still: a pointer that comes back soon magnifies from them; one that stays away leaves them
+    // unused for good.
+    static constexpr std::chrono::seconds kMagnifiedRenderingsKeptFor{20};
     static constexpr Duration kTeardownBound = std::chrono::seconds(4);
     static constexpr Duration kQuitBound = AppDelegate::kQuitPreparationBound + kTeardownBound;
     static constexpr const char* kGivingTheDockBack = "giving the Dock back";
@@ -136,7 +141,8 @@ private:
     // Gives the code pages back a while after the palettes' last paints, when they painted.
     void releaseCodePagesOnceStill();
     // Lets go of the icon images no palette shows now, but what their next magnification draws.
-    void releaseImagesNotShown();
+    // `keepingMagnified`: but the icons rendered at the size each palette magnifies to.
+    void releaseImagesNotShown(bool keepingMagnified = true);
     void returnCodePages();
     // Gives back what work that ran at rest, beside the palettes, ran; false, giving nothing back,
     // before start-up's pages went or while the palettes animate.
@@ -212,6 +218,8 @@ private:
     // The give-back after the animations stopped, put off past their last paints and to the end of
     // kCodePagesKeptWhileActive.
     Timer deferredCodePageRelease_;
+    // After a give-back that kept what magnification draws from, kMagnifiedRenderingsKeptFor later.
+    Timer magnifiedRenderingsRelease_;
     // Puts that give-back off past a window's closing.
     std::unique_ptr<QObject> windowCloseWatcher_;
     // A window closed since the last give-back: what it ran and freed is given back even when the

@@ -22,12 +22,13 @@ TEST(FontDatabasePreload, EndingItWaitsForTheWorkOnItsOwnThread) {
         std::atomic<std::thread::id> ranOn;
         std::atomic<bool> done = false;
         std::optional<FontDatabasePreload> preload;
-        preload.emplace([&] {
-            started.set_value();
-            released.wait();
-            ranOn = std::this_thread::get_id();
-            done = true;
-        });
+        preload.emplace([] {},
+                        [&] {
+                            started.set_value();
+                            released.wait();
+                            ranOn = std::this_thread::get_id();
+                            done = true;
+                        });
         started.get_future().wait();
         release.set_value();
         if (end == End::finish) {
@@ -38,6 +39,32 @@ TEST(FontDatabasePreload, EndingItWaitsForTheWorkOnItsOwnThread) {
         EXPECT_TRUE(done);
         EXPECT_NE(ranOn.load(), std::this_thread::get_id());
     }
+}
+
+// The fonts are chosen before the database is filled, and the main thread waits for the choice
+// only: the fill goes on behind it.
+TEST(FontDatabasePreload, WaitingForTheChoiceLeavesTheFillRunning) {
+    std::promise<void> release;
+    std::shared_future<void> released = release.get_future().share();
+    std::atomic<bool> chosen = false;
+    std::atomic<bool> chosenBeforeFill = false;
+    std::atomic<bool> filled = false;
+    FontDatabasePreload preload([&] { chosen = true; },
+                                [&] {
+                                    chosenBeforeFill = chosen.load();
+                                    released.wait();
+                                    filled = true;
+                                });
+
+    preload.waitUntilChosen();
+    EXPECT_TRUE(chosen);
+    EXPECT_FALSE(filled);
+    release.set_value();
+    preload.finish();
+    EXPECT_TRUE(chosenBeforeFill);
+    EXPECT_TRUE(filled);
+    // Once the work is done, waiting returns at once.
+    preload.waitUntilChosen();
 }
 
 } // namespace

@@ -227,6 +227,39 @@ TEST_F(ProgramAtRestTest, TheGiveBackAfterABurstLetsGoOfIconsNoPaletteShows) {
     EXPECT_EQ(QCoreApplication::exec(), 0);
 }
 
+// What the next magnification draws from (icons rendered at the size the palette magnifies to)
+// outlasts the give-back after a burst, and goes once the palettes have stood still a while.
+TEST_F(ProgramAtRestTest, IconsRenderedForMagnificationGoOnceThePalettesHaveStoodStillAWhile) {
+    PaletteRootView* root = startUntilStartUpHasGivenBack();
+    ASSERT_NE(root, nullptr);
+    ItemIconCache& icons = *program.delegate()->controller()->components().icons.iconCache;
+    const std::int64_t shownBytes = icons.cachedByteCount();
+    const double magnified = root->magnifiedIconRenderingSize();
+    ASSERT_TRUE(runEventsUntil([&] {
+        (void)icons.iconForPath("/Applications", false, magnified);
+        return icons.cachedByteCount() > shownBytes;
+    }));
+
+    const std::uint64_t before = program.codePageReleases();
+    paintABurst(*root);
+    clock.advance(Program::kWorkAfterStill);
+    ASSERT_TRUE(runEventsUntil([&] { return program.codePageReleases() == before + 1; }));
+    EXPECT_GT(icons.cachedByteCount(), shownBytes);
+    clock.advance(Program::kMagnifiedRenderingsKeptFor - std::chrono::milliseconds(1));
+    for (int turn = 0; turn < 20; ++turn) {
+        QCoreApplication::processEvents();
+    }
+    EXPECT_GT(icons.cachedByteCount(), shownBytes);
+    const std::uint64_t giveBacks = program.codePageGiveBacks();
+    clock.advance(std::chrono::milliseconds(1));
+    EXPECT_TRUE(runEventsUntil([&] { return icons.cachedByteCount() <= shownBytes; }));
+    // The code that ran meanwhile goes with them.
+    EXPECT_EQ(program.codePageGiveBacks(), giveBacks + 1);
+
+    QTimer::singleShot(0, [this] { program.quitAction().trigger(); });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
 // The last frame of a burst asks for a paint that runs after the frames stop, and the last pointer
 // move started Qt's tooltip wake-up, whose timer runs widget code later still: what they ran is
 // given back with the rest of the burst, so the next poll finds nothing painted since.

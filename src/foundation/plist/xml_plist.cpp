@@ -12,6 +12,7 @@
 #include "foundation/base64.h"
 #include "foundation/iso8601.h"
 #include "foundation/text/utf.h"
+#include "foundation/text/xml_escaping.h"
 
 namespace zelmar::plist {
 namespace {
@@ -391,24 +392,6 @@ private:
 
 // MARK: Writing
 
-void appendEscaped(std::string& out, std::string_view text) {
-    for (const char c : text) {
-        switch (c) {
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        default:
-            out += c;
-        }
-    }
-}
-
 std::string realText(double value) {
     if (std::isnan(value)) {
         return "nan";
@@ -431,7 +414,7 @@ void appendValue(std::string& out, const PlistValue& value, std::size_t depth) {
         out += "<dict>\n";
         for (const auto& [key, element] : *value.asDictionary()) {
             out += indent + "\t<key>";
-            appendEscaped(out, key);
+            appendXmlEscaped(out, key);
             out += "</key>\n";
             appendValue(out, element, depth + 1);
         }
@@ -450,7 +433,7 @@ void appendValue(std::string& out, const PlistValue& value, std::size_t depth) {
         return;
     case PlistKind::string:
         out += "<string>";
-        appendEscaped(out, *value.asString());
+        appendXmlEscaped(out, *value.asString());
         out += "</string>\n";
         return;
     case PlistKind::integer:

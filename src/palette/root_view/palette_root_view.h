@@ -103,8 +103,10 @@ public:
     // The size icons are rendered at while the palette is magnified.
     double magnifiedIconRenderingSize() const;
     // Once the palettes are still: lets go of the icon images made for what the cells no longer
-    // show, but those the next magnification draws.
-    void releaseImagesNotShown() { strip_->releaseArtworkNotShown(magnifiedIconRenderingSize()); }
+    // show, but (`keepingMagnified`) those the next magnification draws.
+    void releaseImagesNotShown(bool keepingMagnified = true) {
+        strip_->releaseArtworkNotShown(keepingMagnified ? std::optional(magnifiedIconRenderingSize()) : std::nullopt);
+    }
     bool isAnimating() const { return values_.isAnimating() || progress_.isAnimating(); }
     // Where a displayed cell was drawn last, on screen (AppKit space); none before a frame on screen.
     std::optional<Rect> cellFrameInScreen(const PalettePresentationItemID& id) const;

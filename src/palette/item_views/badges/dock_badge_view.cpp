@@ -45,7 +45,7 @@ const platform::qt::QtTextMeasurement& measurementOfFamily(const QString& family
 // The first installed family of the rounded design, or none.
 const platform::qt::QtTextMeasurement* roundedFamilyIn(const QStringList& families) {
     for (const QString& family : families) {
-        if (family.contains(QStringLiteral("rounded"), Qt::CaseInsensitive)) {
+        if (family.contains(QLatin1String(kRoundedFamilyWord), Qt::CaseInsensitive)) {
             return &measurementOfFamily(family);
         }
     }

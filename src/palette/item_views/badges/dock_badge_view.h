@@ -33,8 +33,11 @@ struct BadgeFont {
     platform::SystemFont font;
 };
 
+// What the name of a family in a rounded design holds (any case).
+inline constexpr char kRoundedFamilyWord[] = "rounded";
+
 // The rounded badge font of `size` points, from the installed `families`: the first whose name
-// says it is rounded; else the plain system font of `system`.
+// holds kRoundedFamilyWord; else the plain system font of `system`.
 BadgeFont roundedBadgeFont(const platform::qt::QtTextMeasurement& system, double size, const QStringList& families);
 // The same from the font database's families.
 BadgeFont roundedBadgeFont(const platform::qt::QtTextMeasurement& system, double size);

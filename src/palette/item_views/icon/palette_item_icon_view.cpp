@@ -185,9 +185,9 @@ void IconArtwork::retainOnly() {
     }
 }
 
-void IconArtwork::keepOnly(const std::unordered_set<const void*>& images, double side) {
+void IconArtwork::keepOnly(const std::unordered_set<const void*>& images, std::optional<double> side) {
     std::erase_if(entries_, [&](const auto& entry) {
-        return !images.contains(entry.first) && entry.second.rendering->image.size().width != side;
+        return !images.contains(entry.first) && (!side || entry.second.rendering->image.size().width != *side);
     });
 }
 

@@ -155,8 +155,10 @@ void PaletteItemStripView::present(const PaletteItemStripFrame& frame) {
     }
 }
 
-void PaletteItemStripView::releaseArtworkNotShown(double keptRenderingSize) {
-    artwork_.keepOnly(resolvedIcons_.shownImages(), ItemIconCache::renderedSide(keptRenderingSize));
+void PaletteItemStripView::releaseArtworkNotShown(std::optional<double> keptRenderingSize) {
+    artwork_.keepOnly(resolvedIcons_.shownImages(), keptRenderingSize
+                                                        ? std::optional(ItemIconCache::renderedSide(*keptRenderingSize))
+                                                        : std::nullopt);
 }
 
 double PaletteItemStripView::iconPreparationSize() const {
