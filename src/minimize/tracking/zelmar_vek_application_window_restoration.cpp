@@ -195,6 +195,12 @@ Task<void> afterPrevious(std::shared_ptr<const Environment> environment, Running
 ZelmarVekApplicationWindowRestoration::ZelmarVekApplicationWindowRestoration(Environment environment)
     : environment_(std::make_shared<const Environment>(std::move(environment))) {}
 
+ZelmarVekApplicationWindowRestoration::~ZelmarVekApplicationWindowRestoration() {
+    for (const TaskHandle<void>& task : running_) {
+        task.cancel();
+    }
+}
+
 platform::RunningApplicationRef
 ZelmarVekApplicationWindowRestoration::resolveApplication(const Environment& environment,
                                                           const RunningApplicationDescriptor& descriptor,
@@ -222,7 +228,10 @@ ZelmarVekApplicationWindowRestoration::start(const RunningApplicationDescriptor&
     if (application->processIdentifier != environment_->ownProcess && environment_->yieldActivation) {
         environment_->yieldActivation(application);
     }
-    return spawn(*environment_->mainExecutor, afterPrevious(environment_, descriptor, application, std::move(after)));
+    std::erase_if(running_, [](const TaskHandle<void>& task) { return task.isFinished(); });
+    running_.push_back(
+        spawn(*environment_->mainExecutor, afterPrevious(environment_, descriptor, application, std::move(after))));
+    return running_.back();
 }
 
 } // namespace zelmar

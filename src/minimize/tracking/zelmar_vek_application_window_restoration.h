@@ -30,6 +30,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace zelmar {
 
@@ -69,6 +70,11 @@ public:
     static constexpr float restorationTimeout = 0.5F;
 
     explicit ZelmarVekApplicationWindowRestoration(Environment environment);
+    // Cancels the restorations it started that still run: their walks hop to executors that may
+    // go with the program around it.
+    ~ZelmarVekApplicationWindowRestoration();
+    ZelmarVekApplicationWindowRestoration(const ZelmarVekApplicationWindowRestoration&) = delete;
+    ZelmarVekApplicationWindowRestoration& operator=(const ZelmarVekApplicationWindowRestoration&) = delete;
 
     // Main thread. None (logged) when the application cannot be resolved.
     std::optional<TaskHandle<void>> start(const RunningApplicationDescriptor& descriptor,
@@ -82,6 +88,7 @@ public:
 
 private:
     std::shared_ptr<const Environment> environment_;
+    std::vector<TaskHandle<void>> running_;
 };
 
 } // namespace zelmar

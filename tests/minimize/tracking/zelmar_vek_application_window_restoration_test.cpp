@@ -7,10 +7,12 @@
 #include "support/sim/minimized_windows.h"
 #include "support/sim/sim_world_fixture.h"
 
+#include "foundation/async/executors/manual_executor.h"
 #include "foundation/logging/log_sink.h"
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <set>
 #include <string>
 #include <vector>
@@ -114,6 +116,26 @@ TEST_F(WindowRestorationTest, ADeclinedOrFailedAuthorizationRestoresNothing) {
         EXPECT_TRUE(minimized(windows[0]));
         EXPECT_EQ(capture.messages("windows"), each.lines);
     }
+}
+
+// The walk's executor may go with the program around the restoration: once the restoration is
+// gone, a walk under way hops there no more and restores nothing more.
+TEST_F(WindowRestorationTest, ARestorationThatGoesEndsTheWalksItStarted) {
+    const std::vector<platform::WindowNumber> windows = openMinimized(2);
+    ManualExecutor walk("walk");
+    Restoration::Environment made = environment();
+    made.walkExecutor = &walk;
+    std::optional<Restoration> restoration(std::in_place, std::move(made));
+    const std::optional<TaskHandle<void>> task = restoration->start(descriptor(), std::nullopt);
+    ASSERT_TRUE(task);
+    executor.runUntilIdle();
+    ASSERT_GT(walk.runUntilIdle(), 0U) << "the walk began";
+    restoration.reset();
+    executor.runUntilIdle();
+    EXPECT_EQ(walk.pendingCount(), 0U);
+    finishEffects();
+    EXPECT_TRUE(minimized(windows[0]));
+    EXPECT_TRUE(minimized(windows[1]));
 }
 
 TEST_F(WindowRestorationTest, AWindowListThatCannotBeReadIsLoggedWithItsError) {

@@ -39,7 +39,8 @@ struct MinimizationSubgraph {
     // The other applications' windows, followed through Accessibility; the restoring of all
     // windows of one application ("Unminimize All Windows").
     std::unique_ptr<WindowTracking> windowTracking;
-    // Held here and weakly by the central model.
+    // Held here and weakly by the central model; over window tracking's restoration, so declared
+    // after it, to go first.
     std::shared_ptr<ApplicationWindowsRestorationAdapter> windowsRestoration;
     std::shared_ptr<settings::ZelmarVekMinimizedWindowsEnableCoordinator> minimizedWindowsEnableCoordinator;
     std::shared_ptr<ZelmarVekMinimizationCoordinator> coordinator;
