@@ -64,7 +64,9 @@ public:
             std::unique_lock lock(mutex_);
             ending_ = idle_ > work_.size() ? idle_ - work_.size() : 0;
             available_.notify_all();
-            ended_.wait(lock, [this] { return ending_ == 0; });
+            // The threads on their way out after their last work are waited for too: until they
+            // have left they are neither idle nor ended.
+            ended_.wait(lock, [this] { return ending_ == 0 && leaving_ == 0; });
             left = threads_.takeEnded();
         }
         joinThreads(left);
@@ -95,7 +97,9 @@ private:
             // Decided before `then`, so once the queue counts its worker as given back, the threads
             // that stay are known.
             const bool ends = work_.empty() && idle_ >= kKeptIdleWorkerThreads;
-            if (!ends) {
+            if (ends) {
+                ++leaving_;
+            } else {
                 ++idle_;
             }
             lock.unlock();
@@ -103,6 +107,7 @@ private:
             work.then = nullptr;
             lock.lock();
             if (ends) {
+                --leaving_;
                 break;
             }
         }
@@ -119,6 +124,8 @@ private:
     std::size_t idle_ = 0;
     // Idle threads asked to end.
     std::size_t ending_ = 0;
+    // Threads that end after their last work, until they have left.
+    std::size_t leaving_ = 0;
     // A thread counts as ended once it has left.
     ThreadsToJoin threads_;
 };
