@@ -84,10 +84,10 @@ std::optional<std::string> environmentValue(const char* name) {
 
 Program::Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder,
                  QuitWatchdog* quitWatchdog, std::shared_ptr<DescriptorPoller> descriptorPoller,
-                 FontDatabasePreload::Work fontPreload)
+                 FontDatabasePreload::Work fontPreload, FontDatabasePreload::Work fontChoice)
     : mainExecutor_(mainExecutor), clock_(clock), resourcesFolder_(std::move(resourcesFolder)),
       quitWatchdog_(quitWatchdog), descriptorPoller_(std::move(descriptorPoller)),
-      fontPreloadWork_(std::move(fontPreload)),
+      fontPreloadWork_(std::move(fontPreload)), fontChoiceWork_(std::move(fontChoice)),
       quitAction_(QString::fromStdString(localizedString("Quit Zelmar Vek"))) {
     quitAction_.setShortcuts(platform::qt::commandKeys(Qt::Key_Q));
     QObject::connect(&quitAction_, &QAction::triggered, [this] { quitCommand(); });
@@ -157,7 +157,7 @@ Expected<Program::Startup, Error> Program::start(std::vector<Url> documents) {
     }
     // Beside the platform, the settings load and the event loop's first turns, until the program
     // is at rest: the first text laid out meanwhile waits for the database instead of filling it.
-    fontPreload_ = std::make_unique<FontDatabasePreload>(FontDatabasePreload::chooseDrawnFonts, fontPreloadWork_);
+    fontPreload_ = std::make_unique<FontDatabasePreload>(fontChoiceWork_, fontPreloadWork_);
     const bool showsDesktop = environmentValue("ZELMAR_SIM_DESKTOP") == "1";
     Expected<std::unique_ptr<AppHost>, Error> host =
         AppHost::create(mainExecutor_, clock_, resourcesFolder_,

@@ -35,7 +35,9 @@
 // - `start` starts filling Qt's font database on a thread of its own (FontDatabasePreload), beside
 //   the settings load and the first turns of the event loop, with only the fonts the program draws
 //   with (the choice is waited for before the first window is composed); the thread is joined once
-//   the program is at rest, or when the program goes. `fontPreload` replaces the fill (tests).
+//   the program is at rest, or when the program goes. `fontPreload` replaces the fill (tests);
+//   `fontChoice` replaces the choice (the program's main waits there for a choice it began before
+//   the application object).
 // Construct it after the QApplication and the main executor; `start`, then run the event loop.
 
 #include "app/app_host.h"
@@ -78,7 +80,8 @@ public:
     // host makes its own.
     Program(MainExecutor& mainExecutor, Clock& clock, std::optional<std::filesystem::path> resourcesFolder = {},
             QuitWatchdog* quitWatchdog = nullptr, std::shared_ptr<DescriptorPoller> descriptorPoller = nullptr,
-            FontDatabasePreload::Work fontPreload = FontDatabasePreload::fillFontDatabase);
+            FontDatabasePreload::Work fontPreload = FontDatabasePreload::fillFontDatabase,
+            FontDatabasePreload::Work fontChoice = FontDatabasePreload::chooseDrawnFonts);
     ~Program();
     Program(const Program&) = delete;
     Program& operator=(const Program&) = delete;
@@ -174,6 +177,7 @@ private:
     QuitWatchdog* quitWatchdog_;
     std::shared_ptr<DescriptorPoller> descriptorPoller_;
     FontDatabasePreload::Work fontPreloadWork_;
+    FontDatabasePreload::Work fontChoiceWork_;
     std::unique_ptr<FontDatabasePreload> fontPreload_;
     // Declared first among the owned parts: released only after they wrote what they had.
     std::optional<InstanceLock> instanceLock_;

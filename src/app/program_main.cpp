@@ -26,6 +26,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <future>
 #include <vector>
 
 namespace {
@@ -53,6 +54,9 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
     zelmar::SystemClock quitClock;
     zelmar::RunLoopThread quitThread("co.orvento.Zelmar.quit-bound");
     zelmar::app::QuitWatchdog quitWatchdog(zelmar::app::Program::kQuitBound, quitClock, quitThread);
+    // Which fonts the program is to see reads what every installed font draws, with fontconfig
+    // alone: begun before the application object, it is made while Qt opens the display.
+    std::future<void> fontChoice = std::async(std::launch::async, zelmar::app::FontDatabasePreload::chooseDrawnFonts);
     QApplication application(argc, argv);
     QApplication::setApplicationName("ZelmarVek");
     QApplication::setQuitOnLastWindowClosed(false);
@@ -77,7 +81,9 @@ extern "C" [[gnu::visibility("default")]] int zelmarVekMain(int argc, char** arg
     }
     int status = 0;
     {
-        zelmar::app::Program program(mainExecutor, clock, {}, &quitWatchdog, descriptorPoller);
+        zelmar::app::Program program(mainExecutor, clock, {}, &quitWatchdog, descriptorPoller,
+                                     zelmar::app::FontDatabasePreload::fillFontDatabase,
+                                     [&fontChoice] { fontChoice.wait(); });
         const auto started = program.start(std::move(documents));
         if (!started) {
             return 1;
