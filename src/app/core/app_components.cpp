@@ -120,7 +120,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     c.running =
         RunningApplicationSubgraph::compose(runtime, queues, inputs.runningApplicationMonitor,
                                             c.items.customAppIdentifiers, c.accessibilityPermission->coordinator);
-    c.icons = IconSubgraph::compose(runtime, queues, *c.items.assetStore, c.items.iconComposerCustomIcons);
+    c.icons = IconSubgraph::compose(runtime, queues, *c.items.assetStore, c.items.iconComposerCustomIcons,
+                                    *c.items.trashStateMonitor);
     c.central = CentralModelSubgraph::compose(runtime, queues, c.store, *c.accessibilityPermission, c.items,
                                               c.dockObservation, c.running, c.icons);
     c.minimization = MinimizationSubgraph::compose(runtime, queues, *c.accessibilityPermission, *c.central.zelmarModel);

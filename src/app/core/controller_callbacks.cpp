@@ -131,9 +131,6 @@ ScopedConnections bindControllerCallbacks(const std::shared_ptr<AppController>& 
     const std::weak_ptr<AppController> weak = controller;
     ScopedConnections connections;
     AppComponents& c = controller->components();
-    c.items.trashStateMonitor->stateDidChange = [cache = c.icons.iconCache.get()](TrashState state) {
-        cache->trashStateDidChange(state);
-    };
     bindScreenshotAndMinimization(weak, c);
     bindWatcher(weak, c, connections);
     bindModelRequests(weak, c);

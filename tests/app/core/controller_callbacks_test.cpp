@@ -18,7 +18,8 @@ struct Binding {
 
 // Every callback the composition binds, in the order it binds them.
 const std::vector<Binding> kBindings = {
-    {"Trash state", [](AppController& c) { return bool(c.components().items.trashStateMonitor->stateDidChange); }},
+    {"Trash state",
+     [](AppController& c) { return c.components().items.trashStateMonitor->stateChanged().connectionCount() == 1; }},
     {"watcher screens", [](AppController& c) { return c.components().paletteWindows.watcher != nullptr; }},
     {"context-menu Dock position",
      [](AppController& c) { return c.components().paletteWindows.views.reservationDock() != nullptr; }},
