@@ -134,6 +134,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
         DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend, inputs.globalPointerMonitor,
                               c.dockObservation, c.store, c.central, c.paletteWindows);
     dockPort->bind(c.dock);
+    c.running.dockMenuConcealment->bind(c.dock.spaceReservation);
     c.minimization.composeEnableCoordinator(runtime, queues, c.store, *c.accessibilityPermission);
     if (!c.dockObservation.isTestHost) {
         c.central.client->bindNewPaletteSettings(c.dock.dockSettings, c.minimization.minimizedWindowsEnableCoordinator);

@@ -2,7 +2,7 @@
 
 #include "app/core/composition/minimize/minimized_windows_enable_composition.h"
 #include "app/core/composition/system_presentation_composition.h"
-#include "app/core/controller_callbacks.h"
+#include "app/core/customization/item_customization_popovers.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
@@ -63,9 +63,82 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
         new AppController(inputs, AppComponents::compose(std::move(composition))));
     // The editor windows' content is made over the controller, which exists only now.
     controller->components_->editor.client->bindController(controller);
-    Loggers::app.debug("Composing %{public}s", std::string_view("callbacks"));
-    controller->callbacks_ = bindControllerCallbacks(controller);
+    if (inputs.previousController) {
+        // The updater now holds the Dock icon through this controller only.
+        inputs.previousController->updaterDockIconRequirement_.disconnect();
+    }
+    controller->connectRequests();
     return controller;
+}
+
+void AppController::connectRequests() {
+    AppComponents& c = *components_;
+    const std::weak_ptr<AppController> weak = weak_from_this();
+    updaterDockIconRequirement_ = c.updater->dockIconRequirementChanged().connect([weak](bool required) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->setDockIconRequirement(DockIconRequirement::updateSession, required);
+        }
+    });
+    requests_ += c.paletteWindows.watcher->screensSettled().connect([weak](const DisplaySettleResult& result) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->screensDidSettle(result);
+        }
+    });
+    requests_ += c.central.model->itemCustomizationRequested().connect(
+        [weak](const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request) {
+            if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                controller->presentItemCustomization(instance, request);
+            }
+        });
+    requests_ += c.central.model->squircleJailbreakRequested().connect(
+        [weak](const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request,
+               const SquircleJailbreakCandidate& candidate) {
+            const std::shared_ptr<AppController> controller = weak.lock();
+            if (!controller) {
+                return;
+            }
+            std::optional<ItemCustomizationTarget> recorded =
+                customizationTarget(controller->store(), request.itemID, instance.paletteID);
+            spawn(controller->mainExecutor(),
+                  performSquircleJailbreak(weak, candidate, request, instance, std::move(recorded)));
+        });
+}
+
+void AppController::screensDidSettle(const DisplaySettleResult& result) {
+    AppComponents& c = *components_;
+    c.store.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->displayConfigurationDidSettle();
+    }
+    c.dock.spaceReservation->setNeedsUpdate(false, true);
+    const bool firstLaunchWasPending = firstLaunchIsPending();
+    completeFirstLaunch();
+    if (const std::optional<editor::PalettesEditorPresentation> shown = c.editor.editorWindows->presentation()) {
+        c.editor.editorWindows->showEditors(*shown, std::nullopt, std::nullopt, !c.editor.editorWindows->hasEditors());
+    }
+    // A confirmation pass only stores records of displays that had settled before, unless storing
+    // them let the first launch make its palette.
+    if (result.outcome != DisplaySettleResult::Outcome::confirmation ||
+        (firstLaunchWasPending && !firstLaunchIsPending())) {
+        c.displaysSettled.emit();
+    }
+}
+
+void AppController::presentItemCustomization(const PaletteInstanceID& instance,
+                                             const PaletteItemCustomizationRequest& request) {
+    std::shared_ptr<ItemCustomizationPopoverSession> session =
+        makeItemCustomizationPopoverSession(shared_from_this(), request, instance);
+    // The palette's window presents it (and refuses it outside edit mode).
+    if (PaletteWindowCoordinator* coordinator = components_->paletteWindows.coordinator.get()) {
+        if (PaletteWindowController* window = coordinator->controller(instance)) {
+            window->presentItemCustomization(request.itemID, request.target, std::move(session), request.anchorRect);
+            return;
+        }
+    }
+    Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
+                           instance.description());
+    // Nothing may keep waiting for a popover that never appeared.
+    session->dismiss();
 }
 
 AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)

@@ -1,7 +1,9 @@
 #pragma once
 
 // AppController: the application controller. Its construction composes every long-lived component
-// (AppComponents, in the written order) and binds the callbacks between them (bindControllerCallbacks);
+// (AppComponents, in the written order) and connects the requests the controller answers itself:
+// the watcher's settled screens (the display directory, palettes, the first launch and editors), the
+// central model's item-customization and own-icon requests, and the updater's Dock-icon requirement;
 // `start` brings them up once, in order; `prepareForTermination` and `finishTermination` take them
 // down in two phases and give the Dock back.
 //
@@ -132,6 +134,9 @@ private:
     void installShortcutsObservers();
     void holdPalettesBack();
     void stopMinimization();
+    void connectRequests();
+    void screensDidSettle(const DisplaySettleResult& result);
+    void presentItemCustomization(const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request);
 
     const platform::Host& host_;
     MainExecutor& mainExecutor_;
@@ -155,8 +160,10 @@ private:
     TerminationPreparation termination_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
-    // What bindControllerCallbacks connected; dropped first when the controller goes.
-    ScopedConnections callbacks_;
+    // What connectRequests connected; dropped first when the controller goes. A controller that takes
+    // the updater over drops its predecessor's requirement connection.
+    Connection updaterDockIconRequirement_;
+    ScopedConnections requests_;
 };
 
 } // namespace zelmar::app
