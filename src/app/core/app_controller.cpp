@@ -219,20 +219,21 @@ void AppController::start() {
         armDockSettingsObservation();
     }
     logStarting("Accessibility permission hook");
-    *c.accessibilityPermission->setDockIconRequired = [weak = weak_from_this()](bool required) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->setDockIconRequirement(DockIconRequirement::accessibilityPermission, required);
-        }
-    };
+    startObservers_ +=
+        c.accessibilityPermission->dockIconRequirementChanged->connect([weak = weak_from_this()](bool required) {
+            if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                controller->setDockIconRequirement(DockIconRequirement::accessibilityPermission, required);
+            }
+        });
     logStarting("icon-document support");
-    c.items.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
+    startObservers_ += c.items.iconComposerCustomIcons->didChange().connect([weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components_->icons.iconCache->invalidateCustomIcons();
             if (controller->components_->paletteWindows.coordinator) {
                 controller->components_->paletteWindows.coordinator->refreshLayout(true);
             }
         }
-    };
+    });
     c.items.iconComposerCustomIcons->start(c.items.itemCustomizationController->initialAssetCleanupTask());
     logStarting("icon-source and volume observers");
     installIconSourceObservers();
@@ -336,13 +337,14 @@ void AppController::armPaletteAccessibilityObservation() {
 
 void AppController::installIconSourceObservers() {
     AppComponents& c = *components_;
-    c.central.model->onItemIconSourcesChanged = [cache = c.icons.iconCache.get()](const std::set<std::string>& paths) {
-        cache->itemIconSourcesChanged(paths);
-    };
-    c.central.model->onApplicationIconSourcesChanged =
+    startObservers_ += c.central.model->itemIconSourcesChanged().connect(
+        [cache = c.icons.iconCache.get()](const std::set<std::string>& paths) {
+            cache->itemIconSourcesChanged(paths);
+        });
+    startObservers_ += c.central.model->applicationIconSourcesChanged().connect(
         [cache = c.icons.iconCache.get()](const std::set<std::string>& identifiers) {
             cache->applicationIconSourcesChanged(identifiers);
-        };
+        });
     c.icons.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components_->central.model->refreshItemsAtPath(path);

@@ -158,6 +158,9 @@ private:
     std::shared_ptr<AppearanceRefresh> appearanceRefresh_;
     FirstLaunchCompletion firstLaunch_;
     TerminationPreparation termination_;
+    // What the start connects to the components: the permission window's Dock-icon requirement, the
+    // custom icons' and the icon sources' changes. Kept while the controller lives, as its components are.
+    ScopedConnections startObservers_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
     // What connectRequests connected; dropped first when the controller goes. A controller that takes

@@ -82,14 +82,10 @@ void CentralModelLink::forwardModelCallbacks() {
     };
 
     central_->onItemIconSourcesChanged = [this](const std::set<std::string>& paths) {
-        if (onItemIconSourcesChanged) {
-            onItemIconSourcesChanged(paths);
-        }
+        itemIconSourcesChanged_.emit(paths);
     };
     central_->onApplicationIconSourcesChanged = [this](const std::set<std::string>& identifiers) {
-        if (onApplicationIconSourcesChanged) {
-            onApplicationIconSourcesChanged(identifiers);
-        }
+        applicationIconSourcesChanged_.emit(identifiers);
     };
 }
 

@@ -67,9 +67,9 @@ public:
         return squircleJailbreakRequested_;
     }
     Signal<>& appActivationHandled() { return appActivationHandled_; }
-    // Installed by start.
-    std::function<void(const std::set<std::string>& paths)> onItemIconSourcesChanged;
-    std::function<void(const std::set<std::string>& bundleIdentifiers)> onApplicationIconSourcesChanged;
+    // The paths and the application bundle identifiers whose icon sources changed.
+    Signal<const std::set<std::string>&>& itemIconSourcesChanged() { return itemIconSourcesChanged_; }
+    Signal<const std::set<std::string>&>& applicationIconSourcesChanged() { return applicationIconSourcesChanged_; }
 
     std::vector<PaletteInstance> paletteInstances() const;
     const PalettePresentation& palettePresentation() const { return presentation_; }
@@ -91,8 +91,7 @@ public:
     bool beginFirstLaunchExperience(const std::vector<platform::DisplayID>& preferredDisplayNumbers);
 
 private:
-    // The model's requests reach the link's Signals; its icon-source changes reach the callbacks as
-    // they are bound at the time of the call.
+    // The model's requests and icon-source changes reach the link's Signals.
     void forwardModelCallbacks();
 
     bool targetsAttachedDisplay(const std::set<Uuid>& targets) const;
@@ -107,6 +106,8 @@ private:
     Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&, const SquircleJailbreakCandidate&>
         squircleJailbreakRequested_;
     Signal<> appActivationHandled_;
+    Signal<const std::set<std::string>&> itemIconSourcesChanged_;
+    Signal<const std::set<std::string>&> applicationIconSourcesChanged_;
 };
 
 } // namespace zelmar::app
