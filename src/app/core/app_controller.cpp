@@ -2,7 +2,6 @@
 
 #include "app/core/composition/minimize/minimized_windows_enable_composition.h"
 #include "app/core/composition/system_presentation_composition.h"
-#include "app/core/customization/item_customization_popovers.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
@@ -61,14 +60,39 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     }
     std::shared_ptr<AppController> controller(
         new AppController(inputs, AppComponents::compose(std::move(composition))));
-    // The editor windows' content is made over the controller, which exists only now.
-    controller->components_->editor.client->bindController(controller);
+    // The editor windows' content is made over what the controller owns, which exists only now.
+    controller->makeConsumerSources();
     if (inputs.previousController) {
         // The updater now holds the Dock icon through this controller only.
         inputs.previousController->updaterDockIconRequirement_.disconnect();
     }
     controller->connectRequests();
     return controller;
+}
+
+std::shared_ptr<const ItemCustomizationServices> AppController::itemCustomizationServices() {
+    return {shared_from_this(), &*itemCustomization_};
+}
+
+ApplicationListSources AppController::applicationListSources() {
+    return {host_, mainExecutor_, components_->icons.makeApplicationListIconCache,
+            std::shared_ptr<PaletteWindowSubgraph>(shared_from_this(), &components_->paletteWindows)};
+}
+
+std::weak_ptr<const SettingsRowSources> AppController::settingsRowSources() {
+    return std::shared_ptr<const SettingsRowSources>(shared_from_this(), &*settingsRows_);
+}
+
+void AppController::makeConsumerSources() {
+    AppComponents& c = *components_;
+    itemCustomization_.emplace(ItemCustomizationServices{host_, mainExecutor_, *c.queues, *c.store.store, c.items,
+                                                         c.icons, c.central, c.paletteWindows, modalAlertRunner()});
+    settingsRows_.emplace(SettingsRowSources{c.store, c.dock, c.minimization, mainExecutor_, modalAlertRunner()});
+    editorViews_.emplace(PalettesEditorViewSources{host_, mainExecutor_, clock_, c.queues, c.store, c.items, c.central,
+                                                   c.editor, c.paletteWindows, applicationListSources(),
+                                                   settingsRowSources()});
+    c.editor.client->bindViewSources(
+        std::shared_ptr<const PalettesEditorViewSources>(shared_from_this(), &*editorViews_));
 }
 
 void AppController::connectRequests() {
@@ -100,7 +124,8 @@ void AppController::connectRequests() {
             std::optional<ItemCustomizationTarget> recorded =
                 customizationTarget(controller->store(), request.itemID, instance.paletteID);
             spawn(controller->mainExecutor(),
-                  performSquircleJailbreak(weak, candidate, request, instance, std::move(recorded)));
+                  performSquircleJailbreak(controller->itemCustomizationServices(), candidate, request, instance,
+                                           std::move(recorded)));
         });
 }
 
@@ -127,7 +152,7 @@ void AppController::screensDidSettle(const DisplaySettleResult& result) {
 void AppController::presentItemCustomization(const PaletteInstanceID& instance,
                                              const PaletteItemCustomizationRequest& request) {
     std::shared_ptr<ItemCustomizationPopoverSession> session =
-        makeItemCustomizationPopoverSession(shared_from_this(), request, instance);
+        makeItemCustomizationPopoverSession(itemCustomizationServices(), request, instance);
     // The palette's window presents it (and refuses it outside edit mode).
     if (PaletteWindowCoordinator* coordinator = components_->paletteWindows.coordinator.get()) {
         if (PaletteWindowController* window = coordinator->controller(instance)) {

@@ -59,7 +59,8 @@ protected:
     }
     PaletteInstanceID instance() const { return {paletteID, record}; }
     std::shared_ptr<ItemCustomizationPopoverSession> sessionFor(const PaletteItemCustomizationRequest& request) {
-        return makeItemCustomizationPopoverSession(delegate->controller(), request, instance());
+        return makeItemCustomizationPopoverSession(delegate->controller()->itemCustomizationServices(), request,
+                                                   instance());
     }
     void removeReport() {
         PaletteConfiguration palette = *controller().store().palette(paletteID);
