@@ -119,7 +119,8 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
     c.running =
         RunningApplicationSubgraph::compose(runtime, queues, inputs.runningApplicationMonitor,
                                             c.items.customAppIdentifiers, c.accessibilityPermission->coordinator);
-    c.icons = IconSubgraph::compose(runtime, queues, *c.items.assetStore, c.items.iconComposerCustomIcons);
+    c.icons = IconSubgraph::compose(runtime, queues, *c.items.assetStore, c.items.iconComposerCustomIcons,
+                                    *c.items.trashStateMonitor);
     c.central = CentralModelSubgraph::compose(runtime, queues, c.store, *c.accessibilityPermission, c.items,
                                               c.dockObservation, c.running, c.icons);
     c.minimization = MinimizationSubgraph::compose(runtime, queues, *c.accessibilityPermission, *c.central.zelmarModel);
@@ -132,6 +133,7 @@ std::unique_ptr<AppComponents> AppComponents::compose(AppComponentInputs inputs)
         DockSubgraph::compose(runtime, inputs.dockSettings, inputs.dockSettingsBackend, inputs.globalPointerMonitor,
                               c.dockObservation, c.store, c.central, c.paletteWindows);
     dockPort->bind(c.dock);
+    c.running.dockMenuConcealment->bind(c.dock.spaceReservation);
     c.minimization.composeEnableCoordinator(runtime, queues, c.store, *c.accessibilityPermission);
     if (!c.dockObservation.isTestHost) {
         c.central.client->bindNewPaletteSettings(c.dock.dockSettings, c.minimization.minimizedWindowsEnableCoordinator);

@@ -2,7 +2,6 @@
 
 #include "app/core/composition/minimize/minimized_windows_enable_composition.h"
 #include "app/core/composition/system_presentation_composition.h"
-#include "app/core/controller_callbacks.h"
 
 #include "foundation/logging/loggers.h"
 #include "foundation/observation/observe.h"
@@ -61,11 +60,110 @@ std::shared_ptr<AppController> AppController::create(Inputs inputs) {
     }
     std::shared_ptr<AppController> controller(
         new AppController(inputs, AppComponents::compose(std::move(composition))));
-    // The editor windows' content is made over the controller, which exists only now.
-    controller->components_->editor.client->bindController(controller);
-    Loggers::app.debug("Composing %{public}s", std::string_view("callbacks"));
-    controller->callbacks_ = bindControllerCallbacks(controller);
+    // The editor windows' content is made over what the controller owns, which exists only now.
+    controller->makeConsumerSources();
+    if (inputs.previousController) {
+        // The updater now holds the Dock icon through this controller only.
+        inputs.previousController->updaterDockIconRequirement_.disconnect();
+    }
+    controller->connectRequests();
     return controller;
+}
+
+std::shared_ptr<const ItemCustomizationServices> AppController::itemCustomizationServices() {
+    return {shared_from_this(), &*itemCustomization_};
+}
+
+ApplicationListSources AppController::applicationListSources() {
+    return {host_, mainExecutor_, components_->icons.makeApplicationListIconCache,
+            std::shared_ptr<PaletteWindowSubgraph>(shared_from_this(), &components_->paletteWindows)};
+}
+
+std::weak_ptr<const SettingsRowSources> AppController::settingsRowSources() {
+    return std::shared_ptr<const SettingsRowSources>(shared_from_this(), &*settingsRows_);
+}
+
+void AppController::makeConsumerSources() {
+    AppComponents& c = *components_;
+    itemCustomization_.emplace(ItemCustomizationServices{host_, mainExecutor_, *c.queues, *c.store.store, c.items,
+                                                         c.icons, c.central, c.paletteWindows, modalAlertRunner()});
+    settingsRows_.emplace(SettingsRowSources{c.store, c.dock, c.minimization, mainExecutor_, modalAlertRunner()});
+    editorViews_.emplace(PalettesEditorViewSources{host_, mainExecutor_, clock_, c.queues, c.store, c.items, c.central,
+                                                   c.editor, c.paletteWindows, applicationListSources(),
+                                                   settingsRowSources()});
+    c.editor.client->bindViewSources(
+        std::shared_ptr<const PalettesEditorViewSources>(shared_from_this(), &*editorViews_));
+}
+
+void AppController::connectRequests() {
+    AppComponents& c = *components_;
+    const std::weak_ptr<AppController> weak = weak_from_this();
+    updaterDockIconRequirement_ = c.updater->dockIconRequirementChanged().connect([weak](bool required) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->setDockIconRequirement(DockIconRequirement::updateSession, required);
+        }
+    });
+    requests_ += c.paletteWindows.watcher->screensSettled().connect([weak](const DisplaySettleResult& result) {
+        if (const std::shared_ptr<AppController> controller = weak.lock()) {
+            controller->screensDidSettle(result);
+        }
+    });
+    requests_ += c.central.model->itemCustomizationRequested().connect(
+        [weak](const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request) {
+            if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                controller->presentItemCustomization(instance, request);
+            }
+        });
+    requests_ += c.central.model->squircleJailbreakRequested().connect(
+        [weak](const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request,
+               const SquircleJailbreakCandidate& candidate) {
+            const std::shared_ptr<AppController> controller = weak.lock();
+            if (!controller) {
+                return;
+            }
+            std::optional<ItemCustomizationTarget> recorded =
+                customizationTarget(controller->store(), request.itemID, instance.paletteID);
+            spawn(controller->mainExecutor(),
+                  performSquircleJailbreak(controller->itemCustomizationServices(), candidate, request, instance,
+                                           std::move(recorded)));
+        });
+}
+
+void AppController::screensDidSettle(const DisplaySettleResult& result) {
+    AppComponents& c = *components_;
+    c.store.displayDirectory->applySnapshots(result.snapshots, result.confirmedSnapshotIDs);
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->displayConfigurationDidSettle();
+    }
+    c.dock.spaceReservation->setNeedsUpdate(false, true);
+    const bool firstLaunchWasPending = firstLaunchIsPending();
+    completeFirstLaunch();
+    if (const std::optional<editor::PalettesEditorPresentation> shown = c.editor.editorWindows->presentation()) {
+        c.editor.editorWindows->showEditors(*shown, std::nullopt, std::nullopt, !c.editor.editorWindows->hasEditors());
+    }
+    // A confirmation pass only stores records of displays that had settled before, unless storing
+    // them let the first launch make its palette.
+    if (result.outcome != DisplaySettleResult::Outcome::confirmation ||
+        (firstLaunchWasPending && !firstLaunchIsPending())) {
+        c.displaysSettled.emit();
+    }
+}
+
+void AppController::presentItemCustomization(const PaletteInstanceID& instance,
+                                             const PaletteItemCustomizationRequest& request) {
+    std::shared_ptr<ItemCustomizationPopoverSession> session =
+        makeItemCustomizationPopoverSession(itemCustomizationServices(), request, instance);
+    // The palette's window presents it (and refuses it outside edit mode).
+    if (PaletteWindowCoordinator* coordinator = components_->paletteWindows.coordinator.get()) {
+        if (PaletteWindowController* window = coordinator->controller(instance)) {
+            window->presentItemCustomization(request.itemID, request.target, std::move(session), request.anchorRect);
+            return;
+        }
+    }
+    Loggers::windows.error("Could not show an item-customization popover for missing palette window %{public}s",
+                           instance.description());
+    // Nothing may keep waiting for a popover that never appeared.
+    session->dismiss();
 }
 
 AppController::AppController(Inputs& inputs, std::unique_ptr<AppComponents> components)
@@ -146,20 +244,21 @@ void AppController::start() {
         armDockSettingsObservation();
     }
     logStarting("Accessibility permission hook");
-    *c.accessibilityPermission->setDockIconRequired = [weak = weak_from_this()](bool required) {
-        if (const std::shared_ptr<AppController> controller = weak.lock()) {
-            controller->setDockIconRequirement(DockIconRequirement::accessibilityPermission, required);
-        }
-    };
+    startObservers_ +=
+        c.accessibilityPermission->dockIconRequirementChanged->connect([weak = weak_from_this()](bool required) {
+            if (const std::shared_ptr<AppController> controller = weak.lock()) {
+                controller->setDockIconRequirement(DockIconRequirement::accessibilityPermission, required);
+            }
+        });
     logStarting("icon-document support");
-    c.items.iconComposerCustomIcons->didChange = [weak = weak_from_this()] {
+    startObservers_ += c.items.iconComposerCustomIcons->didChange().connect([weak = weak_from_this()] {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components_->icons.iconCache->invalidateCustomIcons();
             if (controller->components_->paletteWindows.coordinator) {
                 controller->components_->paletteWindows.coordinator->refreshLayout(true);
             }
         }
-    };
+    });
     c.items.iconComposerCustomIcons->start(c.items.itemCustomizationController->initialAssetCleanupTask());
     logStarting("icon-source and volume observers");
     installIconSourceObservers();
@@ -263,13 +362,14 @@ void AppController::armPaletteAccessibilityObservation() {
 
 void AppController::installIconSourceObservers() {
     AppComponents& c = *components_;
-    c.central.model->onItemIconSourcesChanged = [cache = c.icons.iconCache.get()](const std::set<std::string>& paths) {
-        cache->itemIconSourcesChanged(paths);
-    };
-    c.central.model->onApplicationIconSourcesChanged =
+    startObservers_ += c.central.model->itemIconSourcesChanged().connect(
+        [cache = c.icons.iconCache.get()](const std::set<std::string>& paths) {
+            cache->itemIconSourcesChanged(paths);
+        });
+    startObservers_ += c.central.model->applicationIconSourcesChanged().connect(
         [cache = c.icons.iconCache.get()](const std::set<std::string>& identifiers) {
             cache->applicationIconSourcesChanged(identifiers);
-        };
+        });
     c.icons.iconCache->setDirectoryIconDidChange([weak = weak_from_this()](const std::string& path) {
         if (const std::shared_ptr<AppController> controller = weak.lock()) {
             controller->components_->central.model->refreshItemsAtPath(path);

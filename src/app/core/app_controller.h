@@ -1,7 +1,9 @@
 #pragma once
 
 // AppController: the application controller. Its construction composes every long-lived component
-// (AppComponents, in the written order) and binds the callbacks between them (bindControllerCallbacks);
+// (AppComponents, in the written order) and connects the requests the controller answers itself:
+// the watcher's settled screens (the display directory, palettes, the first launch and editors), the
+// central model's item-customization and own-icon requests, and the updater's Dock-icon requirement;
 // `start` brings them up once, in order; `prepareForTermination` and `finishTermination` take them
 // down in two phases and give the Dock back.
 //
@@ -25,6 +27,9 @@
 
 #include "app/core/app_components.h"
 #include "app/core/appearance_refresh.h"
+#include "app/core/application_lists/application_lists.h"
+#include "app/core/customization/item_customization_popovers.h"
+#include "app/core/editor/palettes_editor_windows_adapter.h"
 #include "app/core/identity/dock_icon_requirement.h"
 #include "app/core/lifecycle/first_launch_completion.h"
 #include "app/core/lifecycle/termination_preparation.h"
@@ -77,6 +82,12 @@ public:
     DisplayDirectory* displayDirectory() { return components_->store.displayDirectory.get(); }
     MinimizationSubgraph& minimization() { return components_->minimization; }
     DockSubgraph& dock() { return components_->dock; }
+    // What the customization popovers and the own-icon request read, expiring with the controller.
+    std::shared_ptr<const ItemCustomizationServices> itemCustomizationServices();
+    // What the application lists read.
+    ApplicationListSources applicationListSources();
+    // What the settings' rows read, expiring with the controller.
+    std::weak_ptr<const SettingsRowSources> settingsRowSources();
     const platform::Host& host() const { return host_; }
     MainExecutor& mainExecutor() const { return mainExecutor_; }
     Clock& clock() const { return clock_; }
@@ -132,6 +143,10 @@ private:
     void installShortcutsObservers();
     void holdPalettesBack();
     void stopMinimization();
+    void makeConsumerSources();
+    void connectRequests();
+    void screensDidSettle(const DisplaySettleResult& result);
+    void presentItemCustomization(const PaletteInstanceID& instance, const PaletteItemCustomizationRequest& request);
 
     const platform::Host& host_;
     MainExecutor& mainExecutor_;
@@ -153,10 +168,19 @@ private:
     std::shared_ptr<AppearanceRefresh> appearanceRefresh_;
     FirstLaunchCompletion firstLaunch_;
     TerminationPreparation termination_;
+    // What the start connects to the components: the permission window's Dock-icon requirement, the
+    // custom icons' and the icon sources' changes. Kept while the controller lives, as its components are.
+    ScopedConnections startObservers_;
     ScopedConnections volumeObservers_;
     ScopedConnections metadataObservers_;
-    // What bindControllerCallbacks connected; dropped first when the controller goes.
-    ScopedConnections callbacks_;
+    // What connectRequests connected; dropped first when the controller goes. A controller that takes
+    // the updater over drops its predecessor's requirement connection.
+    Connection updaterDockIconRequirement_;
+    // Made once the controller is owned, with its alert runner.
+    std::optional<ItemCustomizationServices> itemCustomization_;
+    std::optional<SettingsRowSources> settingsRows_;
+    std::optional<PalettesEditorViewSources> editorViews_;
+    ScopedConnections requests_;
 };
 
 } // namespace zelmar::app

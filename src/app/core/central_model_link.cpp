@@ -70,34 +70,22 @@ bool CentralModelLink::beginFirstLaunchExperience(const std::vector<platform::Di
 }
 
 void CentralModelLink::forwardModelCallbacks() {
-    central_->onAppActivationHandled = [this] {
-        if (onAppActivationHandled) {
-            onAppActivationHandled();
-        }
-    };
+    central_->onAppActivationHandled = [this] { appActivationHandled_.emit(); };
     central_->onPaletteItemCustomizationRequested = [this](const PaletteInstanceID& instance,
                                                            const PaletteItemCustomizationRequest& request) {
-        if (onPaletteItemCustomizationRequested) {
-            onPaletteItemCustomizationRequested(instance, request);
-        }
+        itemCustomizationRequested_.emit(instance, request);
     };
     central_->onSquircleJailbreakRequested = [this](const PaletteInstanceID& instance,
                                                     const PaletteItemCustomizationRequest& request,
                                                     const SquircleJailbreakCandidate& candidate) {
-        if (onSquircleJailbreakRequested) {
-            onSquircleJailbreakRequested(instance, request, candidate);
-        }
+        squircleJailbreakRequested_.emit(instance, request, candidate);
     };
 
     central_->onItemIconSourcesChanged = [this](const std::set<std::string>& paths) {
-        if (onItemIconSourcesChanged) {
-            onItemIconSourcesChanged(paths);
-        }
+        itemIconSourcesChanged_.emit(paths);
     };
     central_->onApplicationIconSourcesChanged = [this](const std::set<std::string>& identifiers) {
-        if (onApplicationIconSourcesChanged) {
-            onApplicationIconSourcesChanged(identifiers);
-        }
+        applicationIconSourcesChanged_.emit(identifiers);
     };
 }
 

@@ -4,7 +4,7 @@
 // callbacks the model calls out through, and the few operations the controller's start, stop and
 // callbacks use.
 // - With a central model (`ZelmarModel`), palette instances are its attached palette models, the
-//   model's own callbacks reach the ones bound here, and application delivery and the first launch
+//   model's requests are emitted as the link's Signals, and application delivery and the first launch
 //   go to it. The model must be released before the link.
 // - Without one, it answers from the store and the display directory: one palette instance per
 //   stored palette on each attached display it targets (every attached display when it targets none
@@ -24,6 +24,7 @@
 #include "model/placement/palette_instance_id.h"
 
 #include "foundation/async/spawn.h"
+#include "foundation/observation/signal.h"
 #include "foundation/url.h"
 
 #include <functional>
@@ -57,16 +58,18 @@ public:
     // The model is being released; from now on the link answers on its own.
     void detachModel() { central_ = nullptr; }
 
-    // Callbacks bound by the composition root.
-    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&)>
-        onPaletteItemCustomizationRequested;
-    std::function<void(const PaletteInstanceID&, const PaletteItemCustomizationRequest&,
-                       const SquircleJailbreakCandidate&)>
-        onSquircleJailbreakRequested;
-    std::function<void()> onAppActivationHandled;
-    // Installed by start.
-    std::function<void(const std::set<std::string>& paths)> onItemIconSourcesChanged;
-    std::function<void(const std::set<std::string>& bundleIdentifiers)> onApplicationIconSourcesChanged;
+    // The model's requests, emitted as it makes them.
+    Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&>& itemCustomizationRequested() {
+        return itemCustomizationRequested_;
+    }
+    Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&, const SquircleJailbreakCandidate&>&
+    squircleJailbreakRequested() {
+        return squircleJailbreakRequested_;
+    }
+    Signal<>& appActivationHandled() { return appActivationHandled_; }
+    // The paths and the application bundle identifiers whose icon sources changed.
+    Signal<const std::set<std::string>&>& itemIconSourcesChanged() { return itemIconSourcesChanged_; }
+    Signal<const std::set<std::string>&>& applicationIconSourcesChanged() { return applicationIconSourcesChanged_; }
 
     std::vector<PaletteInstance> paletteInstances() const;
     const PalettePresentation& palettePresentation() const { return presentation_; }
@@ -88,7 +91,7 @@ public:
     bool beginFirstLaunchExperience(const std::vector<platform::DisplayID>& preferredDisplayNumbers);
 
 private:
-    // The model calls out through the link's callbacks as they are bound at the time of the call.
+    // The model's requests and icon-source changes reach the link's Signals.
     void forwardModelCallbacks();
 
     bool targetsAttachedDisplay(const std::set<Uuid>& targets) const;
@@ -99,6 +102,12 @@ private:
     PalettePresentation& presentation_;
     Executor& mainExecutor_;
     ZelmarModel* central_;
+    Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&> itemCustomizationRequested_;
+    Signal<const PaletteInstanceID&, const PaletteItemCustomizationRequest&, const SquircleJailbreakCandidate&>
+        squircleJailbreakRequested_;
+    Signal<> appActivationHandled_;
+    Signal<const std::set<std::string>&> itemIconSourcesChanged_;
+    Signal<const std::set<std::string>&> applicationIconSourcesChanged_;
 };
 
 } // namespace zelmar::app

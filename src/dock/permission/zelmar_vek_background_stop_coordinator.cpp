@@ -20,8 +20,9 @@ private:
 
 } // namespace
 
-ZelmarVekBackgroundStopCoordinator::ZelmarVekBackgroundStopCoordinator(Permission permission, Stopper stopper)
-    : state_(std::make_shared<State>(State{std::move(permission), std::move(stopper), {}})) {}
+ZelmarVekBackgroundStopCoordinator::ZelmarVekBackgroundStopCoordinator(Permission permission, Stopper stopper,
+                                                                       std::shared_ptr<DockMenuConcealment> concealment)
+    : state_(std::make_shared<State>(State{std::move(permission), std::move(stopper), std::move(concealment)})) {}
 
 Task<Expected<void, Error>> ZelmarVekBackgroundStopCoordinator::stop(RunningApplicationDescriptor descriptor) const {
     return run(state_, std::move(descriptor));
@@ -46,7 +47,7 @@ Task<Expected<void, Error>> ZelmarVekBackgroundStopCoordinator::run(std::shared_
         std::function<Task<Expected<void, Error>>()> operation = [state, descriptor] {
             return state->stopper(descriptor);
         };
-        co_return co_await state->concealment(std::move(operation));
+        co_return co_await state->concealment->perform(std::move(operation));
     }
     co_return co_await state->stopper(std::move(descriptor));
 }

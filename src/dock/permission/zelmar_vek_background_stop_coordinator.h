@@ -11,11 +11,11 @@
 //   reaches the stopper.
 // - The permission and the stopper are injected; the composition root makes one coordinator and
 //   hands its `stop` to the live running-application operations.
-// - Once a Dock-menu concealment is set, the stopper runs inside it (the stopper current then);
-//   its failure comes back unchanged.
+// - Given a Dock-menu concealment, the stopper runs inside it; its failure comes back unchanged.
 // Main thread only. The coordinator's state is shared with its running requests, so destroying the
 // coordinator while a request waits is safe.
 
+#include "dock/permission/dock_menu_concealment.h"
 #include "dock/permission/zelmar_vek_accessibility_permission_coordinator.h"
 
 #include "model/applications/running_application_descriptor.h"
@@ -37,22 +37,20 @@ public:
     // Obtains permission for stopping the application with this localized name.
     using Permission = std::function<Task<Expected<void, Error>>(std::string localizedName)>;
     using Stopper = std::function<Task<Expected<void, Error>>(RunningApplicationDescriptor)>;
-    // Runs the Dock-menu operation once, with the Dock concealed where it can be.
-    using Concealment =
-        std::function<Task<Expected<void, Error>>(std::function<Task<Expected<void, Error>>()> operation)>;
 
-    ZelmarVekBackgroundStopCoordinator(Permission permission, Stopper stopper);
+    // Without a concealment, the stopper runs unconcealed.
+    ZelmarVekBackgroundStopCoordinator(Permission permission, Stopper stopper,
+                                       std::shared_ptr<DockMenuConcealment> concealment = nullptr);
 
     Task<Expected<void, Error>> stop(RunningApplicationDescriptor descriptor) const;
     bool isBusy() const { return state_->busy; }
-    void setDockMenuConcealment(Concealment concealment) { state_->concealment = std::move(concealment); }
-    bool hasDockMenuConcealment() const { return static_cast<bool>(state_->concealment); }
+    bool hasDockMenuConcealment() const { return state_->concealment != nullptr; }
 
 private:
     struct State {
         Permission permission;
         Stopper stopper;
-        Concealment concealment;
+        std::shared_ptr<DockMenuConcealment> concealment;
         bool busy = false;
     };
 

@@ -110,9 +110,7 @@ platform::AppcastItem ZelmarVekUpdater::bestValidUpdate(const std::vector<platfo
 
 void ZelmarVekUpdater::willHandleShowingUpdate(const platform::AppcastItem&, platform::UserUpdateState state) {
     isUpdateAvailable_.set(true);
-    if (onDockIconRequirementChanged) {
-        onDockIconRequirementChanged(true);
-    }
+    dockIconRequirementChanged_.emit(true);
     setDockBadge(state.userInitiated ? std::nullopt : std::optional<std::string>("1"));
 }
 
@@ -128,9 +126,7 @@ void ZelmarVekUpdater::userDidMakeChoice(const platform::AppcastItem&) {
 void ZelmarVekUpdater::willFinishUpdateSession() {
     isUpdateAvailable_.set(false);
     setDockBadge(std::nullopt);
-    if (onDockIconRequirementChanged) {
-        onDockIconRequirementChanged(false);
-    }
+    dockIconRequirementChanged_.emit(false);
 }
 
 void ZelmarVekUpdater::setDockBadge(std::optional<std::string> text) {

@@ -21,6 +21,7 @@
 #include "platform/system/updater.h"
 
 #include "foundation/observation/observed.h"
+#include "foundation/observation/signal.h"
 
 #include <functional>
 #include <memory>
@@ -56,8 +57,8 @@ public:
 
     UpdaterCommandState commandState() const { return {isEnabled(), canCheckForUpdates(), isUpdateAvailable()}; }
 
-    // Set by the application controller that owns the updater at the moment.
-    std::function<void(bool)> onDockIconRequirementChanged;
+    // Whether a shown update holds the Dock icon: true when one is shown, false when its session ends.
+    Signal<bool>& dockIconRequirementChanged() { return dockIconRequirementChanged_; }
 
     void start();
     void checkForUpdates();
@@ -76,6 +77,7 @@ private:
     void setDockBadge(std::optional<std::string> text);
 
     bool isEnabled_ = false;
+    Signal<bool> dockIconRequirementChanged_;
     Observed<bool> canCheckForUpdates_{false};
     Observed<bool> isUpdateAvailable_{false};
     DockBadge setDockBadge_;

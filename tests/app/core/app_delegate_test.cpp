@@ -68,7 +68,6 @@ const std::vector<std::string> kCompositionOrder = {
     "screenshot protection",
     "minimized-windows enable coordinator",
     "updater",
-    "callbacks",
 };
 
 const std::vector<std::string> kStartOrder = {

@@ -1,7 +1,5 @@
 #include "support/app/app_core_fixture.h"
 
-#include "app/core/controller_callbacks.h"
-
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -18,7 +16,8 @@ struct Binding {
 
 // Every callback the composition binds, in the order it binds them.
 const std::vector<Binding> kBindings = {
-    {"Trash state", [](AppController& c) { return bool(c.components().items.trashStateMonitor->stateDidChange); }},
+    {"Trash state",
+     [](AppController& c) { return c.components().items.trashStateMonitor->stateChanged().connectionCount() == 1; }},
     {"watcher screens", [](AppController& c) { return c.components().paletteWindows.watcher != nullptr; }},
     {"context-menu Dock position",
      [](AppController& c) { return c.components().paletteWindows.views.reservationDock() != nullptr; }},
@@ -59,7 +58,8 @@ const std::vector<Binding> kBindings = {
      }},
     {"minimized windows gate",
      [](AppController& c) { return c.components().central.zelmarModel->client() == c.components().central.client; }},
-    {"update session", [](AppController& c) { return bool(c.components().updater->onDockIconRequirementChanged); }},
+    {"update session",
+     [](AppController& c) { return c.components().updater->dockIconRequirementChanged().connectionCount() == 1; }},
     {"persistence candidates",
      [](AppController& c) { return c.components().paletteWindows.persistenceCandidates != nullptr; }},
     {"persistence abandoned",
@@ -97,10 +97,15 @@ const std::vector<Binding> kBindings = {
          return c.components().central.zelmarModel->folderContentsRequested().connectionCount() == 1;
      }},
     {"customization popover",
-     [](AppController& c) { return bool(c.components().central.model->onPaletteItemCustomizationRequested); }},
+     [](AppController& c) {
+         return c.components().central.model->itemCustomizationRequested().connectionCount() == 1;
+     }},
     {"own icon request",
-     [](AppController& c) { return bool(c.components().central.model->onSquircleJailbreakRequested); }},
-    {"activation handled", [](AppController& c) { return bool(c.components().central.model->onAppActivationHandled); }},
+     [](AppController& c) {
+         return c.components().central.model->squircleJailbreakRequested().connectionCount() == 1;
+     }},
+    {"activation handled",
+     [](AppController& c) { return c.components().central.model->appActivationHandled().connectionCount() == 1; }},
     {"companion frames",
      [](AppController& c) {
          return c.components().paletteWindows.coordinator->paravelPaletteFramesChanged().connectionCount() > 0;
@@ -278,7 +283,7 @@ TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
     PaletteItemCustomizationRequest request;
     request.itemID = PalettePresentationItemID::paletteItem(Uuid::random());
     request.itemName = "Item";
-    components().central.model->onPaletteItemCustomizationRequested(instance, request);
+    components().central.model->itemCustomizationRequested().emit(instance, request);
     EXPECT_EQ(log.messages("windows"),
               std::vector<std::string>{"Could not show an item-customization popover for missing palette window "
                                        "PaletteInstanceID(paletteID: " +
@@ -289,9 +294,9 @@ TEST_F(ControllerCallbacksTest, APopoverForAPaletteWithoutAWindowIsLogged) {
 TEST_F(ControllerCallbacksTest, TheUpdaterSessionKeepsTheDockIconWhileItIsPresented) {
     launch();
     ASSERT_EQ(application().activationPolicy(), platform::ActivationPolicy::accessory);
-    components().updater->onDockIconRequirementChanged(true);
+    components().updater->dockIconRequirementChanged().emit(true);
     EXPECT_EQ(application().activationPolicy(), platform::ActivationPolicy::regular);
-    components().updater->onDockIconRequirementChanged(false);
+    components().updater->dockIconRequirementChanged().emit(false);
     EXPECT_EQ(application().activationPolicy(), platform::ActivationPolicy::accessory);
 }
 

@@ -59,7 +59,8 @@ protected:
     }
     PaletteInstanceID instance() const { return {paletteID, record}; }
     std::shared_ptr<ItemCustomizationPopoverSession> sessionFor(const PaletteItemCustomizationRequest& request) {
-        return makeItemCustomizationPopoverSession(delegate->controller(), request, instance());
+        return makeItemCustomizationPopoverSession(delegate->controller()->itemCustomizationServices(), request,
+                                                   instance());
     }
     void removeReport() {
         PaletteConfiguration palette = *controller().store().palette(paletteID);
@@ -137,7 +138,7 @@ TEST_F(ItemCustomizationPopoversTest, ADividerHasNoTargetAndDismissingEndsThePre
     ASSERT_TRUE(palette);
     components().central.zelmarModel->beginEditingPalette(*palette);
     executor.runUntilIdle();
-    components().central.model->onPaletteItemCustomizationRequested(instance(), requestFor(report));
+    components().central.model->itemCustomizationRequested().emit(instance(), requestFor(report));
     ASSERT_TRUE(window->itemCustomizationPresentation()) << "the palette's window shows the popover";
     const std::shared_ptr<ItemCustomizationPopoverSession> session = window->itemCustomizationPresentation()->session;
     window->dismissItemCustomization();
@@ -155,7 +156,7 @@ TEST_F(ItemCustomizationPopoversTest, TheOwnIconRequestIsCancelledForAnItemWithA
     {
         // The alert waits for the menu the user is in to close.
         const platform::EventLoop::TrackingScope menu = host.eventLoop->enterEventTracking();
-        components().central.model->onSquircleJailbreakRequested(instance(), request, candidate);
+        components().central.model->squircleJailbreakRequested().emit(instance(), request, candidate);
         runUntil([&] { return test_support::logContains(log, "Raduzaro Vuruduzar failed for " + bundle.string()); });
         executor.runUntilIdle();
         EXPECT_EQ(world->calls().count("Alerts.runModal"), 0U);
@@ -177,7 +178,7 @@ TEST_F(ItemCustomizationPopoversTest, TheOwnIconRequestIsCancelledForAnItemWithA
     controller().store().setItemCustomizations({iconed});
     executor.runUntilIdle();
     log.clear();
-    components().central.model->onSquircleJailbreakRequested(instance(), request, candidate);
+    components().central.model->squircleJailbreakRequested().emit(instance(), request, candidate);
     executor.runUntilIdle();
     EXPECT_TRUE(test_support::logContains(log, "Cancelled Raduzaro Vuruduzar for " + bundle.string() +
                                                    " after the item or its customization changed"));

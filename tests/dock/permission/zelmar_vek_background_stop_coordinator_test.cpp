@@ -127,11 +127,25 @@ Task<Result> failStop(RunningApplicationDescriptor) {
     co_return unexpected(Error::cocoa(CocoaError::featureUnsupported));
 }
 
+// Records each concealment around the operation it runs.
+class RecordingConcealment final : public DockMenuConcealment {
+public:
+    explicit RecordingConcealment(std::shared_ptr<std::vector<std::string>> events) : events_(std::move(events)) {}
+    Task<Result> perform(Operation operation) override { return concealed(events_, std::move(operation)); }
+
+private:
+    std::shared_ptr<std::vector<std::string>> events_;
+};
+
 TEST_F(BackgroundStopCoordinatorTest, TheStopRunsInsideTheDockMenuConcealmentAndItsFailureComesBackUnchanged) {
     auto events = std::make_shared<std::vector<std::string>>();
-    coordinator.setDockMenuConcealment(
-        [events](std::function<Task<Result>()> operation) { return concealed(events, std::move(operation)); });
-    auto [handle, result] = request("Music");
+    const auto concealment = std::make_shared<RecordingConcealment>(events);
+    ZelmarVekBackgroundStopCoordinator concealing{
+        [this](std::string name) { return askPermission(permission, std::move(name)); },
+        [this](RunningApplicationDescriptor stoppedOne) { return recordStop(stopped, std::move(stoppedOne)); },
+        concealment};
+    auto stoppedResult = std::make_shared<std::optional<Result>>();
+    spawn(executor, collect(concealing.stop(descriptor("Music")), stoppedResult));
     executor.runUntilIdle();
     permission->answer(Result{});
     executor.runUntilIdle();
@@ -139,9 +153,7 @@ TEST_F(BackgroundStopCoordinatorTest, TheStopRunsInsideTheDockMenuConcealmentAnd
     EXPECT_EQ(*stopped, std::vector<std::string>{"Music"});
 
     ZelmarVekBackgroundStopCoordinator failing{[this](std::string name) { return askPermission(permission, name); },
-                                               failStop};
-    failing.setDockMenuConcealment(
-        [events](std::function<Task<Result>()> operation) { return concealed(events, std::move(operation)); });
+                                               failStop, concealment};
     auto failed = std::make_shared<std::optional<Result>>();
     spawn(executor, collect(failing.stop(descriptor("Photos")), failed));
     executor.runUntilIdle();

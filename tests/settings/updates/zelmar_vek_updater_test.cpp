@@ -97,7 +97,8 @@ TEST_F(ZelmarVekUpdaterTest, TheBestItemFollowsTheChannelAndTheEarlierOfEqualVer
 TEST_F(ZelmarVekUpdaterTest, AShownUpdateBadgesScheduledChecksAndKeepsTheDockIconUntilTheSessionEnds) {
     const std::shared_ptr<ZelmarVekUpdater> updater = make("co.orvento.ZelmarVek");
     std::vector<bool> requirements;
-    updater->onDockIconRequirementChanged = [&](bool required) { requirements.push_back(required); };
+    const Connection requirementChanges =
+        updater->dockIconRequirementChanged().connect([&](bool required) { requirements.push_back(required); });
     const platform::AppcastItem item{std::nullopt, "200", "2.0"};
 
     updater->willHandleShowingUpdate(item, {false});

@@ -1,6 +1,5 @@
 #include "app/core/application_lists/application_list_drops.h"
 
-#include "app/core/app_controller.h"
 #include "app/core/palette_views.h"
 #include "platform/qt/windows/qt_window_stack.h"
 
@@ -27,33 +26,34 @@ private:
 
 } // namespace
 
-editor::ApplicationDropServices applicationListDrops(const std::weak_ptr<AppController>& controller) {
+editor::ApplicationDropServices applicationListDrops(const platform::Host& host,
+                                                     const std::weak_ptr<PaletteWindowSubgraph>& paletteWindows) {
     editor::ApplicationDropServices drops;
-    if (const std::shared_ptr<AppController> alive = controller.lock()) {
-        drops.sessions = alive->host().dragSessions;
+    if (!paletteWindows.expired()) {
+        drops.sessions = host.dragSessions;
     }
-    drops.setTargetingApplicationList = [controller](bool targeting) {
-        if (const std::shared_ptr<AppController> alive = controller.lock()) {
-            alive->paletteViews().dragSessions().setIsTargetingApplicationList(targeting);
+    drops.setTargetingApplicationList = [paletteWindows](bool targeting) {
+        if (const std::shared_ptr<PaletteWindowSubgraph> alive = paletteWindows.lock()) {
+            alive->views.views().dragSessions().setIsTargetingApplicationList(targeting);
         }
     };
-    drops.restoreDragCursor = [controller] {
-        if (const std::shared_ptr<AppController> alive = controller.lock()) {
-            alive->paletteViews().dragCursor().restoreCursor();
+    drops.restoreDragCursor = [paletteWindows] {
+        if (const std::shared_ptr<PaletteWindowSubgraph> alive = paletteWindows.lock()) {
+            alive->views.views().dragCursor().restoreCursor();
         }
     };
-    drops.standAsPaletteTarget = [controller](std::function<bool()> takes) -> std::shared_ptr<void> {
-        const std::shared_ptr<AppController> alive = controller.lock();
+    drops.standAsPaletteTarget = [paletteWindows](std::function<bool()> takes) -> std::shared_ptr<void> {
+        const std::shared_ptr<PaletteWindowSubgraph> alive = paletteWindows.lock();
         if (!alive) {
             return nullptr;
         }
         auto shown = std::make_shared<const ShownApplicationList>(std::move(takes));
-        alive->paletteViews().applicationLists().add(shown);
+        alive->views.views().applicationLists().add(shown);
         return std::const_pointer_cast<ShownApplicationList>(shown);
     };
-    drops.windowNumber = [controller](const QWidget& widget) -> platform::WindowNumber {
-        const std::shared_ptr<AppController> alive = controller.lock();
-        const platform::qt::QtWindowStack* stack = alive ? alive->paletteWindows().windowStack : nullptr;
+    drops.windowNumber = [paletteWindows](const QWidget& widget) -> platform::WindowNumber {
+        const std::shared_ptr<PaletteWindowSubgraph> alive = paletteWindows.lock();
+        const platform::qt::QtWindowStack* stack = alive ? alive->windowStack : nullptr;
         if (!stack) {
             return 0;
         }

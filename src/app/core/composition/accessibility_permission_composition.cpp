@@ -79,10 +79,8 @@ std::unique_ptr<AccessibilityPermission> AccessibilityPermission::compose(const 
             application->setModalWindow(window);
         }
     };
-    environment.setDockIconRequired = [hook = permission->setDockIconRequired](bool required) {
-        if (*hook) {
-            (*hook)(required);
-        }
+    environment.setDockIconRequired = [requirement = permission->dockIconRequirementChanged](bool required) {
+        requirement->emit(required);
     };
     environment.makeContent = contentFactory(host, main, windows);
     permission->coordinator = ZelmarVekAccessibilityPermissionCoordinator::create(

@@ -7,8 +7,8 @@
 //
 // - Trust is the system's, and only where other applications' Accessibility exists: on a desktop
 //   without it access can never be granted.
-// - `setDockIconRequired` is the application controller's, installed at its start; until then a
-//   permission window needs no Dock icon.
+// - `dockIconRequirementChanged` says whether a permission window needs the Dock icon; the
+//   application controller connects it at its start, and until then a permission window needs none.
 // Main thread only.
 
 #include "dock/permission/zelmar_vek_accessibility_permission_coordinator.h"
@@ -17,6 +17,8 @@
 #include "central/central_monitors.h"
 
 #include "platform/host.h"
+
+#include "foundation/observation/signal.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/async/executors/main_thread.h"
@@ -47,7 +49,8 @@ private:
 
 struct AccessibilityPermission {
     std::shared_ptr<ZelmarVekAccessibilityPermissionCoordinator> coordinator;
-    std::shared_ptr<std::function<void(bool)>> setDockIconRequired = std::make_shared<std::function<void(bool)>>();
+    // Shared with the coordinator's windows, which may outlive this record.
+    std::shared_ptr<Signal<bool>> dockIconRequirementChanged = std::make_shared<Signal<bool>>();
 
     static std::unique_ptr<AccessibilityPermission> compose(const platform::Host& host, MainExecutor& main,
                                                             Clock& clock, platform::qt::QtWindowStack* windows);

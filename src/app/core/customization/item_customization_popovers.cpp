@@ -1,6 +1,5 @@
 #include "app/core/customization/item_customization_popovers.h"
 
-#include "app/core/app_controller.h"
 #include "app/core/customization/original_icon_url.h"
 
 #include "model/items/errors/cancellation_error.h"
@@ -17,7 +16,7 @@ namespace zelmar::app {
 namespace {
 
 using Appearance = ItemCustomizationAppearance;
-using Weak = std::weak_ptr<AppController>;
+using Weak = std::weak_ptr<const ItemCustomizationServices>;
 
 constexpr double kCustomIconImageSize = 384.0;
 constexpr std::array kAppearances{Appearance::all, Appearance::light, Appearance::dark};
@@ -26,26 +25,26 @@ Expected<void, Error> cancelledFailure() {
     return unexpected(Error::cancelled());
 }
 
-// What every action of one session shares: the controller, held weakly, and the current target.
+// What every action of one session shares: its services, held weakly, and the current target.
 struct SessionContext {
-    Weak controller;
+    Weak services;
     PaletteItemCustomizationRequest request;
     PaletteInstanceID instance;
     CurrentCustomizationTarget currentTarget;
 
     std::optional<ItemCustomization> customization() const {
-        const std::shared_ptr<AppController> alive = controller.lock();
+        const std::shared_ptr<const ItemCustomizationServices> alive = services.lock();
         const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
-        return target ? alive->items().itemCustomizationController->findCustomization(*target) : std::nullopt;
+        return target ? alive->items.itemCustomizationController->findCustomization(*target) : std::nullopt;
     }
     std::optional<CustomIconAssetReference> reference(Appearance appearance) const {
         const std::optional<ItemCustomization> stored = customization();
         return stored ? stored->iconReference(appearance) : std::nullopt;
     }
     std::optional<Image> image(Appearance appearance) const {
-        const std::shared_ptr<AppController> alive = controller.lock();
+        const std::shared_ptr<const ItemCustomizationServices> alive = services.lock();
         const std::optional<CustomIconAssetReference> icon = reference(appearance);
-        return alive && icon ? alive->icons().iconCache->customIconImage(*icon, false, kCustomIconImageSize)
+        return alive && icon ? alive->icons.iconCache->customIconImage(*icon, false, kCustomIconImageSize)
                              : std::nullopt;
     }
 };
@@ -72,7 +71,7 @@ std::optional<ItemCustomizationTarget> liveTarget(const CentralModelSubgraph& ce
 // Icon Composer documents whose rendering fell back or failed get another chance.
 void refreshIconComposerRenderings(const SessionContext& context) {
     for (const Appearance appearance : kAppearances) {
-        const std::shared_ptr<AppController> alive = context.controller.lock();
+        const std::shared_ptr<const ItemCustomizationServices> alive = context.services.lock();
         if (!alive) {
             return;
         }
@@ -80,21 +79,21 @@ void refreshIconComposerRenderings(const SessionContext& context) {
         if (!icon || icon->format != CustomIconAssetFormat::icon) {
             continue;
         }
-        alive->items().iconComposerCustomIcons->retryRendering(*icon);
+        alive->items.iconComposerCustomIcons->retryRendering(*icon);
     }
 }
 
 ItemCustomizationIconPreview preview(const SessionContext& context, Appearance appearance) {
-    const std::shared_ptr<AppController> alive = context.controller.lock();
+    const std::shared_ptr<const ItemCustomizationServices> alive = context.services.lock();
     const std::optional<CustomIconAssetReference> icon = alive ? context.reference(appearance) : std::nullopt;
     if (!icon) {
         return ItemCustomizationIconPreview::empty();
     }
     // Read so that a session watching a rendering preview hears when a decode or rendering ends:
     // both bump the cache's generation.
-    (void)alive->icons().iconCache->generation();
+    (void)alive->icons.iconCache->generation();
     if (icon->format == CustomIconAssetFormat::icon) {
-        const auto rendering = alive->items().iconComposerCustomIcons->currentRendering(*icon);
+        const auto rendering = alive->items.iconComposerCustomIcons->currentRendering(*icon);
         if (rendering.kind == IconComposerCustomIcons::State::Kind::failed) {
             return ItemCustomizationIconPreview::failed(rendering.message);
         }
@@ -105,7 +104,7 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
     if (std::optional<Image> loaded = context.image(appearance)) {
         return ItemCustomizationIconPreview::ready(std::move(*loaded));
     }
-    if (alive->icons().iconCache->isDecodingCustomIcon(*icon)) {
+    if (alive->icons.iconCache->isDecodingCustomIcon(*icon)) {
         return ItemCustomizationIconPreview::rendering();
     }
     return ItemCustomizationIconPreview::failed("The configured custom icon could not be loaded.");
@@ -114,8 +113,8 @@ ItemCustomizationIconPreview preview(const SessionContext& context, Appearance a
 Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> context, Url file,
                                         Appearance appearance) {
     std::shared_ptr<ItemCustomizationController> customizations;
-    if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        customizations = alive->items().itemCustomizationController;
+    if (const std::shared_ptr<const ItemCustomizationServices> alive = context->services.lock()) {
+        customizations = alive->items.itemCustomizationController;
     }
     if (!customizations) {
         co_return cancelledFailure();
@@ -125,8 +124,8 @@ Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> co
     if (!imported) {
         co_return unexpected(imported.error());
     }
-    if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        alive->icons().iconCache->invalidateCustomIcons();
+    if (const std::shared_ptr<const ItemCustomizationServices> alive = context->services.lock()) {
+        alive->icons.iconCache->invalidateCustomIcons();
     }
     co_return Expected<void, Error>();
 }
@@ -134,16 +133,16 @@ Task<Expected<void, Error>> importImage(std::shared_ptr<const SessionContext> co
 Task<Expected<void, Error>> clearImage(std::shared_ptr<const SessionContext> context, Appearance appearance) {
     std::shared_ptr<ItemCustomizationController> customizations;
     std::optional<ItemCustomizationTarget> target;
-    if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        customizations = alive->items().itemCustomizationController;
+    if (const std::shared_ptr<const ItemCustomizationServices> alive = context->services.lock()) {
+        customizations = alive->items.itemCustomizationController;
         target = context->currentTarget();
     }
     if (!customizations || !target) {
         co_return cancelledFailure();
     }
     const Expected<void, Error> cleared = co_await customizations->clearIcon(*target, appearance);
-    if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-        alive->icons().iconCache->invalidateCustomIcons();
+    if (const std::shared_ptr<const ItemCustomizationServices> alive = context->services.lock()) {
+        alive->icons.iconCache->invalidateCustomIcons();
     }
     co_return cleared;
 }
@@ -156,9 +155,9 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
     };
     actions.imageForAppearance = [context](Appearance appearance) { return context->image(appearance); };
     actions.setCustomName = [context](std::optional<std::string> name) {
-        const std::shared_ptr<AppController> alive = context->controller.lock();
+        const std::shared_ptr<const ItemCustomizationServices> alive = context->services.lock();
         if (const std::optional<ItemCustomizationTarget> target = alive ? context->currentTarget() : std::nullopt) {
-            alive->store().setCustomName(std::move(name), *target, context->request.runningApplicationProvenance);
+            alive->store.setCustomName(std::move(name), *target, context->request.runningApplicationProvenance);
         }
     };
     actions.importImage = [context](Url file, Appearance appearance) {
@@ -166,16 +165,16 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
     };
     actions.clearImage = [context](Appearance appearance) { return clearImage(context, appearance); };
     actions.dismiss = [context] {
-        if (const std::shared_ptr<AppController> alive = context->controller.lock()) {
-            alive->store().flushPendingWrites();
-            if (alive->paletteWindows().coordinator) {
-                alive->paletteWindows().coordinator->endItemCustomization(context->instance);
+        if (const std::shared_ptr<const ItemCustomizationServices> alive = context->services.lock()) {
+            alive->store.flushPendingWrites();
+            if (alive->paletteWindows.coordinator) {
+                alive->paletteWindows.coordinator->endItemCustomization(context->instance);
             }
         }
     };
     actions.supportsIconComposer = [context] {
-        const std::shared_ptr<AppController> alive = context->controller.lock();
-        return alive && alive->items().iconComposerCustomIcons->support().isAvailable();
+        const std::shared_ptr<const ItemCustomizationServices> alive = context->services.lock();
+        return alive && alive->items.iconComposerCustomIcons->support().isAvailable();
     };
     actions.iconPreviewForAppearance = [context](Appearance appearance) { return preview(*context, appearance); };
     actions.referenceForAppearance = [context](Appearance appearance) { return context->reference(appearance); };
@@ -184,10 +183,10 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
         return stored && stored->existingIconSquircleScale(appearance);
     };
     actions.setSquircleScale = [context](bool scale, Appearance appearance) {
-        const std::shared_ptr<AppController> alive = context->controller.lock();
+        const std::shared_ptr<const ItemCustomizationServices> alive = context->services.lock();
         if (const std::optional<ItemCustomizationTarget> target = alive ? context->currentTarget() : std::nullopt) {
-            alive->store().setSquircleScale(scale ? SquircleScaling::on : SquircleScaling::off, *target, appearance,
-                                            context->request.runningApplicationProvenance);
+            alive->store.setSquircleScale(scale ? SquircleScaling::on : SquircleScaling::off, *target, appearance,
+                                          context->request.runningApplicationProvenance);
         }
     };
     actions.loadCustomLabel = [context] {
@@ -195,12 +194,12 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
         return stored ? stored->customLabel : std::nullopt;
     };
     actions.setCustomLabel = [context](std::optional<FolderLabelColor> label) {
-        const std::shared_ptr<AppController> alive = context->controller.lock();
+        const std::shared_ptr<const ItemCustomizationServices> alive = context->services.lock();
         if (!context->request.supportsCustomLabel || !alive) {
             return;
         }
         if (const std::optional<ItemCustomizationTarget> target = context->currentTarget()) {
-            alive->store().setCustomLabel(label, *target);
+            alive->store.setCustomLabel(label, *target);
         }
     };
     return actions;
@@ -227,19 +226,19 @@ customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& i
     return ItemCustomizationTarget::paletteItem(paletteID, item->id);
 }
 
-CurrentCustomizationTarget currentCustomizationTarget(Weak controller, PaletteItemCustomizationRequest request,
+CurrentCustomizationTarget currentCustomizationTarget(Weak services, PaletteItemCustomizationRequest request,
                                                       PaletteInstanceID instance,
                                                       std::optional<ItemCustomizationTarget> recordedTarget) {
-    return [controller = std::move(controller), request = std::move(request), instance,
+    return [services = std::move(services), request = std::move(request), instance,
             recordedTarget = std::move(recordedTarget)]() -> std::optional<ItemCustomizationTarget> {
-        const std::shared_ptr<AppController> alive = controller.lock();
+        const std::shared_ptr<const ItemCustomizationServices> alive = services.lock();
         if (!alive) {
             return std::nullopt;
         }
-        const std::optional<ItemCustomizationTarget> live = liveTarget(alive->central(), request, instance);
+        const std::optional<ItemCustomizationTarget> live = liveTarget(alive->central, request, instance);
         if (request.itemID.paletteItemID()) {
             const std::optional<ItemCustomizationTarget> stored =
-                customizationTarget(alive->store(), request.itemID, instance.paletteID);
+                customizationTarget(alive->store, request.itemID, instance.paletteID);
             return stored ? request.targetIfCurrent(recordedTarget, *stored, live) : std::nullopt;
         }
         return live == request.target ? live : std::nullopt;
@@ -247,36 +246,35 @@ CurrentCustomizationTarget currentCustomizationTarget(Weak controller, PaletteIt
 }
 
 std::shared_ptr<ItemCustomizationPopoverSession>
-makeItemCustomizationPopoverSession(const std::shared_ptr<AppController>& controller,
+makeItemCustomizationPopoverSession(const std::shared_ptr<const ItemCustomizationServices>& services,
                                     const PaletteItemCustomizationRequest& request, const PaletteInstanceID& instance) {
     auto context = std::make_shared<SessionContext>();
-    context->controller = controller;
+    context->services = services;
     context->request = request;
     context->instance = instance;
     context->currentTarget = currentCustomizationTarget(
-        controller, request, instance, customizationTarget(controller->store(), request.itemID, instance.paletteID));
+        services, request, instance, customizationTarget(services->store, request.itemID, instance.paletteID));
     refreshIconComposerRenderings(*context);
-    return ItemCustomizationPopoverSession::create(controller->mainExecutor(), request.itemName,
+    return ItemCustomizationPopoverSession::create(services->mainExecutor, request.itemName,
                                                    request.supportsCustomLabel, makeActions(std::move(context)));
 }
 
-Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate candidate,
+Task<void> performSquircleJailbreak(Weak services, SquircleJailbreakCandidate candidate,
                                     PaletteItemCustomizationRequest request, PaletteInstanceID instance,
                                     std::optional<ItemCustomizationTarget> recordedTarget) {
     const CurrentCustomizationTarget currentTarget =
-        currentCustomizationTarget(controller, request, instance, std::move(recordedTarget));
-    std::shared_ptr<AppController> alive = controller.lock();
+        currentCustomizationTarget(services, request, instance, std::move(recordedTarget));
+    std::shared_ptr<const ItemCustomizationServices> alive = services.lock();
     const std::optional<ItemCustomizationTarget> target = alive ? currentTarget() : std::nullopt;
     const std::optional<ItemCustomization> stored =
-        target ? alive->items().itemCustomizationController->findCustomization(*target) : std::nullopt;
+        target ? alive->items.itemCustomizationController->findCustomization(*target) : std::nullopt;
     Expected<CustomIconAssetReference, Error> outcome = unexpected(Error::cancelled());
     if (target && (!stored || stored->iconReferences().empty())) {
-        const std::shared_ptr<platform::SecurityScopedAccess> access = alive->host().securityScopedAccess;
+        const std::shared_ptr<platform::SecurityScopedAccess> access = alive->host.securityScopedAccess;
         const bool accessing = access && access->start(candidate.bundleURL);
-        const std::shared_ptr<ItemCustomizationController> customizations = alive->items().itemCustomizationController;
-        Task<Expected<Url, Error>> search =
-            originalIconURL(candidate, alive->icons().iconCache->state().applicationIconInspector,
-                            &alive->components().queues->fileWork);
+        const std::shared_ptr<ItemCustomizationController> customizations = alive->items.itemCustomizationController;
+        Task<Expected<Url, Error>> search = originalIconURL(
+            candidate, alive->icons.iconCache->state().applicationIconInspector, &alive->queues.fileWork);
         alive.reset();
         const Expected<Url, Error> icon = co_await std::move(search);
         if (icon) {
@@ -288,11 +286,11 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
         if (accessing) {
             access->stop(candidate.bundleURL);
         }
-        alive = controller.lock();
+        alive = services.lock();
     }
     if (outcome) {
         if (alive) {
-            alive->icons().iconCache->invalidateCustomIcons();
+            alive->icons.iconCache->invalidateCustomIcons();
         }
         co_return;
     }
@@ -317,7 +315,7 @@ Task<void> performSquircleJailbreak(Weak controller, SquircleJailbreakCandidate 
                               {request.itemName, failure.localizedDescription()});
     alert.buttons = {localizedString("OK")};
     // In a later turn, in front of everything, not inside whatever event handling is under way.
-    Task<platform::ModalResponse> shown = alive->modalAlertRunner()(std::move(alert));
+    Task<platform::ModalResponse> shown = alive->runModalAlert(std::move(alert));
     alive.reset();
     (void)co_await std::move(shown);
 }

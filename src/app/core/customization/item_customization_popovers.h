@@ -21,8 +21,13 @@
 //   otherwise, or when the import is cancelled, it only logs ("items", info). Any other failure is
 //   logged and shown in an alert. Access to the bundle is held while importing, when it could be
 //   started.
-// Main thread only; the actions and the task hold the controller weakly.
+// Main thread only; the actions and the task hold their services weakly: the controller that owns
+// them hands out a handle that expires with it.
 
+#include "app/core/composition/subgraphs/central_model_subgraph.h"
+#include "app/core/composition/subgraphs/icon_subgraph.h"
+#include "app/core/composition/subgraphs/item_service_subgraph.h"
+#include "app/core/composition/subgraphs/palette_window_subgraph.h"
 #include "items/interaction/item_customization_popover_session.h"
 #include "model/customization/squircle_jailbreak_candidate.h"
 #include "model/placement/palette_instance_id.h"
@@ -34,30 +39,38 @@
 #include <memory>
 #include <optional>
 
-namespace zelmar {
-class ZelmarStore;
-}
-
 namespace zelmar::app {
 
-class AppController;
+// What the popovers and the own-icon request read. The application controller owns it.
+struct ItemCustomizationServices {
+    const platform::Host& host;
+    MainExecutor& mainExecutor;
+    AppQueues& queues;
+    ZelmarStore& store;
+    const ItemServiceSubgraph& items;
+    const IconSubgraph& icons;
+    const CentralModelSubgraph& central;
+    const PaletteWindowSubgraph& paletteWindows;
+    // Runs a failure's alert.
+    std::function<Task<platform::ModalResponse>(platform::Alert)> runModalAlert;
+};
 
 std::optional<ItemCustomizationTarget>
 customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& itemID, const Uuid& paletteID);
 
 using CurrentCustomizationTarget = std::function<std::optional<ItemCustomizationTarget>()>;
 
-CurrentCustomizationTarget currentCustomizationTarget(std::weak_ptr<AppController> controller,
+CurrentCustomizationTarget currentCustomizationTarget(std::weak_ptr<const ItemCustomizationServices> services,
                                                       PaletteItemCustomizationRequest request,
                                                       PaletteInstanceID instance,
                                                       std::optional<ItemCustomizationTarget> recordedTarget);
 
 std::shared_ptr<ItemCustomizationPopoverSession>
-makeItemCustomizationPopoverSession(const std::shared_ptr<AppController>& controller,
+makeItemCustomizationPopoverSession(const std::shared_ptr<const ItemCustomizationServices>& services,
                                     const PaletteItemCustomizationRequest& request, const PaletteInstanceID& instance);
 
-Task<void> performSquircleJailbreak(std::weak_ptr<AppController> controller, SquircleJailbreakCandidate candidate,
-                                    PaletteItemCustomizationRequest request, PaletteInstanceID instance,
-                                    std::optional<ItemCustomizationTarget> recordedTarget);
+Task<void> performSquircleJailbreak(std::weak_ptr<const ItemCustomizationServices> services,
+                                    SquircleJailbreakCandidate candidate, PaletteItemCustomizationRequest request,
+                                    PaletteInstanceID instance, std::optional<ItemCustomizationTarget> recordedTarget);
 
 } // namespace zelmar::app

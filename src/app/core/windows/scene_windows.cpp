@@ -211,7 +211,7 @@ settings::SettingsServices SceneWindows::settingsServices(AppDelegate& delegate)
             Loggers::app.error("Could not open help URL %{public}s", helpPageURL(anchor));
         }
     };
-    services.applications = applicationListServices(*delegate.controller());
+    services.applications = applicationListServices(delegate.controller()->applicationListSources());
     services.minimizedWindows = [&delegate] {
         return delegate.controller()->minimization().minimizedWindowsEnableCoordinator.get();
     };

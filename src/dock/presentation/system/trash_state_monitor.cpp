@@ -92,9 +92,7 @@ void TrashStateMonitor::publish(TrashState state, bool force) {
     }
     state_ = state;
     Loggers::items.debug("Publishing Trash state: %{public}s", describe(state));
-    if (stateDidChange) {
-        stateDidChange(state);
-    }
+    stateChanged_.emit(state);
 }
 
 Uuid TrashStateMonitor::beginDrop() {

@@ -14,6 +14,7 @@
 
 #include "model/items/trash_state.h"
 
+#include "foundation/observation/signal.h"
 #include "foundation/uuid.h"
 
 #include <filesystem>
@@ -62,8 +63,8 @@ public:
     bool isMonitoring() const { return isMonitoring_; }
     bool hasPendingVerification() const { return verification_ != nullptr; }
 
-    // Called with every published state.
-    std::function<void(TrashState)> stateDidChange;
+    // Emitted with every published state.
+    Signal<TrashState>& stateChanged() { return stateChanged_; }
 
 private:
     explicit TrashStateMonitor(Operations operations) : operations_(std::move(operations)) {}
@@ -74,6 +75,7 @@ private:
     void cancelVerification();
 
     Operations operations_;
+    Signal<TrashState> stateChanged_;
     TrashState state_ = TrashState::empty;
     bool isMonitoring_ = false;
     std::unique_ptr<TrashStateObservation> observation_;

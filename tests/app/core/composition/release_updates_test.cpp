@@ -118,7 +118,8 @@ TEST_F(ReleaseUpdatesTest, AScheduledCheckOfTheLocalFeedOffersTheSignedItemBadge
     const std::shared_ptr<settings::ZelmarVekUpdater> updater = settings::ZelmarVekUpdater::create(
         "co.orvento.ZelmarVek", defaults, [&](std::optional<std::string> badge) { badges.push_back(badge); },
         factory(release, nullptr));
-    updater->onDockIconRequirementChanged = [&](bool required) { requirements.push_back(required); };
+    const Connection requirementChanges =
+        updater->dockIconRequirementChanged().connect([&](bool required) { requirements.push_back(required); });
     updater->setAutomaticallyChecksForUpdates(true);
     updater->start();
     executor.runUntilIdle();

@@ -35,7 +35,7 @@ protected:
         operations.makeVerification =
             makeTrashStateOperations(nullptr, std::nullopt, nullptr, executor, clock).makeVerification;
         monitor = TrashStateMonitor::create(std::move(operations));
-        monitor->stateDidChange = [this](TrashState state) { published.push_back(state); };
+        stateChanges = monitor->stateChanged().connect([this](TrashState state) { published.push_back(state); });
     }
     void changeFolder(std::optional<TrashState> now) {
         record = now;
@@ -48,6 +48,7 @@ protected:
     std::optional<TrashState> record;
     std::function<void()> folderChanged;
     std::shared_ptr<TrashStateMonitor> monitor;
+    Connection stateChanges;
     std::vector<TrashState> published;
     LogCapture logs;
 };

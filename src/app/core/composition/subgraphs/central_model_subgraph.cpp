@@ -97,6 +97,12 @@ CentralModelSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queu
     graph.model =
         std::make_unique<CentralModelLink>(*store.store, *store.displayDirectory, *dockObservation.dockBadgeMonitor,
                                            *graph.palettePresentation, main, graph.zelmarModel.get());
+    graph.appActivationNotices = graph.model->appActivationHandled().connect(
+        [paravel = std::weak_ptr<ParavelCoordination>(items.paravelCoordination)] {
+            if (const std::shared_ptr<ParavelCoordination> coordination = paravel.lock()) {
+                coordination->postActivationHandled();
+            }
+        });
     return graph;
 }
 

@@ -36,6 +36,8 @@ struct CentralModelSubgraph {
     std::shared_ptr<CentralModelClientAdapter> client;
     std::shared_ptr<ZelmarModel> zelmarModel;
     std::unique_ptr<CentralModelLink> model;
+    // An activation a palette handled reaches the companion's coordination.
+    Connection appActivationNotices;
 
     static CentralModelSubgraph compose(const CompositionRuntime& runtime, AppQueues& queues,
                                         const StoreSubgraph& store, const AccessibilityPermission& accessibility,

@@ -77,7 +77,8 @@ decltype(FolderArtworkPainterServices::emojiImage) folderEmojiImages() {
 
 IconSubgraph IconSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queues,
                                    CustomIconAssetStore& assetStore,
-                                   std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons) {
+                                   std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons,
+                                   TrashStateMonitor& trashStateMonitor) {
     const platform::Host& host = runtime.host;
     MainExecutor& main = runtime.main;
     IconSubgraph graph;
@@ -124,6 +125,8 @@ IconSubgraph IconSubgraph::compose(const CompositionRuntime& runtime, AppQueues&
         frameworks->setArtworkPainter(folderArtworkPainter(iconServices));
     }
     graph.iconCache = ItemIconCache::create(itemIconCacheEnvironment(iconServices));
+    graph.trashStateChanges = trashStateMonitor.stateChanged().connect(
+        [cache = graph.iconCache.get()](TrashState state) { cache->trashStateDidChange(state); });
     ItemIconCacheServices listServices = iconServices;
     listServices.hasSpecialProviders = false;
     graph.makeApplicationListIconCache = [listServices] {

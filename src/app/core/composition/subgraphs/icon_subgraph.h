@@ -13,6 +13,7 @@
 
 #include "app/core/app_component_inputs.h"
 #include "app/core/icon_cache_presentation.h"
+#include "dock/presentation/system/trash_state_monitor.h"
 #include "icons/cache/item_icon_cache.h"
 #include "icons/folder_contents/folder_contents_icon_cache.h"
 #include "items/customization/icons/composer/icon_composer_custom_icons.h"
@@ -23,6 +24,8 @@ namespace zelmar::app {
 
 struct IconSubgraph {
     std::shared_ptr<ItemIconCache> iconCache;
+    // The Trash item's icon follows the Trash monitor's published state.
+    Connection trashStateChanges;
     std::unique_ptr<IconCachePresentation> iconPresentation;
     std::shared_ptr<FolderContentsIconCache> folderContentsIconCache;
     std::unique_ptr<FolderContentsIconPresentation> folderContentsIconPresentation;
@@ -32,7 +35,8 @@ struct IconSubgraph {
     std::function<std::shared_ptr<ItemIconCache>()> makeApplicationListIconCache;
 
     static IconSubgraph compose(const CompositionRuntime& runtime, AppQueues& queues, CustomIconAssetStore& assetStore,
-                                std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons);
+                                std::weak_ptr<IconComposerCustomIcons> iconComposerCustomIcons,
+                                TrashStateMonitor& trashStateMonitor);
 };
 
 } // namespace zelmar::app

@@ -93,11 +93,13 @@ RunningApplicationSubgraph::compose(const CompositionRuntime& runtime, AppQueues
             application->yieldActivation(to);
         };
     }
+    graph.dockMenuConcealment = std::make_shared<ReservationDockMenuConcealment>();
     graph.backgroundStopCoordinator = std::make_shared<ZelmarVekBackgroundStopCoordinator>(
         [permissions](std::string name) { return authorizeStop(permissions, std::move(name)); },
         dockBackgroundStopper(
             host, main, runtime.clock,
-            launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, queues.runningWork)));
+            launchServicesApplicationSourceFactory(*host.privateApplicationServices, main, queues.runningWork)),
+        graph.dockMenuConcealment);
     facilities.stopRunningInBackground =
         [coordinator = graph.backgroundStopCoordinator](RunningApplicationDescriptor descriptor) {
             return coordinator->stop(std::move(descriptor));

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "app/core/app_component_inputs.h"
+#include "app/core/composition/reservation_dock_menu_concealment.h"
 #include "dock/permission/zelmar_vek_accessibility_permission_coordinator.h"
 #include "dock/presentation/system/game_mode_monitor.h"
 #include "items/customization/identity/application_custom_app_identifier_cache.h"
@@ -29,6 +30,9 @@ struct RunningApplicationSubgraph {
     // Which application bundles were just asked to open, so their cells animate until they run.
     std::shared_ptr<ApplicationLaunchFeedback> launchFeedback;
     // One stop of a background application at a time, through the Dock's menu.
+    // Dock-menu stops run behind the Dock reservation's masks once the Dock's part, composed later,
+    // binds its reservation here.
+    std::shared_ptr<ReservationDockMenuConcealment> dockMenuConcealment;
     std::shared_ptr<ZelmarVekBackgroundStopCoordinator> backgroundStopCoordinator;
     std::shared_ptr<GameModeMonitor> gameModeMonitor;
 

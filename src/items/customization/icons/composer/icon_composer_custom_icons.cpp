@@ -39,9 +39,7 @@ IconComposerCustomIcons::~IconComposerCustomIcons() {
 }
 
 void IconComposerCustomIcons::changed() const {
-    if (didChange) {
-        didChange();
-    }
+    didChange_.emit();
 }
 
 void IconComposerCustomIcons::start(std::optional<TaskHandle<void>> cleanup) {

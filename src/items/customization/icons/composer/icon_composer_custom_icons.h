@@ -24,6 +24,7 @@
 #include "foundation/async/task.h"
 #include "foundation/error.h"
 #include "foundation/expected.h"
+#include "foundation/observation/signal.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
 
@@ -79,7 +80,8 @@ public:
     static std::shared_ptr<IconComposerCustomIcons> create(Environment environment);
     ~IconComposerCustomIcons();
 
-    std::function<void()> didChange;
+    // Emitted when what the custom icons show changed.
+    Signal<>& didChange() { return didChange_; }
 
     // `cleanup` is the asset clean-up run at launch, which renderings and exports wait for.
     void start(std::optional<TaskHandle<void>> cleanup);
@@ -98,6 +100,7 @@ public:
     bool isStarted() const { return isStarted_; }
 
 private:
+    Signal<> didChange_;
     explicit IconComposerCustomIcons(Environment environment) : environment_(std::move(environment)) {}
 
     static Task<void> renderTask(std::weak_ptr<IconComposerCustomIcons> weak, std::int64_t revision,

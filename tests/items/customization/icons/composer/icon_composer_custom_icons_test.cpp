@@ -98,7 +98,7 @@ protected:
         };
         environment.fileSystem = std::make_shared<platform::linux_host::LinuxFileSystem>();
         icons = IconComposerCustomIcons::create(std::move(environment));
-        icons->didChange = [this] { ++changes; };
+        changeConnection = icons->didChange().connect([this] { ++changes; });
     }
 
     fs::path applications() const { return root.path() / "Applications"; }
@@ -126,6 +126,7 @@ protected:
     std::shared_ptr<FakeRenderer> renderer_ = std::make_shared<FakeRenderer>();
     std::shared_ptr<IconComposerCustomIcons> icons;
     int changes = 0;
+    Connection changeConnection;
 };
 
 TEST_F(IconComposerCustomIconsTest, ANewAssetRendersOnceAndShowsTheCurrentVariant) {
