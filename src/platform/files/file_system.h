@@ -118,6 +118,9 @@ public:
     virtual Expected<Bytes, Error> readFile(const std::string& path, std::size_t maxSize) const = 0;
     virtual Expected<std::size_t, Error> getExtendedAttribute(const std::string& path, const std::string& name,
                                                               std::span<std::uint8_t> buffer) const = 0;
+    // How long each of the reads above waits for a file system that hangs; callers that read
+    // through other means (a parser that opens the file itself) wait as long.
+    virtual std::chrono::milliseconds readDeadline() const { return kOutsideReadDeadline; }
 
     virtual Expected<void, Error> rename(const std::string& from, const std::string& to) = 0;
     virtual Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) = 0;

@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -51,6 +52,7 @@ public:
             return;
         }
         stop_ = ::eventfd(0, EFD_CLOEXEC);
+        hanging_ = true;
         serving_ = std::thread([this] { serve(); });
     }
 
@@ -77,6 +79,10 @@ public:
     bool mounted() const { return device_ >= 0; }
     const std::string& failure() const { return failure_; }
     const std::filesystem::path& path() const { return path_; }
+
+    // Whether it still answers nothing: it has not given up yet. A read that ended while it hangs
+    // ended by its caller's deadline, not by the folder's giving up.
+    bool hangs() const { return hanging_.load(); }
 
     // Whether the file system was asked something it leaves unanswered, waited for up to a minute.
     bool asked() const {
@@ -226,6 +232,7 @@ private:
             ++requests_;
             changed_.notify_all();
         }
+        hanging_ = false;
         ::close(device_);
     }
 
@@ -235,6 +242,7 @@ private:
     int device_ = -1;
     int stop_ = -1;
     std::thread serving_;
+    std::atomic<bool> hanging_ = false;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     int requests_ = 0;
