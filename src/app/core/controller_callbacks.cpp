@@ -278,7 +278,7 @@ void bindModelRequests(const std::weak_ptr<AppController>& weak, AppComponents& 
             return;
         }
         std::optional<ItemCustomizationTarget> recorded =
-            customizationTarget(controller->store(), request.itemID, instance.paletteID);
+            customizationTarget(controller->store(), request.itemID, instance.paletteID, controller->linkReads());
         spawn(controller->mainExecutor(),
               performSquircleJailbreak(weak, candidate, request, instance, std::move(recorded)));
     };

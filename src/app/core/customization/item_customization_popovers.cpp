@@ -63,7 +63,7 @@ std::optional<ItemCustomizationTarget> liveTarget(const CentralModelSubgraph& ce
     for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
         if (cell.id == request.itemID) {
             return cell.customizationTarget ? cell.customizationTarget.optional()
-                                            : cell.makeCustomizationTarget(instance.paletteID);
+                                            : cell.makeCustomizationTarget(instance.paletteID, palette->linkReads());
         }
     }
     return std::nullopt;
@@ -208,8 +208,9 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
 
 } // namespace
 
-std::optional<ItemCustomizationTarget>
-customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& itemID, const Uuid& paletteID) {
+std::optional<ItemCustomizationTarget> customizationTarget(const ZelmarStore& store,
+                                                           const PalettePresentationItemID& itemID,
+                                                           const Uuid& paletteID, const SymbolicLinkReads& linkReads) {
     const std::optional<Uuid> pinned = itemID.paletteItemID();
     const std::optional<PaletteConfiguration> palette = pinned ? store.palette(paletteID) : std::nullopt;
     if (!palette) {
@@ -221,7 +222,7 @@ customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& i
         return std::nullopt;
     }
     if (std::optional<ApplicationCustomizationIdentifier> application =
-            item->resolvedApplicationCustomizationIdentifier()) {
+            item->resolvedApplicationCustomizationIdentifier(linkReads)) {
         return ItemCustomizationTarget::application(std::move(*application));
     }
     return ItemCustomizationTarget::paletteItem(paletteID, item->id);
@@ -239,7 +240,7 @@ CurrentCustomizationTarget currentCustomizationTarget(Weak controller, PaletteIt
         const std::optional<ItemCustomizationTarget> live = liveTarget(alive->central(), request, instance);
         if (request.itemID.paletteItemID()) {
             const std::optional<ItemCustomizationTarget> stored =
-                customizationTarget(alive->store(), request.itemID, instance.paletteID);
+                customizationTarget(alive->store(), request.itemID, instance.paletteID, alive->linkReads());
             return stored ? request.targetIfCurrent(recordedTarget, *stored, live) : std::nullopt;
         }
         return live == request.target ? live : std::nullopt;
@@ -254,7 +255,8 @@ makeItemCustomizationPopoverSession(const std::shared_ptr<AppController>& contro
     context->request = request;
     context->instance = instance;
     context->currentTarget = currentCustomizationTarget(
-        controller, request, instance, customizationTarget(controller->store(), request.itemID, instance.paletteID));
+        controller, request, instance,
+        customizationTarget(controller->store(), request.itemID, instance.paletteID, controller->linkReads()));
     refreshIconComposerRenderings(*context);
     return ItemCustomizationPopoverSession::create(controller->mainExecutor(), request.itemName,
                                                    request.supportsCustomLabel, makeActions(std::move(context)));

@@ -42,8 +42,9 @@ namespace zelmar::app {
 
 class AppController;
 
-std::optional<ItemCustomizationTarget>
-customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& itemID, const Uuid& paletteID);
+std::optional<ItemCustomizationTarget> customizationTarget(const ZelmarStore& store,
+                                                           const PalettePresentationItemID& itemID,
+                                                           const Uuid& paletteID, const SymbolicLinkReads& linkReads);
 
 using CurrentCustomizationTarget = std::function<std::optional<ItemCustomizationTarget>()>;
 
