@@ -216,7 +216,8 @@ TEST_F(FileBookmarksTest, AFileWithTheRecordedIdentityTakesTheRecordedOnesPlaceO
 
 // The search for a moved file on a file system that hangs on listings (a network or FUSE folder
 // that answers only status requests) ends at the first listing that did not answer within the read
-// deadline, and the bookmark leads to the file at its recorded path, stale.
+// deadline; the file system is not asked again while that listing waits, and the bookmarked file is
+// not found.
 TEST_F(FileBookmarksTest, TheSearchForAMovedFileEndsAtTheReadDeadlineOfAFileSystemThatHangs) {
     test_support::HangingFuseFolder hanging(std::chrono::seconds(10), test_support::HangingFuseFolder::Answers::status);
     if (!hanging.mounted()) {
@@ -237,8 +238,8 @@ TEST_F(FileBookmarksTest, TheSearchForAMovedFileEndsAtTheReadDeadlineOfAFileSyst
     const auto resolved = hangingBookmarks.resolve(moved, 0);
     EXPECT_TRUE(hanging.asked());
     EXPECT_TRUE(hanging.hangs()) << "the search waited for the folder until it gave up";
-    ASSERT_TRUE(resolved) << resolved.error().description;
-    EXPECT_EQ(*resolved, (BookmarkResolution{Url::fileURL(file), true}));
+    ASSERT_FALSE(resolved) << resolved->url.path();
+    EXPECT_TRUE(resolved.error().is(ErrorDomain::cocoa, CocoaError::fileNoSuchFile)) << resolved.error().description;
 }
 
 TEST_F(FileBookmarksTest, GarbageNeverResolvesAndNeverCrashes) {

@@ -145,7 +145,8 @@ TEST_F(LinuxFileMetadataTest, AliasFilesResolveOrFailAsNotFound) {
 }
 
 // An alias file on a file system that answers its status but hangs on its contents (a network or
-// FUSE folder) is no alias once the read deadline passed: it is neither told as one nor resolved.
+// FUSE folder) is no alias once the read deadline passed: it is neither told as one nor resolved,
+// and while its read waits the file is not asked for again.
 TEST_F(LinuxFileMetadataTest, AnAliasFileWhoseContentsHangIsNoAliasAtTheReadDeadline) {
     test_support::HangingFuseFolder hanging(std::chrono::seconds(10), test_support::HangingFuseFolder::Answers::status);
     if (!hanging.mounted()) {
@@ -159,7 +160,7 @@ TEST_F(LinuxFileMetadataTest, AnAliasFileWhoseContentsHangIsNoAliasAtTheReadDead
     EXPECT_EQ(hangingAliases.isAliasFile(alias), false);
     const auto resolved = hangingAliases.resolve(alias, 0x8300);
     ASSERT_FALSE(resolved);
-    EXPECT_EQ(resolved.error().localizedDescription(), "The file is not an alias.");
+    EXPECT_EQ(resolved.error().localizedDescription(), "The file did not answer within 0 seconds.");
     EXPECT_FALSE(hangingAliases.bookmarkData(alias));
     EXPECT_TRUE(hanging.asked());
     EXPECT_TRUE(hanging.hangs()) << "the alias files waited for the folder until it gave up";
