@@ -69,8 +69,9 @@ std::shared_ptr<ZelmarModel> ZelmarModel::create(ZelmarModelEnvironment environm
 ZelmarModel::ZelmarModel(Private, ZelmarModelEnvironment environment)
     : store_(environment.store), displayDirectory_(environment.displayDirectory),
       runningApplicationMonitor_(environment.runningApplicationMonitor), mainExecutor_(environment.mainExecutor),
-      clock_(environment.clock), factory_(store_, std::move(environment.palettePresentation),
-                                          std::move(environment.displayName), std::move(environment.nameLineBreaker)),
+      clock_(environment.clock),
+      factory_(store_, std::move(environment.palettePresentation), std::move(environment.displayName),
+               std::move(environment.nameLineBreaker), std::move(environment.linkReads)),
       windowMonitor_(environment.windowMonitor),
       dockBadgeMonitor_(orInert(environment.dockBadgeMonitor, inactiveDockBadges_)),
       applicationCustomizationIdentities_(environment.applicationCustomizationIdentities),
@@ -426,7 +427,7 @@ void ZelmarModel::refreshPresentationDecorations() {
     tableDecorations_.cancel();
     const PaletteModels table = paletteModels();
     // The palettes mostly show the same applications: each path is resolved once for all.
-    SymbolicLinkResolution links;
+    SymbolicLinkResolution links(factory_.linkReads());
     for (const auto& model : table) {
         model->refreshPresentationDecorations(links);
     }

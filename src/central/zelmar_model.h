@@ -111,6 +111,8 @@ struct ZelmarModelEnvironment {
     std::shared_ptr<ItemEditing> itemEditing;
     PathDisplayName displayName;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
+    // How the palettes resolve the links of application paths; without it, none is resolved.
+    std::shared_ptr<const SymbolicLinkReads> linkReads;
     bool supportsFolderIconState = true;
     // What the actions on running applications and items go through. The default operations refuse
     // everything; without a clock a Force Quit is not escalated.
@@ -150,6 +152,7 @@ public:
 
     // What the model's requests work on.
     ZelmarStore& store() const { return store_; }
+    const SymbolicLinkReads& linkReads() const { return factory_.linkReads(); }
     ItemEditing* itemEditing() const { return itemEditing_.get(); }
     Executor& mainExecutor() const { return mainExecutor_; }
 

@@ -41,7 +41,8 @@ ItemServices ItemServices::make(const platform::Host& host, ItemServiceQueues qu
     services.bookmarks = BookmarkServices::standard(host.bookmarks, true);
     services.networkVolumeMounter = NetworkVolumeMounter::live(
         NetworkVolumeMounter::Transport::netFS(host.networkMounts), *host.mainExecutor, *host.clock);
-    services.volumeProbe = VolumeItemProbe::standard({host.volumes, host.bookmarks, host.workspace, host.imageCodec});
+    services.volumeProbe =
+        VolumeItemProbe::standard({host.volumes, host.bookmarks, host.workspace, host.imageCodec, host.fileSystem});
 
     VolumeAccessMounter& mounter = services.volumeAccessMounter;
     mounter.bookmarks = services.bookmarks;

@@ -65,6 +65,7 @@ PaletteModel::PaletteModel(PaletteConfiguration configuration, PaletteModelServi
     : state_(std::move(configuration)), store_(*services.store), presentation_(std::move(services.presentation)),
       ownership_(std::move(services.applicationOwnership)), displayName_(std::move(services.displayName)),
       nameLineBreaker_(std::move(services.nameLineBreaker)),
+      linkReads_(linkReadsOrUnresolved(std::move(services.linkReads))),
       transitions_(state_.paletteID(), state_.displayRecordID, [this] { dropPreviewCaches(); }),
       queries_(state_, *this, store_, displayName_),
       edits_(state_, *this, queries_, *this, store_, ownership_, displayName_, sources_),
@@ -264,7 +265,7 @@ void PaletteModel::performDeferredPresentationWork() {
         layOutPresentation({.animated = false});
     }
     if (work.decorations) {
-        SymbolicLinkResolution links;
+        SymbolicLinkResolution links(*linkReads_);
         redecoratePresentation(links);
     }
 }
@@ -281,7 +282,7 @@ void PaletteModel::recomputePresentation(RecomputeOptions options) {
     }
     layOutPresentation(options);
     if (work.decorations) {
-        SymbolicLinkResolution links;
+        SymbolicLinkResolution links(*linkReads_);
         redecoratePresentation(links);
     }
 }
@@ -293,7 +294,7 @@ void PaletteModel::layOutPresentation(RecomputeOptions options) {
     const Cells oldCells = presentationItems();
     // The shown cells are the layout's without its hidden ones, decorated; each is copied once.
     // A cell shown before keeps the customization target found for it then.
-    SymbolicLinkResolution links;
+    SymbolicLinkResolution links(*linkReads_);
     const auto layOut = [this, &oldCells, &links](PaletteContentLayout& layout) {
         layout = layoutPresentationItems(configuration(), std::nullopt, {});
         Cells cells;
@@ -431,7 +432,7 @@ PaletteModel::layoutPresentationItems(const PaletteConfiguration& configuration,
 }
 
 void PaletteModel::refreshPresentationDecorations() {
-    SymbolicLinkResolution links;
+    SymbolicLinkResolution links(*linkReads_);
     refreshPresentationDecorations(links);
 }
 

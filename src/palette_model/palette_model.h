@@ -81,6 +81,8 @@ struct PaletteModelServices {
     PathDisplayName displayName;
     // Measures item names for the metrics; absent, every name fits on one line.
     std::shared_ptr<const NameLineBreaker> nameLineBreaker;
+    // How the decorations resolve the links of application paths; absent, none is resolved.
+    std::shared_ptr<const SymbolicLinkReads> linkReads;
 };
 
 class PaletteModel : public std::enable_shared_from_this<PaletteModel>,
@@ -112,6 +114,8 @@ public:
 
     // Identity.
     Uuid id() const { return configuration().id; }
+    // How the links of application paths are resolved, for targets made outside a pass.
+    const SymbolicLinkReads& linkReads() const { return *linkReads_; }
     const Uuid& displayRecordID() const { return state_.displayRecordID; }
 
     // The configuration as it applies on this display.
@@ -476,6 +480,7 @@ private:
     std::shared_ptr<ApplicationOwnershipAccess> ownership_;
     PathDisplayName displayName_;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
+    std::shared_ptr<const SymbolicLinkReads> linkReads_;
 
     Observed<Cells> presentationItems_;
     PaletteContentLayout contentLayout_;

@@ -6,8 +6,11 @@
 
 #include "foundation/logging/log_sink.h"
 #include "foundation/observation/observation_tracking.h"
+#include "items/resolution/file_system_link_reads.h"
+#include "platform/linux/linux_file_system.h"
 #include "store/zelmar_store.h"
 #include "support/palette/palette_model_fixture.h"
+#include "support/platform/hanging_fuse_folder.h"
 
 namespace zelmar {
 namespace {
@@ -273,6 +276,34 @@ TEST_F(PaletteModelCells, AnApplicationWhoseIdentityIsPendingKeepsItsCustomizati
     EXPECT_FALSE(cell.customizationTarget);
     ASSERT_TRUE(cell.customization);
     EXPECT_EQ(cell.displayTitle(), "Post");
+}
+
+// The cells of applications on a file system that hangs (a network or FUSE folder) are decorated
+// once the read deadline passed: their identity is their path as given, whose links could not be
+// resolved, and the palette's decoration on the main thread does not wait for the disk.
+TEST_F(PaletteModelCells, ApplicationsOnAFileSystemThatHangsAreDecoratedAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    linkReads_ = std::make_shared<FileSystemLinkReads>(
+        std::make_shared<platform::linux_host::LinuxFileSystem>(std::chrono::milliseconds(50)));
+    PaletteItem mail = pinnedItem(1, PaletteItemKind::app, "Mail");
+    PaletteItem notes = pinnedItem(2, PaletteItemKind::app, "Notes");
+    mail.path = (hanging.path() / "Mail.app").string();
+    notes.path = (hanging.path() / "Tools/Notes.app").string();
+    PaletteConfiguration palette = makePalette({mail, notes});
+    auto model = makeModel(palette);
+    model->setResolvedItems({resolvedItem(palette.items[0]), resolvedItem(palette.items[1])});
+
+    EXPECT_TRUE(hanging.asked());
+    EXPECT_TRUE(hanging.hangs()) << "the decoration waited for the folder until it gave up";
+    const auto& cells = model->presentationItems();
+    ASSERT_EQ(cells.size(), 2U);
+    EXPECT_EQ(cells[0].customizationTarget,
+              ItemCustomizationTarget::application(ApplicationCustomizationIdentifier::filePath(mail.path)));
+    EXPECT_EQ(cells[1].customizationTarget,
+              ItemCustomizationTarget::application(ApplicationCustomizationIdentifier::filePath(notes.path)));
 }
 
 TEST_F(PaletteModelCells, InjectedCellsReplaceEachOtherAndAnEmptyListRemovesThem) {

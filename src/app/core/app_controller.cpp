@@ -122,7 +122,7 @@ void AppController::connectRequests() {
                 return;
             }
             std::optional<ItemCustomizationTarget> recorded =
-                customizationTarget(controller->store(), request.itemID, instance.paletteID);
+                customizationTarget(controller->store(), request.itemID, instance.paletteID, controller->linkReads());
             spawn(controller->mainExecutor(),
                   performSquircleJailbreak(controller->itemCustomizationServices(), candidate, request, instance,
                                            std::move(recorded)));

@@ -69,6 +69,8 @@ public:
     AppComponents& components() { return *components_; }
     const AppComponents& components() const { return *components_; }
     ZelmarStore& store() { return *components_->store.store; }
+    // How the palettes resolve the links of application paths.
+    const SymbolicLinkReads& linkReads() const { return components_->central.zelmarModel->linkReads(); }
     ZelmarVekDockSettingsController& dockSettings() { return *components_->dock.dockSettings; }
     // The subgraphs the shell, its menus and the customization sessions read, each on its own.
     CentralModelSubgraph& central() { return components_->central; }

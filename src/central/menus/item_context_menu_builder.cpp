@@ -71,6 +71,11 @@ std::shared_ptr<PaletteModel> ItemContextMenuBuilder::paletteModel(const Uuid& p
     return appModel ? appModel->paletteModel(paletteID, displayRecordID) : nullptr;
 }
 
+const SymbolicLinkReads& ItemContextMenuBuilder::linkReads() const {
+    static const UnresolvedLinkReads unresolved;
+    return appModel ? appModel->linkReads() : unresolved;
+}
+
 ItemMenuFacts ItemContextMenuBuilder::facts(const PalettePresentationItem& cell, PaletteModel* palette,
                                             std::uint64_t modifierFlags) const {
     ItemMenuFacts f;
@@ -128,7 +133,7 @@ std::shared_ptr<platform::Menu> ItemContextMenuBuilder::makeMenu(const PalettePr
     }
     if (cell.isHandoff()) {
         const bool pending = cell.customApplicationIdentifier().kind == ApplicationCustomizationOverride::Kind::pending;
-        const bool hasTarget = !pending && cell.makeCustomizationTarget(paletteID).has_value();
+        const bool hasTarget = !pending && cell.makeCustomizationTarget(paletteID, linkReads()).has_value();
         if (!hasTarget) {
             context.customizeItem = nullptr;
         }
@@ -539,7 +544,7 @@ void ItemContextMenuBuilder::appendSquircleJailbreak(platform::Menu& menu, const
     if (cell->customizationTarget) {
         target = *cell->customizationTarget;
     } else if (!isPendingIdentity(*cell)) {
-        target = cell->makeCustomizationTarget(context.paletteID);
+        target = cell->makeCustomizationTarget(context.paletteID, linkReads());
     }
     if (!target) {
         return;

@@ -56,6 +56,8 @@ public:
 
 private:
     std::shared_ptr<PaletteModel> paletteModel(const Uuid& paletteID) const;
+    // The central model's link reads; without a central model, reads that resolve no link.
+    const SymbolicLinkReads& linkReads() const;
     ItemMenuFacts facts(const PalettePresentationItem& cell, PaletteModel* palette, std::uint64_t modifierFlags) const;
     std::shared_ptr<platform::Menu> buildMenu(const std::vector<MenuContent>& list, const MenuContext& context) const;
 

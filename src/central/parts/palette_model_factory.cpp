@@ -8,9 +8,10 @@ namespace zelmar {
 
 PaletteModelFactory::PaletteModelFactory(ZelmarStore& store, std::shared_ptr<PalettePresentation> presentation,
                                          PathDisplayName displayName,
-                                         std::shared_ptr<const NameLineBreaker> nameLineBreaker)
+                                         std::shared_ptr<const NameLineBreaker> nameLineBreaker,
+                                         std::shared_ptr<const SymbolicLinkReads> linkReads)
     : store_(store), presentation_(std::move(presentation)), displayName_(std::move(displayName)),
-      nameLineBreaker_(std::move(nameLineBreaker)) {}
+      nameLineBreaker_(std::move(nameLineBreaker)), linkReads_(linkReadsOrUnresolved(std::move(linkReads))) {}
 
 std::shared_ptr<PaletteModel>
 PaletteModelFactory::make(const PaletteConfiguration& configuration,
@@ -24,6 +25,7 @@ PaletteModelFactory::make(const PaletteConfiguration& configuration,
     services.iconSizingState = iconSizing;
     services.displayName = displayName_;
     services.nameLineBreaker = nameLineBreaker_;
+    services.linkReads = linkReads_;
     std::shared_ptr<PaletteModel> model = PaletteModel::create(configuration, std::move(services), false);
     model->setDisplayIsAttached(displayIsAttached);
     if (computesCells) {

@@ -25,13 +25,15 @@ class ZelmarStore;
 class PaletteModelFactory {
 public:
     PaletteModelFactory(ZelmarStore& store, std::shared_ptr<PalettePresentation> presentation,
-                        PathDisplayName displayName, std::shared_ptr<const NameLineBreaker> nameLineBreaker);
+                        PathDisplayName displayName, std::shared_ptr<const NameLineBreaker> nameLineBreaker,
+                        std::shared_ptr<const SymbolicLinkReads> linkReads);
 
     PaletteModelFactory(const PaletteModelFactory&) = delete;
     PaletteModelFactory& operator=(const PaletteModelFactory&) = delete;
 
     const PalettePresentation& presentation() const { return *presentation_; }
     const PathDisplayName& displayName() const { return displayName_; }
+    const SymbolicLinkReads& linkReads() const { return *linkReads_; }
 
     // A model on a display that is not attached puts its cells off from the start (see PaletteModel).
     std::shared_ptr<PaletteModel> make(const PaletteConfiguration& configuration,
@@ -44,6 +46,7 @@ private:
     std::shared_ptr<PalettePresentation> presentation_;
     PathDisplayName displayName_;
     std::shared_ptr<const NameLineBreaker> nameLineBreaker_;
+    std::shared_ptr<const SymbolicLinkReads> linkReads_;
 };
 
 } // namespace zelmar

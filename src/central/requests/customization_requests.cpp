@@ -37,14 +37,15 @@ FoundCell findCell(const ZelmarModel& model, const PalettePresentationItemID& ce
 
 // A pending custom identity is not stable yet: a customization stored now could land on another
 // application once it settles.
-std::optional<ItemCustomizationTarget> derivedTarget(const PalettePresentationItem& cell, const Uuid& paletteID) {
+std::optional<ItemCustomizationTarget> derivedTarget(const PalettePresentationItem& cell, const Uuid& paletteID,
+                                                     const SymbolicLinkReads& linkReads) {
     if (cell.customizationTarget) {
         return cell.customizationTarget;
     }
     if (cell.customApplicationIdentifier().kind == ApplicationCustomizationOverride::Kind::pending) {
         return std::nullopt;
     }
-    return cell.makeCustomizationTarget(paletteID);
+    return cell.makeCustomizationTarget(paletteID, linkReads);
 }
 
 PaletteItemCustomizationRequest makeRequest(const ZelmarModel& model, const PalettePresentationItem& cell,
@@ -88,7 +89,7 @@ void CustomizationRequests::requestItemCustomization(ZelmarModel& model, const P
         return;
     }
     const std::optional<ItemCustomizationTarget> target =
-        found.cell ? derivedTarget(*found.cell, paletteID) : std::nullopt;
+        found.cell ? derivedTarget(*found.cell, paletteID, model.linkReads()) : std::nullopt;
     if (!target) {
         Loggers::items.error(
             "Could not derive a stable customization identity for item %{public}s in palette %{public}s",
@@ -113,7 +114,7 @@ void CustomizationRequests::requestSquircleJailbreak(ZelmarModel& model, const P
     const std::optional<Url> applicationURL = found.cell ? found.cell->applicationURL() : std::nullopt;
     std::optional<ItemCustomizationTarget> target;
     if (applicationURL && standardizedPath(candidate.bundleURL) == standardizedPath(*applicationURL)) {
-        target = derivedTarget(*found.cell, paletteID);
+        target = derivedTarget(*found.cell, paletteID, model.linkReads());
     }
     if (target) {
         const std::optional<ItemCustomization> stored = model.store().findItemCustomization(*target);

@@ -26,7 +26,7 @@ makeSpecialApplicationIconProviders(const SpecialApplicationIconProviderServices
             ZelmarVekWineApplicationIconProvider::Environment{services.wineLoadQueue, services.main,
                                                               services.imageCodec}));
     }
-    providers.push_back(std::make_unique<ZelmarVekDockTileIconProvider>(std::move(renderer)));
+    providers.push_back(std::make_unique<ZelmarVekDockTileIconProvider>(std::move(renderer), services.fileSystem));
     return std::make_shared<ZelmarVekApplicationIconProvider>(std::move(providers));
 }
 

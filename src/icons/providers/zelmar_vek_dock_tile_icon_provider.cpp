@@ -2,32 +2,33 @@
 
 #include "docktile/client/dock_tile_image.h"
 #include "docktile/shared/dock_tile_plug_in_locator.h"
-
-#include <sys/stat.h>
+#include "foundation/async/executors/outside_calls.h"
 
 namespace zelmar {
 
 namespace {
 
-std::optional<std::timespec> modified(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0) {
-        return std::nullopt;
-    }
-    return status.st_mtim;
-}
-
-bool sameTime(const std::timespec& left, const std::timespec& right) {
-    return left.tv_sec == right.tv_sec && left.tv_nsec == right.tv_nsec;
+// The lookup parses the bundle's files itself: it is waited for as long as the file system's reads.
+ZelmarVekDockTileIconProvider::PlugInLocator lookupWithin(std::chrono::milliseconds deadline) {
+    return [deadline](const Url& applicationURL) {
+        return callWithin([applicationURL] { return locateDockTilePlugIn(applicationURL); }, deadline)
+            .value_or(std::nullopt);
+    };
 }
 
 } // namespace
 
 ZelmarVekDockTileIconProvider::ZelmarVekDockTileIconProvider(std::shared_ptr<ZelmarVekDockTileIconRendering> renderer,
+                                                             std::shared_ptr<const platform::FileSystem> files,
                                                              PlugInLocator locatePlugIn)
-    : renderer_(std::move(renderer)),
-      locatePlugIn_(locatePlugIn ? std::move(locatePlugIn) : PlugInLocator(&locateDockTilePlugIn)),
+    : renderer_(std::move(renderer)), files_(std::move(files)),
+      locatePlugIn_(locatePlugIn ? std::move(locatePlugIn) : lookupWithin(files_->readDeadline())),
       self_(std::make_shared<ZelmarVekDockTileIconProvider*>(this)) {}
+
+std::optional<platform::FileTime> ZelmarVekDockTileIconProvider::modified(const std::string& path) const {
+    const Expected<platform::FileStatus, Error> status = files_->stat(path, platform::StatLinks::follow);
+    return status ? std::optional(status->modification) : std::nullopt;
+}
 
 ZelmarVekDockTileIconProvider::~ZelmarVekDockTileIconProvider() {
     self_.reset();
@@ -62,12 +63,12 @@ std::optional<ProvidedApplicationIcon> ZelmarVekDockTileIconProvider::icon(const
 }
 
 bool ZelmarVekDockTileIconProvider::hasPlugIn(const Url& bundleURL, const Url& key) {
-    const std::optional<std::timespec> bundleModified = modified(key.path());
-    const std::optional<std::timespec> infoModified = modified(key.path() + "/Contents/Info.plist");
+    const std::optional<platform::FileTime> bundleModified = modified(key.path());
+    const std::optional<platform::FileTime> infoModified = modified(key.path() + "/Contents/Info.plist");
     if (bundleModified && infoModified) {
         if (const auto answer = plugInAnswers_.find(key); answer != plugInAnswers_.end() &&
-                                                          sameTime(answer->second.bundleModified, *bundleModified) &&
-                                                          sameTime(answer->second.infoModified, *infoModified)) {
+                                                          answer->second.bundleModified == *bundleModified &&
+                                                          answer->second.infoModified == *infoModified) {
             return answer->second.hasPlugIn;
         }
     }

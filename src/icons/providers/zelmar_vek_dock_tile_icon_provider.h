@@ -9,7 +9,9 @@
 //
 // The plug-in lookup reads the bundle's information property list; its answer is kept per bundle
 // while the bundle's folder and Info.plist keep their modification dates, so that the many requests
-// for applications without a plug-in do not each parse a file on the main thread.
+// for applications without a plug-in do not each parse a file on the main thread. Those dates are
+// read through the file system facility and the lookup within its read deadline, so that an
+// application on a file system that hangs gets no tile (its ordinary icon) once the deadline passed.
 //
 // Main thread only. The sessions are held strongly; their callbacks hold the provider weakly and are
 // ignored when they carry a rendering id that is no longer current.
@@ -21,8 +23,8 @@
 #include "foundation/bytes.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
+#include "platform/files/file_system.h"
 
-#include <ctime>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -45,8 +47,9 @@ public:
     // Finds the plug-in an application declares; `locateDockTilePlugIn` unless a test says otherwise.
     using PlugInLocator = std::function<std::optional<Url>(const Url& applicationURL)>;
 
-    explicit ZelmarVekDockTileIconProvider(std::shared_ptr<ZelmarVekDockTileIconRendering> renderer,
-                                           PlugInLocator locatePlugIn = nullptr);
+    ZelmarVekDockTileIconProvider(std::shared_ptr<ZelmarVekDockTileIconRendering> renderer,
+                                  std::shared_ptr<const platform::FileSystem> files,
+                                  PlugInLocator locatePlugIn = nullptr);
     ~ZelmarVekDockTileIconProvider() override;
 
     std::optional<ProvidedApplicationIcon> icon(const ApplicationIconRequest& request) override;
@@ -58,18 +61,20 @@ public:
 
 private:
     struct PlugInAnswer {
-        std::timespec bundleModified{};
-        std::timespec infoModified{};
+        platform::FileTime bundleModified;
+        platform::FileTime infoModified;
         bool hasPlugIn = false;
     };
 
     bool hasPlugIn(const Url& bundleURL, const Url& key);
+    std::optional<platform::FileTime> modified(const std::string& path) const;
     void startRendering(const Url& bundleURL, const Url& key);
     void applyUpdate(const DockTileIconUpdate& update, const Url& key, const Uuid& renderingID);
     void renderingDidStop(const Url& key, const Uuid& renderingID);
     void announce(const Url& key);
 
     const std::shared_ptr<ZelmarVekDockTileIconRendering> renderer_;
+    const std::shared_ptr<const platform::FileSystem> files_;
     const PlugInLocator locatePlugIn_;
     std::unordered_map<Url, CachedIcon> icons_;
     std::unordered_map<Url, Rendering> renderings_;

@@ -2,10 +2,6 @@
 
 #include "foundation/logging/loggers.h"
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
@@ -16,31 +12,17 @@ namespace {
 // Volume icons are small; a larger file is not read.
 constexpr std::size_t kMaxVolumeIconSize = 32 * 1024 * 1024;
 
-Expected<Bytes, Error> readWholeFile(const std::string& path) {
-    const int file = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (file < 0) {
-        const int failure = errno;
-        return unexpected(
-            Error::cocoa(failure == ENOENT ? CocoaError::fileReadNoSuchFile : CocoaError::fileReadUnknown, {}, path)
-                .withUnderlying(Error::posix(failure)));
+Expected<Bytes, Error> readIconFile(const platform::FileSystem& files, const std::string& path) {
+    Expected<Bytes, Error> contents = files.readFile(path, kMaxVolumeIconSize);
+    if (contents) {
+        return contents;
     }
-    Bytes contents;
-    struct stat info {};
-    if (::fstat(file, &info) == 0 && static_cast<std::size_t>(info.st_size) > kMaxVolumeIconSize) {
-        ::close(file);
+    if (contents.error().is(ErrorDomain::posix, EFBIG)) {
         return unexpected(Error::cocoa(CocoaError::fileReadTooLarge, {}, path));
     }
-    std::uint8_t buffer[65536];
-    ssize_t count = 0;
-    while ((count = ::read(file, buffer, sizeof buffer)) > 0 && contents.size() <= kMaxVolumeIconSize) {
-        contents.insert(contents.end(), buffer, buffer + count);
-    }
-    const int failure = errno;
-    ::close(file);
-    if (count < 0) {
-        return unexpected(Error::cocoa(CocoaError::fileReadUnknown, {}, path).withUnderlying(Error::posix(failure)));
-    }
-    return contents;
+    const std::int64_t code =
+        contents.error().is(ErrorDomain::posix, ENOENT) ? CocoaError::fileReadNoSuchFile : CocoaError::fileReadUnknown;
+    return unexpected(Error::cocoa(code, {}, path).withUnderlying(std::move(contents).error()));
 }
 
 bool isNoSuchFile(const Error& error) {
@@ -82,7 +64,7 @@ VolumeReference captureMountedVolume(const Url& url, VolumeReference reference, 
 
 void retainVolumeIcon(const Url& url, VolumeReference& reference, const VolumeCaptureServices& services) {
     const Url iconURL = url.appendingPathComponent(".VolumeIcon.icns");
-    Expected<Bytes, Error> contents = readWholeFile(iconURL.path());
+    Expected<Bytes, Error> contents = readIconFile(*services.fileSystem, iconURL.path());
     if (!contents && isNoSuchFile(contents.error())) {
         if (auto systemIcon = systemVolumeIconData(url, *services.workspace, *services.codec)) {
             reference.iconData = std::move(*systemIcon);

@@ -11,8 +11,8 @@
 //   keeps the previous one.
 // - `retainVolumeIcon`: the icon is the volume's own ".VolumeIcon.icns" when that is a valid image;
 //   without one the system's icon is used silently (and kept as it was when there is none); an
-//   unreadable or invalid icon file is logged and keeps the previous icon, or the system's icon
-//   when there was none.
+//   unreadable or invalid icon file, or one on a file system that did not answer within the read
+//   deadline, is logged and keeps the previous icon, or the system's icon when there was none.
 // - `systemVolumeIconData`: the system's icon for the volume as LZW-compressed TIFF.
 
 #include "foundation/bytes.h"
@@ -20,6 +20,7 @@
 #include "model/items/volume_reference.h"
 #include "platform/apps/workspace.h"
 #include "platform/files/bookmarks.h"
+#include "platform/files/file_system.h"
 #include "platform/files/volumes.h"
 #include "platform/system/image_codec.h"
 
@@ -33,6 +34,7 @@ struct VolumeCaptureServices {
     std::shared_ptr<platform::Bookmarks> bookmarks;
     std::shared_ptr<platform::Workspace> workspace;
     std::shared_ptr<platform::ImageCodec> codec;
+    std::shared_ptr<const platform::FileSystem> fileSystem;
 };
 
 std::optional<VolumeReference> inspectVolume(const Url& url, const platform::Volumes& volumes);

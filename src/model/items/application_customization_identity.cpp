@@ -180,8 +180,10 @@ void ApplicationCustomizationMigrationSource::encode(KeyedEncoder& encoder) cons
 
 std::optional<ApplicationCustomizationMigrationSource>
 ApplicationCustomizationMigrationSource::makeFromItem(const PaletteItem& item,
-                                                      std::optional<std::string> bookmarkResolvedDestinationPath) {
-    std::optional<ApplicationCustomizationIdentifier> identifier = item.resolvedApplicationCustomizationIdentifier();
+                                                      std::optional<std::string> bookmarkResolvedDestinationPath,
+                                                      const SymbolicLinkReads& reads) {
+    std::optional<ApplicationCustomizationIdentifier> identifier =
+        item.resolvedApplicationCustomizationIdentifier(reads);
     if (!identifier) {
         return std::nullopt;
     }

@@ -35,6 +35,7 @@
 namespace zelmar {
 
 struct PaletteItem;
+class SymbolicLinkReads;
 
 class ApplicationCustomizationIdentifier {
 public:
@@ -128,7 +129,8 @@ struct ApplicationCustomizationMigrationSource {
     // identities, or those the identifier itself names; nothing for items that are not
     // applications.
     static std::optional<ApplicationCustomizationMigrationSource>
-    makeFromItem(const PaletteItem& item, std::optional<std::string> bookmarkResolvedDestinationPath);
+    makeFromItem(const PaletteItem& item, std::optional<std::string> bookmarkResolvedDestinationPath,
+                 const SymbolicLinkReads& reads);
 
     static ApplicationCustomizationMigrationSource decode(KeyedDecoder& decoder);
     void encode(KeyedEncoder& encoder) const;

@@ -75,8 +75,10 @@ PaletteItem PaletteItem::replacingIdentifier(const PaletteItem& source, const Uu
     return copy;
 }
 
-std::optional<ApplicationCustomizationIdentifier> PaletteItem::resolvedApplicationCustomizationIdentifier() const {
-    return resolvedIdentifier(*this, SymbolicLinkResolution::resolveOnce);
+std::optional<ApplicationCustomizationIdentifier>
+PaletteItem::resolvedApplicationCustomizationIdentifier(const SymbolicLinkReads& reads) const {
+    return resolvedIdentifier(
+        *this, [&reads](const std::string& path) { return SymbolicLinkResolution::resolveOnce(path, reads); });
 }
 
 std::optional<ApplicationCustomizationIdentifier>

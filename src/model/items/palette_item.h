@@ -40,6 +40,7 @@
 
 namespace zelmar {
 
+class SymbolicLinkReads;
 class SymbolicLinkResolution;
 
 struct PaletteItem {
@@ -89,8 +90,9 @@ struct PaletteItem {
     static PaletteItem replacingIdentifier(const PaletteItem& source, const Uuid& id);
 
     // The identity under which an application item's customizations are kept: the stored one, else
-    // the standardized path with symbolic links resolved. Nothing for other kinds.
-    std::optional<ApplicationCustomizationIdentifier> resolvedApplicationCustomizationIdentifier() const;
+    // the standardized path with symbolic links resolved through `reads`. Nothing for other kinds.
+    std::optional<ApplicationCustomizationIdentifier>
+    resolvedApplicationCustomizationIdentifier(const SymbolicLinkReads& reads) const;
     // The same with the links resolved through `links`, which a pass over many items shares.
     std::optional<ApplicationCustomizationIdentifier>
     resolvedApplicationCustomizationIdentifier(SymbolicLinkResolution& links) const;

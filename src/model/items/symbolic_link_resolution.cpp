@@ -1,11 +1,6 @@
 #include "model/items/symbolic_link_resolution.h"
 
-#include <cerrno>
-#include <filesystem>
 #include <string_view>
-#include <system_error>
-
-#include <sys/stat.h>
 
 namespace zelmar {
 
@@ -17,31 +12,18 @@ void dropTrailingSlashes(std::string& path) {
     }
 }
 
-// weakly_canonical's answer without trailing slashes; nothing when it fails.
-std::optional<std::string> weaklyCanonical(const std::string& path) {
-    std::error_code error;
-    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
-    if (error) {
-        return std::nullopt;
-    }
-    std::string text = canonical.string();
-    dropTrailingSlashes(text);
-    return text;
-}
-
 } // namespace
 
-std::string SymbolicLinkResolution::resolveOnce(const std::string& path) {
-    return weaklyCanonical(path).value_or(path);
+std::string SymbolicLinkResolution::resolveOnce(const std::string& path, const SymbolicLinkReads& reads) {
+    return SymbolicLinkResolution(reads).resolve(path);
 }
 
 std::string SymbolicLinkResolution::resolve(const std::string& path) {
-    // weakly_canonical answers the same with and without trailing slashes once they are dropped
-    // from its answer, so the path is looked up without them.
+    // A resolution answers the same with and without trailing slashes once they are dropped from
+    // its answer, so the path is looked up without them.
     std::string key = path;
     dropTrailingSlashes(key);
-    const std::optional<std::string>& resolved = examined(key).resolved;
-    return resolved ? *resolved : path;
+    return examined(key).resolved;
 }
 
 const SymbolicLinkResolution::Examined& SymbolicLinkResolution::examined(const std::string& path) {
@@ -53,14 +35,15 @@ const SymbolicLinkResolution::Examined& SymbolicLinkResolution::examined(const s
 }
 
 SymbolicLinkResolution::Examined SymbolicLinkResolution::examine(const std::string& path) {
-    const auto directly = [&path] {
-        std::optional<std::string> canonical = weaklyCanonical(path);
-        if (!canonical) {
-            return Examined{std::nullopt, State::unknown};
-        }
-        std::error_code error;
-        const bool exists = std::filesystem::exists(path, error);
-        return Examined{std::move(canonical), error ? State::unknown : exists ? State::existing : State::missing};
+    const auto directly = [this, &path] {
+        std::string resolved = reads_.resolved(path);
+        dropTrailingSlashes(resolved);
+        // The resolved path has no links left, so what is there is what the path leads to.
+        const SymbolicLinkReads::Entry entry = reads_.entry(resolved);
+        const State state = entry == SymbolicLinkReads::Entry::missing   ? State::missing
+                            : entry == SymbolicLinkReads::Entry::unknown ? State::unknown
+                                                                         : State::existing;
+        return Examined{std::move(resolved), state};
     };
     const std::size_t slash = path.rfind('/');
     if (path == "/" || slash == std::string::npos || path.front() != '/') {
@@ -76,16 +59,21 @@ SymbolicLinkResolution::Examined SymbolicLinkResolution::examine(const std::stri
     }
     // Below a folder that is there, a component that is no link resolves to the folder's resolution
     // and its name; below one that is not there, nothing is, and nothing more is resolved.
-    std::string joined = *parent.resolved == "/" ? std::string() : *parent.resolved;
+    std::string joined = parent.resolved == "/" ? std::string() : parent.resolved;
     joined.append("/").append(name);
     if (parent.state == State::missing) {
         return Examined{std::move(joined), State::missing};
     }
-    struct stat status {};
-    if (::lstat(path.c_str(), &status) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? Examined{std::move(joined), State::missing} : directly();
+    switch (reads_.entry(path)) {
+    case SymbolicLinkReads::Entry::other:
+        return Examined{std::move(joined), State::existing};
+    case SymbolicLinkReads::Entry::missing:
+        return Examined{std::move(joined), State::missing};
+    case SymbolicLinkReads::Entry::link:
+    case SymbolicLinkReads::Entry::unknown:
+        break;
     }
-    return S_ISLNK(status.st_mode) ? directly() : Examined{std::move(joined), State::existing};
+    return directly();
 }
 
 } // namespace zelmar

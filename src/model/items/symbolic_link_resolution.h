@@ -5,14 +5,15 @@
 // parent folders examines each folder once instead of every component of every path.
 //
 // Contracts:
-// - `resolve` answers what std::filesystem::weakly_canonical answers (trailing slashes dropped), and
-//   the path unchanged where that fails; a component that is a link, `.`, `..` or empty is resolved
-//   by weakly_canonical itself.
+// - `resolve` answers what the reads' `resolved` answers for the path; a component that is a link,
+//   `.`, `..` or empty is resolved by `resolved` itself, every other one below a folder that is
+//   there is examined once with `entry`.
 // - It does not notice a link or folder that changes after it was examined: make one for a pass and
 //   drop it after, so the next pass looks again.
 // - One thread at a time.
 
-#include <optional>
+#include "model/items/symbolic_link_reads.h"
+
 #include <string>
 #include <unordered_map>
 
@@ -20,23 +21,27 @@ namespace zelmar {
 
 class SymbolicLinkResolution {
 public:
+    // The reads must outlive the resolution.
+    explicit SymbolicLinkResolution(const SymbolicLinkReads& reads) : reads_(reads) {}
+
     std::string resolve(const std::string& path);
     // What `resolve` answers, without remembering anything: for a single path.
-    static std::string resolveOnce(const std::string& path);
+    static std::string resolveOnce(const std::string& path, const SymbolicLinkReads& reads);
 
 private:
     // Whether an examined path is there; `unknown` when it could not be examined, and then the
     // paths below it are resolved one by one.
     enum class State { existing, missing, unknown };
     struct Examined {
-        // What `resolve` answers for the path; nothing when weakly_canonical fails on it.
-        std::optional<std::string> resolved;
+        // What `resolve` answers for the path.
+        std::string resolved;
         State state = State::unknown;
     };
 
     const Examined& examined(const std::string& path);
     Examined examine(const std::string& path);
 
+    const SymbolicLinkReads& reads_;
     std::unordered_map<std::string, Examined> examined_;
 };
 

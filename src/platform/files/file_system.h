@@ -25,8 +25,9 @@
 //   not hold their caller, nor a quit, for ever: one that has not ended within the host's read
 //   deadline (`kOutsideReadDeadline` unless the host says otherwise) fails with ETIMEDOUT
 //   (`resolvingSymlinks` answers the path as given, `nameMax` -1 with ETIMEDOUT) and is left to
-//   end on its own, unwaited for (foundation/async/executors/outside_calls.h). While the program
-//   quits, such a read ends within a moment.
+//   end on its own, unwaited for (foundation/async/executors/outside_calls.h). While it waits, a
+//   read of its path or of a path below it fails so at once. While the program quits, such a read
+//   ends within a moment.
 // - `nameMax` answers pathconf(_PC_NAME_MAX) as the call gives it: the result and errno.
 // - `getExtendedAttribute` is one getxattr call, following a final link, on the attribute's
 //   macOS name (stored as the host names it, see ExtendedAttributes): with an empty buffer it
@@ -118,6 +119,9 @@ public:
     virtual Expected<Bytes, Error> readFile(const std::string& path, std::size_t maxSize) const = 0;
     virtual Expected<std::size_t, Error> getExtendedAttribute(const std::string& path, const std::string& name,
                                                               std::span<std::uint8_t> buffer) const = 0;
+    // How long each of the reads above waits for a file system that hangs; callers that read
+    // through other means (a parser that opens the file itself) wait as long.
+    virtual std::chrono::milliseconds readDeadline() const { return kOutsideReadDeadline; }
 
     virtual Expected<void, Error> rename(const std::string& from, const std::string& to) = 0;
     virtual Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) = 0;

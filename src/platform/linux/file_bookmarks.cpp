@@ -1,10 +1,9 @@
 #include "platform/linux/file_bookmarks.h"
 
 #include "foundation/plist/property_list.h"
+#include "platform/linux/linux_file_system.h"
 
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 
 #include <algorithm>
 #include <array>
@@ -141,24 +140,26 @@ struct FileIdentity {
     bool isDirectory = false;
 };
 
-enum class Links { followed, notFollowed };
-
-// The file at `path` when it exists.
-std::optional<FileIdentity> identityAt(const std::string& path, Links links = Links::followed) {
-    struct statx info {};
-    const int flags = links == Links::followed ? 0 : AT_SYMLINK_NOFOLLOW;
-    if (::statx(AT_FDCWD, path.c_str(), flags, STATX_TYPE | STATX_INO | STATX_BTIME, &info) != 0) {
-        return std::nullopt;
+// The file at `path` when it exists, read through the file system facility, within its deadline.
+Expected<FileIdentity, Error> identityAt(const FileSystem& files, const std::string& path,
+                                         StatLinks links = StatLinks::follow) {
+    const Expected<FileStatus, Error> status = files.stat(path, links);
+    if (!status) {
+        return unexpected(status.error());
     }
     FileIdentity identity;
-    identity.device = static_cast<std::uint64_t>(makedev(info.stx_dev_major, info.stx_dev_minor));
-    identity.inode = info.stx_ino;
-    identity.isDirectory = S_ISDIR(info.stx_mode);
-    if ((info.stx_mask & STATX_BTIME) != 0) {
-        identity.creationTime = static_cast<std::int64_t>(info.stx_btime.tv_sec) * 1'000'000'000 +
-                                static_cast<std::int64_t>(info.stx_btime.tv_nsec);
+    identity.device = status->device;
+    identity.inode = status->inode;
+    identity.isDirectory = S_ISDIR(status->mode);
+    // A file system that keeps no birth time reports none as zero.
+    if (status->birth != FileTime{}) {
+        identity.creationTime = status->birth.seconds * 1'000'000'000 + status->birth.nanoseconds;
     }
     return identity;
+}
+
+bool didNotAnswer(const Error& error) {
+    return error.is(ErrorDomain::posix, ETIMEDOUT);
 }
 
 bool hasRecordedIdentity(const Record& record, const FileIdentity& found) {
@@ -179,12 +180,63 @@ bool isRecordedFile(const Record& record, const FileIdentity& found) {
 // file in the recorded one's place.
 constexpr std::size_t kMaxMoveSearchEntries = 20000;
 
-std::optional<std::string> findMovedFile(const Record& record, const Volumes& volumes) {
+// The walk of one folder's tree, depth first, in the order a directory listing gives.
+class MoveSearch {
+public:
+    MoveSearch(const FileSystem& files, const Record& record) : files_(files), record_(record) {}
+
+    // The recorded file's path, when the search finds it below `folder`.
+    std::optional<std::string> below(const std::string& folder) {
+        const Expected<std::vector<std::string>, Error> names = files_.listDirectory(folder);
+        if (!names) {
+            ended_ = ended_ || didNotAnswer(names.error());
+            return std::nullopt;
+        }
+        for (const std::string& name : *names) {
+            if (ended_ || ++visited_ > kMaxMoveSearchEntries) {
+                ended_ = true;
+                return std::nullopt;
+            }
+            const std::string path = folder == "/" ? "/" + name : folder + "/" + name;
+            const Expected<FileIdentity, Error> found = identityAt(files_, path, StatLinks::noFollow);
+            if (!found) {
+                ended_ = didNotAnswer(found.error());
+                continue;
+            }
+            if (found->device != record_.device) {
+                continue;
+            }
+            // One file at a time holds an identity on a device: this one, or none, is the recorded file.
+            if (hasRecordedIdentity(record_, *found)) {
+                ended_ = true;
+                return isRecordedFile(record_, *found) ? std::optional(path) : std::nullopt;
+            }
+            if (found->isDirectory) {
+                if (std::optional<std::string> inside = below(path); inside || ended_) {
+                    return inside;
+                }
+            }
+        }
+        return std::nullopt;
+    }
+
+    // Whether the search is over: the file was told, too many entries were looked at, or the file
+    // system did not answer within its read deadline, so that nothing more is asked of it.
+    bool ended() const { return ended_; }
+
+private:
+    const FileSystem& files_;
+    const Record& record_;
+    std::size_t visited_ = 0;
+    bool ended_ = false;
+};
+
+std::optional<std::string> findMovedFile(const Record& record, const Volumes& volumes, const FileSystem& files) {
     namespace fs = std::filesystem;
     if (!record.creationTime) {
         return std::nullopt;
     }
-    const auto volume = identityAt(record.volumePath);
+    const auto volume = identityAt(files, record.volumePath);
     if (!volume || volume->device != record.device) {
         return std::nullopt;
     }
@@ -194,27 +246,11 @@ std::optional<std::string> findMovedFile(const Record& record, const Volumes& vo
             return std::nullopt;
         }
     }
-    std::size_t visited = 0;
+    MoveSearch search(files, record);
     const fs::path root(record.volumePath);
     for (fs::path folder = fs::path(record.path).parent_path();; folder = folder.parent_path()) {
-        std::error_code error;
-        fs::recursive_directory_iterator entries(folder, fs::directory_options::skip_permission_denied, error);
-        for (; !error && entries != fs::recursive_directory_iterator(); entries.increment(error)) {
-            if (++visited > kMaxMoveSearchEntries) {
-                return std::nullopt;
-            }
-            const auto found = identityAt(entries->path().string(), Links::notFollowed);
-            if (!found) {
-                continue;
-            }
-            if (found->device != record.device) {
-                entries.disable_recursion_pending();
-                continue;
-            }
-            // One file at a time holds an identity on a device: this one, or none, is the recorded file.
-            if (hasRecordedIdentity(record, *found)) {
-                return isRecordedFile(record, *found) ? std::optional(entries->path().string()) : std::nullopt;
-            }
+        if (std::optional<std::string> found = search.below(folder.string()); found || search.ended()) {
+            return found;
         }
         if (folder == root || folder == folder.parent_path() || folder.string().size() <= root.string().size()) {
             return std::nullopt;
@@ -239,14 +275,18 @@ std::string joined(const std::string& root, const std::string& relative) {
 
 } // namespace
 
+FileBookmarks::FileBookmarks(const Volumes& volumes, VolumeMounter mountVolume, std::shared_ptr<const FileSystem> files)
+    : volumes_(volumes), mountVolume_(std::move(mountVolume)),
+      files_(files ? std::move(files) : std::make_shared<LinuxFileSystem>()) {}
+
 Expected<Bytes, Error> FileBookmarks::create(const Url& url, std::uint64_t options, bool includesRemountURL) {
     if (!url.isFileURL()) {
         return unexpected(Error::cocoa(CocoaError::fileReadUnknown, "Only file locations can be bookmarked."));
     }
     const std::string path = url.standardized().path();
-    const auto info = identityAt(path);
+    const auto info = identityAt(*files_, path);
     if (!info) {
-        return unexpected(Error::cocoa(CocoaError::fileReadNoSuchFile, {}, path).withUnderlying(Error::posix(errno)));
+        return unexpected(Error::cocoa(CocoaError::fileReadNoSuchFile, {}, path).withUnderlying(info.error()));
     }
     Record record;
     record.path = path;
@@ -287,7 +327,7 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
     }
     const auto recordedFile = [&]() -> std::optional<BookmarkResolution> {
         // At its own path an identity without birth times to compare is trusted: nothing is retargeted.
-        const auto info = identityAt(record->path);
+        const auto info = identityAt(*files_, record->path);
         if (info && hasRecordedIdentity(*record, *info) &&
             (!record->creationTime || !info->creationTime || isRecordedFile(*record, *info))) {
             return BookmarkResolution{Url::fileURL(record->path, directoryHint(record->isDirectory)), false};
@@ -297,10 +337,10 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
     if (auto found = recordedFile()) {
         return *found;
     }
-    if (const std::optional<std::string> moved = findMovedFile(*record, volumes_)) {
+    if (const std::optional<std::string> moved = findMovedFile(*record, volumes_, *files_)) {
         return BookmarkResolution{Url::fileURL(*moved, directoryHint(record->isDirectory)), true};
     }
-    const auto atPath = identityAt(record->path);
+    const auto atPath = identityAt(*files_, record->path);
     if (record->volumeUUID) {
         std::optional<Url> root = mountedVolume(*record->volumeUUID);
         const bool mayMount = (options & kBookmarkResolutionWithoutMounting) == 0 && mountVolume_;
@@ -313,7 +353,7 @@ Expected<BookmarkResolution, Error> FileBookmarks::resolve(std::span<const std::
         }
         if (root) {
             const std::string candidate = joined(root->path(), record->volumeRelativePath);
-            if (const auto found = identityAt(candidate)) {
+            if (const auto found = identityAt(*files_, candidate)) {
                 return BookmarkResolution{Url::fileURL(candidate, directoryHint(found->isDirectory)), true};
             }
         } else if (!atPath) {

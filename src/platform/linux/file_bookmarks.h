@@ -20,12 +20,17 @@
 //    same file under another path. When that volume is not mounted and mounting is allowed,
 //    `mountVolume` is asked once;
 // 4. the recorded path again, holding another file now: answered as stale.
+// Every read goes through the file system facility (the real one unless the maker gives another),
+// so that a file system that hangs is given up at its read deadline; the search of step 2 ends at
+// the first read that did not answer.
 // The facility keeps no state; the volumes facility must outlive it.
 
 #include "platform/files/bookmarks.h"
+#include "platform/files/file_system.h"
 #include "platform/files/volumes.h"
 
 #include <functional>
+#include <memory>
 #include <string>
 
 namespace zelmar::platform::linux_host {
@@ -43,8 +48,8 @@ public:
     // default answers false.
     using VolumeMounter = std::function<bool(const BookmarkVolume&)>;
 
-    explicit FileBookmarks(const Volumes& volumes, VolumeMounter mountVolume = {})
-        : volumes_(volumes), mountVolume_(std::move(mountVolume)) {}
+    explicit FileBookmarks(const Volumes& volumes, VolumeMounter mountVolume = {},
+                           std::shared_ptr<const FileSystem> files = nullptr);
 
     Expected<Bytes, Error> create(const Url& url, std::uint64_t options, bool includesRemountURL) override;
     Expected<BookmarkResolution, Error> resolve(std::span<const std::uint8_t> data, std::uint64_t options) override;
@@ -56,6 +61,7 @@ private:
 
     const Volumes& volumes_;
     VolumeMounter mountVolume_;
+    std::shared_ptr<const FileSystem> files_;
 };
 
 } // namespace zelmar::platform::linux_host

@@ -9,12 +9,9 @@
 #include <array>
 #include <cctype>
 #include <cerrno>
-#include <climits>
 #include <cstdlib>
-#include <fcntl.h>
 #include <string_view>
 #include <sys/stat.h>
-#include <unistd.h>
 
 namespace zelmar::platform::linux_host {
 
@@ -36,35 +33,16 @@ std::string lowercased(std::string text) {
     return text;
 }
 
-// The contents of a marker alias file, or nothing when the file at `path` is no such file. Opened
-// without following links and without blocking, so a FIFO swapped in cannot hang the reader.
-std::optional<Bytes> aliasFileContents(const std::string& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (descriptor < 0) {
+// The contents of a marker alias file, or nothing when the file at `path` is no such file or did
+// not answer within the read deadline. Read through the file system facility, which refuses a FIFO
+// or a device swapped in.
+std::optional<Bytes> aliasFileContents(const FileSystem& files, const std::string& path) {
+    const Expected<Bytes, Error> contents = files.readFile(path, kMaxAliasFileSize);
+    if (!contents || contents->size() < kAliasMarker.size() ||
+        !std::equal(kAliasMarker.begin(), kAliasMarker.end(), contents->begin())) {
         return std::nullopt;
     }
-    struct stat info {};
-    std::optional<Bytes> contents;
-    if (::fstat(descriptor, &info) == 0 && S_ISREG(info.st_mode) &&
-        static_cast<std::size_t>(info.st_size) >= kAliasMarker.size() &&
-        static_cast<std::size_t>(info.st_size) <= kMaxAliasFileSize) {
-        Bytes buffer(static_cast<std::size_t>(info.st_size));
-        std::size_t filled = 0;
-        while (filled < buffer.size()) {
-            const ssize_t count = ::read(descriptor, buffer.data() + filled, buffer.size() - filled);
-            if (count <= 0) {
-                break;
-            }
-            filled += static_cast<std::size_t>(count);
-        }
-        buffer.resize(filled);
-        if (buffer.size() >= kAliasMarker.size() &&
-            std::equal(kAliasMarker.begin(), kAliasMarker.end(), buffer.begin())) {
-            contents = Bytes(buffer.begin() + static_cast<std::ptrdiff_t>(kAliasMarker.size()), buffer.end());
-        }
-    }
-    ::close(descriptor);
-    return contents;
+    return Bytes(contents->begin() + static_cast<std::ptrdiff_t>(kAliasMarker.size()), contents->end());
 }
 
 DirectoryHint hintFor(bool isDirectory) {
@@ -91,7 +69,7 @@ Expected<bool, Error> LinuxAliasFiles::isAliasFile(const Url& url) const {
     if (S_ISLNK(status->mode)) {
         return true;
     }
-    return S_ISREG(status->mode) && aliasFileContents(url.path()).has_value();
+    return S_ISREG(status->mode) && aliasFileContents(*fileSystem_, url.path()).has_value();
 }
 
 Expected<Url, Error> LinuxAliasFiles::resolve(const Url& url, std::uint64_t options) const {
@@ -103,13 +81,14 @@ Expected<Url, Error> LinuxAliasFiles::resolve(const Url& url, std::uint64_t opti
     if (S_ISLNK(status->mode)) {
         // Loops and dangling links both fail here.
         const Expected<FileStatus, Error> target = fileSystem_->stat(path, StatLinks::follow);
-        char resolved[PATH_MAX];
-        if (!target || ::realpath(path.c_str(), resolved) == nullptr) {
+        // A link resolves to itself only when its resolution failed.
+        const std::string resolved = target ? fileSystem_->resolvingSymlinks(path) : path;
+        if (resolved == path) {
             return unexpected(notFound(path));
         }
         return Url::fileURL(resolved, hintFor(S_ISDIR(target->mode)));
     }
-    const std::optional<Bytes> data = S_ISREG(status->mode) ? aliasFileContents(path) : std::nullopt;
+    const std::optional<Bytes> data = S_ISREG(status->mode) ? aliasFileContents(*fileSystem_, path) : std::nullopt;
     if (!data) {
         return unexpected(Error::cocoa(CocoaError::fileReadUnknown, "The file is not an alias.", path));
     }
@@ -133,7 +112,7 @@ Expected<Bytes, Error> LinuxAliasFiles::bookmarkData(const Url& url) const {
         }
         return bookmarks_->create(*target, kBookmarkCreationWithoutImplicitSecurityScope, true);
     }
-    if (std::optional<Bytes> data = S_ISREG(status->mode) ? aliasFileContents(path) : std::nullopt) {
+    if (std::optional<Bytes> data = S_ISREG(status->mode) ? aliasFileContents(*fileSystem_, path) : std::nullopt) {
         return *std::move(data);
     }
     return unexpected(Error::cocoa(CocoaError::fileReadUnknown, "The file is not an alias.", path));

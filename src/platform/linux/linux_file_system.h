@@ -2,7 +2,9 @@
 
 // LinuxFileSystem: FileSystem on the real Linux calls (statx, renameat2, pathconf, fsync, flock).
 // Its reads (stat, readLink, resolvingSymlinks, nameMax, listDirectory, readFile,
-// getExtendedAttribute) wait for the file system at most `readDeadline` each; see FileSystem.
+// getExtendedAttribute) wait for the file system at most `readDeadline` each; see FileSystem. A
+// read given up is remembered, for the whole process, until it returns: while it waits, a read of
+// its path or of anything below it fails at once, as it would only wait at the same place.
 
 #include "platform/files/file_system.h"
 
@@ -22,6 +24,7 @@ public:
     Expected<Bytes, Error> readFile(const std::string& path, std::size_t maxSize) const override;
     Expected<std::size_t, Error> getExtendedAttribute(const std::string& path, const std::string& name,
                                                       std::span<std::uint8_t> buffer) const override;
+    std::chrono::milliseconds readDeadline() const override { return readDeadline_; }
 
     Expected<void, Error> rename(const std::string& from, const std::string& to) override;
     Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) override;
@@ -43,8 +46,9 @@ public:
     static Expected<void, Error> renameIntoPlaceholder(const std::string& from, const std::string& to);
 
 private:
-    // What `call` answers within the read deadline, or `unanswered`.
-    template <class Call> auto answeredWithin(Call call, decltype(call()) unanswered) const;
+    // What `call`, a read of `path`, answers within the read deadline, or `unanswered`; at once
+    // `unanswered` when a read of the path or of a folder above it was given up and still waits.
+    template <class Call> auto answeredWithin(const std::string& path, Call call, decltype(call()) unanswered) const;
     Error unanswered() const;
 
     std::chrono::milliseconds readDeadline_;

@@ -124,9 +124,10 @@ TEST_F(ItemCustomizationPopoversTest, AnImportedIconIsPreviewedOnceItIsDecoded) 
 }
 
 TEST_F(ItemCustomizationPopoversTest, ADividerHasNoTargetAndDismissingEndsThePresentationOnce) {
-    EXPECT_FALSE(
-        customizationTarget(controller().store(), PalettePresentationItemID::paletteItem(divider.id), paletteID));
-    EXPECT_EQ(customizationTarget(controller().store(), PalettePresentationItemID::paletteItem(report.id), paletteID),
+    EXPECT_FALSE(customizationTarget(controller().store(), PalettePresentationItemID::paletteItem(divider.id),
+                                     paletteID, controller().linkReads()));
+    EXPECT_EQ(customizationTarget(controller().store(), PalettePresentationItemID::paletteItem(report.id), paletteID,
+                                  controller().linkReads()),
               ItemCustomizationTarget::paletteItem(paletteID, report.id));
 
     // The window waits for the report's icon, read on the icon queue, at most until its deadline.

@@ -3,7 +3,9 @@
 #include "docktile/shared/dock_tile_frame.h"
 #include "docktile/shared/dock_tile_plug_in_locator.h"
 #include "foundation/plist/property_list.h"
+#include "platform/linux/linux_file_system.h"
 #include "support/docktile/fake_dock_tile_renderer.h"
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -50,7 +52,8 @@ protected:
     test_support::TemporaryFolder folder_;
     fs::path app_;
     std::shared_ptr<FakeRenderer> renderer_ = std::make_shared<FakeRenderer>();
-    ZelmarVekDockTileIconProvider provider_{renderer_};
+    std::shared_ptr<const platform::FileSystem> files_ = std::make_shared<platform::linux_host::LinuxFileSystem>();
+    ZelmarVekDockTileIconProvider provider_{renderer_, files_};
     std::vector<std::optional<ApplicationIconCacheIdentity>> announced_;
 };
 
@@ -145,7 +148,7 @@ TEST_F(DockTileIconProviderTest, AnApplicationWithoutAPlugInIsSettledAndLookedAt
     const fs::path plain = fs::weakly_canonical(folder_.path()) / "Plain.app";
     writeInfo(plain, false);
     int lookups = 0;
-    ZelmarVekDockTileIconProvider provider(renderer_, [&lookups](const Url& url) {
+    ZelmarVekDockTileIconProvider provider(renderer_, files_, [&lookups](const Url& url) {
         ++lookups;
         return locateDockTilePlugIn(url);
     });
@@ -172,11 +175,28 @@ TEST_F(DockTileIconProviderTest, ASessionThatCannotStartFailsWithoutAnAnnounceme
 }
 
 TEST_F(DockTileIconProviderTest, ReleasingTheProviderCancelsItsSessions) {
-    auto provider = std::make_unique<ZelmarVekDockTileIconProvider>(renderer_);
+    auto provider = std::make_unique<ZelmarVekDockTileIconProvider>(renderer_, files_);
     provider->icon(request());
     provider.reset();
     EXPECT_EQ(session().session->cancels, 1);
     session().rendererDidStop();
+}
+
+// An application on a file system that hangs (a network or FUSE folder) gets no tile, its ordinary
+// icon, once the read deadline passed: neither its dates nor its plug-in are waited for longer.
+TEST_F(DockTileIconProviderTest, AnApplicationOnAFileSystemThatHangsHasNoTileAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    ZelmarVekDockTileIconProvider provider(
+        renderer_, std::make_shared<platform::linux_host::LinuxFileSystem>(std::chrono::milliseconds(50)));
+    const ApplicationIconRequest onHangingFolder = request((hanging.path() / "Tiles.app").string());
+    EXPECT_FALSE(provider.icon(onHangingFolder));
+    EXPECT_TRUE(provider.isIconSettled(onHangingFolder));
+    EXPECT_TRUE(hanging.asked());
+    EXPECT_TRUE(hanging.hangs()) << "the provider waited for the folder until it gave up";
+    EXPECT_TRUE(renderer_->started.empty());
 }
 
 } // namespace

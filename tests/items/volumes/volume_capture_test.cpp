@@ -2,7 +2,9 @@
 
 #include "support/sim/sim_services_fixture.h"
 
+#include "platform/linux/linux_file_system.h"
 #include "platform/sim/files/world_volumes.h"
+#include "support/platform/hanging_fuse_folder.h"
 
 #include <fstream>
 
@@ -19,7 +21,7 @@ protected:
                                             .local = false,
                                             .remountURL = "smb://nas/Share",
                                             .mountedFrom = "//nas/Share"}));
-        services = {host.volumes, host.bookmarks, host.workspace, host.imageCodec};
+        services = {host.volumes, host.bookmarks, host.workspace, host.imageCodec, host.fileSystem};
     }
 
     Url volume(std::string_view name) const {
@@ -100,6 +102,27 @@ TEST_F(VolumeCaptureTest, AFailedBookmarkKeepsTheEarlierOneAndStillRefreshesTheI
     world->faults().on("ImageCodec.encodeTIFF").fail(Error::cocoa(CocoaError::fileWriteUnknown));
     EXPECT_EQ(systemVolumeIconData(volume("Backup"), *host.workspace, *host.imageCodec), std::nullopt);
     EXPECT_EQ(logLines().back(), "Could not encode system volume icon for " + volume("Backup").path());
+}
+
+// An icon file on a file system that hangs (here through a link onto a FUSE folder that answers
+// nothing) is given up at the read deadline, logged, and the system's icon stands in.
+TEST_F(VolumeCaptureTest, AnIconFileOnAFileSystemThatHangsGivesTheSystemIconAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    std::filesystem::create_symlink(hanging.path() / "icon.icns", world->root() / "Volumes/Backup/.VolumeIcon.icns");
+    services.fileSystem = std::make_shared<platform::linux_host::LinuxFileSystem>(std::chrono::milliseconds(50));
+    VolumeReference captured{"Backup"};
+    retainVolumeIcon(volume("Backup"), captured, services);
+    EXPECT_TRUE(hanging.hangs()) << "the capture waited for the folder until it gave up";
+    ASSERT_TRUE(captured.iconData);
+    EXPECT_EQ(platform::imageTypeOf(*captured.iconData), platform::ImageType::tiff);
+    ASSERT_EQ(logLines().size(), 1u);
+    EXPECT_TRUE(logLines()[0].starts_with("Could not retain volume icon for " + volume("Backup").path() +
+                                          ": Error Domain=NSCocoaErrorDomain Code=256"))
+        << logLines()[0];
+    EXPECT_NE(logLines()[0].find("The file did not answer within 0 seconds."), std::string::npos) << logLines()[0];
 }
 
 } // namespace

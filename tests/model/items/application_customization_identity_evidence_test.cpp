@@ -2,6 +2,7 @@
 
 #include "model/items/application_customization_identity.h"
 #include "model/items/palette_item.h"
+#include "support/files/disk_link_reads.h"
 
 namespace zelmar {
 namespace {
@@ -89,7 +90,8 @@ PaletteItem applicationItem(std::optional<Identifier> identifier) {
 }
 
 TEST(ApplicationCustomizationMigrationSource, SecondaryIdentitiesComeFromTheItemOrItsIdentifier) {
-    const auto signedSource = ApplicationCustomizationMigrationSource::makeFromItem(applicationItem(kSigned), "/Moved");
+    const auto signedSource = ApplicationCustomizationMigrationSource::makeFromItem(applicationItem(kSigned), "/Moved",
+                                                                                    *test_support::diskLinkReads());
     ASSERT_TRUE(signedSource);
     EXPECT_EQ(signedSource->identifier, kSigned);
     EXPECT_EQ(signedSource->path, "/Applications/Mail.app");
@@ -97,8 +99,8 @@ TEST(ApplicationCustomizationMigrationSource, SecondaryIdentitiesComeFromTheItem
     EXPECT_EQ(signedSource->signingIdentity, (ApplicationCustomizationSigningIdentity{"TEAM123", "com.example.mail"}));
     EXPECT_FALSE(signedSource->fileIdentity);
 
-    const auto documentSource =
-        ApplicationCustomizationMigrationSource::makeFromItem(applicationItem(kDocument), std::nullopt);
+    const auto documentSource = ApplicationCustomizationMigrationSource::makeFromItem(
+        applicationItem(kDocument), std::nullopt, *test_support::diskLinkReads());
     ASSERT_TRUE(documentSource);
     EXPECT_EQ(documentSource->fileIdentity, (ApplicationCustomizationFileIdentity{"VOLUME-1", 42}));
     EXPECT_FALSE(documentSource->signingIdentity);
@@ -106,21 +108,23 @@ TEST(ApplicationCustomizationMigrationSource, SecondaryIdentitiesComeFromTheItem
     PaletteItem stored = applicationItem(kSigned);
     stored.applicationCustomizationSigningIdentity = ApplicationCustomizationSigningIdentity{"OTHER", "other.id"};
     stored.applicationCustomizationFileIdentity = ApplicationCustomizationFileIdentity{"VOLUME-2", 7};
-    const auto storedSource = ApplicationCustomizationMigrationSource::makeFromItem(stored, std::nullopt);
+    const auto storedSource =
+        ApplicationCustomizationMigrationSource::makeFromItem(stored, std::nullopt, *test_support::diskLinkReads());
     ASSERT_TRUE(storedSource);
     EXPECT_EQ(storedSource->signingIdentity, stored.applicationCustomizationSigningIdentity);
     EXPECT_EQ(storedSource->fileIdentity, stored.applicationCustomizationFileIdentity);
 }
 
 TEST(ApplicationCustomizationMigrationSource, OnlyApplicationItemsHaveOne) {
-    const auto pathSource =
-        ApplicationCustomizationMigrationSource::makeFromItem(applicationItem(std::nullopt), std::nullopt);
+    const auto pathSource = ApplicationCustomizationMigrationSource::makeFromItem(
+        applicationItem(std::nullopt), std::nullopt, *test_support::diskLinkReads());
     ASSERT_TRUE(pathSource);
     EXPECT_EQ(pathSource->identifier.kind(), Identifier::Kind::filePath);
 
     PaletteItem folder = applicationItem(kBundle);
     folder.kind = PaletteItemKind("folder");
-    EXPECT_FALSE(ApplicationCustomizationMigrationSource::makeFromItem(folder, std::nullopt));
+    EXPECT_FALSE(
+        ApplicationCustomizationMigrationSource::makeFromItem(folder, std::nullopt, *test_support::diskLinkReads()));
 }
 
 } // namespace

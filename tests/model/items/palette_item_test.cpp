@@ -8,6 +8,7 @@
 
 #include "foundation/logging/log_sink.h"
 #include "model/items/palette_item.h"
+#include "support/files/disk_link_reads.h"
 #include "support/uuids.h"
 
 namespace zelmar {
@@ -372,13 +373,14 @@ TEST(TemplateImportFallback, MissingHomeFolderIsReportedOncePerItem) {
 TEST(ResolvedApplicationIdentity, OnlyApplicationItemsHaveOne) {
     PaletteItem folder = item("folder", 1, "/Applications/Editor.app");
     folder.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("a.b");
-    EXPECT_EQ(folder.resolvedApplicationCustomizationIdentifier(), std::nullopt);
+    EXPECT_EQ(folder.resolvedApplicationCustomizationIdentifier(*test_support::diskLinkReads()), std::nullopt);
 
     PaletteItem stored = item("app", 1, "/Applications/Editor.app");
     stored.applicationCustomizationIdentifier = ApplicationCustomizationIdentifier::bundleIdentifier("a.b");
-    EXPECT_EQ(stored.resolvedApplicationCustomizationIdentifier(), stored.applicationCustomizationIdentifier);
+    EXPECT_EQ(stored.resolvedApplicationCustomizationIdentifier(*test_support::diskLinkReads()),
+              stored.applicationCustomizationIdentifier);
 
-    EXPECT_EQ(item("app").resolvedApplicationCustomizationIdentifier(), std::nullopt);
+    EXPECT_EQ(item("app").resolvedApplicationCustomizationIdentifier(*test_support::diskLinkReads()), std::nullopt);
 }
 
 TEST(ResolvedApplicationIdentity, PathIsStandardizedAndSymbolicLinksResolved) {
@@ -388,12 +390,14 @@ TEST(ResolvedApplicationIdentity, PathIsStandardizedAndSymbolicLinksResolved) {
     std::filesystem::create_directory_symlink(root / "Real" / "Editor.app", root / "Link.app");
     const std::string real = std::filesystem::canonical(root / "Real" / "Editor.app").string();
 
-    EXPECT_EQ(item("app", 1, (root / "Link.app").string()).resolvedApplicationCustomizationIdentifier(),
+    EXPECT_EQ(item("app", 1, (root / "Link.app").string())
+                  .resolvedApplicationCustomizationIdentifier(*test_support::diskLinkReads()),
               ApplicationCustomizationIdentifier::filePath(real));
     EXPECT_EQ(item("app", 1, (root / "Real" / "." / ".." / "Real" / "Editor.app").string())
-                  .resolvedApplicationCustomizationIdentifier(),
+                  .resolvedApplicationCustomizationIdentifier(*test_support::diskLinkReads()),
               ApplicationCustomizationIdentifier::filePath(real));
-    EXPECT_EQ(item("app", 1, "/Nowhere/./Editor.app").resolvedApplicationCustomizationIdentifier(),
+    EXPECT_EQ(item("app", 1, "/Nowhere/./Editor.app")
+                  .resolvedApplicationCustomizationIdentifier(*test_support::diskLinkReads()),
               ApplicationCustomizationIdentifier::filePath("/Nowhere/Editor.app"));
     std::filesystem::remove_all(root);
 }

@@ -7,6 +7,7 @@
 
 #include "model/items/palette_item.h"
 #include "model/items/symbolic_link_resolution.h"
+#include "support/files/disk_link_reads.h"
 #include "support/uuids.h"
 
 namespace zelmar {
@@ -63,11 +64,12 @@ TEST_F(SymbolicLinkResolutionTest, AnswersAsASinglePathResolutionDoesOverAPassTh
         "relative/Editor.app",
         "",
     };
-    SymbolicLinkResolution pass;
+    SymbolicLinkResolution pass(*test_support::diskLinkReads());
     // Twice, so the second round answers from what the first examined.
     for (int round = 0; round < 2; ++round) {
         for (const std::string& path : paths) {
-            EXPECT_EQ(pass.resolve(path), SymbolicLinkResolution::resolveOnce(path)) << path << " round " << round;
+            EXPECT_EQ(pass.resolve(path), SymbolicLinkResolution::resolveOnce(path, *test_support::diskLinkReads()))
+                << path << " round " << round;
         }
     }
     EXPECT_EQ(pass.resolve(at("Link.app")), fs::canonical(root_ / "Real" / "Editor.app").string());
@@ -76,21 +78,23 @@ TEST_F(SymbolicLinkResolutionTest, AnswersAsASinglePathResolutionDoesOverAPassTh
 }
 
 TEST_F(SymbolicLinkResolutionTest, ApplicationItemsTakeTheSameIdentityThroughAPass) {
-    SymbolicLinkResolution pass;
+    SymbolicLinkResolution pass(*test_support::diskLinkReads());
     for (const std::string& path : {at("Link.app"), at("Relative/Editor.app/"), at("Missing/Editor.app")}) {
         PaletteItem item = PaletteItem::makeBareItem(test_support::uuidNumber(1), PaletteItemKind::app);
         item.path = path;
         EXPECT_EQ(item.resolvedApplicationCustomizationIdentifier(pass),
-                  item.resolvedApplicationCustomizationIdentifier())
+                  item.resolvedApplicationCustomizationIdentifier(*test_support::diskLinkReads()))
             << path;
     }
 }
 
 TEST_F(SymbolicLinkResolutionTest, ANewPassSeesALinkChangedAfterTheLastOne) {
-    EXPECT_EQ(SymbolicLinkResolution().resolve(at("Link.app")), fs::canonical(root_ / "Real" / "Editor.app").string());
+    EXPECT_EQ(SymbolicLinkResolution(*test_support::diskLinkReads()).resolve(at("Link.app")),
+              fs::canonical(root_ / "Real" / "Editor.app").string());
     fs::remove(root_ / "Link.app");
     fs::create_directory_symlink(root_ / "Other" / "Editor.app", root_ / "Link.app");
-    EXPECT_EQ(SymbolicLinkResolution().resolve(at("Link.app")), fs::canonical(root_ / "Other" / "Editor.app").string());
+    EXPECT_EQ(SymbolicLinkResolution(*test_support::diskLinkReads()).resolve(at("Link.app")),
+              fs::canonical(root_ / "Other" / "Editor.app").string());
 }
 
 } // namespace

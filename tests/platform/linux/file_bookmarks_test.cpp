@@ -1,5 +1,7 @@
 #include "platform/linux/file_bookmarks.h"
 
+#include "platform/linux/linux_file_system.h"
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/platform/table_volumes.h"
 #include "support/temporary_folder.h"
 
@@ -210,6 +212,34 @@ TEST_F(FileBookmarksTest, AFileWithTheRecordedIdentityTakesTheRecordedOnesPlaceO
             }
         }
     }
+}
+
+// The search for a moved file on a file system that hangs on listings (a network or FUSE folder
+// that answers only status requests) ends at the first listing that did not answer within the read
+// deadline; the file system is not asked again while that listing waits, and the bookmarked file is
+// not found.
+TEST_F(FileBookmarksTest, TheSearchForAMovedFileEndsAtTheReadDeadlineOfAFileSystemThatHangs) {
+    test_support::HangingFuseFolder hanging(std::chrono::seconds(10), test_support::HangingFuseFolder::Answers::status);
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    volumes.table[hanging.path().string()] =
+        VolumeInfo{true, std::nullopt, "Hanging", std::nullopt, false, false, true, "fuse"};
+    FileBookmarks hangingBookmarks(volumes, {}, std::make_shared<LinuxFileSystem>(std::chrono::milliseconds(50)));
+    const std::string file = (hanging.path() / "Report.txt").string();
+    const Expected<Bytes, Error> data = hangingBookmarks.create(Url::fileURL(file), 0, false);
+    ASSERT_TRUE(data) << data.error().description;
+    // Another file holds the path now, and the recorded one, born at a known time, is looked for.
+    const Bytes moved = rewritten(*data, [](PlistDictionary& record) {
+        record.set("inode", std::uint64_t{1'000'000});
+        record.set("creationTime", std::int64_t{1'000'000'000});
+    });
+
+    const auto resolved = hangingBookmarks.resolve(moved, 0);
+    EXPECT_TRUE(hanging.asked());
+    EXPECT_TRUE(hanging.hangs()) << "the search waited for the folder until it gave up";
+    ASSERT_FALSE(resolved) << resolved->url.path();
+    EXPECT_TRUE(resolved.error().is(ErrorDomain::cocoa, CocoaError::fileNoSuchFile)) << resolved.error().description;
 }
 
 TEST_F(FileBookmarksTest, GarbageNeverResolvesAndNeverCrashes) {

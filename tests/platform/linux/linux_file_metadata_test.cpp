@@ -2,6 +2,7 @@
 #include "platform/linux/linux_file_metadata.h"
 #include "platform/linux/linux_file_system.h"
 
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/platform/table_volumes.h"
 #include "support/temporary_folder.h"
 
@@ -141,6 +142,28 @@ TEST_F(LinuxFileMetadataTest, AliasFilesResolveOrFailAsNotFound) {
     }
     EXPECT_FALSE(aliases->resolve(url("Report.txt"), 0).has_value());
     EXPECT_FALSE(bookmarks->recordedIsDirectory(Bytes{1, 2, 3}).has_value());
+}
+
+// An alias file on a file system that answers its status but hangs on its contents (a network or
+// FUSE folder) is no alias once the read deadline passed: it is neither told as one nor resolved,
+// and while its read waits the file is not asked for again.
+TEST_F(LinuxFileMetadataTest, AnAliasFileWhoseContentsHangIsNoAliasAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging(std::chrono::seconds(10), test_support::HangingFuseFolder::Answers::status);
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const auto hangingFiles = std::make_shared<LinuxFileSystem>(std::chrono::milliseconds(50));
+    const LinuxAliasFiles hangingAliases(hangingFiles, bookmarks);
+    const Url alias = Url::fileURL((hanging.path() / "Projects alias").string());
+    ASSERT_TRUE(hangingFiles->stat(alias.path(), StatLinks::noFollow)) << "the folder answers the file's status";
+
+    EXPECT_EQ(hangingAliases.isAliasFile(alias), false);
+    const auto resolved = hangingAliases.resolve(alias, 0x8300);
+    ASSERT_FALSE(resolved);
+    EXPECT_EQ(resolved.error().localizedDescription(), "The file did not answer within 0 seconds.");
+    EXPECT_FALSE(hangingAliases.bookmarkData(alias));
+    EXPECT_TRUE(hanging.asked());
+    EXPECT_TRUE(hanging.hangs()) << "the alias files waited for the folder until it gave up";
 }
 
 } // namespace

@@ -224,6 +224,43 @@ TEST(LinuxFileSystem, EveryReadOfAFolderThatHangsEndsAtTheReadDeadline) {
     EXPECT_EQ(read.error().localizedDescription(), "The file did not answer within 0 seconds.");
 }
 
+// Once a read of a path was given up, a read of that path or below it fails at once while the given-up
+// read still waits, whatever the deadline of the file system it goes through: it would only wait at
+// the same place. Paths beside it are read as ever.
+TEST(LinuxFileSystem, AReadAtOrBelowAPathWhoseReadWasGivenUpFailsAtOnce) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const std::string share = (hanging.path() / "Share").string();
+    const LinuxFileSystem quick(std::chrono::milliseconds(50));
+    const auto stat = quick.stat(share, StatLinks::follow);
+    ASSERT_FALSE(stat);
+    ASSERT_TRUE(stat.error().is(ErrorDomain::posix, ETIMEDOUT));
+
+    const LinuxFileSystem patient(std::chrono::hours(1));
+    const auto failure = [](const auto& read) {
+        return read || read.error().domain != ErrorDomain::posix ? 0 : static_cast<int>(read.error().code);
+    };
+    const std::pair<const char*, std::function<int()>> reads[] = {
+        {"stat", [&] { return failure(patient.stat(share, StatLinks::noFollow)); }},
+        {"stat with a trailing slash", [&] { return failure(patient.stat(share + "/", StatLinks::follow)); }},
+        {"readFile below", [&] { return failure(patient.readFile(share + "/Notes/report.txt", 1024)); }},
+        {"listDirectory", [&] { return failure(patient.listDirectory(share)); }},
+        {"nameMax", [&] { return patient.nameMax(share + "/Notes").error; }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(read(), ETIMEDOUT);
+    }
+    EXPECT_EQ(patient.resolvingSymlinks(share + "/Notes"), share + "/Notes");
+    EXPECT_TRUE(hanging.hangs()) << "a read waited for the folder until it gave up";
+
+    const test_support::TemporaryFolder beside;
+    EXPECT_TRUE(patient.stat(beside.path().string(), StatLinks::follow));
+    EXPECT_TRUE(patient.stat((beside.path() / "..").string(), StatLinks::follow));
+}
+
 // A quit does not wait on a read of a file system that hangs, however far its deadline is: the read
 // the quit found waiting ends within a moment.
 TEST(LinuxFileSystem, AReadOfAFolderThatHangsEndsWhenTheProgramQuits) {

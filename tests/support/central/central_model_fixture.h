@@ -24,6 +24,7 @@
 
 #include "platform/sim/apps/world_apps.h"
 #include "support/central/recording_item_store.h"
+#include "support/files/disk_link_reads.h"
 #include "support/running/running_application_monitor_fixture.h"
 #include "support/sim/sim_world_fixture.h"
 #include "support/store/recording_defaults_backend.h"
@@ -215,6 +216,7 @@ protected:
         environment.trashStateMonitor = &trash;
         environment.displayName = [](const Url& url) { return url.deletingPathExtension().lastPathComponent(); };
         environment.clock = &clock;
+        environment.linkReads = test_support::diskLinkReads();
         if (configureEnvironment) {
             configureEnvironment(environment);
         }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "palette_model/palette_model.h"
+#include "support/files/disk_link_reads.h"
 #include "support/palette/palette_content_fixtures.h"
 #include "support/palette/palette_model_doubles.h"
 #include "support/store/store_fixture.h"
@@ -41,6 +42,7 @@ protected:
         services.applicationOwnership = ownership_;
         services.iconSizingState = iconSizing_;
         services.displayName = [](const Url& url) { return url.deletingPathExtension().lastPathComponent(); };
+        services.linkReads = linkReads_;
         return PaletteModel::create(std::move(palette), std::move(services), computesCells);
     }
 
@@ -72,6 +74,8 @@ protected:
     const Uuid displayRecordID_ = testing::uuidNumber(700);
     std::unique_ptr<ZelmarStore> store_;
     std::shared_ptr<PalettePresentation> presentation_ = std::make_shared<PalettePresentation>();
+    // How the models made from here on resolve links: on the real disk.
+    std::shared_ptr<const SymbolicLinkReads> linkReads_ = diskLinkReads();
     std::shared_ptr<RecordingOwnership> ownership_ = std::make_shared<RecordingOwnership>();
     std::shared_ptr<TableIconSizing> iconSizing_ = std::make_shared<TableIconSizing>();
 };

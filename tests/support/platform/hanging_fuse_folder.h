@@ -5,6 +5,10 @@
 // mounted through fusermount3; where FUSE cannot be mounted (no /dev/fuse, no fusermount3)
 // `mounted()` is false, with the reason in `failure()`, and the test skips.
 //
+// With `Answers::status` it answers what a status read asks (the lookup of a name and its
+// attributes): every name in it is a small regular file, so a caller that looks before it reads
+// finds a file, and the read itself (opening, reading, listing) waits.
+//
 // It gives up by itself after `hangsFor`, far past what a test that stops waiting for it waits:
 // the connection is aborted and every waiting read fails (ECONNABORTED, then ENOTCONN), so that a
 // program that waits for it fails its test instead of hanging it. Its end aborts it as well, and
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <condition_variable>
@@ -30,6 +35,7 @@
 #include <spawn.h>
 #include <sys/eventfd.h>
 #include <sys/socket.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -39,7 +45,13 @@ namespace zelmar::test_support {
 
 class HangingFuseFolder {
 public:
-    explicit HangingFuseFolder(std::chrono::milliseconds hangsFor = std::chrono::seconds(10)) : hangsFor_(hangsFor) {
+    enum class Answers { nothing, status };
+    // The size of every file a folder that answers status reads has.
+    static constexpr std::uint64_t kFileSize = 100;
+
+    explicit HangingFuseFolder(std::chrono::milliseconds hangsFor = std::chrono::seconds(10),
+                               Answers answers = Answers::nothing)
+        : hangsFor_(hangsFor), answers_(answers) {
         std::string pattern = (std::filesystem::temp_directory_path() / "hanging-XXXXXX").string();
         if (::mkdtemp(pattern.data()) == nullptr) {
             failure_ = std::string("no mount point: ") + std::strerror(errno);
@@ -51,6 +63,7 @@ public:
             return;
         }
         stop_ = ::eventfd(0, EFD_CLOEXEC);
+        hanging_ = true;
         serving_ = std::thread([this] { serve(); });
     }
 
@@ -78,6 +91,10 @@ public:
     const std::string& failure() const { return failure_; }
     const std::filesystem::path& path() const { return path_; }
 
+    // Whether it still answers nothing: it has not given up yet. A read that ended while it hangs
+    // ended by its caller's deadline, not by the folder's giving up.
+    bool hangs() const { return hanging_.load(); }
+
     // Whether the file system was asked something it leaves unanswered, waited for up to a minute.
     bool asked() const {
         std::unique_lock lock(mutex_);
@@ -85,8 +102,14 @@ public:
     }
 
 private:
-    // The protocol's first request, and the only one answered.
+    // The protocol's first request, answered always, and the status requests, answered on request.
+    static constexpr std::uint32_t kLookup = 1;
+    static constexpr std::uint32_t kGetAttributes = 3;
     static constexpr std::uint32_t kInit = 26;
+    // The extended status request of newer kernels, which fall back to the plain one when it is
+    // not supported.
+    static constexpr std::uint32_t kExtendedStatus = 52;
+    static constexpr std::uint64_t kRootNode = 1;
 
     struct InHeader {
         std::uint32_t length;
@@ -110,6 +133,71 @@ private:
         std::uint32_t flags2;
         std::uint32_t unused[7];
     };
+    struct Attributes {
+        std::uint64_t inode, size, blocks, accessTime, modificationTime, changeTime;
+        std::uint32_t accessNanoseconds, modificationNanoseconds, changeNanoseconds;
+        std::uint32_t mode, links, uid, gid, device, blockSize, flags;
+    };
+    struct EntryOut {
+        std::uint64_t node, generation, entryValid, attributesValid;
+        std::uint32_t entryValidNanoseconds, attributesValidNanoseconds;
+        Attributes attributes;
+    };
+    struct AttributesOut {
+        std::uint64_t valid;
+        std::uint32_t validNanoseconds, unused;
+        Attributes attributes;
+    };
+
+    // The node's attributes: the root is a folder, every other node a small file of the user's.
+    static Attributes attributesOf(std::uint64_t node) {
+        Attributes attributes{};
+        attributes.inode = node;
+        attributes.mode = node == kRootNode ? (S_IFDIR | 0755) : (S_IFREG | 0644);
+        attributes.size = node == kRootNode ? 0 : kFileSize;
+        attributes.links = 1;
+        attributes.uid = ::getuid();
+        attributes.gid = ::getgid();
+        attributes.blockSize = 4096;
+        return attributes;
+    }
+
+    // Writes the answer to `request`: its header, then `body`.
+    template <class Body> void answer(const InHeader& request, const Body& body) {
+        struct {
+            OutHeader header;
+            Body body;
+        } reply{{sizeof reply, 0, request.unique}, body};
+        (void)!::write(device_, &reply, sizeof reply);
+    }
+
+    // Answers a status request when this folder answers them; false for any other request.
+    bool answerStatus(const InHeader& request) {
+        if (answers_ != Answers::status) {
+            return false;
+        }
+        if (request.opcode == kLookup) {
+            EntryOut entry{};
+            entry.node = ++lastNode_;
+            entry.entryValid = entry.attributesValid = 60;
+            entry.attributes = attributesOf(entry.node);
+            answer(request, entry);
+            return true;
+        }
+        if (request.opcode == kExtendedStatus) {
+            const OutHeader reply{sizeof reply, -ENOSYS, request.unique};
+            (void)!::write(device_, &reply, sizeof reply);
+            return true;
+        }
+        if (request.opcode == kGetAttributes) {
+            AttributesOut attributes{};
+            attributes.valid = 60;
+            attributes.attributes = attributesOf(request.node);
+            answer(request, attributes);
+            return true;
+        }
+        return false;
+    }
 
     static int run(std::vector<std::string> arguments, const std::vector<std::string>& extraEnvironment = {}) {
         std::vector<char*> argv;
@@ -210,31 +298,34 @@ private:
             if (request.opcode == kInit) {
                 std::uint32_t major = 0;
                 std::memcpy(&major, buffer.data() + sizeof request, sizeof major);
-                struct {
-                    OutHeader header;
-                    InitOut init;
-                } reply{};
-                reply.header = {sizeof reply, 0, request.unique};
-                reply.init.major = major;
-                reply.init.minor = 31;
-                reply.init.maxReadahead = 1 << 16;
-                reply.init.maxWrite = 1 << 17;
-                (void)!::write(device_, &reply, sizeof reply);
+                InitOut init{};
+                init.major = major;
+                init.minor = 31;
+                init.maxReadahead = 1 << 16;
+                init.maxWrite = 1 << 17;
+                answer(request, init);
+                continue;
+            }
+            if (answerStatus(request)) {
                 continue;
             }
             const std::lock_guard lock(mutex_);
             ++requests_;
             changed_.notify_all();
         }
+        hanging_ = false;
         ::close(device_);
     }
 
     std::chrono::milliseconds hangsFor_;
+    Answers answers_;
+    std::uint64_t lastNode_ = kRootNode;
     std::filesystem::path path_;
     std::string failure_;
     int device_ = -1;
     int stop_ = -1;
     std::thread serving_;
+    std::atomic<bool> hanging_ = false;
     mutable std::mutex mutex_;
     mutable std::condition_variable changed_;
     int requests_ = 0;

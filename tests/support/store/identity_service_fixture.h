@@ -3,6 +3,7 @@
 // An identity service over a loaded store, with a manual inspection executor, a probe whose
 // answers and calls the test controls, and descriptors of running processes.
 
+#include "support/files/disk_link_reads.h"
 #include "support/store/customization_store_fixture.h"
 
 #include "items/customization/identity/application_customization_identity_service.h"
@@ -66,6 +67,7 @@ protected:
             return bundleURL;
         };
         environment.resolvingSymlinks = [](const std::string& path) { return path; };
+        environment.linkReads = test_support::diskLinkReads();
         return std::make_unique<Service>(*store_, std::move(probe), std::move(environment), [this](const Url& url) {
             ++canonicalizations_;
             return url.standardized();

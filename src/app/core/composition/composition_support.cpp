@@ -1,5 +1,7 @@
 #include "app/core/composition/composition_support.h"
 
+#include "items/resolution/file_system_link_reads.h"
+
 namespace zelmar::app {
 
 ApplicationCustomizationIdentityService::Environment identityEnvironment(const platform::Host& host, MainExecutor& main,
@@ -14,6 +16,7 @@ ApplicationCustomizationIdentityService::Environment identityEnvironment(const p
     environment.resolvingSymlinks = [fileSystem = host.fileSystem](const std::string& path) {
         return fileSystem->resolvingSymlinks(path);
     };
+    environment.linkReads = std::make_shared<FileSystemLinkReads>(host.fileSystem);
     return environment;
 }
 

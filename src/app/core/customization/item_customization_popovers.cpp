@@ -62,7 +62,7 @@ std::optional<ItemCustomizationTarget> liveTarget(const CentralModelSubgraph& ce
     for (const PalettePresentationItem& cell : palette->displayedPresentationItems()) {
         if (cell.id == request.itemID) {
             return cell.customizationTarget ? cell.customizationTarget.optional()
-                                            : cell.makeCustomizationTarget(instance.paletteID);
+                                            : cell.makeCustomizationTarget(instance.paletteID, palette->linkReads());
         }
     }
     return std::nullopt;
@@ -207,8 +207,9 @@ ItemCustomizationPopoverActions makeActions(std::shared_ptr<const SessionContext
 
 } // namespace
 
-std::optional<ItemCustomizationTarget>
-customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& itemID, const Uuid& paletteID) {
+std::optional<ItemCustomizationTarget> customizationTarget(const ZelmarStore& store,
+                                                           const PalettePresentationItemID& itemID,
+                                                           const Uuid& paletteID, const SymbolicLinkReads& linkReads) {
     const std::optional<Uuid> pinned = itemID.paletteItemID();
     const std::optional<PaletteConfiguration> palette = pinned ? store.palette(paletteID) : std::nullopt;
     if (!palette) {
@@ -220,7 +221,7 @@ customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& i
         return std::nullopt;
     }
     if (std::optional<ApplicationCustomizationIdentifier> application =
-            item->resolvedApplicationCustomizationIdentifier()) {
+            item->resolvedApplicationCustomizationIdentifier(linkReads)) {
         return ItemCustomizationTarget::application(std::move(*application));
     }
     return ItemCustomizationTarget::paletteItem(paletteID, item->id);
@@ -237,8 +238,8 @@ CurrentCustomizationTarget currentCustomizationTarget(Weak services, PaletteItem
         }
         const std::optional<ItemCustomizationTarget> live = liveTarget(alive->central, request, instance);
         if (request.itemID.paletteItemID()) {
-            const std::optional<ItemCustomizationTarget> stored =
-                customizationTarget(alive->store, request.itemID, instance.paletteID);
+            const std::optional<ItemCustomizationTarget> stored = customizationTarget(
+                alive->store, request.itemID, instance.paletteID, alive->central.zelmarModel->linkReads());
             return stored ? request.targetIfCurrent(recordedTarget, *stored, live) : std::nullopt;
         }
         return live == request.target ? live : std::nullopt;
@@ -252,8 +253,10 @@ makeItemCustomizationPopoverSession(const std::shared_ptr<const ItemCustomizatio
     context->services = services;
     context->request = request;
     context->instance = instance;
-    context->currentTarget = currentCustomizationTarget(
-        services, request, instance, customizationTarget(services->store, request.itemID, instance.paletteID));
+    context->currentTarget =
+        currentCustomizationTarget(services, request, instance,
+                                   customizationTarget(services->store, request.itemID, instance.paletteID,
+                                                       services->central.zelmarModel->linkReads()));
     refreshIconComposerRenderings(*context);
     return ItemCustomizationPopoverSession::create(services->mainExecutor, request.itemName,
                                                    request.supportsCustomLabel, makeActions(std::move(context)));

@@ -55,8 +55,9 @@ struct ItemCustomizationServices {
     std::function<Task<platform::ModalResponse>(platform::Alert)> runModalAlert;
 };
 
-std::optional<ItemCustomizationTarget>
-customizationTarget(const ZelmarStore& store, const PalettePresentationItemID& itemID, const Uuid& paletteID);
+std::optional<ItemCustomizationTarget> customizationTarget(const ZelmarStore& store,
+                                                           const PalettePresentationItemID& itemID,
+                                                           const Uuid& paletteID, const SymbolicLinkReads& linkReads);
 
 using CurrentCustomizationTarget = std::function<std::optional<ItemCustomizationTarget>()>;
 

@@ -47,8 +47,9 @@ void forgetProcessesOtherThan(Service::State& state, const Service::State::Ident
 
 Service::ApplicationCustomizationIdentityService(ZelmarStore& store, ApplicationCustomizationIdentifierProbe probe,
                                                  Environment environment, std::function<Url(const Url&)> canonicalize)
-    : state_(std::make_shared<State>(store, std::move(probe), std::move(environment), std::move(canonicalize))),
-      migration_(store) {}
+    : linkReads_(environment.linkReads),
+      state_(std::make_shared<State>(store, std::move(probe), std::move(environment), std::move(canonicalize))),
+      migration_(store, *linkReads_) {}
 
 Service::~ApplicationCustomizationIdentityService() {
     for (auto& [identity, task] : state_->recoveryTasks) {

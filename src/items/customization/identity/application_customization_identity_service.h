@@ -57,6 +57,8 @@ public:
         Executor* inspection = nullptr;
         BundleURLResolver resolveApplicationBundleURL;
         SymlinkResolver resolvingSymlinks;
+        // How an item's own identity resolves the links of its path.
+        std::shared_ptr<const SymbolicLinkReads> linkReads;
     };
 
     using MigrationOutcome = ApplicationCustomizationMigration::Outcome;
@@ -93,6 +95,7 @@ public:
     struct State;
 
 private:
+    std::shared_ptr<const SymbolicLinkReads> linkReads_;
     std::shared_ptr<State> state_;
     ApplicationCustomizationMigration migration_;
 };

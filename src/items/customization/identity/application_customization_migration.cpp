@@ -116,7 +116,7 @@ bool retargetApplicationCustomization(ZelmarStore& store, const Identifier& from
 Outcome ApplicationCustomizationMigration::attemptMigration(const Source& source, const PaletteItem& item,
                                                             bool continuityIsProven,
                                                             const std::optional<Evidence>& evidence) {
-    const std::optional<Identifier> current = item.resolvedApplicationCustomizationIdentifier();
+    const std::optional<Identifier> current = item.resolvedApplicationCustomizationIdentifier(linkReads_);
     if (!current) {
         return Outcome::rejected;
     }
@@ -152,7 +152,7 @@ PaletteItem ApplicationCustomizationMigration::resolveCustomization(const Palett
         updated.applicationCustomizationMigrationSources.clear();
         return updated;
     }
-    const std::optional<Identifier> current = updated.resolvedApplicationCustomizationIdentifier();
+    const std::optional<Identifier> current = updated.resolvedApplicationCustomizationIdentifier(linkReads_);
     std::optional<std::string> destinationPath;
     if (recordsDestinationPath && previous.path != updated.path) {
         destinationPath = updated.path;
@@ -165,7 +165,7 @@ PaletteItem ApplicationCustomizationMigration::resolveCustomization(const Palett
             sources.push_back(source);
         }
     };
-    if (const auto own = ApplicationCustomizationMigrationSource::makeFromItem(previous, destinationPath)) {
+    if (const auto own = ApplicationCustomizationMigrationSource::makeFromItem(previous, destinationPath, linkReads_)) {
         add(*own);
     }
     std::for_each(previous.applicationCustomizationMigrationSources.begin(),

@@ -10,11 +10,12 @@
 //   first deferred one with every later one that still holds a customization.
 // - Every move goes through the store, which may refuse it; a refused move leaves the
 //   customization where it was and is logged.
-// Main thread only; it borrows the store, which must outlive it.
+// Main thread only; it borrows the store and the link reads, which must outlive it.
 
 #include "model/customization/running_application_customization_provenance.h"
 #include "model/items/application_customization_identity.h"
 #include "model/items/palette_item.h"
+#include "model/items/symbolic_link_reads.h"
 
 #include <optional>
 
@@ -28,7 +29,8 @@ public:
 
     enum class Outcome { nothingToMigrate, migrated, deferred, rejected };
 
-    explicit ApplicationCustomizationMigration(ZelmarStore& store) : store_(store) {}
+    ApplicationCustomizationMigration(ZelmarStore& store, const SymbolicLinkReads& linkReads)
+        : store_(store), linkReads_(linkReads) {}
 
     // The updated item with the migration sources that are still worth another attempt.
     PaletteItem resolveCustomization(const PaletteItem& previous, PaletteItem updated, bool continuityIsProven,
@@ -38,6 +40,7 @@ public:
 
 private:
     ZelmarStore& store_;
+    const SymbolicLinkReads& linkReads_;
 };
 
 // Moves what is stored under `from` to `to` the way their kinds ask: a stronger identity than a

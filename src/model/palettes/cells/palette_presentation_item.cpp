@@ -375,8 +375,9 @@ std::string PalettePresentationItem::displayTitle() const {
     return displayedName(customization && customization->customName ? *customization->customName : uncustomizedTitle());
 }
 
-std::optional<ItemCustomizationTarget> PalettePresentationItem::makeCustomizationTarget(const Uuid& paletteID) const {
-    SymbolicLinkResolution links;
+std::optional<ItemCustomizationTarget>
+PalettePresentationItem::makeCustomizationTarget(const Uuid& paletteID, const SymbolicLinkReads& reads) const {
+    SymbolicLinkResolution links(reads);
     return makeCustomizationTarget(paletteID, links);
 }
 

@@ -208,7 +208,8 @@ struct PalettePresentationItem {
     std::string displayTitle() const;
     // What the cell's customizations apply to in the palette `paletteID`: the custom application,
     // the application's identity, or the pinned item; nothing for dividers, spacers and windows.
-    std::optional<ItemCustomizationTarget> makeCustomizationTarget(const Uuid& paletteID) const;
+    std::optional<ItemCustomizationTarget> makeCustomizationTarget(const Uuid& paletteID,
+                                                                   const SymbolicLinkReads& reads) const;
     // The same with application paths' links resolved through `links`, which a pass shares.
     std::optional<ItemCustomizationTarget> makeCustomizationTarget(const Uuid& paletteID,
                                                                    SymbolicLinkResolution& links) const;

@@ -61,7 +61,8 @@ bool PalettePopovers::customizationTargetHolds(const ItemCustomizationPresentati
         return false;
     }
     const std::optional<ItemCustomizationTarget> target =
-        cell->customizationTarget ? cell->customizationTarget.optional() : cell->makeCustomizationTarget(model_->id());
+        cell->customizationTarget ? cell->customizationTarget.optional()
+                                  : cell->makeCustomizationTarget(model_->id(), model_->linkReads());
     return target == presentation.target;
 }
 

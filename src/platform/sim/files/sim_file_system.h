@@ -40,6 +40,7 @@ public:
     Expected<Bytes, Error> readFile(const std::string& path, std::size_t maxSize) const override;
     Expected<std::size_t, Error> getExtendedAttribute(const std::string& path, const std::string& name,
                                                       std::span<std::uint8_t> buffer) const override;
+    std::chrono::milliseconds readDeadline() const override { return real_.readDeadline(); }
 
     Expected<void, Error> rename(const std::string& from, const std::string& to) override;
     Expected<void, Error> renameExclusive(const std::string& from, const std::string& to) override;

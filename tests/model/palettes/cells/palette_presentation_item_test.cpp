@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "foundation/text/localized_strings.h"
+#include "support/files/disk_link_reads.h"
 
 #include <unordered_set>
 
@@ -224,25 +225,27 @@ TEST(PalettePresentationItem, CustomizationTargetsFollowTheIdentityOfTheCell) {
     const Cell custom{
         Cell::File{resolvedApplication("com.example.mail", ApplicationCustomizationOverride::resolved("mail-work"))},
         CellID::paletteItem(itemID)};
-    EXPECT_EQ(custom.makeCustomizationTarget(paletteID), ItemCustomizationTarget::customApplication("mail-work"));
+    EXPECT_EQ(custom.makeCustomizationTarget(paletteID, *test_support::diskLinkReads()),
+              ItemCustomizationTarget::customApplication("mail-work"));
 
     const Cell bundle{
         Cell::File{resolvedApplication(" COM.Example.Mail ", ApplicationCustomizationOverride::pending())},
         CellID::paletteItem(itemID)};
     EXPECT_EQ(
-        bundle.makeCustomizationTarget(paletteID),
+        bundle.makeCustomizationTarget(paletteID, *test_support::diskLinkReads()),
         ItemCustomizationTarget::application(ApplicationCustomizationIdentifier::bundleIdentifier("com.example.mail")));
 
     ResolvedItem folder{PaletteItem::makeBareItem(itemID, PaletteItemKind::folder), Url::fileURL("/Items/Docs")};
     const Cell folderCell{Cell::File{folder}, CellID::paletteItem(itemID)};
-    EXPECT_EQ(folderCell.makeCustomizationTarget(paletteID), ItemCustomizationTarget::paletteItem(paletteID, itemID));
+    EXPECT_EQ(folderCell.makeCustomizationTarget(paletteID, *test_support::diskLinkReads()),
+              ItemCustomizationTarget::paletteItem(paletteID, itemID));
 
     const Cell divider{Cell::Divider{PaletteItem::makeBareItem(itemID, PaletteItemKind::divider)},
                        CellID::paletteItem(itemID)};
-    EXPECT_EQ(divider.makeCustomizationTarget(paletteID), std::nullopt);
+    EXPECT_EQ(divider.makeCustomizationTarget(paletteID, *test_support::diskLinkReads()), std::nullopt);
     const Cell unnamed{Cell::RunningApplication{application(std::nullopt, 7), std::nullopt},
                        CellID::runningApplication(application(std::nullopt, 7).id)};
-    EXPECT_EQ(unnamed.makeCustomizationTarget(paletteID), std::nullopt);
+    EXPECT_EQ(unnamed.makeCustomizationTarget(paletteID, *test_support::diskLinkReads()), std::nullopt);
 }
 
 TEST(PalettePresentationItem, ShortcutAvailabilityMarksOnlyShortcutsThatCannotRun) {

@@ -31,8 +31,8 @@ protected:
             }
             if (cell.id.paletteItemID() == trashID) {
                 trashItem = cell.id;
-                trashTarget =
-                    cell.customizationTarget ? *cell.customizationTarget : *cell.makeCustomizationTarget(model->id());
+                trashTarget = cell.customizationTarget ? *cell.customizationTarget
+                                                       : *cell.makeCustomizationTarget(model->id(), model->linkReads());
             }
         }
         ASSERT_TRUE(folderItem && trashItem);

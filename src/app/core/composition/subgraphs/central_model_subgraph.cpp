@@ -1,4 +1,5 @@
 #include "app/core/composition/subgraphs/central_model_subgraph.h"
+#include "items/resolution/file_system_link_reads.h"
 
 #include "app/core/composition/composition_support.h"
 #include "app/core/folder_contents_loading_composition.h"
@@ -57,6 +58,7 @@ CentralModelSubgraph::compose(const CompositionRuntime& runtime, AppQueues& queu
     central.applicationLaunchFeedback = running.launchFeedback.get();
     graph.nameLineBreaker = programNameLineBreaker();
     central.nameLineBreaker = graph.nameLineBreaker;
+    central.linkReads = std::make_shared<FileSystemLinkReads>(host.fileSystem);
     graph.centralItemStore = std::make_shared<CentralItemStore>(*items.itemStore);
     central.itemStore = graph.centralItemStore;
     central.itemEditing = graph.centralItemStore;
