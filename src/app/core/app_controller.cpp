@@ -556,6 +556,8 @@ void AppController::stop() {
     if (c.paletteWindows.coordinator) {
         c.paletteWindows.coordinator->endIconSizeInteractions();
     }
+    logStopping("item resolution");
+    c.items.itemStore->stopResolution();
     logStopping("settings store");
     c.store.store->flushPendingWrites();
 }

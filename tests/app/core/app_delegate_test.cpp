@@ -98,7 +98,7 @@ const std::vector<std::string> kStopOrder = {
     "appearance observers",  "companion coordination", "Shortcuts observers",         "Trash monitor",
     "screenshot protection", "space reservation",      "system presentation monitor", "minimization coordinator",
     "window tracking",       "badge monitor",          "icon-document support",       "icon-size interactions",
-    "settings store",
+    "item resolution",       "settings store",
 };
 
 std::vector<std::string> twice(const std::vector<std::string>& steps) {
@@ -219,6 +219,8 @@ TEST_F(AppDelegateTest, QuittingStopsOnceWaitsForTheDockAndEndsWithTheFinalPass)
     EXPECT_TRUE(application().isWaitingForTerminationReply()) << "the Dock is given back first";
     EXPECT_TRUE(delegate->isTerminating());
     EXPECT_EQ(steps("Stopping"), kStopOrder);
+    EXPECT_TRUE(components().items.itemStore->resolution().isStopped())
+        << "the wait for the Dock runs no resolution beside it";
 
     executor.runUntilIdle();
     EXPECT_TRUE(application().hasTerminated()) << "the completion let termination proceed";

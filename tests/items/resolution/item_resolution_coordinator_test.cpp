@@ -316,6 +316,27 @@ TEST_F(ItemResolutionPassTest, LocalOperationsRunTwoAtATimeInQueueOrder) {
     EXPECT_TRUE(outcome->results.has_value());
 }
 
+TEST_F(ItemResolutionPassTest, AStopEndsEveryPassWithItsQueuedOperationsAndBeginsNoOther) {
+    const auto first = addPalette(1, localItems(10, 5));
+    const auto second = addPalette(2, localItems(20, 3));
+    const auto firstOutcome = request(first.id);
+    const auto secondOutcome = request(second.id);
+    ASSERT_EQ(coordinator().queuedOperationCount(), 6u);
+
+    itemStore_->stopResolution();
+    main_.runUntilIdle();
+    EXPECT_EQ(coordinator().queuedOperationCount(), 0u);
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u) << "running operations end as they are";
+    const auto later = request(first.id);
+    EXPECT_EQ(coordinator().queuedOperationCount(), 0u);
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u);
+    settle();
+    EXPECT_EQ(disk_.completed().size(), 2u) << "only the operations that ran when it stopped";
+    for (const auto& outcome : {firstOutcome, secondOutcome, later}) {
+        EXPECT_FALSE(outcome->results.has_value());
+    }
+}
+
 TEST_F(ItemResolutionPassTest, ACancelledPassTakesItsQueuedOperationsAlongAndLeavesTheOthers) {
     const auto first = addPalette(1, localItems(10, 5));
     const auto second = addPalette(2, localItems(20, 3));
