@@ -556,6 +556,10 @@ void AppController::stop() {
     if (c.paletteWindows.coordinator) {
         c.paletteWindows.coordinator->endIconSizeInteractions();
     }
+    logStopping("palette window making");
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->stopMakingWindows();
+    }
     logStopping("item resolution");
     c.items.itemStore->stopResolution();
     logStopping("settings store");
