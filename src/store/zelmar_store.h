@@ -127,6 +127,8 @@ public:
     const DomainSet& dirtyDomains() const { return core_.dirtyDomains(); }
     bool hasScheduledWrite() const { return core_.hasScheduledWrite(); }
     void flushPendingWrites() { core_.flushPendingWrites(); }
+    // Writes the dirty domains now and leaves their storing to the backend (StoreCore::writePendingNow).
+    void writePendingNow() { core_.writePendingNow(); }
     void writeDomain(Domain domain) { core_.writeDomain(domain); }
     void writeValue(std::optional<bool> value, const KeyPath& keyPath) { core_.writeValue(value, keyPath); }
     template <typename T> std::optional<T> decodedValue(const KeyPath& keyPath, std::string_view typeName) const {

@@ -658,6 +658,12 @@ void AppController::stop() {
     if (c.paletteWindows.coordinator) {
         c.paletteWindows.coordinator->endIconSizeInteractions();
     }
+    logStopping("palette window making");
+    if (c.paletteWindows.coordinator) {
+        c.paletteWindows.coordinator->stopMakingWindows();
+    }
+    logStopping("item resolution");
+    c.items.itemStore->stopResolution();
     logStopping("settings store");
     c.store.store->flushPendingWrites();
 }

@@ -176,7 +176,7 @@ ItemResolutionCoordinator::awaitResolutionPass(std::weak_ptr<ItemResolutionCoord
     co_return co_await withCheckedContinuation<std::optional<Results>>(
         [&](Continuation<std::optional<Results>> continuation) {
             auto strong = coordinator.lock();
-            if (!strong || currentTaskIsCancelled()) {
+            if (!strong || currentTaskIsCancelled() || strong->isStopped_) {
                 continuation.resume(std::nullopt);
                 return;
             }
@@ -285,6 +285,17 @@ void ItemResolutionCoordinator::cancelResolution(const Uuid& paletteID) {
     for (auto& [requestID, waiter] : removed.waiters) {
         emitWaiterEndEvents(removed, D::Caller{paletteID, requestID, removed.generation, waiter.trigger}, false);
         waiter.continuation.resume(std::nullopt);
+    }
+}
+
+void ItemResolutionCoordinator::stop() {
+    isStopped_ = true;
+    std::vector<Uuid> paletteIDs;
+    for (const auto& [paletteID, pass] : resolutionPasses_) {
+        paletteIDs.push_back(paletteID);
+    }
+    for (const Uuid& paletteID : paletteIDs) {
+        cancelResolution(paletteID);
     }
 }
 

@@ -79,6 +79,12 @@ public:
                                                      Results reusing, bool forceRefresh, Trigger trigger,
                                                      ResultsCallback onProgress, ResultsCallback onCompletion);
     void cancelResolution(const Uuid& paletteID);
+    // The program quits: every pass ends now (its waiters get nothing), its queued operations leave
+    // with it, and no pass begins any more. Running operations end as they are, unsaved. What they
+    // would have learnt is learnt again at the next start; a quit after a start of thousands of
+    // palettes otherwise waited seconds for a loop busy resolving.
+    void stop();
+    bool isStopped() const { return isStopped_; }
     std::set<Uuid> itemIDsAffectedByVolumeChanges(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
                                                   const Results& resolvedItems) const;
 
@@ -151,6 +157,7 @@ private:
 
     std::map<Uuid, std::uint64_t> resolutionGenerationByPaletteID_;
     std::map<Uuid, Pass> resolutionPasses_;
+    bool isStopped_ = false;
     // The palettes whose passes await each operation, with how many of their items do: a
     // completion finds its passes, and a cancelled pass's operations leave, without walking every
     // pass's items.

@@ -75,6 +75,8 @@ public:
                                               bool forceRefresh, ItemResolutionDiagnostics::Trigger trigger,
                                               ResultsCallback onProgress = {}, ResultsCallback onCompletion = {});
     void cancelResolution(const Uuid& paletteID) { resolution_->cancelResolution(paletteID); }
+    // The program quits: no resolution runs on (ItemResolutionCoordinator::stop).
+    void stopResolution() { resolution_->stop(); }
     std::set<Uuid> itemIDsAffectedByVolumeChanges(const std::vector<VolumeChange>& changes, const Uuid& paletteID,
                                                   const Results& resolvedItems) const {
         return resolution_->itemIDsAffectedByVolumeChanges(changes, paletteID, resolvedItems);

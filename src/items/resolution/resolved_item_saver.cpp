@@ -40,7 +40,7 @@ void ResolvedItemSaver::saveItem(const PaletteItem& item, const Uuid& paletteID,
     palette->items.edit(found) = std::move(resolved);
     dropRepeatedItemsAndClampSections(*palette);
     store_.updatePalette(*std::move(palette));
-    flush_.request();
+    write_.request();
 }
 
 } // namespace zelmar

@@ -94,9 +94,20 @@ const std::vector<std::string> kStartOrder = {
 };
 
 const std::vector<std::string> kStopOrder = {
-    "appearance observers",  "companion coordination", "Shortcuts observers",         "Trash monitor",
-    "screenshot protection", "space reservation",      "system presentation monitor", "minimization coordinator",
-    "window tracking",       "badge monitor",          "icon-document support",       "icon-size interactions",
+    "appearance observers",
+    "companion coordination",
+    "Shortcuts observers",
+    "Trash monitor",
+    "screenshot protection",
+    "space reservation",
+    "system presentation monitor",
+    "minimization coordinator",
+    "window tracking",
+    "badge monitor",
+    "icon-document support",
+    "icon-size interactions",
+    "palette window making",
+    "item resolution",
     "settings store",
 };
 
@@ -218,6 +229,9 @@ TEST_F(AppDelegateTest, QuittingStopsOnceWaitsForTheDockAndEndsWithTheFinalPass)
     EXPECT_TRUE(application().isWaitingForTerminationReply()) << "the Dock is given back first";
     EXPECT_TRUE(delegate->isTerminating());
     EXPECT_EQ(steps("Stopping"), kStopOrder);
+    EXPECT_TRUE(components().items.itemStore->resolution().isStopped())
+        << "the wait for the Dock runs no resolution beside it";
+    EXPECT_FALSE(components().paletteWindows.coordinator->makesWindows()) << "nor makes windows";
 
     executor.runUntilIdle();
     EXPECT_TRUE(application().hasTerminated()) << "the completion let termination proceed";

@@ -4,6 +4,7 @@
 #include "foundation/async/executors/concurrent_queue.h"
 #include "support/items/item_store_fixture.h"
 
+#include <algorithm>
 #include <chrono>
 #include <latch>
 #include <thread>
@@ -262,8 +263,8 @@ TEST_F(ItemResolutionPassTest, AFinishedResolutionIsSavedAndKeepsSettingsChanged
 }
 
 TEST_F(ItemResolutionPassTest, SavedResolutionsReachTheSettingsAtOnceWithoutAWriteOfTheWholeFileForEach) {
-    // A flush writes the whole settings file: here it takes 5 ms.
-    backend_->whileSynchronizing = [this] { clock_.advance(std::chrono::milliseconds(5)); };
+    // A write of the settings encodes the whole file: here it takes 5 ms.
+    backend_->whileBatching = [this] { clock_.advance(std::chrono::milliseconds(5)); };
     itemStore_ = makeItemStore(&clock_);
     std::vector<PaletteItem> items;
     for (int number = 10; number < 30; ++number) {
@@ -278,15 +279,18 @@ TEST_F(ItemResolutionPassTest, SavedResolutionsReachTheSettingsAtOnceWithoutAWri
     }
     const auto palette = addPalette(1, items);
     store_->flushPendingWrites();
-    const int before = backend_->synchronizations;
+    const int synchronized = backend_->synchronizations;
+    const auto paletteWrites = [this] { return std::ranges::count(backend_->writtenKeys(), "palettes"); };
+    const auto before = paletteWrites();
     request(palette.id);
     settle();
 
-    // The first save is flushed in the next turn; those that come while that flush rests share one.
-    EXPECT_EQ(backend_->synchronizations - before, 1);
+    // The first save is written in the next turn; those that come while that write rests share one.
+    EXPECT_EQ(paletteWrites() - before, 1);
     clock_.advance(std::chrono::milliseconds(20), main_);
-    EXPECT_EQ(backend_->synchronizations - before, 2);
+    EXPECT_EQ(paletteWrites() - before, 2);
     EXPECT_TRUE(store_->dirtyDomains().empty());
+    EXPECT_EQ(backend_->synchronizations, synchronized) << "the main thread never waits for the file to be stored";
     const PlistValue stored = storedEntry("palettes", palette.id);
     ASSERT_TRUE(stored.asDictionary());
     const PlistArray& storedItems = *stored.asDictionary()->find("items")->asArray();
@@ -310,6 +314,27 @@ TEST_F(ItemResolutionPassTest, LocalOperationsRunTwoAtATimeInQueueOrder) {
     ASSERT_EQ(done.size(), 5u);
     EXPECT_EQ(done[2].path, "/Users/alex/12");
     EXPECT_TRUE(outcome->results.has_value());
+}
+
+TEST_F(ItemResolutionPassTest, AStopEndsEveryPassWithItsQueuedOperationsAndBeginsNoOther) {
+    const auto first = addPalette(1, localItems(10, 5));
+    const auto second = addPalette(2, localItems(20, 3));
+    const auto firstOutcome = request(first.id);
+    const auto secondOutcome = request(second.id);
+    ASSERT_EQ(coordinator().queuedOperationCount(), 6u);
+
+    itemStore_->stopResolution();
+    main_.runUntilIdle();
+    EXPECT_EQ(coordinator().queuedOperationCount(), 0u);
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u) << "running operations end as they are";
+    const auto later = request(first.id);
+    EXPECT_EQ(coordinator().queuedOperationCount(), 0u);
+    EXPECT_EQ(coordinator().runningOperationCount(), 2u);
+    settle();
+    EXPECT_EQ(disk_.completed().size(), 2u) << "only the operations that ran when it stopped";
+    for (const auto& outcome : {firstOutcome, secondOutcome, later}) {
+        EXPECT_FALSE(outcome->results.has_value());
+    }
 }
 
 TEST_F(ItemResolutionPassTest, ACancelledPassTakesItsQueuedOperationsAlongAndLeavesTheOthers) {

@@ -140,6 +140,35 @@ TEST_F(FilePreferencesWriterTest, QuittingStoresWhatTheWriterHasNotYetWritten) {
     EXPECT_EQ(writes.size(), 2u) << "the queued write found nothing left";
 }
 
+TEST_F(FilePreferencesWriterTest, AValueTheFileHoldsAlreadyIsNotWrittenAgainNorAtTheQuit) {
+    const PlistValue palettes(PlistArray{PlistValue("first"), PlistValue("second")});
+    domain->setValue("palettes", palettes);
+    writer.runUntilIdle();
+    ASSERT_EQ(writes.size(), 1u);
+
+    // The same value, in nodes of its own, and a removal of a key the file does not hold.
+    domain->setValue("palettes", PlistValue(PlistArray{PlistValue("first"), PlistValue("second")}));
+    domain->setValue("displays", std::nullopt);
+    EXPECT_EQ(writer.pendingCount(), 0u);
+    ASSERT_TRUE(domain->synchronize().has_value());
+    preferences.reset();
+    writer.runUntilIdle();
+    EXPECT_EQ(writes.size(), 1u) << "nothing changed since the last write";
+    EXPECT_EQ(stored("palettes"), palettes);
+}
+
+TEST_F(FilePreferencesWriterTest, AValueAnotherWriterChangedSinceIsWrittenAgain) {
+    domain->setValue("palettes", "ours");
+    writer.runUntilIdle();
+    FilePreferences other(folder.path(), main);
+    other.domain(kDomain)->setValue("palettes", "theirs");
+
+    domain->setValue("palettes", "ours");
+    writer.runUntilIdle();
+    EXPECT_EQ(stored("palettes"), PlistValue("ours"));
+    EXPECT_EQ(domain->copyValue("palettes"), PlistValue("ours"));
+}
+
 // A writer thread held in the middle of a write until the test lets it go.
 class HeldWrite {
 public:

@@ -51,6 +51,8 @@ public:
     int synchronizations = 0;
     // Runs inside each synchronization: the time a real one takes, on a test's clock.
     std::function<void()> whileSynchronizing;
+    // Runs inside each outermost batch: the time its writes take, on a test's clock.
+    std::function<void()> whileBatching;
     // False stands for a backend that cannot store what it was given (a full disk).
     bool synchronizeSucceeds = true;
     // A bounded storage's size, as a file-backed backend answers it.
@@ -60,6 +62,9 @@ protected:
     void runBatch(const std::function<void()>& block) override {
         if (depth_++ == 0) {
             ++batches;
+            if (whileBatching) {
+                whileBatching();
+            }
         }
         block();
         --depth_;

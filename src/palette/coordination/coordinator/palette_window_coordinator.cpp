@@ -241,6 +241,11 @@ void PaletteWindowCoordinator::displayConfigurationDidSettle() {
     }
 }
 
+void PaletteWindowCoordinator::stopMakingWindows() {
+    stopsMakingWindows_ = true;
+    windowPacing_.clear();
+}
+
 void PaletteWindowCoordinator::noteNativeDragSessionDidEnd() {
     // Drag sources may post from any thread; the check itself runs on the main executor.
     services_.mainExecutor->post([weak = weak_from_this()] {
@@ -376,7 +381,7 @@ void PaletteWindowCoordinator::applyWindowPlacement(const PaletteWindowPlacement
                 found->second->applyLayoutSolution(placement.solution, screen, placement.animates, placement.animation);
             });
         }
-    } else if (initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
+    } else if (!stopsMakingWindows_ && initialPresentation_->isReadyForInitialPresentation(*placement.model)) {
         // Made at the end of the refresh, or in a later turn (WindowCreationPacing).
         windowPacing_.offer(placement, screen);
     } else {

@@ -126,6 +126,11 @@ public:
     void displayConfigurationDidSettle();
     // Any thread: the program's native drag session ended.
     void noteNativeDragSessionDidEnd();
+    // The program quits: the windows waiting to be made are dropped and no refresh makes another;
+    // those made stay until they are released. A quit after a start of a thousand palettes went on
+    // making their windows while it waited for the Dock.
+    void stopMakingWindows();
+    bool makesWindows() const { return !stopsMakingWindows_; }
 
     // The layout refresh.
     void refreshLayout(bool animated);
@@ -247,6 +252,7 @@ private:
     std::uint64_t layoutPassCount_ = 0;
     WindowCreationPacing windowPacing_;
     bool isWindowShareScheduled_ = false;
+    bool stopsMakingWindows_ = false;
     bool pacesObservationChanges_ = false;
     // The change notice of the tracked refresh that waits for the refresh pass, and whether a
     // refresh was asked for besides.

@@ -64,6 +64,16 @@ struct FilePreferences::DomainState : std::enable_shared_from_this<DomainState> 
         return changes;
     }
 
+    // Whether `key` holds `value` in memory and in the file as last read or stored: no write of
+    // it is pending, and the file was read whole.
+    bool holdsStoredLocked(std::string_view key, const std::optional<PlistValue>& value) const {
+        if (pendingKeys.contains(key) || readError || invalidName || !knownStamp) {
+            return false;
+        }
+        const PlistValue* current = values.find(key);
+        return samePreferenceValue(current ? std::optional<PlistValue>(*current) : std::nullopt, value);
+    }
+
     // Stores the merged values, first moving a damaged file aside; a failure keeps the keys
     // pending for the next write. One write runs at a time: a later one waits for it. The file
     // is written outside the lock, from a snapshot that shares the values' nodes, so readers and
@@ -335,6 +345,17 @@ public:
         Changes changes;
         {
             std::unique_lock lock(state_->mutex);
+            if (state_->holdsStoredLocked(key, value)) {
+                // The file holds it already: writing it again would encode the whole file for
+                // nothing (a settings file of megabytes, at every write of an unchanged domain).
+                changes = state_->reloadLocked();
+                if (state_->holdsStoredLocked(key, value)) {
+                    lock.unlock();
+                    state_->deliver(std::move(changes));
+                    return;
+                }
+                // Another writer changed it since: this write puts it back on top, as any write.
+            }
             const PlistValue* current = state_->values.find(key);
             std::optional<PlistValue> old = current ? std::optional<PlistValue>(*current) : std::nullopt;
             if (value) {

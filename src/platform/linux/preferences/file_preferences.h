@@ -15,6 +15,9 @@
 //   moved it), and copies a readable one as PreferenceFile::keepCopy does, while the file is the one
 //   the values were read from or written to. `storedSize` answers the size of the file last read
 //   or written, against the readers' kMaxPlistFileSize.
+// - A value the file holds already (no write of its key pending, the file read whole and not
+//   changed by another writer since) is not written again: nothing is stored for it, now or at
+//   the quit.
 // - A failed write is logged with the domain, the path and the error; its keys stay pending and are
 //   written by the next write, refresh or `synchronize`. When FilePreferences is destroyed (the
 //   program quits) it tries once more and logs the keys it still could not write.

@@ -1,6 +1,7 @@
 #include "platform/qt/windows/qt_window_stack.h"
 
 #include <algorithm>
+#include <unordered_set>
 
 #include <QApplication>
 #include <QGuiApplication>
@@ -73,9 +74,16 @@ void QtWindowStack::restack() {
     // them over whatever the server had on top at that moment, such as the closing window that a
     // window manager gives back to the screen just before its program destroys it; a compositing
     // manager that learns of that window too late (xcompmgr) then paints ours beneath everything.
+    // Looked up by a set: with a thousand palette windows, a search of the shown list for each
+    // raised window cost a million comparisons at every change of the order.
+    std::unordered_set<const QWidget*> shownSet;
+    shownSet.reserve(shown.size());
+    for (const QPointer<QWidget>& widget : shown) {
+        shownSet.insert(widget.data());
+    }
     std::vector<QWidget*> stillShown;
     for (const QPointer<QWidget>& raised : raised_) {
-        if (raised && std::ranges::find(shown, raised) != shown.end()) {
+        if (raised && shownSet.contains(raised.data())) {
             stillShown.push_back(raised.data());
         }
     }

@@ -68,6 +68,24 @@ TEST_F(ManyPalettesStartTest, TheWindowsOfReadyPalettesComeAFewATurnTheFirstAtOn
     }
 }
 
+TEST_F(ManyPalettesStartTest, OnceWindowMakingStopsTheWaitingWindowsAreDroppedAndNoRefreshMakesOne) {
+    storeManyPalettes(false);
+    makeCoordinator();
+    coordinator->start();
+    const std::size_t made = coordinator->controllers().size();
+    ASSERT_TRUE(coordinator->windowPacing().hasQueued());
+
+    coordinator->stopMakingWindows();
+    executor.runUntilIdle();
+    coordinator->refreshLayout(false);
+    executor.runUntilIdle();
+    EXPECT_EQ(coordinator->controllers().size(), made);
+    EXPECT_FALSE(coordinator->windowPacing().hasQueued());
+    for (const auto& [instance, controller] : coordinator->controllers()) {
+        EXPECT_TRUE(controller->panel().window().isVisible()) << "the windows made stay";
+    }
+}
+
 TEST_F(ManyPalettesStartTest, PalettesThatBecomeReadyTogetherShareOneRefresh) {
     storeManyPalettes(true);
     // Every palette's first resolution ends a second after it starts, all in one turn.
