@@ -137,22 +137,28 @@ TEST_F(AppControllerTest, APaletteOfRunningApplicationsShowsTheProgramsOwnTileWh
                                      [](const PalettePresentationItem& cell) { return cell.isRunningApplication(); })
                      : 0;
     };
+    // The running applications and the tile's icon come from real queues: each step waits for the
+    // state it checks, not for time alone.
     test_support::runFor(executor, clock, std::chrono::seconds(1));
+    test_support::runUntil(executor, [&] { return runningCells() > 0; });
     ASSERT_GT(runningCells(), 0) << "the palette shows no running application";
     EXPECT_FALSE(ownTile()) << "a tile of the program while it has no Dock icon";
 
     controller().setShowDockIcon(true);
     test_support::runFor(executor, clock, std::chrono::seconds(1));
+    test_support::runUntil(executor, [&] { return ownTile().has_value(); });
     ASSERT_TRUE(ownTile()) << "no tile of the program with its Dock icon shown";
     EXPECT_EQ(ownTile()->displayTitle(), world->mainBundle().displayName);
 
     controller().setShowDockIcon(false);
     test_support::runFor(executor, clock, std::chrono::seconds(1));
+    test_support::runUntil(executor, [&] { return !ownTile(); });
     EXPECT_FALSE(ownTile()) << "the tile stays after the Dock icon went";
     EXPECT_GT(runningCells(), 0);
 
     controller().setShowDockIcon(true);
     test_support::runFor(executor, clock, std::chrono::seconds(1));
+    test_support::runUntil(executor, [&] { return ownTile().has_value(); });
     ASSERT_TRUE(ownTile());
     const std::size_t failures = log.entries().size();
     application().resignActive();
