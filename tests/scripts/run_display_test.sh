@@ -56,21 +56,16 @@ start_server() {
     fi
 }
 
-# A display number that no X server holds: one a server of ours took and gave back. It is drawn
-# from far above the numbers the servers of a parallel test run pick (the lowest free one), so
-# that none of them takes it before the case uses it.
+# A display number that no X server holds: no lock file, no socket file and no server answering
+# there. It is drawn from far above the numbers the servers of a parallel test run pick (the lowest
+# free one), so that none of them takes it before the case uses it.
 free_number() {
-    local candidate pipe pid
-    for _ in $(seq 20); do
+    local candidate
+    for _ in $(seq 50); do
         candidate=$((20000 + RANDOM % 30000))
-        exec {pipe}< <(exec Xvfb ":$candidate" -displayfd 1 -screen 0 320x240x24 -nolisten tcp 2>/dev/null)
-        pid=$!
-        number=""
-        read -r -t 30 -u "$pipe" number || true
-        exec {pipe}<&-
-        kill -TERM "$pid" 2>/dev/null || true
-        wait "$pid" 2>/dev/null || true
-        if [ "$number" = "$candidate" ]; then
+        if [ ! -e "/tmp/.X$candidate-lock" ] && [ ! -e "/tmp/.X11-unix/X$candidate" ] &&
+            ! xdpyinfo -display ":$candidate" >/dev/null 2>&1; then
+            number=$candidate
             return
         fi
     done
@@ -86,8 +81,9 @@ source "$(dirname "$0")/lib/cases.sh"
 run() {
     rm -f "$work/seen"
     status=0
-    output=$(env -u DISPLAY -u RUN_DISPLAY HOME="$work/home" ZELMAR_BUILD_DIR="$build" ZELMAR_SEEN="$work/seen" \
-        RUN_SECONDS=1 "$@" "$work/scripts/run" 2>&1) || status=$?
+    # Bounded, so that a step that never ends fails its case with what the script printed.
+    output=$(timeout -k 5 80 env -u DISPLAY -u RUN_DISPLAY HOME="$work/home" ZELMAR_BUILD_DIR="$build" \
+        ZELMAR_SEEN="$work/seen" RUN_SECONDS=1 "$@" "$work/scripts/run" 2>&1) || status=$?
     seen=$(cat "$work/seen" 2>/dev/null || true)
 }
 
