@@ -50,8 +50,8 @@
 #include "app/reopen_channel.h"
 #include "app/turn_monitor.h"
 
+#include "platform/qt/desktop/sim_desktop.h"
 #include "platform/qt/input/key_commands.h"
-#include "platform/qt/sim_desktop.h"
 #include "platform/qt/windows/keyboard_hand_off.h"
 
 #include "foundation/async/clocks/clock.h"

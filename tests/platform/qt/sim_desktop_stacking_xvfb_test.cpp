@@ -6,7 +6,7 @@
 
 #include "platform/qt/qt_application.h"
 
-#include "platform/qt/sim_desktop.h"
+#include "platform/qt/desktop/sim_desktop.h"
 
 #include "support/qt/qt_application.h"
 #include "support/qt/qt_events.h"

@@ -1,4 +1,4 @@
-#include "platform/qt/sim_desktop.h"
+#include "platform/qt/desktop/sim_desktop.h"
 
 #include "support/qt/qt_application.h"
 #include "support/sim/sim_world_fixture.h"

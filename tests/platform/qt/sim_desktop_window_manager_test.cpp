@@ -2,7 +2,7 @@
 // tests/CMakeLists.txt): a desktop-type window kept below, it stays beneath a palette-like window
 // kept above and an ordinary window, also after a click on it. Skipped where no window manager runs.
 
-#include "platform/qt/sim_desktop.h"
+#include "platform/qt/desktop/sim_desktop.h"
 
 #include "platform/sim/desktop_scene.h"
 

@@ -9,7 +9,7 @@
 // on its tile. Window titles are drawn with Qt's text, in the windows' pixels.
 // Main thread only; create it after the application object and drop it before the World.
 
-#include "platform/qt/sim_desktop_window.h"
+#include "platform/qt/desktop/sim_desktop_window.h"
 
 #include "foundation/async/clocks/clock.h"
 #include "foundation/observation/signal.h"

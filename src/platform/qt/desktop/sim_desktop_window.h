@@ -11,7 +11,7 @@
 // changes rarely and covers the display), so the process keeps no full-display buffer; elsewhere Qt paints it as any
 // widget.
 
-#include "platform/qt/sim_desktop_x11_background.h"
+#include "platform/qt/desktop/sim_desktop_x11_background.h"
 #include "platform/qt/x11_stack_bottom.h"
 #include "platform/sim/desktop_scene.h"
 #include "platform/ui/status_item.h"

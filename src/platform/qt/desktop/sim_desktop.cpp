@@ -1,4 +1,4 @@
-#include "platform/qt/sim_desktop.h"
+#include "platform/qt/desktop/sim_desktop.h"
 
 #include "platform/qt/qt_screens.h"
 #include "platform/sim/apps/world_apps.h"

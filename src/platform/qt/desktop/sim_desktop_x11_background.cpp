@@ -1,4 +1,4 @@
-#include "platform/qt/sim_desktop_x11_background.h"
+#include "platform/qt/desktop/sim_desktop_x11_background.h"
 
 #include "platform/qt/windows/x11_window_pixels.h"
 

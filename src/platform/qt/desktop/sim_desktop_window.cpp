@@ -1,4 +1,4 @@
-#include "platform/qt/sim_desktop_window.h"
+#include "platform/qt/desktop/sim_desktop_window.h"
 
 #include "platform/qt/input/qt_input_bridge.h"
 #include "platform/qt/qt_image.h"
