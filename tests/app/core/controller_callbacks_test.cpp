@@ -143,14 +143,7 @@ TEST_F(ControllerCallbacksTest, CallbacksOfAControllerThatIsGoneAnswerTheNeutral
     const std::shared_ptr<ReservationSourcesAdapter>& liveSources = components().dock.reservationSources;
     ZelmarModel& central = *components().central.zelmarModel;
     // The provisional controller is gone once the real one replaced it; its components are not.
-    AppController::Inputs inputs;
-    inputs.host = &host;
-    inputs.mainExecutor = &executor;
-    inputs.clock = &clock;
-    inputs.queues = queues;
-    inputs.backend = std::make_shared<TransientDefaultsBackend>();
-    inputs.dockSettingsBackend = inputs.backend;
-    std::shared_ptr<AppController> orphan = AppController::create(inputs);
+    std::shared_ptr<AppController> orphan = AppController::create(transientInputs<AppController::Inputs>());
     AppComponents& components = orphan->components();
     const std::weak_ptr<ReservationSources> sources = components.dock.reservationSources;
     const std::shared_ptr<CentralModelClient> client = components.central.zelmarModel->client();
