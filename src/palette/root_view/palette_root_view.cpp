@@ -421,7 +421,11 @@ PaletteRootView::PreparedFrame& PaletteRootView::prepareFrame() {
         stripFrame_.geometry = std::move(geometry);
         stripGeometryRevision_ = frame.layoutRevision;
     }
-    stripFrame_.iconRenderingSize = iconRenderingSize(metrics, frame.progress, magnificationActive);
+    const double presentedScale = metrics.runtimeScale();
+    iconRenderingScale_ = iconRenderingScale(iconRenderingScale_ > 0 ? iconRenderingScale_ : presentedScale,
+                                             presentedScale, values_.target().runtimeScale);
+    stripFrame_.iconRenderingSize =
+        iconRenderingSize(metrics, frame.progress, magnificationActive, iconRenderingScale_);
     if (!magnificationActive) {
         stripFrame_.magnification.reset();
     } else if (stripFrame_.magnification) {

@@ -224,6 +224,8 @@ private:
     // What the strip is handed every frame, its buffers kept; its geometry is of the layout
     // revision `stripGeometryRevision_`.
     PaletteItemStripFrame stripFrame_;
+    // The palette's scale the icons were last rendered for; 0 before the first frame.
+    double iconRenderingScale_ = 0;
     std::uint64_t stripGeometryRevision_ = 0;
     // Frames stay in their slots, never moved: the frame whose changed region was asked for,
     // painted next; the frame painted last; and a third, whose buffers the next frame is laid out

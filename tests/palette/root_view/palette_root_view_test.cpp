@@ -409,6 +409,43 @@ TEST_F(PaletteRootViewTest, AStillPaletteHoldsNoBackdropAndDrawsTheSameFrameWith
     }
 }
 
+// A palette that shrinks to fit its screen (a cell joining a palette as long as the screen) animates
+// its scale. Its icons are made once for the animation and drawn scaled, not made again at every
+// frame's size: each of those renderings would stay in the icon cache until the palette is still.
+TEST_F(PaletteRootViewTest, AScaleAnimationMakesItsIconsOnceNotAtEveryFramesSize) {
+    struct Case {
+        const char* name;
+        double from;
+        double to;
+    } const cases[] = {{"shrinking", 1, 0.7}, {"growing", 0.7, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto view = mailAndNotes();
+        const Rect target = presentation_->viewport()->targetFrame;
+        const auto scaleTo = [&](double scale, std::optional<ui::Animation> animation) {
+            model_->geometry().updateRenderedMetrics(model_->layoutMetrics(), scale, 0);
+            presentation_->publishTargetFrame(target.insetBy(-96, -96), target, animation);
+        };
+        scaleTo(c.from, std::nullopt);
+        advance(0.5);
+        render(*view);
+        const std::int64_t before = icons_->state().renderedCache().count();
+        ASSERT_GT(before, 0) << "the icons rendered at rest";
+
+        scaleTo(c.to, ui::Animation::easeInOut(0.35));
+        bool animated = false;
+        for (int frame = 0; frame < 30; ++frame) {
+            advance(0.02);
+            render(*view);
+            const double scale = view->presentedValues().runtimeScale;
+            animated = animated || (scale > 0.7 && scale < 1);
+        }
+        ASSERT_TRUE(animated) << "frames drawn between the two scales";
+        EXPECT_DOUBLE_EQ(view->presentedValues().runtimeScale, c.to);
+        EXPECT_LE(icons_->state().renderedCache().count() - before, 2) << "Mail and Notes, once each at the new scale";
+    }
+}
+
 // Palette views showing the same applications draw each icon from one rendering, which the other
 // keeps when one goes, and a changed icon reaches both, from one rendering again.
 TEST_F(PaletteRootViewTest, PalettesShowingTheSameApplicationsShareTheirIconRenderings) {

@@ -93,11 +93,16 @@ Rect editOutlineRect(const PaletteRenderedLayout& layout, bool horizontal) {
     return {0, background.minY() - body.minY(), window.width, window.height + (background.height() - body.height())};
 }
 
-double iconRenderingSize(const PaletteMetrics& metrics, double magnificationProgress, bool magnificationActive) {
-    const double s = metrics.iconSize * metrics.runtimeScale();
+double iconRenderingSize(const PaletteMetrics& metrics, double magnificationProgress, bool magnificationActive,
+                         std::optional<double> runtimeScale) {
+    const double s = metrics.iconSize * runtimeScale.value_or(metrics.runtimeScale());
     // Once the icons grow they are rendered for their full magnified size: every size in between
     // would make every icon again on every frame of the animation, and each is drawn scaled anyway.
     return magnificationActive ? magnifiedSide(s, magnificationProgress > 0 ? 1 : 0) : s;
+}
+
+double iconRenderingScale(double lastRendered, double presented, double target) {
+    return presented == target ? presented : std::max(lastRendered, target);
 }
 
 double magnificationClipOutset(const PaletteMetrics& metrics, double magnificationProgress) {

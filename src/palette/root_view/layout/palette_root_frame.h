@@ -41,8 +41,16 @@ Rect magnifiedBackgroundRect(const PaletteRenderedLayout& layout);
 Rect magnifiedMarginRect(const PaletteRenderedLayout& layout, bool horizontal);
 // The edit outline's area: the window, grown along the edge as the background is.
 Rect editOutlineRect(const PaletteRenderedLayout& layout, bool horizontal);
-// The size icons are rendered at: up to the magnified size while magnification is on.
-double iconRenderingSize(const PaletteMetrics& metrics, double magnificationProgress, bool magnificationActive);
+// The size icons are rendered at: up to the magnified size while magnification is on. `runtimeScale`:
+// the palette's scale they are rendered for (iconRenderingScale); default: the metrics' own.
+double iconRenderingSize(const PaletteMetrics& metrics, double magnificationProgress, bool magnificationActive,
+                         std::optional<double> runtimeScale = std::nullopt);
+// The palette's scale icons are rendered for, from the one they were rendered for last and the
+// palette's presented and target scales. While the scale animates (the palette shrinking or growing
+// to fit its screen as cells come and go), the larger of the last and the target: every scale in
+// between would make every icon again on every frame, each kept in the icon cache until the palette
+// is still, and each frame draws them scaled anyway. The presented one once it stands.
+double iconRenderingScale(double lastRendered, double presented, double target);
 double magnificationClipOutset(const PaletteMetrics& metrics, double magnificationProgress);
 
 } // namespace zelmar
