@@ -26,8 +26,9 @@
 //   deadline (`kOutsideReadDeadline` unless the host says otherwise) fails with ETIMEDOUT
 //   (`resolvingSymlinks` answers the path as given, `nameMax` -1 with ETIMEDOUT) and is left to
 //   end on its own, unwaited for (foundation/async/executors/outside_calls.h). While it waits, a
-//   read of its path or of a path below it fails so at once. While the program quits, such a read
-//   ends within a moment.
+//   read of its path or of a path below it fails so at once. On the main thread a read waits a
+//   quarter of a second at most, so that no first read of a folder that hangs stalls the program.
+//   While the program quits, such a read ends within a moment.
 // - `nameMax` answers pathconf(_PC_NAME_MAX) as the call gives it: the result and errno.
 // - `getExtendedAttribute` is one getxattr call, following a final link, on the attribute's
 //   macOS name (stored as the host names it, see ExtendedAttributes): with an empty buffer it
