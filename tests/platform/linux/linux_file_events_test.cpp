@@ -2,6 +2,7 @@
 
 #include "foundation/async/executors/manual_executor.h"
 
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -106,7 +107,8 @@ TEST(LinuxFileEventsTest, StreamsShareOneReaderAndEachSeesOnlyItsFolders) {
         std::filesystem::create_directory(folder);
         more.push_back(open("more", folder));
     }
-    EXPECT_LE(threadCount(), before + 1);
+    // The reader, and a worker of the process's shared ones that makes the watches as outside reads.
+    EXPECT_LE(threadCount(), before + 2);
 
     std::ofstream(root / "a" / "one") << "x";
     std::ofstream(root / "b" / "two") << "x";
@@ -297,6 +299,24 @@ TEST(LinuxFileEventsTest, ARecursiveStreamWatchesNoMoreFoldersThanItsLimit) {
     recorded.clear();
     std::filesystem::create_directory(root / "later" / "Contents");
     EXPECT_EQ(recorded.foldersReporting(root), (std::set<std::string>{"later"})) << "a folder gone frees its place";
+}
+
+// Watching a folder on a file system that hangs ends at the read deadline: a stream of it fails, as
+// one that could not be watched, and the walk of a recursive stream passes over it.
+TEST(LinuxFileEventsTest, AFolderOnAFileSystemThatHangsIsNotWatchedPastTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const std::chrono::milliseconds deadline(50);
+    LinuxFileEvents events(nullptr, deadline);
+    ManualExecutor executor;
+    const auto stream = events.createStream({(hanging.path() / "Inbox").string()}, executor,
+                                            [](std::size_t, std::vector<FileEvent>) {});
+    ASSERT_FALSE(stream);
+    EXPECT_TRUE(stream.error().is(ErrorDomain::posix, ETIMEDOUT)) << stream.error().debugDescription();
+    EXPECT_TRUE(foldersBelow({WatchedFolder{hanging.path().string(), 0}}, 10, deadline).empty());
+    EXPECT_TRUE(hanging.hangs()) << "a watch waited for the folder until it gave up";
 }
 
 } // namespace
