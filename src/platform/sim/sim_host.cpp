@@ -82,7 +82,7 @@ Host makeHost(World& world) {
     host.networkMounts = std::make_shared<SimNetworkMounts>(world);
     host.appleEvents = std::make_shared<SimAppleEvents>(world);
     host.shortcutsScripting = std::make_shared<SimShortcutsScripting>(world);
-    host.workspace = std::make_shared<SimWorkspace>(world);
+    host.workspace = std::make_shared<SimWorkspace>(world, host.fileSystem);
     host.imageCodec = std::make_shared<SimImageCodec>(world);
     host.quickLook = std::make_shared<SimQuickLook>(world);
     host.sharedFileLists = std::make_shared<SimSharedFileLists>(world.mainExecutor());
