@@ -159,7 +159,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     auto itemIcons = std::make_shared<WorkspaceIcons>(app->host_.fileSystem, app->host_.bundles, app->host_.imageCodec,
                                                       bundledItemArtwork(app->host_));
     app->host_.quickLook = std::make_shared<platform::qt::QtQuickLook>(
-        app->quickLookWork_, [itemIcons](const std::string& path, int pixels) -> std::optional<Image> {
+        app->quickLookWork_, app->host_.fileSystem,
+        [itemIcons](const std::string& path, int pixels) -> std::optional<Image> {
             std::optional<WorkspaceIcon> icon = itemIcons->fileIcon(path, pixels);
             return icon ? std::optional(icon->image) : std::nullopt;
         });
