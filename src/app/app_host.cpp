@@ -173,7 +173,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     // Panels remember their folders among this program's own preferences, not in a folder Qt would
     // name for an organisation the program never sets.
     app->host_.filePanels = std::make_shared<platform::qt::QtFilePanels>(
-        app->world_->homeDirectory(), [file = app->realHost_.preferencesFolder() / "FilePanels.ini"] {
+        app->world_->homeDirectory(), app->host_.fileSystem,
+        [file = app->realHost_.preferencesFolder() / "FilePanels.ini"] {
             return std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat);
         });
     // Drags run on the real pointer; files leave for the user's other applications.
