@@ -141,6 +141,9 @@ public:
     virtual Expected<std::optional<FileLock>, Error> lockFile(const std::string& path) = 0;
 };
 
+// Whether `path` is a folder (a final link followed); false also when its status did not answer.
+bool isFolder(const FileSystem& files, const std::string& path);
+
 // A POSIX error for `errnum`; values that are no known error number become EIO.
 Error posixError(int errnum);
 

@@ -117,7 +117,7 @@ Expected<std::optional<Bytes>, Error> LinuxExtendedAttributes::read(const std::f
     return readWithin(
         path.string(), readDeadline_,
         [path, name = std::string(name), links, maxSize] { return readNow(path, name, links, maxSize); },
-        unexpected(unansweredReadError(readDeadline_)));
+        unexpected(unansweredRead(readDeadline_)));
 }
 
 std::optional<std::size_t> LinuxExtendedAttributes::size(const std::filesystem::path& path, std::string_view name,
@@ -131,7 +131,7 @@ Expected<std::vector<std::string>, Error> LinuxExtendedAttributes::list(const st
                                                                         LinkHandling links) const {
     return readWithin(
         path.string(), readDeadline_, [path, links] { return listNow(path, links); },
-        unexpected(unansweredReadError(readDeadline_)));
+        unexpected(unansweredRead(readDeadline_)));
 }
 
 Expected<void, Error> LinuxExtendedAttributes::set(const std::filesystem::path& path, std::string_view name,

@@ -274,7 +274,7 @@ Expected<std::size_t, Error> LinuxFileSystem::getExtendedAttribute(const std::st
 }
 
 Error LinuxFileSystem::unanswered() const {
-    return unansweredReadError(readDeadline_);
+    return unansweredRead(readDeadline_);
 }
 
 Expected<void, Error> LinuxFileSystem::rename(const std::string& from, const std::string& to) {

@@ -184,7 +184,7 @@ Expected<VolumeInfo, Error> LinuxVolumes::inspect(const Url& url) const {
         },
         ETIMEDOUT);
     if (statError == ETIMEDOUT) {
-        return unexpected(unansweredReadError(options_.readDeadline));
+        return unexpected(unansweredRead(options_.readDeadline));
     }
     if (statError != 0) {
         return unexpected(Error::posix(statError, {}, path));

@@ -2,6 +2,7 @@
 
 #include "foundation/async/executors/main_thread.h"
 #include "foundation/logging/loggers.h"
+#include "platform/files/file_system.h"
 
 #include <algorithm>
 #include <map>
@@ -93,4 +94,9 @@ std::chrono::milliseconds readWait(std::chrono::milliseconds deadline) {
 }
 
 } // namespace detail
+
+Error unansweredRead(std::chrono::milliseconds deadline) {
+    return unansweredReadError(detail::readWait(deadline));
+}
+
 } // namespace zelmar::platform::linux_host

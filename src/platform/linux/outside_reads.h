@@ -15,6 +15,7 @@
 // Safe from any thread.
 
 #include "foundation/async/executors/outside_calls.h"
+#include "foundation/error.h"
 
 #include <chrono>
 #include <memory>
@@ -43,6 +44,10 @@ void giveUpOutsideRead(OutsideRead& read, std::chrono::milliseconds waited);
 std::chrono::milliseconds readWait(std::chrono::milliseconds deadline);
 
 } // namespace detail
+
+// The error of a read made on this thread with `deadline` that was given up: it names the wait the
+// read had, the main thread's shorter one there.
+Error unansweredRead(std::chrono::milliseconds deadline);
 
 // `call`, a read of `path`, answered within `deadline` (or less, see above), else `unanswered`.
 // The call must hold what it uses by value: it may outlive its caller.

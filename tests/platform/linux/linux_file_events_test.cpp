@@ -3,6 +3,7 @@
 #include "foundation/async/executors/manual_executor.h"
 
 #include "support/platform/hanging_fuse_folder.h"
+#include "support/process_threads.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -98,6 +99,7 @@ TEST(LinuxFileEventsTest, StreamsShareOneReaderAndEachSeesOnlyItsFolders) {
         return std::move(*stream);
     };
     const std::size_t before = threadCount();
+    const int readersBefore = test_support::threadsNamed(DescriptorPoller::kThreadName);
     std::unique_ptr<FileEventStream> a = open("a", root / "a");
     std::unique_ptr<FileEventStream> b = open("b", root / "b");
     std::unique_ptr<FileEventStream> alsoA = open("alsoA", root / "a");
@@ -107,8 +109,10 @@ TEST(LinuxFileEventsTest, StreamsShareOneReaderAndEachSeesOnlyItsFolders) {
         std::filesystem::create_directory(folder);
         more.push_back(open("more", folder));
     }
-    // The reader, and a worker of the process's shared ones that makes the watches as outside reads.
-    EXPECT_LE(threadCount(), before + 2);
+    // One reader for them all; the watches are made as outside reads, on the process's shared
+    // workers, of which a few may have been started for them, never one for each stream.
+    EXPECT_LE(test_support::threadsNamed(DescriptorPoller::kThreadName), readersBefore + 1);
+    EXPECT_LT(threadCount(), before + 19);
 
     std::ofstream(root / "a" / "one") << "x";
     std::ofstream(root / "b" / "two") << "x";
