@@ -70,7 +70,7 @@ Host makeHost(World& world) {
     // Changes on the simulated disk are real changes on the host's.
     host.fileEvents = std::make_shared<linux_host::LinuxFileEvents>();
     host.fileSystem = std::make_shared<linux_host::LinuxFileSystem>();
-    host.volumes = std::make_shared<SimVolumes>(world);
+    host.volumes = std::make_shared<SimVolumes>(world, host.fileSystem);
     host.bookmarks = std::make_shared<SimBookmarks>(world);
     // The simulated disk is the real one, so its metadata, bundles and alias files are the host's.
     host.aliasFiles = std::make_shared<linux_host::LinuxAliasFiles>(host.fileSystem, host.bookmarks);

@@ -8,7 +8,6 @@
 #include <QSettings>
 #include <QTimer>
 
-#include <sys/stat.h>
 #include <utility>
 
 namespace zelmar::platform::qt {
@@ -21,12 +20,6 @@ QString settingsKey(const std::string& identifier) {
 
 // The folder the options name, else the one the panel was last left in (while it still is one), else
 // the user's home: never the process's working folder, which is no place of the user's.
-// Whether `path` is a folder, asked of the file system, which gives up on one that hangs.
-bool isFolder(const FileSystem& files, const QString& path) {
-    const Expected<FileStatus, Error> status = files.stat(path.toStdString(), StatLinks::follow);
-    return status && S_ISDIR(status->mode);
-}
-
 QString startDirectory(const FileSystem& files, const QtFilePanels::SettingsFactory& settings,
                        const std::optional<Url>& directoryURL, const std::string& identifier,
                        const std::filesystem::path& home) {
@@ -35,7 +28,7 @@ QString startDirectory(const FileSystem& files, const QtFilePanels::SettingsFact
     }
     if (!identifier.empty()) {
         const QString remembered = settings()->value(settingsKey(identifier)).toString();
-        if (!remembered.isEmpty() && isFolder(files, remembered)) {
+        if (!remembered.isEmpty() && isFolder(files, remembered.toStdString())) {
             return remembered;
         }
     }
@@ -73,8 +66,8 @@ void finishWhenDone(QFileDialog& dialog, std::shared_ptr<const FileSystem> files
                          if (result == QDialog::Accepted) {
                              answer.response = kModalResponseOK;
                              for (const QString& path : dialog.selectedFiles()) {
-                                 answer.urls.push_back(
-                                     Url::fileURL(path.toStdString(), directoryHint(isFolder(*files, path))));
+                                 answer.urls.push_back(Url::fileURL(
+                                     path.toStdString(), directoryHint(isFolder(*files, path.toStdString()))));
                              }
                          }
                          if (!identifier.empty()) {

@@ -13,7 +13,6 @@
 
 #include <algorithm>
 #include <filesystem>
-#include <sys/stat.h>
 
 namespace zelmar::platform::sim {
 
@@ -21,11 +20,6 @@ namespace {
 
 std::filesystem::path resolvedPath(const FileSystem& files, const std::filesystem::path& path) {
     return std::filesystem::path(files.resolvingSymlinks(path.string())).lexically_normal();
-}
-
-bool isFolder(const FileSystem& files, const std::string& path) {
-    const Expected<FileStatus, Error> status = files.stat(path, StatLinks::follow);
-    return status && S_ISDIR(status->mode);
 }
 
 Image plainIcon(PremultipliedPixel color) {
