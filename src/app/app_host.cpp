@@ -159,7 +159,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     auto itemIcons = std::make_shared<WorkspaceIcons>(app->host_.fileSystem, app->host_.bundles, app->host_.imageCodec,
                                                       bundledItemArtwork(app->host_));
     app->host_.quickLook = std::make_shared<platform::qt::QtQuickLook>(
-        app->quickLookWork_, [itemIcons](const std::string& path, int pixels) -> std::optional<Image> {
+        app->quickLookWork_, app->host_.fileSystem,
+        [itemIcons](const std::string& path, int pixels) -> std::optional<Image> {
             std::optional<WorkspaceIcon> icon = itemIcons->fileIcon(path, pixels);
             return icon ? std::optional(icon->image) : std::nullopt;
         });
@@ -172,7 +173,8 @@ Expected<std::unique_ptr<AppHost>, Error> AppHost::create(MainExecutor& mainExec
     // Panels remember their folders among this program's own preferences, not in a folder Qt would
     // name for an organisation the program never sets.
     app->host_.filePanels = std::make_shared<platform::qt::QtFilePanels>(
-        app->world_->homeDirectory(), [file = app->realHost_.preferencesFolder() / "FilePanels.ini"] {
+        app->world_->homeDirectory(), app->host_.fileSystem,
+        [file = app->realHost_.preferencesFolder() / "FilePanels.ini"] {
             return std::make_unique<QSettings>(QString::fromStdString(file.string()), QSettings::IniFormat);
         });
     // Drags run on the real pointer; files leave for the user's other applications.

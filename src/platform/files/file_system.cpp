@@ -1,5 +1,7 @@
 #include "platform/files/file_system.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
 #include <cstring>
 #include <string>
@@ -12,6 +14,11 @@ Error posixError(int errnum) {
         errnum = EIO;
     }
     return Error::posix(errnum);
+}
+
+bool isFolder(const FileSystem& files, const std::string& path) {
+    const Expected<FileStatus, Error> status = files.stat(path, StatLinks::follow);
+    return status && S_ISDIR(status->mode);
 }
 
 Error unansweredReadError(std::chrono::milliseconds deadline) {

@@ -26,8 +26,9 @@
 //   deadline (`kOutsideReadDeadline` unless the host says otherwise) fails with ETIMEDOUT
 //   (`resolvingSymlinks` answers the path as given, `nameMax` -1 with ETIMEDOUT) and is left to
 //   end on its own, unwaited for (foundation/async/executors/outside_calls.h). While it waits, a
-//   read of its path or of a path below it fails so at once. While the program quits, such a read
-//   ends within a moment.
+//   read of its path or of a path below it fails so at once. On the main thread a read waits a
+//   quarter of a second at most, so that no first read of a folder that hangs stalls the program.
+//   While the program quits, such a read ends within a moment.
 // - `nameMax` answers pathconf(_PC_NAME_MAX) as the call gives it: the result and errno.
 // - `getExtendedAttribute` is one getxattr call, following a final link, on the attribute's
 //   macOS name (stored as the host names it, see ExtendedAttributes): with an empty buffer it
@@ -139,6 +140,9 @@ public:
     // No lock when another open file holds it.
     virtual Expected<std::optional<FileLock>, Error> lockFile(const std::string& path) = 0;
 };
+
+// Whether `path` is a folder (a final link followed); false also when its status did not answer.
+bool isFolder(const FileSystem& files, const std::string& path);
 
 // A POSIX error for `errnum`; values that are no known error number become EIO.
 Error posixError(int errnum);

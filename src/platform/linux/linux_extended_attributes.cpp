@@ -1,5 +1,8 @@
 #include "platform/linux/linux_extended_attributes.h"
 
+#include "platform/files/file_system.h"
+#include "platform/linux/outside_reads.h"
+
 #include <cerrno>
 #include <sys/xattr.h>
 
@@ -24,16 +27,9 @@ Error changedWhileReading(std::string_view name, const std::filesystem::path& pa
                         "Extended attribute " + std::string(name) + " changed while being read", path.string());
 }
 
-} // namespace
-
-std::string LinuxExtendedAttributes::hostName(std::string_view name) {
-    return std::string(kPrefix) + std::string(name);
-}
-
-Expected<std::optional<Bytes>, Error> LinuxExtendedAttributes::read(const std::filesystem::path& path,
-                                                                    std::string_view name, LinkHandling links,
-                                                                    std::size_t maxSize) const {
-    const std::string attribute = hostName(name);
+Expected<std::optional<Bytes>, Error> readNow(const std::filesystem::path& path, const std::string& name,
+                                              LinkHandling links, std::size_t maxSize) {
+    const std::string attribute = LinuxExtendedAttributes::hostName(name);
     const ssize_t expected = getAttribute(path, attribute, nullptr, 0, links);
     if (expected < 0) {
         if (meansNoAttribute(errno)) {
@@ -65,40 +61,15 @@ Expected<std::optional<Bytes>, Error> LinuxExtendedAttributes::read(const std::f
     return std::optional<Bytes>(std::move(value));
 }
 
-std::optional<std::size_t> LinuxExtendedAttributes::size(const std::filesystem::path& path, std::string_view name,
-                                                         LinkHandling links) const {
-    const ssize_t length = getAttribute(path, hostName(name), nullptr, 0, links);
+std::optional<std::size_t> sizeNow(const std::filesystem::path& path, const std::string& name, LinkHandling links) {
+    const ssize_t length = getAttribute(path, LinuxExtendedAttributes::hostName(name), nullptr, 0, links);
     if (length < 0) {
         return std::nullopt;
     }
     return static_cast<std::size_t>(length);
 }
 
-Expected<void, Error> LinuxExtendedAttributes::set(const std::filesystem::path& path, std::string_view name,
-                                                   const Bytes& value, LinkHandling links) {
-    const std::string attribute = hostName(name);
-    const int result = links == LinkHandling::follow
-                           ? ::setxattr(path.c_str(), attribute.c_str(), value.data(), value.size(), 0)
-                           : ::lsetxattr(path.c_str(), attribute.c_str(), value.data(), value.size(), 0);
-    if (result != 0) {
-        return unexpected(Error::posix(errno, {}, path.string()));
-    }
-    return {};
-}
-
-Expected<void, Error> LinuxExtendedAttributes::remove(const std::filesystem::path& path, std::string_view name,
-                                                      LinkHandling links) {
-    const std::string attribute = hostName(name);
-    const int result = links == LinkHandling::follow ? ::removexattr(path.c_str(), attribute.c_str())
-                                                     : ::lremovexattr(path.c_str(), attribute.c_str());
-    if (result != 0 && errno != ENODATA) {
-        return unexpected(Error::posix(errno, {}, path.string()));
-    }
-    return {};
-}
-
-Expected<std::vector<std::string>, Error> LinuxExtendedAttributes::list(const std::filesystem::path& path,
-                                                                        LinkHandling links) const {
+Expected<std::vector<std::string>, Error> listNow(const std::filesystem::path& path, LinkHandling links) {
     for (int attempt = 0; attempt < 3; ++attempt) {
         const ssize_t expected = links == LinkHandling::follow ? ::listxattr(path.c_str(), nullptr, 0)
                                                                : ::llistxattr(path.c_str(), nullptr, 0);
@@ -129,6 +100,61 @@ Expected<std::vector<std::string>, Error> LinuxExtendedAttributes::list(const st
         return names;
     }
     return unexpected(Error::posix(ERANGE, "The attribute list kept changing", path.string()));
+}
+
+} // namespace
+
+std::string LinuxExtendedAttributes::hostName(std::string_view name) {
+    return std::string(kPrefix) + std::string(name);
+}
+
+LinuxExtendedAttributes::LinuxExtendedAttributes(std::chrono::milliseconds readDeadline)
+    : readDeadline_(readDeadline) {}
+
+Expected<std::optional<Bytes>, Error> LinuxExtendedAttributes::read(const std::filesystem::path& path,
+                                                                    std::string_view name, LinkHandling links,
+                                                                    std::size_t maxSize) const {
+    return readWithin(
+        path.string(), readDeadline_,
+        [path, name = std::string(name), links, maxSize] { return readNow(path, name, links, maxSize); },
+        unexpected(unansweredRead(readDeadline_)));
+}
+
+std::optional<std::size_t> LinuxExtendedAttributes::size(const std::filesystem::path& path, std::string_view name,
+                                                         LinkHandling links) const {
+    return readWithin(
+        path.string(), readDeadline_, [path, name = std::string(name), links] { return sizeNow(path, name, links); },
+        std::optional<std::size_t>());
+}
+
+Expected<std::vector<std::string>, Error> LinuxExtendedAttributes::list(const std::filesystem::path& path,
+                                                                        LinkHandling links) const {
+    return readWithin(
+        path.string(), readDeadline_, [path, links] { return listNow(path, links); },
+        unexpected(unansweredRead(readDeadline_)));
+}
+
+Expected<void, Error> LinuxExtendedAttributes::set(const std::filesystem::path& path, std::string_view name,
+                                                   const Bytes& value, LinkHandling links) {
+    const std::string attribute = hostName(name);
+    const int result = links == LinkHandling::follow
+                           ? ::setxattr(path.c_str(), attribute.c_str(), value.data(), value.size(), 0)
+                           : ::lsetxattr(path.c_str(), attribute.c_str(), value.data(), value.size(), 0);
+    if (result != 0) {
+        return unexpected(Error::posix(errno, {}, path.string()));
+    }
+    return {};
+}
+
+Expected<void, Error> LinuxExtendedAttributes::remove(const std::filesystem::path& path, std::string_view name,
+                                                      LinkHandling links) {
+    const std::string attribute = hostName(name);
+    const int result = links == LinkHandling::follow ? ::removexattr(path.c_str(), attribute.c_str())
+                                                     : ::lremovexattr(path.c_str(), attribute.c_str());
+    if (result != 0 && errno != ENODATA) {
+        return unexpected(Error::posix(errno, {}, path.string()));
+    }
+    return {};
 }
 
 } // namespace zelmar::platform::linux_host

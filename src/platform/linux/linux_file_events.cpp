@@ -1,5 +1,7 @@
 #include "platform/linux/linux_file_events.h"
 
+#include "platform/linux/outside_reads.h"
+
 #include <algorithm>
 #include <array>
 #include <cerrno>
@@ -42,33 +44,45 @@ struct DirectoryCloser {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
 
+// The folders in `folder`, links not followed; none when it cannot be read.
+std::vector<std::string> foldersIn(const std::string& folder) {
+    std::vector<std::string> folders;
+    const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.c_str()));
+    if (!directory) {
+        return folders;
+    }
+    while (const dirent* entry = ::readdir(directory.get())) {
+        const std::string_view name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        std::string path = joined(folder, entry->d_name);
+        bool isFolder = entry->d_type == DT_DIR;
+        if (entry->d_type == DT_UNKNOWN) {
+            struct stat status {};
+            isFolder = ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+        }
+        if (isFolder) {
+            folders.push_back(std::move(path));
+        }
+    }
+    return folders;
+}
+
 } // namespace
 
-std::vector<WatchedFolder> foldersBelow(const std::vector<WatchedFolder>& folders, std::size_t limit) {
+std::vector<WatchedFolder> foldersBelow(const std::vector<WatchedFolder>& folders, std::size_t limit,
+                                        std::chrono::milliseconds readDeadline) {
     std::vector<WatchedFolder> found;
-    // Lists one folder into `found`; false once the limit is reached.
+    // Lists one folder into `found`; false once the limit is reached. A folder that does not answer
+    // within the deadline is passed over as one that cannot be read.
     const auto list = [&](const WatchedFolder& folder) {
         if (folder.level >= kRecursiveStreamLevels) {
             return true;
         }
-        const std::unique_ptr<DIR, DirectoryCloser> directory(::opendir(folder.path.c_str()));
-        if (!directory) {
-            return true;
-        }
-        while (const dirent* entry = ::readdir(directory.get())) {
-            const std::string_view name = entry->d_name;
-            if (name == "." || name == "..") {
-                continue;
-            }
-            const std::string path = joined(folder.path, entry->d_name);
-            bool isFolder = entry->d_type == DT_DIR;
-            if (entry->d_type == DT_UNKNOWN) {
-                struct stat status {};
-                isFolder = ::lstat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
-            }
-            if (!isFolder) {
-                continue;
-            }
+        const std::vector<std::string> inside = readWithin(
+            folder.path, readDeadline, [path = folder.path] { return foldersIn(path); }, std::vector<std::string>());
+        for (const std::string& path : inside) {
             if (found.size() >= limit) {
                 return false;
             }
@@ -98,12 +112,13 @@ std::vector<WatchedFolder> foldersBelow(const std::vector<WatchedFolder>& folder
 // more is posted for it.
 class LinuxFileEvents::Reactor {
 public:
-    static Expected<std::shared_ptr<Reactor>, Error> create(std::shared_ptr<DescriptorPoller> poller) {
+    static Expected<std::shared_ptr<Reactor>, Error> create(std::shared_ptr<DescriptorPoller> poller,
+                                                            std::chrono::milliseconds readDeadline) {
         const int inotify = ::inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
         if (inotify < 0) {
             return unexpected(Error::posix(errno));
         }
-        auto reactor = std::shared_ptr<Reactor>(new Reactor(inotify));
+        auto reactor = std::shared_ptr<Reactor>(new Reactor(inotify, readDeadline));
         // The reactor ends the watch before it goes, so the handler's raw pointer never dangles.
         Expected<DescriptorPoller::Watch, Error> watch =
             poller->watch(inotify, EPOLLIN, [raw = reactor.get()](std::uint32_t) {
@@ -135,9 +150,9 @@ public:
             StreamRoute& route = routes_.emplace(id, std::move(made)).first->second;
             int failure = ENOENT;
             for (const std::string& path : route.paths) {
-                const int watch = ::inotify_add_watch(inotify_, path.c_str(), kWatchedEvents);
+                const int watch = addWatch(path, kWatchedEvents);
                 if (watch < 0) {
-                    failure = errno;
+                    failure = -watch;
                     continue;
                 }
                 attach(id, route, watch, path, 0);
@@ -154,7 +169,7 @@ public:
         // The walk of a big tree runs outside the lock, so that other streams' owners (the main
         // thread among them) and the reader never wait for it. Folders made meanwhile are reported
         // by their parents, which watch them as their creation is read.
-        const std::vector<WatchedFolder> below = foldersBelow(watched, kRecursiveStreamFolderLimit);
+        const std::vector<WatchedFolder> below = foldersBelow(watched, kRecursiveStreamFolderLimit, readDeadline_);
         const std::lock_guard lock(mutex_);
         const auto route = routes_.find(id);
         if (route != routes_.end()) {
@@ -192,7 +207,20 @@ private:
         std::map<std::uint64_t, int> streams;
     };
 
-    explicit Reactor(int inotify) : inotify_(inotify) {}
+    Reactor(int inotify, std::chrono::milliseconds readDeadline) : inotify_(inotify), readDeadline_(readDeadline) {}
+
+    // The kernel watch of `path`, or minus the errno; made as an outside read, since its lookup of
+    // the path waits for the file system (ETIMEDOUT once the deadline passed). A watch that is made
+    // after its caller gave it up is not in the table, and what it reports is passed over.
+    int addWatch(const std::string& path, std::uint32_t events) const {
+        return readWithin(
+            path, readDeadline_,
+            [inotify = inotify_, path, events] {
+                const int watch = ::inotify_add_watch(inotify, path.c_str(), events);
+                return watch >= 0 ? watch : -errno;
+            },
+            -ETIMEDOUT);
+    }
 
     // True when the folder is new to the stream.
     bool attach(std::uint64_t id, StreamRoute& route, int watch, const std::string& path, int level) {
@@ -219,7 +247,7 @@ private:
 
     // Watches the folders below `folders`, already watched, while the stream's limit allows.
     void watchBelow(std::uint64_t id, StreamRoute& route, const std::vector<WatchedFolder>& folders) {
-        watchFolders(id, route, foldersBelow(folders, kRecursiveStreamFolderLimit));
+        watchFolders(id, route, foldersBelow(folders, kRecursiveStreamFolderLimit, readDeadline_));
     }
 
     // Watches `folders` for the stream while its limit allows.
@@ -228,7 +256,7 @@ private:
             if (route.watches.size() >= kRecursiveStreamFolderLimit) {
                 return;
             }
-            const int watch = ::inotify_add_watch(inotify_, folder.path.c_str(), kWatchedBelow);
+            const int watch = addWatch(folder.path, kWatchedBelow);
             if (watch >= 0) {
                 attach(id, route, watch, folder.path, folder.level);
             }
@@ -240,7 +268,7 @@ private:
         if (level > kRecursiveStreamLevels || route.watches.size() >= kRecursiveStreamFolderLimit) {
             return;
         }
-        const int watch = ::inotify_add_watch(inotify_, path.c_str(), kWatchedBelow);
+        const int watch = addWatch(path, kWatchedBelow);
         if (watch >= 0 && attach(id, route, watch, path, level)) {
             watchBelow(id, route, {WatchedFolder{path, level}});
         }
@@ -316,9 +344,15 @@ private:
         if (named) {
             path = joined(path, event.name);
         }
-        struct stat status {};
-        const LinkKind link =
-            ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) ? LinkKind::symbolicLink : LinkKind::notLink;
+        // An item that does not answer within the deadline is taken as no link.
+        const LinkKind link = readWithin(
+            path, readDeadline_,
+            [path] {
+                struct stat status {};
+                return ::lstat(path.c_str(), &status) == 0 && S_ISLNK(status.st_mode) ? LinkKind::symbolicLink
+                                                                                      : LinkKind::notLink;
+            },
+            LinkKind::notLink);
         const std::uint32_t flags = fileEventFlags(event.mask, link);
         if (flags == 0) {
             return;
@@ -345,6 +379,7 @@ private:
     }
 
     int inotify_;
+    std::chrono::milliseconds readDeadline_;
     std::mutex mutex_;
     std::map<int, Watch> watches_;
     std::map<std::uint64_t, StreamRoute> routes_;
@@ -414,8 +449,8 @@ std::uint32_t fileEventFlags(std::uint32_t mask, LinkKind link) {
     return flags;
 }
 
-LinuxFileEvents::LinuxFileEvents(std::shared_ptr<DescriptorPoller> poller)
-    : poller_(poller ? std::move(poller) : std::make_shared<DescriptorPoller>()) {}
+LinuxFileEvents::LinuxFileEvents(std::shared_ptr<DescriptorPoller> poller, std::chrono::milliseconds readDeadline)
+    : poller_(poller ? std::move(poller) : std::make_shared<DescriptorPoller>()), readDeadline_(readDeadline) {}
 
 LinuxFileEvents::~LinuxFileEvents() = default;
 
@@ -437,7 +472,7 @@ Expected<std::unique_ptr<FileEventStream>, Error> LinuxFileEvents::createStream(
     {
         const std::lock_guard lock(mutex_);
         if (!reactor_) {
-            Expected<std::shared_ptr<Reactor>, Error> made = Reactor::create(poller_);
+            Expected<std::shared_ptr<Reactor>, Error> made = Reactor::create(poller_, readDeadline_);
             if (!made) {
                 return unexpected(made.error());
             }

@@ -21,9 +21,11 @@
 // the folder holding them.
 
 #include "platform/files/file_events.h"
+#include "platform/files/file_system.h"
 
 #include "foundation/async/executors/descriptor_poller.h"
 
+#include <chrono>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -44,15 +46,20 @@ struct WatchedFolder {
 
 // The folders below `folders` that a recursive stream watches, level by level and at most `limit`
 // of them: folders only, links not followed, none deeper than kRecursiveStreamLevels. Folders that
-// cannot be read are passed over.
-std::vector<WatchedFolder> foldersBelow(const std::vector<WatchedFolder>& folders, std::size_t limit);
+// cannot be read, or do not answer within `readDeadline`, are passed over.
+std::vector<WatchedFolder> foldersBelow(const std::vector<WatchedFolder>& folders, std::size_t limit,
+                                        std::chrono::milliseconds readDeadline = kOutsideReadDeadline);
 
 class LinuxFileEvents final : public FileEvents {
 public:
     // The shared descriptor, its thread and the table that routes events to streams.
     class Reactor;
 
-    explicit LinuxFileEvents(std::shared_ptr<DescriptorPoller> poller = nullptr);
+    // Each read of a watched path (its watch, its listing, an item's status) is an outside read
+    // with `readDeadline` (platform/linux/outside_reads.h): a stream of paths that did not answer
+    // fails with ETIMEDOUT, and a folder below that did not answer is not watched.
+    explicit LinuxFileEvents(std::shared_ptr<DescriptorPoller> poller = nullptr,
+                             std::chrono::milliseconds readDeadline = kOutsideReadDeadline);
     ~LinuxFileEvents() override;
 
     using FileEvents::createStream;
@@ -64,6 +71,7 @@ public:
 
 private:
     std::shared_ptr<DescriptorPoller> poller_;
+    std::chrono::milliseconds readDeadline_;
     std::mutex mutex_;
     std::shared_ptr<Reactor> reactor_;
 };

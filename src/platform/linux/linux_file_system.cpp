@@ -1,8 +1,8 @@
 #include "platform/linux/linux_file_system.h"
 
-#include "foundation/async/executors/outside_calls.h"
 #include "foundation/atomic_file.h"
 #include "platform/linux/linux_extended_attributes.h"
+#include "platform/linux/outside_reads.h"
 
 #include <cerrno>
 #include <chrono>
@@ -10,9 +10,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string_view>
 
@@ -201,89 +198,13 @@ Expected<Bytes, Error> extendedAttributeNow(const std::string& path, const std::
     return value;
 }
 
-// The paths whose reads were given up and have not returned yet, for the whole process: a read of
-// one of them, or of anything below it, has to pass where that read waits, so it is not made.
-class HungPaths {
-public:
-    // One given-up read; it leaves the paths when its call returns.
-    struct Read {
-        bool returned = false;
-        bool givenUp = false;
-    };
-
-    static HungPaths& shared() {
-        // Never destroyed: a read that hangs may return while static objects are destroyed.
-        static auto* paths = new HungPaths;
-        return *paths;
-    }
-
-    bool covers(const std::string& path) const {
-        const std::lock_guard lock(mutex_);
-        for (const auto& [hung, reads] : paths_) {
-            if (path.starts_with(hung) && (path.size() == hung.size() || path[hung.size()] == '/' || hung == "/")) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // Called by the caller that stops waiting: the path is hung until the read returns.
-    void giveUp(Read& read, const std::string& path) {
-        const std::lock_guard lock(mutex_);
-        if (!read.returned) {
-            read.givenUp = true;
-            ++paths_[path];
-        }
-    }
-
-    // Called by the read when it returned, however late.
-    void returned(Read& read, const std::string& path) {
-        const std::lock_guard lock(mutex_);
-        read.returned = true;
-        if (read.givenUp) {
-            if (const auto found = paths_.find(path); found != paths_.end() && --found->second == 0) {
-                paths_.erase(found);
-            }
-        }
-    }
-
-private:
-    mutable std::mutex mutex_;
-    std::map<std::string, int> paths_;
-};
-
-// The path as a prefix of the paths below it.
-std::string withoutTrailingSlashes(std::string path) {
-    while (path.size() > 1 && path.back() == '/') {
-        path.pop_back();
-    }
-    return path;
-}
-
 } // namespace
 
 LinuxFileSystem::LinuxFileSystem(std::chrono::milliseconds readDeadline) : readDeadline_(readDeadline) {}
 
 template <class Call>
 auto LinuxFileSystem::answeredWithin(const std::string& path, Call call, decltype(call()) unanswered) const {
-    const std::string hungPath = withoutTrailingSlashes(path);
-    HungPaths& hung = HungPaths::shared();
-    if (hung.covers(hungPath)) {
-        return unanswered;
-    }
-    auto read = std::make_shared<HungPaths::Read>();
-    std::optional<decltype(call())> answer = callWithin(
-        [read, hungPath, call = std::move(call)] {
-            auto value = call();
-            HungPaths::shared().returned(*read, hungPath);
-            return value;
-        },
-        readDeadline_);
-    if (!answer) {
-        hung.giveUp(*read, hungPath);
-        return unanswered;
-    }
-    return std::move(*answer);
+    return readWithin(path, readDeadline_, std::move(call), std::move(unanswered));
 }
 
 Expected<FileStatus, Error> LinuxFileSystem::stat(const std::string& path, StatLinks links) const {
@@ -353,7 +274,7 @@ Expected<std::size_t, Error> LinuxFileSystem::getExtendedAttribute(const std::st
 }
 
 Error LinuxFileSystem::unanswered() const {
-    return unansweredReadError(readDeadline_);
+    return unansweredRead(readDeadline_);
 }
 
 Expected<void, Error> LinuxFileSystem::rename(const std::string& from, const std::string& to) {

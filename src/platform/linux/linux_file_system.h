@@ -2,9 +2,9 @@
 
 // LinuxFileSystem: FileSystem on the real Linux calls (statx, renameat2, pathconf, fsync, flock).
 // Its reads (stat, readLink, resolvingSymlinks, nameMax, listDirectory, readFile,
-// getExtendedAttribute) wait for the file system at most `readDeadline` each; see FileSystem. A
-// read given up is remembered, for the whole process, until it returns: while it waits, a read of
-// its path or of anything below it fails at once, as it would only wait at the same place.
+// getExtendedAttribute) wait for the file system at most `readDeadline` each, and on the main thread
+// less; see FileSystem. They are outside reads (platform/linux/outside_reads.h): a read given up
+// is remembered until it returns, and a read at or below its path meanwhile fails at once.
 
 #include "platform/files/file_system.h"
 
@@ -46,8 +46,8 @@ public:
     static Expected<void, Error> renameIntoPlaceholder(const std::string& from, const std::string& to);
 
 private:
-    // What `call`, a read of `path`, answers within the read deadline, or `unanswered`; at once
-    // `unanswered` when a read of the path or of a folder above it was given up and still waits.
+    // What `call`, a read of `path`, answers as an outside read within the read deadline, or
+    // `unanswered`.
     template <class Call> auto answeredWithin(const std::string& path, Call call, decltype(call()) unanswered) const;
     Error unanswered() const;
 

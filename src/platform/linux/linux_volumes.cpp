@@ -1,5 +1,7 @@
 #include "platform/linux/linux_volumes.h"
 
+#include "platform/linux/outside_reads.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/eventfd.h>
@@ -173,9 +175,19 @@ std::vector<Url> LinuxVolumes::mountedVolumeURLs() const {
 
 Expected<VolumeInfo, Error> LinuxVolumes::inspect(const Url& url) const {
     const std::string path = url.standardized().path();
-    struct stat info {};
-    if (::stat(path.c_str(), &info) != 0) {
-        return unexpected(Error::posix(errno, {}, path));
+    // The mount point itself may be a file system that hangs.
+    const int statError = readWithin(
+        path, options_.readDeadline,
+        [path] {
+            struct stat info {};
+            return ::stat(path.c_str(), &info) == 0 ? 0 : errno;
+        },
+        ETIMEDOUT);
+    if (statError == ETIMEDOUT) {
+        return unexpected(unansweredRead(options_.readDeadline));
+    }
+    if (statError != 0) {
+        return unexpected(Error::posix(statError, {}, path));
     }
     auto entries = readMountInfo();
     if (!entries) {

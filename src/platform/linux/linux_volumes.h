@@ -10,10 +10,12 @@
 // each vanished one as an unmount notice. Linux reports no renames. The thread stops when the
 // facility is destroyed, which must happen on the main thread.
 
+#include "platform/files/file_system.h"
 #include "platform/files/volumes.h"
 
 #include "foundation/async/executors/executor.h"
 
+#include <chrono>
 #include <filesystem>
 #include <memory>
 #include <set>
@@ -40,6 +42,9 @@ struct LinuxVolumesOptions {
     std::filesystem::path mountInfoPath = "/proc/self/mountinfo";
     std::filesystem::path diskByUUID = "/dev/disk/by-uuid";
     std::filesystem::path diskByLabel = "/dev/disk/by-label";
+    // How long `inspect` waits for the status of the volume's folder (an outside read, see
+    // platform/linux/outside_reads.h); one that did not answer fails with ETIMEDOUT.
+    std::chrono::milliseconds readDeadline = kOutsideReadDeadline;
 };
 
 class LinuxVolumes final : public Volumes {

@@ -3,13 +3,14 @@
 #include "platform/qt/qt_image.h"
 #include "platform/system/image_codec.h"
 
+#include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
 #include <QImageReader>
 #include <QPainter>
 
 #include <algorithm>
 #include <cmath>
-#include <sys/stat.h>
 
 namespace zelmar::platform::qt {
 
@@ -20,18 +21,17 @@ int pixelsOf(const ThumbnailRequest& request) {
     return std::isfinite(pixels) ? static_cast<int>(std::clamp(pixels, 1.0, double(kMaxThumbnailPixels))) : 1;
 }
 
-bool isReadablePicture(const std::string& path) {
-    struct stat status {};
-    if (::stat(path.c_str(), &status) != 0 || !S_ISREG(status.st_mode) ||
-        static_cast<std::size_t>(status.st_size) > kMaxQuickLookFileBytes) {
-        return false;
+// The picture in `contents`, the file at `path`, reduced and framed at `pixels`; none when Qt's
+// readers cannot read it or it is too large a side.
+std::optional<QImage> picture(const std::string& path, const Bytes& contents, int pixels) {
+    QByteArray data(reinterpret_cast<const char*>(contents.data()), static_cast<qsizetype>(contents.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    // The name's extension is the first guess at the format, as for a file Qt opens itself.
+    QImageReader reader(&buffer, QFileInfo(QString::fromStdString(path)).suffix().toLower().toLatin1());
+    if (!reader.canRead()) {
+        return std::nullopt;
     }
-    QImageReader reader(QString::fromStdString(path));
-    return reader.canRead();
-}
-
-std::optional<QImage> picture(const std::string& path, int pixels) {
-    QImageReader reader(QString::fromStdString(path));
     reader.setAutoTransform(true);
     const QSize source = reader.size();
     if (!source.isValid() || source.width() > kMaxThumbnailSourcePixels ||
@@ -53,10 +53,12 @@ std::optional<QImage> picture(const std::string& path, int pixels) {
 
 } // namespace
 
-Expected<ImageRepresentation, Error> quickLookThumbnail(const std::string& path, int pixels,
+Expected<ImageRepresentation, Error> quickLookThumbnail(const FileSystem& files, const std::string& path, int pixels,
                                                         const QtQuickLook::ItemIcon& itemIcon) {
-    if (isReadablePicture(path)) {
-        if (std::optional<QImage> image = picture(path, pixels)) {
+    // Read through the file system, whose read ends at its deadline where the file hangs; a file that
+    // is not a regular one, is too large or does not answer shows its icon.
+    if (const Expected<Bytes, Error> contents = files.readFile(path, kMaxQuickLookFileBytes)) {
+        if (std::optional<QImage> image = picture(path, *contents, pixels)) {
             if (std::optional<Image> converted = imageFromQImage(*image)) {
                 return converted->representations().front();
             }
@@ -78,8 +80,8 @@ QuickLook::RequestID QtQuickLook::generateBestRepresentation(const ThumbnailRequ
         id = state_->nextID++;
         state_->cancelled.emplace(id, false);
     }
-    work_.post([state = state_, id, path = request.url.path(), pixels = pixelsOf(request), itemIcon = itemIcon_,
-                completion = std::move(completion)] {
+    work_.post([state = state_, files = files_, id, path = request.url.path(), pixels = pixelsOf(request),
+                itemIcon = itemIcon_, completion = std::move(completion)] {
         bool cancelled = false;
         {
             const std::lock_guard lock(state->mutex);
@@ -88,7 +90,7 @@ QuickLook::RequestID QtQuickLook::generateBestRepresentation(const ThumbnailRequ
         Expected<ImageRepresentation, Error> thumbnail =
             cancelled ? Expected<ImageRepresentation, Error>(unexpected(
                             quickLookError(QuickLookError::cancelled, "The thumbnail request was cancelled.")))
-                      : quickLookThumbnail(path, pixels, itemIcon);
+                      : quickLookThumbnail(*files, path, pixels, itemIcon);
         {
             const std::lock_guard lock(state->mutex);
             state->cancelled.erase(id);

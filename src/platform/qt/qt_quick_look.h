@@ -1,12 +1,14 @@
 #pragma once
 
 // QtQuickLook: thumbnails on this system. A picture Qt's image readers can read (a regular file
-// of at most kMaxQuickLookFileBytes, at most kMaxThumbnailSourcePixels a side) is read reduced to
+// of at most kMaxQuickLookFileBytes, read through the file system given and so within its read
+// deadline, at most kMaxThumbnailSourcePixels a side) is read reduced to
 // fit the request's pixel size and centred in it, as an icon-mode thumbnail frames a picture; any
 // other item shows the icon `itemIcon` answers for its path, drawn at that size. Work runs on the
 // given executor, which is also where completions run; a request cancelled before its turn
 // answers the request-cancelled error. Safe from any thread.
 
+#include "platform/files/file_system.h"
 #include "platform/system/quick_look.h"
 
 #include "foundation/async/executors/executor.h"
@@ -29,7 +31,8 @@ public:
     using ItemIcon = std::function<std::optional<Image>(const std::string& path, int pixels)>;
 
     // The executor outlives every request.
-    QtQuickLook(Executor& work, ItemIcon itemIcon) : work_(work), itemIcon_(std::move(itemIcon)) {}
+    QtQuickLook(Executor& work, std::shared_ptr<const FileSystem> files, ItemIcon itemIcon)
+        : work_(work), files_(std::move(files)), itemIcon_(std::move(itemIcon)) {}
 
     RequestID generateBestRepresentation(const ThumbnailRequest& request, ThumbnailCompletion completion) override;
     void cancel(RequestID request) override;
@@ -42,12 +45,13 @@ private:
     };
 
     Executor& work_;
+    std::shared_ptr<const FileSystem> files_;
     ItemIcon itemIcon_;
     std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 // The thumbnail of `path` at `pixels` a side, or the error QuickLook would answer.
-Expected<ImageRepresentation, Error> quickLookThumbnail(const std::string& path, int pixels,
+Expected<ImageRepresentation, Error> quickLookThumbnail(const FileSystem& files, const std::string& path, int pixels,
                                                         const QtQuickLook::ItemIcon& itemIcon);
 
 } // namespace zelmar::platform::qt

@@ -70,7 +70,7 @@ Host makeHost(World& world) {
     // Changes on the simulated disk are real changes on the host's.
     host.fileEvents = std::make_shared<linux_host::LinuxFileEvents>();
     host.fileSystem = std::make_shared<linux_host::LinuxFileSystem>();
-    host.volumes = std::make_shared<SimVolumes>(world);
+    host.volumes = std::make_shared<SimVolumes>(world, host.fileSystem);
     host.bookmarks = std::make_shared<SimBookmarks>(world);
     // The simulated disk is the real one, so its metadata, bundles and alias files are the host's.
     host.aliasFiles = std::make_shared<linux_host::LinuxAliasFiles>(host.fileSystem, host.bookmarks);
@@ -82,7 +82,7 @@ Host makeHost(World& world) {
     host.networkMounts = std::make_shared<SimNetworkMounts>(world);
     host.appleEvents = std::make_shared<SimAppleEvents>(world);
     host.shortcutsScripting = std::make_shared<SimShortcutsScripting>(world);
-    host.workspace = std::make_shared<SimWorkspace>(world);
+    host.workspace = std::make_shared<SimWorkspace>(world, host.fileSystem);
     host.imageCodec = std::make_shared<SimImageCodec>(world);
     host.quickLook = std::make_shared<SimQuickLook>(world);
     host.sharedFileLists = std::make_shared<SimSharedFileLists>(world.mainExecutor());

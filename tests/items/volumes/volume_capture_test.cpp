@@ -6,6 +6,7 @@
 #include "platform/sim/files/world_volumes.h"
 #include "support/platform/hanging_fuse_folder.h"
 
+#include <algorithm>
 #include <fstream>
 
 namespace zelmar {
@@ -118,11 +119,23 @@ TEST_F(VolumeCaptureTest, AnIconFileOnAFileSystemThatHangsGivesTheSystemIconAtTh
     EXPECT_TRUE(hanging.hangs()) << "the capture waited for the folder until it gave up";
     ASSERT_TRUE(captured.iconData);
     EXPECT_EQ(platform::imageTypeOf(*captured.iconData), platform::ImageType::tiff);
-    ASSERT_EQ(logLines().size(), 1u);
-    EXPECT_TRUE(logLines()[0].starts_with("Could not retain volume icon for " + volume("Backup").path() +
-                                          ": Error Domain=NSCocoaErrorDomain Code=256"))
-        << logLines()[0];
-    EXPECT_NE(logLines()[0].find("The file did not answer within 0 seconds."), std::string::npos) << logLines()[0];
+    // The capture's own line, beside the file system's line for the read it gave up.
+    const std::vector<std::string> lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    const auto capture = std::ranges::find_if(
+        lines, [](const std::string& line) { return line.starts_with("Could not retain volume icon for "); });
+    ASSERT_NE(capture, lines.end());
+    EXPECT_TRUE(capture->starts_with("Could not retain volume icon for " + volume("Backup").path() +
+                                     ": Error Domain=NSCocoaErrorDomain Code=256"))
+        << *capture;
+    EXPECT_NE(capture->find("The file did not answer within 0 seconds."), std::string::npos) << *capture;
+    EXPECT_TRUE(std::ranges::any_of(lines,
+                                    [](const std::string& line) {
+                                        return line.starts_with("A read of ") &&
+                                               line.find("did not answer within 50 ms") != std::string::npos;
+                                    }))
+        << lines[0] << "\n"
+        << lines[1];
 }
 
 } // namespace

@@ -1,10 +1,13 @@
 #include "platform/linux/linux_extended_attributes.h"
 
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <functional>
 #include <sys/xattr.h>
 
 namespace zelmar::platform::linux_host {
@@ -63,6 +66,28 @@ TEST_F(LinuxExtendedAttributesTest, OtherNamespacesAreLeftOutOfTheList) {
     ASSERT_EQ(::setxattr(file.c_str(), "user.com.apple.FinderInfo", "x", 1, 0), 0);
     ASSERT_TRUE(attributes.remove(file, "com.apple.FinderInfo").has_value());
     EXPECT_TRUE(attributes.list(file).value().empty());
+}
+
+// The attributes of an item on a file system that hangs are given up at the read deadline: each read
+// answers that it did not answer, while the file system still hangs.
+TEST(LinuxExtendedAttributesOfAFolderThatHangs, EachReadEndsAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const LinuxExtendedAttributes linuxAttributes(std::chrono::milliseconds(50));
+    const ExtendedAttributes& attributes = linuxAttributes;
+    const auto didNotAnswer = [](const auto& read) { return !read && read.error().is(ErrorDomain::posix, ETIMEDOUT); };
+    const std::pair<const char*, std::function<bool()>> reads[] = {
+        {"read", [&] { return didNotAnswer(attributes.read(hanging.path() / "Report.txt", "com.apple.FinderInfo")); }},
+        {"list", [&] { return didNotAnswer(attributes.list(hanging.path() / "Notes.txt")); }},
+        {"size", [&] { return !attributes.size(hanging.path() / "Draft.txt", "com.apple.FinderInfo"); }},
+    };
+    for (const auto& [name, read] : reads) {
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(read());
+    }
+    EXPECT_TRUE(hanging.hangs()) << "a read waited for the folder until it gave up";
 }
 
 } // namespace

@@ -2,6 +2,8 @@
 
 #include "foundation/async/executors/manual_executor.h"
 
+#include "support/platform/hanging_fuse_folder.h"
+#include "support/process_threads.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -97,6 +99,7 @@ TEST(LinuxFileEventsTest, StreamsShareOneReaderAndEachSeesOnlyItsFolders) {
         return std::move(*stream);
     };
     const std::size_t before = threadCount();
+    const int readersBefore = test_support::threadsNamed(DescriptorPoller::kThreadName);
     std::unique_ptr<FileEventStream> a = open("a", root / "a");
     std::unique_ptr<FileEventStream> b = open("b", root / "b");
     std::unique_ptr<FileEventStream> alsoA = open("alsoA", root / "a");
@@ -106,7 +109,10 @@ TEST(LinuxFileEventsTest, StreamsShareOneReaderAndEachSeesOnlyItsFolders) {
         std::filesystem::create_directory(folder);
         more.push_back(open("more", folder));
     }
-    EXPECT_LE(threadCount(), before + 1);
+    // One reader for them all; the watches are made as outside reads, on the process's shared
+    // workers, of which a few may have been started for them, never one for each stream.
+    EXPECT_LE(test_support::threadsNamed(DescriptorPoller::kThreadName), readersBefore + 1);
+    EXPECT_LT(threadCount(), before + 19);
 
     std::ofstream(root / "a" / "one") << "x";
     std::ofstream(root / "b" / "two") << "x";
@@ -297,6 +303,24 @@ TEST(LinuxFileEventsTest, ARecursiveStreamWatchesNoMoreFoldersThanItsLimit) {
     recorded.clear();
     std::filesystem::create_directory(root / "later" / "Contents");
     EXPECT_EQ(recorded.foldersReporting(root), (std::set<std::string>{"later"})) << "a folder gone frees its place";
+}
+
+// Watching a folder on a file system that hangs ends at the read deadline: a stream of it fails, as
+// one that could not be watched, and the walk of a recursive stream passes over it.
+TEST(LinuxFileEventsTest, AFolderOnAFileSystemThatHangsIsNotWatchedPastTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const std::chrono::milliseconds deadline(50);
+    LinuxFileEvents events(nullptr, deadline);
+    ManualExecutor executor;
+    const auto stream = events.createStream({(hanging.path() / "Inbox").string()}, executor,
+                                            [](std::size_t, std::vector<FileEvent>) {});
+    ASSERT_FALSE(stream);
+    EXPECT_TRUE(stream.error().is(ErrorDomain::posix, ETIMEDOUT)) << stream.error().debugDescription();
+    EXPECT_TRUE(foldersBelow({WatchedFolder{hanging.path().string(), 0}}, 10, deadline).empty());
+    EXPECT_TRUE(hanging.hangs()) << "a watch waited for the folder until it gave up";
 }
 
 } // namespace

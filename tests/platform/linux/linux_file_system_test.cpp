@@ -1,5 +1,7 @@
 #include "platform/linux/linux_file_system.h"
 
+#include "foundation/async/executors/main_thread.h"
+
 #include "foundation/async/executors/outside_calls.h"
 
 #include "support/platform/hanging_fuse_folder.h"
@@ -268,6 +270,8 @@ TEST(LinuxFileSystem, AReadOfAFolderThatHangsEndsWhenTheProgramQuits) {
     if (!hanging.mounted()) {
         GTEST_SKIP() << hanging.failure();
     }
+    // The read is made off the main thread, where only the quit cuts its wait short.
+    ASSERT_TRUE(onMainThread());
     const LinuxFileSystem files(std::chrono::hours(1));
     const std::string file = (hanging.path() / "file").string();
     // What the read failed with; none when it read something.
@@ -282,6 +286,30 @@ TEST(LinuxFileSystem, AReadOfAFolderThatHangsEndsWhenTheProgramQuits) {
     const std::optional<Error> failure = read.get();
     ASSERT_TRUE(failure);
     EXPECT_TRUE(failure->is(ErrorDomain::posix, ETIMEDOUT)) << failure->debugDescription();
+}
+
+// The main thread answers the user: its first read of a folder that hangs is given up long before the
+// read deadline, and the program goes on. Off the main thread a read keeps its deadline.
+TEST(LinuxFileSystem, AFirstReadOnTheMainThreadOfAFolderThatHangsDoesNotWaitForTheDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    ASSERT_TRUE(onMainThread());
+    const LinuxFileSystem files(std::chrono::hours(1));
+    std::future<bool> elsewhere = std::async(std::launch::async, [&] {
+        return files.readFile((hanging.path() / "Elsewhere.txt").string(), 1024).has_value();
+    });
+    ASSERT_TRUE(hanging.asked());
+
+    const auto listing = files.listDirectory((hanging.path() / "Share").string());
+    ASSERT_FALSE(listing);
+    EXPECT_TRUE(listing.error().is(ErrorDomain::posix, ETIMEDOUT)) << listing.error().debugDescription();
+    EXPECT_TRUE(hanging.hangs()) << "the main thread waited for the folder until it gave up";
+    EXPECT_EQ(elsewhere.wait_for(std::chrono::seconds(0)), std::future_status::timeout)
+        << "a read off the main thread waits up to its own deadline";
+    const QuittingScope quitting;
+    EXPECT_EQ(elsewhere.wait_for(std::chrono::minutes(1)), std::future_status::ready);
 }
 
 } // namespace

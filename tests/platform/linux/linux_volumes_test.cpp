@@ -1,5 +1,6 @@
 #include "platform/linux/linux_volumes.h"
 
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/async/executors/manual_executor.h"
@@ -138,6 +139,21 @@ TEST(LinuxVolumesHost, TheRootFileSystemIsAVolume) {
     EXPECT_TRUE(root->isVolume);
     EXPECT_EQ(root->isRootFileSystem, true);
     EXPECT_GT(volumes.mountCount().value_or(0), 0u);
+}
+
+// A volume whose folder hangs is given up at the read deadline instead of holding its inspection.
+TEST(LinuxVolumesHost, AVolumeOnAFileSystemThatHangsIsGivenUpAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    ManualExecutor main;
+    LinuxVolumes volumes(main, LinuxVolumesOptions{.readDeadline = std::chrono::milliseconds(50)});
+    const Expected<VolumeInfo, Error> inspected =
+        volumes.inspect(Url::fileURL((hanging.path() / "Share").string(), DirectoryHint::isDirectory));
+    ASSERT_FALSE(inspected);
+    EXPECT_TRUE(inspected.error().is(ErrorDomain::posix, ETIMEDOUT)) << inspected.error().debugDescription();
+    EXPECT_TRUE(hanging.hangs()) << "the inspection waited for the folder until it gave up";
 }
 
 } // namespace

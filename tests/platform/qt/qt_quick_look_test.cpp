@@ -1,5 +1,8 @@
 #include "platform/qt/qt_quick_look.h"
 
+#include "platform/linux/linux_file_system.h"
+
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/async/executors/manual_executor.h"
@@ -33,7 +36,8 @@ protected:
     TemporaryFolder folder;
     ManualExecutor work{"quick look"};
     std::vector<std::string> iconsAsked;
-    QtQuickLook quickLook{work, [this](const std::string& path, int pixels) -> std::optional<Image> {
+    QtQuickLook quickLook{work, std::make_shared<linux_host::LinuxFileSystem>(),
+                          [this](const std::string& path, int pixels) -> std::optional<Image> {
                               iconsAsked.push_back(path);
                               if (path.ends_with("missing")) {
                                   return std::nullopt;
@@ -80,6 +84,28 @@ TEST_F(QtQuickLookTest, ARequestCancelledBeforeItsTurnAnswersTheCancelledError) 
     EXPECT_TRUE(isQuickLookCancellation(*delivered[0].error));
     EXPECT_TRUE(delivered[1].bitmap);
     EXPECT_EQ(iconsAsked.size(), 1u);
+}
+
+// A picture on a file system that hangs is given up at the read deadline and shows its item's icon.
+TEST(QtQuickLookOfAFolderThatHangs, APictureThatDoesNotAnswerShowsItsIcon) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    ManualExecutor work{"quick look"};
+    QtQuickLook quickLook(work, std::make_shared<linux_host::LinuxFileSystem>(std::chrono::milliseconds(50)),
+                          [](const std::string&, int pixels) -> std::optional<Image> {
+                              return Image({double(pixels), double(pixels)},
+                                           {*ImageRepresentation::filled(pixels, pixels, {0, 0, 255, 255})});
+                          });
+    std::optional<ImageRepresentation> thumbnail;
+    quickLook.generateBestRepresentation(
+        ThumbnailRequest{.url = Url::fileURL((hanging.path() / "photo.png").string()), .size = {16, 16}},
+        [&](std::optional<ImageRepresentation> bitmap, std::optional<Error>) { thumbnail = std::move(bitmap); });
+    work.runUntilIdle();
+    ASSERT_TRUE(thumbnail);
+    EXPECT_EQ(thumbnail->pixel(8, 8), (PremultipliedPixel{0, 0, 255, 255}));
+    EXPECT_TRUE(hanging.hangs()) << "the thumbnail waited for the folder until it gave up";
 }
 
 } // namespace

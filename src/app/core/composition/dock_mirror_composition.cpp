@@ -34,18 +34,18 @@ bundleAvailabilityObservations(const platform::Host& host, Executor& queue) {
             Loggers::dock.error("Could not determine the login home directory for Dock bundle observation");
         }
     }
-    return
-        [fileEvents = host.fileEvents, &queue, homes]() -> std::shared_ptr<ZelmarVekDockBundleAvailabilityObserving> {
-            if (!fileEvents) {
-                return nullptr;
-            }
-            ZelmarVekDockBundleAvailabilityObservation::Configuration configuration;
-            configuration.queue = &queue;
-            configuration.streamFactory = ZelmarVekDockBundleEventStream::factory(fileEvents, queue);
-            configuration.pathQueries = DockBundlePathQueries::system();
-            configuration.homeFolders = homes;
-            return ZelmarVekDockBundleAvailabilityObservation::create(std::move(configuration));
-        };
+    return [fileEvents = host.fileEvents, files = host.fileSystem, &queue,
+            homes]() -> std::shared_ptr<ZelmarVekDockBundleAvailabilityObserving> {
+        if (!fileEvents || !files) {
+            return nullptr;
+        }
+        ZelmarVekDockBundleAvailabilityObservation::Configuration configuration;
+        configuration.queue = &queue;
+        configuration.streamFactory = ZelmarVekDockBundleEventStream::factory(fileEvents, queue);
+        configuration.pathQueries = DockBundlePathQueries::over(files);
+        configuration.homeFolders = homes;
+        return ZelmarVekDockBundleAvailabilityObservation::create(std::move(configuration));
+    };
 }
 
 std::shared_ptr<Discovery> handoffApplicationDiscovery(const platform::Host& host, Clock& clock, AppQueues& queues,

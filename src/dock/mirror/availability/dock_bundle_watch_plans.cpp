@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
 #include <string_view>
 #include <sys/stat.h>
 
@@ -28,6 +26,11 @@ std::string lastComponent(const std::string& path) {
     return path.substr(path.find_last_of('/') + 1);
 }
 
+// The errno of a failed read; a read that did not answer is ETIMEDOUT.
+int errnoOf(const Error& error) {
+    return error.domain == ErrorDomain::posix ? static_cast<int>(error.code) : EIO;
+}
+
 std::string standardized(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
@@ -37,33 +40,35 @@ std::string standardized(std::string path) {
 
 } // namespace
 
-DockBundlePathQueries DockBundlePathQueries::system() {
+DockBundlePathQueries DockBundlePathQueries::over(std::shared_ptr<const platform::FileSystem> files) {
     DockBundlePathQueries queries;
-    queries.realPath = [](const std::string& path) -> Expected<std::string, int> {
-        char buffer[PATH_MAX];
-        if (::realpath(path.c_str(), buffer) == nullptr) {
-            return unexpected(errno);
+    queries.realPath = [files](const std::string& path) -> Expected<std::string, int> {
+        // A path that does not lead to an item has no real path, as realpath(3) says.
+        if (const Expected<platform::FileStatus, Error> status = files->stat(path, platform::StatLinks::follow);
+            !status) {
+            return unexpected(errnoOf(status.error()));
         }
-        return std::string(buffer);
+        return files->resolvingSymlinks(path);
     };
-    queries.fileMode = [](const std::string& path, bool follow) -> Expected<std::uint16_t, int> {
-        struct stat status {};
-        if ((follow ? ::stat(path.c_str(), &status) : ::lstat(path.c_str(), &status)) != 0) {
-            return unexpected(errno);
+    queries.fileMode = [files](const std::string& path, bool follow) -> Expected<std::uint16_t, int> {
+        const Expected<platform::FileStatus, Error> status =
+            files->stat(path, follow ? platform::StatLinks::follow : platform::StatLinks::noFollow);
+        if (!status) {
+            return unexpected(errnoOf(status.error()));
         }
-        return static_cast<std::uint16_t>(status.st_mode);
+        return static_cast<std::uint16_t>(status->mode);
     };
-    queries.mountPoint = [](const std::string& path) -> Expected<std::string, int> {
-        struct stat status {};
-        if (::stat(path.c_str(), &status) != 0) {
-            return unexpected(errno);
+    queries.mountPoint = [files](const std::string& path) -> Expected<std::string, int> {
+        const Expected<platform::FileStatus, Error> status = files->stat(path, platform::StatLinks::follow);
+        if (!status) {
+            return unexpected(errnoOf(status.error()));
         }
         std::string mount = path;
         while (mount != "/") {
             const std::size_t slash = mount.find_last_of('/');
             const std::string parent = slash == 0 ? "/" : mount.substr(0, slash);
-            struct stat above {};
-            if (::stat(parent.c_str(), &above) != 0 || above.st_dev != status.st_dev) {
+            const Expected<platform::FileStatus, Error> above = files->stat(parent, platform::StatLinks::follow);
+            if (!above || above->device != status->device) {
                 break;
             }
             mount = parent;

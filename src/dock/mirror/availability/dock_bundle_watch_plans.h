@@ -15,10 +15,12 @@
 
 #include "foundation/expected.h"
 #include "foundation/url.h"
+#include "platform/files/file_system.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <string>
@@ -36,9 +38,9 @@ struct DockBundlePathQueries {
     // The mount point of the volume holding the path.
     std::function<Expected<std::string, int>(const std::string& path)> mountPoint;
 
-    // The queries on this machine's file system; a mount point is the highest folder on the
-    // path's device.
-    static DockBundlePathQueries system();
+    // The queries through `files`, each within its read deadline (ETIMEDOUT past it); a mount
+    // point is the highest folder on the path's device.
+    static DockBundlePathQueries over(std::shared_ptr<const platform::FileSystem> files);
 };
 
 struct DockBundleApplicationPlan {

@@ -1,6 +1,7 @@
 #include "platform/linux/apps/manifest_code_signing.h"
 
 #include "platform/linux/apps/code_signature_manifest.h"
+#include "platform/linux/outside_reads.h"
 
 #include "foundation/json.h"
 #include "foundation/libraries/crypto.h"
@@ -170,7 +171,9 @@ bool writeCodeSignatureManifest(const fs::path& bundlePath, const CodeSignatureM
     return !status && file.good();
 }
 
-StaticCodeCreation ManifestCodeSigning::createStaticCode(const std::string& path, std::uint32_t) const {
+namespace {
+
+StaticCodeCreation createStaticCodeNow(const std::string& path) {
     StaticCodeCreation creation;
     std::error_code status;
     creation.status = fs::exists(path, status) ? 0 : kCodeSigningCodeNotFound;
@@ -180,8 +183,8 @@ StaticCodeCreation ManifestCodeSigning::createStaticCode(const std::string& path
     return creation;
 }
 
-CodeSigningStatus ManifestCodeSigning::checkValidity(const StaticCode& code, std::uint32_t flags,
-                                                     const std::optional<std::string>& requirement) const {
+CodeSigningStatus checkValidityNow(const StaticCode& code, std::uint32_t flags,
+                                   const std::optional<std::string>& requirement) {
     const ManifestReading reading = readCodeSignatureManifest(code.path);
     const CodeSigningStatus validity = validityOf(code.path, reading, (flags & kCodeSigningStrictValidate) != 0);
     if (!requirement) {
@@ -193,7 +196,7 @@ CodeSigningStatus ManifestCodeSigning::checkValidity(const StaticCode& code, std
     return satisfies(code.path, reading, validity, *requirement) ? 0 : kCodeSigningRequirementFailed;
 }
 
-SigningInformationResult ManifestCodeSigning::signingInformation(const StaticCode& code, std::uint32_t) const {
+SigningInformationResult signingInformationNow(const StaticCode& code) {
     SigningInformationResult result;
     PlistDictionary information;
     const ManifestReading reading = readCodeSignatureManifest(code.path);
@@ -212,6 +215,29 @@ SigningInformationResult ManifestCodeSigning::signingInformation(const StaticCod
     }
     result.information = PlistValue(std::move(information));
     return result;
+}
+
+} // namespace
+
+ManifestCodeSigning::ManifestCodeSigning(std::chrono::milliseconds readDeadline) : readDeadline_(readDeadline) {}
+
+StaticCodeCreation ManifestCodeSigning::createStaticCode(const std::string& path, std::uint32_t) const {
+    return readWithin(
+        path, readDeadline_, [path] { return createStaticCodeNow(path); },
+        StaticCodeCreation{kCodeSigningCodeNotFound, std::nullopt});
+}
+
+CodeSigningStatus ManifestCodeSigning::checkValidity(const StaticCode& code, std::uint32_t flags,
+                                                     const std::optional<std::string>& requirement) const {
+    return readWithin(
+        code.path, readDeadline_, [code, flags, requirement] { return checkValidityNow(code, flags, requirement); },
+        kCodeSigningCodeNotFound);
+}
+
+SigningInformationResult ManifestCodeSigning::signingInformation(const StaticCode& code, std::uint32_t) const {
+    return readWithin(
+        code.path, readDeadline_, [code] { return signingInformationNow(code); },
+        SigningInformationResult{kCodeSigningCodeNotFound, std::nullopt});
 }
 
 } // namespace zelmar::platform::linux_host

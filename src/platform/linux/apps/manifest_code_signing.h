@@ -20,10 +20,14 @@
 //   requirement text is not satisfied (kCodeSigningRequirementFailed): an unknown rule never admits.
 // - The signing information holds the manifest's identifiers under the CodeSigning keys; an ad-hoc
 //   signature has no team identifier.
-// Hashing reads the sealed files in full; safe from any thread.
+// Hashing reads the sealed files in full; safe from any thread. Each operation reads the bundle as
+// one outside read with `readDeadline` (platform/linux/outside_reads.h): a bundle that does not
+// answer within it has no code (kCodeSigningCodeNotFound), so nothing on it is trusted.
 
 #include "platform/apps/code_signing.h"
+#include "platform/files/file_system.h"
 
+#include <chrono>
 #include <filesystem>
 
 namespace zelmar::platform::linux_host {
@@ -52,10 +56,15 @@ std::optional<std::string> fileSHA256(const std::filesystem::path& path);
 
 class ManifestCodeSigning final : public CodeSigning {
 public:
+    explicit ManifestCodeSigning(std::chrono::milliseconds readDeadline = kOutsideReadDeadline);
+
     StaticCodeCreation createStaticCode(const std::string& path, std::uint32_t flags) const override;
     CodeSigningStatus checkValidity(const StaticCode& code, std::uint32_t flags,
                                     const std::optional<std::string>& requirement) const override;
     SigningInformationResult signingInformation(const StaticCode& code, std::uint32_t flags) const override;
+
+private:
+    std::chrono::milliseconds readDeadline_;
 };
 
 } // namespace zelmar::platform::linux_host

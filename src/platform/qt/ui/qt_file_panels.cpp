@@ -5,7 +5,6 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QFileDialog>
-#include <QFileInfo>
 #include <QSettings>
 #include <QTimer>
 
@@ -21,14 +20,15 @@ QString settingsKey(const std::string& identifier) {
 
 // The folder the options name, else the one the panel was last left in (while it still is one), else
 // the user's home: never the process's working folder, which is no place of the user's.
-QString startDirectory(const QtFilePanels::SettingsFactory& settings, const std::optional<Url>& directoryURL,
-                       const std::string& identifier, const std::filesystem::path& home) {
+QString startDirectory(const FileSystem& files, const QtFilePanels::SettingsFactory& settings,
+                       const std::optional<Url>& directoryURL, const std::string& identifier,
+                       const std::filesystem::path& home) {
     if (directoryURL && directoryURL->isFileURL()) {
         return QString::fromStdString(directoryURL->path());
     }
     if (!identifier.empty()) {
         const QString remembered = settings()->value(settingsKey(identifier)).toString();
-        if (!remembered.isEmpty() && QFileInfo(remembered).isDir()) {
+        if (!remembered.isEmpty() && isFolder(files, remembered.toStdString())) {
             return remembered;
         }
     }
@@ -54,11 +54,11 @@ void prepare(QFileDialog& dialog, const std::string& title, const std::string& p
 }
 
 // Ends the panel once: remembers the folder, then runs the completion at a later turn.
-void finishWhenDone(QFileDialog& dialog, QtFilePanels::SettingsFactory settings, std::string identifier,
-                    FilePanelCompletion completion) {
+void finishWhenDone(QFileDialog& dialog, std::shared_ptr<const FileSystem> files,
+                    QtFilePanels::SettingsFactory settings, std::string identifier, FilePanelCompletion completion) {
     QObject::connect(&dialog, &QFileDialog::finished, qApp,
-                     [&dialog, settings = std::move(settings), identifier = std::move(identifier),
-                      completion = std::move(completion)](int result) mutable {
+                     [&dialog, files = std::move(files), settings = std::move(settings),
+                      identifier = std::move(identifier), completion = std::move(completion)](int result) mutable {
                          if (!completion) {
                              return;
                          }
@@ -66,8 +66,8 @@ void finishWhenDone(QFileDialog& dialog, QtFilePanels::SettingsFactory settings,
                          if (result == QDialog::Accepted) {
                              answer.response = kModalResponseOK;
                              for (const QString& path : dialog.selectedFiles()) {
-                                 answer.urls.push_back(
-                                     Url::fileURL(path.toStdString(), directoryHint(QFileInfo(path).isDir())));
+                                 answer.urls.push_back(Url::fileURL(
+                                     path.toStdString(), directoryHint(isFolder(*files, path.toStdString()))));
                              }
                          }
                          if (!identifier.empty()) {
@@ -95,8 +95,9 @@ QStringList nameFiltersForContentTypes(const std::vector<std::string>& types) {
     return {"Allowed files (" + patterns.join(' ') + ")"};
 }
 
-QtFilePanels::QtFilePanels(std::filesystem::path home, SettingsFactory settings)
-    : home_(std::move(home)), settings_(std::move(settings)) {
+QtFilePanels::QtFilePanels(std::filesystem::path home, std::shared_ptr<const FileSystem> files,
+                           SettingsFactory settings)
+    : home_(std::move(home)), files_(std::move(files)), settings_(std::move(settings)) {
     if (!settings_) {
         settings_ = [] { return std::make_unique<QSettings>(); };
     }
@@ -134,11 +135,11 @@ Expected<std::shared_ptr<FilePanel>, Error> QtFilePanels::beginOpenPanel(OpenPan
     if (const QStringList filters = nameFiltersForContentTypes(options.allowedContentTypes); !filters.isEmpty()) {
         dialog->setNameFilters(filters);
     }
-    if (const QString directory = startDirectory(settings_, options.directoryURL, options.identifier, home_);
+    if (const QString directory = startDirectory(*files_, settings_, options.directoryURL, options.identifier, home_);
         !directory.isEmpty()) {
         dialog->setDirectory(directory);
     }
-    finishWhenDone(*dialog, settings_, options.identifier, std::move(completion));
+    finishWhenDone(*dialog, files_, settings_, options.identifier, std::move(completion));
     dialog->open();
     if (options.centeredOn) {
         const QRect screen = qtRectFromAppKit(*options.centeredOn);
@@ -170,12 +171,12 @@ Expected<std::shared_ptr<FilePanel>, Error> QtFilePanels::beginSavePanel(SavePan
     if (!options.canCreateDirectories) {
         dialog->setOption(QFileDialog::ReadOnly);
     }
-    if (const QString directory = startDirectory(settings_, options.directoryURL, options.identifier, home_);
+    if (const QString directory = startDirectory(*files_, settings_, options.directoryURL, options.identifier, home_);
         !directory.isEmpty()) {
         dialog->setDirectory(directory);
     }
     dialog->selectFile(QString::fromStdString(options.nameFieldStringValue));
-    finishWhenDone(*dialog, settings_, options.identifier, std::move(completion));
+    finishWhenDone(*dialog, files_, settings_, options.identifier, std::move(completion));
     dialog->open();
     dialog->raise();
     return std::shared_ptr<FilePanel>(std::make_shared<QtFilePanel>(dialog));

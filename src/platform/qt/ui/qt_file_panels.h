@@ -8,11 +8,14 @@
 // - Allowed types become name filters by their extensions; types with no extension of their own
 //   (any item, folders) add none.
 // - A panel with an identifier opens in the folder it was last left in under that identifier
-//   (QSettings group "FilePanels/<identifier>"), unless the options name a folder.
+//   (QSettings group "FilePanels/<identifier>"), unless the options name a folder. Whether that
+//   folder, or a chosen item, is a folder is asked of the file system given, so one on a file system
+//   that hangs holds the panel no longer than the file system's read on the main thread.
 // - The panel returns at once; its completion runs once, at a later turn of the event loop after
 //   the dialog has closed, with the chosen URLs in order (folders as directory URLs).
 // Main thread only; construct it after the application object.
 
+#include "platform/files/file_system.h"
 #include "platform/ui/file_panels.h"
 
 #include <QPointer>
@@ -46,7 +49,7 @@ public:
     using SettingsFactory = std::function<std::unique_ptr<QSettings>()>;
 
     // `home`: where a panel opens when its options name no folder and it remembers none.
-    explicit QtFilePanels(std::filesystem::path home, SettingsFactory settings = {});
+    QtFilePanels(std::filesystem::path home, std::shared_ptr<const FileSystem> files, SettingsFactory settings = {});
 
     Expected<std::shared_ptr<FilePanel>, Error> beginOpenPanel(OpenPanelOptions options,
                                                                FilePanelCompletion completion) override;
@@ -55,6 +58,7 @@ public:
 
 private:
     std::filesystem::path home_;
+    std::shared_ptr<const FileSystem> files_;
     SettingsFactory settings_;
 };
 

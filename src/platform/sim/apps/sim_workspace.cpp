@@ -18,10 +18,8 @@ namespace zelmar::platform::sim {
 
 namespace {
 
-std::filesystem::path resolvedPath(const std::filesystem::path& path) {
-    std::error_code status;
-    std::filesystem::path resolved = std::filesystem::weakly_canonical(path, status);
-    return status ? path.lexically_normal() : resolved;
+std::filesystem::path resolvedPath(const FileSystem& files, const std::filesystem::path& path) {
+    return std::filesystem::path(files.resolvingSymlinks(path.string())).lexically_normal();
 }
 
 Image plainIcon(PremultipliedPixel color) {
@@ -51,13 +49,13 @@ Task<Expected<void, Error>> SimWorkspace::open(Url url, WorkspaceOpenOptions) {
 }
 
 const AppBundle* SimWorkspace::installedBundle(const Url& url) const {
-    const std::filesystem::path wanted = resolvedPath(url.path());
+    const std::filesystem::path wanted = resolvedPath(*files_, url.path());
     const auto& bundles = world_.apps().bundles();
-    const auto found = std::find_if(bundles.begin(), bundles.end(),
-                                    [&](const AppBundle& bundle) { return resolvedPath(bundle.path) == wanted; });
+    const auto found = std::find_if(bundles.begin(), bundles.end(), [&](const AppBundle& bundle) {
+        return resolvedPath(*files_, bundle.path) == wanted;
+    });
     // A bundle the user removed from the disk is no longer installed, though the World made it.
-    std::error_code status;
-    return found == bundles.end() || !std::filesystem::is_directory(found->path, status) ? nullptr : &*found;
+    return found == bundles.end() || !isFolder(*files_, found->path.string()) ? nullptr : &*found;
 }
 
 Expected<RunningApplicationRef, Error> SimWorkspace::launch(const Url& url, bool activates, std::string_view operation,
@@ -111,8 +109,7 @@ void SimWorkspace::revealInFileViewer(std::vector<Url> urls) {
     std::string missing;
     for (const Url& url : urls) {
         paths.push_back(url.path());
-        std::error_code status;
-        if (!std::filesystem::exists(std::filesystem::symlink_status(url.path(), status))) {
+        if (!files_->stat(url.path(), StatLinks::noFollow)) {
             missing += (missing.empty() ? "" : "\n") + url.path();
         }
     }
@@ -149,11 +146,10 @@ std::optional<std::string> SimWorkspace::fullPathForApplication(std::string_view
 }
 
 Image SimWorkspace::iconForFile(const std::string& path) const {
-    std::error_code status;
     if (world_.volumes().volumeAt(Url::fileURL(path).standardized().path())) {
         return plainIcon(kVolumeIconColor);
     }
-    return plainIcon(std::filesystem::is_directory(path, status) ? kFolderIconColor : kFileIconColor);
+    return plainIcon(isFolder(*files_, path) ? kFolderIconColor : kFileIconColor);
 }
 
 Image SimWorkspace::iconForContentType(std::string_view contentType) const {

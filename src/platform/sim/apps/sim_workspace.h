@@ -19,10 +19,17 @@
 // - Desktop pictures are the desktop's (WorldDesktop), and so is their revision.
 // - Icons are drawn plainly: a grey disk for volume roots, blue for folders, white for other files,
 //   each at 32 and 64 pixels for 32 points. Of the content types, the application bundle type shows
-//   the generic application icon, in a colour of its own; the folder type the folder's.
+//   the generic application icon, in a colour of its own; the folder type the folder's. An item
+//   whose status does not answer within the read deadline of the file system given shows the
+//   file's icon.
+// - Every look at the disk (a bundle's folder, a revealed item, an icon's kind) goes through that
+//   file system, so none waits on one that hangs past its deadline.
 
 #include "platform/apps/application_names.h"
 #include "platform/apps/workspace.h"
+#include "platform/files/file_system.h"
+
+#include <memory>
 
 namespace zelmar::platform::sim {
 
@@ -38,7 +45,7 @@ inline constexpr PremultipliedPixel kGenericApplicationIconColor{88, 86, 214, 25
 
 class SimWorkspace final : public Workspace, public ApplicationNames {
 public:
-    explicit SimWorkspace(World& world) : world_(world) {}
+    SimWorkspace(World& world, std::shared_ptr<const FileSystem> files) : world_(world), files_(std::move(files)) {}
 
     // The system's own notices: a sleep, a wake, the displays or the user's session.
     void post(WorkspaceSessionNotice notice) { sessionNotices().emit(notice); }
@@ -68,6 +75,7 @@ private:
                                                   std::vector<std::string> logged);
 
     World& world_;
+    std::shared_ptr<const FileSystem> files_;
 };
 
 } // namespace zelmar::platform::sim

@@ -26,9 +26,8 @@ constexpr std::uint32_t kDocumentColor = 0xFBFBF8;
 constexpr std::uint32_t kBrowserColor = 0xF3F6FA;
 constexpr std::uint32_t kSettingsColor = 0xECECEC;
 
-bool isBundle(const std::filesystem::path& path) {
-    std::error_code status;
-    return std::filesystem::is_directory(path / "Contents", status);
+bool isBundle(const FileSystem& files, const std::filesystem::path& path) {
+    return isFolder(files, (path / "Contents").string());
 }
 
 std::string folderTitle(const std::filesystem::path& folder) {
@@ -50,11 +49,10 @@ WindowNumber WorldDocuments::open(const Url& url, std::optional<std::string> app
                       kBrowserColor);
     } else if (url.isFileURL()) {
         const std::filesystem::path path = url.path();
-        std::error_code status;
-        if (std::filesystem::is_directory(path, status) && !isBundle(path)) {
+        if (isFolder(files_, path.string()) && !isBundle(files_, path)) {
             window = show(application.value_or(std::string(kFinderIdentifier)), path.lexically_normal().string(),
                           folderTitle(path), kFinderColor);
-        } else if (isBundle(path)) {
+        } else if (isBundle(files_, path)) {
             const auto& bundles = world_.apps().bundles();
             const auto found = std::find_if(bundles.begin(), bundles.end(),
                                             [&path](const AppBundle& bundle) { return bundle.path == path; });

@@ -16,9 +16,12 @@
 //   document or folder that already has a window raises that window instead of opening another.
 //   New windows cascade from the top left of the primary display's visible area.
 // - Every open is logged as "Documents" "open" with the window's number, or "none".
+// - What an item is (folder, bundle, document) is looked at through the real file system facility,
+//   which gives up on a file system that hangs: such an item is taken as a document.
 // Main thread only.
 
 #include "platform/identifiers.h"
+#include "platform/linux/linux_file_system.h"
 
 #include "foundation/url.h"
 
@@ -65,6 +68,7 @@ private:
     std::optional<std::string> applicationFor(const std::filesystem::path& document) const;
 
     World& world_;
+    linux_host::LinuxFileSystem files_;
     std::map<WindowNumber, Shown> shown_;
     int cascade_ = 0;
 };

@@ -1,12 +1,14 @@
 #include "platform/sim/files/sim_bookmarks.h"
 
+#include "platform/linux/linux_file_system.h"
 #include "platform/sim/files/world_volumes.h"
 #include "platform/sim/world.h"
 
 namespace zelmar::platform::sim {
 
 SimBookmarks::SimBookmarks(World& world)
-    : world_(world), volumes_(world), files_(volumes_, [&world](const linux_host::BookmarkVolume& volume) {
+    : world_(world), volumes_(world, std::make_shared<linux_host::LinuxFileSystem>()),
+      files_(volumes_, [&world](const linux_host::BookmarkVolume& volume) {
           return world.volumes().mountKnown(volume.uuid, volume.remountURL).has_value();
       }) {}
 

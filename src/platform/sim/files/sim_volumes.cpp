@@ -17,9 +17,10 @@ Expected<VolumeInfo, Error> SimVolumes::inspect(const Url& url) const {
         world_.calls().record("Volumes", "inspect", {path}, fault->error.description);
         return unexpected(std::move(fault->error));
     }
-    std::error_code status;
-    if (!std::filesystem::exists(path, status)) {
-        return unexpected(Error::posix(ENOENT, {}, path));
+    // Looked at through the file system, which gives up on a folder that hangs.
+    if (const Expected<FileStatus, Error> status = files_->stat(path, StatLinks::follow); !status) {
+        return unexpected(status.error().is(ErrorDomain::posix, ETIMEDOUT) ? status.error()
+                                                                           : Error::posix(ENOENT, {}, path));
     }
     std::optional<SimVolume> volume = world_.volumes().volumeAt(path);
     if (!volume) {

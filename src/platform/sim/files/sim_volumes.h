@@ -2,9 +2,13 @@
 
 // SimVolumes: the Volumes facility of the simulated Mac, a view of WorldVolumes. The startup disk
 // is the World's root; volume values come from the World's table, so they agree with the mount
-// table and the notices. Locations that do not exist fail like the system's (POSIX ENOENT).
+// table and the notices. Locations that do not exist fail like the system's (POSIX ENOENT); one
+// that does not answer fails with ETIMEDOUT.
 
+#include "platform/files/file_system.h"
 #include "platform/files/volumes.h"
+
+#include <memory>
 
 namespace zelmar::platform::sim {
 
@@ -12,7 +16,9 @@ class World;
 
 class SimVolumes final : public Volumes {
 public:
-    explicit SimVolumes(World& world) : world_(world) {}
+    // `files`: where an inspected folder is looked at; one that does not answer within its read
+    // deadline fails with ETIMEDOUT.
+    SimVolumes(World& world, std::shared_ptr<const FileSystem> files) : world_(world), files_(std::move(files)) {}
 
     std::vector<Url> mountedVolumeURLs() const override;
     Expected<VolumeInfo, Error> inspect(const Url& url) const override;
@@ -23,6 +29,7 @@ public:
 
 private:
     World& world_;
+    std::shared_ptr<const FileSystem> files_;
 };
 
 } // namespace zelmar::platform::sim

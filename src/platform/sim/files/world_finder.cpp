@@ -1,6 +1,7 @@
 #include "platform/sim/files/world_finder.h"
 
 #include "platform/linux/file_bookmarks.h"
+#include "platform/linux/linux_file_system.h"
 #include "platform/sim/files/sim_volumes.h"
 #include "platform/sim/files/world_volumes.h"
 #include "platform/sim/system/preferences/world_prefs.h"
@@ -195,7 +196,7 @@ Expected<void, Error> WorldFinder::openDocuments(const AppleEventDescriptor& lis
     if (list.elements() == nullptr) {
         return {};
     }
-    const SimVolumes volumes(world_);
+    const SimVolumes volumes(world_, std::make_shared<linux_host::LinuxFileSystem>());
     linux_host::FileBookmarks bookmarks(volumes, [this](const linux_host::BookmarkVolume& volume) {
         return world_.volumes().mountKnown(volume.uuid, volume.remountURL).has_value();
     });

@@ -3,6 +3,9 @@
 
 #include "dock/mirror/availability/dock_bundle_watch_plans.h"
 
+#include "platform/linux/linux_file_system.h"
+
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
 
 #include <gtest/gtest.h>
@@ -27,7 +30,8 @@ protected:
     }
 
     DockBundleInspectionContext context() {
-        DockBundlePathQueries queries = DockBundlePathQueries::system();
+        DockBundlePathQueries queries =
+            DockBundlePathQueries::over(std::make_shared<platform::linux_host::LinuxFileSystem>());
         queries.mountPoint = [this](const std::string& path) -> Expected<std::string, int> {
             ++mountQueries;
             if (failingMount && path == *failingMount) {
@@ -117,6 +121,26 @@ TEST(DockBundleMinimalRoots, ShorterRootsCoverLongerOnesOnlyAtAFolderBoundary) {
     EXPECT_EQ(minimalRoots({"/a", "/a/b", "/ab"}), (std::set<std::string>{"/a", "/ab"}));
     EXPECT_EQ(minimalRoots({"/", "/x"}), std::set<std::string>{"/"});
     EXPECT_EQ(minimalRoots({}), std::set<std::string>{});
+}
+
+// The plan of an application on a file system that hangs is made at the read deadline, with the
+// paths that did not answer among its errors.
+TEST(DockBundleWatchPlansOfAFolderThatHangs, APlanEndsAtTheReadDeadlineAndRecordsWhatDidNotAnswer) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    DockBundleInspectionContext context(
+        DockBundlePathQueries::over(
+            std::make_shared<platform::linux_host::LinuxFileSystem>(std::chrono::milliseconds(50))),
+        {});
+    const std::string application = (hanging.path() / "Mail.app").string();
+    const DockBundleApplicationPlan plan = context.makePlan(Url::fileURL(application, DirectoryHint::isDirectory));
+    EXPECT_EQ(plan.errors.count(application), 1u);
+    for (const auto& [path, error] : plan.errors) {
+        EXPECT_EQ(error, ETIMEDOUT) << path;
+    }
+    EXPECT_TRUE(hanging.hangs()) << "the plan waited for the folder until it gave up";
 }
 
 } // namespace

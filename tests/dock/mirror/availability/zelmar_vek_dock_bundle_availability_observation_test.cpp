@@ -6,6 +6,8 @@
 
 #include "dock/mirror/availability/dock_bundle_event_stream.h"
 
+#include "platform/linux/linux_file_system.h"
+
 #include "support/foundation/log_contains.h"
 #include "support/temporary_folder.h"
 
@@ -50,7 +52,8 @@ protected:
         }
         Observation::Configuration configuration;
         configuration.queue = &queue;
-        configuration.pathQueries = DockBundlePathQueries::system();
+        configuration.pathQueries =
+            DockBundlePathQueries::over(std::make_shared<platform::linux_host::LinuxFileSystem>());
         auto realPath = configuration.pathQueries.realPath;
         configuration.pathQueries.realPath = [this, realPath](const std::string& path) -> Expected<std::string, int> {
             if (failingPath && path == *failingPath) {

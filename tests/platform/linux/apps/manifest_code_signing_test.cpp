@@ -1,5 +1,6 @@
 #include "platform/linux/apps/manifest_code_signing.h"
 
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/temporary_folder.h"
 
 #include "foundation/plist/property_list.h"
@@ -91,6 +92,23 @@ TEST_F(ManifestCodeSigningTest, RequirementsAdmitOnlyTheCodeTheyName) {
     fs::remove_all(bundle_ / "Contents" / "_CodeSignature");
     EXPECT_EQ(validity(0, "identifier \"co.example.tool\""), kCodeSigningRequirementFailed);
     EXPECT_EQ(validity(0, "cdhash H\"" + digest + "\""), 0);
+}
+
+// A bundle on a file system that hangs has no code once the read deadline passed: nothing on it is
+// trusted, and no check waits for it.
+TEST(ManifestCodeSigningOfAFolderThatHangs, ABundleThatDoesNotAnswerHasNoCode) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const ManifestCodeSigning signing(std::chrono::milliseconds(50));
+    EXPECT_EQ(signing.createStaticCode((hanging.path() / "Mail.app").string(), 0).status, kCodeSigningCodeNotFound);
+    const StaticCode notes{(hanging.path() / "Notes.app").string()};
+    EXPECT_EQ(signing.checkValidity(notes, kCodeSigningStrictValidate, "identifier \"com.example.notes\""),
+              kCodeSigningCodeNotFound);
+    const StaticCode maps{(hanging.path() / "Maps.app").string()};
+    EXPECT_FALSE(signing.signingInformation(maps, kCodeSigningInformationSigning).information);
+    EXPECT_TRUE(hanging.hangs()) << "a check waited for the folder until it gave up";
 }
 
 } // namespace

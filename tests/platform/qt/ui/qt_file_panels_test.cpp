@@ -1,5 +1,8 @@
 #include "platform/qt/ui/qt_file_panels.h"
 
+#include "platform/linux/linux_file_system.h"
+
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/qt/qt_application.h"
 #include "support/qt/qt_user.h"
 #include "support/temporary_folder.h"
@@ -28,7 +31,7 @@ protected:
 
     QApplication& application = test_support::qtApplication();
     test_support::TemporaryFolder folder;
-    QtFilePanels panels{folder / "Home", [this] {
+    QtFilePanels panels{folder / "Home", std::make_shared<linux_host::LinuxFileSystem>(), [this] {
                             return std::make_unique<QSettings>(QString::fromStdString((folder / "panels.ini").string()),
                                                                QSettings::IniFormat);
                         }};
@@ -122,6 +125,26 @@ TEST_F(QtFilePanelsTest, APanelWithNoFolderOfItsOwnOpensInTheHome) {
     EXPECT_EQ(shownFolder(panels.beginOpenPanel(remembering, record)), (folder / "Icons").string());
     std::filesystem::remove_all(folder / "Icons");
     EXPECT_EQ(shownFolder(panels.beginOpenPanel(remembering, record)), home.string());
+}
+
+// A remembered folder on a file system that hangs is given up on the main thread long before the read
+// deadline, and the panel opens in the home.
+TEST_F(QtFilePanelsTest, ARememberedFolderOnAFileSystemThatHangsOpensThePanelInTheHome) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    QSettings((folder / "panels.ini").string().c_str(), QSettings::IniFormat)
+        .setValue("FilePanels/Zelmar.Templates.Import/directory",
+                  QString::fromStdString((hanging.path() / "Share").string()));
+    OpenPanelOptions remembering;
+    remembering.identifier = "Zelmar.Templates.Import";
+    auto panel = panels.beginOpenPanel(remembering, record);
+    ASSERT_TRUE(panel.has_value());
+    EXPECT_EQ(opened(*panel).dialog()->directory().absolutePath().toStdString(), (folder / "Home").string());
+    EXPECT_TRUE(hanging.hangs()) << "the panel waited for the folder until it gave up";
+    (*panel)->cancel();
+    test_support::settle();
 }
 
 TEST_F(QtFilePanelsTest, TheSavePanelProposesTheNameAndItsExtension) {

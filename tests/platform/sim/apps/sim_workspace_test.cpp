@@ -1,8 +1,10 @@
 #include "platform/sim/apps/sim_workspace.h"
 
+#include "platform/linux/linux_file_system.h"
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/system/sim_pasteboard.h"
 #include "platform/ui/file_panels.h"
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/sim/sim_world_fixture.h"
 
 #include "foundation/async/spawn.h"
@@ -229,6 +231,25 @@ TEST_F(SimWorkspaceTest, ThePasteboardHoldsTheTextItWasGivenUnlessRefused) {
     world->faults().on("Pasteboard.setString").fail({});
     EXPECT_FALSE(host.pasteboard->setString("/Users/alex/b.txt"));
     EXPECT_EQ(host.pasteboard->string(), std::nullopt);
+}
+
+// An item on a file system that hangs is looked at no longer than the read deadline: its icon is a
+// file's, and no bundle there is installed.
+TEST_F(SimWorkspaceTest, AnItemOnAFileSystemThatHangsIsGivenUpAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const SimWorkspace workspace(*world, std::make_shared<linux_host::LinuxFileSystem>(std::chrono::milliseconds(50)));
+    const Image icon = workspace.iconForFile((hanging.path() / "Share").string());
+    ASSERT_FALSE(icon.representations().empty());
+    EXPECT_EQ(icon.representations().front().pixel(0, 0), kFileIconColor);
+    const Expected<bool, Error> accepts =
+        workspace.applicationAcceptsFile(Url::fileURL((hanging.path() / "Mail.app").string()), Url::fileURL("/a.txt"));
+    ASSERT_FALSE(accepts);
+    EXPECT_TRUE(accepts.error().is(ErrorDomain::osStatus, kApplicationNotFoundStatus))
+        << accepts.error().debugDescription();
+    EXPECT_TRUE(hanging.hangs()) << "a look waited for the folder until it gave up";
 }
 
 } // namespace

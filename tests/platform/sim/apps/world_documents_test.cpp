@@ -1,7 +1,10 @@
 #include "platform/sim/apps/world_apps.h"
 #include "platform/sim/apps/world_documents.h"
 #include "platform/sim/windows/world_windows.h"
+#include "support/platform/hanging_fuse_folder.h"
 #include "support/sim/sim_world_fixture.h"
+
+#include "foundation/async/executors/main_thread.h"
 
 #include <gtest/gtest.h>
 
@@ -91,6 +94,18 @@ TEST_F(WorldDocumentsTest, ADocumentNoApplicationTakesOpensNothingAndABundleLaun
     // Asked of an application by name, the document opens there whatever its type.
     const WindowNumber window = world->documents().open(Url::fileURL(write("Data.xyz").string()), "com.example.Mail");
     EXPECT_EQ(ownerOf(window), "com.example.Mail");
+}
+
+// An item on a file system that hangs is not waited for on the main thread: it is taken as a
+// document, which no application here takes.
+TEST_F(WorldDocumentsTest, AnItemOnAFileSystemThatHangsIsNotWaitedFor) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    ASSERT_TRUE(onMainThread());
+    EXPECT_EQ(world->documents().open(Url::fileURL((hanging.path() / "Share").string())), WindowNumber(0));
+    EXPECT_TRUE(hanging.hangs()) << "the open waited for the folder until it gave up";
 }
 
 } // namespace

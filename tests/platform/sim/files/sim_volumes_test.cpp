@@ -1,5 +1,9 @@
 #include "support/sim/sim_world_fixture.h"
 
+#include "platform/linux/linux_file_system.h"
+#include "platform/sim/files/sim_volumes.h"
+#include "support/platform/hanging_fuse_folder.h"
+
 #include "platform/sim/files/world_finder.h"
 #include "platform/sim/files/world_servers.h"
 #include "platform/sim/files/world_volumes.h"
@@ -167,6 +171,20 @@ TEST_F(SimVolumesTest, SecurityScopedAccessIsCountedPerPathAndCanBeDenied) {
     host.securityScopedAccess->stop(documents);
     EXPECT_TRUE(world->accessCounts().unbalanced().empty());
     EXPECT_EQ(world->accessCounts().startCount(documents.path()), 2u);
+}
+
+// A folder on a file system that hangs is given up at the read deadline instead of holding its inspection.
+TEST_F(SimVolumesTest, AFolderOnAFileSystemThatHangsIsGivenUpAtTheReadDeadline) {
+    test_support::HangingFuseFolder hanging;
+    if (!hanging.mounted()) {
+        GTEST_SKIP() << hanging.failure();
+    }
+    const SimVolumes volumes(*world, std::make_shared<linux_host::LinuxFileSystem>(std::chrono::milliseconds(50)));
+    const Expected<VolumeInfo, Error> inspected =
+        volumes.inspect(Url::fileURL((hanging.path() / "Share").string(), DirectoryHint::isDirectory));
+    ASSERT_FALSE(inspected);
+    EXPECT_TRUE(inspected.error().is(ErrorDomain::posix, ETIMEDOUT)) << inspected.error().debugDescription();
+    EXPECT_TRUE(hanging.hangs()) << "the inspection waited for the folder until it gave up";
 }
 
 } // namespace

@@ -1,0 +1,80 @@
+#pragma once
+
+// Outside reads: reads of a file that may lie on a file system that hangs (a FUSE or network
+// folder), made so that they hold their caller no longer than a deadline. The Linux facilities make
+// every read of a file outside the program's own through `readWithin`.
+//
+// - The read runs as an outside call (foundation/async/executors/outside_calls.h); one that has not
+//   answered by the deadline is given up and `unanswered` answered in its place.
+// - A read given up is remembered, for the whole process, until it returns: while it waits, a read
+//   of its path or of anything below it answers `unanswered` at once, as it would only wait at the
+//   same place. The first give-up of a path is logged.
+// - On the main thread a read waits at most `kMainThreadReadWait`, whatever its deadline: the main
+//   thread answers the user, and a file system that has not answered within it is taken as one
+//   that hangs. The read goes on off the main thread; once it returned, its path is read again.
+// Safe from any thread.
+
+#include "foundation/async/executors/outside_calls.h"
+#include "foundation/error.h"
+
+#include <chrono>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace zelmar::platform::linux_host {
+
+// How long a read made on the main thread waits for a file system: far past what a local disk
+// takes, well below what a user feels as a stall.
+inline constexpr std::chrono::milliseconds kMainThreadReadWait{250};
+
+namespace detail {
+
+// One read of a path, as the memory of given-up reads tracks it.
+struct OutsideRead;
+
+// Whether a given-up read of `path` or of a folder above it still waits.
+bool isHungAt(const std::string& path);
+std::shared_ptr<OutsideRead> beginOutsideRead(const std::string& path);
+// Called by the read when it returned, however late.
+void outsideReadReturned(OutsideRead& read);
+// Called by the caller that stops waiting: the path is hung until the read returns.
+void giveUpOutsideRead(OutsideRead& read, std::chrono::milliseconds waited);
+// How long a read made on this thread with `deadline` waits.
+std::chrono::milliseconds readWait(std::chrono::milliseconds deadline);
+
+} // namespace detail
+
+// The error of a read made on this thread with `deadline` that was given up: it names the wait the
+// read had, the main thread's shorter one there.
+Error unansweredRead(std::chrono::milliseconds deadline);
+
+// `call`, a read of `path`, answered within `deadline` (or less, see above), else `unanswered`.
+// The call must hold what it uses by value: it may outlive its caller.
+template <class Call>
+auto readWithin(const std::string& path, std::chrono::milliseconds deadline, Call call, decltype(call()) unanswered)
+    -> decltype(call()) {
+    std::string hungPath = path;
+    while (hungPath.size() > 1 && hungPath.back() == '/') {
+        hungPath.pop_back();
+    }
+    if (detail::isHungAt(hungPath)) {
+        return unanswered;
+    }
+    std::shared_ptr<detail::OutsideRead> read = detail::beginOutsideRead(hungPath);
+    const std::chrono::milliseconds wait = detail::readWait(deadline);
+    auto answer = callWithin(
+        [read, call = std::move(call)] {
+            auto value = call();
+            detail::outsideReadReturned(*read);
+            return value;
+        },
+        wait);
+    if (!answer) {
+        detail::giveUpOutsideRead(*read, wait);
+        return unanswered;
+    }
+    return std::move(*answer);
+}
+
+} // namespace zelmar::platform::linux_host
