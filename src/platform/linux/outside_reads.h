@@ -24,9 +24,11 @@
 
 namespace zelmar::platform::linux_host {
 
-// How long a read made on the main thread waits for a file system: far past what a local disk
-// takes, well below what a user feels as a stall.
-inline constexpr std::chrono::milliseconds kMainThreadReadWait{250};
+// How long a read made on the main thread waits for a file system: far past what a local disk takes
+// even on a machine loaded by other work (the read waits for a worker thread to be scheduled too, and
+// a read given up shows the user's item as missing), and short enough that a folder that hangs holds
+// the main thread once, briefly, rather than for a whole deadline.
+inline constexpr std::chrono::milliseconds kMainThreadReadWait{1000};
 
 namespace detail {
 
