@@ -17,9 +17,10 @@ on both alike; min, median and max, and the load average at the start and at the
 
 With --against another build, that build's program takes Plank's place: the starts of the two
 builds alternate the same way, each on screens and folders of its own, and each build's figures are
-printed, so that a change to the start is judged start by start against the load's drift.
+printed, so that a change to the start is judged start by start against the load's drift; with --plank
+as well, Plank's starts alternate with both, and each build's ratio to Plank is printed.
 
-Usage: bench/first_window_bench.py [--build build/default] [--against build] [--runs 10] [--items 20] [--folders 0]
+Usage: bench/first_window_bench.py [--build build/default] [--against build [--plank]] [--runs 10] [--items 20] [--folders 0]
        [--screen 1440x900x24]
        [--unsettled] [--displays FIRST-LAST]
 """
@@ -113,6 +114,7 @@ def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     parser.add_argument("--build", default=os.path.join(root, "build", "default"))
     parser.add_argument("--against", default=None)
+    parser.add_argument("--plank", action="store_true", help="with --against, Plank's starts alternate with both")
     parser.add_argument("--runs", type=int, default=10)
     parser.add_argument("--items", type=int, default=20)
     parser.add_argument("--folders", type=int, default=0, help="folder items per palette, after the applications")
@@ -134,7 +136,7 @@ def main():
     palettes = {build: [] for build in builds}
     planks = []
     for run in range(arguments.runs):
-        order = builds + ([] if arguments.against else ["plank"])
+        order = builds + (["plank"] if not arguments.against or arguments.plank else [])
         for which in order if run % 2 == 0 else reversed(order):
             if which == "plank":
                 planks.append(start_plank(arguments, driver))
@@ -148,8 +150,9 @@ def main():
               f"{spread(palettes[build])}")
     if planks:
         print(f"Plank, start to first window mapped: {spread(planks)}")
-        print(f"ratio of the medians, ZelmarVek / Plank, first window: "
-              f"{statistics.median(windows[arguments.build]) / statistics.median(planks):.2f}")
+        for build in builds:
+            print(f"ratio of the medians, ZelmarVek{f' ({build})' if arguments.against else ''} / Plank, first window: "
+                  f"{statistics.median(windows[build]) / statistics.median(planks):.2f}")
     print(f"load average at the end: {os.getloadavg()[0]:.1f}")
     return 0
 

@@ -7,6 +7,8 @@
 
 #include <pthread.h>
 
+#include <cstdlib>
+
 namespace zelmar::app {
 
 FontDatabasePreload::FontDatabasePreload(Work choose, Work fill)
@@ -40,9 +42,24 @@ platform::linux_host::DrawnFonts FontDatabasePreload::drawnFonts() {
     return {{"DejaVu Sans", "sans-serif", "monospace"}, {kRoundedFamilyWord}};
 }
 
+std::filesystem::path FontDatabasePreload::keptChoiceFile() {
+    // The program's cache folder, beside its simulated Macs' (AppHost::worldsFolder), read from the
+    // environment: the choice begins before anything else of the program is made.
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    std::filesystem::path folder = cache ? cache : "";
+    if (folder.empty() || folder.is_relative()) {
+        const char* home = std::getenv("HOME");
+        if (!home || !std::filesystem::path(home).is_absolute()) {
+            return {};
+        }
+        folder = std::filesystem::path(home) / ".cache";
+    }
+    return folder / "zelmarvek" / "drawn-fonts";
+}
+
 void FontDatabasePreload::chooseDrawnFonts() {
     // Where fontconfig cannot be limited, the database lists every font, as it would have.
-    (void)platform::linux_host::showOnlyFontsDrawn(drawnFonts());
+    (void)platform::linux_host::showOnlyFontsDrawn(drawnFonts(), keptChoiceFile());
 }
 
 void FontDatabasePreload::fillFontDatabase() {

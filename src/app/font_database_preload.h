@@ -19,6 +19,7 @@
 
 #include "platform/linux/text/drawn_fonts.h"
 
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <thread>
@@ -37,8 +38,11 @@ public:
     void waitUntilChosen();
     void finish();
 
-    // Shows the text engine only the fonts `drawnFonts` names, and those its text falls back to.
+    // Shows the text engine only the fonts `drawnFonts` names, and those its text falls back to;
+    // the choice is kept in `keptChoiceFile` across starts.
     static void chooseDrawnFonts();
+    // "drawn-fonts" in the program's cache folder; none where the environment names no home.
+    static std::filesystem::path keptChoiceFile();
     // Fills the application's font database, as its first use would.
     static void fillFontDatabase();
     // The fonts the program sets its text in.

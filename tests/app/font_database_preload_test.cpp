@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdlib>
+#include <filesystem>
 #include <future>
 #include <optional>
+#include <string>
 #include <thread>
 
 namespace zelmar::app {
@@ -65,6 +68,45 @@ TEST(FontDatabasePreload, WaitingForTheChoiceLeavesTheFillRunning) {
     EXPECT_TRUE(filled);
     // Once the work is done, waiting returns at once.
     preload.waitUntilChosen();
+}
+
+// The choice is kept in the program's cache folder, where its simulated Macs are too; without a
+// folder the environment names, it is not kept.
+TEST(FontDatabasePreload, KeepsTheChoiceInTheProgramsCacheFolder) {
+    struct Case {
+        const char* cacheHome;
+        const char* home;
+        std::filesystem::path kept;
+    };
+    const Case cases[] = {
+        {"/cache", "/home/user", "/cache/zelmarvek/drawn-fonts"},
+        {"cache", "/home/user", "/home/user/.cache/zelmarvek/drawn-fonts"},
+        {nullptr, "/home/user", "/home/user/.cache/zelmarvek/drawn-fonts"},
+        {nullptr, "home", ""},
+        {nullptr, nullptr, ""},
+    };
+    const auto value = [](const char* name) -> std::optional<std::string> {
+        const char* found = std::getenv(name);
+        return found ? std::optional<std::string>(found) : std::nullopt;
+    };
+    const auto set = [](const char* name, const std::optional<std::string>& to) {
+        if (to) {
+            ::setenv(name, to->c_str(), 1);
+        } else {
+            ::unsetenv(name);
+        }
+    };
+    const std::optional<std::string> cacheHomeBefore = value("XDG_CACHE_HOME");
+    const std::optional<std::string> homeBefore = value("HOME");
+    for (const Case& test : cases) {
+        SCOPED_TRACE(std::string(test.cacheHome ? test.cacheHome : "no cache home") + ", " +
+                     (test.home ? test.home : "no home"));
+        set("XDG_CACHE_HOME", test.cacheHome ? std::optional<std::string>(test.cacheHome) : std::nullopt);
+        set("HOME", test.home ? std::optional<std::string>(test.home) : std::nullopt);
+        EXPECT_EQ(FontDatabasePreload::keptChoiceFile(), test.kept);
+    }
+    set("XDG_CACHE_HOME", cacheHomeBefore);
+    set("HOME", homeBefore);
 }
 
 } // namespace

@@ -26,7 +26,8 @@ makeSpecialApplicationIconProviders(const SpecialApplicationIconProviderServices
             ZelmarVekWineApplicationIconProvider::Environment{services.wineLoadQueue, services.main,
                                                               services.imageCodec}));
     }
-    providers.push_back(std::make_unique<ZelmarVekDockTileIconProvider>(std::move(renderer), services.fileSystem));
+    providers.push_back(
+        std::make_unique<ZelmarVekDockTileIconProvider>(std::move(renderer), services.fileSystem, *services.clock));
     return std::make_shared<ZelmarVekApplicationIconProvider>(std::move(providers));
 }
 

@@ -20,8 +20,8 @@ ZelmarVekDockTileIconProvider::PlugInLocator lookupWithin(std::chrono::milliseco
 
 ZelmarVekDockTileIconProvider::ZelmarVekDockTileIconProvider(std::shared_ptr<ZelmarVekDockTileIconRendering> renderer,
                                                              std::shared_ptr<const platform::FileSystem> files,
-                                                             PlugInLocator locatePlugIn)
-    : renderer_(std::move(renderer)), files_(std::move(files)),
+                                                             const Clock& clock, PlugInLocator locatePlugIn)
+    : renderer_(std::move(renderer)), files_(std::move(files)), clock_(clock),
       locatePlugIn_(locatePlugIn ? std::move(locatePlugIn) : lookupWithin(files_->readDeadline())),
       self_(std::make_shared<ZelmarVekDockTileIconProvider*>(this)) {}
 
@@ -63,18 +63,21 @@ std::optional<ProvidedApplicationIcon> ZelmarVekDockTileIconProvider::icon(const
 }
 
 bool ZelmarVekDockTileIconProvider::hasPlugIn(const Url& bundleURL, const Url& key) {
+    const Instant now = clock_.now();
+    const auto answer = plugInAnswers_.find(key);
+    if (answer != plugInAnswers_.end() && now - answer->second.checked < kPlugInAnswerCheckedFor) {
+        return answer->second.hasPlugIn;
+    }
     const std::optional<platform::FileTime> bundleModified = modified(key.path());
     const std::optional<platform::FileTime> infoModified = modified(key.path() + "/Contents/Info.plist");
-    if (bundleModified && infoModified) {
-        if (const auto answer = plugInAnswers_.find(key); answer != plugInAnswers_.end() &&
-                                                          answer->second.bundleModified == *bundleModified &&
-                                                          answer->second.infoModified == *infoModified) {
-            return answer->second.hasPlugIn;
-        }
+    if (bundleModified && infoModified && answer != plugInAnswers_.end() &&
+        answer->second.bundleModified == *bundleModified && answer->second.infoModified == *infoModified) {
+        answer->second.checked = now;
+        return answer->second.hasPlugIn;
     }
     const bool found = locatePlugIn_(bundleURL).has_value();
     if (bundleModified && infoModified) {
-        plugInAnswers_[key] = PlugInAnswer{*bundleModified, *infoModified, found};
+        plugInAnswers_[key] = PlugInAnswer{*bundleModified, *infoModified, found, now};
     } else {
         plugInAnswers_.erase(key);
     }

@@ -12,6 +12,10 @@
 // for applications without a plug-in do not each parse a file on the main thread. Those dates are
 // read through the file system facility and the lookup within its read deadline, so that an
 // application on a file system that hangs gets no tile (its ordinary icon) once the deadline passed.
+// Each such read hands the call to another thread and waits for it, and a start asks for every
+// item's icon several times in a few turns, so an answer whose dates were read less than
+// `kPlugInAnswerCheckedFor` ago on `clock` is served without reading them again: a bundle that
+// gains or loses its plug-in is seen that much later at most.
 //
 // Main thread only. The sessions are held strongly; their callbacks hold the provider weakly and are
 // ignored when they carry a rendering id that is no longer current.
@@ -20,6 +24,7 @@
 
 #include "docktile/client/zelmar_vek_dock_tile_icon_process_renderer.h"
 
+#include "foundation/async/clocks/clock.h"
 #include "foundation/bytes.h"
 #include "foundation/url.h"
 #include "foundation/uuid.h"
@@ -47,8 +52,10 @@ public:
     // Finds the plug-in an application declares; `locateDockTilePlugIn` unless a test says otherwise.
     using PlugInLocator = std::function<std::optional<Url>(const Url& applicationURL)>;
 
+    static constexpr std::chrono::seconds kPlugInAnswerCheckedFor{1};
+
     ZelmarVekDockTileIconProvider(std::shared_ptr<ZelmarVekDockTileIconRendering> renderer,
-                                  std::shared_ptr<const platform::FileSystem> files,
+                                  std::shared_ptr<const platform::FileSystem> files, const Clock& clock,
                                   PlugInLocator locatePlugIn = nullptr);
     ~ZelmarVekDockTileIconProvider() override;
 
@@ -64,6 +71,7 @@ private:
         platform::FileTime bundleModified;
         platform::FileTime infoModified;
         bool hasPlugIn = false;
+        Instant checked;
     };
 
     bool hasPlugIn(const Url& bundleURL, const Url& key);
@@ -75,6 +83,7 @@ private:
 
     const std::shared_ptr<ZelmarVekDockTileIconRendering> renderer_;
     const std::shared_ptr<const platform::FileSystem> files_;
+    const Clock& clock_;
     const PlugInLocator locatePlugIn_;
     std::unordered_map<Url, CachedIcon> icons_;
     std::unordered_map<Url, Rendering> renderings_;

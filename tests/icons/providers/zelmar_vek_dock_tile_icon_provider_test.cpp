@@ -2,6 +2,7 @@
 
 #include "docktile/shared/dock_tile_frame.h"
 #include "docktile/shared/dock_tile_plug_in_locator.h"
+#include "foundation/async/clocks/manual_clock.h"
 #include "foundation/plist/property_list.h"
 #include "platform/linux/linux_file_system.h"
 #include "support/docktile/fake_dock_tile_renderer.h"
@@ -53,7 +54,8 @@ protected:
     fs::path app_;
     std::shared_ptr<FakeRenderer> renderer_ = std::make_shared<FakeRenderer>();
     std::shared_ptr<const platform::FileSystem> files_ = std::make_shared<platform::linux_host::LinuxFileSystem>();
-    ZelmarVekDockTileIconProvider provider_{renderer_, files_};
+    ManualClock clock_;
+    ZelmarVekDockTileIconProvider provider_{renderer_, files_, clock_};
     std::vector<std::optional<ApplicationIconCacheIdentity>> announced_;
 };
 
@@ -144,25 +146,52 @@ TEST_F(DockTileIconProviderTest, CallbacksOfADiscardedSessionAreIgnored) {
     EXPECT_EQ(renderer_->started.size(), 3u);
 }
 
-TEST_F(DockTileIconProviderTest, AnApplicationWithoutAPlugInIsSettledAndLookedAtAgainWhenItChanges) {
-    const fs::path plain = fs::weakly_canonical(folder_.path()) / "Plain.app";
-    writeInfo(plain, false);
-    int lookups = 0;
-    ZelmarVekDockTileIconProvider provider(renderer_, files_, [&lookups](const Url& url) {
-        ++lookups;
-        return locateDockTilePlugIn(url);
-    });
-    EXPECT_TRUE(provider.isIconSettled(request(plain.string())));
-    EXPECT_FALSE(provider.icon(request(plain.string())));
-    EXPECT_EQ(lookups, 1);
+class DockTileIconProviderChangeTest : public DockTileIconProviderTest {
+protected:
+    DockTileIconProviderChangeTest() { writeInfo(plain_, false); }
+    // The plain application gains a plug-in, and its Info.plist a later date.
+    void declarePlugIn() {
+        fs::create_directories(plain_ / "Contents/Resources/Tile.docktileplugin");
+        writeInfo(plain_, true);
+        fs::last_write_time(plain_ / "Contents/Info.plist",
+                            fs::last_write_time(plain_ / "Contents/Info.plist") + std::chrono::seconds(1));
+    }
+
+    const fs::path plain_ = fs::weakly_canonical(folder_.path()) / "Plain.app";
+    int lookups_ = 0;
+    ZelmarVekDockTileIconProvider counted_{renderer_, files_, clock_, [this](const Url& url) {
+                                               ++lookups_;
+                                               return locateDockTilePlugIn(url);
+                                           }};
+};
+
+TEST_F(DockTileIconProviderChangeTest, AnApplicationWithoutAPlugInIsSettledAndLookedAtAgainWhenItChanges) {
+    EXPECT_TRUE(counted_.isIconSettled(request(plain_.string())));
+    EXPECT_FALSE(counted_.icon(request(plain_.string())));
+    EXPECT_EQ(lookups_, 1);
     EXPECT_TRUE(renderer_->started.empty());
 
-    fs::create_directories(plain / "Contents/Resources/Tile.docktileplugin");
-    writeInfo(plain, true);
-    fs::last_write_time(plain / "Contents/Info.plist",
-                        fs::last_write_time(plain / "Contents/Info.plist") + std::chrono::seconds(1));
-    provider.icon(request(plain.string()));
-    EXPECT_EQ(lookups, 2);
+    declarePlugIn();
+    clock_.advance(ZelmarVekDockTileIconProvider::kPlugInAnswerCheckedFor);
+    counted_.icon(request(plain_.string()));
+    EXPECT_EQ(lookups_, 2);
+    EXPECT_EQ(renderer_->started.size(), 1u);
+}
+
+// A start asks for each icon several times within a few turns; each read of a bundle's dates hands
+// the call to another thread and waits for it.
+TEST_F(DockTileIconProviderChangeTest, AnAnswerWhoseDatesWereReadLessThanASecondAgoIsServedWithoutReadingThem) {
+    EXPECT_FALSE(counted_.icon(request(plain_.string())));
+    declarePlugIn();
+    clock_.advance(ZelmarVekDockTileIconProvider::kPlugInAnswerCheckedFor - std::chrono::milliseconds(1));
+    EXPECT_TRUE(counted_.isIconSettled(request(plain_.string())));
+    EXPECT_FALSE(counted_.icon(request(plain_.string())));
+    EXPECT_EQ(lookups_, 1);
+    EXPECT_TRUE(renderer_->started.empty());
+
+    clock_.advance(std::chrono::milliseconds(1));
+    counted_.icon(request(plain_.string()));
+    EXPECT_EQ(lookups_, 2);
     EXPECT_EQ(renderer_->started.size(), 1u);
 }
 
@@ -175,7 +204,7 @@ TEST_F(DockTileIconProviderTest, ASessionThatCannotStartFailsWithoutAnAnnounceme
 }
 
 TEST_F(DockTileIconProviderTest, ReleasingTheProviderCancelsItsSessions) {
-    auto provider = std::make_unique<ZelmarVekDockTileIconProvider>(renderer_, files_);
+    auto provider = std::make_unique<ZelmarVekDockTileIconProvider>(renderer_, files_, clock_);
     provider->icon(request());
     provider.reset();
     EXPECT_EQ(session().session->cancels, 1);
@@ -190,7 +219,7 @@ TEST_F(DockTileIconProviderTest, AnApplicationOnAFileSystemThatHangsHasNoTileAtT
         GTEST_SKIP() << hanging.failure();
     }
     ZelmarVekDockTileIconProvider provider(
-        renderer_, std::make_shared<platform::linux_host::LinuxFileSystem>(std::chrono::milliseconds(50)));
+        renderer_, std::make_shared<platform::linux_host::LinuxFileSystem>(std::chrono::milliseconds(50)), clock_);
     const ApplicationIconRequest onHangingFolder = request((hanging.path() / "Tiles.app").string());
     EXPECT_FALSE(provider.icon(onHangingFolder));
     EXPECT_TRUE(provider.isIconSettled(onHangingFolder));

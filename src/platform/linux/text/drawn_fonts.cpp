@@ -1,13 +1,18 @@
 #include "platform/linux/text/drawn_fonts.h"
 
+#include "foundation/atomic_file.h"
 #include "foundation/text/xml_escaping.h"
 
 #include <fontconfig/fontconfig.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <memory>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 namespace zelmar::platform::linux_host {
@@ -26,10 +31,18 @@ struct FontSetRelease {
 struct ObjectSetRelease {
     void operator()(FcObjectSet* objects) const { FcObjectSetDestroy(objects); }
 };
+struct StrListRelease {
+    void operator()(FcStrList* list) const { FcStrListDone(list); }
+};
 using Config = std::unique_ptr<FcConfig, ConfigRelease>;
 using Pattern = std::unique_ptr<FcPattern, PatternRelease>;
 using FontSet = std::unique_ptr<FcFontSet, FontSetRelease>;
 using ObjectSet = std::unique_ptr<FcObjectSet, ObjectSetRelease>;
+using StrList = std::unique_ptr<FcStrList, StrListRelease>;
+
+constexpr std::string_view kKeptChoiceHeading = "drawn fonts 1\n";
+// Far above any choice's: a file past it is not a choice this program wrote.
+constexpr std::size_t kKeptChoiceMaxSize = std::size_t{4} << 20;
 
 const char* text(const FcChar8* value) {
     return reinterpret_cast<const char*>(value);
@@ -122,12 +135,100 @@ std::string selectionRules(const std::set<std::string>& files) {
     return xml;
 }
 
-} // namespace
+// What the choice depends on, each with its change time and size: the configuration's files, every
+// folder below its font folders (a font added or removed changes its folder's time) and its cache
+// folders (rewritten by a cache update), and what the choice was asked for. Statuses alone:
+// reading them is a small part of what choosing again costs.
+std::string choiceKey(FcConfig& config, const DrawnFonts& drawn) {
+    std::ostringstream key;
+    const auto addStatus = [&key](std::string_view kind, const std::string& path) {
+        struct stat status {};
+        if (::stat(path.c_str(), &status) == 0) {
+            key << kind << ' ' << status.st_mtim.tv_sec << '.' << status.st_mtim.tv_nsec << ' ' << status.st_size << ' '
+                << status.st_ino << ' ' << path << '\n';
+        } else {
+            key << kind << " none " << path << '\n';
+        }
+    };
+    const auto addEach = [&](std::string_view kind, FcStrList* list, bool withFolders) {
+        const StrList owned(list);
+        for (FcChar8* item = owned ? FcStrListNext(owned.get()) : nullptr; item; item = FcStrListNext(owned.get())) {
+            addStatus(kind, text(item));
+            if (!withFolders) {
+                continue;
+            }
+            std::error_code failure;
+            for (std::filesystem::recursive_directory_iterator entry(text(item), failure), end;
+                 !failure && entry != end; entry.increment(failure)) {
+                if (entry->is_directory(failure)) {
+                    addStatus(kind, entry->path().string());
+                }
+            }
+        }
+    };
+    addEach("configuration", FcConfigGetConfigFiles(&config), false);
+    addEach("fonts", FcConfigGetFontDirs(&config), true);
+    addEach("cache", FcConfigGetCacheDirs(&config), false);
+    for (const std::string& family : drawn.families) {
+        key << "family " << family << '\n';
+    }
+    for (const std::string& word : drawn.familiesNamed) {
+        key << "named " << word << '\n';
+    }
+    return key.str();
+}
 
-std::optional<std::size_t> showOnlyFontsDrawn(const DrawnFonts& drawn) {
+std::uint64_t checksum(std::string_view bytes) {
+    std::uint64_t hash = 14695981039346656037ULL;
+    for (const char byte : bytes) {
+        hash = (hash ^ static_cast<unsigned char>(byte)) * 1099511628211ULL;
+    }
+    return hash;
+}
+
+// The kept file: the heading, the key, the files chosen one a line after an empty line, and the
+// checksum of all that.
+std::string keptChoiceContents(const std::string& key, const std::set<std::string>& files) {
+    std::string contents = std::string(kKeptChoiceHeading) + key + "\n";
+    for (const std::string& file : files) {
+        contents += file + "\n";
+    }
+    return contents + std::to_string(checksum(contents)) + "\n";
+}
+
+// The files kept for `key`, or none where the file is missing, damaged or kept for another key.
+std::optional<std::set<std::string>> keptChoice(const std::filesystem::path& path, const std::string& key) {
+    const Expected<Bytes, Error> read = readFile(path, kKeptChoiceMaxSize);
+    if (!read) {
+        return std::nullopt;
+    }
+    const std::string_view contents(reinterpret_cast<const char*>(read->data()), read->size());
+    const std::string prefix = std::string(kKeptChoiceHeading) + key + "\n";
+    if (contents.size() < 2 || contents.back() != '\n' || !contents.starts_with(prefix)) {
+        return std::nullopt;
+    }
+    const std::size_t sumStart = contents.rfind('\n', contents.size() - 2) + 1;
+    if (sumStart <= prefix.size() ||
+        contents.substr(sumStart) != std::to_string(checksum(contents.substr(0, sumStart))) + "\n") {
+        return std::nullopt;
+    }
+    std::set<std::string> files;
+    for (std::size_t start = prefix.size(); start < sumStart;) {
+        const std::size_t end = contents.find('\n', start);
+        if (end == start) {
+            return std::nullopt;
+        }
+        files.emplace(contents.substr(start, end - start));
+        start = end + 1;
+    }
+    return files;
+}
+
+// The fonts that draw what `drawn` asks for, read from every installed font.
+std::set<std::string> chooseFiles(const DrawnFonts& drawn) {
     const Config installed(FcInitLoadConfigAndFonts());
     if (!installed) {
-        return std::nullopt;
+        return {};
     }
     std::set<std::string> families;
     for (const std::string& family : drawn.families) {
@@ -144,20 +245,70 @@ std::optional<std::size_t> showOnlyFontsDrawn(const DrawnFonts& drawn) {
         const FontSet fallbacks(FcFontSort(installed.get(), request.get(), FcTrue, nullptr, &result));
         addFilesOf(fallbacks.get(), files);
     }
-    if (files.empty()) {
-        return std::nullopt;
-    }
-    // The system's configuration read again, its fonts not yet gathered: the rules then apply as
-    // they are gathered, from the same caches.
-    Config limited(FcInitLoadConfig());
+    return files;
+}
+
+// `limited` gathering only `files`: the count of its fonts, or none where it could not be built.
+// A kept choice must find each of its files among them.
+std::optional<std::size_t> buildLimited(FcConfig& limited, const std::set<std::string>& files, bool allFound) {
     const std::string rules = selectionRules(files);
-    if (!limited ||
-        !FcConfigParseAndLoadFromMemory(limited.get(), reinterpret_cast<const FcChar8*>(rules.c_str()), FcTrue) ||
-        !FcConfigBuildFonts(limited.get())) {
+    if (!FcConfigParseAndLoadFromMemory(&limited, reinterpret_cast<const FcChar8*>(rules.c_str()), FcTrue) ||
+        !FcConfigBuildFonts(&limited)) {
         return std::nullopt;
     }
-    const FcFontSet* shown = FcConfigGetFonts(limited.get(), FcSetSystem);
-    const std::size_t count = shown ? static_cast<std::size_t>(shown->nfont) : 0;
+    const FcFontSet* shown = FcConfigGetFonts(&limited, FcSetSystem);
+    if (allFound) {
+        std::set<std::string> found;
+        addFilesOf(shown, found);
+        if (!std::includes(found.begin(), found.end(), files.begin(), files.end())) {
+            return std::nullopt;
+        }
+    }
+    return shown ? static_cast<std::size_t>(shown->nfont) : 0;
+}
+
+} // namespace
+
+std::optional<std::size_t> showOnlyFontsDrawn(const DrawnFonts& drawn, const std::filesystem::path& keptChoiceFile) {
+    // The system's configuration, its fonts not yet gathered: the rules then apply as they are
+    // gathered, from the same caches.
+    Config limited(FcInitLoadConfig());
+    if (!limited) {
+        return std::nullopt;
+    }
+    const std::string key = keptChoiceFile.empty() ? std::string() : choiceKey(*limited, drawn);
+    std::optional<std::size_t> count;
+    if (std::optional<std::set<std::string>> kept = key.empty() ? std::nullopt : keptChoice(keptChoiceFile, key);
+        kept && !kept->empty()) {
+        count = buildLimited(*limited, *kept, true);
+        if (!count) {
+            // Rules already given cannot be taken back.
+            limited.reset(FcInitLoadConfig());
+            if (!limited) {
+                return std::nullopt;
+            }
+        }
+    }
+    if (!count) {
+        const std::set<std::string> files = chooseFiles(drawn);
+        if (files.empty() || !(count = buildLimited(*limited, files, false))) {
+            return std::nullopt;
+        }
+        if (!key.empty() && std::none_of(files.begin(), files.end(), [](const std::string& file) {
+                return file.empty() || file.find('\n') != std::string::npos;
+            })) {
+            // Read again: gathering every font rewrites the caches of folders that changed.
+            const std::string contents = keptChoiceContents(choiceKey(*limited, drawn), files);
+            std::error_code failure;
+            std::filesystem::create_directories(keptChoiceFile.parent_path(), failure);
+            AtomicWriteOptions options;
+            options.flush = AtomicWriteOptions::Flush::none;
+            // Without it, the next start chooses again.
+            (void)writeFileAtomically(
+                keptChoiceFile, std::span(reinterpret_cast<const std::uint8_t*>(contents.data()), contents.size()),
+                options);
+        }
+    }
     // The current configuration holds its own reference from here on.
     if (!FcConfigSetCurrent(limited.get())) {
         return std::nullopt;

@@ -4,10 +4,12 @@
 
 #include <fontconfig/fontconfig.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
@@ -155,6 +157,83 @@ TEST_F(DrawnFontsTest, LeavesTheFontsAsTheyWereWhereNoneIsFound) {
 
     EXPECT_EQ(showOnlyFontsDrawn({{"sans-serif"}, {}}), std::nullopt);
     EXPECT_EQ(FcConfigGetCurrent(), before);
+}
+
+// A family kept whole, so that a face added to it is shown wherever the choice is made anew.
+const DrawnFonts kSansAndSerif = {{"sans-serif", "DejaVu Serif"}, {}};
+const std::set<std::string> kSansAndSerifFiles = {"DejaVuSans.ttf",     "DejaVuSans-Bold.ttf",
+                                                  "DejaVuSansMono.ttf", "DejaVuSansMono-Bold.ttf",
+                                                  "DejaVuSerif.ttf",    "SecondSerif.ttf"};
+
+class KeptFontChoiceTest : public DrawnFontsTest {
+protected:
+    std::optional<std::size_t> choose() {
+        useConfiguration(FcInitLoadConfigAndFonts());
+        return showOnlyFontsDrawn(kSansAndSerif, kept_);
+    }
+    std::uintmax_t keptIdentity() const { return fileIdentity(kept_); }
+    static std::uintmax_t fileIdentity(const std::filesystem::path& path) {
+        struct stat status {};
+        return ::stat(path.c_str(), &status) == 0 ? status.st_ino : 0;
+    }
+    std::string keptContents() const {
+        std::ifstream in(kept_, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    void keep(const std::string& contents) const {
+        std::ofstream(kept_, std::ios::binary | std::ios::trunc) << contents;
+    }
+
+    const std::filesystem::path kept_ = folder_.path() / "private" / "drawn-fonts";
+};
+
+TEST_F(KeptFontChoiceTest, AChoiceKeptForTheSameFontsIsUsedWithoutBeingWrittenAgain) {
+    EXPECT_EQ(choose(), kSansAndSerifFiles.size());
+    const std::uintmax_t written = keptIdentity();
+    ASSERT_NE(written, 0u);
+
+    EXPECT_EQ(choose(), kSansAndSerifFiles.size());
+    EXPECT_EQ(names(shownFonts()), kSansAndSerifFiles);
+    EXPECT_EQ(keptIdentity(), written);
+}
+
+TEST_F(KeptFontChoiceTest, AChoiceKeptForOtherFontsIsMadeAnewAndKeptAgain) {
+    ASSERT_TRUE(choose());
+    // A face added to a family kept whole: the kept choice does not name it.
+    std::filesystem::copy_file(folder_.path() / "fonts" / "DejaVuSerif.ttf",
+                               folder_.path() / "fonts" / "ThirdSerif.ttf");
+    std::set<std::string> withThird = kSansAndSerifFiles;
+    withThird.insert("ThirdSerif.ttf");
+
+    EXPECT_EQ(choose(), withThird.size());
+    EXPECT_EQ(names(shownFonts()), withThird);
+    const std::uintmax_t rewritten = keptIdentity();
+    EXPECT_EQ(choose(), withThird.size());
+    EXPECT_EQ(keptIdentity(), rewritten) << "the choice made anew was kept";
+}
+
+TEST_F(KeptFontChoiceTest, ADamagedKeptChoiceIsIgnoredAndWrittenAgain) {
+    ASSERT_TRUE(choose());
+    const std::string whole = keptContents();
+    const std::size_t sansLine = whole.find("/DejaVuSans.ttf\n");
+    ASSERT_NE(sansLine, std::string::npos);
+    const std::size_t lineStart = whole.rfind('\n', sansLine) + 1;
+    const std::size_t lineEnd = sansLine + std::string("/DejaVuSans.ttf\n").size();
+    const std::pair<const char*, std::string> cases[] = {
+        // Each, if trusted, would leave the sans-serif face out.
+        {"a file left out", whole.substr(0, lineStart) + whole.substr(lineEnd)},
+        {"cut short", whole.substr(0, lineStart)},
+        {"a file's name changed", whole.substr(0, sansLine) + "/DejaVuSanz.ttf\n" + whole.substr(lineEnd)},
+        {"empty", ""},
+        {"not a choice", "<?xml version=\"1.0\"?>\n"},
+    };
+    for (const auto& [name, damaged] : cases) {
+        SCOPED_TRACE(name);
+        keep(damaged);
+        EXPECT_EQ(choose(), kSansAndSerifFiles.size());
+        EXPECT_EQ(names(shownFonts()), kSansAndSerifFiles);
+        EXPECT_EQ(keptContents(), whole);
+    }
 }
 
 } // namespace
